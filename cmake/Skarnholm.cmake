@@ -1,0 +1,78 @@
+# Conventions shared by every folder of the project.
+#
+# skarnholm_library(<target> [LINKS <targets>...])
+#   One library per folder, made of the folder's .cpp files (tests/, fuzz/ and main.cpp excluded).
+#   A folder without sources yet gives an interface library, so that others may already link it.
+# skarnholm_tests(<target> [LINKS <targets>...])
+#   tests/*.cpp become <target>_tests, tests/display/*.cpp become <target>_display_tests, which
+#   carry the CTest label "display" and run under a virtual X server.
+# skarnholm_fuzz(<name> SOURCES <files>... LINKS <targets>...)
+#   A libFuzzer target, built only in the clang fuzz build.
+
+set(SKARNHOLM_WARNINGS -Wall -Wextra)
+
+if(SKARNHOLM_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(SKARNHOLM_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(skarnholm_library target)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${target} PRIVATE ${SKARNHOLM_WARNINGS})
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_LINKS})
+  endif()
+endfunction()
+
+function(skarnholm_test_program program label)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${program} ${ARG_SOURCES})
+  target_compile_options(${program} PRIVATE ${SKARNHOLM_WARNINGS})
+  target_link_libraries(${program} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${program}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES LABELS ${label}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(skarnholm_tests target)
+  if(NOT SKARNHOLM_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  file(GLOB display_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*.cpp)
+  if(sources)
+    skarnholm_test_program(${target}_tests headless SOURCES ${sources} LINKS ${target} ${ARG_LINKS})
+  endif()
+  if(display_sources)
+    skarnholm_test_program(${target}_display_tests display SOURCES ${display_sources} LINKS ${target} ${ARG_LINKS})
+  endif()
+endfunction()
+
+function(skarnholm_fuzz name)
+  if(NOT SKARNHOLM_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY SKARNHOLM_FUZZ_TARGETS ${name})
+endfunction()

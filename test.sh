@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitized test build and runs every test; fails when any fails.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSKARNHOLM_SANITIZE=ON -DSKARNHOLM_TESTS=ON -DSKARNHOLM_BENCH=ON >/dev/null
+cmake --build build/test -j "$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# Short fuzz runs of every fuzz target, when clang can build them.
+scripts/fuzz.sh
+
+# Tests that open a real window run under a virtual X server; the rest run without a display.
+if ctest --test-dir build/test -N -L display | grep -q 'Test *#'; then
+  xvfb-run -a ctest --test-dir build/test -L display --output-on-failure -j "$jobs"
+fi
+env -u DISPLAY ctest --test-dir build/test -LE display --output-on-failure -j "$jobs"
