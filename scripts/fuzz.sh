@@ -9,18 +9,19 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 seconds=${FUZZ_SECONDS:-10}
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+build=${FUZZ_BUILD_DIR:-build/fuzz}
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSKARNHOLM_FUZZ=ON -DSKARNHOLM_TESTS=OFF -DSKARNHOLM_BENCH=OFF >/dev/null
-cmake --build build/fuzz --target fuzz_all
+cmake --build "$build" --target fuzz_all
 
 while read -r target; do
   [ -n "$target" ] || continue
   name=$(basename "$target")
-  corpus=build/fuzz/corpus/$name
+  corpus=$build/corpus/$name
   mkdir -p "$corpus"
   echo "fuzz: $name for ${seconds}s"
   # Seed inputs live beside the code as <folder>/fuzz/seeds/<target name>/.
   seeds=$(find . -path ./build -prune -o -type d -path "*/fuzz/seeds/$name" -print | head -1)
   "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" $seeds \
-    >"build/fuzz/$name.log" 2>&1 || { tail -50 "build/fuzz/$name.log"; exit 1; }
-done < build/fuzz/fuzz_targets.txt
+    >"$build/$name.log" 2>&1 || { tail -50 "$build/$name.log"; exit 1; }
+done < "$build/fuzz_targets.txt"
