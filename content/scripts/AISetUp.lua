@@ -1,0 +1,1 @@
+-- Tuning of the computer-driven teams: the values the AI asks for through its "Get..." functions.

@@ -1,0 +1,15 @@
+function LoadKeys(config)
+	config:SetKey(15, 10)
+	config:SetKey(17, 1)
+	config:SetKey(30, 3)
+	config:SetKey(31, 2)
+	config:SetKey(32, 4)
+	config:SetKey(34, 7)
+	config:SetKey(37, 9)
+	config:SetKey(57, 8)
+end
+function LoadMouse(config)
+	config:SetMouse(0, 5)
+	config:SetMouse(1, 6)
+	config:SetMouseProperties(1, false)
+end

@@ -1,0 +1,1 @@
+-- Level creation: "LoadLevel" builds the level's world through gWorld once the world is bound.

@@ -1,0 +1,1 @@
+-- Obstacle and spawn-point definitions, filled through gDefinitions.

@@ -1,0 +1,1 @@
+-- Level start: "StartLevel" runs once the level and its waypoints have loaded.

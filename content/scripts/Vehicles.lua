@@ -1,0 +1,1 @@
+-- Vehicle definitions, filled through gDefinitions.

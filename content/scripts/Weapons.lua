@@ -1,0 +1,1 @@
+-- Weapon definitions and their effects, filled through gDefinitions.

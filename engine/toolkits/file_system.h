@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A file system: a table of operations over a fixed pool of file slots, registered by name with the
+// file-system manager. Paths choose their file system by a device prefix matched against the roots.
+namespace ox {
+
+struct FileSystem;
+struct FileSystemFile;
+
+// Open flags.
+constexpr std::uint32_t kFileSystemRead = 0x1;
+constexpr std::uint32_t kFileSystemWrite = 0x2;
+constexpr std::uint32_t kFileSystemCreate = 0x4;
+constexpr std::uint32_t kFileSystemAppend = 0x8;  // keep the contents and start at the end
+
+// Results of a file system's open.
+constexpr int kFileSystemOpenDone = 1;
+constexpr int kFileSystemOpenRefused = 3;
+constexpr int kFileSystemOpenNameTooLong = 5;
+
+// Results of FileSystemInit.
+constexpr int kFileSystemInitDone = 1;
+constexpr int kFileSystemInitFull = 2;
+constexpr int kFileSystemInitNameInUse = 6;
+constexpr int kFileSystemInitRootInUse = 7;
+
+constexpr std::int32_t kFileSystemStatusReady = 2;
+constexpr std::int32_t kFileSystemFileOpened = 2;  // open status after a successful open
+constexpr int kFileSystemNameLength = 7;
+
+enum class FileSystemFileState : std::int32_t { Free = 1, Idle = 2, Busy = 3, Failed = 4, Opening = 5 };
+
+// Seek origins as the file systems take them.
+enum class FileSystemSeekOrigin : std::int32_t { Start = 1, Current = 2, End = 3 };
+
+using FileSystemHook = void (*)(const char* name);
+
+struct FileSystemOperations {
+    FileSystemFile* (*getFile)(FileSystem* fileSystem, std::int32_t index);
+    void (*close)(FileSystem* fileSystem);  // releases the file system's own storage
+};
+
+struct FileSystemFileOperations {
+    int (*open)(FileSystem* fileSystem, FileSystemFile* file, const char* path, std::uint32_t flags);
+    void (*close)(FileSystemFile* file);
+    std::size_t (*read)(FileSystemFile* file, void* buffer, std::size_t bytes);
+    std::size_t (*write)(FileSystemFile* file, const void* buffer, std::size_t bytes);
+    // The new position, or -1 when the system refused the seek.
+    std::int64_t (*seek)(FileSystemFile* file, std::int64_t offset, FileSystemSeekOrigin origin);
+    int (*release)(FileSystemFile* file);
+    bool (*atEnd)(const FileSystemFile* file);
+    bool (*exists)(FileSystem* fileSystem, const char* path);
+};
+
+struct FileSystemFile {
+    std::int64_t size = 0;
+    std::int64_t position = 0;
+    std::int32_t openStatus = 0;
+    FileSystemFileState state = FileSystemFileState::Free;
+    bool handleOpen = false;
+    FileSystem* owner = nullptr;
+    int handle = -1;
+};
+
+struct FileSystem {
+    FileSystem* next = nullptr;
+    std::int32_t slotCount = 0;
+    std::int32_t status = 0;
+    std::string root;
+    FileSystemOperations operations{};
+    FileSystemFileOperations fileOperations{};
+    FileSystemHook registerHook = nullptr;
+    FileSystemHook unregisterHook = nullptr;
+    char name[kFileSystemNameLength + 1] = {};
+    std::uint32_t bytesPerSector = 0;  // of the root's drive, recorded at creation
+    std::vector<FileSystemFile> files;
+};
+
+// Common initialisation of a new file system (its operations already installed and its slot array
+// made): checks the manager's maximum, the name and the root, then frees every slot. A result code.
+int FileSystemInit(FileSystem* fileSystem, std::int32_t slots, const char* name, const char* root);
+
+// Takes the first free slot and opens the path in it; null when no slot is free (the manager's last
+// error word becomes 8) or the open fails.
+FileSystemFile* FileSystemOpenFile(FileSystem* fileSystem, const char* path, std::uint32_t flags);
+
+// Frees the file's slot and closes the file, under the manager's lock.
+void FileSystemCloseFile(FileSystemFile* file);
+
+// Hook kind 1 is called at registration, kind 2 at unregistration; other kinds are refused (0).
+int FileSystemSetHook(FileSystem* fileSystem, int kind, FileSystemHook hook);
+FileSystemHook FileSystemGetHook(const FileSystem* fileSystem, int kind);
+
+// 7 when a registered file system has this root already, else the root is replaced and 1 returned.
+int FileSystemSetRoot(FileSystem* fileSystem, const char* root);
+const char* FileSystemGetRoot(const FileSystem* fileSystem);
+std::int32_t FileSystemGetStatus(const FileSystem* fileSystem);
+
+// 1 when the path opens for reading on this file system (the file is closed again), else 0.
+int FileSystemProbeFile(FileSystem* fileSystem, const char* path);
+
+// Closes the file system (with any files still open on it) and frees the record. For a file system
+// that is not registered, such as one whose registration was refused; the manager destroys the
+// registered ones.
+void FileSystemDestroy(FileSystem* fileSystem);
+
+}  // namespace ox

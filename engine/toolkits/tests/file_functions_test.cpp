@@ -1,0 +1,326 @@
+#include "engine/toolkits/file_functions.h"
+#include "engine/toolkits/file_system_manager.h"
+#include "engine/toolkits/posix_file_system.h"
+#include "engine/toolkits/tests/file_system_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ox {
+namespace {
+
+using FileFunctionsTest = testing::FileSystemTest;
+
+// A file system whose open records what it was asked and succeeds without touching any file.
+struct RecordingFileSystem {
+    static inline std::uint32_t lastFlags = 0;
+    static inline std::string lastPath;
+
+    static FileSystemFile* GetFile(FileSystem* fileSystem, std::int32_t index)
+    {
+        bool inPool = index >= 0 && index < fileSystem->slotCount;
+        return inPool ? &fileSystem->files[static_cast<std::size_t>(index)] : nullptr;
+    }
+    static int Open(FileSystem*, FileSystemFile* file, const char* path, std::uint32_t flags)
+    {
+        lastFlags = flags;
+        lastPath = path;
+        file->state = FileSystemFileState::Idle;
+        return kFileSystemOpenDone;
+    }
+    static void CloseFile(FileSystemFile* file) { file->state = FileSystemFileState::Free; }
+
+    static FileSystem* Create(const char* name, const char* root)
+    {
+        FileSystem* fileSystem = new FileSystem;
+        fileSystem->operations = {&GetFile, [](FileSystem*) {}};
+        fileSystem->fileOperations.open = &Open;
+        fileSystem->fileOperations.close = &CloseFile;
+        fileSystem->files.resize(2);
+        for (FileSystemFile& file : fileSystem->files) {
+            file.owner = fileSystem;
+        }
+        if (FileSystemInit(fileSystem, 2, name, root) != kFileSystemInitDone) {
+            delete fileSystem;
+            return nullptr;
+        }
+        return fileSystem;
+    }
+};
+
+TEST_F(FileFunctionsTest, ModeStringsGiveTheirFlags)
+{
+    FileSystem* recording = RecordingFileSystem::Create("rec", "R:");
+    ASSERT_EQ(FileSystemManagerRegister(recording), 1);
+    struct Case {
+        const char* mode;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {"r", 0x1}, {"rb", 0x1}, {"r+", 0xB}, {"rb+", 0xB}, {"w", 0x6}, {"wb", 0x6}, {"w+", 0x7},
+        {"a", 0xA}, {"ab", 0xE}, {"a+", 0xB}, {"a+b", 0xF}, {"b", 0x0}, {"", 0x0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileSystemModeFlags(c.mode), c.flags) << c.mode;
+        FileSystemFile* file = FileSystemFOpen("r:data\\x", c.mode);
+        ASSERT_NE(file, nullptr) << c.mode;
+        EXPECT_EQ(RecordingFileSystem::lastFlags, c.flags) << c.mode;
+        EXPECT_EQ(RecordingFileSystem::lastPath, "r:data\\x");
+        EXPECT_EQ(file->openStatus, kFileSystemFileOpened);
+        FileSystemFClose(file);
+    }
+}
+
+TEST_F(FileFunctionsTest, InitReportsNameInUse)
+{
+    EXPECT_EQ(RecordingFileSystem::Create("unc", "U:"), nullptr);
+    EXPECT_EQ(Notifications().back(), kFileSystemNotifyNameInUse);
+}
+
+struct LineCase {
+    const char* content;
+    int size;
+    std::vector<std::string> lines;
+    long positionAfterFirst;
+};
+
+TEST_F(FileFunctionsTest, GetsReadsLinesForEachBufferSize)
+{
+    const LineCase cases[] = {
+        {"ab\r\ncd", 100, {"ab\n", "cd"}, 4},
+        {"ab\r\ncd", 3, {"ab", "\n", "cd"}, 2},
+        {"ab\r\ncd", 4, {"ab\r", "\n", "cd"}, 3},
+        {"ab\r\ncd", 2, {"a", "b", "\r", "\n", "c", "d"}, 1},
+        {"x\r\r\ny\n\nz\r", 100, {"x\r\n", "y\n", "\n", "z\r"}, 4},
+        {"", 100, {}, 0},
+        {"ab", 1, {}, 0},
+        {"ab", 0, {}, 0},
+        {"ab", -5, {}, 0},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "size " << c.size << ", content "
+                                          << ::testing::PrintToString(std::string(c.content)));
+        WriteFile("lines.txt", c.content);
+        FileSystemFile* file = FileSystemFOpen("lines.txt", "rb");
+        ASSERT_NE(file, nullptr);
+        std::vector<char> buffer(static_cast<std::size_t>(c.size > 0 ? c.size : 1) + 8, '#');
+        std::vector<std::string> lines;
+        while (const char* line = FileSystemFGets(buffer.data(), c.size, file)) {
+            lines.push_back(line);
+            if (lines.size() == 1) {
+                EXPECT_EQ(FileSystemFTell(file), c.positionAfterFirst);
+            }
+            ASSERT_LT(lines.size(), 20u);
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(buffer[static_cast<std::size_t>(c.size > 0 ? c.size : 0)], '#') << "written past the buffer";
+        if (c.lines.empty()) {
+            EXPECT_EQ(FileSystemFTell(file), 0);
+        }
+        FileSystemFClose(file);
+    }
+}
+
+TEST_F(FileFunctionsTest, ReadsWritesSeeksAndTellsTheEnd)
+{
+    FileSystemFile* file = FileSystemFOpen("data\\notes.txt", "wb");
+    ASSERT_EQ(file, nullptr) << "no folder \"data\" yet";
+    std::filesystem::create_directory(folder_ + "data");
+    file = FileSystemFOpen(".//data//notes.txt", "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(FileSystemFWrite("hello world", 1, 11, file), 11u);
+    EXPECT_EQ(FileSystemFPuts("!", file), 1);
+    EXPECT_EQ(FileSystemFPuts("", file), 0);
+    EXPECT_EQ(FileSystemFWrite("zzz", 0, 3, file), 0u);
+    EXPECT_EQ(FileSystemFTell(file), 12);
+    FileSystemFClose(file);
+    EXPECT_EQ(ReadFile("data/notes.txt"), "hello world!");
+
+    file = FileSystemFOpen("DATA/Notes.TXT", "rb");
+    ASSERT_NE(file, nullptr);
+    char buffer[16] = {};
+    EXPECT_EQ(FileSystemFRead(buffer, 5, 2, file), 2u);
+    EXPECT_EQ(std::string(buffer, 10), "hello worl");
+    EXPECT_EQ(FileSystemFRead(buffer, 0, 4, file), 0u);
+    EXPECT_EQ(FileSystemFRead(buffer, 2, SIZE_MAX, file), 0u);
+    EXPECT_EQ(FileSystemFTell(file), 10);
+    EXPECT_EQ(FileSystemFEof(file), 0);
+    EXPECT_EQ(FileSystemFRead(buffer, 5, 1, file), 0u) << "two bytes are not a whole item";
+    EXPECT_EQ(FileSystemFTell(file), 12);
+    EXPECT_NE(FileSystemFEof(file), 0);
+
+    EXPECT_EQ(FileSystemFSeek(file, 3, 3), -1);
+    EXPECT_EQ(FileSystemFTell(file), 12);
+    EXPECT_EQ(FileSystemFSeek(file, 6, 0), 0);
+    EXPECT_EQ(FileSystemFTell(file), 6);
+    EXPECT_EQ(FileSystemFSeek(file, -2, 1), 0);
+    EXPECT_EQ(FileSystemFTell(file), 4);
+    EXPECT_EQ(FileSystemFSeek(file, -1, 2), 0);
+    EXPECT_EQ(FileSystemFTell(file), 11);
+    EXPECT_EQ(FileSystemFSeek(file, -100, 0), -1);
+    EXPECT_EQ(FileSystemFTell(file), 11);
+    FileSystemFClose(file);
+}
+
+TEST_F(FileFunctionsTest, WrittenFileReadsBackBeforeItsEnd)
+{
+    FileSystemFile* file = FileSystemFOpen("both.txt", "w+");
+    ASSERT_NE(file, nullptr);
+    FileSystemFPuts("line\n", file);
+    FileSystemFSeek(file, 0, 0);
+    EXPECT_EQ(FileSystemFEof(file), 0);
+    char buffer[16];
+    EXPECT_STREQ(FileSystemFGets(buffer, sizeof buffer, file), "line\n");
+    EXPECT_NE(FileSystemFEof(file), 0);
+    FileSystemFClose(file);
+}
+
+TEST_F(FileFunctionsTest, OpenModesCreateTruncateAndAppend)
+{
+    FileSystemFile* file = FileSystemFOpen("missing.txt", "r");
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(FileSystemManagerGet()->lastError, static_cast<std::uint32_t>(ENOENT));
+    for (const FileSystemFile& slot : unc_->files) {
+        EXPECT_EQ(slot.state, FileSystemFileState::Free);
+    }
+
+    WriteFile("log.txt", "old");
+    file = FileSystemFOpen("log.txt", "a");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(FileSystemFTell(file), 3);
+    FileSystemFPuts("+new", file);
+    FileSystemFClose(file);
+    EXPECT_EQ(ReadFile("log.txt"), "old+new");
+
+    file = FileSystemFOpen("LOG.txt", "r+");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(FileSystemFTell(file), 7);
+    FileSystemFClose(file);
+
+    file = FileSystemFOpen("fresh.txt", "r+");
+    ASSERT_NE(file, nullptr) << "r+ creates a missing file";
+    FileSystemFClose(file);
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "fresh.txt"));
+
+    file = FileSystemFOpen("Log.TXT", "w");
+    ASSERT_NE(file, nullptr);
+    FileSystemFClose(file);
+    EXPECT_EQ(ReadFile("log.txt"), "") << "w empties the existing file of another letter case";
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "Log.TXT"));
+}
+
+TEST_F(FileFunctionsTest, FoldersDoNotOpenAsFiles)
+{
+    std::filesystem::create_directory(folder_ + "data");
+    EXPECT_EQ(FileSystemFOpen("data", "rb"), nullptr);
+    EXPECT_EQ(FileSystemFExists("data"), 1);
+}
+
+TEST_F(FileFunctionsTest, TwentyFirstOpenFindsNoSlot)
+{
+    WriteFile("x.txt", "x");
+    std::vector<FileSystemFile*> files;
+    for (int i = 0; i < 20; ++i) {
+        files.push_back(FileSystemFOpen("x.txt", "rb"));
+        ASSERT_NE(files.back(), nullptr);
+    }
+    EXPECT_EQ(FileSystemFOpen("x.txt", "rb"), nullptr);
+    EXPECT_EQ(FileSystemManagerGet()->lastError, kFileSystemErrorNoFreeSlot);
+    EXPECT_EQ(Notifications(), std::vector<int>{kFileSystemNotifyNoFreeSlot});
+    EXPECT_EQ(FileSystemProbeFile(unc_, "x.txt"), 0);
+
+    FileSystemFClose(files[7]);
+    EXPECT_EQ(FileSystemProbeFile(unc_, "x.txt"), 1);
+    EXPECT_EQ(FileSystemFOpen("x.txt", "rb"), files[7]) << "the freed slot is taken again";
+    for (FileSystemFile* file : files) {
+        FileSystemFClose(file);
+    }
+}
+
+TEST_F(FileFunctionsTest, ReleaseClosesTheHandle)
+{
+    WriteFile("x.txt", "x");
+    std::size_t before = OpenDescriptorCount();
+    FileSystemFile* file = FileSystemFOpen("x.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(FileSystemFRelease(file), 1);
+    EXPECT_EQ(file->state, FileSystemFileState::Free);
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    FileSystemFClose(file);
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+TEST_F(FileFunctionsTest, FailedTransferStopsTheFile)
+{
+    FileSystemFile* file = FileSystemFOpen("out.txt", "wb");
+    ASSERT_NE(file, nullptr);
+    char buffer[4];
+    EXPECT_EQ(FileSystemFRead(buffer, 1, 4, file), 0u);
+    EXPECT_EQ(file->state, FileSystemFileState::Failed);
+    EXPECT_EQ(FileSystemManagerGet()->lastError, static_cast<std::uint32_t>(EBADF));
+    EXPECT_EQ(FileSystemFPuts("data", file), 0);
+    FileSystemFClose(file);
+    EXPECT_EQ(ReadFile("out.txt"), "");
+}
+
+TEST_F(FileFunctionsTest, ExistsAnswersForFilesFoldersAndCase)
+{
+    WriteFile("Data/X.txt", "x");
+    EXPECT_EQ(FileSystemFExists("data\\x.TXT"), 1);
+    EXPECT_EQ(FileSystemFExists("zz:DATA"), 1);
+    EXPECT_EQ(FileSystemFExists("data/y.txt"), 0);
+}
+
+TEST_F(FileFunctionsTest, NamesTooLongForTheSystemAreRefused)
+{
+    std::string name(PATH_MAX, 'n');
+    EXPECT_EQ(FileSystemFOpen(name.c_str(), "wb"), nullptr);
+    EXPECT_EQ(FileSystemFExists(name.c_str()), 0);
+    for (const FileSystemFile& slot : unc_->files) {
+        EXPECT_EQ(slot.state, FileSystemFileState::Free);
+    }
+}
+
+// A file system rooted at a bare device serves the current folder.
+TEST_F(FileFunctionsTest, DeviceRootServesTheCurrentFolder)
+{
+    FileSystem* drive = PosixFileSystemCreate(20, "C:", "C");
+    ASSERT_EQ(FileSystemManagerRegister(drive), 1);
+    WriteFile("data/x.png", "png");
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder_ + "data");
+
+    FileSystemFile* file = FileSystemFOpen("c:/x.png", "rb");
+    std::filesystem::current_path(previous);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->owner, drive);
+    char buffer[4] = {};
+    EXPECT_EQ(FileSystemFRead(buffer, 1, 3, file), 3u);
+    EXPECT_STREQ(buffer, "png");
+    FileSystemFClose(file);
+}
+
+TEST_F(FileFunctionsTest, EmptyRootTakesAbsolutePathsAsTheyStand)
+{
+    FileSystem* dropped = PosixFileSystemCreate(20, "", "uncd");
+    ASSERT_EQ(FileSystemManagerRegister(dropped), 1);
+    FileSystemManagerSetDefault(dropped);
+    WriteFile("Dropped.lua", "x");
+    std::string path = folder_ + "dropped.lua";
+
+    FileSystemFile* file = FileSystemFOpen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->owner, dropped);
+    FileSystemFClose(file);
+}
+
+}  // namespace
+}  // namespace ox

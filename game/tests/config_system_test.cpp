@@ -1,0 +1,298 @@
+#include "game/config_system.h"
+
+#include "game/input_mouse_settings.h"
+#include "script/scripting.h"
+#include "script/tests/script_test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace {
+
+using gd::CConfigSystem;
+
+// A run folder with the game's scripts, an initialised host and the default options loaded.
+class ConfigSystem : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.CopyGameScripts();
+        ASSERT_TRUE(gd::GetScripting().Init());
+        gd::GetInputMouseSettings() = gd::SInputMouseSettings();
+    }
+
+    ScriptTestFolder folder;
+    CConfigSystem config;
+};
+
+const char* const kDefaultBindingsText =
+    "function LoadKeys(config)\n"
+    "\tconfig:SetKey(15, 10)\n"
+    "\tconfig:SetKey(17, 1)\n"
+    "\tconfig:SetKey(30, 3)\n"
+    "\tconfig:SetKey(31, 2)\n"
+    "\tconfig:SetKey(32, 4)\n"
+    "\tconfig:SetKey(34, 7)\n"
+    "\tconfig:SetKey(37, 9)\n"
+    "\tconfig:SetKey(57, 8)\n"
+    "end\n"
+    "function LoadMouse(config)\n"
+    "\tconfig:SetMouse(0, 5)\n"
+    "\tconfig:SetMouse(1, 6)\n"
+    "\tconfig:SetMouseProperties(1, false)\n"
+    "end\n";
+
+TEST_F(ConfigSystem, DefaultOptionsLoadWhenThePlayerHasNone)
+{
+    ASSERT_TRUE(config.LoadConfig());
+    int width = 0;
+    bool fullScreen = false;
+    float farClip = 0;
+    std::string name;
+    EXPECT_TRUE(config.GetElementInt("screenWidth", &width));
+    EXPECT_TRUE(config.GetElementBool("fullScreen", &fullScreen));
+    EXPECT_TRUE(config.GetElementFloat("farClip", &farClip));
+    EXPECT_TRUE(config.GetElementString("playerName", &name));
+    EXPECT_EQ(width, 1024);
+    EXPECT_TRUE(fullScreen);
+    EXPECT_EQ(farClip, 1000.0f);
+    EXPECT_EQ(name, "UNNAMED PLAYER");
+}
+
+TEST_F(ConfigSystem, ThePlayersOptionsComeFirst)
+{
+    folder.Write("scripts/UserConfig.lua", "SetElement('screenWidth', 640)\n");
+    ASSERT_TRUE(config.LoadConfig());
+    int width = 0;
+    EXPECT_TRUE(config.GetElementInt("screenWidth", &width));
+    EXPECT_EQ(width, 640);
+    std::string name;
+    EXPECT_FALSE(config.GetElementString("playerName", &name));
+}
+
+TEST_F(ConfigSystem, LoadConfigFailsOnlyWhenBothFilesFail)
+{
+    std::filesystem::remove(folder.Root() / "scripts" / "DefaultConfig.lua");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(config.LoadConfig());
+    testing::internal::GetCapturedStderr();
+}
+
+// What each getter makes of one stored value: the value read, or nothing (false, out unchanged).
+struct ReadCase {
+    const char* stored;
+    std::optional<int> asInt;
+    std::optional<float> asFloat;
+    std::optional<bool> asBool;
+    std::optional<std::string> asText;
+};
+
+TEST_F(ConfigSystem, GettersAcceptOnlyTheirKindsOfValue)
+{
+    const ReadCase cases[] = {
+        {"2.9", 2, 2.9f, std::nullopt, "2.9"},
+        {"-2.9", -2, -2.9f, std::nullopt, "-2.9"},
+        {"'7.5'", 7, 7.5f, std::nullopt, "7.5"},
+        {"'seven'", std::nullopt, std::nullopt, std::nullopt, "seven"},
+        {"1", 1, 1.0f, std::nullopt, "1"},
+        {"true", std::nullopt, std::nullopt, true, std::nullopt},
+        {"false", std::nullopt, std::nullopt, false, std::nullopt},
+        {"nil", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"{}", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        RunLua(std::string("SetElement('value', ") + c.stored + ")");
+        int asInt = 99;
+        float asFloat = 99;
+        bool asBool = true;
+        std::string asText = "unchanged";
+        EXPECT_EQ(config.GetElementInt("value", &asInt), c.asInt.has_value());
+        EXPECT_EQ(asInt, c.asInt.value_or(99));
+        EXPECT_EQ(config.GetElementFloat("value", &asFloat), c.asFloat.has_value());
+        EXPECT_EQ(asFloat, c.asFloat.value_or(99));
+        // A missing boolean leaves true in place; a stored false must overwrite it.
+        EXPECT_EQ(config.GetElementBool("value", &asBool), c.asBool.has_value());
+        EXPECT_EQ(asBool, c.asBool.value_or(true));
+        EXPECT_EQ(config.GetElementString("value", &asText), c.asText.has_value());
+        EXPECT_EQ(asText, c.asText.value_or("unchanged"));
+        EXPECT_EQ(lua_gettop(gd::GetScripting().m_pLuaState), 0);
+    }
+    EXPECT_FALSE(config.GetElementInt("value", nullptr));
+}
+
+TEST_F(ConfigSystem, SettersPassTheValueAsItsOwnLuaType)
+{
+    RunLua("function TypeOf(name) return type(configOptions[name]) end");
+    config.SetElementBool("a", false);
+    config.SetElementInt("b", 3);
+    config.SetElementFloat("c", 0.5f);
+    config.SetElementString("d", "3");
+    RunLua("assert(TypeOf('a') == 'boolean' and TypeOf('b') == 'number' and TypeOf('c') == 'number' and "
+           "TypeOf('d') == 'string' and configOptions.c == 0.5, 'a setter passed the wrong type')");
+}
+
+TEST_F(ConfigSystem, SavedOptionsLoadBackAndTextNeverBecomesCode)
+{
+    const std::string hostileName = "Bob \"the\" ]] [[ '\\' \nSetElement(\"hijacked\", true) --";
+    ASSERT_TRUE(config.LoadConfig());
+    config.SetElementString("playerName", hostileName);
+    config.SetElementFloat("gamma", 0.25f);
+    config.SetElementBool("hasSeenIntro", true);
+    config.SaveConfig();
+    EXPECT_FALSE(std::filesystem::exists(folder.Root() / "scripts" / "UserConfig.lua.tmp"));
+
+    ASSERT_TRUE(gd::GetScripting().Init());
+    ASSERT_TRUE(config.LoadConfig());
+    std::string name;
+    float gamma = 0;
+    bool seen = false;
+    int width = 0;
+    EXPECT_TRUE(config.GetElementString("playerName", &name));
+    EXPECT_EQ(name, hostileName);
+    EXPECT_TRUE(config.GetElementFloat("gamma", &gamma));
+    EXPECT_EQ(gamma, 0.25f);
+    EXPECT_TRUE(config.GetElementBool("hasSeenIntro", &seen));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(config.GetElementInt("screenWidth", &width));
+    EXPECT_EQ(width, 1024);
+    bool hijacked = false;
+    EXPECT_FALSE(config.GetElementBool("hijacked", &hijacked));
+}
+
+// A save must replace the file, not rewrite it in place: a reader holding the old file (as an
+// interrupted write would leave it) still sees the old text whole, and the path holds the new text.
+template <class Save>
+void ExpectSaveReplacesTheFile(const ScriptTestFolder& folder, const std::string& relativePath,
+                               const std::string& newTextPart, Save save)
+{
+    const std::string oldText = "-- the old file, which must survive whole\n";
+    folder.Write(relativePath, oldText);
+    std::ifstream oldFile(folder.Root() / relativePath, std::ios::binary);
+    save();
+    const std::string seenByOldReader(std::istreambuf_iterator<char>(oldFile), {});
+    EXPECT_EQ(seenByOldReader, oldText);
+    EXPECT_NE(folder.Read(relativePath), oldText);
+    EXPECT_NE(folder.Read(relativePath).find(newTextPart), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Root() / "scripts")) {
+        EXPECT_EQ(entry.path().filename().string().find(".lua."), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(ConfigSystem, SavingOptionsReplacesTheFileWhole)
+{
+    ASSERT_TRUE(config.LoadConfig());
+    ExpectSaveReplacesTheFile(folder, "scripts/UserConfig.lua", "SetElement(\"screenWidth\", 1024)",
+                              [&] { config.SaveConfig(); });
+}
+
+TEST_F(ConfigSystem, DefaultBindingsSaveAsTheGoldenText)
+{
+    config.SetDefaultBindings();
+    EXPECT_EQ(config.FormatKeyBindings(), kDefaultBindingsText);
+    EXPECT_EQ(folder.Read("scripts/DefaultKeyBindings.lua"), kDefaultBindingsText);
+
+    config.ClearBindings();
+    gd::GetInputMouseSettings() = {0.5f, true};
+    EXPECT_EQ(config.FormatKeyBindings(),
+              "function LoadKeys(config)\nend\n"
+              "function LoadMouse(config)\n\tconfig:SetMouseProperties(0.5, true)\nend\n");
+}
+
+TEST_F(ConfigSystem, AnActionStaysOnOneSlotOfBothTables)
+{
+    config.SetDefaultBindings();
+    config.SetKey(200, gd::kKeyActionForward);
+    EXPECT_EQ(config.GetKeyAction(17), gd::kKeyActionNone);
+    EXPECT_EQ(config.FindKeyForAction(gd::kKeyActionForward), 200);
+
+    config.SetMouse(2, gd::kKeyActionForward);
+    EXPECT_EQ(config.FindKeyForAction(gd::kKeyActionForward), -1);
+    EXPECT_EQ(config.FindMouseButtonForAction(gd::kKeyActionForward), 2);
+
+    config.SetKey(3, gd::kKeyActionFire);
+    EXPECT_EQ(config.GetMouseAction(0), gd::kKeyActionNone);
+    EXPECT_EQ(config.FindKeyForAction(gd::kKeyActionFire), 3);
+
+    // Binding "none" clears the slot and leaves every other binding alone.
+    config.SetKey(57, gd::kKeyActionNone);
+    EXPECT_EQ(config.GetKeyAction(57), gd::kKeyActionNone);
+    EXPECT_EQ(config.FindKeyForAction(gd::kKeyActionLeft), 30);
+
+    config.UnbindAction(gd::kKeyActionLeft);
+    EXPECT_EQ(config.FindKeyForAction(gd::kKeyActionLeft), -1);
+}
+
+TEST_F(ConfigSystem, SlotsOutsideTheTablesAreRefused)
+{
+    config.SetDefaultBindings();
+    const std::string before = config.FormatKeyBindings();
+    folder.Write("scripts/UserKeyBindings.lua",
+                 "function LoadKeys(config)\n\tconfig:SetKey(256, 1)\n\tconfig:SetKey(-1, 3)\nend\n"
+                 "function LoadMouse(config)\n\tconfig:SetMouse(8, 5)\n\tconfig:SetMouse(1000000, 6)\n"
+                 "\tconfig:SetMouseProperties(1, false)\nend\n");
+    testing::internal::CaptureStderr();
+    config.LoadKeyBindings();
+    const std::string output = testing::internal::GetCapturedStderr();
+    // Nothing moved: a refused slot does not even unbind the action from where it was.
+    EXPECT_EQ(config.FormatKeyBindings(), before);
+    EXPECT_NE(output.find("SetKey slot 256 is outside 0-255"), std::string::npos) << output;
+    EXPECT_NE(output.find("SetMouse slot 8 is outside 0-7"), std::string::npos) << output;
+}
+
+TEST_F(ConfigSystem, SavedBindingsLoadBack)
+{
+    config.SetKey(200, gd::kKeyActionTurbo);
+    config.SetKey(1, gd::kKeyActionObjective);
+    config.SetMouse(7, gd::kKeyActionFire);
+    config.SetMouseProperties(0.25f, true);
+    ASSERT_TRUE(config.SaveKeyBindings());
+    const std::string saved = config.FormatKeyBindings();
+
+    gd::GetInputMouseSettings() = gd::SInputMouseSettings();
+    CConfigSystem loaded;
+    loaded.LoadKeyBindings();
+    EXPECT_EQ(loaded.FormatKeyBindings(), saved);
+    EXPECT_EQ(loaded.GetKeyAction(200), gd::kKeyActionTurbo);
+    EXPECT_EQ(gd::GetInputMouseSettings().fMouseSensitivity, 0.25f);
+    EXPECT_TRUE(gd::GetInputMouseSettings().bInvertMouse);
+}
+
+TEST_F(ConfigSystem, BrokenPlayerBindingsFallBackToTheDefaults)
+{
+    folder.Write("scripts/UserKeyBindings.lua", "function LoadKeys(config)\n\tconfig:SetKey(17, \nend\n");
+    testing::internal::CaptureStderr();
+    config.LoadKeyBindings();
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("Error Processing ./scripts/UserKeyBindings.lua"), std::string::npos) << output;
+    EXPECT_EQ(config.FormatKeyBindings(), kDefaultBindingsText);
+}
+
+TEST_F(ConfigSystem, SavingBindingsReplacesTheFileWhole)
+{
+    config.SetDefaultBindings();
+    ExpectSaveReplacesTheFile(folder, "scripts/UserKeyBindings.lua", kDefaultBindingsText,
+                              [&] { EXPECT_TRUE(config.SaveKeyBindings()); });
+}
+
+TEST_F(ConfigSystem, BindingsThatCannotBeWrittenLeaveNothingBehind)
+{
+    std::filesystem::remove_all(folder.Root() / "scripts");
+    config.SetDefaultBindings();
+    EXPECT_FALSE(config.SaveKeyBindings());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Root()));
+}
+
+TEST_F(ConfigSystem, TheConfigurationLoadsTheBindingsWhenFirstAskedFor)
+{
+    CConfigSystem* first = gd::GetConfigSystem();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->FormatKeyBindings(), kDefaultBindingsText);
+    EXPECT_EQ(gd::GetConfigSystem(), first);
+}
+
+}  // namespace

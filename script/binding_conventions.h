@@ -1,0 +1,104 @@
+#pragma once
+
+#include "script/number_coercion.h"
+
+#include <luabind/luabind.hpp>
+
+#include <boost/optional.hpp>
+
+#include <string>
+#include <type_traits>
+
+// How the program's records appear to scripts as read-write properties. A read gives the member's
+// value (a copy that Lua owns for a value class such as Vec3). A write never fails: whatever the
+// script assigns is coerced to the member's type, the way the game has always treated its scripts.
+//
+//   luabind::class_<gd::SLevelDefinition> level("SLevelDefinition");
+//   gd::BindProperty<&gd::SLevelDefinition::fGravity>(level, "fGravity");
+//
+// Value classes get their constructors from luabind::constructor<float, ...>: the number converters
+// take arguments of Lua type number only, in exact count, so a numeric string does not match.
+// Enumerations are plain numbers: luabind passes them as numbers and accepts a number, or a string
+// that reads as one, truncated toward zero.
+namespace gd {
+namespace binding {
+
+// Lua's number conversion: a number, or a string that reads as one; 0 for anything else.
+double ToNumber(const luabind::object& value);
+// true unless nil or false (0 and the empty string are true).
+bool ToTruth(const luabind::object& value);
+// A string or a number as Lua writes it, up to its first zero byte; the empty string for anything else.
+std::string ToText(const luabind::object& value);
+
+template <class Field>
+Field Coerce(const luabind::object& value, const Field& current)
+{
+    if constexpr (std::is_same<Field, bool>::value) {
+        return ToTruth(value);
+    } else if constexpr (std::is_floating_point<Field>::value) {
+        return static_cast<Field>(ToNumber(value));
+    } else if constexpr (std::is_integral<Field>::value) {
+        return TruncateToLowBits<Field>(ToNumber(value));
+    } else if constexpr (std::is_same<Field, std::string>::value) {
+        return ToText(value);
+    } else {
+        // A value class takes a copy of an object of its own class; anything else leaves it as it was.
+        const boost::optional<Field> assigned = luabind::object_cast_nothrow<Field>(value);
+        return assigned ? *assigned : current;
+    }
+}
+
+template <class Member> struct MemberOf;
+template <class Record, class Field>
+struct MemberOf<Field Record::*> {
+    using RecordType = Record;
+    using FieldType = Field;
+};
+
+template <auto Member>
+using RecordOf = typename MemberOf<decltype(Member)>::RecordType;
+template <auto Member>
+using FieldOf = typename MemberOf<decltype(Member)>::FieldType;
+
+template <auto Member>
+FieldOf<Member> ReadProperty(const RecordOf<Member>& record)
+{
+    return record.*Member;
+}
+
+template <auto Member>
+void WriteProperty(RecordOf<Member>& record, const luabind::object& value)
+{
+    record.*Member = Coerce<FieldOf<Member>>(value, record.*Member);
+}
+
+}  // namespace binding
+
+// Adds the member as a read-write property under the script name.
+template <auto Member, class Class>
+Class& BindProperty(Class& scriptClass, const char* name)
+{
+    return scriptClass.property(name, &binding::ReadProperty<Member>, &binding::WriteProperty<Member>);
+}
+
+// The entity base's name methods for a script class of an entity: bound on the class itself, since
+// no script class names a base class.
+template <class Entity>
+void SetEntityName(Entity& entity, const std::string& name)
+{
+    entity.SetName(name);
+}
+
+template <class Entity>
+std::string GetEntityName(const Entity& entity)
+{
+    return entity.GetName();
+}
+
+template <class Entity>
+luabind::class_<Entity>& BindEntityName(luabind::class_<Entity>& scriptClass)
+{
+    return scriptClass.def("SetName", &SetEntityName<Entity>).def("GetName", &GetEntityName<Entity>);
+}
+
+}  // namespace gd

@@ -1,0 +1,208 @@
+#include "script/binding_conventions.h"
+
+#include "game/entity.h"
+#include "game/key_action.h"
+#include "script/tests/script_test_folder.h"
+#include "script/vectors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A record with one member of every kind the game binds, and methods that take each argument kind.
+struct SProbe {
+    float fValue = 0.0f;
+    int iValue = 0;
+    unsigned int uValue = 0;
+    unsigned char cValue = 0;
+    bool bValue = false;
+    std::string strValue;
+    gd::Vec3 vValue;
+
+    double lastArgument = -1.0;
+    void TakeInt(int value) { lastArgument = value; }
+    void TakeFloat(float value) { lastArgument = value; }
+    void TakeByte(unsigned char value) { lastArgument = value; }
+    void TakeUnsigned(unsigned int value) { lastArgument = value; }
+    void TakeAction(gd::EKeyAction value) { lastArgument = value; }
+    void TakeVector(const gd::Vec3& value) { lastArgument = value.x; }
+    SProbe* Self(bool wanted) { return wanted ? this : nullptr; }
+};
+
+class CNamedThing : public CEntity {
+};
+
+struct Case {
+    const char* statement;
+    const char* expression;
+    const char* expected;  // tostring of the expression afterwards; "error: ..." matches a prefix
+};
+
+class BindingConventions : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.CopyGameScripts();
+        ASSERT_TRUE(gd::GetScripting().Init());
+        lua_State* state = gd::GetScripting().m_pLuaState;
+
+        luabind::class_<SProbe> probeClass("Probe");
+        gd::BindProperty<&SProbe::fValue>(probeClass, "fValue");
+        gd::BindProperty<&SProbe::iValue>(probeClass, "iValue");
+        gd::BindProperty<&SProbe::uValue>(probeClass, "uValue");
+        gd::BindProperty<&SProbe::cValue>(probeClass, "cValue");
+        gd::BindProperty<&SProbe::bValue>(probeClass, "bValue");
+        gd::BindProperty<&SProbe::strValue>(probeClass, "strValue");
+        gd::BindProperty<&SProbe::vValue>(probeClass, "vValue");
+        probeClass.def("TakeInt", &SProbe::TakeInt)
+            .def("TakeFloat", &SProbe::TakeFloat)
+            .def("TakeByte", &SProbe::TakeByte)
+            .def("TakeUnsigned", &SProbe::TakeUnsigned)
+            .def("TakeAction", &SProbe::TakeAction)
+            .def("TakeVector", &SProbe::TakeVector)
+            .def("Self", &SProbe::Self);
+        luabind::class_<CNamedThing> namedClass("NamedThing");
+        gd::BindEntityName(namedClass);
+        luabind::module(state)[probeClass, namedClass];
+        luabind::globals(state)["probe"] = &probe;
+        luabind::globals(state)["thing"] = &thing;
+    }
+
+    // Runs the statement, then gives tostring of the expression, or the error's text prefixed "error: ".
+    std::string Evaluate(const std::string& statement, const std::string& expression = "nil")
+    {
+        lua_State* state = gd::GetScripting().m_pLuaState;
+        const std::string chunk = "local ok, err = pcall(function() " + statement +
+                                  " end) if not ok then return 'error: ' .. tostring(err) end return tostring(" +
+                                  expression + ")";
+        if (luaL_dostring(state, chunk.c_str()) != LUA_OK) return "chunk failed";
+        std::string result = lua_tostring(state, -1);
+        lua_pop(state, 1);
+        EXPECT_EQ(lua_gettop(state), 0);
+        return result;
+    }
+
+    template <size_t Count>
+    void ExpectCases(const Case (&cases)[Count])
+    {
+        for (const Case& c : cases) {
+            const std::string result = Evaluate(c.statement, c.expression);
+            const std::string expected = c.expected;
+            if (expected.rfind("error: ", 0) == 0) {
+                EXPECT_EQ(result.rfind(expected, 0), 0u) << c.statement << " gave " << result;
+            } else {
+                EXPECT_EQ(result, expected) << c.statement;
+            }
+        }
+    }
+
+    ScriptTestFolder folder;
+    SProbe probe;
+    CNamedThing thing;
+};
+
+TEST_F(BindingConventions, PropertyWritesCoerceWhateverIsAssigned)
+{
+    const Case cases[] = {
+        {"probe.iValue = '2.5'", "probe.iValue", "2"},
+        {"probe.iValue = 'not a number'", "probe.iValue", "0"},
+        {"probe.iValue = -7.9", "probe.iValue", "-7"},
+        {"probe.iValue = 4294967298", "probe.iValue", "2"},
+        {"probe.uValue = -1", "probe.uValue", "4294967295"},
+        {"probe.cValue = 300", "probe.cValue", "44"},
+        {"probe.cValue = -1", "probe.cValue", "255"},
+        {"probe.fValue = '2.5'", "probe.fValue", "2.5"},
+        {"probe.fValue = {}", "probe.fValue", "0"},
+        {"probe.bValue = 0", "probe.bValue", "true"},
+        {"probe.bValue = ''", "probe.bValue", "true"},
+        {"probe.bValue = true; probe.bValue = nil", "probe.bValue", "false"},
+        {"probe.strValue = 12", "probe.strValue", "12"},
+        {"probe.strValue = 'a\\0b'", "#probe.strValue", "1"},
+        {"probe.strValue = 'x'; probe.strValue = true", "#probe.strValue", "0"},
+        {"probe.vValue = Vec3(1, 2, 3)", "probe.vValue.z", "3"},
+        {"probe.vValue = Vec3(1, 2, 3); probe.vValue = 5", "probe.vValue.y", "2"},
+    };
+    ExpectCases(cases);
+    EXPECT_EQ(probe.vValue.z, 3.0f);
+    EXPECT_EQ(probe.cValue, 255);
+}
+
+TEST_F(BindingConventions, AValueClassPropertyReadsAsACopy)
+{
+    const Case cases[] = {
+        {"local v = probe.vValue; v.x = 9", "probe.vValue.x", "0"},
+        {"local v = probe.vValue; v.x = 9; probe.vValue = v", "probe.vValue.x", "9"},
+        {"made = Vec3(1, 2, 3); made.x = 4", "made.x", "4"},
+    };
+    ExpectCases(cases);
+}
+
+TEST_F(BindingConventions, ConstructorsTakeExactlyTheirNumbers)
+{
+    const Case cases[] = {
+        {"made = Vec3(1.5, 2, 3)", "made.x + made.y + made.z", "6.5"},
+        {"made = Vec2(1, 2)", "made.y", "2"},
+        {"made = Vec3(1, 2)", "nil", "error: No matching overload found"},
+        {"made = Vec3(1, 2, 3, 4)", "nil", "error: No matching overload found"},
+        {"made = Vec3('1', 2, 3)", "nil", "error: No matching overload found"},
+        {"made = Vec3()", "nil", "error: No matching overload found"},
+        {"made = Vec2(1, 2, 3)", "nil", "error: No matching overload found"},
+    };
+    ExpectCases(cases);
+}
+
+TEST_F(BindingConventions, MethodArgumentsMatchByType)
+{
+    const Case cases[] = {
+        {"probe:TakeAction('2')", "nil", "nil"},
+        {"probe:TakeInt('2')", "nil", "error: No matching overload found"},
+        {"probe:TakeFloat('2')", "nil", "error: No matching overload found"},
+        {"probe:TakeByte('2')", "nil", "error: No matching overload found"},
+        {"probe:TakeUnsigned('2')", "nil", "error: No matching overload found"},
+        {"probe:TakeInt(1, 2)", "nil", "error: No matching overload found"},
+        {"probe:TakeVector(nil)", "nil", "error: No matching overload found"},
+        {"probe:TakeVector({x = 1})", "nil", "error: No matching overload found"},
+        {"probe:TakeAction(nil)", "nil", "error: No matching overload found"},
+    };
+    ExpectCases(cases);
+
+    struct Converted {
+        const char* statement;
+        double expected;
+    };
+    const Converted converted[] = {
+        {"probe:TakeAction(2.7)", 2},       {"probe:TakeAction('-3.5')", -3}, {"probe:TakeAction('2')", 2},
+        {"probe:TakeInt(-3.9)", -3},        {"probe:TakeByte(300)", 44},
+        {"probe:TakeUnsigned(-1)", 4294967295.0}, {"probe:TakeFloat(0.5)", 0.5},
+        {"probe:TakeVector(Vec3(4, 5, 6))", 4},
+    };
+    for (const Converted& c : converted) {
+        probe.lastArgument = -1;
+        EXPECT_EQ(Evaluate(c.statement), "nil") << c.statement;
+        EXPECT_EQ(probe.lastArgument, c.expected) << c.statement;
+    }
+}
+
+TEST_F(BindingConventions, ReferencesAndNullResults)
+{
+    const Case cases[] = {
+        {"", "probe:Self(true) ~= nil and probe:Self(true).iValue == probe.iValue", "true"},
+        {"", "probe:Self(false)", "nil"},
+    };
+    ExpectCases(cases);
+}
+
+TEST_F(BindingConventions, EntityNamesNeedTheColon)
+{
+    const Case cases[] = {
+        {"thing:SetName('spawnpoint_objective0')", "thing:GetName()", "spawnpoint_objective0"},
+        {"thing.SetName('dot')", "nil", "error: No matching overload found"},
+        {"thing:SetName(5)", "nil", "error: No matching overload found"},
+    };
+    ExpectCases(cases);
+    EXPECT_EQ(thing.GetName(), "spawnpoint_objective0");
+}
+
+}  // namespace
