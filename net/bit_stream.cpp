@@ -1,0 +1,469 @@
+#include "net/bit_stream.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace gd {
+
+namespace {
+
+constexpr int kDefaultBytes = 32;
+
+unsigned char* Allocate(int bytes)
+{
+    return bytes > 0 ? static_cast<unsigned char*>(std::calloc(static_cast<size_t>(bytes), 1)) : nullptr;
+}
+
+template <typename T>
+void ToLittleEndian(T value, unsigned char* bytes)
+{
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = static_cast<unsigned char>(static_cast<uint64_t>(value) >> (8 * i));
+}
+
+template <typename T>
+T FromLittleEndian(const unsigned char* bytes)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    return static_cast<T>(value);
+}
+
+}  // namespace
+
+CBitStream::CBitStream() : CBitStream(kDefaultBytes) {}
+
+CBitStream::CBitStream(int bytes) : CBitStream(Allocate(bytes), std::max(bytes, 0), true)
+{
+    bitsUsed_ = 0;
+}
+
+CBitStream::CBitStream(unsigned char* data, int bytes, bool owns)
+    : bitsUsed_(bytes * 8), bitsAllocated_(bytes * 8), data_(data), ownsData_(owns), bufferBytes_(data ? bytes : 0)
+{
+}
+
+CBitStream::~CBitStream()
+{
+    Release();
+}
+
+CBitStream::CBitStream(CBitStream&& other) noexcept
+    : bitsUsed_(other.bitsUsed_), bitsAllocated_(other.bitsAllocated_), readPosition_(other.readPosition_),
+      data_(other.data_), ownsData_(other.ownsData_), bufferBytes_(other.bufferBytes_)
+{
+    other.data_ = nullptr;
+    other.ownsData_ = false;
+    other.bufferBytes_ = other.bitsUsed_ = other.bitsAllocated_ = other.readPosition_ = 0;
+}
+
+CBitStream& CBitStream::operator=(CBitStream&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        bitsUsed_ = other.bitsUsed_;
+        bitsAllocated_ = other.bitsAllocated_;
+        readPosition_ = other.readPosition_;
+        data_ = other.data_;
+        ownsData_ = other.ownsData_;
+        bufferBytes_ = other.bufferBytes_;
+        other.data_ = nullptr;
+        other.ownsData_ = false;
+        other.bufferBytes_ = other.bitsUsed_ = other.bitsAllocated_ = other.readPosition_ = 0;
+    }
+    return *this;
+}
+
+void CBitStream::Release()
+{
+    if (ownsData_)
+        std::free(data_);
+    data_ = nullptr;
+}
+
+CBitStream CBitStream::CBitStreamFromData(const unsigned char* bytes, int length, bool copy)
+{
+    length = std::max(length, 0);
+    if (!copy)
+        return CBitStream(const_cast<unsigned char*>(bytes), length, false);
+    unsigned char* own = Allocate(length);
+    if (own)
+        std::memcpy(own, bytes, static_cast<size_t>(length));
+    return CBitStream(own, length, true);
+}
+
+void CBitStream::TakeOwnership()
+{
+    if (ownsData_)
+        return;
+    const int bytes = bitsAllocated_ < 1 ? 0 : std::min((bitsAllocated_ + 7) / 8, bufferBytes_);
+    unsigned char* own = Allocate(bytes);
+    if (own)
+        std::memcpy(own, data_, static_cast<size_t>(bytes));
+    data_ = own;
+    bufferBytes_ = bytes;
+    ownsData_ = true;
+}
+
+void CBitStream::Reset()
+{
+    bitsUsed_ = 0;
+    readPosition_ = 0;
+}
+
+void CBitStream::ResetReadPosition()
+{
+    readPosition_ = 0;
+}
+
+// Reserves twice what is needed whenever the next bit would fall beyond the buffer, so that a
+// message built field by field reallocates only a few times.
+void CBitStream::Grow(int count)
+{
+    if (count <= 0)
+        return;
+    // A write never touches borrowed bytes: the stream copies them first.
+    TakeOwnership();
+    int64_t needed = static_cast<int64_t>(bitsUsed_) + count;
+    if (needed > 0 && (needed - 1) / 8 >= bufferBytes_) {
+        needed *= 2;
+        const int bytes = static_cast<int>((needed + 7) / 8);
+        auto* grown = static_cast<unsigned char*>(std::realloc(data_, static_cast<size_t>(bytes)));
+        if (!grown)
+            std::abort();
+        std::memset(grown + bufferBytes_, 0, static_cast<size_t>(bytes - bufferBytes_));
+        data_ = grown;
+        bufferBytes_ = bytes;
+    }
+    if (needed > bitsAllocated_)
+        bitsAllocated_ = static_cast<int>(needed);
+}
+
+void CBitStream::WriteBits(const unsigned char* source, int count, bool rightAligned)
+{
+    if (count <= 0)
+        return;
+    Grow(count);
+    const int offset = bitsUsed_ % 8;
+    while (count > 0) {
+        unsigned char b = *source++;
+        if (count < 8 && rightAligned)
+            b = static_cast<unsigned char>(b << (8 - count));
+        unsigned char* target = data_ + bitsUsed_ / 8;
+        if (offset == 0) {
+            *target = b;
+        } else {
+            *target |= static_cast<unsigned char>(b >> offset);
+            if (8 - offset < count)
+                target[1] = static_cast<unsigned char>(b << (8 - offset));
+        }
+        bitsUsed_ += count < 8 ? count : 8;
+        count -= 8;
+    }
+}
+
+void CBitStream::WriteZero()
+{
+    const unsigned char zero = 0;
+    WriteBits(&zero, 1, true);
+}
+
+void CBitStream::WriteOne()
+{
+    const unsigned char one = 1;
+    WriteBits(&one, 1, true);
+}
+
+void CBitStream::WriteBool(bool value)
+{
+    if (value)
+        WriteOne();
+    else
+        WriteZero();
+}
+
+void CBitStream::WriteBytes(const void* source, int count)
+{
+    WriteBits(static_cast<const unsigned char*>(source), count * 8, true);
+}
+
+template <typename T>
+void CBitStream::WriteRawValue(T value)
+{
+    unsigned char bytes[sizeof(T)];
+    ToLittleEndian(value, bytes);
+    WriteBits(bytes, 8 * sizeof(T), true);
+}
+
+void CBitStream::WriteUInt8(uint8_t value) { WriteRawValue(value); }
+void CBitStream::WriteInt8(int8_t value) { WriteRawValue(value); }
+void CBitStream::WriteUInt16(uint16_t value) { WriteRawValue(value); }
+void CBitStream::WriteInt16(int16_t value) { WriteRawValue(value); }
+void CBitStream::WriteUInt32(uint32_t value) { WriteRawValue(value); }
+void CBitStream::WriteInt32(int32_t value) { WriteRawValue(value); }
+void CBitStream::WriteUInt64(uint64_t value) { WriteRawValue(value); }
+
+void CBitStream::WriteFloat(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    WriteUInt32(bits);
+}
+
+void CBitStream::WriteDouble(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    WriteUInt64(bits);
+}
+
+// Leading bytes equal to the fill (0x00 unsigned, 0xFF signed) cost one bit each; a last byte whose
+// high nibble is the fill's costs 1 + 4 bits.
+void CBitStream::WriteCompressed(const unsigned char* source, int sizeBits, bool unsignedData)
+{
+    const unsigned char fill = unsignedData ? 0x00 : 0xFF;
+    for (int i = sizeBits / 8 - 1; i > 0; --i) {
+        if (source[i] == fill) {
+            WriteOne();
+            continue;
+        }
+        WriteZero();
+        WriteBits(source, (i + 1) * 8, true);
+        return;
+    }
+    if ((source[0] & 0xF0) == (fill & 0xF0)) {
+        WriteOne();
+        const unsigned char low = source[0] & 0x0F;
+        WriteBits(&low, 4, true);
+    } else {
+        WriteZero();
+        WriteBits(source, 8, true);
+    }
+}
+
+template <typename T>
+void CBitStream::WriteCompressedValue(T value, bool unsignedData)
+{
+    unsigned char bytes[sizeof(T)];
+    ToLittleEndian(value, bytes);
+    WriteCompressed(bytes, 8 * sizeof(T), unsignedData);
+}
+
+void CBitStream::WriteCompressedUInt8(uint8_t value) { WriteCompressedValue(value, true); }
+void CBitStream::WriteCompressedInt8(int8_t value) { WriteCompressedValue(value, false); }
+void CBitStream::WriteCompressedUInt16(uint16_t value) { WriteCompressedValue(value, true); }
+void CBitStream::WriteCompressedInt16(int16_t value) { WriteCompressedValue(value, false); }
+void CBitStream::WriteCompressedUInt32(uint32_t value) { WriteCompressedValue(value, true); }
+void CBitStream::WriteCompressedInt32(int32_t value) { WriteCompressedValue(value, false); }
+
+void CBitStream::AlignWrite()
+{
+    if (bitsUsed_ % 8 != 0) {
+        const int padding = 8 - bitsUsed_ % 8;
+        Grow(padding);
+        bitsUsed_ += padding;
+    }
+}
+
+void CBitStream::WriteAligned(const void* source, int count)
+{
+    AlignWrite();
+    if (count <= 0)
+        return;
+    Grow(count * 8);
+    std::memcpy(data_ + bitsUsed_ / 8, source, static_cast<size_t>(count));
+    bitsUsed_ += count * 8;
+}
+
+void CBitStream::ReplaceData(const unsigned char* source, int countBits)
+{
+    if (countBits < 1)
+        return;
+    Grow(countBits);
+    std::memcpy(data_, source, static_cast<size_t>((countBits + 7) / 8));
+    bitsUsed_ = countBits;
+}
+
+void CBitStream::SetWriteBits(int count)
+{
+    bitsUsed_ = std::max(count, 0);
+}
+
+void CBitStream::SetCapacityBits(int count)
+{
+    bitsAllocated_ = count;
+}
+
+// Bits beyond the real buffer are never read, whatever SetWriteBits or SkipBits made of the counts.
+bool CBitStream::CanRead(int count) const
+{
+    const int64_t end = static_cast<int64_t>(readPosition_) + count;
+    return count >= 0 && readPosition_ >= 0 && end <= bitsUsed_ && end <= static_cast<int64_t>(bufferBytes_) * 8;
+}
+
+bool CBitStream::ReadBits(unsigned char* destination, int count, bool rightAligned)
+{
+    if (!CanRead(count))
+        return false;
+    std::memset(destination, 0, static_cast<size_t>((count + 7) / 8));
+    const int offset = readPosition_ % 8;
+    while (count > 0) {
+        const unsigned char* from = data_ + readPosition_ / 8;
+        *destination |= static_cast<unsigned char>(from[0] << offset);
+        if (offset > 0 && count > 8 - offset)
+            *destination |= static_cast<unsigned char>(from[1] >> (8 - offset));
+        count -= 8;
+        if (count < 0) {
+            if (rightAligned)
+                *destination = static_cast<unsigned char>(*destination >> -count);
+            readPosition_ += 8 + count;
+        } else {
+            readPosition_ += 8;
+        }
+        ++destination;
+    }
+    return true;
+}
+
+bool CBitStream::ReadBool(bool* out)
+{
+    unsigned char bit;
+    if (!ReadBits(&bit, 1, true))
+        return false;
+    *out = bit != 0;
+    return true;
+}
+
+bool CBitStream::ReadBytes(void* destination, int count)
+{
+    if (count > INT_MAX / 8)
+        return false;
+    return ReadBits(static_cast<unsigned char*>(destination), count * 8, true);
+}
+
+template <typename T>
+bool CBitStream::ReadRawValue(T* out)
+{
+    unsigned char bytes[sizeof(T)];
+    if (!ReadBits(bytes, 8 * sizeof(T), true))
+        return false;
+    *out = FromLittleEndian<T>(bytes);
+    return true;
+}
+
+bool CBitStream::ReadUInt8(uint8_t* out) { return ReadRawValue(out); }
+bool CBitStream::ReadInt8(int8_t* out) { return ReadRawValue(out); }
+bool CBitStream::ReadUInt16(uint16_t* out) { return ReadRawValue(out); }
+bool CBitStream::ReadInt16(int16_t* out) { return ReadRawValue(out); }
+bool CBitStream::ReadUInt32(uint32_t* out) { return ReadRawValue(out); }
+bool CBitStream::ReadInt32(int32_t* out) { return ReadRawValue(out); }
+bool CBitStream::ReadUInt64(uint64_t* out) { return ReadRawValue(out); }
+
+bool CBitStream::ReadFloat(float* out)
+{
+    uint32_t bits;
+    if (!ReadUInt32(&bits))
+        return false;
+    std::memcpy(out, &bits, sizeof bits);
+    return true;
+}
+
+bool CBitStream::ReadDouble(double* out)
+{
+    uint64_t bits;
+    if (!ReadUInt64(&bits))
+        return false;
+    std::memcpy(out, &bits, sizeof bits);
+    return true;
+}
+
+bool CBitStream::ReadCompressed(unsigned char* destination, int sizeBits, bool unsignedData)
+{
+    const unsigned char fill = unsignedData ? 0x00 : 0xFF;
+    bool bit;
+    for (int i = sizeBits / 8 - 1; i > 0; --i) {
+        if (!ReadBool(&bit))
+            return false;
+        if (!bit)
+            return ReadBits(destination, (i + 1) * 8, true);
+        destination[i] = fill;
+    }
+    if (!ReadBool(&bit))
+        return false;
+    if (!bit)
+        return ReadBits(destination, 8, true);
+    if (!ReadBits(destination, 4, true))
+        return false;
+    destination[0] |= fill & 0xF0;
+    return true;
+}
+
+template <typename T>
+bool CBitStream::ReadCompressedValue(T* out, bool unsignedData)
+{
+    unsigned char bytes[sizeof(T)] = {};
+    if (!ReadCompressed(bytes, 8 * sizeof(T), unsignedData))
+        return false;
+    *out = FromLittleEndian<T>(bytes);
+    return true;
+}
+
+bool CBitStream::ReadCompressedUInt8(uint8_t* out) { return ReadCompressedValue(out, true); }
+bool CBitStream::ReadCompressedInt8(int8_t* out) { return ReadCompressedValue(out, false); }
+bool CBitStream::ReadCompressedUInt16(uint16_t* out) { return ReadCompressedValue(out, true); }
+bool CBitStream::ReadCompressedInt16(int16_t* out) { return ReadCompressedValue(out, false); }
+bool CBitStream::ReadCompressedUInt32(uint32_t* out) { return ReadCompressedValue(out, true); }
+bool CBitStream::ReadCompressedInt32(int32_t* out) { return ReadCompressedValue(out, false); }
+
+void CBitStream::AlignRead()
+{
+    if (readPosition_ % 8 != 0)
+        readPosition_ += 8 - readPosition_ % 8;
+}
+
+bool CBitStream::ReadAligned(void* destination, int count)
+{
+    if (count < 1 || count > INT_MAX / 8)
+        return false;
+    AlignRead();
+    if (!CanRead(count * 8))
+        return false;
+    std::memcpy(destination, data_ + readPosition_ / 8, static_cast<size_t>(count));
+    readPosition_ += count * 8;
+    return true;
+}
+
+void CBitStream::SkipBits(int count)
+{
+    readPosition_ += count;
+}
+
+int CBitStream::CopyOut(std::unique_ptr<unsigned char[]>* out) const
+{
+    const int bytes = BytesUsed();
+    out->reset(new unsigned char[static_cast<size_t>(bytes)]());
+    std::memcpy(out->get(), data_, static_cast<size_t>(std::min(bytes, bufferBytes_)));
+    return bitsUsed_;
+}
+
+void CBitStream::DumpBits() const
+{
+    if (bitsUsed_ <= 0) {
+        std::printf("No bits\n");
+        return;
+    }
+    const int bytes = std::min(BytesUsed(), bufferBytes_);
+    for (int byte = 0; byte < bytes; ++byte) {
+        const int last = byte == BytesUsed() - 1 ? (bitsUsed_ - 1) % 8 + 1 : 8;
+        for (int bit = 0; bit < last; ++bit)
+            std::putchar(data_[byte] & (0x80 >> bit) ? '1' : '0');
+        std::putchar(' ');
+    }
+    std::putchar('\n');
+}
+
+}  // namespace gd

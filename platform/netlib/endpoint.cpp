@@ -1,0 +1,442 @@
+#include "platform/netlib/endpoint.h"
+
+#include "platform/netlib/byte_order.h"
+#include "platform/netlib/user_packets.h"
+#include "platform/win32/message_box.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace netlib {
+
+namespace {
+
+constexpr enet_uint8 kSystemChannel = 0;
+// Disconnect codes that tell a graceful end from a lost connection (which ENet reports with 0).
+constexpr enet_uint32 kGracefulDisconnect = 0x4E4C4744;
+constexpr size_t kRecentPings = 8;
+// Until the clock offset is known a connection is pinged often; with occasional pinging on, now and then.
+constexpr uint32_t kClockSyncPingMilliseconds = 250;
+constexpr uint32_t kOccasionalPingMilliseconds = 2000;
+
+// ENet hands its intercept only the host: this finds the endpoint behind it. The game runs the
+// network on one thread; tests may run several endpoints, each on its own.
+std::mutex& RegistryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<ENetHost*, Endpoint*>& Registry()
+{
+    static std::map<ENetHost*, Endpoint*> registry;
+    return registry;
+}
+
+void InitializeEnetOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { enet_initialize(); });
+}
+
+}  // namespace
+
+void Warn(const char* what, const SPeerId& from)
+{
+    OutputDebugStringA(("netlib: dropped " + std::string(what) + " from " + PeerIdText(from) + "\n").c_str());
+}
+
+Endpoint::Endpoint(const Settings& settings) : settings_(settings)
+{
+    InitializeEnetOnce();
+    if (!settings_.clock)
+        settings_.clock = CounterMilliseconds;
+}
+
+Endpoint::~Endpoint()
+{
+    CloseHost();
+}
+
+SPeerId Endpoint::IdOf(const ENetAddress& address)
+{
+    return SPeerId{address.host, address.port, 0};
+}
+
+int Endpoint::AveragePing(const Connection& connection)
+{
+    if (connection.recentPings.empty())
+        return -1;
+    int sum = 0;
+    for (const int ping : connection.recentPings)
+        sum += ping;
+    return sum / static_cast<int>(connection.recentPings.size());
+}
+
+bool Endpoint::OpenHost(uint16_t port, size_t peerCount)
+{
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    if (!settings_.bindAddress.empty() && enet_address_set_host_ip(&address, settings_.bindAddress.c_str()) != 0)
+        return false;
+    host_ = enet_host_create(&address, peerCount, kChannelCount, 0, 0);
+    if (!host_)
+        return false;
+    host_->intercept = Intercept;
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    Registry()[host_] = this;
+    return true;
+}
+
+void Endpoint::CloseHost()
+{
+    for (auto& queue : queues_) {
+        for (const Outgoing& outgoing : queue)
+            enet_packet_destroy(outgoing.packet);
+        queue.clear();
+    }
+    connections_.clear();
+    if (host_) {
+        {
+            std::lock_guard<std::mutex> lock(RegistryMutex());
+            Registry().erase(host_);
+        }
+        enet_host_destroy(host_);
+        host_ = nullptr;
+    }
+}
+
+void Endpoint::CloseGracefully(unsigned blockMilliseconds)
+{
+    if (!host_)
+        return;
+    Flush();
+    for (const auto& connection : connections_)
+        enet_peer_disconnect(connection->peer, kGracefulDisconnect);
+    enet_host_flush(host_);
+    const uint32_t start = enet_time_get();
+    ENetEvent event;
+    while (!connections_.empty() && enet_time_get() - start < blockMilliseconds) {
+        const int result = enet_host_service(host_, &event, 10);
+        if (result < 0)
+            break;
+        if (result == 0)
+            continue;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+        else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+            Forget(static_cast<Connection*>(event.peer->data));
+    }
+    inbox_.clear();
+    CloseHost();
+}
+
+Connection* Endpoint::Adopt(ENetPeer* peer)
+{
+    auto connection = std::make_unique<Connection>();
+    connection->peer = peer;
+    connection->id = IdOf(peer->address);
+    connection->statistics.connectionStartTime = Now();
+    const uint32_t timeout = settings_.timeoutMilliseconds;
+    enet_peer_timeout(peer, 0, timeout, timeout);
+    enet_peer_ping_interval(peer, std::max<uint32_t>(std::min<uint32_t>(500, timeout / 4), 10));
+    peer->data = connection.get();
+    connections_.push_back(std::move(connection));
+    return connections_.back().get();
+}
+
+void Endpoint::Forget(Connection* connection)
+{
+    if (!connection)
+        return;
+    for (auto& queue : queues_) {
+        queue.erase(std::remove_if(queue.begin(), queue.end(),
+                                   [&](const Outgoing& outgoing) {
+                                       if (outgoing.to != connection->id)
+                                           return false;
+                                       enet_packet_destroy(outgoing.packet);
+                                       return true;
+                                   }),
+                    queue.end());
+    }
+    connection->peer->data = nullptr;
+    connections_.erase(std::find_if(connections_.begin(), connections_.end(),
+                                    [&](const auto& owned) { return owned.get() == connection; }));
+}
+
+Connection* Endpoint::Find(const SPeerId& id) const
+{
+    for (const auto& connection : connections_) {
+        if (connection->id == id)
+            return connection.get();
+    }
+    return nullptr;
+}
+
+size_t Endpoint::AcceptedCount() const
+{
+    return static_cast<size_t>(std::count_if(connections_.begin(), connections_.end(),
+                                             [](const auto& connection) { return connection->accepted; }));
+}
+
+void Endpoint::Queue(Connection& to, PacketPriority priority, ENetPacket* packet, enet_uint8 channel)
+{
+    queues_[priority].push_back(Outgoing{to.id, packet, channel});
+    const unsigned bits = static_cast<unsigned>(packet->dataLength * 8);
+    Statistics& statistics = to.statistics;
+    ++statistics.messagesSent[priority];
+    statistics.messageDataBitsSent[priority] += bits;
+    statistics.messageTotalBitsSent[priority] += bits;
+    statistics.totalBitsSent += bits;
+}
+
+bool Endpoint::QueueUser(Connection& to, const unsigned char* data, int length, PacketPriority priority,
+                         PacketReliability reliability, char orderingChannel)
+{
+    const int channel = static_cast<unsigned char>(orderingChannel);
+    if (!data || length < 1 || priority < HIGH_PRIORITY || priority > LOW_PRIORITY ||
+        reliability < UNRELIABLE_SEQUENCED || reliability > RELIABLE_SEQUENCED || channel >= NUMBER_OF_ORDERED_STREAMS)
+        return false;
+    const bool reliable = reliability != UNRELIABLE_SEQUENCED;
+    ENetPacket* packet =
+        enet_packet_create(data, static_cast<size_t>(length), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (!packet)
+        return false;
+    Queue(to, priority, packet, static_cast<enet_uint8>(1 + 2 * channel + (reliable ? 1 : 0)));
+    return true;
+}
+
+void Endpoint::QueueSystem(Connection& to, const SystemMessage& message)
+{
+    const std::vector<unsigned char> bytes = EncodeSystemMessage(message);
+    // Pings travel unsequenced so that a lost one delays nothing and a late one measures truly.
+    const bool ping = message.kind == SystemKind::Ping || message.kind == SystemKind::Pong;
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), ping ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
+    if (packet)
+        Queue(to, SYSTEM_PRIORITY, packet, kSystemChannel);
+}
+
+void Endpoint::SendPing(Connection& to)
+{
+    SystemMessage ping;
+    ping.kind = SystemKind::Ping;
+    ping.time = Now();
+    QueueSystem(to, ping);
+    to.nextPingTime = ping.time + (to.clockOffsetKnown ? kOccasionalPingMilliseconds : kClockSyncPingMilliseconds);
+}
+
+void Endpoint::SendDatagram(const ENetAddress& to, const std::vector<unsigned char>& bytes)
+{
+    ENetBuffer buffer;
+    buffer.data = const_cast<unsigned char*>(bytes.data());
+    buffer.dataLength = bytes.size();
+    enet_socket_send(host_->socket, &to, &buffer, 1);
+}
+
+void Endpoint::Deliver(unsigned char id, const SPeerId& from, const unsigned char* payload, size_t length)
+{
+    auto packet = std::make_unique<Packet>();
+    packet->bytes.push_back(id);
+    if (length > 0)
+        packet->bytes.insert(packet->bytes.end(), payload, payload + length);
+    packet->playerId = from;
+    DeliverPacket(std::move(packet));
+}
+
+void Endpoint::DeliverPacket(std::unique_ptr<Packet> packet)
+{
+    packet->data = packet->bytes.data();
+    packet->length = static_cast<unsigned>(packet->bytes.size());
+    packet->bitSize = packet->length * 8;
+    inbox_.push_back(std::move(packet));
+}
+
+Packet* Endpoint::NextPacket()
+{
+    if (inbox_.empty())
+        Service();
+    if (inbox_.empty())
+        return nullptr;
+    Packet* packet = inbox_.front().release();
+    inbox_.pop_front();
+    return packet;
+}
+
+// High before medium before low: everything waiting goes out in priority order, then the host sends.
+void Endpoint::Flush()
+{
+    if (!host_)
+        return;
+    for (auto& queue : queues_) {
+        for (const Outgoing& outgoing : queue) {
+            Connection* to = Find(outgoing.to);
+            if (!to || enet_peer_send(to->peer, outgoing.channel, outgoing.packet) != 0)
+                enet_packet_destroy(outgoing.packet);
+            else
+                ++to->statistics.packetsSent;
+        }
+        queue.clear();
+    }
+    enet_host_flush(host_);
+}
+
+void Endpoint::Service()
+{
+    if (!host_)
+        return;
+    Flush();
+    ENetEvent event;
+    int result;
+    while (host_ && (result = enet_host_service(host_, &event, 0)) > 0)
+        HandleEvent(event);
+    SendDuePings();
+    Flush();
+}
+
+void Endpoint::HandleEvent(const ENetEvent& event)
+{
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+        auto* connection = static_cast<Connection*>(event.peer->data);
+        OnConnected(connection ? *connection : *Adopt(event.peer));
+        break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+        auto* connection = static_cast<Connection*>(event.peer->data);
+        if (connection) {
+            OnDisconnected(*connection, event.data == kGracefulDisconnect);
+            Forget(connection);
+        }
+        break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+        auto* connection = static_cast<Connection*>(event.peer->data);
+        if (connection)
+            HandleReceive(*connection, event);
+        enet_packet_destroy(event.packet);
+        break;
+    }
+    case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+}
+
+void Endpoint::HandleReceive(Connection& from, const ENetEvent& event)
+{
+    const unsigned char* data = event.packet->data;
+    const size_t length = event.packet->dataLength;
+    ++from.statistics.packetsReceived;
+    from.statistics.bitsReceived += static_cast<unsigned>(length * 8);
+    if (event.channelID == kSystemChannel) {
+        SystemMessage message;
+        if (!ParseSystemMessage(data, length, &message)) {
+            ++from.statistics.invalidMessagesReceived;
+            Warn("a malformed system message", from.id);
+        } else if (message.kind == SystemKind::Ping) {
+            SystemMessage pong;
+            pong.kind = SystemKind::Pong;
+            pong.time = Now();
+            pong.echoedTime = message.time;
+            QueueSystem(from, pong);
+        } else if (message.kind == SystemKind::Pong) {
+            HandlePong(from, message);
+        } else {
+            OnSystemMessage(from, message);
+        }
+        return;
+    }
+    auto packet = std::make_unique<Packet>();
+    packet->bytes.assign(data, data + length);
+    packet->playerId = from.id;
+    if (const char* problem = PrepareUserPacket(packet->bytes.data(), packet->bytes.size(), from.clockOffset)) {
+        ++from.statistics.invalidMessagesReceived;
+        Warn(problem, from.id);
+        return;
+    }
+    ++from.statistics.messagesReceived;
+    OnUserPacket(from, std::move(packet));
+}
+
+void Endpoint::OnUserPacket(Connection& from, std::unique_ptr<Packet> packet)
+{
+    if (from.accepted)
+        DeliverPacket(std::move(packet));
+    else
+        Warn("a game packet from a connection that was not accepted", from.id);
+}
+
+// The answerer's clock stood at message.time about half a round trip ago.
+void Endpoint::HandlePong(Connection& from, const SystemMessage& message)
+{
+    const uint32_t now = Now();
+    const uint32_t roundTrip = now - message.echoedTime;
+    if (roundTrip > settings_.timeoutMilliseconds) {
+        Warn("a ping answer that echoes a time never sent", from.id);
+        return;
+    }
+    from.lastPing = static_cast<int>(roundTrip);
+    from.recentPings.push_back(from.lastPing);
+    if (from.recentPings.size() > kRecentPings)
+        from.recentPings.pop_front();
+    if (roundTrip <= from.bestRoundTrip) {
+        from.bestRoundTrip = roundTrip;
+        from.clockOffset = static_cast<int32_t>(message.time + roundTrip / 2 - now);
+        from.clockOffsetKnown = true;
+    }
+}
+
+void Endpoint::SendDuePings()
+{
+    const uint32_t now = Now();
+    for (const auto& connection : connections_) {
+        if (!connection->accepted || static_cast<int32_t>(now - connection->nextPingTime) < 0)
+            continue;
+        if (!connection->clockOffsetKnown || occasionalPing_)
+            SendPing(*connection);
+    }
+}
+
+void Endpoint::FillStatistics(Connection& connection)
+{
+    Statistics& statistics = connection.statistics;
+    for (auto& count : statistics.messageSendBuffer)
+        count = 0;
+    for (int priority = 0; priority < NUMBER_OF_PRIORITIES; ++priority) {
+        for (const Outgoing& outgoing : queues_[priority]) {
+            if (outgoing.to == connection.id)
+                ++statistics.messageSendBuffer[priority];
+        }
+    }
+    statistics.messagesOnResendQueue = static_cast<unsigned>(enet_list_size(&connection.peer->sentReliableCommands));
+    statistics.windowSize = connection.peer->windowSize;
+}
+
+int ENET_CALLBACK Endpoint::Intercept(ENetHost* host, ENetEvent*)
+{
+    Endpoint* self;
+    {
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        const auto found = Registry().find(host);
+        if (found == Registry().end())
+            return 0;
+        self = found->second;
+    }
+    const unsigned char* data = host->receivedData;
+    const size_t length = host->receivedDataLength;
+    if (self->settings_.dropIncoming && self->settings_.dropIncoming(data, length))
+        return 1;
+    if (!IsDiscoveryDatagram(data, length))
+        return 0;
+    DiscoveryMessage message;
+    if (ParseDiscoveryMessage(data, length, &message))
+        self->OnDiscovery(message, host->receivedAddress);
+    else
+        Warn("a malformed discovery datagram", IdOf(host->receivedAddress));
+    return 1;
+}
+
+}  // namespace netlib

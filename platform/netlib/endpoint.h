@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/netlib/discovery_messages.h"
+#include "platform/netlib/packet.h"
+#include "platform/netlib/send_parameters.h"
+#include "platform/netlib/settings.h"
+#include "platform/netlib/statistics.h"
+#include "platform/netlib/system_messages.h"
+
+#include <enet/enet.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace netlib {
+
+// One connection to another endpoint.
+struct Connection {
+    ENetPeer* peer = nullptr;
+    SPeerId id = UNASSIGNED_PLAYER_ID;
+    bool accepted = false;  // a player of the server; on a client, welcomed by the server
+    bool refused = false;
+    bool hasStaticData = false;
+    std::vector<unsigned char> staticData;
+    // The other side's clock minus ours, from the ping answer with the shortest round trip.
+    int32_t clockOffset = 0;
+    bool clockOffsetKnown = false;
+    uint32_t bestRoundTrip = UINT32_MAX;
+    int lastPing = -1;
+    std::deque<int> recentPings;
+    uint32_t nextPingTime = 0;
+    Statistics statistics{};
+};
+
+// What clients and servers share: an ENet host, its connections, the priority queues, the layer's
+// own messages, pings and time stamps, and the received packets waiting for the game.
+class Endpoint {
+public:
+    explicit Endpoint(const Settings& settings);
+    virtual ~Endpoint();
+    Endpoint(const Endpoint&) = delete;
+    Endpoint& operator=(const Endpoint&) = delete;
+
+protected:
+    // The ENet channels: the layer's own, then for each ordering channel an unreliable and a
+    // reliable one, so that the two kinds never hold each other up.
+    static constexpr size_t kChannelCount = 1 + 2 * NUMBER_OF_ORDERED_STREAMS;
+
+    bool OpenHost(uint16_t port, size_t peerCount);
+    bool IsOpen() const { return host_ != nullptr; }
+    // Drops every connection without a word (the other side finds them lost).
+    void CloseHost();
+    // Tells every connection, waits up to blockMilliseconds for them to hear, then closes.
+    void CloseGracefully(unsigned blockMilliseconds);
+
+    Connection* Adopt(ENetPeer* peer);
+    Connection* Find(const SPeerId& id) const;
+    size_t AcceptedCount() const;
+    uint32_t Now() const { return settings_.clock(); }
+
+    bool QueueUser(Connection& to, const unsigned char* data, int length, PacketPriority priority,
+                   PacketReliability reliability, char orderingChannel);
+    void QueueSystem(Connection& to, const SystemMessage& message);
+    void SendPing(Connection& to);
+    void SendDatagram(const ENetAddress& to, const std::vector<unsigned char>& bytes);
+    void Deliver(unsigned char id, const SPeerId& from, const unsigned char* payload, size_t length);
+    void DeliverPacket(std::unique_ptr<Packet> packet);
+    // The next received packet; services the host first when none is waiting.
+    Packet* NextPacket();
+    void Flush();
+    void FillStatistics(Connection& connection);
+
+    static SPeerId IdOf(const ENetAddress& address);
+    static int AveragePing(const Connection& connection);
+
+    virtual void OnConnected(Connection& connection) = 0;
+    virtual void OnDisconnected(Connection& connection, bool graceful) = 0;
+    virtual void OnSystemMessage(Connection& from, const SystemMessage& message) = 0;
+    virtual void OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from) = 0;
+    // A game packet from an accepted connection, its stamp already rewritten.
+    virtual void OnUserPacket(Connection& from, std::unique_ptr<Packet> packet);
+
+    Settings settings_;
+    ENetHost* host_ = nullptr;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    bool occasionalPing_ = false;
+
+private:
+    struct Outgoing {
+        SPeerId to;
+        ENetPacket* packet;
+        enet_uint8 channel;
+    };
+
+    void Service();
+    void HandleEvent(const ENetEvent& event);
+    void HandleReceive(Connection& from, const ENetEvent& event);
+    void HandlePong(Connection& from, const SystemMessage& message);
+    void SendDuePings();
+    void Forget(Connection* connection);
+    void Queue(Connection& to, PacketPriority priority, ENetPacket* packet, enet_uint8 channel);
+    static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent* event);
+
+    std::deque<Outgoing> queues_[NUMBER_OF_PRIORITIES];
+    std::deque<std::unique_ptr<Packet>> inbox_;
+};
+
+// Reports a dropped packet or another fault of a peer on the debugger output.
+void Warn(const char* what, const SPeerId& from);
+
+}  // namespace netlib

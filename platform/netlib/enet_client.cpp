@@ -1,0 +1,220 @@
+#include "platform/netlib/enet_client.h"
+
+#include "platform/netlib/byte_order.h"
+#include "platform/netlib/packet_ids.h"
+
+namespace netlib {
+
+namespace {
+
+// A server's game packets that overtake its welcome wait for it, up to this many.
+constexpr size_t kMaxEarlyPackets = 256;
+
+}  // namespace
+
+EnetClient::EnetClient(const Settings& settings) : Endpoint(settings) {}
+
+void EnetClient::StartOccasionalPing()
+{
+    occasionalPing_ = true;
+}
+
+bool EnetClient::OpenOnPort(uint16_t clientPort)
+{
+    return IsOpen() || OpenHost(clientPort, 1);
+}
+
+bool EnetClient::Connect(const char* host, uint16_t serverPort, uint16_t clientPort, unsigned, int)
+{
+    if (!host || !connections_.empty() || !OpenOnPort(clientPort))
+        return false;
+    ENetAddress address{};
+    address.port = serverPort;
+    if (enet_address_set_host(&address, host) != 0)
+        return false;
+    ENetPeer* peer = enet_host_connect(host_, &address, kChannelCount, 0);
+    if (!peer)
+        return false;
+    Adopt(peer);
+    enet_host_flush(host_);
+    return true;
+}
+
+void EnetClient::Disconnect(unsigned blockMilliseconds)
+{
+    CloseGracefully(blockMilliseconds);
+    ownId_ = UNASSIGNED_PLAYER_ID;
+    early_.clear();
+}
+
+Connection* EnetClient::Server() const
+{
+    return connections_.empty() ? nullptr : connections_.front().get();
+}
+
+bool EnetClient::Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
+                      char orderingChannel)
+{
+    Connection* server = Server();
+    return server && server->accepted && QueueUser(*server, data, length, priority, reliability, orderingChannel);
+}
+
+Packet* EnetClient::Receive()
+{
+    return NextPacket();
+}
+
+void EnetClient::DeallocatePacket(Packet* packet)
+{
+    delete packet;
+}
+
+void EnetClient::PingServer(uint16_t serverPort, uint16_t clientPort, bool onlyReplyOnAcceptingConnections)
+{
+    ENetAddress address{};
+    address.port = serverPort;
+    if (!OpenOnPort(clientPort) || enet_address_set_host_ip(&address, settings_.discoveryAddress.c_str()) != 0)
+        return;
+    DiscoveryMessage ping;
+    ping.kind = DiscoveryKind::Ping;
+    ping.time = Now();
+    ping.onlyReplyOnAcceptingConnections = onlyReplyOnAcceptingConnections;
+    SendDatagram(address, EncodeDiscoveryMessage(ping));
+}
+
+void EnetClient::SetStaticClientData(const SPeerId& playerId, const char* data, int length)
+{
+    if (playerId != UNASSIGNED_PLAYER_ID || length < 0 || static_cast<size_t>(length) > kMaxStaticDataBytes ||
+        (length > 0 && !data))
+        return;
+    staticData_.assign(data, data + length);
+    Connection* server = Server();
+    if (server && server->accepted)
+        SendStaticData(*server);
+}
+
+void EnetClient::SendStaticData(Connection& server)
+{
+    SystemMessage message;
+    message.kind = SystemKind::StaticData;
+    message.data = staticData_;
+    QueueSystem(server, message);
+}
+
+SPeerId EnetClient::GetPlayerID() const
+{
+    return ownId_;
+}
+
+bool EnetClient::IsConnected() const
+{
+    const Connection* server = Server();
+    return server && server->accepted;
+}
+
+int EnetClient::GetLastPing() const
+{
+    const Connection* server = Server();
+    return server ? server->lastPing : -1;
+}
+
+int EnetClient::GetAveragePing() const
+{
+    const Connection* server = Server();
+    return server ? AveragePing(*server) : -1;
+}
+
+const Statistics* EnetClient::GetStatistics()
+{
+    Connection* server = Server();
+    if (!server || !server->accepted)
+        return nullptr;
+    FillStatistics(*server);
+    return &server->statistics;
+}
+
+void EnetClient::OnConnected(Connection&)
+{
+    // The connection counts once the server's welcome (or refusal) arrives.
+}
+
+void EnetClient::OnDisconnected(Connection& server, bool graceful)
+{
+    early_.clear();
+    if (server.refused)
+        return;
+    if (!server.accepted)
+        Deliver(ID_CONNECTION_ATTEMPT_FAILED, server.id, nullptr, 0);
+    else
+        Deliver(graceful ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST, server.id, nullptr, 0);
+    ownId_ = UNASSIGNED_PLAYER_ID;
+}
+
+void EnetClient::OnSystemMessage(Connection& server, const SystemMessage& message)
+{
+    if (message.kind == SystemKind::Welcome) {
+        if (server.accepted || server.refused) {
+            Warn("a second welcome", server.id);
+            return;
+        }
+        server.accepted = true;
+        ownId_ = message.peer;
+        Deliver(ID_RECEIVED_STATIC_DATA, server.id, message.data.data(), message.data.size());
+        SendStaticData(server);
+        SendPing(server);
+        for (auto& packet : early_)
+            DeliverPacket(std::move(packet));
+        early_.clear();
+        return;
+    }
+    if (message.kind == SystemKind::Refused) {
+        if (!server.accepted && !server.refused) {
+            server.refused = true;
+            Deliver(ID_NO_FREE_INCOMING_CONNECTIONS, server.id, nullptr, 0);
+        }
+        return;
+    }
+    if (!server.accepted) {
+        Warn("a notice before the welcome", server.id);
+        return;
+    }
+    switch (message.kind) {
+    case SystemKind::RemoteConnected:
+        Deliver(ID_REMOTE_NEW_INCOMING_CONNECTION, message.peer, nullptr, 0);
+        break;
+    case SystemKind::RemoteDisconnected:
+        Deliver(ID_REMOTE_DISCONNECTION_NOTIFICATION, message.peer, nullptr, 0);
+        break;
+    case SystemKind::RemoteLost:
+        Deliver(ID_REMOTE_CONNECTION_LOST, message.peer, nullptr, 0);
+        break;
+    case SystemKind::RemoteStaticData:
+        Deliver(ID_REMOTE_STATIC_DATA, message.peer, message.data.data(), message.data.size());
+        break;
+    default:
+        Warn("a system message meant for a server", server.id);
+        break;
+    }
+}
+
+void EnetClient::OnUserPacket(Connection& server, std::unique_ptr<Packet> packet)
+{
+    if (server.accepted)
+        DeliverPacket(std::move(packet));
+    else if (!server.refused && early_.size() < kMaxEarlyPackets)
+        early_.push_back(std::move(packet));
+    else
+        Warn("a game packet before the welcome", server.id);
+}
+
+void EnetClient::OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from)
+{
+    if (message.kind != DiscoveryKind::Pong)
+        return;
+    std::vector<unsigned char> payload;
+    AppendUInt32(&payload, Now() - message.time);
+    payload.insert(payload.end(), message.data.begin(), message.data.end());
+    Deliver(ID_PONG, IdOf(from), payload.data(), payload.size());
+}
+
+}  // namespace netlib

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/netlib/client_interface.h"
+#include "platform/netlib/endpoint.h"
+
+namespace netlib {
+
+class EnetClient final : public ClientInterface, private Endpoint {
+public:
+    explicit EnetClient(const Settings& settings);
+
+    void StartOccasionalPing() override;
+    bool Connect(const char* host, uint16_t serverPort, uint16_t clientPort, unsigned unused,
+                 int threadSleepMilliseconds) override;
+    void Disconnect(unsigned blockMilliseconds) override;
+    bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
+              char orderingChannel) override;
+    Packet* Receive() override;
+    void DeallocatePacket(Packet* packet) override;
+    void PingServer(uint16_t serverPort, uint16_t clientPort, bool onlyReplyOnAcceptingConnections) override;
+    void SetStaticClientData(const SPeerId& playerId, const char* data, int length) override;
+    SPeerId GetPlayerID() const override;
+    bool IsConnected() const override;
+    int GetLastPing() const override;
+    int GetAveragePing() const override;
+    const Statistics* GetStatistics() override;
+
+private:
+    bool OpenOnPort(uint16_t clientPort);
+    Connection* Server() const;
+    void SendStaticData(Connection& server);
+
+    void OnConnected(Connection& server) override;
+    void OnDisconnected(Connection& server, bool graceful) override;
+    void OnSystemMessage(Connection& server, const SystemMessage& message) override;
+    void OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from) override;
+    void OnUserPacket(Connection& server, std::unique_ptr<Packet> packet) override;
+
+    SPeerId ownId_ = UNASSIGNED_PLAYER_ID;
+    std::vector<unsigned char> staticData_;
+    std::vector<std::unique_ptr<Packet>> early_;
+};
+
+}  // namespace netlib

@@ -1,0 +1,208 @@
+#include "platform/netlib/enet_server.h"
+
+#include "platform/netlib/packet_ids.h"
+
+namespace netlib {
+
+namespace {
+
+// Connection slots beyond the allowed players, so that a full server can still answer a newcomer
+// with a refusal instead of silence.
+constexpr size_t kRefusalSlots = 4;
+constexpr enet_uint32 kRefusedDisconnect = 0x4E4C5246;
+
+bool Fits(const void* data, int length)
+{
+    return length >= 0 && static_cast<size_t>(length) <= kMaxStaticDataBytes && (length == 0 || data);
+}
+
+}  // namespace
+
+EnetServer::EnetServer(const Settings& settings) : Endpoint(settings) {}
+
+void EnetServer::StartOccasionalPing()
+{
+    occasionalPing_ = true;
+}
+
+bool EnetServer::Start(uint16_t allowedPlayers, unsigned, int, uint16_t port)
+{
+    if (IsOpen())
+        CloseHost();
+    allowedPlayers_ = allowedPlayers;
+    return OpenHost(port, allowedPlayers + kRefusalSlots);
+}
+
+void EnetServer::Disconnect(unsigned blockMilliseconds)
+{
+    CloseGracefully(blockMilliseconds);
+}
+
+Connection* EnetServer::FindPlayer(const SPeerId& playerId) const
+{
+    Connection* connection = Find(playerId);
+    return connection && connection->accepted ? connection : nullptr;
+}
+
+bool EnetServer::Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
+                      char orderingChannel, const SPeerId& playerId, bool broadcast)
+{
+    if (!broadcast) {
+        Connection* player = FindPlayer(playerId);
+        return player && QueueUser(*player, data, length, priority, reliability, orderingChannel);
+    }
+    bool queued = true;
+    for (const auto& connection : connections_) {
+        if (connection->accepted && connection->id != playerId)
+            queued = QueueUser(*connection, data, length, priority, reliability, orderingChannel) && queued;
+    }
+    return queued;
+}
+
+Packet* EnetServer::Receive()
+{
+    return NextPacket();
+}
+
+void EnetServer::DeallocatePacket(Packet* packet)
+{
+    delete packet;
+}
+
+bool EnetServer::IsActive() const
+{
+    return IsOpen();
+}
+
+uint16_t EnetServer::GetConnectedPlayers() const
+{
+    return static_cast<uint16_t>(AcceptedCount());
+}
+
+bool EnetServer::IsActivePlayerID(const SPeerId& playerId) const
+{
+    return FindPlayer(playerId) != nullptr;
+}
+
+void EnetServer::SetStaticServerData(const char* data, int length)
+{
+    if (Fits(data, length))
+        staticData_.assign(data, data + length);
+}
+
+void EnetServer::SetOfflinePingResponse(const char* data, unsigned length)
+{
+    if (length <= kMaxStaticDataBytes && Fits(data, static_cast<int>(length)))
+        offlinePingResponse_.assign(data, data + length);
+}
+
+int EnetServer::GetLastPing(const SPeerId& playerId) const
+{
+    const Connection* player = FindPlayer(playerId);
+    return player ? player->lastPing : -1;
+}
+
+int EnetServer::GetAveragePing(const SPeerId& playerId) const
+{
+    const Connection* player = FindPlayer(playerId);
+    return player ? AveragePing(*player) : -1;
+}
+
+const Statistics* EnetServer::GetStatistics(const SPeerId& playerId)
+{
+    Connection* player = FindPlayer(playerId);
+    if (!player)
+        return nullptr;
+    FillStatistics(*player);
+    return &player->statistics;
+}
+
+void EnetServer::TellOthers(const Connection& about, const SystemMessage& message)
+{
+    for (const auto& connection : connections_) {
+        if (connection->accepted && connection.get() != &about)
+            QueueSystem(*connection, message);
+    }
+}
+
+void EnetServer::OnConnected(Connection& player)
+{
+    if (AcceptedCount() >= allowedPlayers_) {
+        player.refused = true;
+        SystemMessage refusal;
+        refusal.kind = SystemKind::Refused;
+        QueueSystem(player, refusal);
+        Flush();
+        enet_peer_disconnect_later(player.peer, kRefusedDisconnect);
+        return;
+    }
+    player.accepted = true;
+    Deliver(ID_NEW_INCOMING_CONNECTION, player.id, nullptr, 0);
+
+    SystemMessage welcome;
+    welcome.kind = SystemKind::Welcome;
+    welcome.peer = player.id;
+    welcome.data = staticData_;
+    QueueSystem(player, welcome);
+    for (const auto& other : connections_) {
+        if (!other->accepted || other.get() == &player)
+            continue;
+        SystemMessage connected;
+        connected.kind = SystemKind::RemoteConnected;
+        connected.peer = other->id;
+        QueueSystem(player, connected);
+        if (other->hasStaticData) {
+            SystemMessage data;
+            data.kind = SystemKind::RemoteStaticData;
+            data.peer = other->id;
+            data.data = other->staticData;
+            QueueSystem(player, data);
+        }
+    }
+    SystemMessage arrived;
+    arrived.kind = SystemKind::RemoteConnected;
+    arrived.peer = player.id;
+    TellOthers(player, arrived);
+    SendPing(player);
+}
+
+void EnetServer::OnDisconnected(Connection& player, bool graceful)
+{
+    if (!player.accepted)
+        return;
+    Deliver(graceful ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST, player.id, nullptr, 0);
+    SystemMessage left;
+    left.kind = graceful ? SystemKind::RemoteDisconnected : SystemKind::RemoteLost;
+    left.peer = player.id;
+    TellOthers(player, left);
+}
+
+void EnetServer::OnSystemMessage(Connection& player, const SystemMessage& message)
+{
+    if (!player.accepted || message.kind != SystemKind::StaticData) {
+        Warn("a system message a server does not take", player.id);
+        return;
+    }
+    player.staticData = message.data;
+    player.hasStaticData = true;
+    Deliver(ID_RECEIVED_STATIC_DATA, player.id, message.data.data(), message.data.size());
+    SystemMessage relayed;
+    relayed.kind = SystemKind::RemoteStaticData;
+    relayed.peer = player.id;
+    relayed.data = message.data;
+    TellOthers(player, relayed);
+}
+
+void EnetServer::OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from)
+{
+    if (message.kind != DiscoveryKind::Ping ||
+        (message.onlyReplyOnAcceptingConnections && AcceptedCount() >= allowedPlayers_))
+        return;
+    DiscoveryMessage pong;
+    pong.kind = DiscoveryKind::Pong;
+    pong.time = message.time;
+    pong.data = offlinePingResponse_;
+    SendDatagram(from, EncodeDiscoveryMessage(pong));
+}
+
+}  // namespace netlib

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/netlib/endpoint.h"
+#include "platform/netlib/server_interface.h"
+
+namespace netlib {
+
+class EnetServer final : public ServerInterface, private Endpoint {
+public:
+    explicit EnetServer(const Settings& settings);
+
+    void StartOccasionalPing() override;
+    bool Start(uint16_t allowedPlayers, unsigned unused, int threadSleepMilliseconds, uint16_t port) override;
+    void Disconnect(unsigned blockMilliseconds) override;
+    bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
+              char orderingChannel, const SPeerId& playerId, bool broadcast) override;
+    Packet* Receive() override;
+    void DeallocatePacket(Packet* packet) override;
+    bool IsActive() const override;
+    uint16_t GetConnectedPlayers() const override;
+    bool IsActivePlayerID(const SPeerId& playerId) const override;
+    void SetStaticServerData(const char* data, int length) override;
+    void SetOfflinePingResponse(const char* data, unsigned length) override;
+    int GetLastPing(const SPeerId& playerId) const override;
+    int GetAveragePing(const SPeerId& playerId) const override;
+    const Statistics* GetStatistics(const SPeerId& playerId) override;
+
+private:
+    Connection* FindPlayer(const SPeerId& playerId) const;
+    void TellOthers(const Connection& about, const SystemMessage& message);
+
+    void OnConnected(Connection& player) override;
+    void OnDisconnected(Connection& player, bool graceful) override;
+    void OnSystemMessage(Connection& player, const SystemMessage& message) override;
+    void OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from) override;
+
+    uint16_t allowedPlayers_ = 0;
+    std::vector<unsigned char> staticData_;
+    std::vector<unsigned char> offlinePingResponse_;
+};
+
+}  // namespace netlib

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/netlib/packet.h"
+#include "platform/netlib/peer_id.h"
+#include "platform/netlib/send_parameters.h"
+#include "platform/netlib/statistics.h"
+
+#include <cstdint>
+
+namespace netlib {
+
+// The host side: accepts up to the allowed number of players and refuses further ones.
+class ServerInterface {
+public:
+    virtual ~ServerInterface() = default;
+
+    // Keeps pinging every player while connected, for the ping figures.
+    virtual void StartOccasionalPing() = 0;
+    // Listens on port; true when the socket is open. The unused argument and the thread sleep are
+    // accepted for the callers' sake.
+    virtual bool Start(uint16_t allowedPlayers, unsigned unused, int threadSleepMilliseconds, uint16_t port) = 0;
+    // Tells every player and waits up to blockMilliseconds for them to hear; then stops.
+    virtual void Disconnect(unsigned blockMilliseconds) = 0;
+    // With broadcast clear sends to playerId; with it set to every player except playerId.
+    virtual bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
+                      char orderingChannel, const SPeerId& playerId, bool broadcast) = 0;
+    virtual Packet* Receive() = 0;
+    virtual void DeallocatePacket(Packet* packet) = 0;
+    virtual bool IsActive() const = 0;
+    virtual uint16_t GetConnectedPlayers() const = 0;
+    virtual bool IsActivePlayerID(const SPeerId& playerId) const = 0;
+    // The data each connecting client receives.
+    virtual void SetStaticServerData(const char* data, int length) = 0;
+    // The data sent back with the answer to an unconnected ping.
+    virtual void SetOfflinePingResponse(const char* data, unsigned length) = 0;
+    virtual int GetLastPing(const SPeerId& playerId) const = 0;
+    virtual int GetAveragePing(const SPeerId& playerId) const = 0;
+    // Null for a player that is not connected.
+    virtual const Statistics* GetStatistics(const SPeerId& playerId) = 0;
+};
+
+}  // namespace netlib

@@ -1,0 +1,418 @@
+#include "platform/netlib/tests/loopback_harness.h"
+
+#include "platform/netlib/byte_order.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace netlib;
+using netlib::testing::Harness;
+using netlib::testing::LoopbackSettings;
+using netlib::testing::Received;
+
+// Every test has server ports of its own in 41100-41199, so that tests may run side by side.
+constexpr uint16_t kAnyPort = 0;
+
+const char kServerData[] = "KORVATH SERVER";
+
+ServerInterface* StartServer(Harness& harness, uint16_t port, uint16_t allowed,
+                             const Settings& settings = LoopbackSettings())
+{
+    ServerInterface* server = harness.AddServer(settings);
+    server->SetStaticServerData(kServerData, sizeof kServerData);
+    EXPECT_TRUE(server->Start(allowed, 0, 0, port));
+    return server;
+}
+
+ClientInterface* ConnectClient(Harness& harness, uint16_t port, const std::string& name,
+                               const Settings& settings = LoopbackSettings())
+{
+    ClientInterface* client = harness.AddClient(settings);
+    client->SetStaticClientData(UNASSIGNED_PLAYER_ID, name.c_str(), static_cast<int>(name.size() + 1));
+    EXPECT_TRUE(client->Connect("127.0.0.1", port, kAnyPort, 0, 30));
+    EXPECT_TRUE(harness.PumpUntil([&] { return client->IsConnected(); }));
+    return client;
+}
+
+std::vector<unsigned char> Message(unsigned char id, uint32_t sequence)
+{
+    std::vector<unsigned char> bytes{id};
+    AppendUInt32(&bytes, sequence);
+    return bytes;
+}
+
+uint32_t SequenceOf(const Received& received)
+{
+    return ReadUInt32(received.bytes.data() + 1);
+}
+
+// Loses about one datagram in ten, the same way on every run, and counts what it lost.
+Settings Lossy(Settings settings, uint32_t seed, std::shared_ptr<int> dropped = std::make_shared<int>(0))
+{
+    auto state = std::make_shared<uint32_t>(seed);
+    settings.dropIncoming = [state, dropped](const unsigned char*, size_t) {
+        *state = *state * 1103515245u + 12345u;
+        const bool drop = (*state >> 16) % 10 == 0;
+        *dropped += drop;
+        return drop;
+    };
+    return settings;
+}
+
+TEST(NetlibLoopback, ClientConnectsAndBothSidesGetTheirNotices)
+{
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41100, 4);
+    ClientInterface* client = ConnectClient(harness, 41100, "ALICE");
+
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ServerLog(), ID_RECEIVED_STATIC_DATA); }));
+    const Received* connected = Harness::First(harness.ServerLog(), ID_NEW_INCOMING_CONNECTION);
+    ASSERT_NE(connected, nullptr);
+    EXPECT_EQ(harness.ServerLog().front().id, ID_NEW_INCOMING_CONNECTION);
+    // The client learns its own id as the server sees it.
+    EXPECT_EQ(connected->from, client->GetPlayerID());
+    EXPECT_EQ(PeerAddressText(client->GetPlayerID()), "127.0.0.1");
+    EXPECT_TRUE(server->IsActivePlayerID(client->GetPlayerID()));
+    EXPECT_EQ(server->GetConnectedPlayers(), 1);
+
+    const Received* clientData = Harness::First(harness.ServerLog(), ID_RECEIVED_STATIC_DATA);
+    EXPECT_EQ(clientData->from, client->GetPlayerID());
+    EXPECT_STREQ(reinterpret_cast<const char*>(clientData->bytes.data() + 1), "ALICE");
+
+    const Received* serverData = Harness::First(harness.ClientLog(0), ID_RECEIVED_STATIC_DATA);
+    ASSERT_NE(serverData, nullptr);
+    EXPECT_EQ(serverData->bytes.size(), 1 + sizeof kServerData);
+    EXPECT_STREQ(reinterpret_cast<const char*>(serverData->bytes.data() + 1), kServerData);
+    EXPECT_EQ(serverData->from.port, 41100);
+}
+
+TEST(NetlibLoopback, StaticDataReachesTheServerAndTheOtherClients)
+{
+    Harness harness;
+    StartServer(harness, 41101, 4);
+    ClientInterface* alice = ConnectClient(harness, 41101, "ALICE");
+    ClientInterface* bob = ConnectClient(harness, 41101, "BOB");
+
+    ASSERT_TRUE(harness.PumpUntil([&] {
+        return Harness::Has(harness.ClientLog(0), ID_REMOTE_STATIC_DATA) &&
+               Harness::Has(harness.ClientLog(1), ID_REMOTE_STATIC_DATA) &&
+               Harness::Count(harness.ServerLog(), ID_RECEIVED_STATIC_DATA) == 2;
+    }));
+    const Received* bobSeen = Harness::First(harness.ClientLog(0), ID_REMOTE_NEW_INCOMING_CONNECTION);
+    ASSERT_NE(bobSeen, nullptr);
+    EXPECT_EQ(bobSeen->from, bob->GetPlayerID());
+    const Received* bobData = Harness::First(harness.ClientLog(0), ID_REMOTE_STATIC_DATA);
+    EXPECT_EQ(bobData->from, bob->GetPlayerID());
+    EXPECT_STREQ(reinterpret_cast<const char*>(bobData->bytes.data() + 1), "BOB");
+
+    // A later player hears of the earlier one and of its data.
+    const Received* aliceSeen = Harness::First(harness.ClientLog(1), ID_REMOTE_NEW_INCOMING_CONNECTION);
+    ASSERT_NE(aliceSeen, nullptr);
+    EXPECT_EQ(aliceSeen->from, alice->GetPlayerID());
+    const Received* aliceData = Harness::First(harness.ClientLog(1), ID_REMOTE_STATIC_DATA);
+    EXPECT_STREQ(reinterpret_cast<const char*>(aliceData->bytes.data() + 1), "ALICE");
+
+    // A changed name is passed on again.
+    alice->SetStaticClientData(UNASSIGNED_PLAYER_ID, "ALICIA", 7);
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Count(harness.ClientLog(1), ID_REMOTE_STATIC_DATA) == 2; }));
+    EXPECT_EQ(Harness::Count(harness.ServerLog(), ID_RECEIVED_STATIC_DATA), 3u);
+}
+
+TEST(NetlibLoopback, ReliableOrderedMessagesCompleteInOrderUnderLoss)
+{
+    Harness harness;
+    auto dropped = std::make_shared<int>(0);
+    ServerInterface* server = StartServer(harness, 41102, 4, Lossy(LoopbackSettings(), 7, dropped));
+    Settings clientSettings = Lossy(LoopbackSettings(), 11, dropped);
+    clientSettings.timeoutMilliseconds = 5000;
+    ClientInterface* client = ConnectClient(harness, 41102, "ALICE", clientSettings);
+
+    constexpr uint32_t kCount = 300;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const auto up = Message(60, i);
+        ASSERT_TRUE(client->Send(up.data(), static_cast<int>(up.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 3));
+        const auto down = Message(61, i);
+        ASSERT_TRUE(server->Send(down.data(), static_cast<int>(down.size()), LOW_PRIORITY, RELIABLE_ORDERED, 3,
+                                 client->GetPlayerID(), false));
+        if (i % 10 == 0)
+            harness.PumpOnce();
+    }
+    ASSERT_TRUE(harness.PumpUntil(
+        [&] {
+            return Harness::Count(harness.ServerLog(), 60) == kCount && Harness::Count(harness.ClientLog(0), 61) == kCount;
+        },
+        8000));
+    EXPECT_GT(*dropped, 2);
+    uint32_t expectedUp = 0;
+    for (const Received& received : harness.ServerLog()) {
+        if (received.id == 60) {
+            EXPECT_EQ(SequenceOf(received), expectedUp++);
+        }
+    }
+    uint32_t expectedDown = 0;
+    for (const Received& received : harness.ClientLog(0)) {
+        if (received.id == 61) {
+            EXPECT_EQ(SequenceOf(received), expectedDown++);
+        }
+    }
+}
+
+TEST(NetlibLoopback, UnreliableSequencedMessagesNeverArriveOutOfOrder)
+{
+    Harness harness;
+    auto dropped = std::make_shared<int>(0);
+    StartServer(harness, 41103, 4, Lossy(LoopbackSettings(), 3, dropped));
+    ClientInterface* client = ConnectClient(harness, 41103, "ALICE");
+
+    for (uint32_t i = 0; i < 400; ++i) {
+        const auto motion = Message(56, i);
+        ASSERT_TRUE(client->Send(motion.data(), static_cast<int>(motion.size()), MEDIUM_PRIORITY, UNRELIABLE_SEQUENCED, 7));
+        if (i % 4 == 0)
+            harness.PumpOnce();
+    }
+    harness.PumpFor(200);
+    ASSERT_GT(Harness::Count(harness.ServerLog(), 56), 100u);
+    EXPECT_GT(*dropped, 2);
+    int64_t last = -1;
+    for (const Received& received : harness.ServerLog()) {
+        if (received.id != 56)
+            continue;
+        EXPECT_GT(static_cast<int64_t>(SequenceOf(received)), last);
+        last = SequenceOf(received);
+    }
+}
+
+TEST(NetlibLoopback, HigherPrioritiesLeaveFirst)
+{
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41104, 4);
+    ClientInterface* client = ConnectClient(harness, 41104, "ALICE");
+    harness.PumpFor(50);
+
+    const auto low = Message(50, 3);
+    const auto medium = Message(50, 2);
+    const auto high = Message(50, 1);
+    ASSERT_TRUE(client->Send(low.data(), 5, LOW_PRIORITY, RELIABLE, 0));
+    ASSERT_TRUE(client->Send(medium.data(), 5, MEDIUM_PRIORITY, RELIABLE, 1));
+    ASSERT_TRUE(client->Send(high.data(), 5, HIGH_PRIORITY, RELIABLE, 2));
+    const Statistics* statistics = client->GetStatistics();
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_EQ(statistics->messageSendBuffer[LOW_PRIORITY], 1u);
+    EXPECT_EQ(statistics->messageSendBuffer[HIGH_PRIORITY], 1u);
+    EXPECT_EQ(statistics->messagesSent[HIGH_PRIORITY], 1u);
+
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Count(harness.ServerLog(), 50) == 3; }));
+    std::vector<uint32_t> order;
+    for (const Received& received : harness.ServerLog()) {
+        if (received.id == 50)
+            order.push_back(SequenceOf(received));
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(client->GetStatistics()->messageSendBuffer[LOW_PRIORITY], 0u);
+    ASSERT_NE(server->GetStatistics(client->GetPlayerID()), nullptr);
+    EXPECT_EQ(server->GetStatistics(client->GetPlayerID())->messagesReceived, 3u);
+    EXPECT_EQ(server->GetStatistics(UNASSIGNED_PLAYER_ID), nullptr);
+}
+
+TEST(NetlibLoopback, BroadcastSkipsTheExcludedPlayer)
+{
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41105, 4);
+    ClientInterface* alice = ConnectClient(harness, 41105, "ALICE");
+    ConnectClient(harness, 41105, "BOB");
+    const auto message = Message(54, 9);
+    ASSERT_TRUE(server->Send(message.data(), 5, HIGH_PRIORITY, RELIABLE_ORDERED, 3, alice->GetPlayerID(), true));
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(1), 54); }));
+    harness.PumpFor(50);
+    EXPECT_FALSE(Harness::Has(harness.ClientLog(0), 54));
+}
+
+TEST(NetlibLoopback, GracefulDisconnectIsADisconnectionOnEverySide)
+{
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41106, 4);
+    ClientInterface* alice = ConnectClient(harness, 41106, "ALICE");
+    ConnectClient(harness, 41106, "BOB");
+    const SPeerId aliceId = alice->GetPlayerID();
+
+    alice->Disconnect(300);
+    EXPECT_FALSE(alice->IsConnected());
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(1), ID_REMOTE_DISCONNECTION_NOTIFICATION); }));
+    const Received* left = Harness::First(harness.ServerLog(), ID_DISCONNECTION_NOTIFICATION);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->from, aliceId);
+    EXPECT_EQ(Harness::First(harness.ClientLog(1), ID_REMOTE_DISCONNECTION_NOTIFICATION)->from, aliceId);
+    EXPECT_FALSE(Harness::Has(harness.ServerLog(), ID_CONNECTION_LOST));
+    EXPECT_EQ(server->GetConnectedPlayers(), 1);
+
+    server->Disconnect(300);
+    EXPECT_FALSE(server->IsActive());
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(1), ID_DISCONNECTION_NOTIFICATION); }));
+}
+
+TEST(NetlibLoopback, KilledPeersAreLost)
+{
+    Harness harness;
+    StartServer(harness, 41107, 4);
+    ClientInterface* alice = ConnectClient(harness, 41107, "ALICE");
+    ConnectClient(harness, 41107, "BOB");
+    const SPeerId aliceId = alice->GetPlayerID();
+
+    harness.KillClient(0);
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(1), ID_REMOTE_CONNECTION_LOST); }));
+    EXPECT_EQ(Harness::First(harness.ServerLog(), ID_CONNECTION_LOST)->from, aliceId);
+    EXPECT_FALSE(Harness::Has(harness.ServerLog(), ID_DISCONNECTION_NOTIFICATION));
+
+    harness.KillServer();
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(1), ID_CONNECTION_LOST); }));
+}
+
+TEST(NetlibLoopback, AFullServerRefusesANewcomer)
+{
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41108, 1);
+    ConnectClient(harness, 41108, "ALICE");
+
+    ClientInterface* late = harness.AddClient();
+    ASSERT_TRUE(late->Connect("127.0.0.1", 41108, kAnyPort, 0, 30));
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(1), ID_NO_FREE_INCOMING_CONNECTIONS); }));
+    harness.PumpFor(100);
+    EXPECT_FALSE(late->IsConnected());
+    EXPECT_EQ(Harness::Count(harness.ServerLog(), ID_NEW_INCOMING_CONNECTION), 1u);
+    EXPECT_EQ(server->GetConnectedPlayers(), 1);
+    EXPECT_FALSE(Harness::Has(harness.ClientLog(1), ID_CONNECTION_ATTEMPT_FAILED));
+    EXPECT_FALSE(Harness::Has(harness.ClientLog(0), ID_REMOTE_NEW_INCOMING_CONNECTION));
+}
+
+TEST(NetlibLoopback, AnUnansweredConnectionAttemptFails)
+{
+    Harness harness;
+    ClientInterface* client = harness.AddClient();
+    ASSERT_TRUE(client->Connect("127.0.0.1", 41109, kAnyPort, 0, 30));
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(0), ID_CONNECTION_ATTEMPT_FAILED); }));
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_EQ(client->GetPlayerID(), UNASSIGNED_PLAYER_ID);
+}
+
+TEST(NetlibLoopback, DiscoveryFindsAServerWithRoomAndNotAFullOne)
+{
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41110, 1);
+    const char reply[] = "static data of the server";
+    server->SetOfflinePingResponse(reply, sizeof reply);
+
+    ClientInterface* searcher = harness.AddClient();
+    searcher->PingServer(41110, kAnyPort, true);
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(0), ID_PONG); }));
+    const Received* pong = Harness::First(harness.ClientLog(0), ID_PONG);
+    ASSERT_EQ(pong->bytes.size(), 5 + sizeof reply);
+    EXPECT_LT(ReadUInt32(pong->bytes.data() + 1), 1000u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(pong->bytes.data() + 5), reply);
+    EXPECT_EQ(PeerIdText(pong->from), "127.0.0.1:41110");
+
+    ConnectClient(harness, 41110, "ALICE");
+    harness.ClientLog(0).clear();
+    searcher->PingServer(41110, kAnyPort, true);
+    harness.PumpFor(150);
+    EXPECT_FALSE(Harness::Has(harness.ClientLog(0), ID_PONG));
+
+    // Asked for every server, a full one answers too.
+    searcher->PingServer(41110, kAnyPort, false);
+    EXPECT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(0), ID_PONG); }));
+}
+
+TEST(NetlibLoopback, ATimeStampIsRewrittenIntoTheReceiversClock)
+{
+    constexpr uint32_t kSkew = 123456;
+    Settings serverSettings = LoopbackSettings();
+    serverSettings.clock = [] { return CounterMilliseconds() + kSkew; };
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41111, 4, serverSettings);
+    ClientInterface* client = ConnectClient(harness, 41111, "ALICE");
+    ASSERT_TRUE(harness.PumpUntil([&] { return server->GetLastPing(client->GetPlayerID()) >= 0; }));
+
+    const uint32_t sentAt = CounterMilliseconds();
+    std::vector<unsigned char> stamped{ID_TIMESTAMP};
+    AppendUInt32(&stamped, sentAt);
+    stamped.push_back(56);
+    stamped.push_back(1);
+    ASSERT_TRUE(client->Send(stamped.data(), static_cast<int>(stamped.size()), MEDIUM_PRIORITY, RELIABLE, 0));
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ServerLog(), ID_TIMESTAMP); }));
+    const Received* received = Harness::First(harness.ServerLog(), ID_TIMESTAMP);
+    ASSERT_EQ(received->bytes.size(), stamped.size());
+    // The offset comes from a ping whose round trip bounds its error by half.
+    const auto error = static_cast<int32_t>(ReadUInt32(received->bytes.data() + 1) - (sentAt + kSkew));
+    EXPECT_LE(std::abs(error), server->GetLastPing(client->GetPlayerID()) / 2 + 2);
+    EXPECT_EQ(received->bytes[5], 56);
+}
+
+TEST(NetlibLoopback, ForgedNoticesAndCutStampsAreDroppedAndLaterPacketsStillArrive)
+{
+    Harness harness;
+    StartServer(harness, 41112, 4);
+    ClientInterface* client = ConnectClient(harness, 41112, "ALICE");
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ServerLog(), ID_RECEIVED_STATIC_DATA); }));
+    const size_t before = harness.ServerLog().size();
+
+    const std::vector<std::vector<unsigned char>> bad = {
+        {ID_NEW_INCOMING_CONNECTION},
+        {ID_TIMESTAMP, 1, 2, 3},
+        {ID_TIMESTAMP, 1, 2, 3, 4, ID_DISCONNECTION_NOTIFICATION},
+    };
+    for (const auto& packet : bad)
+        ASSERT_TRUE(client->Send(packet.data(), static_cast<int>(packet.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0));
+    const auto good = Message(48, 0);
+    ASSERT_TRUE(client->Send(good.data(), 5, HIGH_PRIORITY, RELIABLE_ORDERED, 0));
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ServerLog(), 48); }));
+    EXPECT_EQ(harness.ServerLog().size(), before + 1);
+}
+
+TEST(NetlibLoopback, SendsThatCannotBeQueuedFail)
+{
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41113, 4);
+    ClientInterface* client = harness.AddClient();
+    const auto message = Message(60, 1);
+    EXPECT_FALSE(client->Send(message.data(), 5, HIGH_PRIORITY, RELIABLE, 0)) << "not connected";
+    EXPECT_FALSE(server->Send(message.data(), 5, HIGH_PRIORITY, RELIABLE, 0, UNASSIGNED_PLAYER_ID, false));
+    EXPECT_EQ(client->GetStatistics(), nullptr);
+
+    ASSERT_TRUE(client->Connect("127.0.0.1", 41113, kAnyPort, 0, 30));
+    ASSERT_TRUE(harness.PumpUntil([&] { return client->IsConnected(); }));
+    EXPECT_FALSE(client->Send(message.data(), 5, HIGH_PRIORITY, RELIABLE, NUMBER_OF_ORDERED_STREAMS));
+    EXPECT_FALSE(client->Send(message.data(), 5, SYSTEM_PRIORITY, RELIABLE, 0));
+    EXPECT_FALSE(client->Send(message.data(), 5, HIGH_PRIORITY, static_cast<PacketReliability>(0), 0));
+    EXPECT_FALSE(client->Send(message.data(), 0, HIGH_PRIORITY, RELIABLE, 0));
+    EXPECT_TRUE(client->Send(message.data(), 5, HIGH_PRIORITY, RELIABLE, NUMBER_OF_ORDERED_STREAMS - 1));
+    EXPECT_FALSE(client->Connect("127.0.0.1", 41113, kAnyPort, 0, 30)) << "already connected";
+}
+
+TEST(NetlibLoopback, ASecondServerOnATakenPortDoesNotStart)
+{
+    Harness first;
+    StartServer(first, 41115, 4);
+    Harness second;
+    ServerInterface* server = second.AddServer();
+    EXPECT_FALSE(server->Start(4, 0, 0, 41115));
+    EXPECT_FALSE(server->IsActive());
+}
+
+TEST(NetlibLoopback, OccasionalPingingKeepsThePingFigures)
+{
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41114, 4);
+    ClientInterface* client = ConnectClient(harness, 41114, "ALICE");
+    client->StartOccasionalPing();
+    server->StartOccasionalPing();
+    ASSERT_TRUE(harness.PumpUntil([&] { return client->GetLastPing() >= 0 && server->GetLastPing(client->GetPlayerID()) >= 0; }));
+    EXPECT_LT(client->GetLastPing(), 100);
+    EXPECT_GE(client->GetAveragePing(), 0);
+    EXPECT_EQ(server->GetLastPing(UNASSIGNED_PLAYER_ID), -1);
+}
+
+}  // namespace
