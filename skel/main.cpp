@@ -1,4 +1,11 @@
-int main()
+#include "platform/win32/command_line.h"
+#include "platform/win32/termination_signals.h"
+#include "platform/win32/window.h"
+#include "skel/shell_main.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    win32::SetCommandLineFromArguments(argc, argv);
+    win32::InstallTerminationSignalHandlers();
+    return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
 }

@@ -13,12 +13,25 @@ using LONGLONG = std::int64_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using SHORT = std::int16_t;
+using ATOM = WORD;
 using HANDLE = void*;
 
 struct HWND__;
 using HWND = HWND__*;
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
+struct HICON__;
+using HICON = HICON__*;
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HDROP__;
+using HDROP = HDROP__*;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
@@ -29,4 +42,12 @@ union LARGE_INTEGER {
         LONG HighPart;
     } u;
     LONGLONG QuadPart;
+};
+
+struct POINT {
+    LONG x, y;
+};
+
+struct RECT {
+    LONG left, top, right, bottom;
 };

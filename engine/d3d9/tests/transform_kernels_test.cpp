@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/engine_instance.h"
+#include "engine/core/engine_modules.h"
+#include "engine/core/matrix.h"
+#include "engine/core/matrix_module.h"
+#include "engine/core/vector.h"
+#include "engine/d3d9/cpu_features.h"
+#include "engine/d3d9/d3d9_device.h"
+#include "engine/d3d9/fpu_setup.h"
+#include "engine/d3d9/transform_kernel_install.h"
+#include "engine/d3d9/transform_kernels.h"
+
+namespace ox {
+
+namespace {
+
+struct KernelSet {
+    const char* name;
+    VectorTransformKernel point;
+    VectorTransformArrayKernel points;
+    VectorTransformKernel vector;
+    VectorTransformArrayKernel vectors;
+};
+
+const KernelSet kVectorisedSets[] = {
+    {"SSE", Vector3TransformPointSSE, Vector3TransformPointsSSE, Vector3TransformVectorSSE, Vector3TransformVectorsSSE},
+    {"SSE scalar store", Vector3TransformPointSSEScalar, Vector3TransformPointsSSEScalar,
+     Vector3TransformVectorSSEScalar, Vector3TransformVectorsSSEScalar},
+};
+
+Matrix MakeMatrix(float seed, std::uint32_t flags)
+{
+    Matrix m{};
+    m.right = Vector3{0.8f * seed, -0.36f, 0.48f};
+    m.up = Vector3{0.6f, 0.48f * seed, -0.64f};
+    m.at = Vector3{0.0f, 0.8f, 0.6f * seed};
+    m.pos = Vector3{10.0f * seed, -20.0f, 1.0e3f};
+    m.flags = flags;
+    m.spare1 = 0x7FC00001;  // spare words that are not valid numbers must not matter either
+    m.spare2 = 0xFFFFFFFF;
+    m.spare3 = 0x7F800000;
+    return m;
+}
+
+const std::vector<Vector3> kInputs = {
+    {1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 0.0f}, {-1.5f, 1.0e4f, 3.0e-3f}, {1.0e-20f, -7.0f, 123.456f}, {5.0f, 5.0f, -5.0f},
+};
+
+void ExpectClose(const Vector3& actual, const Vector3& expected, const char* what)
+{
+    for (int i = 0; i < 3; ++i) {
+        const float a = (&actual.x)[i];
+        const float e = (&expected.x)[i];
+        EXPECT_NEAR(a, e, 1.0e-5f * (std::fabs(e) + 1.0f)) << what << " component " << i;
+    }
+}
+
+// The matrix copied to an address that is 4 bytes past a multiple of 16.
+struct MisalignedMatrix {
+    alignas(16) float words[20];
+    Matrix* Place(const Matrix& m)
+    {
+        Matrix* placed = reinterpret_cast<Matrix*>(words + 1);
+        std::memcpy(placed, &m, sizeof m);
+        return placed;
+    }
+};
+
+TEST(TransformKernelsTest, VectorisedKernelsMatchThePlainOnesOnATableOfCases)
+{
+    MisalignedMatrix misaligned;
+    for (const KernelSet& set : kVectorisedSets) {
+        for (float seed : {1.0f, -2.5f, 1.0e-3f}) {
+            for (std::uint32_t flags : {0u, 0xFFFFFFFFu, 0x20003u}) {
+                alignas(16) const Matrix aligned = MakeMatrix(seed, flags);
+                for (const Matrix* m : {&aligned, static_cast<const Matrix*>(misaligned.Place(aligned))}) {
+                    std::vector<Vector3> expectedPoints(kInputs.size());
+                    std::vector<Vector3> expectedVectors(kInputs.size());
+                    Vector3TransformPointsPlain(expectedPoints.data(), kInputs.data(), kInputs.size(), m);
+                    Vector3TransformVectorsPlain(expectedVectors.data(), kInputs.data(), kInputs.size(), m);
+                    std::vector<Vector3> points = kInputs;
+                    std::vector<Vector3> vectors = kInputs;
+                    set.points(points.data(), points.data(), points.size(), m);  // in place
+                    set.vectors(vectors.data(), vectors.data(), vectors.size(), m);
+                    for (std::size_t i = 0; i < kInputs.size(); ++i) {
+                        Vector3 one;
+                        set.point(&one, &kInputs[i], m);
+                        ExpectClose(one, expectedPoints[i], set.name);
+                        ExpectClose(points[i], expectedPoints[i], set.name);
+                        set.vector(&one, &kInputs[i], m);
+                        ExpectClose(one, expectedVectors[i], set.name);
+                        ExpectClose(vectors[i], expectedVectors[i], set.name);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(TransformKernelsTest, TranslationOnlyMatrixMovesPointsButNotVectors)
+{
+    Matrix m{};
+    m.right = Vector3{1.0f, 0.0f, 0.0f};
+    m.up = Vector3{0.0f, 1.0f, 0.0f};
+    m.at = Vector3{0.0f, 0.0f, 1.0f};
+    m.pos = Vector3{10.0f, 20.0f, 30.0f};
+    const Vector3 in{1.0f, 2.0f, 3.0f};
+    for (const KernelSet& set : kVectorisedSets) {
+        Vector3 out{};
+        set.point(&out, &in, &m);
+        EXPECT_EQ(out.x, 11.0f);
+        EXPECT_EQ(out.y, 22.0f);
+        EXPECT_EQ(out.z, 33.0f);
+        set.vector(&out, &in, &m);
+        EXPECT_EQ(out.x, 1.0f);
+        EXPECT_EQ(out.y, 2.0f);
+        EXPECT_EQ(out.z, 3.0f);
+    }
+}
+
+TEST(TransformKernelsTest, ArrayKernelsWriteExactlyCountElements)
+{
+    const Matrix m = MakeMatrix(1.0f, 0);
+    for (const KernelSet& set : kVectorisedSets) {
+        std::vector<Vector3> out(4, Vector3{-9.0f, -9.0f, -9.0f});
+        set.points(out.data(), kInputs.data(), 3, &m);
+        set.vectors(out.data(), kInputs.data(), 0, &m);
+        EXPECT_EQ(out[3].x, -9.0f);
+        EXPECT_EQ(out[3].z, -9.0f);
+    }
+}
+
+TEST(TransformKernelsTest, ChoiceFollowsTheProcessorFeatures)
+{
+    struct Case {
+        D3D9CpuFeatures features;
+        VectorTransformKernel expected;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 0}, nullptr},
+        {{1, 1, 0, 0}, Vector3TransformPointSSE},
+        {{1, 1, 1, 1}, Vector3TransformPointSSE},
+        {{1, 1, 1, 0}, Vector3TransformPointSSEScalar},
+        {{1, 1, 0, 1}, Vector3TransformPointSSE},
+    };
+    for (const Case& c : cases) {
+        const D3D9TransformKernelSet set = D3D9ChooseTransformKernels(c.features);
+        EXPECT_EQ(set.point, c.expected);
+        EXPECT_EQ(set.points == nullptr, c.expected == nullptr);
+        EXPECT_EQ(set.vector == nullptr, c.expected == nullptr);
+        EXPECT_EQ(set.vectors == nullptr, c.expected == nullptr);
+    }
+}
+
+TEST(TransformKernelsTest, EveryX86_64ProcessorHasSseAndSse2)
+{
+    const D3D9CpuFeatures features = D3D9CpuQueryFeatures();
+    EXPECT_EQ(features.mmx, 1);
+    EXPECT_EQ(features.sse, 1);
+    EXPECT_EQ(features.sse2, 1);
+    EXPECT_EQ(D3D9CpuHasSSE2(), features.sse2);
+    EXPECT_EQ(D3D9CpuHas3DNow(), features.amd3DNow);
+}
+
+TEST(TransformKernelsTest, FloatingPointStateIsRestoredAtStopButFlushToZeroStays)
+{
+    const unsigned before = _mm_getcsr();
+    _mm_setcsr(before & ~0x8000u & ~0x0200u);  // start without flush-to-zero, divide-by-zero unmasked
+    const unsigned found = _mm_getcsr();
+    FpuSetControlWord(1);
+    EXPECT_EQ(_mm_getcsr() & 0x1F80u, 0x1F80u);
+    EXPECT_NE(_mm_getcsr() & 0x8000u, 0u);
+    volatile float tiny = 1.0e-38f;
+    EXPECT_EQ(tiny * 1.0e-3f, 0.0f);  // a denormal result is flushed
+    _mm_setcsr(_mm_getcsr() & ~0x0200u);
+    FpuReapplyControlWord();
+    EXPECT_EQ(_mm_getcsr() & 0x1F80u, 0x1F80u);
+    FpuRestoreControlWord();
+    EXPECT_EQ(_mm_getcsr() & ~0x8000u, found);
+    EXPECT_NE(_mm_getcsr() & 0x8000u, 0u);
+    _mm_setcsr(before);
+}
+
+// The engine started on the driver, with the vector and matrix modules open.
+class KernelInstallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EngineSetDriver(D3D9GetEngineDriver());
+        ASSERT_EQ(EngineInit(nullptr, 0, 0), 1);
+        if (EngineGetPluginOffset(kPluginIdVectors) < 0) {
+            ASSERT_GE(EngineRegisterPlugin(sizeof(VectorModule), kPluginIdVectors, VectorModuleOpen, VectorModuleClose),
+                      0);
+        }
+        if (EngineGetPluginOffset(kPluginIdMatrices) < 0) {
+            ASSERT_GE(EngineRegisterPlugin(sizeof(MatrixModule), kPluginIdMatrices, MatrixModuleOpen, MatrixModuleClose),
+                      0);
+        }
+        EngineOpenParams params{reinterpret_cast<void*>(0x1)};
+        ASSERT_EQ(EngineOpen(&params), 1);
+        ASSERT_EQ(EngineStart(), 1);
+        control_ = _mm_getcsr();
+    }
+
+    void TearDown() override
+    {
+        _mm_setcsr(control_);
+        EngineStop();
+        EngineClose();
+        EngineTerm();
+    }
+
+    unsigned control_ = 0;
+};
+
+TEST_F(KernelInstallTest, InstallPutsTheChosenKernelsInTheVectorModule)
+{
+    const D3D9CpuFeatures features = D3D9CpuQueryFeatures();
+    D3D9InstallTransformKernels(features);
+    const VectorModule* vectors = static_cast<VectorModule*>(EnginePluginData(EngineGetPluginOffset(kPluginIdVectors)));
+    const D3D9TransformKernelSet chosen = D3D9ChooseTransformKernels(features);
+    EXPECT_EQ(vectors->point, chosen.point ? chosen.point : Vector3TransformPointPlain);
+    EXPECT_EQ(vectors->vectors, chosen.vectors ? chosen.vectors : Vector3TransformVectorsPlain);
+    EXPECT_EQ(MatrixModuleData()->multiply, MatrixMultiplyPlain);
+
+    D3D9InstallTransformKernels(D3D9CpuFeatures{1, 0, 0, 0});
+    EXPECT_EQ(vectors->point, Vector3TransformPointPlain);
+}
+
+}  // namespace
+
+}  // namespace ox

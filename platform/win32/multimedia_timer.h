@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/win32/win32_types.h"
+
+// The multimedia timer resolution. The monotonic clock and the waits of this platform are already
+// precise to a millisecond, so raising the resolution changes nothing; the calls check their period.
+
+struct TIMECAPS {
+    UINT wPeriodMin;
+    UINT wPeriodMax;
+};
+
+constexpr UINT TIMERR_NOERROR = 0;
+constexpr UINT TIMERR_NOCANDO = 97;
+
+UINT timeGetDevCaps(TIMECAPS* capabilities, UINT size);
+UINT timeBeginPeriod(UINT period);
+UINT timeEndPeriod(UINT period);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/win32/window.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+// What the message queue and the SDL event translation need to know about the windows.
+namespace win32::detail {
+
+struct WindowRecord {
+    HWND handle;
+    WNDPROC procedure;
+    DWORD style;
+    int width, height;
+    int showCommand;
+    bool acceptsFiles;
+    SDL_Window* sdlWindow;  // null for a window kept in memory only
+};
+
+WindowRecord* FindWindowRecord(HWND window);
+HWND WindowFromSdlId(std::uint32_t sdlWindowId);
+std::vector<HWND> AllWindows();
+
+}  // namespace win32::detail
