@@ -1,0 +1,53 @@
+#include "world/level_archive_entry.h"
+
+#include "presentation/archive_reader.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr std::size_t kEntryNameStart = 21;
+constexpr std::size_t kEntryNameLength = 19;
+
+struct SArchiveCloser {
+    void operator()(SArchiveHandle* handle) const { CloseArchive(handle); }
+};
+
+using ArchivePointer = std::unique_ptr<SArchiveHandle, SArchiveCloser>;
+
+}  // namespace
+
+bool LevelArchiveEntryName(const std::string& archivePath, const std::string& extension, std::string& name)
+{
+    if (archivePath.size() < kEntryNameStart) return false;
+    name = archivePath.substr(kEntryNameStart, kEntryNameLength) + extension;
+    return true;
+}
+
+bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension, std::vector<std::uint8_t>& data)
+{
+    std::string entryName;
+    if (!LevelArchiveEntryName(archivePath, extension, entryName)) return false;
+    ArchivePointer archive(OpenArchive(archivePath.c_str(), 0, kArchiveFileName));
+    if (!archive) return false;
+    std::int32_t index = -1;
+    SArchiveEntry entry;
+    if (FindArchiveItem(archive.get(), entryName.c_str(), true, &index, &entry) != kArchiveOk) return false;
+
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(entry.uncompressedSize);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::uint32_t code = UnzipArchiveItem(archive.get(), index, bytes.data(), entry.uncompressedSize, kArchiveMemory);
+    // A full block may hide a damaged end: one more read must find the item complete.
+    if (code == kArchiveMore) {
+        std::uint8_t rest = 0;
+        code = UnzipArchiveItem(archive.get(), index, &rest, 1, kArchiveMemory);
+    }
+    if (code != kArchiveOk) return false;
+    data = std::move(bytes);
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A level archive holds its entries under a name taken from the archive's own path: the 19
+// characters that follow its first 21 (fewer when the path ends earlier), then the entry's extension.
+// For "./data/levels/level_01" + base name + ".zip" that is the base name.
+
+// False, with no name, for a path shorter than 21 characters.
+bool LevelArchiveEntryName(const std::string& archivePath, const std::string& extension, std::string& name);
+
+// The whole entry with that extension, found ignoring letter case and unpacked into memory. False
+// when the path is too short, the archive cannot be opened, the entry is missing or it is damaged;
+// the archive is closed on every path.
+bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension, std::vector<std::uint8_t>& data);

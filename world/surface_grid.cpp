@@ -1,0 +1,204 @@
+#include "world/surface_grid.h"
+
+#include "platform/win32/message_box.h"
+#include "presentation/effects/effect_manager.h"
+#include "world/level_archive_entry.h"
+#include "world/world_entity.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Bytes per sample point in the ".bin" entry: height, normal, surface type.
+constexpr std::uint64_t kBytesPerPoint = 4 + 12 + 1;
+
+bool IsUsableSize(std::int32_t cellsPerSide, float cellSize)
+{
+    if (cellsPerSide < 2 || !(cellSize > 0.0f)) return false;
+    const std::uint64_t points = static_cast<std::uint64_t>(cellsPerSide) * static_cast<std::uint64_t>(cellsPerSide);
+    return points * kBytesPerPoint <= UINT32_MAX;
+}
+
+// An index rounded half to even (the processor's rounding) and kept within 0..highest.
+std::int32_t ClampedIndex(float rounded, std::int32_t highest)
+{
+    if (!(rounded > 0.0f)) return 0;
+    if (rounded >= static_cast<float>(highest)) return highest;
+    return static_cast<std::int32_t>(rounded);
+}
+
+float ReadFloat(const std::uint8_t* bytes)
+{
+    const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+                               static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+void ReportLoadError(const std::string& text)
+{
+    OutputDebugStringA(("Error: " + text + "\n").c_str());
+}
+
+gd::Vec3 Weighted(const gd::Vec3& sum, const gd::Vec3& v, float weight)
+{
+    return gd::Vec3(sum.x + v.x * weight, sum.y + v.y * weight, sum.z + v.z * weight);
+}
+
+}  // namespace
+
+CSurfaceGrid::CSurfaceGrid() : CSurfaceGrid(gd::GetWorld()->levelDef) {}
+
+CSurfaceGrid::CSurfaceGrid(const gd::SLevelDefinition& levelDef)
+    : cellsPerSide(levelDef.iNumTerrainCells),
+      cellSize(levelDef.fCellSize),
+      extentX(levelDef.vHighWorldBBox.x),
+      extentY(levelDef.vHighWorldBBox.y),
+      extentZ(levelDef.vHighWorldBBox.z)
+{
+    if (!IsUsableSize(cellsPerSide, cellSize)) return;
+    const std::size_t points = static_cast<std::size_t>(cellsPerSide) * static_cast<std::size_t>(cellsPerSide);
+    heights.assign(points, 0.0f);
+    normals.assign(points, gd::Vec3());
+    surfaceTypes.assign(points, 0);
+    rowStart.resize(static_cast<std::size_t>(cellsPerSide));
+    for (std::int32_t i = 0; i < cellsPerSide; ++i) rowStart[static_cast<std::size_t>(i)] = i * cellsPerSide;
+}
+
+bool CSurfaceGrid::HandleMessage(const SMessage&)
+{
+    return false;
+}
+
+bool CSurfaceGrid::Load(const std::string& archivePath)
+{
+    if (!IsUsable()) {
+        ReportLoadError("the level script's terrain grid (" + std::to_string(cellsPerSide) + " cells per side of size " +
+                        std::to_string(cellSize) + ") is unusable: it needs at least 2 cells per side and a cell size above 0");
+        return false;
+    }
+    std::vector<std::uint8_t> data;
+    if (!ReadLevelArchiveEntry(archivePath, ".bin", data)) {
+        ReportLoadError("cannot read the terrain grid of the level archive \"" + archivePath + "\"");
+        return false;
+    }
+    const std::size_t points = heights.size();
+    if (data.size() < points * kBytesPerPoint) {
+        ReportLoadError("the terrain grid of \"" + archivePath + "\" holds " + std::to_string(data.size()) +
+                        " bytes; the level script's grid needs " + std::to_string(points * kBytesPerPoint));
+        return false;
+    }
+    const std::uint8_t* normalBytes = data.data() + points * 4;
+    const std::uint8_t* typeBytes = data.data() + points * 16;
+    for (std::size_t i = 0; i < points; ++i) {
+        heights[i] = ReadFloat(data.data() + i * 4);
+        normals[i] = gd::Vec3(ReadFloat(normalBytes + i * 12), ReadFloat(normalBytes + i * 12 + 4), ReadFloat(normalBytes + i * 12 + 8));
+        surfaceTypes[i] = typeBytes[i];
+    }
+    return true;
+}
+
+CSurfaceGrid::SCellLocation CSurfaceGrid::LocateCell(const gd::Vec3& position) const
+{
+    const float gx = position.x / cellSize;
+    const float gz = position.z / cellSize;
+    const float roundedX = std::nearbyint(gx - 0.5f);
+    const float roundedZ = std::nearbyint(gz - 0.5f);
+    // The fractions come from the unclamped cell, so that off the grid the border cells are weighted.
+    return {ClampedIndex(roundedX, cellsPerSide - 2), ClampedIndex(roundedZ, cellsPerSide - 2), gx - roundedX, gz - roundedZ};
+}
+
+float CSurfaceGrid::GetHeight(const gd::Vec3& position) const
+{
+    gd::Vec3 unused;
+    return GetHeightAndNormal(position, unused);
+}
+
+gd::Vec3 CSurfaceGrid::GetNormal(const gd::Vec3& position) const
+{
+    gd::Vec3 normal;
+    GetHeightAndNormal(position, normal);
+    return normal;
+}
+
+float CSurfaceGrid::GetHeightAndNormal(const gd::Vec3& position, gd::Vec3& normal) const
+{
+    normal = gd::Vec3();
+    if (!IsUsable()) return 0.0f;
+    const SCellLocation cell = LocateCell(position);
+    const std::size_t near = static_cast<std::size_t>(rowStart[static_cast<std::size_t>(cell.iz)] + cell.ix);
+    const std::size_t far = static_cast<std::size_t>(rowStart[static_cast<std::size_t>(cell.iz) + 1] + cell.ix);
+    const std::size_t points[4] = {near, near + 1, far, far + 1};
+    const float weights[4] = {(1 - cell.fx) * (1 - cell.fz), cell.fx * (1 - cell.fz), (1 - cell.fx) * cell.fz, cell.fx * cell.fz};
+    float height = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        height += weights[i] * heights[points[i]];
+        normal = Weighted(normal, normals[points[i]], weights[i]);
+    }
+    const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+    if (length > 0.0f) normal = gd::Vec3(normal.x / length, normal.y / length, normal.z / length);
+    return height;
+}
+
+std::size_t CSurfaceGrid::NearestPoint(const gd::Vec3& position) const
+{
+    const std::int32_t ix = ClampedIndex(std::nearbyint(position.x / cellSize), cellsPerSide - 1);
+    const std::int32_t iz = ClampedIndex(std::nearbyint(position.z / cellSize), cellsPerSide - 1);
+    return static_cast<std::size_t>(rowStart[static_cast<std::size_t>(iz)] + ix);
+}
+
+float CSurfaceGrid::GetCellHeight(const gd::Vec3& position) const
+{
+    return IsUsable() ? heights[NearestPoint(position)] : 0.0f;
+}
+
+gd::Vec3 CSurfaceGrid::GetCellNormal(const gd::Vec3& position) const
+{
+    return IsUsable() ? normals[NearestPoint(position)] : gd::Vec3();
+}
+
+std::uint8_t CSurfaceGrid::GetSurfaceType(const gd::Vec3& position) const
+{
+    return IsUsable() ? surfaceTypes[NearestPoint(position)] : 0;
+}
+
+float CSurfaceGrid::TraceRay(const gd::Vec3& origin, const gd::Vec3& direction, float length, float step) const
+{
+    if (!(length > 0.0f)) return 1.0f;
+    // Counting the samples keeps the march finite whatever the step; a step that does not advance
+    // looks at the origin only.
+    const bool advances = step > 0.0f;
+    for (std::uint64_t sample = 0;; ++sample) {
+        const float travelled = static_cast<float>(sample) * step;
+        if (sample > 0 && (!advances || !(travelled < length))) return 1.0f;
+        const gd::Vec3 p(origin.x + direction.x * travelled, origin.y + direction.y * travelled, origin.z + direction.z * travelled);
+        if (p.x > extentX || p.x < 0.0f || p.z > extentZ || p.z < 0.0f) return 1.0f;
+        if (GetHeight(p) > p.y) return travelled / length;
+    }
+}
+
+void CSurfaceGrid::SpawnImpactEffect(const gd::Vec3& position, int weaponEffect) const
+{
+    static gd::CEffectManager* const effects = gd::GetEffectManager();
+    switch (weaponEffect) {
+    case 0:
+    case 1:
+    case 2:
+        effects->SpawnHitEffect(position, 2, GetCellNormal(position));
+        break;
+    case 3:
+    case 4:
+        effects->SpawnEffectWithDirection("Effect_particle_laserdirt01", position, gd::Vec3(), GetNormal(position));
+        break;
+    case 5:
+        effects->SpawnEffectWithDirection("Effect_particle_exp02", position, gd::Vec3(), GetNormal(position));
+        break;
+    case 6:
+        effects->SpawnEffect("Effect_particle_exp04", position, gd::Vec3());
+        break;
+    default:
+        break;
+    }
+}

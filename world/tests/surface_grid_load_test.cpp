@@ -1,0 +1,154 @@
+#include "presentation/archive_writer.h"
+#include "world/level_archive_entry.h"
+#include "world/surface_grid.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// The level path form: a 21-character folder part, a 19-character base name, ".zip".
+const std::string kFolderPart = "./data/levels/lvl_01/";
+const std::string kBaseName = "skarnholm_valley_01";
+const std::string kArchivePath = kFolderPart + kBaseName + ".zip";
+
+void PutFloat(std::string& out, float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(bits >> (8 * i));
+}
+
+// The ".bin" entry of an N x N grid: heights 100 + i, normals (0, 1, i), surface types i.
+std::string GridEntry(int n)
+{
+    std::string bytes;
+    for (int i = 0; i < n * n; ++i) PutFloat(bytes, 100.0f + static_cast<float>(i));
+    for (int i = 0; i < n * n; ++i) {
+        PutFloat(bytes, 0.0f);
+        PutFloat(bytes, 1.0f);
+        PutFloat(bytes, static_cast<float>(i));
+    }
+    for (int i = 0; i < n * n; ++i) bytes += static_cast<char>(i);
+    return bytes;
+}
+
+gd::SLevelDefinition GridLevel(int n)
+{
+    gd::SLevelDefinition level;
+    level.iNumTerrainCells = n;
+    level.fCellSize = 10.0f;
+    level.vHighWorldBBox = gd::Vec3(10.0f * (n - 1), 100.0f, 10.0f * (n - 1));
+    return level;
+}
+
+class SurfaceGridLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "grid-load-XXXXXX").string();
+        m_folder = ::mkdtemp(pattern.data());
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder);
+        std::filesystem::create_directories(kFolderPart);
+        ASSERT_EQ(kFolderPart.size(), 21u);
+        ASSERT_EQ(kBaseName.size(), 19u);
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_previous);
+        std::filesystem::remove_all(m_folder);
+    }
+
+    static void WriteArchive(const std::string& path, const std::string& entryName, const std::string& data)
+    {
+        SArchiveHandle* writer = CreateArchiveWriter(const_cast<char*>(path.c_str()), 0, kArchiveFileName);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_EQ(AddArchiveItem(writer, entryName.c_str(), data.data(), static_cast<std::uint32_t>(data.size()), kArchiveMemory),
+                  kArchiveOk);
+        ASSERT_EQ(CloseArchiveWriter(writer), kArchiveOk);
+    }
+
+    std::filesystem::path m_folder;
+    std::filesystem::path m_previous;
+};
+
+TEST_F(SurfaceGridLoad, FillsTheGridFromTheBinEntryFoundIgnoringCase)
+{
+    WriteArchive(kArchivePath, "SKARNHOLM_VALLEY_01.BIN", GridEntry(3));
+    CSurfaceGrid grid(GridLevel(3));
+    ASSERT_TRUE(grid.Load(kArchivePath));
+    EXPECT_EQ(grid.heights[4], 104.0f);
+    EXPECT_EQ(grid.normals[5].z, 5.0f);
+    EXPECT_EQ(grid.surfaceTypes[8], 8);
+    EXPECT_EQ(grid.GetCellHeight(gd::Vec3(20, 0, 10)), 105.0f);
+    EXPECT_EQ(grid.GetSurfaceType(gd::Vec3(10, 0, 20)), 7);
+}
+
+TEST_F(SurfaceGridLoad, BadArchivesFailAndLeaveTheGridAsItWas)
+{
+    const std::string entry = kBaseName + ".bin";
+    const std::string full = GridEntry(3);
+    struct SCase {
+        const char* what;
+        std::string archive;  // written to kArchivePath when not empty
+        std::string entryName;
+        std::string data;
+        std::string loadPath;
+    };
+    const SCase cases[] = {
+        {"no archive", "", "", "", kArchivePath},
+        {"no .bin entry", kArchivePath, kBaseName + ".bsp", full, kArchivePath},
+        {"entry one byte short", kArchivePath, entry, full.substr(0, full.size() - 1), kArchivePath},
+        {"empty entry", kArchivePath, entry, "", kArchivePath},
+        {"path too short for the entry name", kArchivePath, entry, full, "short.zip"},
+        {"not an archive", kArchivePath, "", "", kArchivePath},
+    };
+    for (const SCase& c : cases) {
+        std::filesystem::remove(kArchivePath);
+        if (!c.archive.empty() && !c.entryName.empty()) WriteArchive(c.archive, c.entryName, c.data);
+        if (!c.archive.empty() && c.entryName.empty()) std::ofstream(c.archive) << "not a zip";
+        CSurfaceGrid grid(GridLevel(3));
+        grid.heights[0] = 42.0f;
+        grid.surfaceTypes[0] = 7;
+        EXPECT_FALSE(grid.Load(c.loadPath)) << c.what;
+        EXPECT_EQ(grid.heights[0], 42.0f) << c.what;
+        EXPECT_EQ(grid.surfaceTypes[0], 7) << c.what;
+    }
+}
+
+TEST_F(SurfaceGridLoad, GridSmallerThanTheEntryReadsItsShareOnly)
+{
+    WriteArchive(kArchivePath, kBaseName + ".bin", GridEntry(3));
+    CSurfaceGrid grid(GridLevel(2));
+    // The level script's size decides the layout; a 3 x 3 entry read as 2 x 2 is taken as it comes.
+    ASSERT_TRUE(grid.Load(kArchivePath));
+    EXPECT_EQ(grid.heights[3], 103.0f);
+}
+
+TEST(LevelArchiveEntryName, TakesNineteenCharactersAfterTheFirstTwentyOne)
+{
+    const struct {
+        std::string path;
+        bool formed;
+        std::string name;
+    } table[] = {
+        {kArchivePath, true, kBaseName + ".bin"},
+        // A 17-character base name takes the first two characters of ".zip" too.
+        {kFolderPart + "skarnholm_valley" + "_.zip", true, "skarnholm_valley_.z.bin"},
+        {kFolderPart, true, ".bin"},
+        {kFolderPart.substr(0, 20), false, ""},
+        {"", false, ""},
+    };
+    for (const auto& row : table) {
+        std::string name = "untouched";
+        EXPECT_EQ(LevelArchiveEntryName(row.path, ".bin", name), row.formed) << row.path;
+        EXPECT_EQ(name, row.formed ? row.name : "untouched") << row.path;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "game/entity.h"
+#include "platform/netlib/peer_id.h"
+#include "world/level_definition.h"
+#include "world/waypoint.h"
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+namespace ox {
+struct Light;
+struct World;
+}  // namespace ox
+
+class CDrone;
+class CGibManager;
+class CKorvathTank;
+class CLensFlare;
+class CObstacle;
+class CProjectile;
+class CRoadWarrior;
+class CSkybox;
+class CSurfaceGrid;
+class CTerrainClutter;
+class CVehicle;
+
+namespace gd {
+class CObjectiveVehicle;
+class CSpawnPoint;
+}  // namespace gd
+
+// The entity-tree nodes that the level's entities hang under.
+enum EWorldGroup : std::int32_t {
+    kGroupStatic = 0,       // parent of obstacles and spawn points
+    kGroupObstacles = 1,
+    kGroupSpawnPoints = 2,  // spawn points and buildings
+    kGroupDynamic = 3,      // parent of vehicles and projectiles
+    kGroupVehicles = 4,     // vehicles, with their weapons and tank parts below them
+    kGroupProjectiles = 5,
+};
+
+constexpr int kWorldGroupCount = 6;
+
+namespace gd {
+
+// The one object that holds a running level: its properties, waypoint graphs, entity lists, the
+// group nodes that place those entities in the entity tree, the terrain and the visual helpers. It
+// lives for the whole run; levels are built into it, run and cleared out of it again.
+class CWorldEntity : public CEntity {
+public:
+    CWorldEntity();
+
+    // Takes the shadow option (true when the option is absent); the level does not run yet.
+    bool Init();
+
+    // Makes the six group nodes and attaches them: 0 and 3 under the world, 1 and 2 under 0, 4 and 5
+    // under 3.
+    void CreateGroups();
+
+    // Attaches the entity as the last child of a group; false when it is attached already or the
+    // group does not exist.
+    bool AddToGroup(int group, CEntity* entity);
+    // Sends a message with one float argument, or none, to a group and everything below it.
+    bool SendToGroup(int group, int messageId, float value);
+    bool SendToGroupNoArg(int group, int messageId);
+
+    // Entries by their 8-bit network index; null beyond the list.
+    CVehicle* GetVehicle(std::uint8_t index) const;
+    CRoadWarrior* GetRoadWarrior(std::uint8_t index) const;
+    CObjectiveVehicle* GetObjectiveVehicle(std::uint8_t index) const;
+    CSpawnPoint* GetSpawnPoint(std::uint8_t index) const;
+
+    CRoadWarrior* GetLocalVehicle() const { return localVehicle; }
+    float GetLevelTime() const { return spawnTime; }
+    bool ToggleFrameRate();
+
+    // The lists of a graph number; any number other than 1 to 6 gives the road-warrior lists.
+    std::vector<SWaypoint>& GetWaypoints(int graph);
+    std::vector<SWaypointEdge>& GetEdges(int graph);
+    std::vector<CSpawnPoint*>& GetSpawns() { return spawnPoints; }
+
+    // By vehicle class: 1 medium, 2 heavy, any other value light.
+    float GetPrepTime(int vehicleClass) const;
+    std::int32_t GetReinforcementCost(int vehicleClass) const;
+
+    // The first projectile launched by that peer with that number; null when none is.
+    CProjectile* FindProjectile(const netlib::SPeerId* owner, std::uint32_t shotNumber) const;
+
+    // Whether a vehicle class (0 light, 1 medium, 2 heavy) may be chosen; false for other classes.
+    bool GetAvailableVehicles(int vehicleClass) const;
+
+    ox::Light* mainLight = nullptr;
+    ox::Light* ambientLight = nullptr;
+    std::array<bool, 3> availableVehicles{};
+    bool running = false;
+    SLevelDefinition levelDef;
+    float frameTime = 0.0f;
+    float spawnTime = 0.0f;
+    std::array<std::vector<SWaypoint>, kWaypointGraphCount> waypoints;
+    std::array<std::vector<SWaypointEdge>, kWaypointGraphCount> edges;
+    std::vector<CEntity> groups;
+    std::list<CProjectile*> projectiles;
+    std::vector<CVehicle*> vehicles;  // not owning: the lists and korvathTank own them
+    std::vector<CRoadWarrior*> roadWarriors;
+    CRoadWarrior* localVehicle = nullptr;
+    std::vector<CObjectiveVehicle*> objectiveVehicles;
+    std::vector<CDrone*> drones;
+    CKorvathTank* korvathTank = nullptr;
+    std::vector<CSpawnPoint*> spawnPoints;
+    std::vector<CObstacle*> obstacles;
+    CSurfaceGrid* surfaceGrid = nullptr;
+    CSkybox* skybox = nullptr;
+    CTerrainClutter* clutter = nullptr;
+    CGibManager* gibs = nullptr;
+    bool volumeShadows = true;
+    bool showFrameRate = false;
+    CLensFlare* lensFlare = nullptr;
+    SLevelBounds levelBounds;
+    ox::World* engineWorld = nullptr;
+};
+
+// The single world, made on first use; null when it cannot be allocated.
+CWorldEntity* GetWorld();
+
+}  // namespace gd
