@@ -1,0 +1,81 @@
+// The tool's whole build (reading the script, edge lengths, next-hop table) on generated grids, and
+// the shortest-path rule as written (one full search per pair) on the grids it can finish.
+
+#include "tools/wayforge/tests/literal_next_hop_rule.h"
+#include "tools/wayforge/tests/waypoint_grid_script.h"
+#include "tools/wayforge/waypoint_table_builder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Grid sides giving the benchmarked waypoint counts.
+std::pair<int32_t, int32_t> GridFor(int64_t count)
+{
+    switch (count) {
+    case 100: return {10, 10};
+    case 200: return {20, 10};
+    case 500: return {25, 20};
+    case 1000: return {40, 25};
+    case 2000: return {50, 40};
+    default: throw std::invalid_argument("no grid for this count");
+    }
+}
+
+// The script goes to an unnamed temporary file that the builder reads as it reads input.lua.
+std::FILE* GridScriptFile(int64_t count)
+{
+    const auto [columns, rows] = GridFor(count);
+    const std::string script = wayforge::testing::MakeGridScript(columns, rows, 7);
+    std::FILE* file = std::tmpfile();
+    if (!file || std::fwrite(script.data(), 1, script.size(), file) != script.size()) {
+        throw std::runtime_error("cannot write the grid script");
+    }
+    return file;
+}
+
+wayforge::CWaypointTableBuilder BuildFrom(std::FILE* script)
+{
+    std::rewind(script);
+    wayforge::CWaypointTableBuilder builder;
+    std::ostringstream diagnostics;
+    if (!builder.ParseInput(script, "input.lua", diagnostics)) {
+        throw std::runtime_error("cannot read the grid script");
+    }
+    builder.BuildTables();
+    return builder;
+}
+
+void ToolBuild(benchmark::State& state)
+{
+    std::FILE* script = GridScriptFile(state.range(0));
+    for (auto _ : state) {
+        wayforge::CWaypointTableBuilder builder = BuildFrom(script);
+        benchmark::DoNotOptimize(builder.NextHops().data());
+    }
+    std::fclose(script);
+}
+
+void LiteralRule(benchmark::State& state)
+{
+    std::FILE* script = GridScriptFile(state.range(0));
+    const wayforge::CWaypointTableBuilder builder = BuildFrom(script);
+    std::fclose(script);
+    for (auto _ : state) {
+        wayforge::testing::CLiteralNextHopRule rule(builder.WaypointCount(), builder.EdgeLengths());
+        const std::vector<int32_t> table = rule.BuildNextHopTable();
+        benchmark::DoNotOptimize(table.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(ToolBuild)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+// The rule as written grows with the fourth power of the count: 500 waypoints take about a minute,
+// 1,000 about twenty-five.
+BENCHMARK(LiteralRule)->Arg(100)->Arg(200)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
