@@ -1,7 +1,7 @@
 #include "game/config_system.h"
 
 #include "game/config_file_replace.h"
-#include "game/input_mouse_settings.h"
+#include "game/input.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/posix_path.h"
 #include "script/script_call.h"
@@ -109,7 +109,10 @@ void CConfigSystem::LoadKeyBindings()
 
 std::string CConfigSystem::FormatKeyBindings() const
 {
-    const SInputMouseSettings& mouse = GetInputMouseSettings();
+    // Without an input (no memory for it) the settings it would start with are written.
+    const CInput* input = GetInput();
+    const float sensitivity = input ? input->GetMouseSensitivity() : 1.0f;
+    const bool invert = input && input->GetInvertMouse();
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << "function LoadKeys(config)\n";
@@ -117,8 +120,7 @@ std::string CConfigSystem::FormatKeyBindings() const
     out << "end\n";
     out << "function LoadMouse(config)\n";
     WriteBindingLines(out, "SetMouse", m_mouseActions);
-    out << "\tconfig:SetMouseProperties(" << mouse.fMouseSensitivity << ", "
-        << (mouse.bInvertMouse ? "true" : "false") << ")\n";
+    out << "\tconfig:SetMouseProperties(" << sensitivity << ", " << (invert ? "true" : "false") << ")\n";
     out << "end\n";
     return out.str();
 }
@@ -150,9 +152,10 @@ void CConfigSystem::SetMouse(unsigned int slot, EKeyAction action)
 
 void CConfigSystem::SetMouseProperties(float sensitivity, bool invert)
 {
-    SInputMouseSettings& mouse = GetInputMouseSettings();
-    mouse.fMouseSensitivity = sensitivity;
-    mouse.bInvertMouse = invert;
+    CInput* input = GetInput();
+    if (!input) return;
+    input->SetMouseSensitivity(sensitivity);
+    input->SetInvertMouse(invert);
 }
 
 void CConfigSystem::UnbindAction(EKeyAction action)

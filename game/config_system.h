@@ -48,7 +48,7 @@ public:
     // file the player may edit: one outside the table is refused and changes nothing.
     void SetKey(unsigned int slot, EKeyAction action);
     void SetMouse(unsigned int slot, EKeyAction action);
-    // The input's mouse sensitivity and invert flag.
+    // The input's mouse sensitivity and invert flag (creating the input when there is none yet).
     void SetMouseProperties(float sensitivity, bool invert);
 
     void UnbindAction(EKeyAction action);

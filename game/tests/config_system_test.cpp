@@ -1,6 +1,6 @@
 #include "game/config_system.h"
 
-#include "game/input_mouse_settings.h"
+#include "game/input.h"
 #include "script/scripting.h"
 #include "script/tests/script_test_folder.h"
 
@@ -22,7 +22,13 @@ protected:
     {
         folder.CopyGameScripts();
         ASSERT_TRUE(gd::GetScripting().Init());
-        gd::GetInputMouseSettings() = gd::SInputMouseSettings();
+        ResetMouseSettings();
+    }
+
+    static void ResetMouseSettings()
+    {
+        gd::GetInput()->SetMouseSensitivity(1.0f);
+        gd::GetInput()->SetInvertMouse(false);
     }
 
     ScriptTestFolder folder;
@@ -197,7 +203,8 @@ TEST_F(ConfigSystem, DefaultBindingsSaveAsTheGoldenText)
     EXPECT_EQ(folder.Read("scripts/DefaultKeyBindings.lua"), kDefaultBindingsText);
 
     config.ClearBindings();
-    gd::GetInputMouseSettings() = {0.5f, true};
+    gd::GetInput()->SetMouseSensitivity(0.5f);
+    gd::GetInput()->SetInvertMouse(true);
     EXPECT_EQ(config.FormatKeyBindings(),
               "function LoadKeys(config)\nend\n"
               "function LoadMouse(config)\n\tconfig:SetMouseProperties(0.5, true)\nend\n");
@@ -253,13 +260,13 @@ TEST_F(ConfigSystem, SavedBindingsLoadBack)
     ASSERT_TRUE(config.SaveKeyBindings());
     const std::string saved = config.FormatKeyBindings();
 
-    gd::GetInputMouseSettings() = gd::SInputMouseSettings();
+    ResetMouseSettings();
     CConfigSystem loaded;
     loaded.LoadKeyBindings();
     EXPECT_EQ(loaded.FormatKeyBindings(), saved);
     EXPECT_EQ(loaded.GetKeyAction(200), gd::kKeyActionTurbo);
-    EXPECT_EQ(gd::GetInputMouseSettings().fMouseSensitivity, 0.25f);
-    EXPECT_TRUE(gd::GetInputMouseSettings().bInvertMouse);
+    EXPECT_EQ(gd::GetInput()->GetMouseSensitivity(), 0.25f);
+    EXPECT_TRUE(gd::GetInput()->GetInvertMouse());
 }
 
 TEST_F(ConfigSystem, BrokenPlayerBindingsFallBackToTheDefaults)

@@ -10,6 +10,7 @@ using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using LONG = std::int32_t;
 using LONGLONG = std::int64_t;
+using HRESULT = LONG;  // the platform's result word, shared by its device layers
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;

@@ -1,0 +1,480 @@
+#include "game/input.h"
+
+#include "game/input_neighbours.h"
+#include "game/profiler.h"
+#include "platform/dinput/tests/scripted_device_source.h"
+#include "platform/win32/tests/fake_counter_clock.h"
+#include "script/script_call.h"
+#include "script/scripting.h"
+#include "script/tests/script_test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using gd::CInput;
+
+// Scan codes of the default bindings and of keys the tests press.
+constexpr int kEsc = 1;
+constexpr int kTab = 15;
+constexpr int kW = 17;
+constexpr int kA = 30;
+constexpr int kS = 31;
+constexpr int kD = 32;
+constexpr int kG = 34;
+constexpr int kK = 37;
+constexpr int kSpace = 57;
+constexpr int kF1 = 59;
+constexpr int kF9 = 67;
+constexpr int kUnbound = 45;  // X
+
+// Every neighbour writes what it was asked into one log, in order; mouse motion, sent on every
+// poll, is kept apart.
+struct SLog {
+    std::vector<std::string> entries;
+    void Add(const std::string& entry) { entries.push_back(entry); }
+};
+
+class CRecordingMenus : public gd::CInputMenus {
+public:
+    explicit CRecordingMenus(SLog& log) : m_log(log) {}
+    bool HandleInputMessage(const SMessage& message) override
+    {
+        if (message.iId == kMsgMouseMoved) {
+            float x = 0.0f;
+            float y = 0.0f;
+            message.pArg1->GetPair(&x, &y);
+            moves.push_back({x, y});
+        } else {
+            m_log.Add("menu " + std::to_string(message.iId) + " " + std::to_string(message.pArg1->GetInt()));
+        }
+        return consume;
+    }
+    bool AreOpen() const override { return open; }
+    void OpenSpawnMenu() override { m_log.Add("spawn menu"); }
+
+    bool consume = false;
+    bool open = false;
+    std::vector<std::pair<float, float>> moves;
+
+private:
+    SLog& m_log;
+};
+
+class CRecordingVehicle : public gd::CInputVehicle {
+public:
+    explicit CRecordingVehicle(SLog& log) : m_log(log) {}
+    void SetForward(bool pressed) override { Add("forward", pressed); }
+    void SetStop(bool pressed) override { Add("stop", pressed); }
+    void SetSteerNegative(bool pressed, float amount) override { Add("steer- " + Amount(amount), pressed); }
+    void SetSteerPositive(bool pressed, float amount) override { Add("steer+ " + Amount(amount), pressed); }
+    void SetFireButton(bool pressed) override { Add("fire", pressed); }
+    void SetEquipment(bool pressed) override { Add("equipment", pressed); }
+    void SetTurbo(bool pressed) override { Add("turbo", pressed); }
+    void Suicide() override { m_log.Add("suicide"); }
+    void SetAimMovement(float x, float y) override { aim = {x, y}; }
+
+    std::pair<float, float> aim{0.0f, 0.0f};
+
+private:
+    static std::string Amount(float amount) { return std::to_string(static_cast<int>(amount)); }
+    void Add(const std::string& what, bool pressed) { m_log.Add(what + (pressed ? " 1" : " 0")); }
+    SLog& m_log;
+};
+
+class CRecordingWorld : public gd::CInputWorld {
+public:
+    CRecordingWorld(SLog& log, gd::CInputVehicle* vehicle) : vehicle(vehicle), m_log(log) {}
+    bool HasLevel() const override { return hasLevel; }
+    gd::CInputVehicle* GetLocalVehicle() override { return vehicle; }
+    float GetTimeSinceDeath() const override { return timeSinceDeath; }
+    void ClearHudMessage() override { m_log.Add("hud clear"); }
+    void SetShowMap(bool show) override { m_log.Add(show ? "map 1" : "map 0"); }
+    void ToggleDebugDisplay() override { m_log.Add("world debug"); }
+
+    gd::CInputVehicle* vehicle;
+    bool hasLevel = false;
+    float timeSinceDeath = 0.0f;
+
+private:
+    SLog& m_log;
+};
+
+class CRecordingCameras : public gd::CInputCameras {
+public:
+    explicit CRecordingCameras(SLog& log) : m_log(log) {}
+    void SelectPreviousView() override { m_log.Add("camera previous"); }
+    void SelectNextView() override { m_log.Add("camera next"); }
+    void SelectViewOfVehicle(gd::CInputVehicle* /*vehicle*/) override { m_log.Add("camera vehicle"); }
+
+private:
+    SLog& m_log;
+};
+
+class CRecordingAIDebug : public gd::CInputAIDebug {
+public:
+    explicit CRecordingAIDebug(SLog& log) : m_log(log) {}
+    void ToggleRoadWarriorLines() override { m_log.Add("ai road warrior lines"); }
+    void ToggleKorvathLines() override { m_log.Add("ai korvath lines"); }
+
+private:
+    SLog& m_log;
+};
+
+class CRecordingMultiplayer : public gd::CInputMultiplayer {
+public:
+    explicit CRecordingMultiplayer(SLog& log) : m_log(log) {}
+    void CycleStatisticsMode() override { m_log.Add("statistics mode"); }
+    void SelectNextPeer() override { m_log.Add("next peer"); }
+
+private:
+    SLog& m_log;
+};
+
+// A run folder with the game's scripts and options, the default bindings, a clock ~194 days after
+// boot (where a float of the absolute time is a second off), a scripted keyboard and mouse, and
+// recording neighbours with a local vehicle. The input is initialised and has polled once.
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.CopyGameScripts();
+        folder.Write("scripts/Objectives.lua", "shownObjectives = 0\n"
+                                               "function ShowCurrentObjectives() shownObjectives = shownObjectives + 1 end\n");
+        ASSERT_TRUE(gd::GetScripting().Init());
+        ASSERT_TRUE(gd::GetScripting().LoadScript("./scripts/Objectives.lua"));
+        ASSERT_TRUE(config.LoadConfig());
+        config.SetDefaultBindings();
+        clock.Advance(16777216900LL - clock.Now());
+        gd::GetInputNeighbours() = {&menus, &world, &cameras, &aiDebug, &multiplayer};
+        StartInput();
+    }
+    void TearDown() override { gd::GetInputNeighbours() = gd::DefaultInputNeighbours(); }
+
+    void StartInput()
+    {
+        input = std::make_unique<CInput>(timer);
+        ASSERT_TRUE(input->Init(&config));
+        Poll();
+    }
+
+    // One update message of the frame time; 1/30 s always polls.
+    void Poll(float dt = 1.0f / 30.0f)
+    {
+        SMessageArg argument = SMessageArg::InitFloat(&dt);
+        SMessage message;
+        message.iId = kMsgUpdate;
+        message.pArg1 = &argument;
+        EXPECT_TRUE(input->HandleMessage(message));
+    }
+
+    std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> entries;
+        entries.swap(log.entries);
+        return entries;
+    }
+
+    void Tap(int key)
+    {
+        devices.SetKey(key, true);
+        Poll();
+        devices.SetKey(key, false);
+        Poll();
+    }
+
+    ScriptTestFolder folder;
+    win32::testing::FakeCounterClock clock;
+    CTimer timer;
+    dinput::testing::ScriptedDeviceSource devices;
+    gd::CConfigSystem config;
+    SLog log;
+    CRecordingVehicle vehicle{log};
+    CRecordingMenus menus{log};
+    CRecordingWorld world{log, &vehicle};
+    CRecordingCameras cameras{log};
+    CRecordingAIDebug aiDebug{log};
+    CRecordingMultiplayer multiplayer{log};
+    std::unique_ptr<CInput> input;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(InputTest, PollsAtMostSixtyTimesASecond)
+{
+    const int before = devices.keyboardReads;
+    for (int frame = 0; frame < 30; ++frame) Poll(1.0f / 30.0f);
+    EXPECT_EQ(devices.keyboardReads - before, 30) << "at 30 frames a second every update polls";
+
+    const int at240 = devices.keyboardReads;
+    for (int frame = 0; frame < 240; ++frame) Poll(1.0f / 240.0f);
+    EXPECT_NEAR(devices.keyboardReads - at240, 60, 1) << "at 240 frames a second one update in four polls";
+    EXPECT_EQ(devices.mouseReads, devices.keyboardReads);
+
+    // A frame of days polls once and leaves at most one step: the next tiny frame may poll, no more.
+    const int atLong = devices.keyboardReads;
+    Poll(1.0e6f);
+    EXPECT_EQ(devices.keyboardReads - atLong, 1);
+    Poll(1.0f / 240.0f);
+    Poll(1.0f / 240.0f);
+    EXPECT_LE(devices.keyboardReads - atLong, 2);
+}
+
+TEST_F(InputTest, TheFirstUpdatePollsAtOnceAndOtherMessagesAreTheEntitys)
+{
+    CInput fresh(timer);
+    ASSERT_TRUE(fresh.Init(&config));
+    const int before = devices.keyboardReads;
+    float dt = 0.001f;
+    SMessageArg argument = SMessageArg::InitFloat(&dt);
+    SMessage update;
+    update.iId = kMsgUpdate;
+    update.pArg1 = &argument;
+    EXPECT_TRUE(fresh.HandleMessage(update));
+    EXPECT_EQ(devices.keyboardReads - before, 1);
+    EXPECT_TRUE(fresh.SendSimpleMessage(kMsgSetName, &(argument = SMessageArg::InitText("Input"))));
+    EXPECT_EQ(fresh.GetName(), "Input");
+    EXPECT_FALSE(fresh.SendSimpleMessage(kMsgDraw));
+}
+
+TEST_F(InputTest, BoundKeysAndButtonsApplyTheirActionsOnPressAndRelease)
+{
+    struct Case {
+        int key;     // or -1 - mouse button
+        Log pressed; // after the menu message
+        Log released;
+    };
+    const Case cases[] = {
+        {kW, {"forward 1"}, {"forward 0"}},
+        {kS, {"stop 1"}, {"stop 0"}},
+        {kA, {"steer- 1 1"}, {"steer- 1 0"}},
+        {kD, {"steer+ 1 1"}, {"steer+ 1 0"}},
+        {kSpace, {"turbo 1"}, {"turbo 0"}},
+        {kG, {"map 1"}, {"map 0"}},
+        {kK, {"suicide"}, {"suicide"}},
+        {kTab, {"hud clear"}, {"hud clear"}},
+        {kUnbound, {}, {}},
+    };
+    for (const Case& c : cases) {
+        devices.SetKey(c.key, true);
+        Poll();
+        Poll();  // held: nothing more
+        Log pressed = {"menu 34 " + std::to_string(c.key)};
+        pressed.insert(pressed.end(), c.pressed.begin(), c.pressed.end());
+        EXPECT_EQ(TakeLog(), pressed) << c.key;
+        devices.SetKey(c.key, false);
+        Poll();
+        Log released = {"menu 35 " + std::to_string(c.key)};
+        released.insert(released.end(), c.released.begin(), c.released.end());
+        EXPECT_EQ(TakeLog(), released) << c.key;
+    }
+    int shown = 0;
+    ASSERT_TRUE(gd::ReadScriptGlobal("shownObjectives", shown));
+    EXPECT_EQ(shown, 2) << "the objectives show on press and on release";
+
+    devices.SetButton(0, true);
+    devices.SetButton(1, true);
+    Poll();
+    EXPECT_EQ(TakeLog(), (Log{"menu 29 0", "fire 1", "menu 30 1", "menu 29 1", "equipment 1"}));
+    devices.SetButton(0, false);
+    devices.SetButton(1, false);
+    Poll();
+    EXPECT_EQ(TakeLog(), (Log{"menu 31 0", "fire 0", "menu 31 1", "equipment 0"}));
+}
+
+TEST_F(InputTest, WithoutALocalVehicleNoActionApplies)
+{
+    world.vehicle = nullptr;
+    Tap(kG);
+    Tap(kTab);
+    EXPECT_EQ(TakeLog(), (Log{"menu 34 34", "menu 35 34", "menu 34 15", "menu 35 15"}));
+}
+
+TEST_F(InputTest, ConsumedMessagesApplyNeitherTheActionNorTheDeveloperKey)
+{
+    config.SetElementBool("debugKeys", true);
+    StartInput();
+    config.SetKey(kF9, gd::kKeyActionTurbo);
+    menus.consume = true;
+    const bool showReport = gd::GetProfiler().bShowReport;
+    Tap(kF9);
+    Tap(kW);
+    devices.SetButton(0, true);
+    Poll();
+    devices.SetButton(0, false);
+    Poll();
+    EXPECT_EQ(TakeLog(), (Log{"menu 34 67", "menu 35 67", "menu 34 17", "menu 35 17", "menu 29 0", "menu 31 0"}));
+    EXPECT_EQ(gd::GetProfiler().bShowReport, showReport);
+}
+
+TEST_F(InputTest, DeveloperKeysOnlyWithTheOption)
+{
+    for (int key = kF1; key <= kF9; ++key) Tap(key);
+    for (const std::string& entry : TakeLog()) EXPECT_EQ(entry.rfind("menu ", 0), 0u) << entry;
+
+    config.SetElementBool("debugKeys", true);
+    StartInput();
+    ASSERT_TRUE(input->GetDebugKeys());
+    config.SetKey(kF1 + 1, gd::kKeyActionForward);
+    const bool showReport = gd::GetProfiler().bShowReport;
+    for (int key = kF1; key <= kF9; ++key) {
+        devices.SetKey(key, true);
+        Poll();
+        devices.SetKey(key, false);
+    }
+    Poll();
+    Log effects;
+    for (const std::string& entry : TakeLog()) {
+        if (entry.rfind("menu ", 0) != 0) effects.push_back(entry);
+    }
+    EXPECT_EQ(effects, (Log{"camera previous", "forward 1", "camera next", "forward 0", "camera vehicle",
+                            "ai road warrior lines", "statistics mode", "next peer", "world debug",
+                            "ai korvath lines"}));
+    EXPECT_NE(gd::GetProfiler().bShowReport, showReport) << "F9 switches the profiler report";
+    gd::GetProfiler().bShowReport = showReport;
+
+    world.vehicle = nullptr;
+    Tap(kF1 + 2);
+    EXPECT_EQ(TakeLog(), (Log{"menu 34 61", "menu 35 61"})) << "F3 without a vehicle has no view to select";
+}
+
+TEST_F(InputTest, ASecondPressWithinASecondIsADoubleClickEvenAfterMonthsOfUptime)
+{
+    devices.SetButton(0, true);
+    Poll();
+    devices.SetButton(0, false);
+    Poll();
+    TakeLog();
+    clock.Advance(500);
+    devices.SetButton(2, true);
+    Poll();
+    EXPECT_EQ(TakeLog(), (Log{"menu 30 2", "menu 29 2"}));
+    devices.SetButton(2, false);
+    Poll();
+    clock.Advance(1500);
+    devices.SetButton(2, true);
+    Poll();
+    EXPECT_EQ(TakeLog(), (Log{"menu 31 2", "menu 29 2"}));
+}
+
+TEST_F(InputTest, MouseMotionIsTheMeanOfTwoReadsScaledIntoTheAim)
+{
+    input->SetMouseSensitivity(0.5f);
+    devices.Move(8, 4);
+    Poll();
+    EXPECT_EQ(vehicle.aim, std::make_pair(2.0f, 1.0f));
+    Poll();
+    EXPECT_EQ(vehicle.aim, std::make_pair(2.0f, 1.0f)) << "the previous read still counts";
+    Poll();
+    EXPECT_EQ(vehicle.aim, std::make_pair(0.0f, 0.0f));
+    ASSERT_GE(menus.moves.size(), 3u);
+    EXPECT_EQ(menus.moves[menus.moves.size() - 3], std::make_pair(4.0f, 2.0f)) << "the menus get it unscaled";
+
+    input->SetInvertMouse(true);
+    devices.Move(-2, 6);
+    Poll();
+    EXPECT_EQ(vehicle.aim, std::make_pair(-0.5f, -1.5f));
+
+    menus.consume = true;
+    devices.Move(100, 100);
+    Poll();
+    EXPECT_EQ(vehicle.aim, std::make_pair(-0.5f, -1.5f)) << "consumed by the menus";
+}
+
+TEST_F(InputTest, WhileWaitingToSpawnAnyKeyButEscOpensTheSpawnMenu)
+{
+    world.hasLevel = true;
+    world.timeSinceDeath = 2.0f;
+    input->SetWaitSpawnKey(true);
+
+    Tap(kEsc);
+    EXPECT_EQ(TakeLog(), (Log{"menu 34 1", "menu 35 1"}));
+    EXPECT_TRUE(input->GetWaitSpawnKey());
+
+    // The press that opens the menu goes nowhere else, and the rest of that poll is dropped.
+    devices.SetKey(kW, true);
+    devices.SetKey(kA, true);
+    Poll();
+    EXPECT_EQ(TakeLog(), (Log{"spawn menu", "hud clear"}));
+    EXPECT_FALSE(input->GetWaitSpawnKey());
+
+    input->SetWaitSpawnKey(true);
+    devices.SetButton(1, true);
+    Poll();
+    EXPECT_EQ(TakeLog(), (Log{"spawn menu", "hud clear"}));
+}
+
+TEST_F(InputTest, SpawnMenuWaitsForTheLevelTheDelayAndClosedMenus)
+{
+    struct Case {
+        bool hasLevel;
+        float timeSinceDeath;
+        bool menusOpen;
+    };
+    const Case cases[] = {{false, 2.0f, false}, {true, 1.0f, false}, {true, 2.0f, true}};
+    for (const Case& c : cases) {
+        world.hasLevel = c.hasLevel;
+        world.timeSinceDeath = c.timeSinceDeath;
+        menus.open = c.menusOpen;
+        input->SetWaitSpawnKey(true);
+        Tap(kW);
+        EXPECT_EQ(TakeLog(), (Log{"menu 34 17", "forward 1", "menu 35 17", "forward 0"}));
+        EXPECT_TRUE(input->GetWaitSpawnKey());
+    }
+}
+
+TEST_F(InputTest, LostInputReleasesHeldKeysAndTheDeviceIsAcquiredAgain)
+{
+    devices.SetKey(kW, true);
+    Poll();
+    devices.loseKeyboard = true;
+    Poll();
+    Poll();
+    EXPECT_EQ(TakeLog(), (Log{"menu 34 17", "forward 1", "menu 35 17", "forward 0", "menu 34 17", "forward 1"}));
+}
+
+TEST_F(InputTest, KeyAndActionNames)
+{
+    EXPECT_STREQ(CInput::GetKeyName(1), "ESC");
+    EXPECT_STREQ(CInput::GetKeyName(43), "\\");
+    EXPECT_STREQ(CInput::GetKeyName(156), "NUM ENTER");
+    EXPECT_STREQ(CInput::GetKeyName(220), "R-WIN");
+    EXPECT_STREQ(CInput::GetKeyName(86), "");
+    EXPECT_STREQ(CInput::GetKeyName(237), "");
+    EXPECT_EQ(CInput::GetKeyName(84), nullptr);
+    EXPECT_EQ(CInput::GetKeyName(256), nullptr);
+    EXPECT_EQ(CInput::GetKeyName(-1), nullptr);
+    EXPECT_STREQ(CInput::GetMouseButtonName(7), "MOUSE8");
+    EXPECT_EQ(CInput::GetMouseButtonName(8), nullptr);
+
+    EXPECT_STREQ(input->GetActionKeyName(gd::kKeyActionForward), "W");
+    EXPECT_STREQ(input->GetActionKeyName(gd::kKeyActionEquipment), "MOUSE2");
+    config.SetKey(84, gd::kKeyActionEquipment);
+    EXPECT_STREQ(input->GetActionKeyName(gd::kKeyActionEquipment), "") << "a key without a name";
+    config.UnbindAction(gd::kKeyActionFire);
+    EXPECT_STREQ(input->GetActionKeyName(gd::kKeyActionFire), "");
+    EXPECT_STREQ(input->GetActionKeyName(gd::kKeyActionNone), "");
+}
+
+TEST(InputVirtualKeys, ScanCodesGiveTheVirtualKeysOfTheLayout)
+{
+    // Without a window the layout is the standard one.
+    const std::pair<int, UINT> cases[] = {{1, 0x1B},  {2, '1'},  {11, '0'},   {16, 'Q'},  {30, 'A'},  {39, 0xBA}, {43, 0xDC}, {53, 0xBF},
+                                          {42, 0x10}, {54, 0x10}, {57, 0x20}, {59, 0x70}, {71, 0x24}, {88, 0x7B},
+                                          {200, 0},   {84, 0},   {256, 0},    {-1, 0}};
+    for (const auto& c : cases) EXPECT_EQ(CInput::ScanCodeToVirtualKey(c.first), c.second) << c.first;
+}
+
+TEST_F(InputTest, DestroyingTheInputSavesTheKeyBindings)
+{
+    config.SetKey(200, gd::kKeyActionTurbo);
+    input.reset();
+    EXPECT_EQ(folder.Read("scripts/UserKeyBindings.lua"), config.FormatKeyBindings());
+    EXPECT_NE(config.FormatKeyBindings().find("config:SetKey(200, 8)"), std::string::npos);
+}
+
+}  // namespace

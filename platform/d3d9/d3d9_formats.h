@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/d3d9/d3d9_types.h"
+
+// Pixel, depth and index formats. The numbers are the platform's: texture files store them.
+using D3DFORMAT = DWORD;
+
+constexpr D3DFORMAT MAKEFOURCC(char a, char b, char c, char d)
+{
+    return static_cast<DWORD>(static_cast<BYTE>(a)) | static_cast<DWORD>(static_cast<BYTE>(b)) << 8 |
+           static_cast<DWORD>(static_cast<BYTE>(c)) << 16 | static_cast<DWORD>(static_cast<BYTE>(d)) << 24;
+}
+
+constexpr D3DFORMAT D3DFMT_UNKNOWN = 0;
+constexpr D3DFORMAT D3DFMT_R8G8B8 = 20;
+constexpr D3DFORMAT D3DFMT_A8R8G8B8 = 21;
+constexpr D3DFORMAT D3DFMT_X8R8G8B8 = 22;
+constexpr D3DFORMAT D3DFMT_R5G6B5 = 23;
+constexpr D3DFORMAT D3DFMT_X1R5G5B5 = 24;
+constexpr D3DFORMAT D3DFMT_A1R5G5B5 = 25;
+constexpr D3DFORMAT D3DFMT_A4R4G4B4 = 26;
+constexpr D3DFORMAT D3DFMT_R3G3B2 = 27;
+constexpr D3DFORMAT D3DFMT_A8 = 28;
+constexpr D3DFORMAT D3DFMT_A8R3G3B2 = 29;
+constexpr D3DFORMAT D3DFMT_X4R4G4B4 = 30;
+constexpr D3DFORMAT D3DFMT_A2B10G10R10 = 31;
+constexpr D3DFORMAT D3DFMT_A8B8G8R8 = 32;
+constexpr D3DFORMAT D3DFMT_X8B8G8R8 = 33;
+constexpr D3DFORMAT D3DFMT_G16R16 = 34;
+constexpr D3DFORMAT D3DFMT_A2R10G10B10 = 35;
+constexpr D3DFORMAT D3DFMT_A16B16G16R16 = 36;
+constexpr D3DFORMAT D3DFMT_A8P8 = 40;
+constexpr D3DFORMAT D3DFMT_P8 = 41;
+constexpr D3DFORMAT D3DFMT_L8 = 50;
+constexpr D3DFORMAT D3DFMT_A8L8 = 51;
+constexpr D3DFORMAT D3DFMT_A4L4 = 52;
+constexpr D3DFORMAT D3DFMT_V8U8 = 60;
+constexpr D3DFORMAT D3DFMT_L6V5U5 = 61;
+constexpr D3DFORMAT D3DFMT_X8L8V8U8 = 62;
+constexpr D3DFORMAT D3DFMT_Q8W8V8U8 = 63;
+constexpr D3DFORMAT D3DFMT_V16U16 = 64;
+constexpr D3DFORMAT D3DFMT_A2W10V10U10 = 67;
+constexpr D3DFORMAT D3DFMT_D16_LOCKABLE = 70;
+constexpr D3DFORMAT D3DFMT_D32 = 71;
+constexpr D3DFORMAT D3DFMT_D15S1 = 73;
+constexpr D3DFORMAT D3DFMT_D24S8 = 75;
+constexpr D3DFORMAT D3DFMT_D24X8 = 77;
+constexpr D3DFORMAT D3DFMT_D24X4S4 = 79;
+constexpr D3DFORMAT D3DFMT_D16 = 80;
+constexpr D3DFORMAT D3DFMT_L16 = 81;
+constexpr D3DFORMAT D3DFMT_D32F_LOCKABLE = 82;
+constexpr D3DFORMAT D3DFMT_D24FS8 = 83;
+constexpr D3DFORMAT D3DFMT_INDEX16 = 101;
+constexpr D3DFORMAT D3DFMT_INDEX32 = 102;
+constexpr D3DFORMAT D3DFMT_Q16W16V16U16 = 110;
+constexpr D3DFORMAT D3DFMT_R16F = 111;
+constexpr D3DFORMAT D3DFMT_G16R16F = 112;
+constexpr D3DFORMAT D3DFMT_A16B16G16R16F = 113;
+constexpr D3DFORMAT D3DFMT_R32F = 114;
+constexpr D3DFORMAT D3DFMT_G32R32F = 115;
+constexpr D3DFORMAT D3DFMT_A32B32G32R32F = 116;
+constexpr D3DFORMAT D3DFMT_CxV8U8 = 117;
+constexpr D3DFORMAT D3DFMT_DXT1 = MAKEFOURCC('D', 'X', 'T', '1');
+constexpr D3DFORMAT D3DFMT_DXT2 = MAKEFOURCC('D', 'X', 'T', '2');
+constexpr D3DFORMAT D3DFMT_DXT3 = MAKEFOURCC('D', 'X', 'T', '3');
+constexpr D3DFORMAT D3DFMT_DXT4 = MAKEFOURCC('D', 'X', 'T', '4');
+constexpr D3DFORMAT D3DFMT_DXT5 = MAKEFOURCC('D', 'X', 'T', '5');

@@ -1,0 +1,73 @@
+#include "platform/d3d9/null/null_shaders.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace d3d9 {
+
+namespace {
+
+constexpr DWORD kEndToken = 0x0000FFFF;
+// Far beyond any shader of the program; stops the copy of a stream that has no end token.
+constexpr std::size_t kMostShaderTokens = 1u << 16;
+
+bool IsEnd(const D3DVERTEXELEMENT9& element)
+{
+    return element.Stream == 0xFF && element.Type == D3DDECLTYPE_UNUSED;
+}
+
+}  // namespace
+
+NullVertexDeclaration* NullVertexDeclaration::From(IDirect3DVertexDeclaration9* declaration)
+{
+    return dynamic_cast<NullVertexDeclaration*>(declaration);
+}
+
+HRESULT NullVertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count)
+{
+    if (!count) return D3DERR_INVALIDCALL;
+    *count = static_cast<UINT>(elements_.size());
+    if (elements) std::copy(elements_.begin(), elements_.end(), elements);
+    return D3D_OK;
+}
+
+bool CopyDeclaration(const D3DVERTEXELEMENT9* elements, std::vector<D3DVERTEXELEMENT9>* copy)
+{
+    if (!elements) return false;
+    copy->clear();
+    for (UINT i = 0; i < MAXD3DDECLLENGTH; ++i) {
+        copy->push_back(elements[i]);
+        if (IsEnd(elements[i])) return true;
+        if (elements[i].Type >= D3DDECLTYPE_UNUSED) return false;
+    }
+    return false;
+}
+
+bool CopyShaderTokens(const DWORD* tokens, DWORD kind, std::vector<DWORD>* copy)
+{
+    if (!tokens || tokens[0] >> 16 != kind) return false;
+    copy->clear();
+    for (std::size_t i = 0; i < kMostShaderTokens; ++i) {
+        copy->push_back(tokens[i]);
+        if (tokens[i] == kEndToken) return true;
+    }
+    return false;
+}
+
+template <class Interface>
+HRESULT NullShader<Interface>::GetFunction(void* data, UINT* sizeInBytes)
+{
+    if (!sizeInBytes) return D3DERR_INVALIDCALL;
+    const UINT bytes = static_cast<UINT>(tokens_.size() * sizeof(DWORD));
+    if (data) {
+        if (*sizeInBytes < bytes) return D3DERR_INVALIDCALL;
+        std::memcpy(data, tokens_.data(), bytes);
+    }
+    *sizeInBytes = bytes;
+    return D3D_OK;
+}
+
+template class NullShader<IDirect3DVertexShader9>;
+template class NullShader<IDirect3DPixelShader9>;
+
+}  // namespace d3d9
