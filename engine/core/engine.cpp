@@ -6,6 +6,7 @@
 #include "engine/core/engine_modules.h"
 #include "engine/core/error.h"
 #include "engine/core/free_list.h"
+#include "engine/core/image_gamma.h"
 
 namespace ox {
 
@@ -134,6 +135,7 @@ int EngineStart()
         SendRequest(kDeviceRequestStop);
         return 0;
     }
+    ImageSetGamma(engineInstance->deviceRecord.defaultGamma);
     SendRequest(kDeviceRequestFinishStart);
     engineInstance->state = kEngineStateStarted;
     return 1;

@@ -1,11 +1,15 @@
 #include "engine/core/engine_modules.h"
 
+#include "engine/core/camera.h"
 #include "engine/core/chunk_group.h"
 #include "engine/core/engine.h"
 #include "engine/core/error.h"
+#include "engine/core/frame.h"
+#include "engine/core/image.h"
 #include "engine/core/matrix.h"
 #include "engine/core/matrix_module.h"
 #include "engine/core/os_services.h"
+#include "engine/core/raster.h"
 #include "engine/core/stream.h"
 #include "engine/core/vector.h"
 
@@ -29,7 +33,11 @@ const CoreModule kCoreModules[] = {
     {kPluginIdVectors, sizeof(VectorModule), &VectorModuleOpen, &VectorModuleClose},
     {kPluginIdOsServices, 0, &OsServicesModuleOpen, &OsServicesModuleClose},
     {kPluginIdMatrices, sizeof(MatrixModule), &MatrixModuleOpen, &MatrixModuleClose},
+    {kPluginIdFrames, sizeof(FrameModule), &FrameModuleOpen, &FrameModuleClose},
     {kPluginIdStreams, sizeof(StreamModule), &StreamModuleOpen, &StreamModuleClose},
+    {kPluginIdCameras, sizeof(CameraModule), &CameraModuleOpen, &CameraModuleClose},
+    {kPluginIdImages, sizeof(ImageModule), &ImageModuleOpen, &ImageModuleClose},
+    {kPluginIdRasters, sizeof(RasterModule), &RasterModuleOpen, &RasterModuleClose},
     {kPluginIdChunkGroups, sizeof(ChunkGroupModule), &ChunkGroupModuleOpen, &ChunkGroupModuleClose},
 };
 

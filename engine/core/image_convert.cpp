@@ -1,0 +1,172 @@
+// Copies between images, depth conversion and alpha masks.
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/error.h"
+#include "engine/core/image.h"
+
+namespace ox {
+
+namespace {
+
+bool Palettised(std::int32_t depth)
+{
+    return depth == 4 || depth == 8;
+}
+
+std::uint8_t Brightest(const ColorRGBA& color)
+{
+    return std::max({color.red, color.green, color.blue});
+}
+
+ColorRGBA* Pixel32(const Image* image, std::int32_t x, std::int32_t y)
+{
+    return reinterpret_cast<ColorRGBA*>(ImageRow(image, y)) + x;
+}
+
+// Copies read dst.width x dst.height pixels of the source, so it must be at least that large.
+bool SourceCoversDestination(const Image* destination, const Image* source)
+{
+    if (destination->pixels == nullptr || source->pixels == nullptr) {
+        ErrorReport(kPluginIdCore, kErrorInvalidArgument);
+        return false;
+    }
+    if (source->width < destination->width || source->height < destination->height) {
+        ErrorReport(kPluginIdCore, kErrorImageSizesDiffer);
+        return false;
+    }
+    return true;
+}
+
+bool HasPaletteIfPalettised(const Image* image)
+{
+    if (Palettised(image->depth) && image->palette == nullptr) {
+        ErrorReport(kPluginIdCore, kErrorInvalidArgument);
+        return false;
+    }
+    return true;
+}
+
+// A palettised image is made 32-bit through its palette, keeping its gamma flag.
+Image* MakeTrueColor(Image* image)
+{
+    Image* copy = ImageCreate(image->width, image->height, image->depth);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    Image* converted = nullptr;
+    if (ImageAllocatePixels(copy) != nullptr && ImageCopy(copy, image) != nullptr) {
+        ImageFreePixels(image);
+        image->depth = 32;
+        if (ImageAllocatePixels(image) != nullptr) {
+            converted = ImageCopy(image, copy);
+        }
+    }
+    ImageDestroy(copy);
+    return converted;
+}
+
+ColorRGBA MaskColor(const Image* mask, std::int32_t x, std::int32_t y)
+{
+    const std::uint8_t* row = ImageRow(mask, y);
+    return mask->depth == 32 ? *Pixel32(mask, x, y) : ImagePaletteColor(mask, row[x]);
+}
+
+}  // namespace
+
+Image* ImageMakeMask(Image* image)
+{
+    if (Palettised(image->depth) && image->palette != nullptr) {
+        for (std::int32_t i = 0; i < ImagePaletteEntries(image->depth); ++i) {
+            image->palette[i].alpha = Brightest(image->palette[i]);
+        }
+    } else if (image->depth == 32 && image->pixels != nullptr) {
+        for (std::int32_t y = 0; y < image->height; ++y) {
+            for (std::int32_t x = 0; x < image->width; ++x) {
+                ColorRGBA* pixel = Pixel32(image, x, y);
+                pixel->alpha = Brightest(*pixel);
+            }
+        }
+    }
+    return image;
+}
+
+Image* ImageApplyMask(Image* image, const Image* mask)
+{
+    if (image->width != mask->width || image->height != mask->height) {
+        ErrorReport(kPluginIdCore, kErrorImageSizesDiffer);
+        return nullptr;
+    }
+    if ((!Palettised(image->depth) && image->depth != 32) || (!Palettised(mask->depth) && mask->depth != 32)) {
+        ErrorReport(kPluginIdCore, kErrorImageFormatNotSupported);
+        return nullptr;
+    }
+    if (image->pixels == nullptr || mask->pixels == nullptr || !HasPaletteIfPalettised(mask) ||
+        !HasPaletteIfPalettised(image)) {
+        ErrorReport(kPluginIdCore, kErrorInvalidArgument);
+        return nullptr;
+    }
+    if (Palettised(image->depth) && MakeTrueColor(image) == nullptr) {
+        return nullptr;
+    }
+    for (std::int32_t y = 0; y < image->height; ++y) {
+        for (std::int32_t x = 0; x < image->width; ++x) {
+            Pixel32(image, x, y)->alpha = MaskColor(mask, x, y).alpha;
+        }
+    }
+    return image;
+}
+
+Image* ImageCopy(Image* destination, const Image* source)
+{
+    const int copied = destination->depth == source->depth ? ImageCopySameDepth(destination, source)
+                                                           : ImageConvertDepth(destination, source);
+    if (copied == 0) {
+        return nullptr;
+    }
+    destination->flags = (destination->flags & ~kImageGammaCorrected) | (source->flags & kImageGammaCorrected);
+    return destination;
+}
+
+int ImageCopySameDepth(Image* destination, const Image* source)
+{
+    if (!SourceCoversDestination(destination, source)) {
+        return 0;
+    }
+    if (destination->palette != nullptr && source->palette != nullptr && Palettised(destination->depth)) {
+        std::memcpy(destination->palette, source->palette,
+                    ImagePaletteEntries(destination->depth) * sizeof(ColorRGBA));
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>((destination->depth + 7) / 8) * destination->width;
+    for (std::int32_t y = 0; y < destination->height; ++y) {
+        std::memcpy(ImageRow(destination, y), ImageRow(source, y), rowBytes);
+    }
+    return 1;
+}
+
+int ImageConvertDepth(Image* destination, const Image* source)
+{
+    const bool fourToEight = source->depth == 4 && destination->depth == 8;
+    const bool toTrueColor = Palettised(source->depth) && destination->depth == 32;
+    if (!fourToEight && !toTrueColor) {
+        ErrorReport(kPluginIdCore, kErrorImageFormatNotSupported);
+        return 0;
+    }
+    if (!SourceCoversDestination(destination, source) || !HasPaletteIfPalettised(source)) {
+        return 0;
+    }
+    for (std::int32_t y = 0; y < destination->height; ++y) {
+        const std::uint8_t* indices = ImageRow(source, y);
+        if (fourToEight) {
+            std::memcpy(ImageRow(destination, y), indices, static_cast<std::size_t>(destination->width));
+            continue;
+        }
+        for (std::int32_t x = 0; x < destination->width; ++x) {
+            *Pixel32(destination, x, y) = ImagePaletteColor(source, indices[x]);
+        }
+    }
+    return 1;
+}
+
+}  // namespace ox

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "raster_driver_fixture.h"
+
+namespace ox::test {
+
+// A temp folder served as the default file system, and a test image format whose reader turns a
+// file that starts with "ok" into a 32-bit image one pixel high, one pixel per byte of the file with
+// the byte as red (green and blue 0, alpha 255); other files do not decode.
+class ImageFilesTest : public RasterDriverTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void WriteFile(const std::string& relative, const std::string& content) const;
+
+    static Image* Read(const char* fileName);
+    static int Write(Image* image, const char* fileName);
+
+    // The names the reader and writer were handed.
+    static std::vector<std::string>& Reads();
+    static std::vector<std::string>& Writes();
+
+    static std::string& Folder();
+};
+
+}  // namespace ox::test
