@@ -12,32 +12,14 @@
 #include "engine/core/engine.h"
 #include "engine/core/engine_modules.h"
 #include "engine/core/error.h"
+#include "engine/core/fuzz/fuzz_engine.h"
 #include "engine/core/image.h"
 #include "engine/core/image_resample.h"
 #include "engine/core/image_stream.h"
 #include "engine/core/palette_quantizer.h"
 #include "engine/core/stream.h"
-#include "engine/d3d9/d3d9_device.h"
 
 namespace {
-
-bool StartEngine()
-{
-    ox::EngineSetDriver(ox::D3D9GetEngineDriver());
-    if (!ox::EngineInit(nullptr, 0, 0)) {
-        return false;
-    }
-    if (ox::EngineGetPluginOffset(ox::kPluginIdStreams) < 0) {
-        ox::EngineRegisterPlugin(sizeof(ox::StreamModule), ox::kPluginIdStreams, ox::StreamModuleOpen,
-                                 ox::StreamModuleClose);
-    }
-    if (ox::EngineGetPluginOffset(ox::kPluginIdImages) < 0) {
-        ox::EngineRegisterPlugin(sizeof(ox::ImageModule), ox::kPluginIdImages, ox::ImageModuleOpen,
-                                 ox::ImageModuleClose);
-    }
-    ox::EngineOpenParams params{reinterpret_cast<void*>(0x1)};
-    return ox::EngineOpen(&params) && ox::EngineStart();
-}
 
 void CheckRoundTrip(const ox::Image* image)
 {
@@ -80,7 +62,7 @@ void Quantize(const ox::Image* image)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = StartEngine();
+    static const bool started = fuzz::StartEngine([] {});
     if (!started) {
         return 0;
     }
