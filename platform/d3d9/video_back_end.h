@@ -12,8 +12,9 @@ enum class VideoBackEnd { Gl, Null };
 // neither (with a warning on the debugger output for an unknown name).
 VideoBackEnd RequestedVideoBackEnd();
 
-// The back end Direct3DCreate9 builds for a request. The gl back end is not built yet: it falls back
-// to null with a warning on the debugger output.
+// The back end Direct3DCreate9 builds for a request: gl falls back to null, with a warning on the
+// debugger output, when no OpenGL context can be made on this machine. Choosing gl installs the
+// OpenGL adapter as the display the layer answers from.
 VideoBackEnd AvailableVideoBackEnd(VideoBackEnd requested);
 
 }  // namespace d3d9

@@ -15,7 +15,7 @@ namespace {
 struct SettingCase {
     const char* value;  // null: unset
     VideoBackEnd requested;
-    bool warns;
+    bool namesABackEnd;
 };
 
 class VideoBackEndTest : public ::testing::TestWithParam<SettingCase> {
@@ -28,9 +28,14 @@ protected:
             ::unsetenv("SKARNHOLM_VIDEO");
         }
     }
+
+    // Choosing gl installs the machine's adapter as the display; the scope puts the default back.
+    ScopedNullDisplay display_{DefaultNullDisplay()};
 };
 
-TEST_P(VideoBackEndTest, SettingChoosesTheBackEndAndGlFallsBackToNullWithAWarning)
+// Whether gl can run depends on the machine (a display, or an off-screen OpenGL driver): either it
+// runs, or it falls back to null and says so.
+TEST_P(VideoBackEndTest, SettingChoosesTheBackEndAndGlFallsBackToNullOnlyWithAWarning)
 {
     EXPECT_EQ(RequestedVideoBackEnd(), GetParam().requested);
 
@@ -39,15 +44,20 @@ TEST_P(VideoBackEndTest, SettingChoosesTheBackEndAndGlFallsBackToNullWithAWarnin
     const std::string output = ::testing::internal::GetCapturedStderr();
 
     ASSERT_TRUE(direct3d);
-    EXPECT_NE(NullDirect3D::From(direct3d.Get()), nullptr);
-    EXPECT_EQ(output.find("Warning") != std::string::npos, GetParam().warns) << output;
+    const bool null = NullDirect3D::From(direct3d.Get()) != nullptr;
+    const bool fellBack = output.find("using the null back end") != std::string::npos;
+    EXPECT_EQ(null, GetParam().requested == VideoBackEnd::Null || fellBack) << output;
+    EXPECT_EQ(output.find("names no video back end") == std::string::npos, GetParam().namesABackEnd) << output;
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    ASSERT_EQ(direct3d->GetAdapterIdentifier(0, 0, &identifier), D3D_OK);
+    EXPECT_EQ(std::string(identifier.Description).rfind("OpenGL", 0) == 0, !null) << identifier.Description;
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, VideoBackEndTest,
-                         ::testing::Values(SettingCase{"null", VideoBackEnd::Null, false},
+                         ::testing::Values(SettingCase{"null", VideoBackEnd::Null, true},
                                            SettingCase{"gl", VideoBackEnd::Gl, true},
                                            SettingCase{nullptr, VideoBackEnd::Gl, true},
-                                           SettingCase{"vulkan", VideoBackEnd::Gl, true}));
+                                           SettingCase{"vulkan", VideoBackEnd::Gl, false}));
 
 TEST(Direct3DCreate9Test, RefusesAnotherSdkVersionAndAnUnavailableDisplay)
 {
