@@ -3,11 +3,15 @@
 #include "engine/core/device.h"
 #include "engine/core/engine.h"
 #include "engine/core/memory.h"
+#include "engine/core/image_formats.h"
 #include "engine/d3d9/d3d9_device.h"
+#include "engine/toolkits/bmp_image_file.h"
+#include "engine/toolkits/png_image_file.h"
 #include "engine/toolkits/file_system_manager.h"
 #include "engine/toolkits/posix_file_system.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -50,13 +54,17 @@ int VideoModeInfo(int index, SShellVideoMode* mode)
     return 1;
 }
 
-// The image readers, the raster charset and texture dictionaries come with their own modules; until
-// then the shell's calls to them succeed and do nothing.
-int NoImageReaderYet(const char*)
+// The shell registers readers only: screenshots are written by the game itself.
+int RegisterImageReader(const char* extension)
 {
-    return 1;
+    const std::string name = extension;
+    if (name == "bmp") return ox::ImageRegisterFileFormat("bmp", &ox::ImageReadBMP, nullptr);
+    if (name == "png") return ox::ImageRegisterFileFormat("png", &ox::ImageReadPNG, nullptr);
+    return 0;
 }
 
+// The raster charset and texture dictionaries come with their own modules; until then the shell's
+// calls to them succeed and do nothing.
 int NoCharsetBufferYet()
 {
     return 1;
@@ -81,7 +89,7 @@ const SShellEngineCalls kDefaultCalls{
     &VideoModeInfo,
     [] { return static_cast<int>(ox::EngineGetCurrentVideoMode()); },
     [](int index) { return ox::EngineSetVideoMode(index); },
-    &NoImageReaderYet,
+    &RegisterImageReader,
     &NoCharsetBufferYet,
     &NothingToRelease,
     &NothingToRelease,

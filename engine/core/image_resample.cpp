@@ -10,7 +10,6 @@ namespace ox {
 namespace {
 
 constexpr std::int32_t kFixedShift = 16;
-constexpr std::int64_t kFixedOne = std::int64_t{1} << kFixedShift;
 
 // The source pixels under one destination pixel along one axis, each with the 16.16 length it covers.
 struct Span {

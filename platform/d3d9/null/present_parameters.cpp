@@ -19,11 +19,13 @@ void FillWindowedSize(const NullAdapter& adapter, HWND window, D3DPRESENT_PARAME
     if (parameters->BackBufferHeight == 0) parameters->BackBufferHeight = std::max<LONG>(1, client.bottom - client.top);
 }
 
+// A full-screen back buffer needs a listed mode of its size whose display format takes that back-buffer
+// format (an X8R8G8B8 mode takes an A8R8G8B8 back buffer, as the platform allows).
 bool ListsMode(const NullAdapter& adapter, const D3DPRESENT_PARAMETERS& parameters)
 {
     return std::any_of(adapter.modes.begin(), adapter.modes.end(), [&](const D3DDISPLAYMODE& mode) {
         return mode.Width == parameters.BackBufferWidth && mode.Height == parameters.BackBufferHeight &&
-               mode.Format == parameters.BackBufferFormat &&
+               SUCCEEDED(CheckBackBufferFormat(adapter, mode.Format, parameters.BackBufferFormat)) &&
                (parameters.FullScreen_RefreshRateInHz == 0 ||
                 mode.RefreshRate == parameters.FullScreen_RefreshRateInHz);
     });

@@ -98,6 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                      D3D_OK},
         CreationCase{"listed full-screen mode", [](D3DPRESENT_PARAMETERS* p, auto*, auto*) { FullScreen(p, 800); },
                      D3D_OK},
+        CreationCase{"alpha back buffer on a listed mode without alpha",
+                     [](D3DPRESENT_PARAMETERS* p, auto*, auto*) {
+                         FullScreen(p, 800);
+                         p->BackBufferFormat = D3DFMT_A8R8G8B8;
+                     },
+                     D3D_OK},
         CreationCase{"unlisted full-screen mode", [](D3DPRESENT_PARAMETERS* p, auto*, auto*) { FullScreen(p, 801); },
                      D3DERR_INVALIDCALL},
         CreationCase{"depth format the adapter lacks",

@@ -1,0 +1,71 @@
+#include "engine/toolkits/tests/image_engine_start.h"
+
+#include "engine/core/device.h"
+#include "engine/core/engine.h"
+#include "engine/core/engine_modules.h"
+#include "engine/core/image.h"
+
+namespace ox::testing {
+
+namespace {
+
+int AcceptStandardFunction(void*, void*, std::int32_t)
+{
+    return 1;
+}
+
+int HandleRequest(std::int32_t request, void* out, void*, std::int32_t argument);
+
+constexpr DeviceRecord kRecord{
+    1.0f, &HandleRequest, 0.0f, 1.0f, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {0, 0, 0, 0},
+};
+
+int HandleRequest(std::int32_t request, void* out, void*, std::int32_t argument)
+{
+    if (request == kDeviceRequestGetDeviceRecord) {
+        *static_cast<DeviceRecord*>(out) = kRecord;
+    } else if (request == kDeviceRequestStandardFunctions) {
+        for (std::int32_t i = 0; i < argument; ++i) {
+            static_cast<StandardFunction*>(out)[i] = &AcceptStandardFunction;
+        }
+    }
+    return 1;
+}
+
+const DeviceRecord* GetRecord()
+{
+    return &kRecord;
+}
+
+int Attach()
+{
+    return 1;
+}
+
+constexpr EngineDriver kDriver{&GetRecord, &Attach};
+
+}  // namespace
+
+bool StartImageEngine(const MemoryFunctions* memoryFunctions)
+{
+    EngineSetDriver(&kDriver);
+    if (EngineInit(memoryFunctions, 0, 0) == 0) {
+        return false;
+    }
+    // The core registers the image module itself once its list includes it.
+    if (EngineGetPluginOffset(kPluginIdImages) < 0 &&
+        EngineRegisterPlugin(sizeof(ImageModule), kPluginIdImages, &ImageModuleOpen, &ImageModuleClose) < 0) {
+        return false;
+    }
+    EngineOpenParams params{reinterpret_cast<void*>(0x1)};
+    return EngineOpen(&params) != 0 && EngineStart() != 0;
+}
+
+void StopImageEngine()
+{
+    EngineStop();
+    EngineClose();
+    EngineTerm();
+}
+
+}  // namespace ox::testing
