@@ -1,19 +1,67 @@
 #include "game/game.h"
 
+#include "ai/ai_manager_entity.h"
 #include "game/config_system.h"
+#include "game/input.h"
+#include "game/profiler.h"
 #include "game/timer.h"
+#include "game/world_level_stand_in.h"
+#include "net/multiplayer.h"
 #include "platform/crt/random.h"
+#include "platform/win32/cursor.h"
+#include "presentation/audio/audio_system.h"
+#include "presentation/cameras/camera_manager.h"
+#include "presentation/effects/effect_manager.h"
+#include "presentation/models/model_manager.h"
+#include "presentation/textures/texture_manager.h"
+#include "presentation/ui/ui_entity.h"
+#include "script/script_call.h"
 #include "script/scripting.h"
 #include "skel/shell_engine.h"
 #include "skel/shell_report.h"
+#include "skel/shell_services.h"
 #include "skel/shell_state.h"
+#include "world/trigger_manager.h"
+#include "world/world_definitions.h"
+#include "world/world_entity.h"
 
 #include <ctime>
+
+using gd::CallScriptFunction;
+using gd::CMultiplayer;
 
 namespace {
 
 constexpr int kDefaultScreenWidth = 1024;
 constexpr int kDefaultScreenHeight = 768;
+constexpr int kSoundRate = 44100;
+constexpr int kSoundChannels = 48;
+constexpr float kFramesPerSecondPeriod = 1.0f;
+
+constexpr SShellColour kCharsetForeground = {200, 200, 200, 255};
+constexpr SShellColour kCharsetBackground = {64, 64, 64, 0};
+
+constexpr const char* kDefaultMapScript = "./scripts/Skarnholm.lua";
+constexpr const char* kDefaultMapPath = "/level_01/";
+constexpr const char* kLevelFolder = "./data/levels";
+
+// Searched for images, in this order.
+constexpr const char* kTextureFolders[] = {
+    "data/textures/",          "data/textures/clutter/",   "data/textures/effects/",
+    "data/textures/hud/",      "data/textures/vehicles/",  "data/textures/environment/",
+    "data/textures/weapons/",  "data/textures/buildings/", "data/textures/skybox/",
+    "data/ui/",                "data/ui/font/",
+};
+
+// The level's waypoint scripts, in the order a host loads them.
+constexpr const char* kWaypointScripts[] = {
+    "LoadWaypointsRoadWarrior.lua",     "LoadWaypointsKorvath.lua",        "LoadWaypointsKorvath_DepotA.lua",
+    "LoadWaypointsKorvath_DepotB.lua",  "LoadWaypointsKorvath_DepotAB.lua", "LoadWaypointsDrone.lua",
+    "LoadWaypointsFuelTruck.lua",       "LoadWaypoints.lua",
+};
+
+// Where a client's camera looks from until its vehicle is assigned.
+const gd::Vec3 kClientViewPosition(1536.0f, 70.0f, 1536.0f);
 
 bool Fail(const char* message)
 {
@@ -24,6 +72,33 @@ bool Fail(const char* message)
 EShellResult Answer(bool succeeded)
 {
     return succeeded ? kShellHandled : kShellFailed;
+}
+
+// The profiler's report goes to the screen in the game's charset.
+void PrintProfilerLine(const char* text, std::int32_t column, std::int32_t row, std::int32_t flags)
+{
+    ShellPrintText(GetGame().GetCharset(), text, column, row, flags);
+}
+
+// Keeps a profiler section open for a scope, so that every section closes before the next opens.
+class CProfileSection {
+public:
+    explicit CProfileSection(const char* name) : m_name(name) { gd::GetProfiler().Start(m_name); }
+    ~CProfileSection() { gd::GetProfiler().End(m_name); }
+    CProfileSection(const CProfileSection&) = delete;
+    CProfileSection& operator=(const CProfileSection&) = delete;
+
+private:
+    std::string m_name;
+};
+
+std::string ConfigText(const char* key, const char* fallback)
+{
+    gd::CConfigSystem* config = gd::GetConfigSystem();
+    std::string value;
+    if (config && config->GetElementString(key, &value)) return value;
+    if (config) config->SetElementString(key, fallback);
+    return fallback;
 }
 
 }  // namespace
@@ -39,6 +114,8 @@ EShellResult CGame::HandleAppEvent(EShellEvent event, void* argument)
     CGame& game = GetGame();
     switch (event) {
     case kEventClientSize:
+        if (argument) game.OnResize(*static_cast<const SShellRect*>(argument));
+        return kShellHandled;
     case kEventPluginsAttached:
         return kShellHandled;
     case kEventStart:
@@ -87,34 +164,350 @@ bool CGame::OnInitialise()
 bool CGame::OnEngineStarted(HWND window)
 {
     if (!ShellOpenEngine(window)) return Fail("Error initializing Oxmire.");
-    if (!Attach(nullptr)) return Fail("Error initializing game.");
+    m_pCharset = ShellCharsetCalls().create(&kCharsetForeground, &kCharsetBackground);
+    if (!m_pCharset) return Fail("Cannot create raster charset.");
+    gd::SetProfilerLinePrinter(&PrintProfilerLine);
+
+    // The tree has one root for the program's lifetime: a game started again in the same process
+    // keeps its children without being the root again.
+    Attach(nullptr);
     const SMessageArg name = SMessageArg::InitText("Game top level entity");
     SendSimpleMessage(kMsgSetName, &name);
+    if (!Init()) return Fail("Error initializing game.");
+
+    if (m_eStartMode == kStartModeSinglePlayer) {
+        StartSinglePlayer();
+    } else if (m_eStartMode == kStartModeServer) {
+        StartServer();
+    }
     return true;
+}
+
+bool CGame::Adopt(CEntity* child, const char* name)
+{
+    if (!child->Attach(this)) return false;
+    if (!name) return true;
+    const SMessageArg argument = SMessageArg::InitText(name);
+    child->SendSimpleMessage(kMsgSetName, &argument);
+    return true;
+}
+
+bool CGame::Init()
+{
+    ShowCursor(FALSE);
+    return StartManagers() && StartWorldAndHandOver() && StartInputAndMenus();
+}
+
+bool CGame::StartManagers()
+{
+    pTextureManager = &gd::GetTextureManager();
+    pTextureManager->Startup();
+    for (const char* folder : kTextureFolders) pTextureManager->AddSearchPath(folder);
+
+    pAudio = gd::GetAudioSystem();
+    if (!pAudio || !pAudio->InitSoundDevice(kSoundRate, kSoundChannels) || !Adopt(pAudio, nullptr)) return false;
+    CallScriptFunction("SetAudio", pAudio);
+    CallScriptFunction("LoadAudio");
+    pAudio->Initialise();
+
+    pModelManager = &gd::GetModelManager();
+    CallScriptFunction("SetModelMananger", pModelManager);
+
+    pEffectManager = gd::GetEffectManager();
+    CallScriptFunction("SetFXMan", pEffectManager);
+
+    pAIManager = gd::GetAIManager();
+    return pAIManager != nullptr;
+}
+
+bool CGame::StartWorldAndHandOver()
+{
+    pWorld = gd::GetWorld();
+    if (!pWorld || !Adopt(pWorld, "World") || !pWorld->Init()) return false;
+
+    CallScriptFunction("SetTrigger", &gd::GetTriggerManager());
+    CallScriptFunction("SetScript", &gd::GetScripting());
+    CallScriptFunction("SetAI", pAIManager);
+    CallScriptFunction("SetWorldDefinitions", &gd::GetWorldDefinitions());
+    CallScriptFunction("SetWorld", pWorld);
+    CallScriptFunction("SetLevelDef", &pWorld->levelDef);
+    CallScriptFunction("LoadEffectsScripts");
+    CallScriptFunction("LoadEffects");
+    return true;
+}
+
+bool CGame::StartInputAndMenus()
+{
+    pCameraManager = gd::GetCameraManager();
+    if (!pCameraManager || !Adopt(pCameraManager, "Camera Manager")) return false;
+
+    pInput = gd::GetInput();
+    if (!pInput || !pInput->SendSimpleMessage(kMsgInitialise) || !Adopt(pInput, "Input")) return false;
+
+    pUI = &gd::GetUIEntity();
+    return pUI->Init() && Adopt(pUI, "UI");
 }
 
 void CGame::OnFrame()
 {
     CTimer& timer = GetTimer();
-    const double now = timer.GetTime();
     if (m_bFirstFrame) {
-        m_dLastFramesPerSecondTime = now;
+        m_dLastFramesPerSecondTime = timer.GetTime();
         m_bFirstFrame = false;
     }
-    if (now - m_dLastFramesPerSecondTime > 1.0) {
+    const double now = timer.GetTime();
+    if (now - m_dLastFramesPerSecondTime > kFramesPerSecondPeriod) {
         m_dLastFramesPerSecondTime = now;
         m_iFramesPerSecond = m_iFrameCounter;
         m_iFrameCounter = 0;
     }
-    timer.GetElapsed();
+    const auto dt = static_cast<float>(timer.GetElapsed());
+    Update(dt);
+    Draw(dt);
     ++m_iFrameCounter;
+}
+
+void CGame::Update(float dt)
+{
+    if (eState == kGameStateEnding) {
+        fEndCountdown -= dt;
+        if (fEndCountdown <= 0.0f || (CMultiplayer::IsServerActive() && CMultiplayer::GetPeerCount() == 0)) {
+            StopPlaying();
+            eState = kGameStateNone;
+        }
+    }
+
+    gd::GetProfiler().BeginFrame();
+    CProfileSection update("Update");
+    {
+        CProfileSection input("Input");
+        SMessageArg argument = SMessageArg::InitFloat(&dt);
+        if (pInput) pInput->SendSimpleMessage(kMsgUpdate, &argument);
+    }
+    {
+        CProfileSection multiplayer("Multiplayer");
+        CMultiplayer::Update();
+    }
+    {
+        CProfileSection menus("UI");
+        if (pUI && pUI->bMenusOpen) pUI->UpdateMenu(dt);
+    }
+    {
+        CProfileSection world("World Update");
+        // A single-player game stands still behind the menus, except on the vehicle selection.
+        const bool menusHoldTheGame = pUI && pUI->bMenusOpen && pUI->iMenuState != gd::CUIEntity::kMenuVehicleSelection;
+        if (pWorld && gd::world_level::HasLevel(*pWorld) &&
+            (!menusHoldTheGame || eState != kGameStateSinglePlayer)) {
+            gd::world_level::Update(*pWorld, dt);
+        }
+    }
+    {
+        CProfileSection audio("Audio Update");
+        if (pAudio) pAudio->Update(dt);
+    }
+}
+
+void CGame::Draw(float dt)
+{
+    CProfileSection draw("Draw");
+    if (pUI && pUI->bMenusOpen) {
+        pUI->Draw(dt);
+    } else if (pWorld && gd::world_level::HasLevel(*pWorld)) {
+        gd::world_level::Render(*pWorld, dt);
+    }
+}
+
+void CGame::OnResize(const SShellRect& rectangle)
+{
+    if (pCameraManager) pCameraManager->ResizeViews(rectangle);
+    if (pUI) pUI->OnResize(rectangle);
+}
+
+bool CGame::StartSinglePlayer()
+{
+    bHost = true;
+    eState = kGameStateSinglePlayer;
+    CMultiplayer::StopClient();
+    CMultiplayer::StopServer();
+    const std::string mapScript = GetMapScript();
+    if (!LoadMapScript(mapScript)) return Fail("Failed to load the map");
+    if (!LoadLevel()) return Fail("Failed to start the map");
+    return true;
+}
+
+bool CGame::FailServerStart(const char* message)
+{
+    ShellReportError(message);
+    if (pUI) pUI->ReturnToMainMenu();
+    return false;
+}
+
+bool CGame::StartServer()
+{
+    bHost = true;
+    eState = kGameStateServer;
+    CMultiplayer::StopClient();
+    const std::string mapScript = GetMapScript();
+    if (!LoadMapScript(mapScript)) return FailServerStart("Failed to load the map");
+    if (!CMultiplayer::StartServer(mapScript, iAllowedPlayers, kServerPort)) {
+        return FailServerStart("Failed to start server");
+    }
+    if (!LoadLevel()) {
+        // A server without a level would take players into nothing.
+        CMultiplayer::StopServer();
+        return FailServerStart("Failed to start the map");
+    }
+    return true;
+}
+
+bool CGame::JoinServer(const std::string& host)
+{
+    bHost = false;
+    eState = kGameStateClient;
+    return CMultiplayer::Connect(host, kServerPort, kClientPort);
+}
+
+bool CGame::StartClient(const std::string& mapScript, int vehicleSlot)
+{
+    const char* failure = nullptr;
+    if (!LoadMapScript(mapScript)) {
+        failure = "Failed to load the map";
+    } else if (!LoadLevel()) {
+        failure = "Failed to start the map";
+    }
+    if (failure) {
+        ShellReportError(failure);
+        CMultiplayer::StopClient();
+        EndGame(false, 0.0f);
+        return false;
+    }
+    gd::world_level::AssignLocalVehicle(*pWorld, vehicleSlot);
+    CMultiplayer::SendClientReady();
+    return true;
+}
+
+void CGame::EndGame(bool immediate, float countdown)
+{
+    if (eState == kGameStateNone || eState == kGameStateEnding) return;
+    fEndCountdown = countdown;
+    eState = kGameStateEnding;
+    if (immediate) StopPlaying();
+}
+
+void CGame::StopPlaying()
+{
+    CMultiplayer::Shutdown();
+    ClearLevel();
+}
+
+void CGame::OnConnectionFailed()
+{
+    if (eState != kGameStateClient) return;
+    eState = kGameStateNone;
+    if (pUI) pUI->OnConnectionFailed();
+}
+
+void CGame::OnServerDisconnected()
+{
+    if (eState != kGameStateClient) return;
+    EndGame(false, 0.0f);
+    if (pUI) pUI->OnServerDisconnected();
+}
+
+void CGame::ClearLevel()
+{
+    if (pWorld) gd::world_level::Clear(*pWorld);
+    gd::GetTriggerManager().Clear();
+}
+
+std::string CGame::GetMapScript()
+{
+    return ConfigText("mapScript", kDefaultMapScript);
+}
+
+std::string CGame::GetMapPath()
+{
+    return ConfigText("mapPath", kDefaultMapPath);
+}
+
+bool CGame::LoadMapScript(const std::string& path)
+{
+    if (!gd::GetScripting().LoadScript(path)) return false;
+    CallScriptFunction("SetLevelProperties");
+    iAllowedPlayers = static_cast<int>(CallScriptFunction<float>("GetAllowedPlayers"));
+    return true;
+}
+
+bool CGame::LoadLevel()
+{
+    gd::GetProfiler().Reset();
+    if (CMultiplayer::IsServerActive()) CMultiplayer::SetServerMapName(pWorld->levelDef.strLevelName);
+    if (!CallScriptFunction<bool>("LoadLevel")) return false;
+    gd::world_level::PreloadResources(*pWorld);
+    if (!bHost) {
+        if (pCameraManager) pCameraManager->AddView(kClientViewPosition);
+        return true;
+    }
+    const std::string folder = std::string(kLevelFolder) + pWorld->levelDef.strMapPath + "scripts/";
+    for (const char* script : kWaypointScripts) {
+        if (!gd::GetScripting().LoadScript(folder + script)) return false;
+    }
+    return CallScriptFunction<bool>("StartLevel");
 }
 
 void CGame::OnShutdown()
 {
+    Shutdown();
+    ReleaseChildren();
     Detach();
     if (gd::CConfigSystem* config = gd::GetConfigSystem()) config->SaveConfig();
+    gd::SetProfilerLinePrinter(nullptr);
+    if (m_pCharset) {
+        ShellCharsetCalls().destroy(m_pCharset);
+        m_pCharset = nullptr;
+    }
     ShellCloseEngine();
+}
+
+void CGame::Shutdown()
+{
+    // Whatever was being played, the ending countdown included, stops now.
+    if (eState != kGameStateNone) {
+        StopPlaying();
+        eState = kGameStateNone;
+    }
+    if (pModelManager) pModelManager->ReleaseAll();
+    if (pUI) pUI->Release();
+    if (pTextureManager) pTextureManager->Shutdown();
+    // The effect manager lives as long as the program; the game only lets go of it.
+    pEffectManager = nullptr;
+    if (pAudio) {
+        pAudio->Detach();
+        delete pAudio;
+        pAudio = nullptr;
+    }
+    delete pAIManager;
+    pAIManager = nullptr;
+    if (pCameraManager) {
+        pCameraManager->Detach();
+        delete pCameraManager;
+        pCameraManager = nullptr;
+    }
+}
+
+void CGame::ReleaseChildren()
+{
+    if (pUI) pUI->Detach();
+    pUI = nullptr;
+    if (pInput) {
+        pInput->Detach();
+        delete pInput;  // saves the key bindings
+        pInput = nullptr;
+    }
+    if (pWorld) pWorld->Detach();
+    pWorld = nullptr;
+    pModelManager = nullptr;
+    pTextureManager = nullptr;
 }
 
 void CGame::ParseCommandLine(const std::string& argument)

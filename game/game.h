@@ -3,9 +3,22 @@
 #include "game/entity.h"
 #include "platform/win32/win32_types.h"
 #include "skel/shell_events.h"
+#include "skel/shell_services_charset.h"
 
 #include <cstdint>
 #include <string>
+
+namespace gd {
+class CAIManagerEntity;
+class CAudioSystem;
+class CCameraManager;
+class CEffectManager;
+class CInput;
+class CModelManager;
+class CTextureManager;
+class CUIEntity;
+class CWorldEntity;
+}  // namespace gd
 
 // The ways of playing, and the ending state that leads back to the menus.
 enum EGameState : std::int32_t {
@@ -24,28 +37,86 @@ enum EStartMode : std::int32_t {
     kStartModeJoin = 3,
 };
 
-// The game's top-level entity and its answer to the shell's application events.
+// The game's top-level entity and its answer to the shell's application events: it starts the
+// scripts, the configuration and the engine, creates and links every manager, hands them to the
+// scripts, runs one frame per idle event, switches between the ways of playing and shuts down.
 class CGame : public CEntity {
 public:
-    // The shell's second dispatcher slot.
+    static constexpr int kServerPort = 6004;
+    static constexpr int kClientPort = 6005;
+
+    // The shell's second dispatcher slot; every event goes to the one game object.
     static EShellResult HandleAppEvent(EShellEvent event, void* argument);
 
     bool OnInitialise();
     bool OnEngineStarted(HWND window);
     void OnFrame();
     void OnShutdown();
+    void OnResize(const SShellRect& rectangle);
     void ParseCommandLine(const std::string& argument);
 
-    EGameState GetState() const { return m_eState; }
+    // Creates and links the managers and hands them to the scripts; false at the first step that fails.
+    bool Init();
+    void Update(float dt);
+    void Draw(float dt);
+
+    bool StartSinglePlayer();
+    bool StartServer();
+    bool JoinServer(const std::string& host);
+    bool StartClient(const std::string& mapScript, int vehicleSlot);
+    void EndGame(bool immediate, float countdown);
+    void OnConnectionFailed();
+    void OnServerDisconnected();
+    void ClearLevel();
+
+    // The configuration's "mapScript" or "mapPath", or the default, which is then written back.
+    std::string GetMapScript();
+    std::string GetMapPath();
+    bool LoadMapScript(const std::string& path);
+    bool LoadLevel();
+
+    EGameState GetState() const { return eState; }
+    float GetEndCountdown() const { return fEndCountdown; }
+    bool IsHost() const { return bHost; }
+    int GetAllowedPlayers() const { return iAllowedPlayers; }
     EStartMode GetStartMode() const { return m_eStartMode; }
     const std::string& GetJoinHost() const { return m_strJoinHost; }
     int GetFramesPerSecond() const { return m_iFramesPerSecond; }
+    ShellCharset GetCharset() const { return m_pCharset; }
+
+    gd::CWorldEntity* pWorld = nullptr;
+    gd::CCameraManager* pCameraManager = nullptr;
+    gd::CAudioSystem* pAudio = nullptr;
+    gd::CAIManagerEntity* pAIManager = nullptr;
+    gd::CInput* pInput = nullptr;
+    gd::CUIEntity* pUI = nullptr;
+    gd::CModelManager* pModelManager = nullptr;
+    gd::CTextureManager* pTextureManager = nullptr;
+    gd::CEffectManager* pEffectManager = nullptr;
 
 private:
-    EGameState m_eState = kGameStateNone;
-    bool m_bHost = true;
+    // The managers' own shut-down: levels, models, menus, textures, effects, audio, AI, cameras.
+    void Shutdown();
+    // Unlinks the remaining children (menus, input, world) and deletes the input.
+    void ReleaseChildren();
+    // Stops the network and removes the level.
+    void StopPlaying();
+    // The server-start path after a failure message: menus on the main frame.
+    bool FailServerStart(const char* message);
+    // Attaches a manager to the game and, given a name, names it through its own handler.
+    bool Adopt(CEntity* child, const char* name);
+    bool StartManagers();
+    bool StartWorldAndHandOver();
+    bool StartInputAndMenus();
+
+    EGameState eState = kGameStateNone;
+    float fEndCountdown = 0.0f;
+    bool bHost = true;
+    int iAllowedPlayers = 0;
+
     EStartMode m_eStartMode = kStartModeNone;
     std::string m_strJoinHost;
+    ShellCharset m_pCharset = nullptr;
 
     int m_iFrameCounter = 0;
     int m_iFramesPerSecond = 0;

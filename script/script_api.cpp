@@ -1,9 +1,17 @@
 #include "script/script_api.h"
 
+#include "ai/ai_manager_entity.h"
 #include "game/config_system.h"
+#include "presentation/audio/audio_system.h"
+#include "presentation/effects/effect_manager.h"
+#include "presentation/models/model_manager.h"
 #include "script/binding_conventions.h"
 #include "script/scripting.h"
 #include "script/vectors.h"
+#include "world/level_definition.h"
+#include "world/trigger_manager.h"
+#include "world/world_definitions.h"
+#include "world/world_entity.h"
 
 #include <luabind/luabind.hpp>
 
@@ -46,6 +54,15 @@ void RegisterScriptClasses(lua_State* state)
             .def("SetMouse", &CConfigSystem::SetMouse)
             .def("SetMouseProperties", &CConfigSystem::SetMouseProperties),
         luabind::def("QuietExit", &QuietExit),
+        // The managers the game hands to the setup scripts; their methods join as they are built.
+        class_<CAudioSystem>("CAudioSystem"),
+        class_<CModelManager>("CModelManager"),
+        class_<CEffectManager>("CEffectManager"),
+        class_<CTriggerManager>("CTriggerManager"),
+        class_<CAIManagerEntity>("CAIManagerEntity"),
+        class_<CWorldDefinitions>("CWorldDefinitions"),
+        class_<CWorldEntity>("CWorldEntity"),
+        class_<SLevelDefinition>("SLevelDefinition"),
         BindVec3(),
         BindVec2()
     ];

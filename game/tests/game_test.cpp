@@ -1,12 +1,31 @@
 #include "game/game.h"
 
+#include "game/input.h"
+#include "game/profiler.h"
+#include "game/stand_in_calls.h"
+#include "game/world_level_stand_in.h"
+#include "net/multiplayer.h"
+#include "platform/win32/command_line.h"
+#include "platform/win32/performance_counter.h"
+#include "presentation/audio/audio_system.h"
+#include "presentation/cameras/camera_manager.h"
+#include "presentation/textures/texture_manager.h"
+#include "presentation/ui/ui_entity.h"
+#include "script/script_call.h"
 #include "script/tests/script_test_folder.h"
+#include "skel/shell_dispatch.h"
+#include "skel/shell_main.h"
+#include "skel/shell_services.h"
 #include "skel/shell_state.h"
+#include "world/world_entity.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +93,450 @@ TEST(GameCommandLine, LaterArgumentsDecideAndAnEmptyJoinHostChangesNothing)
         EXPECT_EQ(game.GetStartMode(), c.mode) << testing::PrintToString(c.arguments);
         EXPECT_EQ(game.GetJoinHost(), c.host) << testing::PrintToString(c.arguments);
     }
+}
+
+// Records every hand-over call with the kind of value the script received.
+constexpr const char* kRecordingSetup = R"(
+handOver = ""
+function Note(name, value) handOver = handOver .. name .. (value and (":" .. type(value)) or "") .. ";" end
+function SetAudio(audio) Note("SetAudio", audio) gAudio = audio end
+function SetModelMananger(models) Note("SetModelMananger", models) gModels = models end
+function SetFXMan(effects) Note("SetFXMan", effects) gEffects = effects end
+function SetTrigger(triggers) Note("SetTrigger", triggers) gTriggers = triggers end
+function SetScript(script) Note("SetScript", script) gScript = script end
+function SetAI(ai) Note("SetAI", ai) gAI = ai end
+function SetWorldDefinitions(definitions) Note("SetWorldDefinitions", definitions) gDefinitions = definitions end
+function SetWorld(world) Note("SetWorld", world) gWorld = world end
+function SetLevelDef(levelDef) Note("SetLevelDef", levelDef) gLevelDef = levelDef end
+)";
+
+// A map whose level loads when `levelLoads` is true.
+constexpr const char* kTestMap = R"(
+levelLoads = true
+function SetLevelProperties() Note("SetLevelProperties") end
+function GetAllowedPlayers() return 8 end
+function LoadLevel() Note("LoadLevel") return levelLoads end
+function StartLevel() Note("StartLevel") return true end
+)";
+
+constexpr const char* kWaypointScripts[] = {
+    "LoadWaypointsRoadWarrior.lua",    "LoadWaypointsKorvath.lua",        "LoadWaypointsKorvath_DepotA.lua",
+    "LoadWaypointsKorvath_DepotB.lua", "LoadWaypointsKorvath_DepotAB.lua", "LoadWaypointsDrone.lua",
+    "LoadWaypointsFuelTruck.lua",      "LoadWaypoints.lua",
+};
+
+std::string ScriptText(const char* name)
+{
+    std::string value;
+    gd::ReadScriptGlobal(name, value);
+    return value;
+}
+
+std::vector<std::string> TakeStandInCalls()
+{
+    std::vector<std::string> calls;
+    calls.swap(gd::StandInCalls());
+    return calls;
+}
+
+bool Recorded(const std::string& call)
+{
+    const std::vector<std::string>& calls = gd::StandInCalls();
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+std::vector<CEntity*> Children(const CEntity& parent)
+{
+    std::vector<CEntity*> children;
+    for (CEntity* child = parent.GetFirstChild(); child; child = child->GetNextSibling()) children.push_back(child);
+    return children;
+}
+
+// A started game in a private run folder with the project's scripts, shut down at the end.
+class GameRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.CopyGameScripts();
+        folder.Write("scripts/LuaSetup.lua", kRecordingSetup);
+        folder.Write("scripts/LoadAudio.lua", "function LoadAudio() Note(\"LoadAudio\") end\n");
+        folder.Write("scripts/LoadEffects.lua", "function LoadEffectsScripts() Note(\"LoadEffectsScripts\") end\n"
+                                                "function LoadEffects() Note(\"LoadEffects\") end\n");
+        folder.Write("scripts/TestMap.lua", kTestMap);
+        std::filesystem::create_directories(folder.Root() / "data" / "levels" / "level_01" / "scripts");
+        for (const char* script : kWaypointScripts) {
+            folder.Write(std::string("data/levels/level_01/scripts/") + script,
+                         std::string("Note(\"") + script + "\")\n");
+        }
+        ::setenv("SKARNHOLM_VIDEO", "null", 1);
+        gd::CMultiplayer::Shutdown();
+        gd::GetUIEntity().bMenusOpen = false;
+        gd::GetUIEntity().iMenuState = 0;
+        gd::GetProfiler().Reset();
+        gd::StandInCalls().clear();
+
+        ASSERT_TRUE(game.OnInitialise());
+        ASSERT_TRUE(game.OnEngineStarted(nullptr));
+        started = true;
+        game.pWorld->levelDef.strMapPath = "/level_01/";
+        gd::GetConfigSystem()->SetElementString("mapScript", "./scripts/TestMap.lua");
+    }
+
+    void TearDown() override
+    {
+        if (started) game.OnShutdown();
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) game.OnFrame();
+    }
+
+    ScriptTestFolder folder;
+    CGame& game = GetGame();
+    bool started = false;
+};
+
+TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
+{
+    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CTextureManager::Startup",
+                                                            "CAudioSystem::InitSoundDevice(44100,48)",
+                                                            "CAudioSystem::Initialise", "CUIEntity::Init"}));
+    EXPECT_EQ(ScriptText("handOver"),
+              "SetAudio:userdata;LoadAudio;SetModelMananger:userdata;SetFXMan:userdata;SetTrigger:userdata;"
+              "SetScript:userdata;SetAI:userdata;SetWorldDefinitions:userdata;SetWorld:userdata;"
+              "SetLevelDef:userdata;LoadEffectsScripts;LoadEffects;");
+    EXPECT_EQ(gd::GetTextureManager().GetSearchPath(),
+              "data/textures/;data/textures/clutter/;data/textures/effects/;data/textures/hud/;"
+              "data/textures/vehicles/;data/textures/environment/;data/textures/weapons/;"
+              "data/textures/buildings/;data/textures/skybox/;data/ui/;data/ui/font/;");
+
+    const std::vector<CEntity*> children = Children(game);
+    ASSERT_EQ(children.size(), 5u);
+    EXPECT_EQ(children[0], game.pAudio);
+    EXPECT_EQ(children[1], game.pWorld);
+    EXPECT_EQ(children[2], game.pCameraManager);
+    EXPECT_EQ(children[3], game.pInput);
+    EXPECT_EQ(children[4], game.pUI);
+    EXPECT_EQ(game.pWorld->GetName(), "World");
+    EXPECT_EQ(game.pCameraManager->GetName(), "Camera Manager");
+    EXPECT_EQ(game.pInput->GetName(), "Input");
+    EXPECT_EQ(game.pUI->GetName(), "UI");
+    EXPECT_EQ(game.GetName(), "Game top level entity");
+}
+
+TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
+{
+    gd::CWorldEntity* world = game.pWorld;
+    gd::CUIEntity* menus = game.pUI;
+    gd::StandInCalls().clear();
+
+    game.OnShutdown();
+    started = false;
+
+    EXPECT_EQ(TakeStandInCalls(),
+              (std::vector<std::string>{"CModelManager::ReleaseAll", "CUIEntity::Release", "CTextureManager::Shutdown",
+                                        "CAudioSystem::~CAudioSystem", "CAIManagerEntity::~CAIManagerEntity",
+                                        "CCameraManager::~CCameraManager"}));
+    EXPECT_EQ(game.GetFirstChild(), nullptr);
+    EXPECT_FALSE(game.IsAttached());
+    EXPECT_FALSE(world->IsAttached());
+    EXPECT_FALSE(menus->IsAttached());
+    EXPECT_EQ(game.pInput, nullptr);
+    EXPECT_EQ(game.pAudio, nullptr);
+    EXPECT_EQ(game.pCameraManager, nullptr);
+    EXPECT_EQ(game.GetCharset(), nullptr);
+    // The input's destructor wrote the key bindings; the options were saved too.
+    EXPECT_NE(folder.Read("scripts/UserKeyBindings.lua"), "");
+    EXPECT_NE(folder.Read("scripts/UserConfig.lua").find("mapScript"), std::string::npos);
+}
+
+TEST_F(GameRun, EveryFrameRunsTheProfiledSectionsInOrderAndPrintsTheReportWithTheCharset)
+{
+    struct SPrinted {
+        std::string text;
+        std::int32_t x, y;
+    };
+    static std::vector<SPrinted> printed;
+    printed.clear();
+    SShellCharsetCalls recording = ShellCharsetCalls();
+    recording.print = [](ShellCharset charset, const char* text, std::int32_t x, std::int32_t y) {
+        printed.push_back({text, x, y});
+        return charset;
+    };
+    ShellSetCharsetCalls(&recording);
+
+    Frames(3);
+    for (const char* section : {"Update", "Input", "Multiplayer", "UI", "World Update", "Audio Update", "Draw"}) {
+        EXPECT_EQ(gd::GetProfiler().GetCallCount(section), 3) << section;
+    }
+    EXPECT_EQ(game.pAudio->GetUpdateCount(), 3);
+    EXPECT_EQ(gd::CMultiplayer::GetUpdateCount() >= 3, true);
+
+    gd::GetProfiler().bShowReport = true;
+    std::int32_t row = 0;
+    gd::GetProfiler().DrawReport(&row);
+    ShellSetCharsetCalls(nullptr);
+
+    const char* const sections[] = {"Misc", "Update", "Input", "Multiplayer", "UI", "World Update", "Audio Update", "Draw"};
+    ASSERT_EQ(printed.size(), std::size(sections) + 2);
+    EXPECT_EQ(printed[0].text, "CPU Percent:");
+    for (std::size_t i = 0; i < std::size(sections); ++i) {
+        const std::string& text = printed[i + 1].text;
+        EXPECT_EQ(text.substr(text.rfind("  ") + 2), sections[i]) << text;
+    }
+    // Flags 5: one cell in from the left and from the top; one glyph cell (9 × 15) per row.
+    EXPECT_EQ(printed[0].x, 9);
+    EXPECT_EQ(printed[0].y, 15);
+    EXPECT_EQ(printed[1].y, 30);
+}
+
+// The counter of the program's clock, moved by hand from the moment it is installed.
+class CManualClock : public win32::CounterClock {
+public:
+    CManualClock()
+    {
+        LARGE_INTEGER frequency{};
+        LARGE_INTEGER count{};
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&count);
+        m_iFrequency = frequency.QuadPart;
+        m_iBase = count.QuadPart;
+    }
+    bool Frequency(LONGLONG* countsPerSecond) override
+    {
+        *countsPerSecond = m_iFrequency;
+        return true;
+    }
+    bool Counter(LONGLONG* count) override
+    {
+        *count = m_iBase + static_cast<LONGLONG>(fSeconds * static_cast<double>(m_iFrequency));
+        return true;
+    }
+    double fSeconds = 0.0;
+
+private:
+    LONGLONG m_iFrequency = 0;
+    LONGLONG m_iBase = 0;
+};
+
+TEST_F(GameRun, FramesPerSecondCountsTheFramesOfTheLastSecond)
+{
+    CManualClock clock;
+    win32::CounterClock* previous = win32::SetCounterClock(&clock);
+    clock.fSeconds = 1.5;  // past any stamp an earlier frame left
+    Frames(1);
+    for (int i = 0; i < 4; ++i) {
+        clock.fSeconds += 0.3;
+        Frames(1);
+    }
+    EXPECT_EQ(game.GetFramesPerSecond(), 4) << "the frames of the second before the stamp moved";
+    clock.fSeconds += 0.5;
+    Frames(1);
+    EXPECT_EQ(game.GetFramesPerSecond(), 4) << "unchanged within the second";
+    win32::SetCounterClock(previous);
+}
+
+TEST_F(GameRun, SinglePlayerLoadsTheMapAndTheHostsWaypointsAndRunsTheWorld)
+{
+    ASSERT_TRUE(game.StartSinglePlayer());
+    EXPECT_EQ(game.GetState(), kGameStateSinglePlayer);
+    EXPECT_EQ(game.GetAllowedPlayers(), 8);
+    EXPECT_EQ(ScriptText("handOver").substr(ScriptText("handOver").find("SetLevelProperties")),
+              "SetLevelProperties;LoadLevel;LoadWaypointsRoadWarrior.lua;LoadWaypointsKorvath.lua;"
+              "LoadWaypointsKorvath_DepotA.lua;LoadWaypointsKorvath_DepotB.lua;LoadWaypointsKorvath_DepotAB.lua;"
+              "LoadWaypointsDrone.lua;LoadWaypointsFuelTruck.lua;LoadWaypoints.lua;StartLevel;");
+    EXPECT_TRUE(Recorded("CMultiplayer::StopClient"));
+    EXPECT_TRUE(Recorded("CMultiplayer::StopServer"));
+
+    const int updates = gd::world_level::GetUpdateCount();
+    const int renders = gd::world_level::GetRenderCount();
+    Frames(2);
+    EXPECT_EQ(gd::world_level::GetUpdateCount(), updates + 2);
+    EXPECT_EQ(gd::world_level::GetRenderCount(), renders + 2);
+}
+
+TEST_F(GameRun, SinglePlayerStandsStillBehindTheMenusExceptOnTheVehicleSelection)
+{
+    ASSERT_TRUE(game.StartSinglePlayer());
+    gd::CUIEntity& menus = gd::GetUIEntity();
+    menus.bMenusOpen = true;
+    menus.iMenuState = gd::CUIEntity::kMenuMainFrame;
+    const int worldUpdates = gd::world_level::GetUpdateCount();
+    const int renders = gd::world_level::GetRenderCount();
+    const int menuUpdates = menus.GetUpdateCount();
+    const int menuDraws = menus.GetDrawCount();
+    const int audioUpdates = game.pAudio->GetUpdateCount();
+
+    Frames(2);
+    EXPECT_EQ(gd::world_level::GetUpdateCount(), worldUpdates);
+    EXPECT_EQ(gd::world_level::GetRenderCount(), renders) << "the menus draw instead";
+    EXPECT_EQ(menus.GetUpdateCount(), menuUpdates + 2);
+    EXPECT_EQ(menus.GetDrawCount(), menuDraws + 2);
+    EXPECT_EQ(game.pAudio->GetUpdateCount(), audioUpdates + 2);
+
+    menus.iMenuState = gd::CUIEntity::kMenuVehicleSelection;
+    Frames(1);
+    EXPECT_EQ(gd::world_level::GetUpdateCount(), worldUpdates + 1);
+}
+
+TEST_F(GameRun, AMissingMapIsReportedAndTheGameStaysUp)
+{
+    gd::GetConfigSystem()->SetElementString("mapScript", "./scripts/NoSuchMap.lua");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(game.StartSinglePlayer());
+    EXPECT_FALSE(game.StartServer());
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("Failed to load the map"), std::string::npos) << report;
+    EXPECT_EQ(game.GetState(), kGameStateServer) << "a failed start keeps its state";
+    EXPECT_TRUE(Recorded("CUIEntity::ReturnToMainMenu"));
+    EXPECT_FALSE(gd::CMultiplayer::IsServerActive());
+    Frames(1);
+}
+
+TEST_F(GameRun, AServerWhoseLevelFailsAfterItStartedIsStopped)
+{
+    folder.Write("scripts/TestMap.lua", std::string(kTestMap) + "levelLoads = false\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(game.StartServer());
+    const std::string report = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(report.find("Failed to start the map"), std::string::npos) << report;
+    EXPECT_TRUE(Recorded("CMultiplayer::StartServer(./scripts/TestMap.lua,8,6004)"));
+    EXPECT_TRUE(Recorded("CMultiplayer::StopServer"));
+    EXPECT_FALSE(gd::CMultiplayer::IsServerActive());
+    EXPECT_TRUE(gd::GetUIEntity().bMenusOpen);
+}
+
+TEST_F(GameRun, AListenServerEndsAtOnceWhenItsLastClientLeavesDuringTheCountdown)
+{
+    ASSERT_TRUE(game.StartServer());
+    EXPECT_TRUE(Recorded("CMultiplayer::SetServerMapName()"));
+    gd::CMultiplayer::SetPeerCount(1);
+    game.EndGame(false, 10.0f);
+    game.EndGame(false, 3.0f);
+    EXPECT_EQ(game.GetEndCountdown(), 10.0f) << "the first countdown stays";
+
+    game.Update(1.0f);
+    EXPECT_EQ(game.GetState(), kGameStateEnding);
+    gd::CMultiplayer::SetPeerCount(0);
+    gd::StandInCalls().clear();
+    game.Update(0.1f);
+    EXPECT_EQ(game.GetState(), kGameStateNone);
+    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CMultiplayer::Shutdown", "CWorldEntity::Clear",
+                                                            "CTriggerManager::Clear"}));
+}
+
+TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAndClearsTheLevel)
+{
+    ASSERT_TRUE(game.StartSinglePlayer());
+    game.EndGame(false, 0.5f);
+    game.Update(0.4f);
+    EXPECT_EQ(game.GetState(), kGameStateEnding);
+    EXPECT_TRUE(gd::world_level::HasLevel(*game.pWorld));
+    game.Update(0.2f);
+    EXPECT_EQ(game.GetState(), kGameStateNone);
+    EXPECT_FALSE(gd::world_level::HasLevel(*game.pWorld));
+
+    ASSERT_TRUE(game.StartSinglePlayer());
+    game.EndGame(false, 10.0f);
+    gd::CWorldEntity* world = game.pWorld;
+    gd::StandInCalls().clear();
+    game.OnShutdown();
+    started = false;
+    EXPECT_TRUE(Recorded("CMultiplayer::Shutdown"));
+    EXPECT_TRUE(Recorded("CWorldEntity::Clear"));
+    EXPECT_TRUE(Recorded("CTriggerManager::Clear"));
+    EXPECT_FALSE(gd::world_level::HasLevel(*world));
+    EXPECT_EQ(game.GetState(), kGameStateNone);
+}
+
+TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisconnection)
+{
+    ASSERT_TRUE(game.JoinServer("127.0.0.1"));
+    EXPECT_EQ(game.GetState(), kGameStateClient);
+    EXPECT_FALSE(game.IsHost());
+    EXPECT_TRUE(Recorded("CMultiplayer::Connect(127.0.0.1,6004,6005)"));
+
+    ASSERT_TRUE(game.StartClient("./scripts/TestMap.lua", 2));
+    EXPECT_EQ(ScriptText("handOver").find("LoadWaypoints"), std::string::npos);
+    EXPECT_EQ(game.pCameraManager->GetViews().size(), 1u);
+    EXPECT_TRUE(Recorded("CWorldEntity::AssignLocalVehicle(2)"));
+    EXPECT_TRUE(Recorded("CMultiplayer::SendClientReady"));
+    EXPECT_EQ(game.GetState(), kGameStateClient);
+
+    game.OnServerDisconnected();
+    EXPECT_EQ(game.GetState(), kGameStateEnding);
+    EXPECT_TRUE(Recorded("CUIEntity::OnServerDisconnected"));
+    game.Update(0.0f);
+    EXPECT_EQ(game.GetState(), kGameStateNone);
+}
+
+TEST_F(GameRun, AClientWhoseMapFailsStopsAndEnds)
+{
+    ASSERT_TRUE(game.JoinServer("127.0.0.1"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(game.StartClient("./scripts/NoSuchMap.lua", 0));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load the map"), std::string::npos);
+    EXPECT_FALSE(gd::CMultiplayer::IsClientActive());
+    EXPECT_EQ(game.GetState(), kGameStateEnding);
+
+    ASSERT_TRUE(game.JoinServer("127.0.0.1"));
+    gd::GetUIEntity().iMenuState = gd::CUIEntity::kMenuConnecting;
+    game.OnConnectionFailed();
+    EXPECT_EQ(game.GetState(), kGameStateNone);
+    EXPECT_TRUE(Recorded("CUIEntity::OnConnectionFailed"));
+    game.OnConnectionFailed();
+    game.OnServerDisconnected();
+    EXPECT_EQ(game.GetState(), kGameStateNone) << "only a client reacts";
+}
+
+TEST_F(GameRun, TheMapScriptDefaultsAndIsWrittenBackToTheOptions)
+{
+    EXPECT_EQ(game.GetMapPath(), "/level_01/");
+    std::string stored;
+    EXPECT_TRUE(gd::GetConfigSystem()->GetElementString("mapPath", &stored));
+    EXPECT_EQ(stored, "/level_01/");
+    EXPECT_EQ(game.GetMapScript(), "./scripts/TestMap.lua");
+}
+
+TEST_F(GameRun, AResizeReachesTheCamerasAndTheMenus)
+{
+    SShellRect rectangle{0, 0, 640, 480};
+    EXPECT_EQ(CGame::HandleAppEvent(kEventClientSize, &rectangle), kShellHandled);
+    EXPECT_EQ(game.pCameraManager->GetViewRectangle().width, 640);
+    EXPECT_EQ(CGame::HandleAppEvent(kEventFileToLoad, nullptr), kShellNotHandled);
+}
+
+// The program's start-up with failing set-up, through the shell's entry point: the message, then the
+// end with exit code 0.
+TEST(GameStartup, FailuresShowTheirMessageAndEndWithExitCodeZero)
+{
+    struct Case {
+        const char* removed;
+        const char* userConfig;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"scripts/LuaSetup.lua", nullptr, "Cannot initialize scripting system."},
+        {"scripts/DefaultConfig.lua", "SetElement(\"screenWidth\", ", "Cannot initialize config system."},
+    };
+    ShellSetGameEventHandler(&CGame::HandleAppEvent);
+    for (const Case& c : cases) {
+        ScriptTestFolder folder;
+        folder.CopyGameScripts();
+        std::filesystem::remove(folder.Root() / c.removed);
+        if (c.userConfig) folder.Write("scripts/UserConfig.lua", c.userConfig);
+        const char* arguments[] = {"skarnholm"};
+        win32::SetCommandLineFromArguments(1, arguments);
+
+        testing::internal::CaptureStderr();
+        const int exitCode = WinMain(nullptr, nullptr, nullptr, 0);
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(exitCode, 0) << c.message;
+        EXPECT_NE(report.find(c.message), std::string::npos) << report;
+    }
+    ShellSetGameEventHandler(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#include "ai/ai_manager_entity.h"
+
+#include "game/first_use_instance.h"
+#include "game/stand_in_calls.h"
+
+namespace gd {
+
+CAIManagerEntity::~CAIManagerEntity()
+{
+    RecordStandInCall("CAIManagerEntity::~CAIManagerEntity");
+    CFirstUseInstance<CAIManagerEntity>::Forget(this);
+}
+
+CAIManagerEntity* GetAIManager()
+{
+    return CFirstUseInstance<CAIManagerEntity>::Get();
+}
+
+}  // namespace gd

@@ -1,0 +1,101 @@
+#include "net/multiplayer.h"
+
+#include "game/stand_in_calls.h"
+
+namespace gd {
+namespace {
+
+struct SMultiplayerStandIn {
+    bool bServer = false;
+    bool bClient = false;
+    std::uint16_t iPeers = 0;
+    int iUpdates = 0;
+};
+
+SMultiplayerStandIn& Parts()
+{
+    static SMultiplayerStandIn parts;
+    return parts;
+}
+
+}  // namespace
+
+bool CMultiplayer::IsServerActive()
+{
+    return Parts().bServer;
+}
+
+std::uint16_t CMultiplayer::GetPeerCount()
+{
+    return Parts().bServer ? Parts().iPeers : 0;
+}
+
+void CMultiplayer::Update()
+{
+    ++Parts().iUpdates;
+}
+
+void CMultiplayer::Shutdown()
+{
+    RecordStandInCall("CMultiplayer::Shutdown");
+    Parts().bClient = false;
+    Parts().bServer = false;
+    Parts().iPeers = 0;
+}
+
+void CMultiplayer::StopClient()
+{
+    RecordStandInCall("CMultiplayer::StopClient");
+    Parts().bClient = false;
+}
+
+void CMultiplayer::StopServer()
+{
+    RecordStandInCall("CMultiplayer::StopServer");
+    Parts().bServer = false;
+    Parts().iPeers = 0;
+}
+
+bool CMultiplayer::StartServer(const std::string& mapScript, int allowedPlayers, int port)
+{
+    RecordStandInCall("CMultiplayer::StartServer(" + mapScript + "," + std::to_string(allowedPlayers) + "," +
+                      std::to_string(port) + ")");
+    Parts().bServer = true;
+    return true;
+}
+
+bool CMultiplayer::Connect(const std::string& host, int serverPort, int clientPort)
+{
+    RecordStandInCall("CMultiplayer::Connect(" + host + "," + std::to_string(serverPort) + "," +
+                      std::to_string(clientPort) + ")");
+    Parts().bClient = true;
+    return true;
+}
+
+bool CMultiplayer::SendClientReady()
+{
+    RecordStandInCall("CMultiplayer::SendClientReady");
+    return Parts().bClient;
+}
+
+void CMultiplayer::SetServerMapName(const std::string& name)
+{
+    RecordStandInCall("CMultiplayer::SetServerMapName(" + name.substr(0, 32) + ")");
+}
+
+bool CMultiplayer::IsClientActive()
+{
+    return Parts().bClient;
+}
+
+void CMultiplayer::SetPeerCount(std::uint16_t count)
+{
+    Parts().iPeers = count;
+}
+
+int CMultiplayer::GetUpdateCount()
+{
+    return Parts().iUpdates;
+}
+
+}  // namespace gd

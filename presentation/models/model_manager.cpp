@@ -1,0 +1,18 @@
+#include "presentation/models/model_manager.h"
+
+#include "game/stand_in_calls.h"
+
+namespace gd {
+
+void CModelManager::ReleaseAll()
+{
+    RecordStandInCall("CModelManager::ReleaseAll");
+}
+
+CModelManager& GetModelManager()
+{
+    static CModelManager manager;
+    return manager;
+}
+
+}  // namespace gd

@@ -1,0 +1,71 @@
+#include "skel/shell_services.h"
+
+#include "engine/core/engine_instance.h"
+#include "engine/core/memory.h"
+
+#include <cstring>
+
+namespace {
+
+// Half of the free space, taken as the unsigned difference: a text wider than the screen lands far
+// off it rather than left of it.
+std::uint32_t HalfOfUnsigned(std::int32_t difference)
+{
+    return static_cast<std::uint32_t>(difference) >> 1;
+}
+
+}  // namespace
+
+SShellTextPosition ShellTextPosition(const SShellCharsetDesc& cell, std::int32_t length, std::int32_t width,
+                                     std::int32_t height, std::int32_t column, std::int32_t row,
+                                     std::int32_t flags)
+{
+    const std::int32_t w = cell.tileWidth;
+    const std::int32_t h = cell.tileHeight;
+    // Unsigned arithmetic wraps where the centring's halves are large, as the placement always has.
+    std::uint32_t x = static_cast<std::uint32_t>(column * w);
+    std::uint32_t y = static_cast<std::uint32_t>(row * h);
+    if (flags & kShellTextLeft) {
+        x += static_cast<std::uint32_t>(w);
+    } else if (flags & kShellTextRight) {
+        x += static_cast<std::uint32_t>(width - w * (length + 1));
+    }
+    if (flags & kShellTextTop) {
+        y += static_cast<std::uint32_t>(h);
+    } else if (flags & kShellTextBottom) {
+        y += static_cast<std::uint32_t>(height - 2 * h);
+    }
+    if (flags == 0 || flags == kShellTextLeft || flags == kShellTextRight) y += HalfOfUnsigned(height - h);
+    if (flags == 0 || flags == kShellTextTop || flags == kShellTextBottom) x += HalfOfUnsigned(width - w * length);
+    return {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+}
+
+ShellCharset ShellPrintText(ShellCharset charset, const char* text, std::int32_t column, std::int32_t row,
+                            std::int32_t flags)
+{
+    if (!charset || !text) return nullptr;
+    const SShellCharsetCalls& calls = ShellCharsetCalls();
+    SShellCharsetDesc cell{};
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    if (!calls.getDesc(charset, &cell) || !calls.frameBufferSize(&width, &height)) return nullptr;
+    const auto length = static_cast<std::int32_t>(std::strlen(text));
+    const SShellTextPosition at = ShellTextPosition(cell, length, width, height, column, row, flags);
+    return calls.print(charset, text, at.x, at.y);
+}
+
+char* ShellMakeNativePath(const char* path)
+{
+    // The engine's memory functions exist only while the engine is initialised.
+    if (!path || !ox::engineInstance) return nullptr;
+    const std::size_t length = std::strlen(path);
+    auto* copy = static_cast<char*>(ox::MemoryAlloc(length + 1, 0));
+    if (!copy) return nullptr;
+    for (std::size_t i = 0; i <= length; ++i) copy[i] = path[i] == '/' ? '\\' : path[i];
+    return copy;
+}
+
+void ShellFreePath(char* path)
+{
+    if (path && ox::engineInstance) ox::MemoryFree(path);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+// The raster charset the shell prints text with, and the size of the frame buffer it prints on. The
+// charset and the current camera belong to the engine and its toolkits; the shell reaches them
+// through this one table, whose default stands in for them until they are wired (a charset record
+// with the built-in font's cells, drawing nothing, on a frame buffer of the window's client size).
+
+using ShellCharset = void*;  // a raster charset
+
+struct SShellColour {
+    std::uint8_t red, green, blue, alpha;
+};
+
+struct SShellCharsetDesc {
+    std::int32_t width, height;          // of a character, in pixels
+    std::int32_t tileWidth, tileHeight;  // of a glyph cell
+    std::int32_t count;                  // glyphs
+};
+
+struct SShellCharsetCalls {
+    ShellCharset (*create)(const SShellColour* foreground, const SShellColour* background);
+    int (*destroy)(ShellCharset charset);
+    ShellCharset (*getDesc)(ShellCharset charset, SShellCharsetDesc* desc);
+    // Draws the text with its top-left corner at pixel (x, y) of the current camera's frame buffer.
+    ShellCharset (*print)(ShellCharset charset, const char* text, std::int32_t x, std::int32_t y);
+    // The current camera's frame-buffer size; 0 when there is none.
+    int (*frameBufferSize)(std::int32_t* width, std::int32_t* height);
+};
+
+// The table in use.
+const SShellCharsetCalls& ShellCharsetCalls();
+// Replaces the table (kept by pointer); null restores the default.
+void ShellSetCharsetCalls(const SShellCharsetCalls* calls);

@@ -1,0 +1,18 @@
+#include "world/trigger_manager.h"
+
+#include "game/stand_in_calls.h"
+
+namespace gd {
+
+void CTriggerManager::Clear()
+{
+    RecordStandInCall("CTriggerManager::Clear");
+}
+
+CTriggerManager& GetTriggerManager()
+{
+    static CTriggerManager triggers;
+    return triggers;
+}
+
+}  // namespace gd
