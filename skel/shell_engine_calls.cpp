@@ -2,12 +2,13 @@
 
 #include "engine/core/device.h"
 #include "engine/core/engine.h"
-#include "engine/core/memory.h"
 #include "engine/core/image_formats.h"
+#include "engine/core/memory.h"
 #include "engine/d3d9/d3d9_device.h"
 #include "engine/toolkits/bmp_image_file.h"
-#include "engine/toolkits/png_image_file.h"
+#include "engine/toolkits/charset.h"
 #include "engine/toolkits/file_system_manager.h"
+#include "engine/toolkits/png_image_file.h"
 #include "engine/toolkits/posix_file_system.h"
 
 #include <cstdlib>
@@ -63,14 +64,8 @@ int RegisterImageReader(const char* extension)
     return 0;
 }
 
-// The raster charset and texture dictionaries come with their own modules; until then the shell's
-// calls to them succeed and do nothing.
-int NoCharsetBufferYet()
-{
-    return 1;
-}
-
-void NothingToRelease() {}
+// The texture module joins the engine with the texture manager; until then there are no dictionaries.
+void NoTextureDictionariesYet() {}
 
 const SShellEngineCalls kDefaultCalls{
     &g_memoryFunctions,
@@ -90,9 +85,9 @@ const SShellEngineCalls kDefaultCalls{
     [] { return static_cast<int>(ox::EngineGetCurrentVideoMode()); },
     [](int index) { return ox::EngineSetVideoMode(index); },
     &RegisterImageReader,
-    &NoCharsetBufferYet,
-    &NothingToRelease,
-    &NothingToRelease,
+    [] { return ox::CharsetBufferOpen(); },
+    [] { ox::CharsetBufferClose(); },
+    &NoTextureDictionariesYet,
     [](int maximum) { return ox::FileSystemManagerOpen(maximum); },
     [] { ox::FileSystemManagerClose(); },
     [](int openFiles, const char* root, const char* name) -> ShellFileSystem {

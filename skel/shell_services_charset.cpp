@@ -1,56 +1,57 @@
 #include "skel/shell_services_charset.h"
 
-#include "skel/shell_state.h"
-
-#include <new>
+#include "engine/core/camera.h"
+#include "engine/core/engine_instance.h"
+#include "engine/core/image.h"
+#include "engine/core/raster.h"
+#include "engine/toolkits/charset.h"
 
 namespace {
 
-// The built-in font's character and glyph-cell sizes.
-constexpr SShellCharsetDesc kBuiltInFont = {8, 14, 9, 15, 91};
+ox::ColorRGBA ToColour(const SShellColour& colour)
+{
+    return ox::ColorRGBA{colour.red, colour.green, colour.blue, colour.alpha};
+}
 
-struct SStandInCharset {
-    SShellColour foreground;
-    SShellColour background;
-};
-
-ShellCharset CreateStandIn(const SShellColour* foreground, const SShellColour* background)
+ShellCharset Create(const SShellColour* foreground, const SShellColour* background)
 {
     if (!foreground || !background) return nullptr;
-    return new (std::nothrow) SStandInCharset{*foreground, *background};
+    const ox::ColorRGBA front = ToColour(*foreground);
+    const ox::ColorRGBA back = ToColour(*background);
+    return ox::CharsetCreate(&front, &back);
 }
 
-int DestroyStandIn(ShellCharset charset)
+int Destroy(ShellCharset charset)
 {
-    if (!charset) return 0;
-    delete static_cast<SStandInCharset*>(charset);
-    return 1;
+    return ox::CharsetDestroy(static_cast<ox::Charset*>(charset));
 }
 
-ShellCharset DescribeStandIn(ShellCharset charset, SShellCharsetDesc* desc)
+ShellCharset Describe(ShellCharset charset, SShellCharsetDesc* desc)
 {
-    if (!charset || !desc) return nullptr;
-    *desc = kBuiltInFont;
+    ox::CharsetDesc engineDesc{};
+    if (!desc || !ox::CharsetGetDesc(static_cast<ox::Charset*>(charset), &engineDesc)) return nullptr;
+    *desc = SShellCharsetDesc{engineDesc.width, engineDesc.height, engineDesc.cellWidth, engineDesc.cellHeight,
+                              engineDesc.count};
     return charset;
 }
 
-ShellCharset PrintNothing(ShellCharset charset, const char*, std::int32_t, std::int32_t)
+ShellCharset Print(ShellCharset charset, const char* text, std::int32_t x, std::int32_t y)
 {
-    return charset;
+    return ox::CharsetPrint(static_cast<ox::Charset*>(charset), text, x, y);
 }
 
-int ClientSize(std::int32_t* width, std::int32_t* height)
+int CurrentFrameBufferSize(std::int32_t* width, std::int32_t* height)
 {
-    const SShellState& shell = GetShellState();
-    *width = shell.clientWidth;
-    *height = shell.clientHeight;
+    const ox::Camera* camera = ox::engineInstance ? ox::engineInstance->currentCamera : nullptr;
+    if (!camera || !camera->frameBuffer) return 0;
+    *width = camera->frameBuffer->width;
+    *height = camera->frameBuffer->height;
     return 1;
 }
 
-const SShellCharsetCalls kStandInCalls = {&CreateStandIn, &DestroyStandIn, &DescribeStandIn, &PrintNothing,
-                                          &ClientSize};
+const SShellCharsetCalls kEngineCalls = {&Create, &Destroy, &Describe, &Print, &CurrentFrameBufferSize};
 
-const SShellCharsetCalls* g_pCalls = &kStandInCalls;
+const SShellCharsetCalls* g_pCalls = &kEngineCalls;
 
 }  // namespace
 
@@ -61,5 +62,5 @@ const SShellCharsetCalls& ShellCharsetCalls()
 
 void ShellSetCharsetCalls(const SShellCharsetCalls* calls)
 {
-    g_pCalls = calls ? calls : &kStandInCalls;
+    g_pCalls = calls ? calls : &kEngineCalls;
 }

@@ -4,8 +4,7 @@
 
 // The raster charset the shell prints text with, and the size of the frame buffer it prints on. The
 // charset and the current camera belong to the engine and its toolkits; the shell reaches them
-// through this one table, whose default stands in for them until they are wired (a charset record
-// with the built-in font's cells, drawing nothing, on a frame buffer of the window's client size).
+// through this one table (the engine's by default; tests put a recording one in its place).
 
 using ShellCharset = void*;  // a raster charset
 

@@ -1,7 +1,7 @@
 #pragma once
-// Stands in for what cameras need of the raster and texture modules until cameras are wired to
-// them: a frame buffer's size and offset in its parent, showing it, and the engine logo raster.
-// Nothing is installed at first: the logo is then not drawn and showing a raster fails.
+// Stands in for what the camera logo needs of the raster and texture modules until it is wired to
+// them: a frame buffer's size and offset in its parent, and the engine logo raster. Nothing is
+// installed at first: the logo is then not drawn.
 
 #include <cstdint>
 
@@ -13,7 +13,6 @@ struct CameraRasterAccess {
     std::int32_t (*width)(const Raster* raster);
     std::int32_t (*height)(const Raster* raster);
     void (*offset)(const Raster* raster, std::int16_t* x, std::int16_t* y);
-    Raster* (*showRaster)(Raster* raster, void* window, std::int32_t flags);
     Raster* (*logoRaster)();
 };
 

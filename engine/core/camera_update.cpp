@@ -1,6 +1,6 @@
 #include "engine/core/camera.h"
-#include "engine/core/camera_raster_stand_in.h"
 #include "engine/core/engine_instance.h"
+#include "engine/core/raster_context.h"
 #include "engine/core/standard_functions.h"
 
 namespace ox {
@@ -41,11 +41,8 @@ Camera* CameraClear(Camera* camera, const ColorRGBA* colour, std::int32_t flags)
 
 Camera* CameraShowRaster(Camera* camera, void* window, std::int32_t flags)
 {
-    const CameraRasterAccess* access = CameraGetRasterAccess();
-    if (!access || !access->showRaster || !camera->frameBuffer) {
-        return nullptr;
-    }
-    return access->showRaster(camera->frameBuffer, window, flags) ? camera : nullptr;
+    return camera->frameBuffer != nullptr && RasterShowRaster(camera->frameBuffer, window, flags) != nullptr ? camera
+                                                                                                              : nullptr;
 }
 
 }  // namespace ox

@@ -1,113 +1,117 @@
 #include "engine/d3d9/d3d9_device.h"
 
-#include "engine/d3d9/cpu_features.h"
-#include "engine/d3d9/fpu_setup.h"
-#include "engine/d3d9/transform_kernel_install.h"
-
+#include <algorithm>
 #include <cstring>
+
+#include "engine/core/engine_instance.h"
+#include "engine/d3d9/d3d9_device_lifecycle.h"
+#include "engine/d3d9/d3d9_device_state.h"
+#include "engine/d3d9/d3d9_engine_render_states.h"
+#include "engine/d3d9/d3d9_immediate_2d.h"
+#include "engine/d3d9/d3d9_native_raster.h"
+#include "engine/d3d9/d3d9_standard_function_slots.h"
+#include "engine/d3d9/d3d9_video_modes.h"
+#include "platform/win32/window.h"
 
 namespace ox {
 
 namespace {
 
-// Until the device exists the driver offers one windowed mode of the desktop it assumes.
-constexpr VideoMode kDesktopMode{1024, 768, 32, 0, 0, 0x0600};
-constexpr char kDeviceName[] = "D3D9";
+constexpr std::uint16_t kDeviceIdentifier = 2;
+// Shows a hidden or minimised window again.
+constexpr int kShowRestore = 9;
 
-struct D3D9DeviceState {
-    bool opened;
-    bool started;
-    D3D9CpuFeatures cpu;  // read once at open; decides the transform kernels at start
+constexpr DeviceRecord kDeviceRecord{
+    1.0f,
+    &D3D9HandleDeviceRequest,
+    0.0f,
+    1.0f,
+    &D3D9SetEngineRenderState,
+    &D3D9GetEngineRenderState,
+    &D3D9Immediate2DRenderLine,
+    &D3D9Immediate2DRenderTriangle,
+    &D3D9Immediate2DRenderPrimitive,
+    &D3D9Immediate2DRenderIndexedPrimitive,
+    {0, 0, 0, 0},
 };
 
-D3D9DeviceState device;
+constexpr EngineDriver kEngineDriver{&D3D9GetDeviceRecord, &D3D9RasterPluginAttach};
 
-int RefuseStandardFunction(void*, void*, std::int32_t)
-{
-    return 0;
-}
-
-int FillStandardFunctions(void* out, std::int32_t size)
-{
-    auto* table = static_cast<StandardFunction*>(out);
-    for (std::int32_t slot = 0; slot < size; ++slot) {
-        table[slot] = &RefuseStandardFunction;
-    }
-    return 1;
-}
+D3D9DeviceState& device = d3d9Device;
 
 int WriteNumber(void* out, std::int32_t value)
 {
-    *static_cast<std::int32_t*>(out) = value;
-    return 1;
-}
-
-// Flips one of the device's flags from the expected value; refuses when it does not hold it.
-int Change(bool* flag, bool from)
-{
-    if (*flag != from) {
+    if (out == nullptr) {
         return 0;
     }
-    *flag = !from;
+    std::memcpy(out, &value, sizeof(value));
     return 1;
 }
 
+bool IsAdapter(std::int32_t index)
+{
+    return index >= 0 && static_cast<UINT>(index) < device.direct3d->GetAdapterCount();
+}
+
+// The description, cut to the engine's sub-system name buffer.
+int CopyAdapterDescription(void* out, std::int32_t index)
+{
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    if (out == nullptr || !IsAdapter(index) ||
+        FAILED(device.direct3d->GetAdapterIdentifier(static_cast<UINT>(index), 0, &identifier))) {
+        return 0;
+    }
+    char* name = static_cast<SubSystemInfo*>(out)->name;
+    const std::size_t room = sizeof(SubSystemInfo::name);
+    const std::size_t length = strnlen(identifier.Description, sizeof(identifier.Description));
+    const std::size_t copied = std::min(length, room - 1);
+    std::memcpy(name, identifier.Description, copied);
+    name[copied] = '\0';
+    return 1;
+}
+
+int Focus(std::int32_t gained)
+{
+    if (device.device == nullptr) {
+        return 0;
+    }
+    if (device.window != nullptr && (device.chosenMode.flags & kD3D9ModeFullScreen) != 0) {
+        ShowWindow(device.window, gained ? kShowRestore : SW_HIDE);
+    }
+    return 1;
+}
+
+int LargestTextureSize(void* out)
+{
+    return WriteNumber(out, static_cast<std::int32_t>(std::max(device.caps.MaxTextureWidth, device.caps.MaxTextureHeight)));
+}
+
+// The requests that need the Direct3D object.
 int HandleOpenedRequest(std::int32_t request, void* out, std::int32_t argument)
 {
     switch (request) {
-    case kDeviceRequestClose:
-        return device.started ? 0 : Change(&device.opened, true);
-    case kDeviceRequestStart:
-        return Change(&device.started, false);
-    case kDeviceRequestStop:
-        if (!Change(&device.started, true)) {
-            return 0;
-        }
-        FpuRestoreControlWord();
-        return 1;
     case kDeviceRequestNumVideoModes:
-    case kDeviceRequestNumSubSystems:
-        return WriteNumber(out, 1);
+        return out != nullptr ? D3D9GetNumVideoModes(static_cast<std::int32_t*>(out)) : 0;
     case kDeviceRequestVideoModeInfo:
-        if (argument != 0) {
-            return 0;
-        }
-        *static_cast<VideoMode*>(out) = kDesktopMode;
-        return 1;
-    case kDeviceRequestUseVideoMode:
-        return !device.started && argument == 0 ? 1 : 0;
-    case kDeviceRequestFocus:
-        return device.started ? 1 : 0;
-    case kDeviceRequestFinishStart:
-        // The vector and matrix modules are open by now: they take the kernels chosen for this processor.
-        if (!device.started) {
-            return 0;
-        }
-        D3D9InstallTransformKernels(device.cpu);
-        return 1;
-    case kDeviceRequestCurrentVideoMode:
-    case kDeviceRequestCurrentSubSystem:
-        return WriteNumber(out, 0);
-    case kDeviceRequestStandardFunctions:
-        return FillStandardFunctions(out, argument);
+        return out != nullptr ? D3D9GetVideoModeInfo(static_cast<VideoMode*>(out), argument) : 0;
+    case kDeviceRequestNumSubSystems:
+        return WriteNumber(out, static_cast<std::int32_t>(device.direct3d->GetAdapterCount()));
     case kDeviceRequestSubSystemInfo:
-        if (argument != 0) {
-            return 0;
-        }
-        std::memcpy(static_cast<SubSystemInfo*>(out)->name, kDeviceName, sizeof(kDeviceName));
-        return 1;
+        return CopyAdapterDescription(out, argument);
+    case kDeviceRequestCurrentSubSystem:
+        return WriteNumber(out, static_cast<std::int32_t>(device.adapter));
     case kDeviceRequestSelectSubSystem:
-        return argument == 0 ? 1 : 0;
+        return D3D9SelectAdapter(argument);
+    case kDeviceRequestMaxTextureSize:
+        return LargestTextureSize(out);
+    case kDeviceRequestTextureMemory:
+        return device.device != nullptr
+                   ? WriteNumber(out, static_cast<std::int32_t>(device.device->GetAvailableTextureMem()))
+                   : 0;
     default:
         return 0;
     }
 }
-
-constexpr DeviceRecord kDeviceRecord{
-    1.0f, &D3D9HandleDeviceRequest, 0.0f, 1.0f, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {0, 0, 0, 0},
-};
-
-constexpr EngineDriver kEngineDriver{&D3D9GetDeviceRecord, &D3D9RasterPluginAttach};
 
 }  // namespace
 
@@ -119,23 +123,47 @@ const DeviceRecord* D3D9GetDeviceRecord()
 int D3D9HandleDeviceRequest(std::int32_t request, void* out, void* in, std::int32_t argument)
 {
     switch (request) {
-    case kDeviceRequestGetDeviceRecord:
-        *static_cast<DeviceRecord*>(out) = kDeviceRecord;
-        return 1;
     case kDeviceRequestOpen:
-        if (in == nullptr || !Change(&device.opened, false)) {
+        return D3D9DeviceOpen(in);
+    case kDeviceRequestClose:
+        return D3D9DeviceClose();
+    case kDeviceRequestStart:
+        return D3D9DeviceStart();
+    case kDeviceRequestStop:
+        return D3D9DeviceStop();
+    case kDeviceRequestGetDeviceRecord:
+        if (out == nullptr) {
             return 0;
         }
-        device.cpu = D3D9CpuQueryFeatures();
+        *static_cast<DeviceRecord*>(out) = kDeviceRecord;
+        if (in != nullptr) {
+            device.memory = static_cast<const MemoryFunctions*>(in);
+        }
+        return 1;
+    case kDeviceRequestUseVideoMode:
+        return device.direct3d != nullptr ? D3D9UseVideoMode(argument) : 0;
+    case kDeviceRequestFocus:
+        return Focus(argument);
+    case kDeviceRequestCurrentVideoMode:
+        return WriteNumber(out, device.currentMode);
+    case kDeviceRequestStandardFunctions:
+        return D3D9FillStandardFunctions(static_cast<StandardFunction*>(out), argument);
+    case kDeviceRequestFinishStart:
+        return D3D9DeviceFinishStart();
+    case kDeviceRequestDeviceIdentifier:
+        if (out == nullptr) {
+            return 0;
+        }
+        std::memcpy(out, &kDeviceIdentifier, sizeof(kDeviceIdentifier));
         return 1;
     default:
-        return device.opened ? HandleOpenedRequest(request, out, argument) : 0;
+        return device.direct3d != nullptr ? HandleOpenedRequest(request, out, argument) : 0;
     }
 }
 
 int D3D9RasterPluginAttach()
 {
-    return 1;
+    return D3D9NativeRasterPluginAttach();
 }
 
 const EngineDriver* D3D9GetEngineDriver()

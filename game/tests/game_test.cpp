@@ -264,6 +264,11 @@ TEST_F(GameRun, EveryFrameRunsTheProfiledSectionsInOrderAndPrintsTheReportWithTh
         printed.push_back({text, x, y});
         return charset;
     };
+    recording.frameBufferSize = [](std::int32_t* width, std::int32_t* height) {
+        *width = 1024;
+        *height = 768;
+        return 1;
+    };
     ShellSetCharsetCalls(&recording);
 
     Frames(3);

@@ -44,7 +44,15 @@ SPrinted g_printed;
 
 TEST(ShellPrintText, DrawsThroughTheCharsetOnTheFrameBuffer)
 {
-    SShellCharsetCalls calls = ShellCharsetCalls();
+    // A charset with the built-in font's cells that records what it prints.
+    static int s_charset;
+    SShellCharsetCalls calls{};
+    calls.create = [](const SShellColour*, const SShellColour*) -> ShellCharset { return &s_charset; };
+    calls.destroy = [](ShellCharset) { return 1; };
+    calls.getDesc = [](ShellCharset charset, SShellCharsetDesc* desc) -> ShellCharset {
+        *desc = SShellCharsetDesc{8, 14, 9, 15, 91};
+        return charset;
+    };
     calls.print = [](ShellCharset charset, const char* text, std::int32_t x, std::int32_t y) {
         g_printed = {text, x, y};
         return charset;

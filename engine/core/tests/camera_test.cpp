@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -369,6 +368,27 @@ TEST_F(CameraUpdateTest, ClearHandsCameraColourAndFlagsToTheDriver)
     CameraDestroy(camera);
 }
 
+TEST_F(CameraUpdateTest, ShowRasterPresentsTheFrameBufferThroughTheDriver)
+{
+    engineInstance->standardFunctions[20] = &RecordSlot<20>;
+    Camera* camera = CameraCreate();
+    // Only handed on to the driver.
+    Raster* frameBuffer = reinterpret_cast<Raster*>(&driverCalls);
+    void* window = reinterpret_cast<void*>(0x5678);
+    EXPECT_EQ(CameraShowRaster(camera, window, 1), nullptr);
+    EXPECT_TRUE(driverCalls.slots.empty());
+    camera->frameBuffer = frameBuffer;
+    EXPECT_EQ(CameraShowRaster(camera, window, 1), camera);
+    EXPECT_EQ(driverCalls.slots, std::vector<int>{20});
+    EXPECT_EQ(driverCalls.out, frameBuffer);
+    EXPECT_EQ(driverCalls.in, window);
+    EXPECT_EQ(driverCalls.argument, 1);
+    driverCalls.answer = 0;
+    EXPECT_EQ(CameraShowRaster(camera, window, 1), nullptr);
+    camera->frameBuffer = nullptr;
+    CameraDestroy(camera);
+}
+
 // A frame buffer described by the stand-in, the render states and the 2D draws of the device.
 struct FakeRaster {
     std::int32_t width;
@@ -382,7 +402,6 @@ struct DeviceLog {
     std::vector<std::int32_t> gets;
     std::vector<Immediate2DVertex> vertices;
     std::int32_t primitive = 0;
-    std::vector<std::tuple<Raster*, void*, std::int32_t>> shown;
 };
 DeviceLog deviceLog;
 
@@ -397,10 +416,6 @@ const CameraRasterAccess kAccess{
     [](const Raster* raster, std::int16_t* x, std::int16_t* y) {
         *x = Fake(raster).x;
         *y = Fake(raster).y;
-    },
-    [](Raster* raster, void* window, std::int32_t flags) {
-        deviceLog.shown.emplace_back(raster, window, flags);
-        return raster;
     },
     []() { return reinterpret_cast<Raster*>(&logoRaster); },
 };
@@ -526,16 +541,6 @@ TEST_F(CameraLogoTest, NothingIsDrawnWithoutRoom)
     CameraEndUpdate(camera_);
     EXPECT_TRUE(deviceLog.vertices.empty());
     EXPECT_EQ(driverCalls.slots.back(), 10);
-}
-
-TEST_F(CameraLogoTest, ShowRasterPresentsTheFrameBuffer)
-{
-    void* window = reinterpret_cast<void*>(0x5678);
-    EXPECT_EQ(CameraShowRaster(camera_, window, 1), camera_);
-    ASSERT_EQ(deviceLog.shown.size(), 1u);
-    EXPECT_EQ(deviceLog.shown[0], std::make_tuple(camera_->frameBuffer, window, 1));
-    CameraSetRasterAccess(nullptr);
-    EXPECT_EQ(CameraShowRaster(camera_, window, 1), nullptr);
 }
 
 // A camera plug-in whose area holds a value that copies carry over.

@@ -3,6 +3,7 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -194,17 +195,10 @@ class KernelInstallTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ::setenv("SKARNHOLM_VIDEO", "null", 1);
         EngineSetDriver(D3D9GetEngineDriver());
         ASSERT_EQ(EngineInit(nullptr, 0, 0), 1);
-        if (EngineGetPluginOffset(kPluginIdVectors) < 0) {
-            ASSERT_GE(EngineRegisterPlugin(sizeof(VectorModule), kPluginIdVectors, VectorModuleOpen, VectorModuleClose),
-                      0);
-        }
-        if (EngineGetPluginOffset(kPluginIdMatrices) < 0) {
-            ASSERT_GE(EngineRegisterPlugin(sizeof(MatrixModule), kPluginIdMatrices, MatrixModuleOpen, MatrixModuleClose),
-                      0);
-        }
-        EngineOpenParams params{reinterpret_cast<void*>(0x1)};
+        EngineOpenParams params{nullptr};
         ASSERT_EQ(EngineOpen(&params), 1);
         ASSERT_EQ(EngineStart(), 1);
         control_ = _mm_getcsr();

@@ -1,0 +1,189 @@
+#include "engine/d3d9/d3d9_bindings.h"
+
+#include "engine/d3d9/d3d9_device_state.h"
+#include "engine/d3d9/d3d9_later_parts_stand_in.h"
+#include "engine/d3d9/d3d9_lights.h"
+#include "engine/d3d9/d3d9_render_state_cache.h"
+#include "engine/d3d9/d3d9_transforms.h"
+
+namespace ox {
+
+D3D9BindingCache d3d9Bindings;
+
+namespace {
+
+D3D9BindingCache& cache = d3d9Bindings;
+
+IDirect3DDevice9* Device()
+{
+    return d3d9Device.device;
+}
+
+int Answer(HRESULT result)
+{
+    return SUCCEEDED(result) ? 1 : 0;
+}
+
+// The cache holds the value only when the device took it.
+template <typename T>
+int SetKeptOnSuccess(T** cached, T* value, HRESULT (IDirect3DDevice9::*set)(T*))
+{
+    if (*cached == value) {
+        return 1;
+    }
+    const int result = Answer((Device()->*set)(value));
+    *cached = result ? value : D3D9Unset<T>();
+    return result;
+}
+
+}  // namespace
+
+void D3D9ForgetBindings()
+{
+    for (D3D9StreamBinding& stream : cache.streams) {
+        stream = D3D9StreamBinding{D3D9Unset<IDirect3DVertexBuffer9>(), 0, 0};
+    }
+    cache.vertexFormat = kD3D9VertexFormatUnset;
+    cache.declaration = D3D9Unset<IDirect3DVertexDeclaration9>();
+    cache.vertexShader = D3D9Unset<IDirect3DVertexShader9>();
+    cache.pixelShader = D3D9Unset<IDirect3DPixelShader9>();
+    cache.indexBuffer = D3D9Unset<IDirect3DIndexBuffer9>();
+    for (IDirect3DSurface9*& target : cache.renderTargets) {
+        target = D3D9Unset<IDirect3DSurface9>();
+    }
+    cache.depthStencil = D3D9Unset<IDirect3DSurface9>();
+}
+
+void D3D9UnbindDeviceResources()
+{
+    for (DWORD stage = 0; stage < static_cast<DWORD>(kD3D9StageCount); ++stage) {
+        Device()->SetTexture(stage, nullptr);
+        d3d9RenderStateCache.stages[stage].raster = nullptr;
+    }
+    Device()->SetIndices(nullptr);
+    for (UINT stream = 0; stream < static_cast<UINT>(kD3D9CachedStreams); ++stream) {
+        Device()->SetStreamSource(stream, nullptr, 0, 0);
+    }
+    Device()->SetPixelShader(nullptr);
+    Device()->SetVertexDeclaration(nullptr);
+    Device()->SetVertexShader(nullptr);
+}
+
+int D3D9SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
+{
+    if (stream >= static_cast<UINT>(kD3D9CachedStreams)) {
+        return 0;
+    }
+    D3D9StreamBinding& binding = cache.streams[stream];
+    if (binding.buffer == buffer && binding.offset == offset && binding.stride == stride) {
+        return 1;
+    }
+    binding = D3D9StreamBinding{buffer, offset, stride};
+    return Answer(Device()->SetStreamSource(stream, buffer, offset, stride));
+}
+
+int D3D9SetStreams(const D3D9StreamEntry* entries, int withOffsets)
+{
+    int result = 1;
+    for (UINT stream = 0; stream < 2; ++stream) {
+        const D3D9StreamEntry& entry = entries[stream];
+        if (entry.buffer != nullptr) {
+            result &= D3D9SetStreamSource(stream, entry.buffer, withOffsets ? entry.offset : 0, entry.stride);
+        } else if (cache.streams[stream].buffer != nullptr) {
+            result &= D3D9SetStreamSource(stream, nullptr, 0, 0);
+        }
+    }
+    return result;
+}
+
+int D3D9SetVertexFormat(DWORD format)
+{
+    if (cache.vertexFormat == format) {
+        return 1;
+    }
+    cache.declaration = D3D9Unset<IDirect3DVertexDeclaration9>();
+    const int result = Answer(Device()->SetFVF(format));
+    cache.vertexFormat = result ? format : kD3D9VertexFormatUnset;
+    return result;
+}
+
+int D3D9SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
+{
+    if (cache.declaration != declaration) {
+        cache.vertexFormat = kD3D9VertexFormatUnset;
+    }
+    return SetKeptOnSuccess(&cache.declaration, declaration, &IDirect3DDevice9::SetVertexDeclaration);
+}
+
+int D3D9SetVertexShader(IDirect3DVertexShader9* shader)
+{
+    return SetKeptOnSuccess(&cache.vertexShader, shader, &IDirect3DDevice9::SetVertexShader);
+}
+
+int D3D9SetPixelShader(IDirect3DPixelShader9* shader)
+{
+    return SetKeptOnSuccess(&cache.pixelShader, shader, &IDirect3DDevice9::SetPixelShader);
+}
+
+int D3D9SetIndices(IDirect3DIndexBuffer9* indices)
+{
+    if (cache.indexBuffer == indices) {
+        return 1;
+    }
+    cache.indexBuffer = indices;
+    return Answer(Device()->SetIndices(indices));
+}
+
+int D3D9SetDepthStencilSurface(IDirect3DSurface9* surface)
+{
+    if (cache.depthStencil == surface) {
+        return 1;
+    }
+    cache.depthStencil = surface;
+    return Answer(Device()->SetDepthStencilSurface(surface));
+}
+
+int D3D9SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
+{
+    if (index >= static_cast<DWORD>(kD3D9CachedRenderTargets)) {
+        return 0;
+    }
+    if (cache.renderTargets[index] == surface) {
+        return 1;
+    }
+    cache.renderTargets[index] = surface;
+    return Answer(Device()->SetRenderTarget(index, surface));
+}
+
+int D3D9SetRenderTargetRaster(DWORD index, const Raster* raster)
+{
+    const D3D9RasterExtension* extension = D3D9GetRasterExtension(raster);
+    IDirect3DSurface9* surface = nullptr;
+    if (extension != nullptr && extension->texture != nullptr) {
+        if (extension->cube) {
+            static_cast<IDirect3DCubeTexture9*>(extension->texture)->GetCubeMapSurface(extension->face, 0, &surface);
+        } else {
+            static_cast<IDirect3DTexture9*>(extension->texture)->GetSurfaceLevel(0, &surface);
+        }
+    }
+    const int result = D3D9SetRenderTarget(index, surface);
+    if (surface != nullptr) {
+        surface->Release();
+    }
+    return result;
+}
+
+IDirect3DSurface9* D3D9GetRenderTarget(DWORD index)
+{
+    return index < static_cast<DWORD>(kD3D9CachedRenderTargets) ? cache.renderTargets[index] : nullptr;
+}
+
+IDirect3DDevice9* D3D9ForgetDeviceCache()
+{
+    D3D9ForgetBindings();
+    D3D9TransformCacheReset();
+    D3D9LightCacheFree();
+    return Device();
+}
+
+}  // namespace ox

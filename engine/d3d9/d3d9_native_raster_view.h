@@ -1,0 +1,10 @@
+#pragma once
+// Lets the state cache and the bindings, which read rasters through an installable access
+// function, see the native raster extension.
+
+namespace ox {
+
+// Installs the access function that describes native rasters to the bindings.
+void D3D9InstallNativeRasterView();
+
+}  // namespace ox

@@ -1,0 +1,17 @@
+#pragma once
+// Vertex declarations shared by everything that asks for the same elements: one device declaration
+// per distinct element list, reference-counted, re-created from its stored elements after it was
+// released to zero.
+
+#include "platform/d3d9/d3d9.h"
+
+namespace ox {
+
+// The elements end with the terminating element (type 17) within 64 elements; else 0.
+int D3D9VertexDeclarationCreate(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration);
+// The remaining reference count.
+ULONG D3D9VertexDeclarationRelease(IDirect3DVertexDeclaration9* declaration);
+// Releases every cached declaration to zero and frees the cache (device stop).
+void D3D9VertexDeclarationCacheDestroy();
+
+}  // namespace ox

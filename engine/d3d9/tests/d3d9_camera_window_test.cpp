@@ -1,0 +1,102 @@
+#include "engine/core/camera.h"
+#include "engine/d3d9/d3d9_camera.h"
+#include "engine/d3d9/tests/d3d9_camera_fixture.h"
+
+namespace ox::testing {
+namespace {
+
+// A camera drawing into a second window through an additional swap chain.
+class D3D9CameraWindowTest : public D3D9CameraTest {
+protected:
+    static constexpr const char* kSecondClass = "D3D9CameraWindowTestWindow";
+
+    void SetUp() override
+    {
+        D3D9CameraTest::SetUp();
+        second_ = MakeWindow(kSecondClass, 200, 100);
+        ASSERT_NE(second_, nullptr);
+        // The window swap chain destroys the camera's rasters: the fixture's is no longer the camera's.
+        Forget(frameBuffer_);
+        camera_->frameBuffer = frameBuffer_;
+    }
+
+    void TearDown() override
+    {
+        if (camera_->frameBuffer != nullptr) {
+            RasterDestroy(camera_->frameBuffer);
+        }
+        if (camera_->depthBuffer != nullptr) {
+            RasterDestroy(camera_->depthBuffer);
+        }
+        camera_->frameBuffer = nullptr;
+        camera_->depthBuffer = nullptr;
+        D3D9CameraTest::TearDown();
+        DestroyWindow(second_);
+        UnregisterClassA(kSecondClass, nullptr);
+    }
+
+    static IDirect3DSurface9* SurfaceOf(Raster* raster) { return D3D9RasterSurface(D3D9RasterData(raster)); }
+
+    HWND second_ = nullptr;
+};
+
+TEST_F(D3D9CameraWindowTest, SecondWindowGetsASwapChainAndRastersOfItsSize)
+{
+    ASSERT_EQ(D3D9CameraWindowSwapChain(camera_, second_), 1);
+    Raster* window = camera_->frameBuffer;
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window, frameBuffer_);
+    EXPECT_EQ(window->type, kRasterTypeCamera);
+    EXPECT_EQ(window->width, 200);
+    EXPECT_EQ(window->height, 100);
+    EXPECT_NE(D3D9CameraRasterSwapChain(window), nullptr);
+    EXPECT_EQ(D3D9RasterData(window)->window, second_);
+    ASSERT_NE(camera_->depthBuffer, nullptr);
+    EXPECT_EQ(camera_->depthBuffer->type, kRasterTypeZBuffer);
+    EXPECT_EQ(camera_->depthBuffer->width, 200);
+    EXPECT_EQ(Count("CreateAdditionalSwapChain"), 1u);
+
+    // Begin and clear draw into its back buffer; show presents through its swap chain.
+    ASSERT_EQ(Begin(), 1);
+    EXPECT_EQ(Null().State().renderTargets[0].Get(), SurfaceOf(window));
+    EXPECT_EQ(Null().State().depthStencil.Get(), SurfaceOf(camera_->depthBuffer));
+    const ColorRGBA colour{0, 0, 0, 0};
+    ASSERT_EQ(D3D9ClearCamera(camera_, const_cast<ColorRGBA*>(&colour), 3), 1);
+    EXPECT_EQ(Viewport().Width, 200u);
+    ASSERT_EQ(End(), 1);
+    EXPECT_EQ(Show(), 1);
+    EXPECT_EQ(Null().PresentCount(), 0u);
+}
+
+TEST_F(D3D9CameraWindowTest, ResizedSecondWindowMakesTheSwapChainAgain)
+{
+    ASSERT_EQ(D3D9CameraWindowSwapChain(camera_, second_), 1);
+    SetWindowPos(second_, nullptr, 0, 0, 300, 150, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_EQ(Begin(), 1);
+    EXPECT_EQ(Count("CreateAdditionalSwapChain"), 2u);
+    EXPECT_EQ(camera_->frameBuffer->width, 300);
+    EXPECT_EQ(camera_->depthBuffer->height, 150);
+    EXPECT_EQ(Null().State().renderTargets[0].Get(), SurfaceOf(camera_->frameBuffer));
+    // The application window's size did not change: no reset.
+    EXPECT_EQ(Null().ResetCount(), 0u);
+}
+
+TEST_F(D3D9CameraWindowTest, RefusedForTheApplicationWindowAndWhenNoSwapChainCanBeMade)
+{
+    EXPECT_EQ(D3D9CameraWindowSwapChain(camera_, window_), 0);
+    EXPECT_EQ(camera_->frameBuffer, frameBuffer_);
+    Null().FailNextCalls("CreateAdditionalSwapChain", D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(D3D9CameraWindowSwapChain(camera_, second_), 0);
+    EXPECT_EQ(camera_->frameBuffer, nullptr);
+}
+
+TEST_F(D3D9CameraWindowTest, EmptySecondWindowSkipsTheFrame)
+{
+    ASSERT_EQ(D3D9CameraWindowSwapChain(camera_, second_), 1);
+    SetWindowPos(second_, nullptr, 0, 0, 0, 100, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(Begin(), 0);
+    EXPECT_EQ(Count("BeginScene"), 0u);
+}
+
+}  // namespace
+}  // namespace ox::testing
