@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/image_formats.h"
 #include "engine/core/memory.h"
+#include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device.h"
 #include "engine/toolkits/bmp_image_file.h"
 #include "engine/toolkits/charset.h"
@@ -64,8 +65,17 @@ int RegisterImageReader(const char* extension)
     return 0;
 }
 
-// The texture module joins the engine with the texture manager; until then there are no dictionaries.
-void NoTextureDictionariesYet() {}
+ox::TextureDictionary* DestroyDictionary(ox::TextureDictionary* dictionary, void*)
+{
+    ox::TextureDictionaryDestroy(dictionary);
+    // The walk has already stepped past it, so it goes on to the next.
+    return dictionary;
+}
+
+void DestroyAllTextureDictionaries()
+{
+    ox::TextureDictionaryForAll(&DestroyDictionary, nullptr);
+}
 
 const SShellEngineCalls kDefaultCalls{
     &g_memoryFunctions,
@@ -87,7 +97,7 @@ const SShellEngineCalls kDefaultCalls{
     &RegisterImageReader,
     [] { return ox::CharsetBufferOpen(); },
     [] { ox::CharsetBufferClose(); },
-    &NoTextureDictionariesYet,
+    &DestroyAllTextureDictionaries,
     [](int maximum) { return ox::FileSystemManagerOpen(maximum); },
     [] { ox::FileSystemManagerClose(); },
     [](int openFiles, const char* root, const char* name) -> ShellFileSystem {

@@ -11,6 +11,7 @@
 #include "engine/core/os_services.h"
 #include "engine/core/raster.h"
 #include "engine/core/stream.h"
+#include "engine/core/texture.h"
 #include "engine/core/vector.h"
 
 namespace ox {
@@ -38,6 +39,7 @@ const CoreModule kCoreModules[] = {
     {kPluginIdCameras, sizeof(CameraModule), &CameraModuleOpen, &CameraModuleClose},
     {kPluginIdImages, sizeof(ImageModule), &ImageModuleOpen, &ImageModuleClose},
     {kPluginIdRasters, sizeof(RasterModule), &RasterModuleOpen, &RasterModuleClose},
+    {kPluginIdTextures, sizeof(TextureModule), &TextureModuleOpen, &TextureModuleClose},
     {kPluginIdChunkGroups, sizeof(ChunkGroupModule), &ChunkGroupModuleOpen, &ChunkGroupModuleClose},
 };
 

@@ -11,6 +11,7 @@
 #include "engine/d3d9/d3d9_native_raster.h"
 #include "engine/d3d9/d3d9_native_raster_view.h"
 #include "engine/d3d9/d3d9_present_parameters.h"
+#include "engine/d3d9/d3d9_texture_view.h"
 #include "engine/d3d9/d3d9_transforms.h"
 #include "engine/d3d9/d3d9_vertex_buffer_pools.h"
 #include "engine/d3d9/d3d9_vertex_declarations.h"
@@ -104,6 +105,7 @@ bool OpenDeviceModules()
         return false;
     }
     D3D9InstallNativeRasterView();
+    D3D9InstallTextureView();
     if (D3D9Immediate2DOpen()) {
         if (D3D9SendInitialState() && D3D9VertexBufferPoolsCreate()) {
             return true;

@@ -38,6 +38,7 @@ void CoreModulesTest::SetUp()
     }
     RegisterPlugins();
     ASSERT_EQ(EngineOpen(&params_), 1);
+    InstallDriverFunctions();
     ASSERT_EQ(EngineStart(), 1);
     TakeError();
 }

@@ -17,6 +17,9 @@ protected:
     void SetUp() override;
     // Called between engine initialisation and open, where plug-ins register.
     virtual void RegisterPlugins() {}
+    // Called between engine open and start, where fake standard functions replace the driver's, so
+    // that what modules make at start (the logo raster) is made and destroyed by the same fake.
+    virtual void InstallDriverFunctions() {}
 
     // Reads and clears the error slot.
     static EngineError TakeError();

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/image.h"
+#include "engine/core/raster.h"
+#include "engine/core/standard_functions.h"
+
 namespace ox::test {
 
 namespace {
@@ -12,6 +16,18 @@ MemoryLog memoryLog;
 
 int AcceptStandardFunction(void*, void*, std::int32_t)
 {
+    return 1;
+}
+
+// Rasters made at start (the logo) need a real size: the image's own.
+int AnswerImageRasterFormat(void* out, void* in, std::int32_t rasterType)
+{
+    auto* description = static_cast<Raster*>(out);
+    const auto* image = static_cast<const Image*>(in);
+    description->width = image->width;
+    description->height = image->height;
+    description->depth = image->depth;
+    description->type = static_cast<std::uint8_t>(rasterType);
     return 1;
 }
 
@@ -33,7 +49,8 @@ int HandleRequest(std::int32_t request, void* out, void*, std::int32_t argument)
         return 1;
     case kDeviceRequestStandardFunctions:
         for (std::int32_t i = 0; i < argument; ++i) {
-            static_cast<StandardFunction*>(out)[i] = &AcceptStandardFunction;
+            static_cast<StandardFunction*>(out)[i] =
+                i == kStandardImageFindRasterFormat ? &AnswerImageRasterFormat : &AcceptStandardFunction;
         }
         return 1;
     case kDeviceRequestOpen:

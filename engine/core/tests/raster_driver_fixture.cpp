@@ -367,11 +367,20 @@ void RasterDriverTest::RegisterPlugins()
     ASSERT_GE(extensionOffset, 0);
 }
 
+void RasterDriverTest::InstallDriverFunctions()
+{
+    CoreModulesTest::InstallDriverFunctions();
+    InstallSlots(std::make_integer_sequence<std::int32_t, kStandardFunctionCount>{});
+}
+
 void RasterDriverTest::SetUp()
 {
     driver = FakeRasterDriver{};
     CoreModulesTest::SetUp();
-    InstallSlots(std::make_integer_sequence<std::int32_t, kStandardFunctionCount>{});
+    // Tests see only their own calls, not the rasters made at start.
+    driver.calls.clear();
+    driver.constructed = 0;
+    driver.destructed = 0;
 }
 
 void RasterDriverTest::TearDown()

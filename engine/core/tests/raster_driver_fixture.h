@@ -53,6 +53,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
     void RegisterPlugins() override;
+    void InstallDriverFunctions() override;
 
     // A 32-bit image with its own pixels, every pixel the colour.
     static Image* MakeImage(std::int32_t width, std::int32_t height, ColorRGBA fill = {0, 0, 0, 0});

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/engine.h"
 #include "engine/core/engine_instance.h"
-#include "engine/core/engine_modules.h"
 #include "engine/core/raster.h"
 #include "engine/core/standard_functions.h"
 #include "engine/core/stream.h"
@@ -15,26 +13,8 @@ namespace ox::test {
 namespace {
 
 FakeTextureDriver textureDriver;
-std::int32_t moduleOffset = -1;
-bool moduleOpen = false;
 DeviceRequestHandler forwardedHandler = nullptr;
 StandardFunction forwardedFindFormat = nullptr;
-
-// The engine opens the module before the fake raster driver answers; the fixture opens it later.
-void* DeferOpen(void* instance, std::int32_t offset, std::int32_t)
-{
-    moduleOffset = offset;
-    return instance;
-}
-
-void* CloseIfOpen(void* instance, std::int32_t offset, std::int32_t size)
-{
-    if (moduleOpen) {
-        moduleOpen = false;
-        return TextureModuleClose(instance, offset, size);
-    }
-    return instance;
-}
 
 int AnswerRequest(std::int32_t request, void* out, void* in, std::int32_t argument)
 {
@@ -151,13 +131,7 @@ FakeTextureDriver& TextureDriver()
     return textureDriver;
 }
 
-void RegisterTextureModule()
-{
-    moduleOpen = false;
-    ASSERT_GE(EngineRegisterPlugin(sizeof(TextureModule), kPluginIdTextures, &DeferOpen, &CloseIfOpen), 0);
-}
-
-void OpenTextureModule()
+void InstallTextureDriver()
 {
     textureDriver = FakeTextureDriver{};
     forwardedHandler = engineInstance->deviceRecord.requestHandler;
@@ -168,8 +142,6 @@ void OpenTextureModule()
     engineInstance->standardFunctions[kStandardNativeTextureGetSize] = &NativeSize;
     engineInstance->standardFunctions[kStandardNativeTextureWrite] = &NativeWrite;
     engineInstance->standardFunctions[kStandardNativeTextureRead] = &NativeRead;
-    ASSERT_NE(TextureModuleOpen(engineInstance, moduleOffset, sizeof(TextureModule)), nullptr);
-    moduleOpen = true;
 }
 
 Texture* MakeFakeTexture(const char* name, std::int32_t width, std::int32_t height, std::uint8_t format,

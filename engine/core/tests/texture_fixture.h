@@ -20,25 +20,18 @@ struct FakeTextureDriver {
 
 FakeTextureDriver& TextureDriver();
 
-// Opens the texture module once the fake raster driver answers (its open builds the logo raster
-// through the driver), and answers texture set raster, the native-texture slots (a plain body of
-// the texture's settings, names, size and every level's bytes) and device request 22.
-void RegisterTextureModule();
-void OpenTextureModule();
+// Answers texture set raster, the native-texture slots (a plain body of the texture's settings,
+// names, size and every level's bytes) and device request 22, on top of the fake raster driver.
+// Installed before engine start, as the texture module's open builds the logo raster through it.
+void InstallTextureDriver();
 
 template <typename Base>
 class WithTextures : public Base {
 protected:
-    void RegisterPlugins() override
+    void InstallDriverFunctions() override
     {
-        Base::RegisterPlugins();
-        RegisterTextureModule();
-    }
-    void SetUp() override
-    {
-        Base::SetUp();
-        OpenTextureModule();
-        Base::TakeError();
+        Base::InstallDriverFunctions();
+        InstallTextureDriver();
     }
 
     // A texture around a new 32-bit raster (creation flags 4 plus the format byte), every level's

@@ -44,8 +44,9 @@ TEST_F(D3D9CameraWindowTest, SecondWindowGetsASwapChainAndRastersOfItsSize)
 {
     ASSERT_EQ(D3D9CameraWindowSwapChain(camera_, second_), 1);
     Raster* window = camera_->frameBuffer;
+    // The fixture's frame buffer was destroyed, so its address may be reused: the raster is told by
+    // its type, size and swap chain.
     ASSERT_NE(window, nullptr);
-    EXPECT_NE(window, frameBuffer_);
     EXPECT_EQ(window->type, kRasterTypeCamera);
     EXPECT_EQ(window->width, 200);
     EXPECT_EQ(window->height, 100);

@@ -334,8 +334,9 @@ TEST_F(NativeRasterTest, UnlockAfterAWriteAsksForMipLevelsOnlyWhenTheDeviceMakes
 {
     static int requests = 0;
     requests = 0;
-    D3D9SetMipmapGenerator([](Raster*) { ++requests; });
+    // After start, which installs the texture module's generator.
     StartNative();
+    D3D9SetMipmapGenerator([](Raster*) { ++requests; });
     Raster* own = Make(16, 16, kRasterTypeTexture | 0x9300);  // 4444: the device makes no levels
     Raster* device = Make(16, 16, kRasterTypeTexture | 0x9500);
     ASSERT_NE(own, nullptr);

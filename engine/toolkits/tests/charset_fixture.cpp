@@ -7,6 +7,7 @@
 #include "engine/core/error.h"
 #include "engine/core/raster.h"
 #include "engine/core/standard_functions.h"
+#include "engine/toolkits/tests/image_raster_format_answer.h"
 
 namespace ox::testing {
 
@@ -35,6 +36,10 @@ int RasterFromImage(void*, void* in, std::int32_t)
         return 0;
     }
     const auto* image = static_cast<const Image*>(in);
+    // Only the charset's palettised image is kept, not the logo the engine makes at start.
+    if (image->palette == nullptr) {
+        return 1;
+    }
     RecordedImage& kept = record.image;
     kept.width = image->width;
     kept.height = image->height;
@@ -96,6 +101,7 @@ int HandleRequest(std::int32_t request, void* out, void*, std::int32_t argument)
         }
         table[kStandardRasterCreate] = &CreateRaster;
         table[kStandardRasterFromImage] = &RasterFromImage;
+        table[kStandardImageFindRasterFormat] = &AnswerImageRasterFormat;
     }
     return 1;
 }

@@ -4,6 +4,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/engine_modules.h"
 #include "engine/core/image.h"
+#include "engine/core/standard_functions.h"
+#include "engine/toolkits/tests/image_raster_format_answer.h"
 
 namespace ox::testing {
 
@@ -26,7 +28,8 @@ int HandleRequest(std::int32_t request, void* out, void*, std::int32_t argument)
         *static_cast<DeviceRecord*>(out) = kRecord;
     } else if (request == kDeviceRequestStandardFunctions) {
         for (std::int32_t i = 0; i < argument; ++i) {
-            static_cast<StandardFunction*>(out)[i] = &AcceptStandardFunction;
+            static_cast<StandardFunction*>(out)[i] =
+                i == kStandardImageFindRasterFormat ? &AnswerImageRasterFormat : &AcceptStandardFunction;
         }
     }
     return 1;
