@@ -1,6 +1,8 @@
 #include "game/game.h"
 
 #include "ai/ai_manager_entity.h"
+#include "engine/core/camera.h"
+#include "engine/core/image.h"
 #include "game/config_system.h"
 #include "game/input.h"
 #include "game/profiler.h"
@@ -9,6 +11,7 @@
 #include "net/multiplayer.h"
 #include "platform/crt/random.h"
 #include "platform/win32/cursor.h"
+#include "platform/win32/window.h"
 #include "presentation/audio/audio_system.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_manager.h"
@@ -25,6 +28,7 @@
 #include "world/world_definitions.h"
 #include "world/world_entity.h"
 
+#include <cstdio>
 #include <ctime>
 
 using gd::CallScriptFunction;
@@ -40,6 +44,11 @@ constexpr float kFramesPerSecondPeriod = 1.0f;
 
 constexpr SShellColour kCharsetForeground = {200, 200, 200, 255};
 constexpr SShellColour kCharsetBackground = {64, 64, 64, 0};
+
+// The frame drawn while neither menus nor a level are up.
+constexpr ox::ColorRGBA kIdleFrameColour = {0, 0, 0, 255};
+constexpr std::int32_t kClearFrameAndDepth = 0x3;
+constexpr std::int32_t kTextFromTopLeft = kShellTextLeft | kShellTextTop;
 
 constexpr const char* kDefaultMapScript = "./scripts/Skarnholm.lua";
 constexpr const char* kDefaultMapPath = "/level_01/";
@@ -240,6 +249,13 @@ bool CGame::StartInputAndMenus()
 {
     pCameraManager = gd::GetCameraManager();
     if (!pCameraManager || !Adopt(pCameraManager, "Camera Manager")) return false;
+    // The window's own client area: a full-screen mode may be larger than the window drawn into.
+    const SShellState& shell = GetShellState();
+    RECT client{0, 0, shell.clientWidth, shell.clientHeight};
+    if (shell.window && shell.window->window) GetClientRect(shell.window->window, &client);
+    if (!pCameraManager->CreateViewCamera(client.right - client.left, client.bottom - client.top)) {
+        return Fail("Cannot create the view camera.");
+    }
 
     pInput = gd::GetInput();
     if (!pInput || !pInput->SendSimpleMessage(kMsgInitialise) || !Adopt(pInput, "Input")) return false;
@@ -314,7 +330,24 @@ void CGame::Draw(float dt)
         pUI->Draw(dt);
     } else if (pWorld && gd::world_level::HasLevel(*pWorld)) {
         gd::world_level::Render(*pWorld, dt);
+    } else {
+        DrawIdleFrame();
     }
+}
+
+void CGame::DrawIdleFrame()
+{
+    ox::Camera* camera = pCameraManager ? pCameraManager->GetViewCamera() : nullptr;
+    if (!camera || !ox::CameraBeginUpdate(camera)) return;
+    ox::CameraClear(camera, &kIdleFrameColour, kClearFrameAndDepth);
+    const SShellState& shell = GetShellState();
+    char line[128];
+    std::snprintf(line, sizeof line, "%s  %d fps", shell.title ? shell.title : "", m_iFramesPerSecond);
+    std::int32_t row = 0;
+    ShellPrintText(m_pCharset, line, 0, row++, kTextFromTopLeft);
+    gd::GetProfiler().DrawReport(&row);
+    ox::CameraEndUpdate(camera);
+    ox::CameraShowRaster(camera, shell.window ? shell.window->window : nullptr, 0);
 }
 
 void CGame::OnResize(const SShellRect& rectangle)

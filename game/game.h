@@ -108,6 +108,9 @@ private:
     bool StartManagers();
     bool StartWorldAndHandOver();
     bool StartInputAndMenus();
+    // A cleared frame with the title line and the profiler's report, through the camera manager's
+    // view camera, shown at once.
+    void DrawIdleFrame();
 
     EGameState eState = kGameStateNone;
     float fEndCountdown = 0.0f;

@@ -1,12 +1,17 @@
 #include "game/game.h"
 
+#include "engine/core/camera.h"
+#include "engine/core/raster.h"
+#include "engine/d3d9/d3d9_device_state.h"
 #include "game/input.h"
 #include "game/profiler.h"
 #include "game/stand_in_calls.h"
 #include "game/world_level_stand_in.h"
 #include "net/multiplayer.h"
+#include "platform/d3d9/null/null_device.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/performance_counter.h"
+#include "platform/win32/window.h"
 #include "presentation/audio/audio_system.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/textures/texture_manager.h"
@@ -152,7 +157,8 @@ std::vector<CEntity*> Children(const CEntity& parent)
     return children;
 }
 
-// A started game in a private run folder with the project's scripts, shut down at the end.
+// A started game in a private run folder with the project's scripts, on a window of its client size so
+// that frames are drawn; shut down at the end.
 class GameRun : public testing::Test {
 protected:
     void SetUp() override
@@ -176,7 +182,14 @@ protected:
         gd::StandInCalls().clear();
 
         ASSERT_TRUE(game.OnInitialise());
-        ASSERT_TRUE(game.OnEngineStarted(nullptr));
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = &DefWindowProcA;
+        windowClass.lpszClassName = kWindowClass;
+        RegisterClassA(&windowClass);
+        window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, GetShellState().clientWidth,
+                                 GetShellState().clientHeight, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(game.OnEngineStarted(window));
         started = true;
         game.pWorld->levelDef.strMapPath = "/level_01/";
         gd::GetConfigSystem()->SetElementString("mapScript", "./scripts/TestMap.lua");
@@ -185,6 +198,8 @@ protected:
     void TearDown() override
     {
         if (started) game.OnShutdown();
+        if (window) DestroyWindow(window);
+        UnregisterClassA(kWindowClass, nullptr);
     }
 
     void Frames(int count)
@@ -193,7 +208,9 @@ protected:
     }
 
     ScriptTestFolder folder;
+    static constexpr const char* kWindowClass = "GameRunWindow";
     CGame& game = GetGame();
+    HWND window = nullptr;
     bool started = false;
 };
 
@@ -272,6 +289,7 @@ TEST_F(GameRun, EveryFrameRunsTheProfiledSectionsInOrderAndPrintsTheReportWithTh
     ShellSetCharsetCalls(&recording);
 
     Frames(3);
+    printed.clear();  // the idle frames' title lines
     for (const char* section : {"Update", "Input", "Multiplayer", "UI", "World Update", "Audio Update", "Draw"}) {
         EXPECT_EQ(gd::GetProfiler().GetCallCount(section), 3) << section;
     }
@@ -294,6 +312,46 @@ TEST_F(GameRun, EveryFrameRunsTheProfiledSectionsInOrderAndPrintsTheReportWithTh
     EXPECT_EQ(printed[0].x, 9);
     EXPECT_EQ(printed[0].y, 15);
     EXPECT_EQ(printed[1].y, 30);
+}
+
+// The calls of one frame that make the picture: begin scene, clear, the 2D draws, present.
+std::vector<std::string> FrameCalls(const d3d9::NullDevice& device)
+{
+    std::vector<std::string> calls;
+    for (const d3d9::RecordedCall& call : device.Calls().Calls()) {
+        const std::string& method = call.method;
+        if (method == "BeginScene" || method == "Clear" || method == "Present" || method.rfind("Draw", 0) == 0) {
+            if (calls.empty() || calls.back() != method) calls.push_back(method);
+        }
+    }
+    return calls;
+}
+
+TEST_F(GameRun, WithNoMenusAndNoLevelEachFrameIsClearedTextedAndShownThroughTheViewCamera)
+{
+    const ox::Camera* camera = game.pCameraManager->GetViewCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->depthBuffer, nullptr);
+    EXPECT_EQ(camera->frameBuffer->width, GetShellState().clientWidth);
+    EXPECT_EQ(camera->frameBuffer->height, GetShellState().clientHeight);
+    d3d9::NullDevice& device = *d3d9::NullDevice::From(ox::d3d9Device.device);
+    for (int frame = 0; frame < 2; ++frame) {
+        device.ClearRecords();
+        Frames(1);
+        EXPECT_EQ(FrameCalls(device), (std::vector<std::string>{"BeginScene", "Clear", "DrawIndexedPrimitive", "Present"}))
+            << "frame " << frame;
+        const std::vector<d3d9::RecordedCall> clears = device.Calls().Named("Clear");
+        ASSERT_EQ(clears.size(), 1u);
+        // Arguments: count, flags, colour, depth, stencil.
+        EXPECT_EQ(clears[0].arguments.at(1) & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER),
+                  std::uint64_t{D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER});
+        EXPECT_EQ(clears[0].arguments.at(2), 0xFF000000u) << "cleared to opaque black";
+    }
+
+    gd::GetUIEntity().bMenusOpen = true;
+    device.ClearRecords();
+    Frames(1);
+    EXPECT_EQ(device.Calls().Count("Present"), 0u) << "the menus draw instead";
 }
 
 // The counter of the program's clock, moved by hand from the moment it is installed.

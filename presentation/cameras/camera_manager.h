@@ -4,11 +4,17 @@
 #include "script/vectors.h"
 #include "skel/shell_events.h"
 
+#include <cstdint>
 #include <vector>
+
+namespace ox {
+struct Camera;
+}
 
 namespace gd {
 
-// The camera manager until cameras are built: it keeps the views it is given and the last size.
+// The camera manager until cameras are built: it keeps the views it is given and the last size, and
+// owns the one engine camera the game draws through while there are no views of a world.
 class CCameraManager : public CEntity {
 public:
     ~CCameraManager() override;
@@ -17,12 +23,20 @@ public:
     // A free view at the position.
     void AddView(const Vec3& position);
 
+    // An engine camera on its own frame with a frame buffer and a depth buffer of the size; an
+    // existing one is destroyed first. False, with no camera, when the engine refuses a part.
+    bool CreateViewCamera(std::int32_t width, std::int32_t height);
+    // The camera, its frame and rasters; nothing without one.
+    void DestroyViewCamera();
+    ox::Camera* GetViewCamera() const { return m_pViewCamera; }
+
     const SShellRect& GetViewRectangle() const { return m_viewRectangle; }
     const std::vector<Vec3>& GetViews() const { return m_vecViews; }
 
 private:
     SShellRect m_viewRectangle{};
     std::vector<Vec3> m_vecViews;
+    ox::Camera* m_pViewCamera = nullptr;
 };
 
 // The camera manager, made on first use (null when it cannot be allocated); the game deletes it at
