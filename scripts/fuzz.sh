@@ -22,6 +22,7 @@ while read -r target; do
   echo "fuzz: $name for ${seconds}s"
   # Seed inputs live beside the code as <folder>/fuzz/seeds/<target name>/.
   seeds=$(find . -path ./build -prune -o -type d -path "*/fuzz/seeds/$name" -print | head -1)
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" $seeds \
+  # A fixed seed keeps the runs repeatable from one machine run to the next.
+  "$target" -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" $seeds \
     >"$build/$name.log" 2>&1 || { tail -50 "$build/$name.log"; exit 1; }
 done < "$build/fuzz_targets.txt"

@@ -34,7 +34,8 @@ std::uint32_t RowBytes(const Image* image)
 // pixels of a row.
 bool StoredStrideFits(const ImageStruct& stored)
 {
-    const std::int64_t pixelBytes = static_cast<std::int64_t>((stored.depth + 7) / 8) * stored.width;
+    // In 64 bits: a stored depth or width near the 32-bit limit must not overflow the sum.
+    const std::int64_t pixelBytes = (static_cast<std::int64_t>(stored.depth) + 7) / 8 * stored.width;
     if (stored.stride < pixelBytes) {
         ErrorReport(kPluginIdCore, kErrorInvalidValue);
         return false;
