@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   liblua5.2-dev lua5.2 libluabind-dev libboost-dev
   libode-dev zlib1g-dev libminizip-dev libpng-dev
-  libsdl2-dev libgl-dev libgl1-mesa-dri
+  libsdl2-dev libgl-dev libgl1-mesa-dri libx11-dev
   libopenal-dev libsndfile1-dev libenet-dev
   xvfb xauth
 )

@@ -37,11 +37,22 @@ void ChangeDisplayMode(SDL_Window* window, const D3DPRESENT_PARAMETERS& paramete
         SDL_SetWindowFullscreen(window, 0);
         return;
     }
-    SDL_DisplayMode mode{};
-    SDL_GetWindowDisplayMode(window, &mode);
-    mode.w = static_cast<int>(parameters.BackBufferWidth);
-    mode.h = static_cast<int>(parameters.BackBufferHeight);
-    mode.refresh_rate = static_cast<int>(parameters.FullScreen_RefreshRateInHz);
+    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    SDL_DisplayMode wanted{};
+    SDL_GetWindowDisplayMode(window, &wanted);
+    wanted.w = static_cast<int>(parameters.BackBufferWidth);
+    wanted.h = static_cast<int>(parameters.BackBufferHeight);
+    wanted.refresh_rate = static_cast<int>(parameters.FullScreen_RefreshRateInHz);
+    SDL_DisplayMode mode = wanted;
+    if (!SDL_GetClosestDisplayMode(display, &wanted, &mode)) mode = wanted;
+    // Where no window manager answers the full-screen request, the window itself must cover the
+    // screen, or the picture is cut to the window's old size; so it leaves full screen, takes the
+    // mode's size at the screen's corner, then goes full screen in that mode.
+    SDL_Rect screen{};
+    SDL_GetDisplayBounds(display, &screen);
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_SetWindowSize(window, mode.w, mode.h);
     SDL_SetWindowDisplayMode(window, &mode);
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
 }
