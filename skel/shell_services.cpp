@@ -14,6 +14,12 @@ std::uint32_t HalfOfUnsigned(std::int32_t difference)
     return static_cast<std::uint32_t>(difference) >> 1;
 }
 
+// The engine's memory functions are only the engine's to use between its initialisation and its end.
+bool EngineMemoryAvailable()
+{
+    return ox::engineInstance && ox::engineInstance->state != ox::kEngineStateNone;
+}
+
 }  // namespace
 
 SShellTextPosition ShellTextPosition(const SShellCharsetDesc& cell, std::int32_t length, std::int32_t width,
@@ -56,8 +62,7 @@ ShellCharset ShellPrintText(ShellCharset charset, const char* text, std::int32_t
 
 char* ShellMakeNativePath(const char* path)
 {
-    // The engine's memory functions exist only while the engine is initialised.
-    if (!path || !ox::engineInstance) return nullptr;
+    if (!path || !EngineMemoryAvailable()) return nullptr;
     const std::size_t length = std::strlen(path);
     auto* copy = static_cast<char*>(ox::MemoryAlloc(length + 1, 0));
     if (!copy) return nullptr;
@@ -67,5 +72,5 @@ char* ShellMakeNativePath(const char* path)
 
 void ShellFreePath(char* path)
 {
-    if (path && ox::engineInstance) ox::MemoryFree(path);
+    if (path && EngineMemoryAvailable()) ox::MemoryFree(path);
 }

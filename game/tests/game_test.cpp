@@ -19,6 +19,7 @@
 #include "script/script_call.h"
 #include "script/tests/script_test_folder.h"
 #include "skel/shell_dispatch.h"
+#include "skel/shell_engine_calls.h"
 #include "skel/shell_main.h"
 #include "skel/shell_services.h"
 #include "skel/shell_state.h"
@@ -352,6 +353,24 @@ TEST_F(GameRun, WithNoMenusAndNoLevelEachFrameIsClearedTextedAndShownThroughTheV
     device.ClearRecords();
     Frames(1);
     EXPECT_EQ(device.Calls().Count("Present"), 0u) << "the menus draw instead";
+}
+
+TEST_F(GameRun, AResizeInFullScreenKeepsTheViewCameraAtTheModesSizeWithAFourToThreeWindow)
+{
+    const SShellEngineCalls& engine = ShellEngineCalls();
+    SShellVideoMode mode{};
+    ASSERT_TRUE(engine.getVideoModeInfo(engine.getCurrentVideoMode(), &mode));
+    ASSERT_TRUE(mode.flags & kShellVideoModeFullScreen) << "the default options ask for full screen";
+
+    game.OnResize(SShellRect{0, 0, 400, 600});
+    const ox::Camera* camera = game.pCameraManager->GetViewCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->frameBuffer->width, mode.width);
+    EXPECT_EQ(camera->frameBuffer->height, mode.height);
+    EXPECT_EQ(camera->depthBuffer->width, mode.width);
+    EXPECT_EQ(camera->depthBuffer->height, mode.height);
+    EXPECT_FLOAT_EQ(camera->viewWindow.x, 0.5f);
+    EXPECT_FLOAT_EQ(camera->viewWindow.y, 0.375f);
 }
 
 // The counter of the program's clock, moved by hand from the moment it is installed.

@@ -1,12 +1,18 @@
 #include "presentation/cameras/camera_manager.h"
 
-#include "engine/core/camera.h"
-#include "engine/core/frame.h"
-#include "engine/core/raster.h"
 #include "game/first_use_instance.h"
 #include "game/stand_in_calls.h"
+#include "skel/shell_camera.h"
 
 namespace gd {
+
+namespace {
+
+// Every view reaches 0.5 to each side at distance 1, on the 4:3 screens the game was made for.
+constexpr float kViewWindow = 0.5f;
+constexpr float kAspectRatio = 4.0f / 3.0f;
+
+}  // namespace
 
 CCameraManager::~CCameraManager()
 {
@@ -18,6 +24,7 @@ CCameraManager::~CCameraManager()
 void CCameraManager::ResizeViews(const SShellRect& rectangle)
 {
     m_viewRectangle = rectangle;
+    ShellResizeCamera(m_pViewCamera, &rectangle, kViewWindow, kAspectRatio);
 }
 
 void CCameraManager::AddView(const Vec3& position)
@@ -29,27 +36,16 @@ void CCameraManager::AddView(const Vec3& position)
 bool CCameraManager::CreateViewCamera(std::int32_t width, std::int32_t height)
 {
     DestroyViewCamera();
-    m_pViewCamera = ox::CameraCreate();
+    m_pViewCamera = ShellCreateCamera(width, height, true);
     if (!m_pViewCamera) return false;
-    ox::Frame* frame = ox::FrameCreate();
-    if (frame) ox::FramedObjectSetFrame(&m_pViewCamera->object, frame);
-    m_pViewCamera->frameBuffer = ox::RasterCreate(width, height, 0, ox::kRasterTypeCamera);
-    m_pViewCamera->depthBuffer = ox::RasterCreate(width, height, 0, ox::kRasterTypeZBuffer);
-    if (frame && m_pViewCamera->frameBuffer && m_pViewCamera->depthBuffer) return true;
-    DestroyViewCamera();
-    return false;
+    const SShellRect whole{0, 0, width, height};
+    ShellResizeCamera(m_pViewCamera, &whole, kViewWindow, kAspectRatio);
+    return true;
 }
 
 void CCameraManager::DestroyViewCamera()
 {
-    if (!m_pViewCamera) return;
-    if (ox::Frame* frame = ox::CameraGetFrame(m_pViewCamera)) {
-        ox::FramedObjectSetFrame(&m_pViewCamera->object, nullptr);
-        ox::FrameDestroy(frame);
-    }
-    if (m_pViewCamera->frameBuffer) ox::RasterDestroy(m_pViewCamera->frameBuffer);
-    if (m_pViewCamera->depthBuffer) ox::RasterDestroy(m_pViewCamera->depthBuffer);
-    ox::CameraDestroy(m_pViewCamera);
+    ShellDestroyCamera(m_pViewCamera);
     m_pViewCamera = nullptr;
 }
 

@@ -19,12 +19,13 @@ class CCameraManager : public CEntity {
 public:
     ~CCameraManager() override;
 
+    // Keeps the rectangle and sizes the view camera to it.
     void ResizeViews(const SShellRect& rectangle);
     // A free view at the position.
     void AddView(const Vec3& position);
 
-    // An engine camera on its own frame with a frame buffer and a depth buffer of the size; an
-    // existing one is destroyed first. False, with no camera, when the engine refuses a part.
+    // The shell's camera with a depth raster, sized to the width and height; an existing one is
+    // destroyed first. False, with no camera, when the engine refuses a part.
     bool CreateViewCamera(std::int32_t width, std::int32_t height);
     // The camera, its frame and rasters; nothing without one.
     void DestroyViewCamera();
