@@ -1,5 +1,6 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/null/ref_counted.h"
+#include "platform/d3d9/tests/display/gl_test_device.h"
 #include "platform/d3d9/tests/display/x_server_geometry.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/window.h"
@@ -40,20 +41,9 @@ TEST(GlFullScreen, FullScreenDeviceCoversTheScreenEvenWithoutAWindowManager)
 
     Ref<IDirect3D9> direct3d = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
     ASSERT_TRUE(direct3d);
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = static_cast<UINT>(desktop.w);
-    parameters.BackBufferHeight = static_cast<UINT>(desktop.h);
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.hDeviceWindow = window;
-    parameters.Windowed = FALSE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    IDirect3DDevice9* created = nullptr;
-    ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                     &created),
-              D3D_OK);
-    Ref<IDirect3DDevice9> device = Ref<IDirect3DDevice9>::Adopt(created);
+    Ref<IDirect3DDevice9> device = CreateGlTestDevice(direct3d.Get(), window, static_cast<UINT>(desktop.w),
+                                                       static_cast<UINT>(desktop.h), false);
+    ASSERT_TRUE(device);
 
     const SDL_Rect covered = XServerGeometry(sdlWindow);
     EXPECT_EQ(covered.x, screen.x);

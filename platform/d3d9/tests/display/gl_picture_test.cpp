@@ -1,5 +1,6 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/null/ref_counted.h"
+#include "platform/d3d9/tests/display/gl_test_device.h"
 #include "platform/win32/window.h"
 
 #include <SDL.h>
@@ -116,20 +117,8 @@ protected:
         D3DADAPTER_IDENTIFIER9 identifier{};
         direct3d_->GetAdapterIdentifier(0, 0, &identifier);
         ASSERT_EQ(std::strncmp(identifier.Description, "OpenGL", 6), 0) << "the gl back end did not start";
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = kSide;
-        parameters.BackBufferHeight = kSide;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window_;
-        parameters.Windowed = TRUE;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-        IDirect3DDevice9* device = nullptr;
-        ASSERT_EQ(direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                          &device),
-                  D3D_OK);
-        device_ = Ref<IDirect3DDevice9>::Adopt(device);
+        device_ = CreateGlTestDevice(direct3d_.Get(), window_, kSide, kSide, true);
+        ASSERT_TRUE(device_);
         device_->SetRenderState(D3DRS_LIGHTING, FALSE);
         device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         ASSERT_EQ(device_->BeginScene(), D3D_OK);
