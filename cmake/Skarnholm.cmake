@@ -40,13 +40,13 @@ function(skarnholm_library target)
 endfunction()
 
 function(skarnholm_test_program program label)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
   add_executable(${program} ${ARG_SOURCES})
   target_compile_options(${program} PRIVATE ${SKARNHOLM_WARNINGS})
   target_link_libraries(${program} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${program}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES LABELS ${label}
+    PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENVIRONMENT}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
 endfunction()
@@ -62,7 +62,10 @@ function(skarnholm_tests target)
     skarnholm_test_program(${target}_tests headless SOURCES ${sources} LINKS ${target} ${ARG_LINKS})
   endif()
   if(display_sources)
-    skarnholm_test_program(${target}_display_tests display SOURCES ${display_sources} LINKS ${target} ${ARG_LINKS})
+    # The software renderer draws on one thread: the leak checker, stopping every thread at exit,
+    # now and then crashes on its worker threads.
+    skarnholm_test_program(${target}_display_tests display SOURCES ${display_sources} LINKS ${target} ${ARG_LINKS}
+      ENVIRONMENT LP_NUM_THREADS=0)
   endif()
 endfunction()
 
