@@ -1,12 +1,6 @@
 #include "image_files_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include "engine/toolkits/file_system_manager.h"
-#include "engine/toolkits/posix_file_system.h"
+#include "engine/toolkits/tests/served_temp_folder.h"
 
 namespace ox::test {
 
@@ -15,40 +9,30 @@ void ImageFilesTest::SetUp()
     RasterDriverTest::SetUp();
     Reads().clear();
     Writes().clear();
-    std::string pattern = (std::filesystem::temp_directory_path() / "images_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    Folder() = pattern + "/";
-    FileSystemManagerOpen(-1);
-    FileSystem* fileSystem = PosixFileSystemCreate(4, Folder().c_str(), "img");
-    ASSERT_NE(fileSystem, nullptr);
-    ASSERT_EQ(FileSystemManagerRegister(fileSystem), 1);
-    FileSystemManagerSetDefault(fileSystem);
+    ASSERT_TRUE(Served().Open("images", "img", 4));
 }
 
 void ImageFilesTest::TearDown()
 {
-    FileSystemManagerClose();
-    std::filesystem::remove_all(Folder());
+    Served().Close();
     RasterDriverTest::TearDown();
 }
 
 void ImageFilesTest::WriteFile(const std::string& relative, const std::string& content) const
 {
-    std::filesystem::create_directories(std::filesystem::path(Folder() + relative).parent_path());
-    std::ofstream(Folder() + relative, std::ios::binary) << content;
+    Served().Write(relative, content);
 }
 
 Image* ImageFilesTest::Read(const char* fileName)
 {
     Reads().emplace_back(fileName);
-    std::ifstream in(Folder() + fileName, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (content.rfind("ok", 0) != 0) {
+    const std::vector<std::uint8_t> content = Served().Read(fileName);
+    if (content.size() < 2 || content[0] != 'o' || content[1] != 'k') {
         return nullptr;
     }
     Image* image = MakeImage(static_cast<std::int32_t>(content.size()), 1);
     for (std::size_t x = 0; x < content.size(); ++x) {
-        PixelAt(image, static_cast<std::int32_t>(x), 0) = ColorRGBA{static_cast<std::uint8_t>(content[x]), 0, 0, 255};
+        PixelAt(image, static_cast<std::int32_t>(x), 0) = ColorRGBA{content[x], 0, 0, 255};
     }
     return image;
 }
@@ -71,9 +55,9 @@ std::vector<std::string>& ImageFilesTest::Writes()
     return names;
 }
 
-std::string& ImageFilesTest::Folder()
+testing::ServedTempFolder& ImageFilesTest::Served()
 {
-    static std::string folder;
+    static testing::ServedTempFolder folder;
     return folder;
 }
 

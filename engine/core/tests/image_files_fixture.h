@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/toolkits/tests/served_temp_folder.h"
 #include "raster_driver_fixture.h"
 
 namespace ox::test {
@@ -24,7 +25,8 @@ protected:
     static std::vector<std::string>& Reads();
     static std::vector<std::string>& Writes();
 
-    static std::string& Folder();
+    // The temp folder, kept where the reader, a plain function, finds it.
+    static testing::ServedTempFolder& Served();
 };
 
 }  // namespace ox::test

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,8 +9,7 @@
 #include "engine/core/stream.h"
 #include "engine/core/stream_typed.h"
 #include "engine/toolkits/file_functions.h"
-#include "engine/toolkits/file_system_manager.h"
-#include "engine/toolkits/posix_file_system.h"
+#include "engine/toolkits/tests/served_temp_folder.h"
 
 namespace ox::test {
 
@@ -194,29 +190,18 @@ protected:
     void SetUp() override
     {
         CoreModulesTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "stream_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern + "/";
-        FileSystemManagerOpen(-1);
-        FileSystem* fileSystem = PosixFileSystemCreate(8, folder_.c_str(), "unc");
-        ASSERT_NE(fileSystem, nullptr);
-        ASSERT_EQ(FileSystemManagerRegister(fileSystem), 1);
-        FileSystemManagerSetDefault(fileSystem);
+        ASSERT_TRUE(served_.Open("stream", "unc", 8));
     }
 
     void TearDown() override
     {
-        FileSystemManagerClose();
-        std::filesystem::remove_all(folder_);
+        served_.Close();
         CoreModulesTest::TearDown();
     }
 
-    void WriteFile(const char* name, const std::string& content) const
-    {
-        std::ofstream(folder_ + name, std::ios::binary) << content;
-    }
+    void WriteFile(const char* name, const std::string& content) const { served_.Write(name, content); }
 
-    std::string folder_;
+    testing::ServedTempFolder served_;
 };
 
 TEST_F(FileStreamTest, NamedFileRoundTrip)

@@ -1,6 +1,4 @@
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "d3d9_texture_fixture.h"
 #include "engine/core/error.h"
@@ -11,8 +9,7 @@
 #include "engine/d3d9/d3d9_pixel_formats.h"
 #include "engine/d3d9/d3d9_raster_create.h"
 #include "engine/core/image_raster.h"
-#include "engine/toolkits/file_system_manager.h"
-#include "engine/toolkits/posix_file_system.h"
+#include "engine/toolkits/tests/served_temp_folder.h"
 
 namespace ox::testing {
 
@@ -281,29 +278,16 @@ protected:
     void SetUp() override
     {
         D3D9TextureTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "dds_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern + "/";
-        FileSystemManagerOpen(-1);
-        FileSystem* fileSystem = PosixFileSystemCreate(4, folder_.c_str(), "dds");
-        ASSERT_NE(fileSystem, nullptr);
-        ASSERT_EQ(FileSystemManagerRegister(fileSystem), 1);
-        FileSystemManagerSetDefault(fileSystem);
+        ASSERT_TRUE(served_.Open("dds", "dds", 4));
     }
     void TearDown() override
     {
-        FileSystemManagerClose();
-        std::filesystem::remove_all(folder_);
+        served_.Close();
         D3D9TextureTest::TearDown();
     }
-    void Write(const std::string& relative, const std::vector<std::uint8_t>& bytes)
-    {
-        std::filesystem::create_directories(std::filesystem::path(folder_ + relative).parent_path());
-        std::ofstream(folder_ + relative, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void Write(const std::string& relative, const std::vector<std::uint8_t>& bytes) { served_.Write(relative, bytes); }
 
-    std::string folder_;
+    ServedTempFolder served_;
 };
 
 TEST_F(D3D9TextureFileTest, TexturesAreFoundAlongThePathAndNamed)

@@ -2,19 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "engine/core/error.h"
 #include "engine/core/memory.h"
-#include "engine/toolkits/file_system_manager.h"
-#include "engine/toolkits/posix_file_system.h"
 #include "engine/toolkits/tests/image_engine_start.h"
+#include "engine/toolkits/tests/served_temp_folder.h"
 
 namespace ox::fuzz {
 
 namespace {
+
+using testing::ServedTempFolder;
 
 constexpr std::size_t kLargestBlock = 64u << 20;
 
@@ -35,30 +33,16 @@ void* CappedCalloc(std::size_t count, std::size_t size, MemoryHint)
 
 constexpr MemoryFunctions kCappedMemory{&CappedAlloc, &std::free, &CappedRealloc, &CappedCalloc};
 
-std::string& Folder()
+// The folder the inputs are written to, served as the default file system until the run ends.
+ServedTempFolder& Folder()
 {
-    static std::string folder;
+    static ServedTempFolder folder;
     return folder;
-}
-
-void RemoveFolder()
-{
-    std::filesystem::remove_all(Folder());
 }
 
 bool SetUp()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "image_fuzz_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr || !testing::StartImageEngine(&kCappedMemory)) {
-        return false;
-    }
-    Folder() = pattern + "/";
-    std::atexit(&RemoveFolder);
-    FileSystemManagerOpen(-1);
-    FileSystem* fileSystem = PosixFileSystemCreate(4, Folder().c_str(), "fuzz");
-    FileSystemManagerRegister(fileSystem);
-    FileSystemManagerSetDefault(fileSystem);
-    return true;
+    return testing::StartImageEngine(&kCappedMemory) && Folder().Open("image_fuzz", "fuzz", 4);
 }
 
 bool Same(const Image* a, const Image* b)
@@ -84,8 +68,7 @@ void CheckImageFile(const std::uint8_t* data, std::size_t size, ImageFileRead re
     if (!ready) {
         std::abort();
     }
-    std::ofstream(Folder() + "input", std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                              static_cast<std::streamsize>(size));
+    Folder().Write("input", data, size);
     if (Image* image = read("input")) {
         Image* copy = write(image, "copy") != nullptr ? read("copy") : nullptr;
         if (copy == nullptr || !Same(image, copy)) {

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "engine/toolkits/file_system_manager.h"
-#include "engine/toolkits/posix_file_system.h"
+#include "engine/toolkits/tests/served_temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,23 +17,14 @@ class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "file_system_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern + "/";
-        FileSystemManagerOpen(-1);
+        ASSERT_TRUE(served_.Open("file_system", "unc", 20));
+        folder_ = served_.Path();
+        unc_ = served_.Served();
         FileSystemManagerSetCallback(kFileSystemCallbackNotify, &Record);
-        unc_ = PosixFileSystemCreate(20, folder_.c_str(), "unc");
-        ASSERT_NE(unc_, nullptr);
-        ASSERT_EQ(FileSystemManagerRegister(unc_), 1);
-        FileSystemManagerSetDefault(unc_);
         Notifications().clear();
     }
 
-    void TearDown() override
-    {
-        FileSystemManagerClose();
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { served_.Close(); }
 
     static std::vector<int>& Notifications()
     {
@@ -44,16 +32,12 @@ protected:
         return codes;
     }
 
-    void WriteFile(const std::string& relative, const std::string& content) const
-    {
-        std::filesystem::create_directories(std::filesystem::path(folder_ + relative).parent_path());
-        std::ofstream(folder_ + relative, std::ios::binary) << content;
-    }
+    void WriteFile(const std::string& relative, const std::string& content) const { served_.Write(relative, content); }
 
     std::string ReadFile(const std::string& relative) const
     {
-        std::ifstream in(folder_ + relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> bytes = served_.Read(relative);
+        return std::string(bytes.begin(), bytes.end());
     }
 
     static std::size_t OpenDescriptorCount()
@@ -65,6 +49,7 @@ protected:
         return count;
     }
 
+    ServedTempFolder served_;
     std::string folder_;
     FileSystem* unc_ = nullptr;
 

@@ -1,12 +1,5 @@
 #include "engine/toolkits/tests/image_file_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include "engine/toolkits/file_system_manager.h"
-#include "engine/toolkits/posix_file_system.h"
 #include "engine/toolkits/tests/image_engine_start.h"
 
 namespace ox::testing {
@@ -14,34 +7,24 @@ namespace ox::testing {
 void ImageFileTest::SetUp()
 {
     ASSERT_TRUE(StartImageEngine(nullptr));
-    std::string pattern = (std::filesystem::temp_directory_path() / "image_files_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern + "/";
-    FileSystemManagerOpen(-1);
-    FileSystem* fileSystem = PosixFileSystemCreate(8, folder_.c_str(), "img");
-    ASSERT_NE(fileSystem, nullptr);
-    ASSERT_EQ(FileSystemManagerRegister(fileSystem), 1);
-    FileSystemManagerSetDefault(fileSystem);
+    ASSERT_TRUE(served_.Open("image_files", "img", 8));
     TakeError();
 }
 
 void ImageFileTest::TearDown()
 {
-    FileSystemManagerClose();
-    std::filesystem::remove_all(folder_);
+    served_.Close();
     StopImageEngine();
 }
 
 void ImageFileTest::WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const
 {
-    std::ofstream out(folder_ + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    served_.Write(name, bytes);
 }
 
 std::vector<std::uint8_t> ImageFileTest::ReadFile(const std::string& name) const
 {
-    std::ifstream in(folder_ + name, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return served_.Read(name);
 }
 
 void ImageFileTest::ExpectEveryTruncationRefused(const std::vector<std::uint8_t>& bytes,

@@ -9,6 +9,7 @@
 
 #include "engine/core/error.h"
 #include "engine/core/image.h"
+#include "engine/toolkits/tests/served_temp_folder.h"
 
 namespace ox::testing {
 
@@ -38,7 +39,7 @@ protected:
     static ColorRGBA& PixelAt(const Image* image, std::int32_t x, std::int32_t y);
     static std::uint8_t& IndexAt(const Image* image, std::int32_t x, std::int32_t y);
 
-    std::string folder_;
+    ServedTempFolder served_;
 };
 
 // The channels red, green, blue, alpha, comparable and printable in assertions.
