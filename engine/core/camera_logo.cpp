@@ -1,9 +1,10 @@
 #include <cstdint>
 
 #include "engine/core/camera.h"
-#include "engine/core/camera_raster_stand_in.h"
 #include "engine/core/engine_instance.h"
 #include "engine/core/immediate_2d_vertex.h"
+#include "engine/core/raster.h"
+#include "engine/core/texture_logo.h"
 
 namespace ox {
 
@@ -60,13 +61,13 @@ std::int32_t Truncate(double value)
 }
 
 // False when there is no room for the logo.
-bool PlaceLogo(const CameraRasterAccess& access, const Camera* camera, LogoRect* rect)
+bool PlaceLogo(const Camera* camera, LogoRect* rect)
 {
-    const std::int32_t width = access.width(camera->frameBuffer);
-    const std::int32_t height = access.height(camera->frameBuffer);
+    const std::int32_t width = camera->frameBuffer->width;
+    const std::int32_t height = camera->frameBuffer->height;
     std::int16_t x0 = 0;
     std::int16_t y0 = 0;
-    access.offset(camera->frameBuffer, &x0, &y0);
+    RasterGetOffset(camera->frameBuffer, &x0, &y0);
     const double aspect = (static_cast<double>(height) * camera->viewWindow.x) /
                           (static_cast<double>(width) * camera->viewWindow.y * kLogoAspect);
     rect->width = Truncate(width * kLogoWidthShare);
@@ -80,10 +81,11 @@ bool PlaceLogo(const CameraRasterAccess& access, const Camera* camera, LogoRect*
     return rect->left > 0 && rect->top > 0 && rect->width > 0 && rect->height > 0;
 }
 
-bool CanDraw(const CameraRasterAccess* access, const Camera* camera, const DeviceRecord& device)
+// The logo exists while the texture module is open.
+bool CanDraw(const Raster* logo, const Camera* camera, const DeviceRecord& device)
 {
-    return access && access->width && access->height && access->offset && access->logoRaster &&
-           camera->frameBuffer && device.setRenderState && device.getRenderState && device.immediate2DRenderPrimitive;
+    return logo && camera->frameBuffer && device.setRenderState && device.getRenderState &&
+           device.immediate2DRenderPrimitive;
 }
 
 void SetState(const DeviceRecord& device, std::int32_t state, std::intptr_t value)
@@ -111,10 +113,10 @@ void DrawQuad(const DeviceRecord& device, const LogoRect& rect, float reciprocal
 
 Camera* CameraDrawLogo(Camera* camera)
 {
-    const CameraRasterAccess* access = CameraGetRasterAccess();
+    Raster* logo = LogoRasterGet();
     const DeviceRecord& device = engineInstance->deviceRecord;
     LogoRect rect;
-    if (!CanDraw(access, camera, device) || !PlaceLogo(*access, camera, &rect)) {
+    if (!CanDraw(logo, camera, device) || !PlaceLogo(camera, &rect)) {
         return camera;
     }
     void* saved[kSavedStateCount] = {};
@@ -126,7 +128,7 @@ Camera* CameraDrawLogo(Camera* camera)
     SetState(device, kStateVertexAlpha, 0);
     SetState(device, kStateSourceBlend, kBlendSourceAlpha);
     SetState(device, kStateDestinationBlend, kBlendInverseSourceAlpha);
-    device.setRenderState(kStateTextureRaster, access->logoRaster());
+    device.setRenderState(kStateTextureRaster, logo);
     SetState(device, kStateTextureFilter, kFilterLinear);
     SetState(device, kStateCullMode, kCullNone);
     SetState(device, kStateTextureAddress, kAddressWrap);

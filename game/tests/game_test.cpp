@@ -339,7 +339,9 @@ TEST_F(GameRun, WithNoMenusAndNoLevelEachFrameIsClearedTextedAndShownThroughTheV
     for (int frame = 0; frame < 2; ++frame) {
         device.ClearRecords();
         Frames(1);
-        EXPECT_EQ(FrameCalls(device), (std::vector<std::string>{"BeginScene", "Clear", "DrawIndexedPrimitive", "Present"}))
+        // The text in one indexed draw, then the engine's logo as a fan.
+        EXPECT_EQ(FrameCalls(device), (std::vector<std::string>{"BeginScene", "Clear", "DrawIndexedPrimitive",
+                                                                 "DrawPrimitive", "Present"}))
             << "frame " << frame;
         const std::vector<d3d9::RecordedCall> clears = device.Calls().Named("Clear");
         ASSERT_EQ(clears.size(), 1u);

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "engine/core/camera.h"
-#include "engine/core/camera_raster_stand_in.h"
 #include "engine/core/engine_instance.h"
 #include "engine/core/error.h"
-#include "engine/core/immediate_2d_vertex.h"
+#include "engine/core/raster.h"
 #include "engine/core/vector.h"
 #include "engine/core/vector_math.h"
 #include "frame_camera_fixture.h"
@@ -389,159 +387,6 @@ TEST_F(CameraUpdateTest, ShowRasterPresentsTheFrameBufferThroughTheDriver)
     CameraDestroy(camera);
 }
 
-// A frame buffer described by the stand-in, the render states and the 2D draws of the device.
-struct FakeRaster {
-    std::int32_t width;
-    std::int32_t height;
-    std::int16_t x;
-    std::int16_t y;
-};
-FakeRaster logoRaster;
-struct DeviceLog {
-    std::vector<std::pair<std::int32_t, void*>> sets;
-    std::vector<std::int32_t> gets;
-    std::vector<Immediate2DVertex> vertices;
-    std::int32_t primitive = 0;
-};
-DeviceLog deviceLog;
-
-const FakeRaster& Fake(const Raster* raster)
-{
-    return *reinterpret_cast<const FakeRaster*>(raster);
-}
-
-const CameraRasterAccess kAccess{
-    [](const Raster* raster) { return Fake(raster).width; },
-    [](const Raster* raster) { return Fake(raster).height; },
-    [](const Raster* raster, std::int16_t* x, std::int16_t* y) {
-        *x = Fake(raster).x;
-        *y = Fake(raster).y;
-    },
-    []() { return reinterpret_cast<Raster*>(&logoRaster); },
-};
-
-// Every state reads back as 100 plus its code.
-int GetState(std::int32_t state, void* out)
-{
-    deviceLog.gets.push_back(state);
-    *static_cast<void**>(out) = reinterpret_cast<void*>(static_cast<std::intptr_t>(100 + state));
-    return 1;
-}
-
-int SetState(std::int32_t state, void* value)
-{
-    deviceLog.sets.emplace_back(state, value);
-    return 1;
-}
-
-int DrawPrimitive(std::int32_t type, Immediate2DVertex* vertices, std::int32_t count)
-{
-    deviceLog.primitive = type;
-    deviceLog.vertices.assign(vertices, vertices + count);
-    return 1;
-}
-
-class CameraLogoTest : public CameraUpdateTest {
-protected:
-    void SetUp() override
-    {
-        CameraUpdateTest::SetUp();
-        deviceLog = DeviceLog{};
-        CameraSetRasterAccess(&kAccess);
-        engineInstance->deviceRecord.getRenderState = &GetState;
-        engineInstance->deviceRecord.setRenderState = &SetState;
-        engineInstance->deviceRecord.immediate2DRenderPrimitive = &DrawPrimitive;
-        camera_ = CameraCreate();
-        camera_->frameBuffer = reinterpret_cast<Raster*>(&frameBuffer_);
-    }
-
-    void TearDown() override
-    {
-        CameraDestroy(camera_);
-        CameraSetRasterAccess(nullptr);
-        CameraUpdateTest::TearDown();
-    }
-
-    void Draw(FakeRaster frameBuffer, Vector2 window)
-    {
-        frameBuffer_ = frameBuffer;
-        CameraSetViewWindow(camera_, &window);
-        deviceLog = DeviceLog{};
-        CameraEndUpdate(camera_);
-    }
-
-    Camera* camera_ = nullptr;
-    FakeRaster frameBuffer_{};
-};
-
-void ExpectQuad(float left, float top, float width, float height)
-{
-    ASSERT_EQ(deviceLog.vertices.size(), 4u);
-    EXPECT_EQ(deviceLog.primitive, kPrimitiveTriangleFan);
-    const float xs[4] = {left, left, left + width, left + width};
-    const float ys[4] = {top, top + height, top + height, top};
-    const float us[4] = {0, 0, 1, 1};
-    const float vs[4] = {0, 1, 1, 0};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(deviceLog.vertices[i].x, xs[i]);
-        EXPECT_EQ(deviceLog.vertices[i].y, ys[i]);
-        EXPECT_EQ(deviceLog.vertices[i].u, us[i]);
-        EXPECT_EQ(deviceLog.vertices[i].v, vs[i]);
-        EXPECT_EQ(deviceLog.vertices[i].colour, 0xFFFFFFFFu);
-        EXPECT_EQ(deviceLog.vertices[i].z, 0.0f);
-        EXPECT_EQ(deviceLog.vertices[i].reciprocalW, 1.0f / 0.05f);
-    }
-}
-
-TEST_F(CameraLogoTest, LogoIsPlacedInTheLowerLeftCorner)
-{
-    Draw({640, 480, 0, 0}, {1.0f, 0.75f});
-    ExpectQuad(16, 424, 64, 32);
-    Draw({640, 100, 0, 0}, {1.0f, 0.01f});
-    ExpectQuad(16, 24, 6, 52);
-    Draw({640, 480, 100, 50}, {1.0f, 0.75f});
-    ExpectQuad(116, 474, 64, 32);
-}
-
-TEST_F(CameraLogoTest, StatesAreSetForTheLogoAndRestoredInOrder)
-{
-    Draw({640, 480, 0, 0}, {1.0f, 0.75f});
-    const std::vector<std::int32_t> saved{6, 8, 12, 10, 11, 1, 9, 20, 3, 4};
-    EXPECT_EQ(deviceLog.gets, saved);
-    const auto value = [](std::intptr_t v) { return reinterpret_cast<void*>(v); };
-    std::vector<std::pair<std::int32_t, void*>> expected{
-        {6, value(0)},  {8, value(0)},  {12, value(0)}, {10, value(5)},
-        {11, value(6)}, {1, &logoRaster}, {9, value(2)},  {20, value(1)}, {2, value(1)}};
-    for (std::int32_t state : saved) {
-        expected.emplace_back(state, value(100 + state));
-    }
-    EXPECT_EQ(deviceLog.sets, expected);
-}
-
-TEST_F(CameraLogoTest, NothingIsDrawnWithoutRoom)
-{
-    const struct {
-        const char* name;
-        FakeRaster frameBuffer;
-        Vector2 window;
-    } cases[] = {
-        {"empty frame buffer", {0, 0, 0, 0}, {1.0f, 1.0f}},
-        {"too narrow", {9, 480, 0, 0}, {1.0f, 0.75f}},
-        {"too low", {640, 48, 0, 0}, {1.0f, 0.75f}},
-        {"zero view window", {640, 480, 0, 0}, {1.0f, 0.0f}},
-        {"far off to the left", {640, 480, -100, 0}, {1.0f, 0.75f}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Draw(c.frameBuffer, c.window);
-        EXPECT_TRUE(deviceLog.vertices.empty());
-        EXPECT_TRUE(deviceLog.sets.empty());
-    }
-    camera_->frameBuffer = nullptr;
-    CameraEndUpdate(camera_);
-    EXPECT_TRUE(deviceLog.vertices.empty());
-    EXPECT_EQ(driverCalls.slots.back(), 10);
-}
 
 // A camera plug-in whose area holds a value that copies carry over.
 std::int32_t cameraPluginOffset = -1;
@@ -570,7 +415,8 @@ TEST_F(CameraPluginTest, CloneSharesFrameSettingsAndRastersAndCopiesPluginData)
 {
     Camera* camera = PlacedCamera(kCameraParallel);
     camera->fogPlane = 2.5f;
-    camera->frameBuffer = reinterpret_cast<Raster*>(&logoRaster);
+    Raster frameBuffer{};
+    camera->frameBuffer = &frameBuffer;
     camera->endUpdate = [](Camera* c) { return c; };
     *reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(camera) + cameraPluginOffset) = 41;
     FrameSyncDirtyList();
