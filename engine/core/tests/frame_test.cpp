@@ -501,6 +501,15 @@ TEST_F(FramePluginTest, CloneReversesChildOrderKeepsLinksAndCopiesPluginData)
     EXPECT_EQ(LiveFrames(), 0);
 }
 
+TEST_F(FramePluginTest, CallerMemoryWhosePluginFailsIsReportedAsAFailure)
+{
+    std::vector<std::uint8_t> memory(static_cast<std::size_t>(FrameGetSize()) + 16);
+    const std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(memory.data()) + 15) & ~std::uintptr_t{15};
+    pluginLog.failOnConstruction = pluginLog.constructed;
+    EXPECT_EQ(FrameInitializeStatic(reinterpret_cast<Frame*>(aligned)), 0);
+    EXPECT_TRUE(DirtyRoots().empty());
+}
+
 TEST_F(FramePluginTest, FailedCloneLeavesNothingBehindAndRestoresLinks)
 {
     Frame* a = FrameCreate();

@@ -65,6 +65,8 @@ TEST_F(D3D9Immediate2DTest, PrimitiveCountsFollowTheTypeAndTheVertexCount)
         {kPrimitiveTriangleStrip, 4, D3DPT_TRIANGLESTRIP, 2}, {kPrimitiveLineList, 5, D3DPT_LINELIST, 2},
         {kPrimitivePolyline, 1, D3DPT_LINESTRIP, 0},          {kPrimitivePolyline, 4, D3DPT_LINESTRIP, 3},
         {kPrimitiveTriangleList, 7, D3DPT_TRIANGLELIST, 2},   {kPrimitiveTriangleFan, 5, D3DPT_TRIANGLEFAN, 3},
+        // Too few vertices for one primitive: none, never a negative count.
+        {kPrimitiveTriangleStrip, 1, D3DPT_TRIANGLESTRIP, 0}, {kPrimitiveTriangleFan, 1, D3DPT_TRIANGLEFAN, 0},
     };
     for (const Case& c : cases) {
         std::vector<Immediate2DVertex> vertices = Vertices(c.vertices);
@@ -160,6 +162,14 @@ TEST_F(D3D9Immediate2DTest, RefusedDrawsAnswerZeroAndDrawNothing)
     EXPECT_EQ(D3D9Immediate2DRenderIndexedPrimitive(kPrimitiveTriangleList, vertices.data(), 20, outside, 3), 0);
     EXPECT_EQ(D3D9Immediate2DRenderLine(vertices.data(), 2, 0, 2), 0);
     EXPECT_EQ(D3D9Immediate2DRenderTriangle(vertices.data(), 3, -1, 0, 1), 0);
+    std::uint16_t three[] = {0, 1, 2};
+    for (const std::int32_t count : {0, -3}) {
+        EXPECT_EQ(D3D9Immediate2DRenderPrimitive(kPrimitiveTriangleList, vertices.data(), count), 0) << count;
+        EXPECT_EQ(D3D9Immediate2DRenderIndexedPrimitive(kPrimitiveTriangleList, vertices.data(), count, three, 3), 0)
+            << count;
+        EXPECT_EQ(D3D9Immediate2DRenderIndexedPrimitive(kPrimitiveTriangleList, vertices.data(), 3, three, count), 0)
+            << count;
+    }
     Null().FailNextCalls("IDirect3DVertexBuffer9::Lock", D3DERR_INVALIDCALL);
     EXPECT_EQ(D3D9Immediate2DRenderPrimitive(kPrimitiveTriangleList, vertices.data(), 3), 0);
     Null().FailNextCalls("DrawPrimitive", D3DERR_INVALIDCALL);
@@ -259,6 +269,14 @@ TEST_F(D3D9Immediate2DOwnBufferTest, AppendsWithoutOverwriteAndDiscardsWhenFull)
     EXPECT_EQ(locks.back().arguments.at(1), 0u);
     EXPECT_EQ(locks.back().arguments.back(), D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
     EXPECT_EQ(d3d9Immediate2D.vertexPosition, 3u);
+
+    // More vertices than the whole buffer holds are refused rather than locked past its end.
+    std::vector<Immediate2DVertex> tooMany = Vertices(static_cast<int>(kD3D9Immediate2DVertexCapacity) + 1);
+    const std::size_t draws = Null().Draws().size();
+    EXPECT_EQ(D3D9Immediate2DRenderPrimitive(kPrimitiveTriangleList, tooMany.data(),
+                                             static_cast<std::int32_t>(tooMany.size())),
+              0);
+    EXPECT_EQ(Null().Draws().size(), draws);
 }
 
 }  // namespace
