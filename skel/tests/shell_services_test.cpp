@@ -99,6 +99,7 @@ TEST(ShellMakeNativePath, CopiesWithBackslashesThroughTheEngineMemory)
     EXPECT_EQ(ShellMakeNativePath(nullptr), nullptr);
     ShellFreePath(nullptr);
     ox::EngineTerm();
+    EXPECT_EQ(ShellMakeNativePath("a/b"), nullptr) << "no engine memory after the engine has ended";
 }
 
 }  // namespace
