@@ -30,8 +30,7 @@ constexpr unsigned int kScanG = 34;
 constexpr unsigned int kScanK = 37;
 constexpr unsigned int kScanSpace = 57;
 
-template <size_t Size>
-int FindLowestSlot(const std::array<std::int32_t, Size>& table, EKeyAction action)
+template <size_t Size> int FindLowestSlot(const std::array<std::int32_t, Size>& table, EKeyAction action)
 {
     const auto found = std::find(table.begin(), table.end(), static_cast<std::int32_t>(action));
     return found == table.end() ? -1 : static_cast<int>(found - table.begin());
@@ -41,7 +40,8 @@ template <size_t Size>
 void WriteBindingLines(std::ostream& out, const char* method, const std::array<std::int32_t, Size>& table)
 {
     for (size_t slot = 0; slot < Size; ++slot) {
-        if (table[slot] != 0) out << "\tconfig:" << method << '(' << slot << ", " << table[slot] << ")\n";
+        if (table[slot] != 0)
+            out << "\tconfig:" << method << '(' << slot << ", " << table[slot] << ")\n";
     }
 }
 
@@ -52,10 +52,10 @@ void ReportRefusedSlot(const char* method, unsigned int slot, unsigned int slots
     OutputDebugStringA(text.str().c_str());
 }
 
-template <class Value>
-bool ReadElement(const std::string& name, Value* out)
+template <class Value> bool ReadElement(const std::string& name, Value* out)
 {
-    if (!out) return false;
+    if (!out)
+        return false;
     CallScriptFunction("GetElement", name);
     return ReadScriptGlobal("currentElement", *out);
 }
@@ -74,10 +74,22 @@ void CConfigSystem::SaveConfig()
     CallScriptFunction("SaveConfig", win32::ToPosixPath(kUserConfig));
 }
 
-bool CConfigSystem::GetElementInt(const std::string& name, int* out) { return ReadElement(name, out); }
-bool CConfigSystem::GetElementFloat(const std::string& name, float* out) { return ReadElement(name, out); }
-bool CConfigSystem::GetElementBool(const std::string& name, bool* out) { return ReadElement(name, out); }
-bool CConfigSystem::GetElementString(const std::string& name, std::string* out) { return ReadElement(name, out); }
+bool CConfigSystem::GetElementInt(const std::string& name, int* out)
+{
+    return ReadElement(name, out);
+}
+bool CConfigSystem::GetElementFloat(const std::string& name, float* out)
+{
+    return ReadElement(name, out);
+}
+bool CConfigSystem::GetElementBool(const std::string& name, bool* out)
+{
+    return ReadElement(name, out);
+}
+bool CConfigSystem::GetElementString(const std::string& name, std::string* out)
+{
+    return ReadElement(name, out);
+}
 
 void CConfigSystem::SetElementString(const std::string& name, const std::string& value)
 {
@@ -102,7 +114,8 @@ void CConfigSystem::SetElementBool(const std::string& name, bool value)
 void CConfigSystem::LoadKeyBindings()
 {
     CScripting& scripting = GetScripting();
-    if (!scripting.LoadScript(kUserKeyBindings)) scripting.LoadScript(kDefaultKeyBindings);
+    if (!scripting.LoadScript(kUserKeyBindings))
+        scripting.LoadScript(kDefaultKeyBindings);
     CallScriptFunction("LoadKeys", this);
     CallScriptFunction("LoadMouse", this);
 }
@@ -153,7 +166,8 @@ void CConfigSystem::SetMouse(unsigned int slot, EKeyAction action)
 void CConfigSystem::SetMouseProperties(float sensitivity, bool invert)
 {
     CInput* input = GetInput();
-    if (!input) return;
+    if (!input)
+        return;
     input->SetMouseSensitivity(sensitivity);
     input->SetInvertMouse(invert);
 }
@@ -164,7 +178,10 @@ void CConfigSystem::UnbindAction(EKeyAction action)
     std::replace(m_mouseActions.begin(), m_mouseActions.end(), static_cast<std::int32_t>(action), 0);
 }
 
-int CConfigSystem::FindKeyForAction(EKeyAction action) const { return FindLowestSlot(m_keyActions, action); }
+int CConfigSystem::FindKeyForAction(EKeyAction action) const
+{
+    return FindLowestSlot(m_keyActions, action);
+}
 
 int CConfigSystem::FindMouseButtonForAction(EKeyAction action) const
 {
@@ -207,7 +224,8 @@ CConfigSystem* GetConfigSystem()
     static CConfigSystem* config = nullptr;
     if (!config) {
         config = new (std::nothrow) CConfigSystem();
-        if (config) config->LoadKeyBindings();
+        if (config)
+            config->LoadKeyBindings();
     }
     return config;
 }

@@ -56,16 +56,19 @@ constexpr const char* kLevelFolder = "./data/levels";
 
 // Searched for images, in this order.
 constexpr const char* kTextureFolders[] = {
-    "data/textures/",          "data/textures/clutter/",   "data/textures/effects/",
-    "data/textures/hud/",      "data/textures/vehicles/",  "data/textures/environment/",
-    "data/textures/weapons/",  "data/textures/buildings/", "data/textures/skybox/",
-    "data/ui/",                "data/ui/font/",
+    "data/textures/",          "data/textures/clutter/",
+    "data/textures/effects/",  "data/textures/hud/",
+    "data/textures/vehicles/", "data/textures/environment/",
+    "data/textures/weapons/",  "data/textures/buildings/",
+    "data/textures/skybox/",   "data/ui/",
+    "data/ui/font/",
 };
 
 // The level's waypoint scripts, in the order a host loads them.
 constexpr const char* kWaypointScripts[] = {
-    "LoadWaypointsRoadWarrior.lua",     "LoadWaypointsKorvath.lua",        "LoadWaypointsKorvath_DepotA.lua",
-    "LoadWaypointsKorvath_DepotB.lua",  "LoadWaypointsKorvath_DepotAB.lua", "LoadWaypointsDrone.lua",
+    "LoadWaypointsRoadWarrior.lua",     "LoadWaypointsKorvath.lua",
+    "LoadWaypointsKorvath_DepotA.lua",  "LoadWaypointsKorvath_DepotB.lua",
+    "LoadWaypointsKorvath_DepotAB.lua", "LoadWaypointsDrone.lua",
     "LoadWaypointsFuelTruck.lua",       "LoadWaypoints.lua",
 };
 
@@ -105,8 +108,10 @@ std::string ConfigText(const char* key, const char* fallback)
 {
     gd::CConfigSystem* config = gd::GetConfigSystem();
     std::string value;
-    if (config && config->GetElementString(key, &value)) return value;
-    if (config) config->SetElementString(key, fallback);
+    if (config && config->GetElementString(key, &value))
+        return value;
+    if (config)
+        config->SetElementString(key, fallback);
     return fallback;
 }
 
@@ -123,7 +128,8 @@ EShellResult CGame::HandleAppEvent(EShellEvent event, void* argument)
     CGame& game = GetGame();
     switch (event) {
     case kEventClientSize:
-        if (argument) game.OnResize(*static_cast<const SShellRect*>(argument));
+        if (argument)
+            game.OnResize(*static_cast<const SShellRect*>(argument));
         return kShellHandled;
     case kEventPluginsAttached:
         return kShellHandled;
@@ -147,12 +153,15 @@ EShellResult CGame::HandleAppEvent(EShellEvent event, void* argument)
 
 bool CGame::OnInitialise()
 {
-    if (!ShellInitialise()) return false;
+    if (!ShellInitialise())
+        return false;
     GetTimer().Start();
-    if (!gd::GetScripting().Init()) return Fail("Cannot initialize scripting system.");
+    if (!gd::GetScripting().Init())
+        return Fail("Cannot initialize scripting system.");
 
     gd::CConfigSystem* config = gd::GetConfigSystem();
-    if (!config || !config->LoadConfig()) return Fail("Cannot initialize config system.");
+    if (!config || !config->LoadConfig())
+        return Fail("Cannot initialize config system.");
 
     SShellState& shell = GetShellState();
     int width = kDefaultScreenWidth;
@@ -161,8 +170,10 @@ bool CGame::OnInitialise()
     config->GetElementInt("screenWidth", &width);
     config->GetElementInt("screenHeight", &height);
     config->GetElementBool("fullScreen", &fullScreen);
-    if (shell.clientWidth == 0) shell.clientWidth = width;
-    if (shell.clientHeight == 0) shell.clientHeight = height;
+    if (shell.clientWidth == 0)
+        shell.clientWidth = width;
+    if (shell.clientHeight == 0)
+        shell.clientHeight = height;
 
     shell.title = "Korvath";
     shell.windowRecord.fullScreen = fullScreen ? 1 : 0;
@@ -172,9 +183,11 @@ bool CGame::OnInitialise()
 
 bool CGame::OnEngineStarted(HWND window)
 {
-    if (!ShellOpenEngine(window)) return Fail("Error initializing Oxmire.");
+    if (!ShellOpenEngine(window))
+        return Fail("Error initializing Oxmire.");
     m_pCharset = ShellCharsetCalls().create(&kCharsetForeground, &kCharsetBackground);
-    if (!m_pCharset) return Fail("Cannot create raster charset.");
+    if (!m_pCharset)
+        return Fail("Cannot create raster charset.");
     gd::SetProfilerLinePrinter(&PrintProfilerLine);
 
     // The tree has one root for the program's lifetime: a game started again in the same process
@@ -182,7 +195,8 @@ bool CGame::OnEngineStarted(HWND window)
     Attach(nullptr);
     const SMessageArg name = SMessageArg::InitText("Game top level entity");
     SendSimpleMessage(kMsgSetName, &name);
-    if (!Init()) return Fail("Error initializing game.");
+    if (!Init())
+        return Fail("Error initializing game.");
 
     if (m_eStartMode == kStartModeSinglePlayer) {
         StartSinglePlayer();
@@ -194,8 +208,10 @@ bool CGame::OnEngineStarted(HWND window)
 
 bool CGame::Adopt(CEntity* child, const char* name)
 {
-    if (!child->Attach(this)) return false;
-    if (!name) return true;
+    if (!child->Attach(this))
+        return false;
+    if (!name)
+        return true;
     const SMessageArg argument = SMessageArg::InitText(name);
     child->SendSimpleMessage(kMsgSetName, &argument);
     return true;
@@ -211,10 +227,12 @@ bool CGame::StartManagers()
 {
     pTextureManager = &gd::GetTextureManager();
     pTextureManager->Startup();
-    for (const char* folder : kTextureFolders) pTextureManager->AddSearchPath(folder);
+    for (const char* folder : kTextureFolders)
+        pTextureManager->AddSearchPath(folder);
 
     pAudio = gd::GetAudioSystem();
-    if (!pAudio || !pAudio->InitSoundDevice(kSoundRate, kSoundChannels) || !Adopt(pAudio, nullptr)) return false;
+    if (!pAudio || !pAudio->InitSoundDevice(kSoundRate, kSoundChannels) || !Adopt(pAudio, nullptr))
+        return false;
     CallScriptFunction("SetAudio", pAudio);
     CallScriptFunction("LoadAudio");
     pAudio->Initialise();
@@ -232,7 +250,8 @@ bool CGame::StartManagers()
 bool CGame::StartWorldAndHandOver()
 {
     pWorld = gd::GetWorld();
-    if (!pWorld || !Adopt(pWorld, "World") || !pWorld->Init()) return false;
+    if (!pWorld || !Adopt(pWorld, "World") || !pWorld->Init())
+        return false;
 
     CallScriptFunction("SetTrigger", &gd::GetTriggerManager());
     CallScriptFunction("SetScript", &gd::GetScripting());
@@ -248,17 +267,20 @@ bool CGame::StartWorldAndHandOver()
 bool CGame::StartInputAndMenus()
 {
     pCameraManager = gd::GetCameraManager();
-    if (!pCameraManager || !Adopt(pCameraManager, "Camera Manager")) return false;
+    if (!pCameraManager || !Adopt(pCameraManager, "Camera Manager"))
+        return false;
     // The window's own client area: a full-screen mode may be larger than the window drawn into.
     const SShellState& shell = GetShellState();
     RECT client{0, 0, shell.clientWidth, shell.clientHeight};
-    if (shell.window && shell.window->window) GetClientRect(shell.window->window, &client);
+    if (shell.window && shell.window->window)
+        GetClientRect(shell.window->window, &client);
     if (!pCameraManager->CreateViewCamera(client.right - client.left, client.bottom - client.top)) {
         return Fail("Cannot create the view camera.");
     }
 
     pInput = gd::GetInput();
-    if (!pInput || !pInput->SendSimpleMessage(kMsgInitialise) || !Adopt(pInput, "Input")) return false;
+    if (!pInput || !pInput->SendSimpleMessage(kMsgInitialise) || !Adopt(pInput, "Input"))
+        return false;
 
     pUI = &gd::GetUIEntity();
     return pUI->Init() && Adopt(pUI, "UI");
@@ -298,7 +320,8 @@ void CGame::Update(float dt)
     {
         CProfileSection input("Input");
         SMessageArg argument = SMessageArg::InitFloat(&dt);
-        if (pInput) pInput->SendSimpleMessage(kMsgUpdate, &argument);
+        if (pInput)
+            pInput->SendSimpleMessage(kMsgUpdate, &argument);
     }
     {
         CProfileSection multiplayer("Multiplayer");
@@ -306,20 +329,21 @@ void CGame::Update(float dt)
     }
     {
         CProfileSection menus("UI");
-        if (pUI && pUI->bMenusOpen) pUI->UpdateMenu(dt);
+        if (pUI && pUI->bMenusOpen)
+            pUI->UpdateMenu(dt);
     }
     {
         CProfileSection world("World Update");
         // A single-player game stands still behind the menus, except on the vehicle selection.
         const bool menusHoldTheGame = pUI && pUI->bMenusOpen && pUI->iMenuState != gd::CUIEntity::kMenuVehicleSelection;
-        if (pWorld && gd::world_level::HasLevel(*pWorld) &&
-            (!menusHoldTheGame || eState != kGameStateSinglePlayer)) {
+        if (pWorld && gd::world_level::HasLevel(*pWorld) && (!menusHoldTheGame || eState != kGameStateSinglePlayer)) {
             gd::world_level::Update(*pWorld, dt);
         }
     }
     {
         CProfileSection audio("Audio Update");
-        if (pAudio) pAudio->Update(dt);
+        if (pAudio)
+            pAudio->Update(dt);
     }
 }
 
@@ -338,7 +362,8 @@ void CGame::Draw(float dt)
 void CGame::DrawIdleFrame()
 {
     ox::Camera* camera = pCameraManager ? pCameraManager->GetViewCamera() : nullptr;
-    if (!camera || !ox::CameraBeginUpdate(camera)) return;
+    if (!camera || !ox::CameraBeginUpdate(camera))
+        return;
     ox::CameraClear(camera, &kIdleFrameColour, kClearFrameAndDepth);
     const SShellState& shell = GetShellState();
     char line[128];
@@ -352,8 +377,10 @@ void CGame::DrawIdleFrame()
 
 void CGame::OnResize(const SShellRect& rectangle)
 {
-    if (pCameraManager) pCameraManager->ResizeViews(rectangle);
-    if (pUI) pUI->OnResize(rectangle);
+    if (pCameraManager)
+        pCameraManager->ResizeViews(rectangle);
+    if (pUI)
+        pUI->OnResize(rectangle);
 }
 
 bool CGame::StartSinglePlayer()
@@ -363,15 +390,18 @@ bool CGame::StartSinglePlayer()
     CMultiplayer::StopClient();
     CMultiplayer::StopServer();
     const std::string mapScript = GetMapScript();
-    if (!LoadMapScript(mapScript)) return Fail("Failed to load the map");
-    if (!LoadLevel()) return Fail("Failed to start the map");
+    if (!LoadMapScript(mapScript))
+        return Fail("Failed to load the map");
+    if (!LoadLevel())
+        return Fail("Failed to start the map");
     return true;
 }
 
 bool CGame::FailServerStart(const char* message)
 {
     ShellReportError(message);
-    if (pUI) pUI->ReturnToMainMenu();
+    if (pUI)
+        pUI->ReturnToMainMenu();
     return false;
 }
 
@@ -381,7 +411,8 @@ bool CGame::StartServer()
     eState = kGameStateServer;
     CMultiplayer::StopClient();
     const std::string mapScript = GetMapScript();
-    if (!LoadMapScript(mapScript)) return FailServerStart("Failed to load the map");
+    if (!LoadMapScript(mapScript))
+        return FailServerStart("Failed to load the map");
     if (!CMultiplayer::StartServer(mapScript, iAllowedPlayers, kServerPort)) {
         return FailServerStart("Failed to start server");
     }
@@ -421,10 +452,12 @@ bool CGame::StartClient(const std::string& mapScript, int vehicleSlot)
 
 void CGame::EndGame(bool immediate, float countdown)
 {
-    if (eState == kGameStateNone || eState == kGameStateEnding) return;
+    if (eState == kGameStateNone || eState == kGameStateEnding)
+        return;
     fEndCountdown = countdown;
     eState = kGameStateEnding;
-    if (immediate) StopPlaying();
+    if (immediate)
+        StopPlaying();
 }
 
 void CGame::StopPlaying()
@@ -435,21 +468,26 @@ void CGame::StopPlaying()
 
 void CGame::OnConnectionFailed()
 {
-    if (eState != kGameStateClient) return;
+    if (eState != kGameStateClient)
+        return;
     eState = kGameStateNone;
-    if (pUI) pUI->OnConnectionFailed();
+    if (pUI)
+        pUI->OnConnectionFailed();
 }
 
 void CGame::OnServerDisconnected()
 {
-    if (eState != kGameStateClient) return;
+    if (eState != kGameStateClient)
+        return;
     EndGame(false, 0.0f);
-    if (pUI) pUI->OnServerDisconnected();
+    if (pUI)
+        pUI->OnServerDisconnected();
 }
 
 void CGame::ClearLevel()
 {
-    if (pWorld) gd::world_level::Clear(*pWorld);
+    if (pWorld)
+        gd::world_level::Clear(*pWorld);
     gd::GetTriggerManager().Clear();
 }
 
@@ -465,7 +503,8 @@ std::string CGame::GetMapPath()
 
 bool CGame::LoadMapScript(const std::string& path)
 {
-    if (!gd::GetScripting().LoadScript(path)) return false;
+    if (!gd::GetScripting().LoadScript(path))
+        return false;
     CallScriptFunction("SetLevelProperties");
     iAllowedPlayers = static_cast<int>(CallScriptFunction<float>("GetAllowedPlayers"));
     return true;
@@ -474,16 +513,20 @@ bool CGame::LoadMapScript(const std::string& path)
 bool CGame::LoadLevel()
 {
     gd::GetProfiler().Reset();
-    if (CMultiplayer::IsServerActive()) CMultiplayer::SetServerMapName(pWorld->levelDef.strLevelName);
-    if (!CallScriptFunction<bool>("LoadLevel")) return false;
+    if (CMultiplayer::IsServerActive())
+        CMultiplayer::SetServerMapName(pWorld->levelDef.strLevelName);
+    if (!CallScriptFunction<bool>("LoadLevel"))
+        return false;
     gd::world_level::PreloadResources(*pWorld);
     if (!bHost) {
-        if (pCameraManager) pCameraManager->AddView(kClientViewPosition);
+        if (pCameraManager)
+            pCameraManager->AddView(kClientViewPosition);
         return true;
     }
     const std::string folder = std::string(kLevelFolder) + pWorld->levelDef.strMapPath + "scripts/";
     for (const char* script : kWaypointScripts) {
-        if (!gd::GetScripting().LoadScript(folder + script)) return false;
+        if (!gd::GetScripting().LoadScript(folder + script))
+            return false;
     }
     return CallScriptFunction<bool>("StartLevel");
 }
@@ -493,7 +536,8 @@ void CGame::OnShutdown()
     Shutdown();
     ReleaseChildren();
     Detach();
-    if (gd::CConfigSystem* config = gd::GetConfigSystem()) config->SaveConfig();
+    if (gd::CConfigSystem* config = gd::GetConfigSystem())
+        config->SaveConfig();
     gd::SetProfilerLinePrinter(nullptr);
     if (m_pCharset) {
         ShellCharsetCalls().destroy(m_pCharset);
@@ -509,9 +553,12 @@ void CGame::Shutdown()
         StopPlaying();
         eState = kGameStateNone;
     }
-    if (pModelManager) pModelManager->ReleaseAll();
-    if (pUI) pUI->Release();
-    if (pTextureManager) pTextureManager->Shutdown();
+    if (pModelManager)
+        pModelManager->ReleaseAll();
+    if (pUI)
+        pUI->Release();
+    if (pTextureManager)
+        pTextureManager->Shutdown();
     // The effect manager lives as long as the program; the game only lets go of it.
     pEffectManager = nullptr;
     if (pAudio) {
@@ -530,14 +577,16 @@ void CGame::Shutdown()
 
 void CGame::ReleaseChildren()
 {
-    if (pUI) pUI->Detach();
+    if (pUI)
+        pUI->Detach();
     pUI = nullptr;
     if (pInput) {
         pInput->Detach();
         delete pInput;  // saves the key bindings
         pInput = nullptr;
     }
-    if (pWorld) pWorld->Detach();
+    if (pWorld)
+        pWorld->Detach();
     pWorld = nullptr;
     pModelManager = nullptr;
     pTextureManager = nullptr;
@@ -551,9 +600,11 @@ void CGame::ParseCommandLine(const std::string& argument)
         m_eStartMode = kStartModeServer;
     } else if (argument.find("-join") != std::string::npos) {
         const std::string::size_type equals = argument.find('=');
-        if (equals == std::string::npos) return;
+        if (equals == std::string::npos)
+            return;
         const std::string host = argument.substr(equals + 1);
-        if (host.empty()) return;
+        if (host.empty())
+            return;
         m_strJoinHost = host;
         m_eStartMode = kStartModeJoin;
     }

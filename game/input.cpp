@@ -20,8 +20,14 @@ constexpr int kAcquireAttempts = 8;
 
 CInput* g_pInput = nullptr;
 
-bool Pressed(BYTE now, BYTE before) { return (now & kDown) && !(before & kDown); }
-bool Released(BYTE now, BYTE before) { return !(now & kDown) && (before & kDown); }
+bool Pressed(BYTE now, BYTE before)
+{
+    return (now & kDown) && !(before & kDown);
+}
+bool Released(BYTE now, BYTE before)
+{
+    return !(now & kDown) && (before & kDown);
+}
 
 // Moves the current state to the previous one and reads the device into the current one. A failed
 // read leaves the state cleared (so keys that were down are released) and acquires the device again.
@@ -29,7 +35,8 @@ void ReadDevice(IDirectInputDevice8* device, void* current, void* previous, DWOR
 {
     std::memcpy(previous, current, size);
     std::memset(current, 0, size);
-    if (!device || device->GetDeviceState(size, current) == DI_OK) return;
+    if (!device || device->GetDeviceState(size, current) == DI_OK)
+        return;
     std::memset(current, 0, size);
     for (int attempt = 0; attempt < kAcquireAttempts && device->Acquire() == DIERR_INPUTLOST; ++attempt) {
     }
@@ -37,7 +44,8 @@ void ReadDevice(IDirectInputDevice8* device, void* current, void* previous, DWOR
 
 void ReleaseDevice(IDirectInputDevice8*& device)
 {
-    if (!device) return;
+    if (!device)
+        return;
     device->Unacquire();
     device->Release();
     device = nullptr;
@@ -69,8 +77,10 @@ CInput::CInput(const CTimer& timer) : m_timer(timer) {}
 CInput::~CInput()
 {
     ReleaseDevices();
-    if (m_pConfig) m_pConfig->SaveKeyBindings();
-    if (g_pInput == this) g_pInput = nullptr;
+    if (m_pConfig)
+        m_pConfig->SaveKeyBindings();
+    if (g_pInput == this)
+        g_pInput = nullptr;
 }
 
 bool CInput::HandleMessage(const SMessage& message)
@@ -94,7 +104,8 @@ bool CInput::Init(CConfigSystem* config)
 
     ReleaseDevices();
     void* created = nullptr;
-    if (DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &created, nullptr) != DI_OK) return false;
+    if (DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &created, nullptr) != DI_OK)
+        return false;
     m_pDirectInput = static_cast<IDirectInput8*>(created);
     if (!OpenDevice(m_pDirectInput, GUID_SysKeyboard, c_dfDIKeyboard, &m_pKeyboard) ||
         !OpenDevice(m_pDirectInput, GUID_SysMouse, c_dfDIMouse2, &m_pMouse)) {
@@ -118,7 +129,8 @@ void CInput::ReleaseDevices()
 void CInput::Poll(float dt)
 {
     m_fPollAccumulator += dt;
-    if (m_fPollAccumulator <= kPollInterval) return;
+    if (m_fPollAccumulator <= kPollInterval)
+        return;
     ReadDevice(m_pKeyboard, m_currentKeys, m_previousKeys, sizeof(m_currentKeys));
     ReadDevice(m_pMouse, &m_currentMouse, &m_previousMouse, sizeof(m_currentMouse));
     ProcessKeys();
@@ -126,13 +138,15 @@ void CInput::Poll(float dt)
     // is kept. Computed at once: stepping a float down from a long frame could never get there.
     const double step = kPollInterval;
     double rest = static_cast<double>(m_fPollAccumulator) - step;
-    if (rest > step) rest -= step * std::ceil(rest / step - 1.0);
+    if (rest > step)
+        rest -= step * std::ceil(rest / step - 1.0);
     m_fPollAccumulator = static_cast<float>(rest);
 }
 
 void CInput::ProcessKeys()
 {
-    if (ProcessMouseButtons()) return;
+    if (ProcessMouseButtons())
+        return;
     ProcessMouseMovement();
     ProcessKeyboard();
 }
@@ -159,12 +173,16 @@ bool CInput::ProcessMouseButtons()
         const BYTE before = m_previousMouse.rgbButtons[button];
         if (Pressed(now, before)) {
             const double time = m_timer.GetTime();
-            if (time - m_fLastPressTime < kDoubleClickSeconds) SendToMenus(kMsgMouseButtonDoubleClick, button);
+            if (time - m_fLastPressTime < kDoubleClickSeconds)
+                SendToMenus(kMsgMouseButtonDoubleClick, button);
             m_fLastPressTime = time;
-            if (OpenSpawnMenuWhenWaiting()) return true;
-            if (!SendToMenus(kMsgMouseButtonPressed, button) && action != kKeyActionNone) ApplyAction(action, true);
+            if (OpenSpawnMenuWhenWaiting())
+                return true;
+            if (!SendToMenus(kMsgMouseButtonPressed, button) && action != kKeyActionNone)
+                ApplyAction(action, true);
         } else if (Released(now, before)) {
-            if (!SendToMenus(kMsgMouseButtonReleased, button) && action != kKeyActionNone) ApplyAction(action, false);
+            if (!SendToMenus(kMsgMouseButtonReleased, button) && action != kKeyActionNone)
+                ApplyAction(action, false);
         }
     }
     return false;
@@ -177,10 +195,13 @@ void CInput::ProcessMouseMovement()
         (static_cast<float>(m_previousMouse.lX) + static_cast<float>(m_currentMouse.lX)) / 2.0f,
         (static_cast<float>(m_previousMouse.lY) + static_cast<float>(m_currentMouse.lY)) / 2.0f,
     };
-    if (SendToMenus(kMsgMouseMoved, SMessageArg::InitPair(movement))) return;
-    if (m_bInvertMouse) movement[1] = -movement[1];
+    if (SendToMenus(kMsgMouseMoved, SMessageArg::InitPair(movement)))
+        return;
+    if (m_bInvertMouse)
+        movement[1] = -movement[1];
     CInputVehicle* vehicle = GetInputNeighbours().pWorld->GetLocalVehicle();
-    if (vehicle) vehicle->SetAimMovement(movement[0] * m_fMouseSensitivity, movement[1] * m_fMouseSensitivity);
+    if (vehicle)
+        vehicle->SetAimMovement(movement[0] * m_fMouseSensitivity, movement[1] * m_fMouseSensitivity);
 }
 
 void CInput::ProcessKeyboard()
@@ -189,12 +210,17 @@ void CInput::ProcessKeyboard()
         const EKeyAction action = m_pConfig ? m_pConfig->GetKeyAction(code) : kKeyActionNone;
         if (Pressed(m_currentKeys[code], m_previousKeys[code])) {
             // ESC stays with the menus while the player waits to spawn.
-            if (code != DIK_ESCAPE && OpenSpawnMenuWhenWaiting()) return;
-            if (SendToMenus(kMsgKeyPressed, code)) continue;
-            if (action != kKeyActionNone) ApplyAction(action, true);
-            if (m_bDebugKeys) ApplyDeveloperKey(code);
+            if (code != DIK_ESCAPE && OpenSpawnMenuWhenWaiting())
+                return;
+            if (SendToMenus(kMsgKeyPressed, code))
+                continue;
+            if (action != kKeyActionNone)
+                ApplyAction(action, true);
+            if (m_bDebugKeys)
+                ApplyDeveloperKey(code);
         } else if (Released(m_currentKeys[code], m_previousKeys[code])) {
-            if (!SendToMenus(kMsgKeyReleased, code) && action != kKeyActionNone) ApplyAction(action, false);
+            if (!SendToMenus(kMsgKeyReleased, code) && action != kKeyActionNone)
+                ApplyAction(action, false);
         }
     }
 }
@@ -203,7 +229,8 @@ void CInput::ApplyAction(EKeyAction action, bool pressed)
 {
     CInputWorld& world = *GetInputNeighbours().pWorld;
     CInputVehicle* vehicle = world.GetLocalVehicle();
-    if (!vehicle) return;
+    if (!vehicle)
+        return;
     switch (action) {
     case kKeyActionForward:
         vehicle->SetForward(pressed);
@@ -252,7 +279,8 @@ void CInput::ApplyDeveloperKey(int scanCode)
         neighbours.pCameras->SelectNextView();
         break;
     case DIK_F3:
-        if (CInputVehicle* vehicle = neighbours.pWorld->GetLocalVehicle()) neighbours.pCameras->SelectViewOfVehicle(vehicle);
+        if (CInputVehicle* vehicle = neighbours.pWorld->GetLocalVehicle())
+            neighbours.pCameras->SelectViewOfVehicle(vehicle);
         break;
     case DIK_F4:
         neighbours.pAIDebug->ToggleRoadWarriorLines();
@@ -279,7 +307,8 @@ void CInput::ApplyDeveloperKey(int scanCode)
 
 CInput* GetInput()
 {
-    if (!g_pInput) g_pInput = new (std::nothrow) CInput();
+    if (!g_pInput)
+        g_pInput = new (std::nothrow) CInput();
     return g_pInput;
 }
 

@@ -67,8 +67,8 @@ struct SMessageArg {
     static SMessageArg InitIntInPlaceAlt(std::int32_t value);
     static SMessageArg InitText(const char* text);
     static SMessageArg InitObject(void* object);
-    static SMessageArg InitPair(float* pair);          // two floats
-    static SMessageArg InitPeerId(void* peerId);       // an 8-byte network peer id
+    static SMessageArg InitPair(float* pair);     // two floats
+    static SMessageArg InitPeerId(void* peerId);  // an 8-byte network peer id
     static SMessageArg InitString(std::string* text);
 
     bool GetBool() const;

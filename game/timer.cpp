@@ -23,9 +23,11 @@ std::int64_t CTimer::CurrentReading() const
 
 void CTimer::Start()
 {
-    if (!m_bValid) return;
+    if (!m_bValid)
+        return;
     const std::int64_t live = LiveCounter();
-    if (m_bPaused) m_iStartCount += live - m_iFrozenCount;
+    if (m_bPaused)
+        m_iStartCount += live - m_iFrozenCount;
     m_iFrozenCount = 0;
     m_iLastCount = live;
     m_bPaused = false;
@@ -33,7 +35,8 @@ void CTimer::Start()
 
 void CTimer::Pause()
 {
-    if (!m_bValid || m_bPaused) return;
+    if (!m_bValid || m_bPaused)
+        return;
     const std::int64_t now = CurrentReading();
     m_iFrozenCount = now;
     m_iLastCount = now;
@@ -42,13 +45,15 @@ void CTimer::Pause()
 
 void CTimer::Step()
 {
-    if (!m_bValid) return;
+    if (!m_bValid)
+        return;
     m_iFrozenCount += m_iFrequency / 10;
 }
 
 void CTimer::Reset()
 {
-    if (!m_bValid) return;
+    if (!m_bValid)
+        return;
     const std::int64_t now = CurrentReading();
     m_iStartCount = now;
     m_iLastCount = now;
@@ -58,13 +63,15 @@ void CTimer::Reset()
 
 double CTimer::GetTime() const
 {
-    if (!m_bValid) return -1.0;
+    if (!m_bValid)
+        return -1.0;
     return static_cast<double>(CurrentReading()) / static_cast<double>(m_iFrequency);
 }
 
 double CTimer::GetElapsed()
 {
-    if (!m_bValid) return -1.0;
+    if (!m_bValid)
+        return -1.0;
     const std::int64_t now = CurrentReading();
     const double elapsed = static_cast<double>(now - m_iLastCount) / static_cast<double>(m_iFrequency);
     m_iLastCount = now;
@@ -73,7 +80,8 @@ double CTimer::GetElapsed()
 
 double CTimer::GetRunTime() const
 {
-    if (!m_bValid) return -1.0;
+    if (!m_bValid)
+        return -1.0;
     return static_cast<double>(CurrentReading() - m_iStartCount) / static_cast<double>(m_iFrequency);
 }
 

@@ -17,15 +17,13 @@ unsigned char* Allocate(int bytes)
     return bytes > 0 ? static_cast<unsigned char*>(std::calloc(static_cast<size_t>(bytes), 1)) : nullptr;
 }
 
-template <typename T>
-void ToLittleEndian(T value, unsigned char* bytes)
+template <typename T> void ToLittleEndian(T value, unsigned char* bytes)
 {
     for (size_t i = 0; i < sizeof(T); ++i)
         bytes[i] = static_cast<unsigned char>(static_cast<uint64_t>(value) >> (8 * i));
 }
 
-template <typename T>
-T FromLittleEndian(const unsigned char* bytes)
+template <typename T> T FromLittleEndian(const unsigned char* bytes)
 {
     uint64_t value = 0;
     for (size_t i = 0; i < sizeof(T); ++i)
@@ -53,8 +51,12 @@ CBitStream::~CBitStream()
 }
 
 CBitStream::CBitStream(CBitStream&& other) noexcept
-    : bitsUsed_(other.bitsUsed_), bitsAllocated_(other.bitsAllocated_), readPosition_(other.readPosition_),
-      data_(other.data_), ownsData_(other.ownsData_), bufferBytes_(other.bufferBytes_)
+    : bitsUsed_(other.bitsUsed_),
+      bitsAllocated_(other.bitsAllocated_),
+      readPosition_(other.readPosition_),
+      data_(other.data_),
+      ownsData_(other.ownsData_),
+      bufferBytes_(other.bufferBytes_)
 {
     other.data_ = nullptr;
     other.ownsData_ = false;
@@ -191,21 +193,41 @@ void CBitStream::WriteBytes(const void* source, int count)
     WriteBits(static_cast<const unsigned char*>(source), count * 8, true);
 }
 
-template <typename T>
-void CBitStream::WriteRawValue(T value)
+template <typename T> void CBitStream::WriteRawValue(T value)
 {
     unsigned char bytes[sizeof(T)];
     ToLittleEndian(value, bytes);
     WriteBits(bytes, 8 * sizeof(T), true);
 }
 
-void CBitStream::WriteUInt8(uint8_t value) { WriteRawValue(value); }
-void CBitStream::WriteInt8(int8_t value) { WriteRawValue(value); }
-void CBitStream::WriteUInt16(uint16_t value) { WriteRawValue(value); }
-void CBitStream::WriteInt16(int16_t value) { WriteRawValue(value); }
-void CBitStream::WriteUInt32(uint32_t value) { WriteRawValue(value); }
-void CBitStream::WriteInt32(int32_t value) { WriteRawValue(value); }
-void CBitStream::WriteUInt64(uint64_t value) { WriteRawValue(value); }
+void CBitStream::WriteUInt8(uint8_t value)
+{
+    WriteRawValue(value);
+}
+void CBitStream::WriteInt8(int8_t value)
+{
+    WriteRawValue(value);
+}
+void CBitStream::WriteUInt16(uint16_t value)
+{
+    WriteRawValue(value);
+}
+void CBitStream::WriteInt16(int16_t value)
+{
+    WriteRawValue(value);
+}
+void CBitStream::WriteUInt32(uint32_t value)
+{
+    WriteRawValue(value);
+}
+void CBitStream::WriteInt32(int32_t value)
+{
+    WriteRawValue(value);
+}
+void CBitStream::WriteUInt64(uint64_t value)
+{
+    WriteRawValue(value);
+}
 
 void CBitStream::WriteFloat(float value)
 {
@@ -245,20 +267,37 @@ void CBitStream::WriteCompressed(const unsigned char* source, int sizeBits, bool
     }
 }
 
-template <typename T>
-void CBitStream::WriteCompressedValue(T value, bool unsignedData)
+template <typename T> void CBitStream::WriteCompressedValue(T value, bool unsignedData)
 {
     unsigned char bytes[sizeof(T)];
     ToLittleEndian(value, bytes);
     WriteCompressed(bytes, 8 * sizeof(T), unsignedData);
 }
 
-void CBitStream::WriteCompressedUInt8(uint8_t value) { WriteCompressedValue(value, true); }
-void CBitStream::WriteCompressedInt8(int8_t value) { WriteCompressedValue(value, false); }
-void CBitStream::WriteCompressedUInt16(uint16_t value) { WriteCompressedValue(value, true); }
-void CBitStream::WriteCompressedInt16(int16_t value) { WriteCompressedValue(value, false); }
-void CBitStream::WriteCompressedUInt32(uint32_t value) { WriteCompressedValue(value, true); }
-void CBitStream::WriteCompressedInt32(int32_t value) { WriteCompressedValue(value, false); }
+void CBitStream::WriteCompressedUInt8(uint8_t value)
+{
+    WriteCompressedValue(value, true);
+}
+void CBitStream::WriteCompressedInt8(int8_t value)
+{
+    WriteCompressedValue(value, false);
+}
+void CBitStream::WriteCompressedUInt16(uint16_t value)
+{
+    WriteCompressedValue(value, true);
+}
+void CBitStream::WriteCompressedInt16(int16_t value)
+{
+    WriteCompressedValue(value, false);
+}
+void CBitStream::WriteCompressedUInt32(uint32_t value)
+{
+    WriteCompressedValue(value, true);
+}
+void CBitStream::WriteCompressedInt32(int32_t value)
+{
+    WriteCompressedValue(value, false);
+}
 
 void CBitStream::AlignWrite()
 {
@@ -345,8 +384,7 @@ bool CBitStream::ReadBytes(void* destination, int count)
     return ReadBits(static_cast<unsigned char*>(destination), count * 8, true);
 }
 
-template <typename T>
-bool CBitStream::ReadRawValue(T* out)
+template <typename T> bool CBitStream::ReadRawValue(T* out)
 {
     unsigned char bytes[sizeof(T)];
     if (!ReadBits(bytes, 8 * sizeof(T), true))
@@ -355,13 +393,34 @@ bool CBitStream::ReadRawValue(T* out)
     return true;
 }
 
-bool CBitStream::ReadUInt8(uint8_t* out) { return ReadRawValue(out); }
-bool CBitStream::ReadInt8(int8_t* out) { return ReadRawValue(out); }
-bool CBitStream::ReadUInt16(uint16_t* out) { return ReadRawValue(out); }
-bool CBitStream::ReadInt16(int16_t* out) { return ReadRawValue(out); }
-bool CBitStream::ReadUInt32(uint32_t* out) { return ReadRawValue(out); }
-bool CBitStream::ReadInt32(int32_t* out) { return ReadRawValue(out); }
-bool CBitStream::ReadUInt64(uint64_t* out) { return ReadRawValue(out); }
+bool CBitStream::ReadUInt8(uint8_t* out)
+{
+    return ReadRawValue(out);
+}
+bool CBitStream::ReadInt8(int8_t* out)
+{
+    return ReadRawValue(out);
+}
+bool CBitStream::ReadUInt16(uint16_t* out)
+{
+    return ReadRawValue(out);
+}
+bool CBitStream::ReadInt16(int16_t* out)
+{
+    return ReadRawValue(out);
+}
+bool CBitStream::ReadUInt32(uint32_t* out)
+{
+    return ReadRawValue(out);
+}
+bool CBitStream::ReadInt32(int32_t* out)
+{
+    return ReadRawValue(out);
+}
+bool CBitStream::ReadUInt64(uint64_t* out)
+{
+    return ReadRawValue(out);
+}
 
 bool CBitStream::ReadFloat(float* out)
 {
@@ -402,8 +461,7 @@ bool CBitStream::ReadCompressed(unsigned char* destination, int sizeBits, bool u
     return true;
 }
 
-template <typename T>
-bool CBitStream::ReadCompressedValue(T* out, bool unsignedData)
+template <typename T> bool CBitStream::ReadCompressedValue(T* out, bool unsignedData)
 {
     unsigned char bytes[sizeof(T)] = {};
     if (!ReadCompressed(bytes, 8 * sizeof(T), unsignedData))
@@ -412,12 +470,30 @@ bool CBitStream::ReadCompressedValue(T* out, bool unsignedData)
     return true;
 }
 
-bool CBitStream::ReadCompressedUInt8(uint8_t* out) { return ReadCompressedValue(out, true); }
-bool CBitStream::ReadCompressedInt8(int8_t* out) { return ReadCompressedValue(out, false); }
-bool CBitStream::ReadCompressedUInt16(uint16_t* out) { return ReadCompressedValue(out, true); }
-bool CBitStream::ReadCompressedInt16(int16_t* out) { return ReadCompressedValue(out, false); }
-bool CBitStream::ReadCompressedUInt32(uint32_t* out) { return ReadCompressedValue(out, true); }
-bool CBitStream::ReadCompressedInt32(int32_t* out) { return ReadCompressedValue(out, false); }
+bool CBitStream::ReadCompressedUInt8(uint8_t* out)
+{
+    return ReadCompressedValue(out, true);
+}
+bool CBitStream::ReadCompressedInt8(int8_t* out)
+{
+    return ReadCompressedValue(out, false);
+}
+bool CBitStream::ReadCompressedUInt16(uint16_t* out)
+{
+    return ReadCompressedValue(out, true);
+}
+bool CBitStream::ReadCompressedInt16(int16_t* out)
+{
+    return ReadCompressedValue(out, false);
+}
+bool CBitStream::ReadCompressedUInt32(uint32_t* out)
+{
+    return ReadCompressedValue(out, true);
+}
+bool CBitStream::ReadCompressedInt32(int32_t* out)
+{
+    return ReadCompressedValue(out, false);
+}
 
 void CBitStream::AlignRead()
 {

@@ -113,14 +113,10 @@ private:
     void Grow(int count);
     void Release();
     bool CanRead(int count) const;
-    template <typename T>
-    void WriteRawValue(T value);
-    template <typename T>
-    void WriteCompressedValue(T value, bool unsignedData);
-    template <typename T>
-    bool ReadRawValue(T* out);
-    template <typename T>
-    bool ReadCompressedValue(T* out, bool unsignedData);
+    template <typename T> void WriteRawValue(T value);
+    template <typename T> void WriteCompressedValue(T value, bool unsignedData);
+    template <typename T> bool ReadRawValue(T* out);
+    template <typename T> bool ReadCompressedValue(T* out, bool unsignedData);
 
     int bitsUsed_ = 0;
     int bitsAllocated_ = 0;

@@ -31,11 +31,13 @@ std::string CurrentArchiveBaseFolder()
 {
     std::string folder(256, '\0');
     while (!::getcwd(folder.data(), folder.size())) {
-        if (errno != ERANGE) return "./";
+        if (errno != ERANGE)
+            return "./";
         folder.resize(folder.size() * 2);
     }
     folder.resize(std::char_traits<char>::length(folder.c_str()));
-    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
     return folder;
 }
 
@@ -61,9 +63,10 @@ int CreateArchiveFile(const std::string& path, bool readOnly)
 
 void CreateArchiveFolders(const std::string& path)
 {
-    for (std::size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         ::mkdir(path.substr(0, end).c_str(), 0777);
-        if (end == std::string::npos) return;
+        if (end == std::string::npos)
+            return;
     }
 }
 
@@ -72,8 +75,10 @@ bool WriteAllToArchiveFile(int descriptor, const void* bytes, std::size_t size)
     const char* next = static_cast<const char*>(bytes);
     while (size > 0) {
         const ssize_t written = ::write(descriptor, next, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
         next += written;
         size -= static_cast<std::size_t>(written);
     }
@@ -84,7 +89,8 @@ void SetArchiveFileTimes(int descriptor, std::uint64_t accessTime, std::uint64_t
 {
     const timespec times[2] = {
         {static_cast<time_t>(FileTimeToUnixTime(accessTime)), static_cast<long>(accessTime % 10000000 * 100)},
-        {static_cast<time_t>(FileTimeToUnixTime(modificationTime)), static_cast<long>(modificationTime % 10000000 * 100)},
+        {static_cast<time_t>(FileTimeToUnixTime(modificationTime)),
+         static_cast<long>(modificationTime % 10000000 * 100)},
     };
     ::futimens(descriptor, times);
 }

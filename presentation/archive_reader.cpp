@@ -22,10 +22,10 @@ struct ArchiveReader {
     SArchiveStream stream;
     unzFile zip = nullptr;
     std::int32_t itemCount = 0;
-    std::int32_t currentItem = -1;  // the item the zip library points at; -1 unknown
-    std::int32_t openItem = -1;     // the item open for reading into memory; -1 none
-    std::uint64_t openItemRead = 0; // bytes of it read so far
-    SArchiveEntry cachedEntry;      // the last record produced, index -1 none
+    std::int32_t currentItem = -1;   // the item the zip library points at; -1 unknown
+    std::int32_t openItem = -1;      // the item open for reading into memory; -1 none
+    std::uint64_t openItemRead = 0;  // bytes of it read so far
+    SArchiveEntry cachedEntry;       // the last record produced, index -1 none
     std::string baseFolder;
 };
 
@@ -45,7 +45,8 @@ ArchiveReader* ReaderOf(SArchiveHandle* handle, std::uint32_t& refusal)
 
 void CloseOpenItem(ArchiveReader& reader)
 {
-    if (reader.openItem < 0) return;
+    if (reader.openItem < 0)
+        return;
     unzCloseCurrentFile(reader.zip);
     reader.openItem = -1;
 }
@@ -54,7 +55,8 @@ bool MoveToItem(ArchiveReader& reader, std::int32_t index)
 {
     if (reader.currentItem < 0 || index < reader.currentItem) {
         reader.currentItem = -1;
-        if (unzGoToFirstFile(reader.zip) != UNZ_OK) return false;
+        if (unzGoToFirstFile(reader.zip) != UNZ_OK)
+            return false;
         reader.currentItem = 0;
     }
     while (reader.currentItem < index) {
@@ -75,14 +77,16 @@ std::uint32_t ClampedSize(ZPOS64_T size)
 // Reads the local extra field of the current item; its "UT" record holds the item's true times.
 std::uint32_t ReadLocalExtraField(unzFile zip, std::vector<std::uint8_t>& extra)
 {
-    if (unzOpenCurrentFile2(zip, nullptr, nullptr, 1) != UNZ_OK) return kArchiveCorrupt;
+    if (unzOpenCurrentFile2(zip, nullptr, nullptr, 1) != UNZ_OK)
+        return kArchiveCorrupt;
     std::uint32_t code = kArchiveOk;
     const int size = unzGetLocalExtrafield(zip, nullptr, 0);
     if (size < 0) {
         code = kArchiveReadFailed;
     } else if (size > 0) {
         extra.resize(static_cast<std::size_t>(size));
-        if (unzGetLocalExtrafield(zip, extra.data(), static_cast<unsigned>(size)) != size) code = kArchiveReadFailed;
+        if (unzGetLocalExtrafield(zip, extra.data(), static_cast<unsigned>(size)) != size)
+            code = kArchiveReadFailed;
     }
     unzCloseCurrentFile(zip);
     return code;
@@ -90,20 +94,24 @@ std::uint32_t ReadLocalExtraField(unzFile zip, std::vector<std::uint8_t>& extra)
 
 std::uint32_t ReadEntry(ArchiveReader& reader, std::int32_t index, SArchiveEntry& entry)
 {
-    if (!MoveToItem(reader, index)) return kArchiveCorrupt;
+    if (!MoveToItem(reader, index))
+        return kArchiveCorrupt;
     unz_file_info64 info;
     SArchiveEntry read;
-    if (unzGetCurrentFileInfo64(reader.zip, &info, read.name, sizeof(read.name) - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    if (unzGetCurrentFileInfo64(reader.zip, &info, read.name, sizeof(read.name) - 1, nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
         return kArchiveCorrupt;
     }
     read.name[sizeof(read.name) - 1] = '\0';
     std::vector<std::uint8_t> extra;
     const std::uint32_t code = ReadLocalExtraField(reader.zip, extra);
-    if (code != kArchiveOk) return code;
+    if (code != kArchiveOk)
+        return code;
 
     read.index = index;
     read.attributes = ArchiveEntryAttributes(static_cast<std::uint32_t>(info.external_fa));
-    read.accessTime = read.creationTime = read.modificationTime = DosDateTimeToFileTime(static_cast<std::uint32_t>(info.dosDate));
+    read.accessTime = read.creationTime = read.modificationTime =
+        DosDateTimeToFileTime(static_cast<std::uint32_t>(info.dosDate));
     ApplyExtendedTimestamp(extra.data(), extra.size(), read);
     read.compressedSize = ClampedSize(info.compressed_size);
     read.uncompressedSize = ClampedSize(info.uncompressed_size);
@@ -117,7 +125,8 @@ std::uint32_t EntryOf(ArchiveReader& reader, std::int32_t index, SArchiveEntry& 
     if (reader.cachedEntry.index != index) {
         reader.cachedEntry.index = -1;
         const std::uint32_t code = ReadEntry(reader, index, reader.cachedEntry);
-        if (code != kArchiveOk) return code;
+        if (code != kArchiveOk)
+            return code;
     }
     entry = reader.cachedEntry;
     return kArchiveOk;
@@ -135,9 +144,11 @@ char FoldCase(char c)
 
 bool NamesMatch(const char* wanted, const std::string& name, bool ignoreCase)
 {
-    if (std::strlen(wanted) != name.size()) return false;
+    if (std::strlen(wanted) != name.size())
+        return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        if (ignoreCase ? FoldCase(wanted[i]) != FoldCase(name[i]) : wanted[i] != name[i]) return false;
+        if (ignoreCase ? FoldCase(wanted[i]) != FoldCase(name[i]) : wanted[i] != name[i])
+            return false;
     }
     return true;
 }
@@ -146,9 +157,11 @@ bool NamesMatch(const char* wanted, const std::string& name, bool ignoreCase)
 bool CurrentItemName(unzFile zip, std::string& name)
 {
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
     name.assign(info.size_filename + 1, '\0');
-    if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK) {
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
         return false;
     }
     name.resize(info.size_filename);
@@ -167,10 +180,12 @@ std::uint32_t CloseFinishedItem(unzFile zip, std::uint64_t read)
 
 std::uint32_t UnzipIntoMemory(ArchiveReader& reader, std::int32_t index, std::uint8_t* block, std::uint32_t length)
 {
-    if ((!block && length > 0) || !IsItemIndex(reader, index)) return kArchiveArguments;
+    if ((!block && length > 0) || !IsItemIndex(reader, index))
+        return kArchiveArguments;
     if (index != reader.openItem) {
         CloseOpenItem(reader);
-        if (!MoveToItem(reader, index) || unzOpenCurrentFile(reader.zip) != UNZ_OK) return kArchiveCorrupt;
+        if (!MoveToItem(reader, index) || unzOpenCurrentFile(reader.zip) != UNZ_OK)
+            return kArchiveCorrupt;
         reader.openItem = index;
         reader.openItemRead = 0;
     }
@@ -182,11 +197,13 @@ std::uint32_t UnzipIntoMemory(ArchiveReader& reader, std::int32_t index, std::ui
             CloseOpenItem(reader);
             return kArchiveFlateFailed;
         }
-        if (got == 0) break;
+        if (got == 0)
+            break;
         filled += static_cast<std::uint32_t>(got);
     }
     reader.openItemRead += filled;
-    if (filled > 0) return kArchiveMore;
+    if (filled > 0)
+        return kArchiveMore;
     reader.openItem = -1;
     return CloseFinishedItem(reader.zip, reader.openItemRead);
 }
@@ -201,19 +218,23 @@ bool HasFolderPart(const std::string& name)
 // with ".." get none.
 void CreateTargetFolders(const ArchiveReader& reader, const std::string& name)
 {
-    if (!HasFolderPart(name) || IsAbsoluteArchiveName(name)) return;
-    if (name.find("../") != std::string::npos || name.find("..\\") != std::string::npos) return;
+    if (!HasFolderPart(name) || IsAbsoluteArchiveName(name))
+        return;
+    if (name.find("../") != std::string::npos || name.find("..\\") != std::string::npos)
+        return;
     CreateArchiveFolders(ArchiveTargetPath(reader.baseFolder, name.substr(0, name.find_last_of("/\\"))));
 }
 
 std::uint32_t CopyItemToFile(ArchiveReader& reader, int descriptor)
 {
-    if (unzOpenCurrentFile(reader.zip) != UNZ_OK) return kArchiveCorrupt;
+    if (unzOpenCurrentFile(reader.zip) != UNZ_OK)
+        return kArchiveCorrupt;
     std::vector<char> piece(kUnzipPieceSize);
     std::uint64_t read = 0;
     for (;;) {
         const int got = unzReadCurrentFile(reader.zip, piece.data(), static_cast<unsigned>(piece.size()));
-        if (got == 0) return CloseFinishedItem(reader.zip, read);
+        if (got == 0)
+            return CloseFinishedItem(reader.zip, read);
         if (got < 0 || !WriteAllToArchiveFile(descriptor, piece.data(), static_cast<std::size_t>(got))) {
             unzCloseCurrentFile(reader.zip);
             return kArchiveWriteFailed;
@@ -225,11 +246,14 @@ std::uint32_t CopyItemToFile(ArchiveReader& reader, int descriptor)
 std::uint32_t UnzipIntoFile(ArchiveReader& reader, std::int32_t index, void* target, std::uint32_t kind)
 {
     CloseOpenItem(reader);
-    if (!IsItemIndex(reader, index) || !target) return kArchiveArguments;
+    if (!IsItemIndex(reader, index) || !target)
+        return kArchiveArguments;
     SArchiveEntry entry;
     const std::uint32_t code = EntryOf(reader, index, entry);
-    if (code != kArchiveOk) return code;
-    if (!MoveToItem(reader, index)) return kArchiveCorrupt;
+    if (code != kArchiveOk)
+        return code;
+    if (!MoveToItem(reader, index))
+        return kArchiveCorrupt;
 
     if (entry.attributes & kFileAttributeDirectory) {
         if (kind == kArchiveFileName) {
@@ -241,14 +265,17 @@ std::uint32_t UnzipIntoFile(ArchiveReader& reader, std::int32_t index, void* tar
     if (kind == kArchiveFileName) {
         const std::string name = static_cast<const char*>(target);
         CreateTargetFolders(reader, name);
-        descriptor = CreateArchiveFile(ArchiveTargetPath(reader.baseFolder, name), entry.attributes & kFileAttributeReadOnly);
-        if (descriptor < 0) return kArchiveNoFile;
+        descriptor =
+            CreateArchiveFile(ArchiveTargetPath(reader.baseFolder, name), entry.attributes & kFileAttributeReadOnly);
+        if (descriptor < 0)
+            return kArchiveNoFile;
     }
     std::uint32_t result = CopyItemToFile(reader, descriptor);
     if (result == kArchiveOk && IsDiskFile(descriptor)) {
         SetArchiveFileTimes(descriptor, entry.accessTime, entry.modificationTime);
     }
-    if (kind == kArchiveFileName) ::close(descriptor);
+    if (kind == kArchiveFileName)
+        ::close(descriptor);
     return result;
 }
 
@@ -258,7 +285,8 @@ SArchiveHandle* OpenReader(ArchiveReader* reader)
     reader->zip = unzOpen2_64(&reader->stream, &functions);
     unz_global_info64 info;
     if (!reader->zip || unzGetGlobalInfo64(reader->zip, &info) != UNZ_OK) {
-        if (reader->zip) unzClose(reader->zip);
+        if (reader->zip)
+            unzClose(reader->zip);
         delete reader;
         Finish(kArchiveCorrupt);
         return nullptr;
@@ -303,13 +331,16 @@ SArchiveHandle* OpenArchive(const void* source, std::uint32_t length, std::uint3
     }
     auto* reader = new (std::nothrow) ArchiveReader;
     if (!reader) {
-        if (descriptor >= 0) ::close(descriptor);
+        if (descriptor >= 0)
+            ::close(descriptor);
         Finish(kArchiveNoMemory);
         return nullptr;
     }
     reader->baseFolder = CurrentArchiveBaseFolder();
-    if (kind == kArchiveMemory) InitReadArchiveStream(reader->stream, source, length);
-    else InitFileArchiveStream(reader->stream, descriptor);
+    if (kind == kArchiveMemory)
+        InitReadArchiveStream(reader->stream, source, length);
+    else
+        InitFileArchiveStream(reader->stream, descriptor);
     return OpenReader(reader);
 }
 
@@ -317,8 +348,10 @@ std::uint32_t GetArchiveItem(SArchiveHandle* handle, std::int32_t index, SArchiv
 {
     std::uint32_t refusal = kArchiveOk;
     ArchiveReader* reader = ReaderOf(handle, refusal);
-    if (!reader) return Finish(refusal);
-    if (!entry || index < -1 || index >= reader->itemCount) return Finish(kArchiveArguments);
+    if (!reader)
+        return Finish(refusal);
+    if (!entry || index < -1 || index >= reader->itemCount)
+        return Finish(kArchiveArguments);
     if (index == -1) {
         *entry = SArchiveEntry{};
         entry->index = reader->itemCount;
@@ -332,18 +365,23 @@ std::uint32_t FindArchiveItem(SArchiveHandle* handle, const char* name, bool ign
 {
     std::uint32_t refusal = kArchiveOk;
     ArchiveReader* reader = ReaderOf(handle, refusal);
-    if (!reader) return Finish(refusal);
-    if (!name || !index) return Finish(kArchiveArguments);
+    if (!reader)
+        return Finish(refusal);
+    if (!name || !index)
+        return Finish(kArchiveArguments);
     CloseOpenItem(*reader);
     *index = -1;
     std::string itemName;
     for (std::int32_t i = 0; i < reader->itemCount; ++i) {
-        if (!MoveToItem(*reader, i) || !CurrentItemName(reader->zip, itemName)) return Finish(kArchiveCorrupt);
-        if (!NamesMatch(name, itemName, ignoreCase)) continue;
+        if (!MoveToItem(*reader, i) || !CurrentItemName(reader->zip, itemName))
+            return Finish(kArchiveCorrupt);
+        if (!NamesMatch(name, itemName, ignoreCase))
+            continue;
         *index = i;
         return Finish(entry ? EntryOf(*reader, i, *entry) : kArchiveOk);
     }
-    if (entry) *entry = SArchiveEntry{};
+    if (entry)
+        *entry = SArchiveEntry{};
     return Finish(kArchiveNotFound);
 }
 
@@ -352,7 +390,8 @@ std::uint32_t UnzipArchiveItem(SArchiveHandle* handle, std::int32_t index, void*
 {
     std::uint32_t refusal = kArchiveOk;
     ArchiveReader* reader = ReaderOf(handle, refusal);
-    if (!reader) return Finish(refusal);
+    if (!reader)
+        return Finish(refusal);
     switch (kind) {
     case kArchiveMemory:
         return Finish(UnzipIntoMemory(*reader, index, static_cast<std::uint8_t*>(target), length));
@@ -368,7 +407,8 @@ std::uint32_t CloseArchive(SArchiveHandle* handle)
 {
     std::uint32_t refusal = kArchiveOk;
     ArchiveReader* reader = ReaderOf(handle, refusal);
-    if (!reader) return Finish(refusal);
+    if (!reader)
+        return Finish(refusal);
     CloseOpenItem(*reader);
     unzClose(reader->zip);
     delete reader;

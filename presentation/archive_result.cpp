@@ -39,7 +39,8 @@ constexpr SResultText kResultTexts[] = {
 const char* ArchiveResultText(std::uint32_t code)
 {
     for (const SResultText& entry : kResultTexts) {
-        if (entry.code == code) return entry.text;
+        if (entry.code == code)
+            return entry.text;
     }
     return "unknown zip result code";
 }

@@ -17,9 +17,9 @@ struct SArchiveStream {
 
     const std::uint8_t* block = nullptr;  // the memory block being read, or the one being written
     std::uint8_t* writableBlock = nullptr;
-    std::uint64_t length = 0;             // bytes in the block
-    std::uint64_t capacity = 0;           // bytes a written block may grow to
-    bool overflowed = false;              // a write did not fit into the block
+    std::uint64_t length = 0;    // bytes in the block
+    std::uint64_t capacity = 0;  // bytes a written block may grow to
+    bool overflowed = false;     // a write did not fit into the block
     std::unique_ptr<std::uint8_t[]> ownedBlock;
 
     ~SArchiveStream();

@@ -8,8 +8,7 @@ namespace gd::binding {
 namespace {
 
 // Pushes the value for the duration of `read` and pops it again.
-template <class Read>
-auto WithValue(const luabind::object& value, Read read)
+template <class Read> auto WithValue(const luabind::object& value, Read read)
 {
     lua_State* state = value.interpreter();
     value.push(state);

@@ -30,8 +30,7 @@ bool ToTruth(const luabind::object& value);
 // A string or a number as Lua writes it, up to its first zero byte; the empty string for anything else.
 std::string ToText(const luabind::object& value);
 
-template <class Field>
-Field Coerce(const luabind::object& value, const Field& current)
+template <class Field> Field Coerce(const luabind::object& value, const Field& current)
 {
     if constexpr (std::is_same<Field, bool>::value) {
         return ToTruth(value);
@@ -49,25 +48,20 @@ Field Coerce(const luabind::object& value, const Field& current)
 }
 
 template <class Member> struct MemberOf;
-template <class Record, class Field>
-struct MemberOf<Field Record::*> {
+template <class Record, class Field> struct MemberOf<Field Record::*> {
     using RecordType = Record;
     using FieldType = Field;
 };
 
-template <auto Member>
-using RecordOf = typename MemberOf<decltype(Member)>::RecordType;
-template <auto Member>
-using FieldOf = typename MemberOf<decltype(Member)>::FieldType;
+template <auto Member> using RecordOf = typename MemberOf<decltype(Member)>::RecordType;
+template <auto Member> using FieldOf = typename MemberOf<decltype(Member)>::FieldType;
 
-template <auto Member>
-FieldOf<Member> ReadProperty(const RecordOf<Member>& record)
+template <auto Member> FieldOf<Member> ReadProperty(const RecordOf<Member>& record)
 {
     return record.*Member;
 }
 
-template <auto Member>
-void WriteProperty(RecordOf<Member>& record, const luabind::object& value)
+template <auto Member> void WriteProperty(RecordOf<Member>& record, const luabind::object& value)
 {
     record.*Member = Coerce<FieldOf<Member>>(value, record.*Member);
 }
@@ -75,28 +69,24 @@ void WriteProperty(RecordOf<Member>& record, const luabind::object& value)
 }  // namespace binding
 
 // Adds the member as a read-write property under the script name.
-template <auto Member, class Class>
-Class& BindProperty(Class& scriptClass, const char* name)
+template <auto Member, class Class> Class& BindProperty(Class& scriptClass, const char* name)
 {
     return scriptClass.property(name, &binding::ReadProperty<Member>, &binding::WriteProperty<Member>);
 }
 
 // The entity base's name methods for a script class of an entity: bound on the class itself, since
 // no script class names a base class.
-template <class Entity>
-void SetEntityName(Entity& entity, const std::string& name)
+template <class Entity> void SetEntityName(Entity& entity, const std::string& name)
 {
     entity.SetName(name);
 }
 
-template <class Entity>
-std::string GetEntityName(const Entity& entity)
+template <class Entity> std::string GetEntityName(const Entity& entity)
 {
     return entity.GetName();
 }
 
-template <class Entity>
-luabind::class_<Entity>& BindEntityName(luabind::class_<Entity>& scriptClass)
+template <class Entity> luabind::class_<Entity>& BindEntityName(luabind::class_<Entity>& scriptClass)
 {
     return scriptClass.def("SetName", &SetEntityName<Entity>).def("GetName", &GetEntityName<Entity>);
 }

@@ -12,15 +12,17 @@ namespace gd {
 
 inline std::int64_t TruncateToInt64(double value)
 {
-    if (std::isnan(value)) return 0;
+    if (std::isnan(value))
+        return 0;
     constexpr double kLimit = 9223372036854775808.0;  // 2^63
-    if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
-    if (value < -kLimit) return std::numeric_limits<std::int64_t>::min();
+    if (value >= kLimit)
+        return std::numeric_limits<std::int64_t>::max();
+    if (value < -kLimit)
+        return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(value);
 }
 
-template <class Integer>
-Integer TruncateToLowBits(double value)
+template <class Integer> Integer TruncateToLowBits(double value)
 {
     static_assert(std::is_integral<Integer>::value, "an integer field");
     using Unsigned = std::make_unsigned_t<Integer>;

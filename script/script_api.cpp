@@ -45,27 +45,20 @@ luabind::class_<Vec2> BindVec2()
 void RegisterScriptClasses(lua_State* state)
 {
     using luabind::class_;
-    luabind::module(state)[
-        class_<CScripting>("CScripting")
-            .def("ResetLuaState", &CScripting::ResetLuaState)
-            .def("LoadScript", &CScripting::LoadScript),
-        class_<CConfigSystem>("CConfig")
-            .def("SetKey", &CConfigSystem::SetKey)
-            .def("SetMouse", &CConfigSystem::SetMouse)
-            .def("SetMouseProperties", &CConfigSystem::SetMouseProperties),
-        luabind::def("QuietExit", &QuietExit),
-        // The managers the game hands to the setup scripts; their methods join as they are built.
-        class_<CAudioSystem>("CAudioSystem"),
-        class_<CModelManager>("CModelManager"),
-        class_<CEffectManager>("CEffectManager"),
-        class_<CTriggerManager>("CTriggerManager"),
-        class_<CAIManagerEntity>("CAIManagerEntity"),
-        class_<CWorldDefinitions>("CWorldDefinitions"),
-        class_<CWorldEntity>("CWorldEntity"),
-        class_<SLevelDefinition>("SLevelDefinition"),
-        BindVec3(),
-        BindVec2()
-    ];
+    luabind::module(state)[class_<CScripting>("CScripting")
+                               .def("ResetLuaState", &CScripting::ResetLuaState)
+                               .def("LoadScript", &CScripting::LoadScript),
+                           class_<CConfigSystem>("CConfig")
+                               .def("SetKey", &CConfigSystem::SetKey)
+                               .def("SetMouse", &CConfigSystem::SetMouse)
+                               .def("SetMouseProperties", &CConfigSystem::SetMouseProperties),
+                           luabind::def("QuietExit", &QuietExit),
+                           // The managers the game hands to the setup scripts; their methods join as they are built.
+                           class_<CAudioSystem>("CAudioSystem"), class_<CModelManager>("CModelManager"),
+                           class_<CEffectManager>("CEffectManager"), class_<CTriggerManager>("CTriggerManager"),
+                           class_<CAIManagerEntity>("CAIManagerEntity"), class_<CWorldDefinitions>("CWorldDefinitions"),
+                           class_<CWorldEntity>("CWorldEntity"), class_<SLevelDefinition>("SLevelDefinition"),
+                           BindVec3(), BindVec2()];
     RegisterScriptRecords(state);
 }
 

@@ -18,17 +18,31 @@ namespace script_call {
 
 // Arguments reach the script as a number, a string, a boolean, a copy of a Vec3 that Lua owns, or a
 // reference to a program object that Lua does not own (nil for a null pointer).
-inline void PushArgument(lua_State* state, int value) { lua_pushinteger(state, value); }
-inline void PushArgument(lua_State* state, double value) { lua_pushnumber(state, value); }
-inline void PushArgument(lua_State* state, bool value) { lua_pushboolean(state, value); }
-inline void PushArgument(lua_State* state, const char* text) { lua_pushstring(state, text); }
+inline void PushArgument(lua_State* state, int value)
+{
+    lua_pushinteger(state, value);
+}
+inline void PushArgument(lua_State* state, double value)
+{
+    lua_pushnumber(state, value);
+}
+inline void PushArgument(lua_State* state, bool value)
+{
+    lua_pushboolean(state, value);
+}
+inline void PushArgument(lua_State* state, const char* text)
+{
+    lua_pushstring(state, text);
+}
 inline void PushArgument(lua_State* state, const std::string& text)
 {
     lua_pushlstring(state, text.data(), text.size());
 }
-inline void PushArgument(lua_State* state, const Vec3& value) { luabind::object(state, value).push(state); }
-template <class Object>
-void PushArgument(lua_State* state, Object* object)
+inline void PushArgument(lua_State* state, const Vec3& value)
+{
+    luabind::object(state, value).push(state);
+}
+template <class Object> void PushArgument(lua_State* state, Object* object)
 {
     if (object) {
         luabind::object(state, object).push(state);
@@ -62,8 +76,7 @@ void CallPushed(lua_State* state, int argumentCount, int resultCount);
 // The stack goes back to `base` before the program ends.
 [[noreturn]] void ArgumentFailed(lua_State* state, int base, const char* functionName, const char* reason);
 
-template <class... Args>
-void PushCall(lua_State* state, int base, const char* functionName, const Args&... args)
+template <class... Args> void PushCall(lua_State* state, int base, const char* functionName, const Args&... args)
 {
     lua_getglobal(state, functionName);
     try {
@@ -77,8 +90,7 @@ void PushCall(lua_State* state, int base, const char* functionName, const Args&.
 
 // Calls the global script function `functionName` with the arguments. Result void wants no result;
 // bool, float, int, unsigned int and Vec3 want one, which is converted and returned.
-template <class Result = void, class... Args>
-Result CallScriptFunction(const char* functionName, const Args&... args)
+template <class Result = void, class... Args> Result CallScriptFunction(const char* functionName, const Args&... args)
 {
     constexpr bool kWantsResult = !std::is_void<Result>::value;
     CScripting& scripting = GetScripting();
@@ -97,7 +109,8 @@ Result CallScriptFunction(const char* functionName, const Args&... args)
         lua_settop(state, base);
     }
     scripting.RunPendingReset();
-    if constexpr (kWantsResult) return value;
+    if constexpr (kWantsResult)
+        return value;
 }
 
 // Reads a script global for the configuration: an int or a float from a number or a text that reads

@@ -15,15 +15,9 @@ namespace {
 
 // Run in this order by Init; each may use what the ones before it defined.
 const char* const kSetupScripts[] = {
-    ".\\scripts\\LuaSetup.lua",
-    ".\\scripts\\LoadLevel.lua",
-    ".\\scripts\\AISetUp.lua",
-    ".\\scripts\\StartLevel.lua",
-    ".\\scripts\\ConfigFunctions.lua",
-    ".\\scripts\\LoadAudio.lua",
-    ".\\scripts\\Vehicles.lua",
-    ".\\scripts\\Weapons.lua",
-    ".\\scripts\\Objects.lua",
+    ".\\scripts\\LuaSetup.lua",    ".\\scripts\\LoadLevel.lua",       ".\\scripts\\AISetUp.lua",
+    ".\\scripts\\StartLevel.lua",  ".\\scripts\\ConfigFunctions.lua", ".\\scripts\\LoadAudio.lua",
+    ".\\scripts\\Vehicles.lua",    ".\\scripts\\Weapons.lua",         ".\\scripts\\Objects.lua",
     ".\\scripts\\LoadEffects.lua",
 };
 
@@ -48,7 +42,8 @@ void OpenStandardLibraries(lua_State* state)
 lua_State* OpenBareState()
 {
     lua_State* state = luaL_newstate();
-    if (state) luabind::open(state);
+    if (state)
+        luabind::open(state);
     return state;
 }
 
@@ -56,7 +51,8 @@ lua_State* OpenBareState()
 std::optional<std::string> ErrorValueText(lua_State* state)
 {
     const int type = lua_type(state, -1);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER) return std::nullopt;
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+        return std::nullopt;
     lua_pushvalue(state, -1);  // converting a number in place would change the caller's value
     size_t length = 0;
     const char* text = lua_tolstring(state, -1, &length);
@@ -69,16 +65,19 @@ std::optional<std::string> ErrorValueText(lua_State* state)
 
 bool CScripting::Init()
 {
-    if (m_pLuaState) lua_close(m_pLuaState);
+    if (m_pLuaState)
+        lua_close(m_pLuaState);
     m_iCallDepth = 0;
     m_bResetPending = false;
     m_pLuaState = luaL_newstate();
-    if (!m_pLuaState) return false;
+    if (!m_pLuaState)
+        return false;
     OpenStandardLibraries(m_pLuaState);
     luabind::open(m_pLuaState);
 
     for (const char* path : kSetupScripts) {
-        if (!LoadScript(path)) return false;
+        if (!LoadScript(path))
+            return false;
     }
     RegisterScriptClasses(m_pLuaState);
     return true;
@@ -86,14 +85,16 @@ bool CScripting::Init()
 
 bool CScripting::LoadScript(const std::string& path)
 {
-    if (!m_pLuaState) return false;
+    if (!m_pLuaState)
+        return false;
     bool succeeded = false;
     {
         ScriptEntry entry(*this);
         lua_State* state = m_pLuaState;
         const std::string file = win32::ToPosixPath(path);
         int status = luaL_loadfile(state, file.c_str());
-        if (status == LUA_OK) status = lua_pcall(state, 0, 0, 0);
+        if (status == LUA_OK)
+            status = lua_pcall(state, 0, 0, 0);
         succeeded = status == LUA_OK;
         if (!succeeded) {
             ReportError("Error Processing " + path);
@@ -115,7 +116,8 @@ void CScripting::ResetLuaState()
 
 void CScripting::RunPendingReset()
 {
-    if (m_bResetPending && m_iCallDepth == 0) CloseAndReopen();
+    if (m_bResetPending && m_iCallDepth == 0)
+        CloseAndReopen();
 }
 
 void CScripting::CloseAndReopen()
@@ -131,7 +133,8 @@ void CScripting::CloseAndReopen()
 void CScripting::ReportError(const std::string& message)
 {
     ShellReportWarning(message.c_str());
-    if (const std::optional<std::string> text = ErrorValueText(m_pLuaState)) ShellReportWarning(text->c_str());
+    if (const std::optional<std::string> text = ErrorValueText(m_pLuaState))
+        ShellReportWarning(text->c_str());
 }
 
 CScripting& GetScripting()

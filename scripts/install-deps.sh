@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git zip unzip
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format clang-tidy libclang-rt-14-dev
   liblua5.2-dev lua5.2 libluabind-dev libboost-dev
   libode-dev zlib1g-dev libminizip-dev libpng-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri libx11-dev

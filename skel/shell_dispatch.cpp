@@ -10,7 +10,8 @@ ShellEventHandler g_gameHandler = nullptr;
 
 EShellResult PlatformHandleEvent(EShellEvent event, void* argument)
 {
-    if (event == kEventMemoryFunctions) ShellEngineCalls().fillPlatformMemoryFunctions(argument);
+    if (event == kEventMemoryFunctions)
+        ShellEngineCalls().fillPlatformMemoryFunctions(argument);
     return kShellNotHandled;
 }
 
@@ -24,9 +25,13 @@ void ShellSetGameEventHandler(ShellEventHandler handler)
 EShellResult ShellDispatchEvent(EShellEvent event, void* argument)
 {
     EShellResult result = PlatformHandleEvent(event, argument);
-    if (result != kShellNotHandled) return result;
-    if (g_gameHandler) result = g_gameHandler(event, argument);
-    if (event == kEventQuitRequest) GetShellState().quit = 1;
-    if (result != kShellNotHandled) return result;
+    if (result != kShellNotHandled)
+        return result;
+    if (g_gameHandler)
+        result = g_gameHandler(event, argument);
+    if (event == kEventQuitRequest)
+        GetShellState().quit = 1;
+    if (result != kShellNotHandled)
+        return result;
     return ShellDefaultEvent(event, argument);
 }

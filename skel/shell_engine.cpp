@@ -17,7 +17,8 @@ constexpr int kOpenFilesPerFileSystem = 20;
 std::string CurrentDirectory()
 {
     char* directory = getcwd(nullptr, 0);
-    if (!directory) return std::string();
+    if (!directory)
+        return std::string();
     std::string text = directory;
     std::free(directory);
     return text;
@@ -29,10 +30,12 @@ bool RegisterDriveFileSystems()
 {
     const SShellEngineCalls& engine = ShellEngineCalls();
     const std::string directory = CurrentDirectory();
-    if (directory.empty()) return false;
+    if (directory.empty())
+        return false;
     const std::string root = directory.back() == '/' ? directory : directory + "/";
     const ShellFileSystem unc = engine.fileSystemCreate(kOpenFilesPerFileSystem, root.c_str(), "unc");
-    if (!unc || !engine.fileSystemRegister(unc)) return false;
+    if (!unc || !engine.fileSystemRegister(unc))
+        return false;
     engine.fileSystemSetDefault(unc);
     return true;
 }
@@ -70,8 +73,10 @@ void* AsArgument(HWND window)
 int ShellOpenEngine(HWND window)
 {
     const SShellEngineCalls& engine = ShellEngineCalls();
-    if (ShellDispatchEvent(kEventMemoryFunctions, engine.memoryFunctions) == kShellFailed) return 0;
-    if (!engine.engineInit(engine.memoryFunctions, 0, kResourceArenaBytes)) return 0;
+    if (ShellDispatchEvent(kEventMemoryFunctions, engine.memoryFunctions) == kShellFailed)
+        return 0;
+    if (!engine.engineInit(engine.memoryFunctions, 0, kResourceArenaBytes))
+        return 0;
 
     ShellDispatchEvent(kEventEngineInitialised, nullptr);
     if (ShellDispatchEvent(kEventAttachPlugins, nullptr) == kShellFailed ||

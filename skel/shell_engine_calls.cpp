@@ -51,7 +51,8 @@ int SubSystemInfo(int index)
 int VideoModeInfo(int index, SShellVideoMode* mode)
 {
     ox::VideoMode info{};
-    if (!ox::EngineGetVideoModeInfo(&info, index)) return 0;
+    if (!ox::EngineGetVideoModeInfo(&info, index))
+        return 0;
     *mode = SShellVideoMode{info.width, info.height, info.depth, static_cast<std::uint32_t>(info.flags)};
     return 1;
 }
@@ -60,8 +61,10 @@ int VideoModeInfo(int index, SShellVideoMode* mode)
 int RegisterImageReader(const char* extension)
 {
     const std::string name = extension;
-    if (name == "bmp") return ox::ImageRegisterFileFormat("bmp", &ox::ImageReadBMP, nullptr);
-    if (name == "png") return ox::ImageRegisterFileFormat("png", &ox::ImageReadPNG, nullptr);
+    if (name == "bmp")
+        return ox::ImageRegisterFileFormat("bmp", &ox::ImageReadBMP, nullptr);
+    if (name == "png")
+        return ox::ImageRegisterFileFormat("png", &ox::ImageReadPNG, nullptr);
     return 0;
 }
 

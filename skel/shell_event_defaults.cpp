@@ -90,7 +90,8 @@ EShellResult ShellDefaultEvent(EShellEvent event, void* argument)
         return text && std::strcmp(text, "-vms") == 0 ? kShellHandled : kShellNotHandled;
     }
     for (const EventDefault& entry : kDefaults) {
-        if (entry.event == event) return Reduced(entry.answer(argument));
+        if (entry.event == event)
+            return Reduced(entry.answer(argument));
     }
     return kShellNotHandled;
 }

@@ -42,7 +42,7 @@ struct SShellRect {  // event 0
     std::int32_t x, y, width, height;
 };
 
-struct SShellKey {  // events 19, 20
+struct SShellKey {          // events 19, 20
     std::int32_t keyIndex;  // scan code, plus 128 for an extended key
     std::int32_t keyCode;   // shell key code
 };

@@ -18,7 +18,7 @@ bool IsFullScreen(const SShellVideoMode& mode)
 bool FitsBetter(const SShellVideoMode& mode, const SShellVideoMode& best, int width, int height, bool fullScreen)
 {
     const bool largerWithinRequest = mode.depth >= best.depth && best.width <= mode.width && mode.width <= width &&
-                                      best.height <= mode.height && mode.height <= height;
+                                     best.height <= mode.height && mode.height <= height;
     const bool matchesScreenWhereBestDoesNot = IsFullScreen(mode) == fullScreen && IsFullScreen(best) != fullScreen;
     return largerWithinRequest || matchesScreenWhereBestDoesNot;
 }
@@ -27,8 +27,10 @@ bool SelectSubSystem()
 {
     const SShellEngineCalls& engine = ShellEngineCalls();
     const int count = engine.getNumSubSystems();
-    if (count <= 0) return false;
-    for (int i = 0; i < std::min(count, kMaxSubSystems); ++i) engine.getSubSystemInfo(i);
+    if (count <= 0)
+        return false;
+    for (int i = 0; i < std::min(count, kMaxSubSystems); ++i)
+        engine.getSubSystemInfo(i);
     return engine.setSubSystem(engine.getCurrentSubSystem()) != 0;
 }
 
@@ -37,7 +39,8 @@ bool SelectVideoMode(const SShellState& shell)
     const SShellEngineCalls& engine = ShellEngineCalls();
     std::vector<SShellVideoMode> modes(static_cast<std::size_t>(std::max(engine.getNumVideoModes(), 0)));
     for (std::size_t i = 0; i < modes.size(); ++i) {
-        if (!engine.getVideoModeInfo(static_cast<int>(i), &modes[i])) modes[i] = SShellVideoMode{};
+        if (!engine.getVideoModeInfo(static_cast<int>(i), &modes[i]))
+            modes[i] = SShellVideoMode{};
     }
     const int chosen = ShellChooseVideoMode(modes.data(), static_cast<int>(modes.size()), shell.clientWidth,
                                             shell.clientHeight, shell.window->fullScreen != 0);
@@ -68,7 +71,8 @@ int ShellChooseVideoMode(const SShellVideoMode* modes, int count, int width, int
 {
     int best = 0;
     for (int i = 1; i < count; ++i) {
-        if (FitsBetter(modes[i], modes[best], width, height, fullScreen)) best = i;
+        if (FitsBetter(modes[i], modes[best], width, height, fullScreen))
+            best = i;
     }
     return best;
 }
@@ -76,7 +80,8 @@ int ShellChooseVideoMode(const SShellVideoMode* modes, int count, int width, int
 int ShellSelectDevice(HWND window)
 {
     SShellState& shell = GetShellState();
-    if (!SelectSubSystem() || !SelectVideoMode(shell)) return 0;
+    if (!SelectSubSystem() || !SelectVideoMode(shell))
+        return 0;
     TakeSelectedMode(window, shell);
     return 1;
 }

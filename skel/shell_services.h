@@ -23,8 +23,7 @@ struct SShellTextPosition {
 // right) and row·h (plus a cell for top, or two cells short of the bottom for bottom), then centred
 // by half the free space, halved as an unsigned difference.
 SShellTextPosition ShellTextPosition(const SShellCharsetDesc& cell, std::int32_t length, std::int32_t width,
-                                     std::int32_t height, std::int32_t column, std::int32_t row,
-                                     std::int32_t flags);
+                                     std::int32_t height, std::int32_t column, std::int32_t row, std::int32_t flags);
 
 // Draws the text with the charset on the current camera's frame buffer, placed in character cells;
 // called only while a camera update is in progress. Returns the charset's print result; null for a
@@ -33,6 +32,7 @@ ShellCharset ShellPrintText(ShellCharset charset, const char* text, std::int32_t
                             std::int32_t flags);
 
 // A copy of the path, allocated with the engine's memory functions, with every "/" turned into "\";
-// null when it cannot be allocated (or for a null path, or while the engine is not initialised). ShellFreePath releases it; null is ignored.
+// null when it cannot be allocated (or for a null path, or while the engine is not initialised). ShellFreePath releases
+// it; null is ignored.
 char* ShellMakeNativePath(const char* path);
 void ShellFreePath(char* path);

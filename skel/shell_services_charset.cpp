@@ -15,7 +15,8 @@ ox::ColorRGBA ToColour(const SShellColour& colour)
 
 ShellCharset Create(const SShellColour* foreground, const SShellColour* background)
 {
-    if (!foreground || !background) return nullptr;
+    if (!foreground || !background)
+        return nullptr;
     const ox::ColorRGBA front = ToColour(*foreground);
     const ox::ColorRGBA back = ToColour(*background);
     return ox::CharsetCreate(&front, &back);
@@ -29,7 +30,8 @@ int Destroy(ShellCharset charset)
 ShellCharset Describe(ShellCharset charset, SShellCharsetDesc* desc)
 {
     ox::CharsetDesc engineDesc{};
-    if (!desc || !ox::CharsetGetDesc(static_cast<ox::Charset*>(charset), &engineDesc)) return nullptr;
+    if (!desc || !ox::CharsetGetDesc(static_cast<ox::Charset*>(charset), &engineDesc))
+        return nullptr;
     *desc = SShellCharsetDesc{engineDesc.width, engineDesc.height, engineDesc.cellWidth, engineDesc.cellHeight,
                               engineDesc.count};
     return charset;
@@ -43,7 +45,8 @@ ShellCharset Print(ShellCharset charset, const char* text, std::int32_t x, std::
 int CurrentFrameBufferSize(std::int32_t* width, std::int32_t* height)
 {
     const ox::Camera* camera = ox::engineInstance ? ox::engineInstance->currentCamera : nullptr;
-    if (!camera || !camera->frameBuffer) return 0;
+    if (!camera || !camera->frameBuffer)
+        return 0;
     *width = camera->frameBuffer->width;
     *height = camera->frameBuffer->height;
     return 1;

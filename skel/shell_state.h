@@ -9,7 +9,7 @@
 struct ShellWindow {
     HWND window;
     HINSTANCE instance;
-    std::int32_t fullScreen;  // set from the configuration; 1 when a full-screen video mode was chosen
+    std::int32_t fullScreen;       // set from the configuration; 1 when a full-screen video mode was chosen
     float lastMouseX, lastMouseY;  // client coordinates of the last mouse move
 };
 

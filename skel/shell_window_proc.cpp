@@ -25,7 +25,8 @@ void OnSize(HWND window, LPARAM lParam)
     SShellState& shell = GetShellState();
     const int width = LOWORD(static_cast<std::uintptr_t>(lParam));
     const int height = HIWORD(static_cast<std::uintptr_t>(lParam));
-    if (!shell.engineRunning || width <= 0 || height <= 0) return;
+    if (!shell.engineRunning || width <= 0 || height <= 0)
+        return;
     SShellRect rect{0, 0, width, height};
     ShellDispatchEvent(kEventClientSize, &rect);
     const bool widthChanged = rect.width != width;
@@ -36,7 +37,8 @@ void OnSize(HWND window, LPARAM lParam)
         WINDOWPLACEMENT placement{};
         placement.length = sizeof(placement);
         GetWindowPlacement(window, &placement);
-        if (placement.showCmd == SW_SHOWMAXIMIZED) SendMessageA(window, WM_WINDOWPOSCHANGED, 0, 0);
+        if (placement.showCmd == SW_SHOWMAXIMIZED)
+            SendMessageA(window, WM_WINDOWPOSCHANGED, 0, 0);
     } else if (!widthChanged && !heightChanged) {
         shell.resizedByHandler = 0;
     }
@@ -52,13 +54,15 @@ void OnActivate(HWND window, WPARAM wParam)
         SetTimer(window, kInactiveTimerId, kInactiveTimerMilliseconds, nullptr);
         shell.windowActive = 0;
     }
-    ShellDispatchEvent(kEventActivationChanged, reinterpret_cast<void*>(static_cast<std::intptr_t>(shell.windowActive)));
+    ShellDispatchEvent(kEventActivationChanged,
+                       reinterpret_cast<void*>(static_cast<std::intptr_t>(shell.windowActive)));
 }
 
 void OnKey(EShellEvent event, LPARAM lParam)
 {
     const WORD flags = HIWORD(static_cast<std::uintptr_t>(lParam));
-    if (event == kEventKeyDown && (flags & KF_REPEAT)) return;
+    if (event == kEventKeyDown && (flags & KF_REPEAT))
+        return;
     const std::int32_t scanCode = flags & 0xFF;
     SShellKey key{};
     key.keyIndex = scanCode + ((flags & KF_EXTENDED) ? 128 : 0);
@@ -68,21 +72,24 @@ void OnKey(EShellEvent event, LPARAM lParam)
 
 void RaiseIdleFrameWhileRunning()
 {
-    if (GetShellState().engineRunning) ShellDispatchEvent(kEventIdleFrame, nullptr);
+    if (GetShellState().engineRunning)
+        ShellDispatchEvent(kEventIdleFrame, nullptr);
 }
 
 void OnSizing(HWND window, LPARAM lParam)
 {
     RaiseIdleFrameWhileRunning();
     const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
-    if (!proposed) return;
+    if (!proposed)
+        return;
     SetWindowPos(window, nullptr, 0, 0, proposed->right - proposed->left, proposed->bottom - proposed->top, SWP_NOMOVE);
 }
 
 void OnMouseMove(LPARAM lParam)
 {
     SShellState& shell = GetShellState();
-    if (!shell.windowActive) return;
+    if (!shell.windowActive)
+        return;
     const float x = static_cast<float>(GET_X_LPARAM(lParam));
     const float y = static_cast<float>(GET_Y_LPARAM(lParam));
     if (shell.mousePositionSet) {
@@ -123,27 +130,56 @@ void OnMouseWheel(WPARAM wParam)
 LRESULT ShellWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE: DragAcceptFiles(window, TRUE); return 0;
+    case WM_CREATE:
+        DragAcceptFiles(window, TRUE);
+        return 0;
     case WM_DESTROY:
     case WM_CLOSE:
         ClipCursor(nullptr);
         PostQuitMessage(0);
         return 0;
-    case WM_SIZE: OnSize(window, lParam); return 0;
-    case WM_ACTIVATE: OnActivate(window, wParam); return 0;
+    case WM_SIZE:
+        OnSize(window, lParam);
+        return 0;
+    case WM_ACTIVATE:
+        OnActivate(window, wParam);
+        return 0;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: OnKey(kEventKeyDown, lParam); return 0;
+    case WM_SYSKEYDOWN:
+        OnKey(kEventKeyDown, lParam);
+        return 0;
     case WM_KEYUP:
-    case WM_SYSKEYUP: OnKey(kEventKeyUp, lParam); return 0;
-    case WM_TIMER: RaiseIdleFrameWhileRunning(); return 0;
-    case WM_SIZING: OnSizing(window, lParam); return 0;
-    case WM_MOUSEMOVE: OnMouseMove(lParam); return 0;
-    case WM_LBUTTONDOWN: OnButtonDown(window, kEventLeftButtonDown, wParam, lParam); return 0;
-    case WM_RBUTTONDOWN: OnButtonDown(window, kEventRightButtonDown, wParam, lParam); return 0;
-    case WM_LBUTTONUP: OnButtonUp(kEventLeftButtonUp); return 0;
-    case WM_RBUTTONUP: OnButtonUp(kEventRightButtonUp); return 0;
-    case WM_MOUSEWHEEL: OnMouseWheel(wParam); return 0;
-    case WM_DROPFILES: ShellHandleDroppedFiles(reinterpret_cast<HDROP>(wParam)); return 0;
-    default: return DefWindowProcA(window, message, wParam, lParam);
+    case WM_SYSKEYUP:
+        OnKey(kEventKeyUp, lParam);
+        return 0;
+    case WM_TIMER:
+        RaiseIdleFrameWhileRunning();
+        return 0;
+    case WM_SIZING:
+        OnSizing(window, lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove(lParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnButtonDown(window, kEventLeftButtonDown, wParam, lParam);
+        return 0;
+    case WM_RBUTTONDOWN:
+        OnButtonDown(window, kEventRightButtonDown, wParam, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        OnButtonUp(kEventLeftButtonUp);
+        return 0;
+    case WM_RBUTTONUP:
+        OnButtonUp(kEventRightButtonUp);
+        return 0;
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(wParam);
+        return 0;
+    case WM_DROPFILES:
+        ShellHandleDroppedFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
     }
 }

@@ -14,4 +14,5 @@ bool LevelArchiveEntryName(const std::string& archivePath, const std::string& ex
 // The whole entry with that extension, found ignoring letter case and unpacked into memory. False
 // when the path is too short, the archive cannot be opened, the entry is missing or it is damaged;
 // the archive is closed on every path.
-bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension, std::vector<std::uint8_t>& data);
+bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension,
+                           std::vector<std::uint8_t>& data);

@@ -4,8 +4,10 @@ namespace {
 
 std::uint32_t ColourByte(float component)
 {
-    if (!(component > 0.0f)) return 0;
-    if (component >= 255.0f) return 255;
+    if (!(component > 0.0f))
+        return 0;
+    if (component >= 255.0f)
+        return 255;
     return static_cast<std::uint32_t>(component);
 }
 

@@ -15,7 +15,8 @@ constexpr std::uint64_t kBytesPerPoint = 4 + 12 + 1;
 
 bool IsUsableSize(std::int32_t cellsPerSide, float cellSize)
 {
-    if (cellsPerSide < 2 || !(cellSize > 0.0f)) return false;
+    if (cellsPerSide < 2 || !(cellSize > 0.0f))
+        return false;
     const std::uint64_t points = static_cast<std::uint64_t>(cellsPerSide) * static_cast<std::uint64_t>(cellsPerSide);
     return points * kBytesPerPoint <= UINT32_MAX;
 }
@@ -23,8 +24,10 @@ bool IsUsableSize(std::int32_t cellsPerSide, float cellSize)
 // An index rounded half to even (the processor's rounding) and kept within 0..highest.
 std::int32_t ClampedIndex(float rounded, std::int32_t highest)
 {
-    if (!(rounded > 0.0f)) return 0;
-    if (rounded >= static_cast<float>(highest)) return highest;
+    if (!(rounded > 0.0f))
+        return 0;
+    if (rounded >= static_cast<float>(highest))
+        return highest;
     return static_cast<std::int32_t>(rounded);
 }
 
@@ -58,13 +61,15 @@ CSurfaceGrid::CSurfaceGrid(const gd::SLevelDefinition& levelDef)
       extentY(levelDef.vHighWorldBBox.y),
       extentZ(levelDef.vHighWorldBBox.z)
 {
-    if (!IsUsableSize(cellsPerSide, cellSize)) return;
+    if (!IsUsableSize(cellsPerSide, cellSize))
+        return;
     const std::size_t points = static_cast<std::size_t>(cellsPerSide) * static_cast<std::size_t>(cellsPerSide);
     heights.assign(points, 0.0f);
     normals.assign(points, gd::Vec3());
     surfaceTypes.assign(points, 0);
     rowStart.resize(static_cast<std::size_t>(cellsPerSide));
-    for (std::int32_t i = 0; i < cellsPerSide; ++i) rowStart[static_cast<std::size_t>(i)] = i * cellsPerSide;
+    for (std::int32_t i = 0; i < cellsPerSide; ++i)
+        rowStart[static_cast<std::size_t>(i)] = i * cellsPerSide;
 }
 
 bool CSurfaceGrid::HandleMessage(const SMessage&)
@@ -75,8 +80,9 @@ bool CSurfaceGrid::HandleMessage(const SMessage&)
 bool CSurfaceGrid::Load(const std::string& archivePath)
 {
     if (!IsUsable()) {
-        ReportLoadError("the level script's terrain grid (" + std::to_string(cellsPerSide) + " cells per side of size " +
-                        std::to_string(cellSize) + ") is unusable: it needs at least 2 cells per side and a cell size above 0");
+        ReportLoadError("the level script's terrain grid (" + std::to_string(cellsPerSide) +
+                        " cells per side of size " + std::to_string(cellSize) +
+                        ") is unusable: it needs at least 2 cells per side and a cell size above 0");
         return false;
     }
     std::vector<std::uint8_t> data;
@@ -94,7 +100,8 @@ bool CSurfaceGrid::Load(const std::string& archivePath)
     const std::uint8_t* typeBytes = data.data() + points * 16;
     for (std::size_t i = 0; i < points; ++i) {
         heights[i] = ReadFloat(data.data() + i * 4);
-        normals[i] = gd::Vec3(ReadFloat(normalBytes + i * 12), ReadFloat(normalBytes + i * 12 + 4), ReadFloat(normalBytes + i * 12 + 8));
+        normals[i] = gd::Vec3(ReadFloat(normalBytes + i * 12), ReadFloat(normalBytes + i * 12 + 4),
+                              ReadFloat(normalBytes + i * 12 + 8));
         surfaceTypes[i] = typeBytes[i];
     }
     return true;
@@ -107,7 +114,8 @@ CSurfaceGrid::SCellLocation CSurfaceGrid::LocateCell(const gd::Vec3& position) c
     const float roundedX = std::nearbyint(gx - 0.5f);
     const float roundedZ = std::nearbyint(gz - 0.5f);
     // The fractions come from the unclamped cell, so that off the grid the border cells are weighted.
-    return {ClampedIndex(roundedX, cellsPerSide - 2), ClampedIndex(roundedZ, cellsPerSide - 2), gx - roundedX, gz - roundedZ};
+    return {ClampedIndex(roundedX, cellsPerSide - 2), ClampedIndex(roundedZ, cellsPerSide - 2), gx - roundedX,
+            gz - roundedZ};
 }
 
 float CSurfaceGrid::GetHeight(const gd::Vec3& position) const
@@ -126,19 +134,22 @@ gd::Vec3 CSurfaceGrid::GetNormal(const gd::Vec3& position) const
 float CSurfaceGrid::GetHeightAndNormal(const gd::Vec3& position, gd::Vec3& normal) const
 {
     normal = gd::Vec3();
-    if (!IsUsable()) return 0.0f;
+    if (!IsUsable())
+        return 0.0f;
     const SCellLocation cell = LocateCell(position);
     const std::size_t near = static_cast<std::size_t>(rowStart[static_cast<std::size_t>(cell.iz)] + cell.ix);
     const std::size_t far = static_cast<std::size_t>(rowStart[static_cast<std::size_t>(cell.iz) + 1] + cell.ix);
     const std::size_t points[4] = {near, near + 1, far, far + 1};
-    const float weights[4] = {(1 - cell.fx) * (1 - cell.fz), cell.fx * (1 - cell.fz), (1 - cell.fx) * cell.fz, cell.fx * cell.fz};
+    const float weights[4] = {(1 - cell.fx) * (1 - cell.fz), cell.fx * (1 - cell.fz), (1 - cell.fx) * cell.fz,
+                              cell.fx * cell.fz};
     float height = 0.0f;
     for (int i = 0; i < 4; ++i) {
         height += weights[i] * heights[points[i]];
         normal = Weighted(normal, normals[points[i]], weights[i]);
     }
     const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
-    if (length > 0.0f) normal = gd::Vec3(normal.x / length, normal.y / length, normal.z / length);
+    if (length > 0.0f)
+        normal = gd::Vec3(normal.x / length, normal.y / length, normal.z / length);
     return height;
 }
 
@@ -166,16 +177,21 @@ std::uint8_t CSurfaceGrid::GetSurfaceType(const gd::Vec3& position) const
 
 float CSurfaceGrid::TraceRay(const gd::Vec3& origin, const gd::Vec3& direction, float length, float step) const
 {
-    if (!(length > 0.0f)) return 1.0f;
+    if (!(length > 0.0f))
+        return 1.0f;
     // Counting the samples keeps the march finite whatever the step; a step that does not advance
     // looks at the origin only.
     const bool advances = step > 0.0f;
     for (std::uint64_t sample = 0;; ++sample) {
         const float travelled = static_cast<float>(sample) * step;
-        if (sample > 0 && (!advances || !(travelled < length))) return 1.0f;
-        const gd::Vec3 p(origin.x + direction.x * travelled, origin.y + direction.y * travelled, origin.z + direction.z * travelled);
-        if (p.x > extentX || p.x < 0.0f || p.z > extentZ || p.z < 0.0f) return 1.0f;
-        if (GetHeight(p) > p.y) return travelled / length;
+        if (sample > 0 && (!advances || !(travelled < length)))
+            return 1.0f;
+        const gd::Vec3 p(origin.x + direction.x * travelled, origin.y + direction.y * travelled,
+                         origin.z + direction.z * travelled);
+        if (p.x > extentX || p.x < 0.0f || p.z > extentZ || p.z < 0.0f)
+            return 1.0f;
+        if (GetHeight(p) > p.y)
+            return travelled / length;
     }
 }
 

@@ -5,18 +5,17 @@ namespace gd {
 namespace {
 
 // The scratch record of a kind: scripts fill it between a New and a Set call.
-template <typename Record>
-Record* ResetScratch()
+template <typename Record> Record* ResetScratch()
 {
     static Record scratch;
     scratch = Record{};
     return &scratch;
 }
 
-template <typename Record>
-bool StoreInSlot(std::vector<Record>& table, const Record* definition, std::int32_t slot)
+template <typename Record> bool StoreInSlot(std::vector<Record>& table, const Record* definition, std::int32_t slot)
 {
-    if (!definition || slot < 0 || static_cast<std::size_t>(slot) >= table.size()) return false;
+    if (!definition || slot < 0 || static_cast<std::size_t>(slot) >= table.size())
+        return false;
     table[static_cast<std::size_t>(slot)] = *definition;
     return true;
 }
@@ -94,25 +93,31 @@ bool CWorldDefinitions::SetObstacleDefinition(const SObstacleDefinition* definit
 
 bool CWorldDefinitions::SetKorvathDefinition(const SKorvathDefinition* definition)
 {
-    if (!definition) return false;
+    if (!definition)
+        return false;
     korvathDef = *definition;
     return true;
 }
 
 void CWorldDefinitions::SetWeaponArmourRules(std::uint8_t damageType, std::uint8_t armourType, std::uint8_t percent)
 {
-    if (InDamageTable(damageType, armourType)) damageTable.percent[damageType * SDamageTable::kArmourTypes + armourType] = percent;
+    if (InDamageTable(damageType, armourType))
+        damageTable.percent[damageType * SDamageTable::kArmourTypes + armourType] = percent;
 }
 
 std::uint8_t CWorldDefinitions::GetDamagePercent(std::uint8_t damageType, std::uint8_t armourType) const
 {
-    return InDamageTable(damageType, armourType) ? damageTable.percent[damageType * SDamageTable::kArmourTypes + armourType] : 0;
+    return InDamageTable(damageType, armourType)
+               ? damageTable.percent[damageType * SDamageTable::kArmourTypes + armourType]
+               : 0;
 }
 
 std::uint8_t CWorldDefinitions::GetEffectDamagePercent(std::int32_t effectSlot, std::uint8_t armourType) const
 {
-    if (effectSlot < 0 || effectSlot >= kWeaponEffectSlots) return 0;
-    return GetDamagePercent(static_cast<std::uint8_t>(weaponEffects[static_cast<std::size_t>(effectSlot)].damageType), armourType);
+    if (effectSlot < 0 || effectSlot >= kWeaponEffectSlots)
+        return 0;
+    return GetDamagePercent(static_cast<std::uint8_t>(weaponEffects[static_cast<std::size_t>(effectSlot)].damageType),
+                            armourType);
 }
 
 CWorldDefinitions& GetWorldDefinitions()

@@ -13,8 +13,7 @@ namespace {
 // exists before the program's entry point.
 CWorldEntity* const g_worldBeforeEntry = GetWorld();
 
-template <typename T>
-T* EntryAt(const std::vector<T*>& list, std::uint8_t index)
+template <typename T> T* EntryAt(const std::vector<T*>& list, std::uint8_t index)
 {
     return index < list.size() ? list[index] : nullptr;
 }
@@ -31,7 +30,8 @@ CWorldEntity::CWorldEntity() = default;
 bool CWorldEntity::Init()
 {
     volumeShadows = true;
-    if (CConfigSystem* config = GetConfigSystem()) config->GetElementBool("volumeShadows", &volumeShadows);
+    if (CConfigSystem* config = GetConfigSystem())
+        config->GetElementBool("volumeShadows", &volumeShadows);
     showFrameRate = false;
     running = false;
     return true;
@@ -55,7 +55,8 @@ bool CWorldEntity::AddToGroup(int group, CEntity* entity)
 
 bool CWorldEntity::SendToGroup(int group, int messageId, float value)
 {
-    if (!IsGroup(groups, group)) return false;
+    if (!IsGroup(groups, group))
+        return false;
     const SMessageArg argument = SMessageArg::InitFloat(&value);
     return groups[group].SendMessage(messageId, &argument);
 }
@@ -127,22 +128,26 @@ std::int32_t CWorldEntity::GetReinforcementCost(int vehicleClass) const
 
 CProjectile* CWorldEntity::FindProjectile(const netlib::SPeerId* owner, std::uint32_t shotNumber) const
 {
-    if (!owner) return nullptr;
+    if (!owner)
+        return nullptr;
     for (CProjectile* projectile : projectiles) {
-        if (projectile->ownerPeer == *owner && projectile->shotNumber == shotNumber) return projectile;
+        if (projectile->ownerPeer == *owner && projectile->shotNumber == shotNumber)
+            return projectile;
     }
     return nullptr;
 }
 
 bool CWorldEntity::GetAvailableVehicles(int vehicleClass) const
 {
-    return vehicleClass >= 0 && vehicleClass < static_cast<int>(availableVehicles.size()) && availableVehicles[vehicleClass];
+    return vehicleClass >= 0 && vehicleClass < static_cast<int>(availableVehicles.size()) &&
+           availableVehicles[vehicleClass];
 }
 
 CWorldEntity* GetWorld()
 {
     static CWorldEntity* world = nullptr;
-    if (!world) world = new (std::nothrow) CWorldEntity();
+    if (!world)
+        world = new (std::nothrow) CWorldEntity();
     return world;
 }
 

@@ -34,7 +34,7 @@ class CSpawnPoint;
 
 // The entity-tree nodes that the level's entities hang under.
 enum EWorldGroup : std::int32_t {
-    kGroupStatic = 0,       // parent of obstacles and spawn points
+    kGroupStatic = 0,  // parent of obstacles and spawn points
     kGroupObstacles = 1,
     kGroupSpawnPoints = 2,  // spawn points and buildings
     kGroupDynamic = 3,      // parent of vehicles and projectiles

@@ -18,12 +18,18 @@ namespace {
 std::pair<int32_t, int32_t> GridFor(int64_t count)
 {
     switch (count) {
-    case 100: return {10, 10};
-    case 200: return {20, 10};
-    case 500: return {25, 20};
-    case 1000: return {40, 25};
-    case 2000: return {50, 40};
-    default: throw std::invalid_argument("no grid for this count");
+    case 100:
+        return {10, 10};
+    case 200:
+        return {20, 10};
+    case 500:
+        return {25, 20};
+    case 1000:
+        return {40, 25};
+    case 2000:
+        return {50, 40};
+    default:
+        throw std::invalid_argument("no grid for this count");
     }
 }
 
@@ -73,7 +79,7 @@ void LiteralRule(benchmark::State& state)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(ToolBuild)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 // The rule as written grows with the fourth power of the count: 500 waypoints take about a minute,

@@ -73,10 +73,9 @@ CameraModule* CameraModuleData()
 
 void* CameraModuleOpen(void* instance, std::int32_t offset, std::int32_t)
 {
-    FreeList* cameras = FreeListCreateFull(static_cast<std::uint32_t>(cameraRegistry.totalSize),
-                                           static_cast<std::uint32_t>(entriesPerBlock), kCameraAlignment,
-                                           static_cast<std::uint32_t>(blocksToReserve), &cameraListRecord,
-                                           kHintCameraList);
+    FreeList* cameras = FreeListCreateFull(
+        static_cast<std::uint32_t>(cameraRegistry.totalSize), static_cast<std::uint32_t>(entriesPerBlock),
+        kCameraAlignment, static_cast<std::uint32_t>(blocksToReserve), &cameraListRecord, kHintCameraList);
     if (!cameras) {
         return nullptr;
     }
@@ -219,8 +218,8 @@ std::int32_t CameraGetPluginOffset(std::uint32_t pluginId)
     return PluginRegistryGetPluginOffset(&cameraRegistry, pluginId);
 }
 
-std::int32_t CameraRegisterPluginStream(std::uint32_t pluginId, PluginDataChunkRead read,
-                                        PluginDataChunkWrite write, PluginDataChunkGetSize getSize)
+std::int32_t CameraRegisterPluginStream(std::uint32_t pluginId, PluginDataChunkRead read, PluginDataChunkWrite write,
+                                        PluginDataChunkGetSize getSize)
 {
     return PluginRegistryAddPluginStream(&cameraRegistry, pluginId, read, write, getSize);
 }

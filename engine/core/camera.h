@@ -122,8 +122,8 @@ Camera* CameraShowRaster(Camera* camera, void* window, std::int32_t flags);
 std::int32_t CameraRegisterPlugin(std::int32_t size, std::uint32_t pluginId, PluginObjectConstructor constructor,
                                   PluginObjectDestructor destructor, PluginObjectCopy copy);
 std::int32_t CameraGetPluginOffset(std::uint32_t pluginId);
-std::int32_t CameraRegisterPluginStream(std::uint32_t pluginId, PluginDataChunkRead read,
-                                        PluginDataChunkWrite write, PluginDataChunkGetSize getSize);
+std::int32_t CameraRegisterPluginStream(std::uint32_t pluginId, PluginDataChunkRead read, PluginDataChunkWrite write,
+                                        PluginDataChunkGetSize getSize);
 std::int32_t CameraSetPluginStreamAlwaysCallback(std::uint32_t pluginId, PluginDataChunkAlways always);
 const PluginRegistry* CameraPluginRegistry();
 

@@ -31,10 +31,9 @@ constexpr std::intptr_t kCullNone = 1;
 constexpr std::intptr_t kAddressWrap = 1;
 
 // Saved, and restored, in this order.
-constexpr std::int32_t kSavedStates[] = {kStateDepthTest,      kStateDepthWrite,       kStateVertexAlpha,
-                                         kStateSourceBlend,    kStateDestinationBlend, kStateTextureRaster,
-                                         kStateTextureFilter,  kStateCullMode,         kStateTextureAddressU,
-                                         kStateTextureAddressV};
+constexpr std::int32_t kSavedStates[] = {
+    kStateDepthTest,     kStateDepthWrite,    kStateVertexAlpha, kStateSourceBlend,     kStateDestinationBlend,
+    kStateTextureRaster, kStateTextureFilter, kStateCullMode,    kStateTextureAddressU, kStateTextureAddressV};
 constexpr int kSavedStateCount = sizeof kSavedStates / sizeof kSavedStates[0];
 
 // The logo keeps 16 pixels from the left edge, 24 from the bottom and 48 in all from the top.

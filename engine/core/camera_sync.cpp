@@ -66,8 +66,8 @@ void BuildParallelCorners(Camera* camera, const Matrix& world)
     for (int k = 0; k < kFrustumCornerCount; ++k) {
         const float z = k < 4 ? camera->nearPlane : camera->farPlane;
         const float* signs = kCornerSigns[k % 4];
-        camera->frustumCorners[k] = Vector3{signs[0] * window.x - offset.x * (1.0f - z),
-                                            signs[1] * window.y + offset.y * (1.0f - z), z};
+        camera->frustumCorners[k] =
+            Vector3{signs[0] * window.x - offset.x * (1.0f - z), signs[1] * window.y + offset.y * (1.0f - z), z};
     }
     Vector3TransformPoints(camera->frustumCorners, camera->frustumCorners, kFrustumCornerCount, &world);
 }

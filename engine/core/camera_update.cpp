@@ -35,14 +35,13 @@ Camera* CameraEndUpdateDefault(Camera* camera)
 // The driver only reads the colour.
 Camera* CameraClear(Camera* camera, const ColorRGBA* colour, std::int32_t flags)
 {
-    return StandardFunctionCall(kStandardCameraClear, camera, const_cast<ColorRGBA*>(colour), flags) ? camera
-                                                                                                     : nullptr;
+    return StandardFunctionCall(kStandardCameraClear, camera, const_cast<ColorRGBA*>(colour), flags) ? camera : nullptr;
 }
 
 Camera* CameraShowRaster(Camera* camera, void* window, std::int32_t flags)
 {
     return camera->frameBuffer != nullptr && RasterShowRaster(camera->frameBuffer, window, flags) != nullptr ? camera
-                                                                                                              : nullptr;
+                                                                                                             : nullptr;
 }
 
 }  // namespace ox

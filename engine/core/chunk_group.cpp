@@ -32,9 +32,9 @@ ChunkGroupModule* Module()
 void* ChunkGroupModuleOpen(void* instance, std::int32_t offset, std::int32_t)
 {
     moduleOffset = offset;
-    FreeList* groups = FreeListCreateFull(sizeof(ChunkGroup), static_cast<std::uint32_t>(entriesPerBlock),
-                                          alignof(ChunkGroup), static_cast<std::uint32_t>(blocksToReserve), nullptr,
-                                          kHintGroupList);
+    FreeList* groups =
+        FreeListCreateFull(sizeof(ChunkGroup), static_cast<std::uint32_t>(entriesPerBlock), alignof(ChunkGroup),
+                           static_cast<std::uint32_t>(blocksToReserve), nullptr, kHintGroupList);
     if (!groups) {
         return nullptr;
     }

@@ -79,7 +79,6 @@ struct EngineDriver {
 
 // Calls the record's handler; when it refuses, answers requests 13 to 18 itself as far as it can.
 // A failure records error 24 (request refused) for the core and returns 0.
-int EngineDeviceRequest(const DeviceRecord* record, std::int32_t request, void* out, void* in,
-                        std::int32_t argument);
+int EngineDeviceRequest(const DeviceRecord* record, std::int32_t request, void* out, void* in, std::int32_t argument);
 
 }  // namespace ox

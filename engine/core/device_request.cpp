@@ -45,8 +45,7 @@ bool AnswerRefusedRequest(std::int32_t request, void* out, std::int32_t argument
 
 }  // namespace
 
-int EngineDeviceRequest(const DeviceRecord* record, std::int32_t request, void* out, void* in,
-                        std::int32_t argument)
+int EngineDeviceRequest(const DeviceRecord* record, std::int32_t request, void* out, void* in, std::int32_t argument)
 {
     if (record->requestHandler != nullptr) {
         const int result = record->requestHandler(request, out, in, argument);

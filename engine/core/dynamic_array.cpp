@@ -67,8 +67,7 @@ DynamicArray* DynamicArrayCreate(std::int32_t elementSize, MemoryHint hint)
 
 void* DynamicArrayAdd(DynamicArray* array, MemoryHint hint)
 {
-    return Append(array, 1, array->count >= array->capacity, std::int64_t{array->capacity} + array->capacity / 4,
-                  hint);
+    return Append(array, 1, array->count >= array->capacity, std::int64_t{array->capacity} + array->capacity / 4, hint);
 }
 
 void* DynamicArrayAddMany(DynamicArray* array, std::int32_t n, MemoryHint hint)

@@ -109,8 +109,8 @@ int EngineOpen(EngineOpenParams* params)
     std::memcpy(grown, &staticInstance, sizeof(EngineInstance));
     engineInstance = grown;
     // Without the driver's record and its standard functions nothing could be drawn: both are required.
-    if (EngineDeviceRequest(driverRecord, kDeviceRequestGetDeviceRecord, &grown->deviceRecord,
-                            &grown->memoryFunctions, 0) == 0 ||
+    if (EngineDeviceRequest(driverRecord, kDeviceRequestGetDeviceRecord, &grown->deviceRecord, &grown->memoryFunctions,
+                            0) == 0 ||
         EngineDeviceRequest(driverRecord, kDeviceRequestOpen, nullptr, params, 0) == 0) {
         ReleaseGrownInstance();
         return 0;

@@ -40,9 +40,8 @@ struct EngineInstance {
 
 // Plug-in data lies behind the fixed part at 8-byte aligned offsets (pointers live in it).
 constexpr std::int32_t kPluginDataAlignment = 8;
-constexpr std::int32_t kEngineInstanceFixedSize =
-    static_cast<std::int32_t>((sizeof(EngineInstance) + kPluginDataAlignment - 1) / kPluginDataAlignment *
-                              kPluginDataAlignment);
+constexpr std::int32_t kEngineInstanceFixedSize = static_cast<std::int32_t>(
+    (sizeof(EngineInstance) + kPluginDataAlignment - 1) / kPluginDataAlignment * kPluginDataAlignment);
 
 // Every engine module, driver function and plug-in reaches the instance through this pointer.
 extern EngineInstance* engineInstance;

@@ -22,8 +22,7 @@ std::int32_t QueryNumber(std::int32_t request, std::int32_t failure)
     return Query(request, &value, 0) ? value : failure;
 }
 
-template <typename Record>
-Record* QueryRecord(std::int32_t request, Record* out, std::int32_t index)
+template <typename Record> Record* QueryRecord(std::int32_t request, Record* out, std::int32_t index)
 {
     if (out == nullptr) {
         ErrorReport(kPluginIdCore, kErrorInvalidArgument);

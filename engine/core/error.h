@@ -53,8 +53,7 @@ const EngineError* ErrorSet(const EngineError* error);
 EngineError* ErrorGet(EngineError* error);
 
 // Reporters hand message texts along with a code; the engine never shows them.
-template <typename... Messages>
-constexpr std::uint32_t ErrorMakeCode(std::uint32_t code, const Messages&...)
+template <typename... Messages> constexpr std::uint32_t ErrorMakeCode(std::uint32_t code, const Messages&...)
 {
     return code;
 }

@@ -1,8 +1,8 @@
 #include "engine/core/frame.h"
 
 #include "engine/core/engine_instance.h"
-#include "engine/core/free_list.h"
 #include "engine/core/frame_links.h"
+#include "engine/core/free_list.h"
 
 namespace ox {
 
@@ -54,10 +54,9 @@ FrameModule* FrameModuleData()
 
 void* FrameModuleOpen(void* instance, std::int32_t offset, std::int32_t)
 {
-    FreeList* frames = FreeListCreateFull(static_cast<std::uint32_t>(frameRegistry.totalSize),
-                                          static_cast<std::uint32_t>(entriesPerBlock), kFrameAlignment,
-                                          static_cast<std::uint32_t>(blocksToReserve), &frameListRecord,
-                                          kHintFrameList);
+    FreeList* frames = FreeListCreateFull(
+        static_cast<std::uint32_t>(frameRegistry.totalSize), static_cast<std::uint32_t>(entriesPerBlock),
+        kFrameAlignment, static_cast<std::uint32_t>(blocksToReserve), &frameListRecord, kHintFrameList);
     if (!frames) {
         return nullptr;
     }

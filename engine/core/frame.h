@@ -54,13 +54,13 @@ struct Frame {
 };
 
 // Private flags of a frame; the update passes never touch the bits 0xF0.
-constexpr std::uint8_t kFrameHierarchyStale = 0x01;    // root: world matrices of the hierarchy stale
-constexpr std::uint8_t kFrameHierarchyListed = 0x02;   // root: on the dirty list, objects await their sync
+constexpr std::uint8_t kFrameHierarchyStale = 0x01;   // root: world matrices of the hierarchy stale
+constexpr std::uint8_t kFrameHierarchyListed = 0x02;  // root: on the dirty list, objects await their sync
 constexpr std::uint8_t kFrameOnDirtyList = 0x03;
-constexpr std::uint8_t kFrameWorldStale = 0x04;        // this world matrix and those below must be recomputed
-constexpr std::uint8_t kFrameObjectsStale = 0x08;      // this frame's objects are to be synced
+constexpr std::uint8_t kFrameWorldStale = 0x04;    // this world matrix and those below must be recomputed
+constexpr std::uint8_t kFrameObjectsStale = 0x08;  // this frame's objects are to be synced
 constexpr std::uint8_t kFrameChanged = 0x0C;
-constexpr std::uint8_t kFrameCallerMemory = 0x10;      // released by the caller, not the free list
+constexpr std::uint8_t kFrameCallerMemory = 0x10;  // released by the caller, not the free list
 
 // The module's area in the engine instance.
 struct FrameModule {

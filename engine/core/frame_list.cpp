@@ -18,8 +18,8 @@ constexpr MemoryHint kHintFrameListArray = 0x4000E;
 FrameList* FrameListInitialize(FrameList* list, Frame* root)
 {
     const std::int32_t count = FrameCount(root);
-    auto* frames = static_cast<Frame**>(MemoryAlloc(sizeof(Frame*) * static_cast<std::size_t>(count),
-                                                     kHintFrameListArray));
+    auto* frames =
+        static_cast<Frame**>(MemoryAlloc(sizeof(Frame*) * static_cast<std::size_t>(count), kHintFrameListArray));
     if (!frames) {
         ErrorReport(kPluginIdCore, kErrorOutOfMemory);
         return nullptr;

@@ -6,8 +6,7 @@ namespace ox {
 namespace {
 
 // A refused combine operation leaves its error in the slot; the frame is marked dirty all the same.
-template <typename Change>
-Frame* ChangeModelling(Frame* frame, Change change)
+template <typename Change> Frame* ChangeModelling(Frame* frame, Change change)
 {
     change(&frame->modelling);
     return FrameMarkDirty(frame);

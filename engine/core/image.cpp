@@ -180,8 +180,7 @@ std::int32_t ImageComputeStride(std::int32_t width, std::int32_t depth)
 {
     const std::int64_t rowBytes = static_cast<std::int64_t>((depth + 7) / 8) * width;
     const std::int64_t stride = (rowBytes + 3) / 4 * 4;
-    return rowBytes < 0 || stride > std::numeric_limits<std::int32_t>::max() ? -1
-                                                                             : static_cast<std::int32_t>(stride);
+    return rowBytes < 0 || stride > std::numeric_limits<std::int32_t>::max() ? -1 : static_cast<std::int32_t>(stride);
 }
 
 std::int32_t ImagePaletteEntries(std::int32_t depth)

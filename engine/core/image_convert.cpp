@@ -135,8 +135,7 @@ int ImageCopySameDepth(Image* destination, const Image* source)
         return 0;
     }
     if (destination->palette != nullptr && source->palette != nullptr && Palettised(destination->depth)) {
-        std::memcpy(destination->palette, source->palette,
-                    ImagePaletteEntries(destination->depth) * sizeof(ColorRGBA));
+        std::memcpy(destination->palette, source->palette, ImagePaletteEntries(destination->depth) * sizeof(ColorRGBA));
     }
     const std::size_t rowBytes = static_cast<std::size_t>((destination->depth + 7) / 8) * destination->width;
     for (std::int32_t y = 0; y < destination->height; ++y) {

@@ -34,8 +34,7 @@ using ImageSearchFunction = void* (*)(char* fullName, void* context);
 // Calls the function with each directory of the path followed by the name (or with the name alone
 // when it is absolute or the path is empty); extra bytes are left for the function to append to the
 // full name. A search function must not start another search: the name buffer is shared.
-const char* ImageSearchPath(const char* fileName, std::size_t extraBytes, ImageSearchFunction function,
-                            void* context);
+const char* ImageSearchPath(const char* fileName, std::size_t extraBytes, ImageSearchFunction function, void* context);
 
 // The extension without its "."; null functions leave a registered format's functions as they are.
 int ImageRegisterFileFormat(const char* extension, ImageReadFunction read, ImageWriteFunction write);

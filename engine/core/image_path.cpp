@@ -74,8 +74,7 @@ char* ImageGetScratchBuffer(std::size_t size)
     return GrowBuffer(&module->scratch, &module->scratchSize, size, kHintScratch) ? module->scratch : nullptr;
 }
 
-const char* ImageSearchPath(const char* fileName, std::size_t extraBytes, ImageSearchFunction function,
-                            void* context)
+const char* ImageSearchPath(const char* fileName, std::size_t extraBytes, ImageSearchFunction function, void* context)
 {
     const char* path = ImageModuleData()->path;
     if (PathIsAbsolute(fileName) || path[0] == '\0') {

@@ -106,7 +106,8 @@ Image* ImageCreateResampled(const Image* image, std::int32_t width, std::int32_t
     const Image* source = image;
     if (image->depth != 32) {
         trueColor = ImageCreate(image->width, image->height, 32);
-        if (trueColor == nullptr || ImageAllocatePixels(trueColor) == nullptr || ImageCopy(trueColor, image) == nullptr) {
+        if (trueColor == nullptr || ImageAllocatePixels(trueColor) == nullptr ||
+            ImageCopy(trueColor, image) == nullptr) {
             if (trueColor != nullptr) {
                 ImageDestroy(trueColor);
             }

@@ -73,8 +73,8 @@ const Image* ImageStreamWrite(const Image* image, Stream* stream)
         return nullptr;
     }
     const ImageStruct fields{image->width, image->height, image->depth, image->stride};
-    if (StreamWriteChunkHeader(stream, kChunkImage, ImageStreamGetSize(image), kChunkWriteVersion,
-                               kChunkWriteBuild) == nullptr ||
+    if (StreamWriteChunkHeader(stream, kChunkImage, ImageStreamGetSize(image), kChunkWriteVersion, kChunkWriteBuild) ==
+            nullptr ||
         StreamWriteChunkHeader(stream, kChunkStruct, kStructSize, kChunkWriteVersion, kChunkWriteBuild) == nullptr ||
         StreamWriteInt32(stream, &fields, kStructSize) == nullptr ||
         StreamWrite(stream, image->pixels, RowBytes(image)) == nullptr ||
@@ -103,8 +103,7 @@ Image* ImageStreamRead(Stream* stream)
         return nullptr;
     }
     if (ImageAllocatePixels(image) == nullptr || !ReadRows(stream, image, stored.stride) ||
-        (PaletteBytes(image) != 0 &&
-         StreamRead(stream, image->palette, PaletteBytes(image)) != PaletteBytes(image))) {
+        (PaletteBytes(image) != 0 && StreamRead(stream, image->palette, PaletteBytes(image)) != PaletteBytes(image))) {
         ImageDestroy(image);
         return nullptr;
     }

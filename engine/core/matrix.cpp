@@ -110,7 +110,9 @@ void* MatrixModuleOpen(void* instance, std::int32_t offset, std::int32_t)
         moduleOffset = -1;
         return nullptr;
     }
-    *MatrixModuleData() = MatrixModule{&matrixList, kMatrixFlagIdentity, MatrixMultiplyPlain,
+    *MatrixModuleData() = MatrixModule{&matrixList,
+                                       kMatrixFlagIdentity,
+                                       MatrixMultiplyPlain,
                                        {kDefaultTolerance, kDefaultTolerance, kDefaultTolerance}};
     return instance;
 }

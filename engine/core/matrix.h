@@ -74,7 +74,6 @@ Matrix* MatrixRotateCosSin(Matrix* matrix, const Vector3* unitAxis, float oneMin
 Matrix* MatrixScale(Matrix* matrix, const Vector3* scale, std::int32_t combine);
 Matrix* MatrixTranslate(Matrix* matrix, const Vector3* translation, std::int32_t combine);
 Matrix* MatrixTransform(Matrix* matrix, const Matrix* other, std::int32_t combine);
-const Matrix* MatrixQueryRotation(const Matrix* matrix, Vector3* unitAxis, float* degrees,
-                                  Vector3* pointOnAxis);
+const Matrix* MatrixQueryRotation(const Matrix* matrix, Vector3* unitAxis, float* degrees, Vector3* pointOnAxis);
 
 }  // namespace ox

@@ -68,8 +68,7 @@ Vector3 PointOnAxis(const Matrix& m, const Vector3& axis)
 
 }  // namespace
 
-Matrix* MatrixRotateCosSin(Matrix* matrix, const Vector3* unitAxis, float oneMinusCos, float sine,
-                           std::int32_t combine)
+Matrix* MatrixRotateCosSin(Matrix* matrix, const Vector3* unitAxis, float oneMinusCos, float sine, std::int32_t combine)
 {
     if (!CombineIsValid(combine)) {
         return nullptr;

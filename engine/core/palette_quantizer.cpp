@@ -78,8 +78,7 @@ ColorStatistics Merge(const ColorStatistics& a, const ColorStatistics& b)
     for (std::int32_t channel = 0; channel < kPaletteQuantizerChannels; ++channel) {
         merged.sums[channel] = a.sums[channel] + b.sums[channel];
     }
-    merged.variance =
-        a.variance + b.variance + SquaredDistanceOfMeans(a, b) / (1.0f / a.weight + 1.0f / b.weight);
+    merged.variance = a.variance + b.variance + SquaredDistanceOfMeans(a, b) / (1.0f / a.weight + 1.0f / b.weight);
     return merged;
 }
 
@@ -105,8 +104,7 @@ ColorRGBA MeanColor(const ColorStatistics& statistics)
 {
     std::uint8_t channels[kPaletteQuantizerChannels] = {};
     for (std::int32_t channel = 0; channel < kPaletteQuantizerChannels && statistics.weight > 0.0f; ++channel) {
-        const float value =
-            statistics.sums[channel] / statistics.weight * kInverseChannelWeights[channel] * kMeanScale;
+        const float value = statistics.sums[channel] / statistics.weight * kInverseChannelWeights[channel] * kMeanScale;
         channels[channel] = value >= 255.0f ? 255 : value > 0.0f ? static_cast<std::uint8_t>(value) : 0;
     }
     return ColorRGBA{channels[0], channels[1], channels[2], channels[3]};
@@ -179,8 +177,8 @@ void Finalise(PaletteQuantizerNode* node, std::int32_t level, const Coordinates 
         statistics.variance = std::max(0.0f, statistics.variance - squaredSums / statistics.weight);
         const std::int32_t shift = kMaxDepth - treeDepth;
         for (std::int32_t channel = 0; channel < kPaletteQuantizerChannels; ++channel) {
-            statistics.sums[channel] += statistics.weight * static_cast<float>(coordinates[channel] << shift) /
-                                        255.0f * kChannelWeights[channel];
+            statistics.sums[channel] += statistics.weight * static_cast<float>(coordinates[channel] << shift) / 255.0f *
+                                        kChannelWeights[channel];
         }
         return;
     }
@@ -195,7 +193,11 @@ void Finalise(PaletteQuantizerNode* node, std::int32_t level, const Coordinates 
     }
 }
 
-enum class Overlap { kNone, kPartial, kInside };
+enum class Overlap {
+    kNone,
+    kPartial,
+    kInside
+};
 
 // How the coordinates of a node whose sides are 2^span long lie against the box.
 Overlap OverlapOf(const Coordinates coordinates, std::int32_t span, const PaletteQuantizerBox& box)
@@ -299,7 +301,8 @@ std::int32_t MostVariedBox(const PaletteQuantizer* quantizer, std::int32_t boxCo
 {
     std::int32_t chosen = -1;
     for (std::int32_t i = 0; i < boxCount; ++i) {
-        if (quantizer->boxVariances[i] > 0.0f && (chosen < 0 || quantizer->boxVariances[i] > quantizer->boxVariances[chosen])) {
+        if (quantizer->boxVariances[i] > 0.0f &&
+            (chosen < 0 || quantizer->boxVariances[i] > quantizer->boxVariances[chosen])) {
             chosen = i;
         }
     }
@@ -361,8 +364,8 @@ int PaletteQuantizerInit(PaletteQuantizer* quantizer)
             interleave[i] |= static_cast<std::uint32_t>((i >> bit) & 1) << (4 * (treeDepth - 1 - bit));
         }
     }
-    quantizer->nodes = FreeListCreate(sizeof(PaletteQuantizerNode), kNodesPerBlock, alignof(PaletteQuantizerNode),
-                                      kHintNodes);
+    quantizer->nodes =
+        FreeListCreate(sizeof(PaletteQuantizerNode), kNodesPerBlock, alignof(PaletteQuantizerNode), kHintNodes);
     quantizer->root = quantizer->nodes != nullptr ? NewNode(quantizer) : nullptr;
     if (quantizer->root == nullptr) {
         PaletteQuantizerDeInit(quantizer);

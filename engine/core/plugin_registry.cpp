@@ -234,8 +234,7 @@ const PluginRegistry* PluginRegistryDeInitObject(const PluginRegistry* registry,
     return registry;
 }
 
-const PluginRegistry* PluginRegistryCopyObject(const PluginRegistry* registry, void* destination,
-                                               const void* source)
+const PluginRegistry* PluginRegistryCopyObject(const PluginRegistry* registry, void* destination, const void* source)
 {
     for (const PluginEntry* entry = registry->first; entry != nullptr; entry = entry->next) {
         entry->copy(destination, source, entry->offset, entry->size);
@@ -243,9 +242,8 @@ const PluginRegistry* PluginRegistryCopyObject(const PluginRegistry* registry, v
     return registry;
 }
 
-std::int32_t PluginRegistryAddPluginStream(PluginRegistry* registry, std::uint32_t pluginId,
-                                           PluginDataChunkRead read, PluginDataChunkWrite write,
-                                           PluginDataChunkGetSize getSize)
+std::int32_t PluginRegistryAddPluginStream(PluginRegistry* registry, std::uint32_t pluginId, PluginDataChunkRead read,
+                                           PluginDataChunkWrite write, PluginDataChunkGetSize getSize)
 {
     return InstallOnEntry(registry, pluginId, [&](PluginEntry* entry) {
         entry->read = read;
@@ -266,12 +264,11 @@ std::int32_t PluginRegistryAddPluginRightsCallback(PluginRegistry* registry, std
     return InstallOnEntry(registry, pluginId, [&](PluginEntry* entry) { entry->rights = rights; });
 }
 
-const PluginRegistry* PluginRegistryInvokeRights(const PluginRegistry* registry, std::uint32_t pluginId,
-                                                 void* object, std::uint32_t value)
+const PluginRegistry* PluginRegistryInvokeRights(const PluginRegistry* registry, std::uint32_t pluginId, void* object,
+                                                 std::uint32_t value)
 {
     const PluginEntry* entry = FindEntry(registry, pluginId);
-    if (entry == nullptr || entry->rights == nullptr ||
-        entry->rights(object, entry->offset, entry->size, value) == 0) {
+    if (entry == nullptr || entry->rights == nullptr || entry->rights(object, entry->offset, entry->size, value) == 0) {
         return nullptr;
     }
     return registry;

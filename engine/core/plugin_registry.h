@@ -12,8 +12,8 @@ using PluginObjectDestructor = void* (*)(void* object, std::int32_t offset, std:
 using PluginObjectCopy = void* (*)(void* destination, const void* source, std::int32_t offset, std::int32_t size);
 using PluginDataChunkRead = Stream* (*)(Stream* stream, std::int32_t length, void* object, std::int32_t offset,
                                         std::int32_t size);
-using PluginDataChunkWrite = Stream* (*)(Stream* stream, std::int32_t length, const void* object,
-                                         std::int32_t offset, std::int32_t size);
+using PluginDataChunkWrite = Stream* (*)(Stream* stream, std::int32_t length, const void* object, std::int32_t offset,
+                                         std::int32_t size);
 using PluginDataChunkGetSize = std::int32_t (*)(const void* object, std::int32_t offset, std::int32_t size);
 using PluginDataChunkAlways = int (*)(void* object, std::int32_t offset, std::int32_t size);
 using PluginDataChunkRights = int (*)(void* object, std::int32_t offset, std::int32_t size, std::uint32_t value);
@@ -64,18 +64,16 @@ int PluginRegistrySetStaticPluginsSize(PluginRegistry* registry, std::int32_t ro
 
 const PluginRegistry* PluginRegistryInitObject(const PluginRegistry* registry, void* object);
 const PluginRegistry* PluginRegistryDeInitObject(const PluginRegistry* registry, void* object);
-const PluginRegistry* PluginRegistryCopyObject(const PluginRegistry* registry, void* destination,
-                                               const void* source);
+const PluginRegistry* PluginRegistryCopyObject(const PluginRegistry* registry, void* destination, const void* source);
 
-std::int32_t PluginRegistryAddPluginStream(PluginRegistry* registry, std::uint32_t pluginId,
-                                           PluginDataChunkRead read, PluginDataChunkWrite write,
-                                           PluginDataChunkGetSize getSize);
+std::int32_t PluginRegistryAddPluginStream(PluginRegistry* registry, std::uint32_t pluginId, PluginDataChunkRead read,
+                                           PluginDataChunkWrite write, PluginDataChunkGetSize getSize);
 std::int32_t PluginRegistryAddPluginStreamAlwaysCallback(PluginRegistry* registry, std::uint32_t pluginId,
                                                          PluginDataChunkAlways always);
 std::int32_t PluginRegistryAddPluginRightsCallback(PluginRegistry* registry, std::uint32_t pluginId,
                                                    PluginDataChunkRights rights);
-const PluginRegistry* PluginRegistryInvokeRights(const PluginRegistry* registry, std::uint32_t pluginId,
-                                                 void* object, std::uint32_t value);
+const PluginRegistry* PluginRegistryInvokeRights(const PluginRegistry* registry, std::uint32_t pluginId, void* object,
+                                                 std::uint32_t value);
 
 // Bytes of the object's extension-chunk body: every sub-chunk with its 12-byte header.
 std::int32_t PluginRegistryGetDataChunksSize(const PluginRegistry* registry, const void* object);

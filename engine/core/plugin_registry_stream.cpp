@@ -93,8 +93,8 @@ bool WalkSubChunks(const PluginRegistry* registry, Stream* stream, std::uint32_t
             return false;
         }
         const PluginEntry* entry = registry ? FindEntry(registry, type) : nullptr;
-        const bool done = entry && entry->read ? ReadSubChunk(entry, stream, length, object)
-                                               : StreamSkip(stream, length) != nullptr;
+        const bool done =
+            entry && entry->read ? ReadSubChunk(entry, stream, length, object) : StreamSkip(stream, length) != nullptr;
         if (!done) {
             return false;
         }
@@ -105,8 +105,7 @@ bool WalkSubChunks(const PluginRegistry* registry, Stream* stream, std::uint32_t
 
 }  // namespace
 
-const PluginRegistry* PluginRegistryWriteDataChunks(const PluginRegistry* registry, Stream* stream,
-                                                    const void* object)
+const PluginRegistry* PluginRegistryWriteDataChunks(const PluginRegistry* registry, Stream* stream, const void* object)
 {
     const std::int32_t size = PluginRegistryGetDataChunksSize(registry, object);
     if (!StreamWriteChunkHeader(stream, kChunkExtension, static_cast<std::uint32_t>(size), kChunkWriteVersion,

@@ -7,8 +7,7 @@
 
 namespace ox {
 
-const PluginRegistry* PluginRegistryWriteDataChunks(const PluginRegistry* registry, Stream* stream,
-                                                    const void* object);
+const PluginRegistry* PluginRegistryWriteDataChunks(const PluginRegistry* registry, Stream* stream, const void* object);
 // Finds the next extension chunk and hands each sub-chunk to its plug-in's reader (sub-chunks of
 // unknown ids are skipped), then calls every plug-in's always callback. A reader sees a stream that
 // ends with its sub-chunk, and the stream continues after the sub-chunk whatever the reader read.

@@ -12,7 +12,7 @@ namespace ox {
 struct FreeList;
 
 struct Raster {
-    Raster* parent;  // itself for a top-level raster, else the top-level raster whose pixels it shares
+    Raster* parent;         // itself for a top-level raster, else the top-level raster whose pixels it shares
     std::uint8_t* pixels;   // of the locked level; null when not locked
     std::uint8_t* palette;  // null when not locked
     std::int32_t width;

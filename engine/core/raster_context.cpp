@@ -66,9 +66,8 @@ int RasterClear(std::uint32_t pixelValue)
     if (!ContextPushed()) {
         return 0;
     }
-    return StandardFunctionCall(kStandardRasterClear, nullptr, nullptr, static_cast<std::int32_t>(pixelValue)) != 0
-               ? 1
-               : 0;
+    return StandardFunctionCall(kStandardRasterClear, nullptr, nullptr, static_cast<std::int32_t>(pixelValue)) != 0 ? 1
+                                                                                                                    : 0;
 }
 
 int RasterClearRect(const RasterRect* rect, std::uint32_t pixelValue)

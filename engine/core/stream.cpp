@@ -228,9 +228,8 @@ void CloseMemory(Stream* stream, StreamMemory* memory)
 void* StreamModuleOpen(void* instance, std::int32_t offset, std::int32_t)
 {
     moduleOffset = offset;
-    FreeList* streams = FreeListCreateFull(sizeof(Stream), static_cast<std::uint32_t>(entriesPerBlock),
-                                           alignof(Stream), static_cast<std::uint32_t>(blocksToReserve), nullptr,
-                                           kHintStreamList);
+    FreeList* streams = FreeListCreateFull(sizeof(Stream), static_cast<std::uint32_t>(entriesPerBlock), alignof(Stream),
+                                           static_cast<std::uint32_t>(blocksToReserve), nullptr, kHintStreamList);
     if (!streams) {
         return nullptr;
     }

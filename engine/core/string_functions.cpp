@@ -38,23 +38,9 @@ signed char FoldToLower(char c)
 int EngineInstallStringFunctions()
 {
     engineInstance->stringFunctions = StringFunctions{
-        &std::sprintf,
-        &std::vsprintf,
-        &std::strcpy,
-        &std::strncpy,
-        &std::strcat,
-        &std::strncat,
-        &StringFindLastChar,
-        &StringFindChar,
-        &FindSubstring,
-        &std::strcmp,
-        &std::strncmp,
-        &StringCompareNoCase,
-        &std::strlen,
-        &StringToUpper,
-        &StringToLower,
-        &std::strtok,
-        &std::sscanf,
+        &std::sprintf,       &std::vsprintf,  &std::strcpy,   &std::strncpy, &std::strcat,  &std::strncat,
+        &StringFindLastChar, &StringFindChar, &FindSubstring, &std::strcmp,  &std::strncmp, &StringCompareNoCase,
+        &std::strlen,        &StringToUpper,  &StringToLower, &std::strtok,  &std::sscanf,
     };
     return 1;
 }

@@ -81,14 +81,13 @@ void* TextureModuleOpen(void* instance, std::int32_t offset, std::int32_t)
         return nullptr;
     }
     module->logo = LogoRasterGet();
-    module->textures = FreeListCreateFull(static_cast<std::uint32_t>(textureRegistry.totalSize),
-                                          static_cast<std::uint32_t>(textureEntriesPerBlock), alignof(Texture),
-                                          static_cast<std::uint32_t>(textureBlocksToReserve), &textureList,
-                                          kHintTextureList);
-    module->dictionaryList = FreeListCreateFull(
-        static_cast<std::uint32_t>(dictionaryRegistry.totalSize), static_cast<std::uint32_t>(dictionaryEntriesPerBlock),
-        alignof(TextureDictionary), static_cast<std::uint32_t>(dictionaryBlocksToReserve), &dictionaryList,
-        kHintDictionaryList);
+    module->textures = FreeListCreateFull(
+        static_cast<std::uint32_t>(textureRegistry.totalSize), static_cast<std::uint32_t>(textureEntriesPerBlock),
+        alignof(Texture), static_cast<std::uint32_t>(textureBlocksToReserve), &textureList, kHintTextureList);
+    module->dictionaryList =
+        FreeListCreateFull(static_cast<std::uint32_t>(dictionaryRegistry.totalSize),
+                           static_cast<std::uint32_t>(dictionaryEntriesPerBlock), alignof(TextureDictionary),
+                           static_cast<std::uint32_t>(dictionaryBlocksToReserve), &dictionaryList, kHintDictionaryList);
     module->read = &TextureReadDefault;
     module->find = &TextureFindDefault;
     module->generateMipmaps = &TextureGenerateMipmapsDefault;

@@ -117,8 +117,7 @@ Texture* TextureDictionaryAddTexture(TextureDictionary* dictionary, Texture* tex
 Texture* TextureDictionaryRemoveTexture(Texture* texture);
 // Names compare ignoring ASCII letter case; the reference count is not changed.
 Texture* TextureDictionaryFindNamedTexture(TextureDictionary* dictionary, const char* name);
-TextureDictionary* TextureDictionaryForAllTextures(TextureDictionary* dictionary, TextureCallback callback,
-                                                   void* data);
+TextureDictionary* TextureDictionaryForAllTextures(TextureDictionary* dictionary, TextureCallback callback, void* data);
 int TextureDictionaryForAll(TextureDictionaryCallback callback, void* data);
 TextureDictionary* TextureDictionarySetCurrent(TextureDictionary* dictionary);
 TextureDictionary* TextureDictionaryGetCurrent();
@@ -132,8 +131,8 @@ std::int32_t TextureDictionaryRegisterPlugin(std::int32_t size, std::uint32_t pl
                                              PluginObjectCopy copy);
 std::int32_t TextureGetPluginOffset(std::uint32_t pluginId);
 std::int32_t TextureDictionaryGetPluginOffset(std::uint32_t pluginId);
-std::int32_t TextureRegisterPluginStream(std::uint32_t pluginId, PluginDataChunkRead read,
-                                         PluginDataChunkWrite write, PluginDataChunkGetSize getSize);
+std::int32_t TextureRegisterPluginStream(std::uint32_t pluginId, PluginDataChunkRead read, PluginDataChunkWrite write,
+                                         PluginDataChunkGetSize getSize);
 std::int32_t TextureDictionaryRegisterPluginStream(std::uint32_t pluginId, PluginDataChunkRead read,
                                                    PluginDataChunkWrite write, PluginDataChunkGetSize getSize);
 std::int32_t TextureSetPluginStreamAlwaysCallback(std::uint32_t pluginId, PluginDataChunkAlways always);

@@ -12,8 +12,7 @@ constexpr MemoryHint kHintDictionary = 0x30016;
 
 TextureDictionary* DictionaryFromModuleLink(ListLink* link)
 {
-    return reinterpret_cast<TextureDictionary*>(reinterpret_cast<char*>(link) -
-                                                offsetof(TextureDictionary, inModule));
+    return reinterpret_cast<TextureDictionary*>(reinterpret_cast<char*>(link) - offsetof(TextureDictionary, inModule));
 }
 
 bool SameNameIgnoringCase(const char* a, const char* b)
@@ -105,8 +104,7 @@ Texture* TextureDictionaryFindNamedTexture(TextureDictionary* dictionary, const 
     return nullptr;
 }
 
-TextureDictionary* TextureDictionaryForAllTextures(TextureDictionary* dictionary, TextureCallback callback,
-                                                   void* data)
+TextureDictionary* TextureDictionaryForAllTextures(TextureDictionary* dictionary, TextureCallback callback, void* data)
 {
     for (ListLink* link = dictionary->textures.next; link != &dictionary->textures;) {
         ListLink* next = link->next;

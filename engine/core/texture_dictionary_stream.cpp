@@ -88,9 +88,9 @@ TextureDictionary* Answer(TextureDictionaryReadStatus* status, TextureDictionary
 
 std::uint32_t TextureDictionaryStreamGetSize(const TextureDictionary* dictionary)
 {
-    std::uint32_t size = kChunkHeaderSize + kStructBodySize + kChunkHeaderSize +
-                         static_cast<std::uint32_t>(PluginRegistryGetDataChunksSize(TextureDictionaryRegistry(),
-                                                                                   dictionary));
+    std::uint32_t size =
+        kChunkHeaderSize + kStructBodySize + kChunkHeaderSize +
+        static_cast<std::uint32_t>(PluginRegistryGetDataChunksSize(TextureDictionaryRegistry(), dictionary));
     for (ListLink* link = dictionary->textures.next; link != &dictionary->textures; link = link->next) {
         std::uint32_t chunk = 0;
         if (!NativeChunkSize(TextureFromDictionaryLink(link), &chunk)) {
@@ -124,7 +124,7 @@ const TextureDictionary* TextureDictionaryStreamWrite(const TextureDictionary* d
         }
     }
     return PluginRegistryWriteDataChunks(TextureDictionaryRegistry(), stream, dictionary) != nullptr ? dictionary
-                                                                                                      : nullptr;
+                                                                                                     : nullptr;
 }
 
 TextureDictionary* TextureDictionaryStreamRead(Stream* stream, TextureDictionaryReadStatus* status)

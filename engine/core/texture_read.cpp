@@ -131,8 +131,7 @@ Image* ReadLevelImage(Raster* raster, const char* name, const char* mask, std::i
 }
 
 // Every level of a raster whose levels come from files of their own.
-Raster* FillLevelsFromFiles(Raster* raster, Image* top, const char* name, const char* mask,
-                            std::int32_t creationFlags)
+Raster* FillLevelsFromFiles(Raster* raster, Image* top, const char* name, const char* mask, std::int32_t creationFlags)
 {
     const std::int32_t count = RasterGetNumLevels(raster);
     std::vector<Image*> images{top};
@@ -146,9 +145,9 @@ Raster* FillLevelsFromFiles(Raster* raster, Image* top, const char* name, const 
         images.push_back(image);
     }
     ColorRGBA palette[256];
-    if (Palettised(raster) && TextureQuantizeLevels(palette, nullptr, images.data(),
-                                                    static_cast<std::int32_t>(images.size()),
-                                                    PaletteDepth(raster)) == 0) {
+    if (Palettised(raster) &&
+        TextureQuantizeLevels(palette, nullptr, images.data(), static_cast<std::int32_t>(images.size()),
+                              PaletteDepth(raster)) == 0) {
         DestroyImages(images);
         RasterDestroy(raster);
         return nullptr;

@@ -70,14 +70,13 @@ const Texture* TextureStreamWrite(const Texture* texture, Stream* stream)
     if (texture->raster != nullptr && (texture->raster->format & kRasterFormatAutoMipmap) == 0) {
         word |= kWordLevelsNotAutomatic;
     }
-    const bool written =
-        StreamWriteChunkHeader(stream, kChunkTexture, TextureStreamGetSize(texture), kChunkWriteVersion,
-                               kChunkWriteBuild) != nullptr &&
-        StreamWriteChunkHeader(stream, kChunkStruct, kStructBodySize, kChunkWriteVersion, kChunkWriteBuild) !=
-            nullptr &&
-        StreamWriteInt32(stream, &word, sizeof word) != nullptr && StreamWriteString(texture->name, stream) &&
-        StreamWriteString(texture->mask, stream) &&
-        PluginRegistryWriteDataChunks(TextureRegistry(), stream, texture) != nullptr;
+    const bool written = StreamWriteChunkHeader(stream, kChunkTexture, TextureStreamGetSize(texture),
+                                                kChunkWriteVersion, kChunkWriteBuild) != nullptr &&
+                         StreamWriteChunkHeader(stream, kChunkStruct, kStructBodySize, kChunkWriteVersion,
+                                                kChunkWriteBuild) != nullptr &&
+                         StreamWriteInt32(stream, &word, sizeof word) != nullptr &&
+                         StreamWriteString(texture->name, stream) && StreamWriteString(texture->mask, stream) &&
+                         PluginRegistryWriteDataChunks(TextureRegistry(), stream, texture) != nullptr;
     return written ? texture : nullptr;
 }
 

@@ -60,8 +60,7 @@ Vector2 Scaled(const Vector2& v, float factor)
 
 // Length and inverse length come from the same rounded sum; a vector whose length is not positive
 // leaves a zero destination (the inverse table gives 0) and records error 25.
-template <typename V>
-float NormalizeWithError(V* out, const V& in)
+template <typename V> float NormalizeWithError(V* out, const V& in)
 {
     const float sum = SumOfSquares(in);
     const float length = VectorSqrt(sum);

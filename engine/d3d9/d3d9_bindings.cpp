@@ -25,8 +25,7 @@ int Answer(HRESULT result)
 }
 
 // The cache holds the value only when the device took it.
-template <typename T>
-int SetKeptOnSuccess(T** cached, T* value, HRESULT (IDirect3DDevice9::*set)(T*))
+template <typename T> int SetKeptOnSuccess(T** cached, T* value, HRESULT (IDirect3DDevice9::*set)(T*))
 {
     if (*cached == value) {
         return 1;

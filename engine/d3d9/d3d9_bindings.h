@@ -15,8 +15,7 @@ constexpr int kD3D9CachedRenderTargets = 4;
 constexpr DWORD kD3D9VertexFormatUnset = 0xFFFFFFFFu;
 
 // The value of an unset pointer entry.
-template <typename T>
-T* D3D9Unset()
+template <typename T> T* D3D9Unset()
 {
     return reinterpret_cast<T*>(~std::uintptr_t{0});
 }

@@ -36,8 +36,8 @@ Raster* MakeWindowRaster(IDirect3DSwapChain9* chain, IDirect3DSurface9* backBuff
     }
     const D3D9FormatInfo* info = D3D9GetFormatInfo(desc.Format);
     raster->depth = D3D9FormatDepth(desc.Format);
-    raster->format =
-        static_cast<std::uint8_t>(((info != nullptr ? info->engineWord : 0) >> kRasterFormatShift) & kRasterFormatPixelMask);
+    raster->format = static_cast<std::uint8_t>(((info != nullptr ? info->engineWord : 0) >> kRasterFormatShift) &
+                                               kRasterFormatPixelMask);
     D3D9NativeRaster* data = D3D9RasterData(raster);
     data->object = backBuffer;
     data->cube = 0;

@@ -161,31 +161,47 @@ ColorRGBA Grey(std::uint32_t grey, std::uint32_t alpha)
 ColorRGBA DecodeTexel(const std::uint8_t* bytes, D3DFORMAT format, const std::uint8_t* palette)
 {
     switch (format) {
-    case D3DFMT_A16B16G16R16: return ColorRGBA{bytes[1], bytes[3], bytes[5], bytes[7]};
-    case D3DFMT_R8G8B8: return ColorRGBA{bytes[2], bytes[1], bytes[0], 255};
-    case D3DFMT_X8R8G8B8: return ColorRGBA{bytes[2], bytes[1], bytes[0], 255};
-    case D3DFMT_A8R8G8B8: return ColorRGBA{bytes[2], bytes[1], bytes[0], bytes[3]};
-    case D3DFMT_R5G6B5: return Widen(Read16(bytes), 0, 5, 6, 5);
-    case D3DFMT_R3G3B2: return Widen(bytes[0], 0, 3, 3, 2);
+    case D3DFMT_A16B16G16R16:
+        return ColorRGBA{bytes[1], bytes[3], bytes[5], bytes[7]};
+    case D3DFMT_R8G8B8:
+        return ColorRGBA{bytes[2], bytes[1], bytes[0], 255};
+    case D3DFMT_X8R8G8B8:
+        return ColorRGBA{bytes[2], bytes[1], bytes[0], 255};
+    case D3DFMT_A8R8G8B8:
+        return ColorRGBA{bytes[2], bytes[1], bytes[0], bytes[3]};
+    case D3DFMT_R5G6B5:
+        return Widen(Read16(bytes), 0, 5, 6, 5);
+    case D3DFMT_R3G3B2:
+        return Widen(bytes[0], 0, 3, 3, 2);
     case D3DFMT_A1R5G5B5: {
         ColorRGBA texel = Widen(Read16(bytes), 0, 5, 5, 5);
         texel.alpha = (Read16(bytes) & 0x8000) != 0 ? 255 : 0;
         return texel;
     }
-    case D3DFMT_A4R4G4B4: return Widen(Read16(bytes), 4, 4, 4, 4);
-    case D3DFMT_A8R3G3B2: return Widen(Read16(bytes), 8, 3, 3, 2);
-    case D3DFMT_A2R10G10B10: return TenBits(Read32(bytes), false);
-    case D3DFMT_A2B10G10R10: return TenBits(Read32(bytes), true);
-    case D3DFMT_L16: return Grey(bytes[1], 255);
-    case D3DFMT_L8: return Grey(bytes[0], 255);
-    case D3DFMT_A8L8: return Grey(bytes[0], bytes[1]);
-    case D3DFMT_A4L4: return Grey((bytes[0] & 0xF) * 16u, (bytes[0] >> 4) * 16u);
-    case D3DFMT_A8: return ColorRGBA{255, 255, 255, bytes[0]};
+    case D3DFMT_A4R4G4B4:
+        return Widen(Read16(bytes), 4, 4, 4, 4);
+    case D3DFMT_A8R3G3B2:
+        return Widen(Read16(bytes), 8, 3, 3, 2);
+    case D3DFMT_A2R10G10B10:
+        return TenBits(Read32(bytes), false);
+    case D3DFMT_A2B10G10R10:
+        return TenBits(Read32(bytes), true);
+    case D3DFMT_L16:
+        return Grey(bytes[1], 255);
+    case D3DFMT_L8:
+        return Grey(bytes[0], 255);
+    case D3DFMT_A8L8:
+        return Grey(bytes[0], bytes[1]);
+    case D3DFMT_A4L4:
+        return Grey((bytes[0] & 0xF) * 16u, (bytes[0] >> 4) * 16u);
+    case D3DFMT_A8:
+        return ColorRGBA{255, 255, 255, bytes[0]};
     case D3DFMT_P8: {
         const std::uint8_t* entry = palette + 4 * bytes[0];
         return ColorRGBA{entry[0], entry[1], entry[2], 255};
     }
-    default: return ColorRGBA{0, 0, 0, 0};
+    default:
+        return ColorRGBA{0, 0, 0, 0};
     }
 }
 
@@ -193,10 +209,9 @@ ColorRGBA DecodeTexel(const std::uint8_t* bytes, D3DFORMAT format, const std::ui
 bool HasTexelDecoder(D3DFORMAT format)
 {
     static constexpr D3DFORMAT kDecoded[] = {
-        D3DFMT_A16B16G16R16, D3DFMT_R8G8B8,      D3DFMT_X8R8G8B8,    D3DFMT_A8R8G8B8, D3DFMT_R5G6B5,
-        D3DFMT_R3G3B2,       D3DFMT_A1R5G5B5,    D3DFMT_A4R4G4B4,    D3DFMT_A8R3G3B2, D3DFMT_A2R10G10B10,
-        D3DFMT_A2B10G10R10,  D3DFMT_L16,         D3DFMT_L8,          D3DFMT_A8L8,     D3DFMT_A4L4,
-        D3DFMT_A8,           D3DFMT_P8,
+        D3DFMT_A16B16G16R16, D3DFMT_R8G8B8,   D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8,    D3DFMT_R5G6B5,      D3DFMT_R3G3B2,
+        D3DFMT_A1R5G5B5,     D3DFMT_A4R4G4B4, D3DFMT_A8R3G3B2, D3DFMT_A2R10G10B10, D3DFMT_A2B10G10R10, D3DFMT_L16,
+        D3DFMT_L8,           D3DFMT_A8L8,     D3DFMT_A4L4,     D3DFMT_A8,          D3DFMT_P8,
     };
     for (const D3DFORMAT decoded : kDecoded) {
         if (decoded == format) {
@@ -223,11 +238,16 @@ std::int32_t UncompressedWord(D3DFORMAT format, const DDSDeviceSupport& support)
 {
     switch (format) {
     case D3DFMT_R5G6B5:
-    case D3DFMT_R3G3B2: return kD3D9Format565;
-    case D3DFMT_A8R3G3B2: return kD3D9Format4444;
-    case D3DFMT_A1R5G5B5: return kD3D9Format1555;
-    case D3DFMT_L16: return support.l8 ? kD3D9FormatLum8 : 0;
-    default: return 0;
+    case D3DFMT_R3G3B2:
+        return kD3D9Format565;
+    case D3DFMT_A8R3G3B2:
+        return kD3D9Format4444;
+    case D3DFMT_A1R5G5B5:
+        return kD3D9Format1555;
+    case D3DFMT_L16:
+        return support.l8 ? kD3D9FormatLum8 : 0;
+    default:
+        return 0;
     }
 }
 

@@ -31,13 +31,19 @@ DDSFormatChoice RGBFormat(const DDSHeader& header)
 {
     if ((header.pixelFlags & kDDSPixelAlpha) != 0) {
         switch (header.redMask) {
-        case 0xFF0000: return {D3DFMT_A8R8G8B8, kD3D9Format8888, true};
-        case 0x7C00: return {D3DFMT_A1R5G5B5, kD3D9Format1555, true};
-        case 0xF00: return {D3DFMT_A4R4G4B4, kD3D9Format4444, true};
+        case 0xFF0000:
+            return {D3DFMT_A8R8G8B8, kD3D9Format8888, true};
+        case 0x7C00:
+            return {D3DFMT_A1R5G5B5, kD3D9Format1555, true};
+        case 0xF00:
+            return {D3DFMT_A4R4G4B4, kD3D9Format4444, true};
         // The 10-10-10-2 masks are taken the other way round, as files of these formats are made.
-        case 0x3FF: return {D3DFMT_A2R10G10B10, 0, false};
-        case 0xE0: return {D3DFMT_A8R3G3B2, 0, false};
-        default: break;
+        case 0x3FF:
+            return {D3DFMT_A2R10G10B10, 0, false};
+        case 0xE0:
+            return {D3DFMT_A8R3G3B2, 0, false};
+        default:
+            break;
         }
         if (header.blueMask == 0x3FF) {
             return {D3DFMT_A2B10G10R10, 0, false};
@@ -48,10 +54,14 @@ DDSFormatChoice RGBFormat(const DDSHeader& header)
         return {D3DFMT_R8G8B8, kD3D9Format888, true};
     }
     switch (header.redMask) {
-    case 0xFF0000: return {D3DFMT_X8R8G8B8, kD3D9Format888, true};
-    case 0xF800: return {D3DFMT_R5G6B5, kD3D9Format565, true};
-    case 0xE0: return {D3DFMT_R3G3B2, 0, false};
-    default: return {D3DFMT_UNKNOWN, 0, false};
+    case 0xFF0000:
+        return {D3DFMT_X8R8G8B8, kD3D9Format888, true};
+    case 0xF800:
+        return {D3DFMT_R5G6B5, kD3D9Format565, true};
+    case 0xE0:
+        return {D3DFMT_R3G3B2, 0, false};
+    default:
+        return {D3DFMT_UNKNOWN, 0, false};
     }
 }
 
@@ -154,24 +164,30 @@ bool DDSIsBlockCompressed(D3DFORMAT format)
 std::uint32_t DDSFormatBits(D3DFORMAT format)
 {
     switch (format) {
-    case D3DFMT_A16B16G16R16: return 64;
+    case D3DFMT_A16B16G16R16:
+        return 64;
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
     case D3DFMT_A2R10G10B10:
-    case D3DFMT_A2B10G10R10: return 32;
-    case D3DFMT_R8G8B8: return 24;
+    case D3DFMT_A2B10G10R10:
+        return 32;
+    case D3DFMT_R8G8B8:
+        return 24;
     case D3DFMT_R5G6B5:
     case D3DFMT_A1R5G5B5:
     case D3DFMT_A4R4G4B4:
     case D3DFMT_A8R3G3B2:
     case D3DFMT_L16:
-    case D3DFMT_A8L8: return 16;
+    case D3DFMT_A8L8:
+        return 16;
     case D3DFMT_R3G3B2:
     case D3DFMT_A8:
     case D3DFMT_L8:
     case D3DFMT_A4L4:
-    case D3DFMT_P8: return 8;
-    default: break;
+    case D3DFMT_P8:
+        return 8;
+    default:
+        break;
     }
     const D3D9FormatInfo* info = D3D9GetFormatInfo(format);
     return info != nullptr ? info->bits : 0;

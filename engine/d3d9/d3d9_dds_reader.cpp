@@ -66,9 +66,8 @@ bool ReadGrowing(Stream* stream, std::vector<std::uint8_t>& bytes, std::uint64_t
 bool HeaderIsSound(const DDSHeader& header)
 {
     const std::uint32_t required = kDDSFlagCaps | kDDSFlagHeight | kDDSFlagWidth | kDDSFlagPixelFormat;
-    return (header.flags & required) != 0 && header.width != 0 && header.height != 0 &&
-           header.width <= kDDSMaxSide && header.height <= kDDSMaxSide &&
-           DDSLevelCount(header) <= DDSFullChainLength(header.width, header.height) &&
+    return (header.flags & required) != 0 && header.width != 0 && header.height != 0 && header.width <= kDDSMaxSide &&
+           header.height <= kDDSMaxSide && DDSLevelCount(header) <= DDSFullChainLength(header.width, header.height) &&
            (!DDSIsCubeMap(header) || header.width == header.height);
 }
 
@@ -114,8 +113,8 @@ Raster* CreateForLevels(const DDSHeader& header, D3DFORMAT format, std::int32_t 
     if (header.width > d3d9Device.caps.MaxTextureWidth || header.height > d3d9Device.caps.MaxTextureHeight) {
         return Refuse(kErrorRasterFormatNotSupported);
     }
-    Raster* raster = RasterCreate(static_cast<std::int32_t>(header.width), static_cast<std::int32_t>(header.height),
-                                  0, creationFlags | kRasterFlagDontAllocate);
+    Raster* raster = RasterCreate(static_cast<std::int32_t>(header.width), static_cast<std::int32_t>(header.height), 0,
+                                  creationFlags | kRasterFlagDontAllocate);
     if (raster == nullptr) {
         return nullptr;
     }
@@ -128,8 +127,8 @@ Raster* CreateForLevels(const DDSHeader& header, D3DFORMAT format, std::int32_t 
         }
     } else {
         IDirect3DTexture9* texture = nullptr;
-        if (FAILED(d3d9Device.device->CreateTexture(header.width, header.height, fileLevels, 0, format,
-                                                    D3DPOOL_MANAGED, &texture, nullptr))) {
+        if (FAILED(d3d9Device.device->CreateTexture(header.width, header.height, fileLevels, 0, format, D3DPOOL_MANAGED,
+                                                    &texture, nullptr))) {
             return RefuseRaster(raster, kErrorRasterFormatNotSupported);
         }
         data->object = texture;
@@ -156,8 +155,8 @@ bool ReadLevel(Stream* stream, Raster* raster, D3DFORMAT format, std::uint32_t l
     if (RasterLock(raster, static_cast<std::int32_t>(level), kRasterLockWrite) == nullptr) {
         return false;
     }
-    const std::uint64_t length = static_cast<std::uint64_t>(raster->stride) *
-                                 DDSLevelRows(format, static_cast<std::uint32_t>(raster->height));
+    const std::uint64_t length =
+        static_cast<std::uint64_t>(raster->stride) * DDSLevelRows(format, static_cast<std::uint32_t>(raster->height));
     const bool read = ReadExactly(stream, raster->pixels, length);
     if (read && format == D3DFMT_DXT1 && HasTransparentBlock(raster->pixels, length)) {
         *transparent = true;
@@ -166,8 +165,7 @@ bool ReadLevel(Stream* stream, Raster* raster, D3DFORMAT format, std::uint32_t l
     return read;
 }
 
-bool ReadFaces(Stream* stream, Raster* raster, const DDSHeader& header, D3DFORMAT format, bool cube,
-               bool* transparent)
+bool ReadFaces(Stream* stream, Raster* raster, const DDSHeader& header, D3DFORMAT format, bool cube, bool* transparent)
 {
     const std::uint32_t fileLevels = DDSLevelCount(header);
     const std::uint32_t rasterLevels = static_cast<std::uint32_t>(std::max(RasterGetNumLevels(raster), 1));
@@ -237,8 +235,8 @@ Raster* ReadInSoftware(Stream* stream, const DDSHeader& header, D3DFORMAT format
         return Refuse(kErrorOutOfMemory);
     }
     if (word == 0) {
-        word = D3D9RasterChooseFormat(kRasterTypeTexture, D3D9ImageBestRasterFormat(image) | kRasterTypeTexture) &
-               ~0xFF;
+        word =
+            D3D9RasterChooseFormat(kRasterTypeTexture, D3D9ImageBestRasterFormat(image) | kRasterTypeTexture) & ~0xFF;
     }
     if (mipmapped) {
         word |= kD3D9FormatBothMipmaps;
@@ -312,11 +310,10 @@ Raster* D3D9DDSReadStream(Stream* stream)
                     : ReadInSoftware(stream, header, choice.format, mipmapped);
     }
     const std::int32_t creationFlags = kRasterTypeTexture | choice.formatWord | mipWord;
-    Raster* raster = !compressed && !cube
-                         ? D3D9RasterCreateFromD3DFormat(static_cast<std::int32_t>(header.width),
-                                                         static_cast<std::int32_t>(header.height), choice.format,
-                                                         kRasterTypeTexture | mipWord)
-                         : CreateForLevels(header, choice.format, creationFlags, cube);
+    Raster* raster = !compressed && !cube ? D3D9RasterCreateFromD3DFormat(static_cast<std::int32_t>(header.width),
+                                                                          static_cast<std::int32_t>(header.height),
+                                                                          choice.format, kRasterTypeTexture | mipWord)
+                                          : CreateForLevels(header, choice.format, creationFlags, cube);
     if (raster == nullptr) {
         return Refuse(kErrorRasterFormatNotSupported);
     }

@@ -83,7 +83,8 @@ int Focus(std::int32_t gained)
 
 int LargestTextureSize(void* out)
 {
-    return WriteNumber(out, static_cast<std::int32_t>(std::max(device.caps.MaxTextureWidth, device.caps.MaxTextureHeight)));
+    return WriteNumber(out,
+                       static_cast<std::int32_t>(std::max(device.caps.MaxTextureWidth, device.caps.MaxTextureHeight)));
 }
 
 // The requests that need the Direct3D object.

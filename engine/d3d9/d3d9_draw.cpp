@@ -43,8 +43,8 @@ int D3D9DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT 
 {
     D3D9FlushRenderStates();
     UnbindForUserPointers();
-    return Answer(d3d9Device.device->DrawIndexedPrimitiveUP(type, minVertexIndex, vertexCount, primitiveCount,
-                                                            indices, D3DFMT_INDEX16, vertices, stride));
+    return Answer(d3d9Device.device->DrawIndexedPrimitiveUP(type, minVertexIndex, vertexCount, primitiveCount, indices,
+                                                            D3DFMT_INDEX16, vertices, stride));
 }
 
 int D3D9DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)

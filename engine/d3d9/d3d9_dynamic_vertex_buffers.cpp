@@ -19,8 +19,8 @@ constexpr DWORD kDiscardLock = D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK;
 bool CreateBuffer(D3D9DynamicVertexBuffer* record)
 {
     const D3DPOOL pool = D3D9HasHardwareTransform() ? D3DPOOL_DEFAULT : D3DPOOL_SYSTEMMEM;
-    return SUCCEEDED(d3d9Device.device->CreateVertexBuffer(record->size, kDynamicUsage, 0, pool, &record->buffer,
-                                                           nullptr));
+    return SUCCEEDED(
+        d3d9Device.device->CreateVertexBuffer(record->size, kDynamicUsage, 0, pool, &record->buffer, nullptr));
 }
 
 void ReleaseBuffer(D3D9DynamicVertexBuffer* record)

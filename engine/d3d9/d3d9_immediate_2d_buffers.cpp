@@ -49,9 +49,8 @@ int D3D9Immediate2DOpen()
     D3D9Immediate2DBuffers& buffers = d3d9Immediate2D;
     IDirect3DDevice9* device = d3d9Device.device;
     buffers = D3D9Immediate2DBuffers{};
-    if (WantsOwnVertexBuffer() &&
-        FAILED(device->CreateVertexBuffer(kD3D9Immediate2DVertexBufferSize, kBufferUsage, 0, D3DPOOL_DEFAULT,
-                                          &buffers.ownVertices, nullptr))) {
+    if (WantsOwnVertexBuffer() && FAILED(device->CreateVertexBuffer(kD3D9Immediate2DVertexBufferSize, kBufferUsage, 0,
+                                                                    D3DPOOL_DEFAULT, &buffers.ownVertices, nullptr))) {
         buffers.ownVertices = nullptr;
     }
     if (FAILED(device->CreateIndexBuffer(kD3D9Immediate2DIndexCapacity * sizeof(std::uint16_t), kBufferUsage,

@@ -56,8 +56,8 @@ bool InRange(std::int32_t index, std::int32_t count)
 }
 
 // The picked vertices as one list.
-int DrawPicked(D3DPRIMITIVETYPE type, UINT primitives, const Immediate2DVertex* vertices,
-               const std::int32_t* picks, UINT pickCount)
+int DrawPicked(D3DPRIMITIVETYPE type, UINT primitives, const Immediate2DVertex* vertices, const std::int32_t* picks,
+               UINT pickCount)
 {
     D3D9Immediate2DSpace space{};
     if (!D3D9Immediate2DReserve(pickCount, &space)) {
@@ -74,8 +74,7 @@ int DrawPicked(D3DPRIMITIVETYPE type, UINT primitives, const Immediate2DVertex* 
 
 }  // namespace
 
-int D3D9Immediate2DRenderLine(Immediate2DVertex* vertices, std::int32_t count, std::int32_t index1,
-                              std::int32_t index2)
+int D3D9Immediate2DRenderLine(Immediate2DVertex* vertices, std::int32_t count, std::int32_t index1, std::int32_t index2)
 {
     if (!InRange(index1, count) || !InRange(index2, count)) {
         return 0;

@@ -16,11 +16,28 @@ constexpr DWORD kBorderColour = 0xFF000000u;
 constexpr D3DRENDERSTATETYPE kKeptStates[] = {D3DRS_FOGSTART, D3DRS_FOGEND, D3DRS_ALPHAREF};
 
 constexpr D3D9EngineStateMirror kStartMirrors{
-    1, 1,                                                                  // z-write, z-test
-    0, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DCMP_ALWAYS, 0, 0xFFFFFFFFu, 0xFFFFFFFFu,
-    0, 0, D3DCMP_GREATER, 1,                                               // alpha
-    D3DCULL_CW, D3DSHADE_GOURAUD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
-    0, 1, 1.0f, 0,                                                         // fog: off, linear, 1.0, black
+    1,
+    1,  // z-write, z-test
+    0,
+    D3DSTENCILOP_KEEP,
+    D3DSTENCILOP_KEEP,
+    D3DSTENCILOP_KEEP,
+    D3DCMP_ALWAYS,
+    0,
+    0xFFFFFFFFu,
+    0xFFFFFFFFu,
+    0,
+    0,
+    D3DCMP_GREATER,
+    1,  // alpha
+    D3DCULL_CW,
+    D3DSHADE_GOURAUD,
+    D3DBLEND_SRCALPHA,
+    D3DBLEND_INVSRCALPHA,
+    0,
+    1,
+    1.0f,
+    0,  // fog: off, linear, 1.0, black
 };
 
 void QueueFixedStates()

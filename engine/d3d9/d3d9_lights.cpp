@@ -25,7 +25,8 @@ LightCache lights;
 
 bool Grow(DWORD count)
 {
-    auto* grown = static_cast<CachedLight*>(MemoryRealloc(lights.entries, count * sizeof(CachedLight), kLightCacheHint));
+    auto* grown =
+        static_cast<CachedLight*>(MemoryRealloc(lights.entries, count * sizeof(CachedLight), kLightCacheHint));
     if (grown == nullptr) {
         return false;
     }

@@ -116,11 +116,10 @@ IDirect3DSurface9* D3D9RasterLevelSurface(const D3D9NativeRaster* data, UINT lev
     if (data->object == nullptr) {
         return nullptr;
     }
-    const HRESULT result =
-        D3D9RasterDataIsCube(data)
-            ? D3D9RasterCubeTexture(data)->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(data->cube >> 4), level,
-                                                             &surface)
-            : D3D9RasterTexture(data)->GetSurfaceLevel(level, &surface);
+    const HRESULT result = D3D9RasterDataIsCube(data)
+                               ? D3D9RasterCubeTexture(data)->GetCubeMapSurface(
+                                     static_cast<D3DCUBEMAP_FACES>(data->cube >> 4), level, &surface)
+                               : D3D9RasterTexture(data)->GetSurfaceLevel(level, &surface);
     return SUCCEEDED(result) ? surface : nullptr;
 }
 
@@ -173,8 +172,7 @@ void D3D9NativeRasterClose()
 D3D9PaletteRecord* D3D9PaletteRecordTake()
 {
     if (state.palettes == nullptr) {
-        state.palettes =
-            FreeListCreate(sizeof(D3D9PaletteRecord), kPaletteRecordsPerBlock, 4, kRasterMemoryHint);
+        state.palettes = FreeListCreate(sizeof(D3D9PaletteRecord), kPaletteRecordsPerBlock, 4, kRasterMemoryHint);
         if (state.palettes == nullptr) {
             return nullptr;
         }

@@ -25,8 +25,8 @@ struct D3D9NativeRaster {
     IDirect3DResource9* object;
     D3D9PaletteRecord* palette;
     std::uint8_t hasAlpha;
-    std::uint8_t cube;  // low nibble: cube texture; high nibble: the face the next lock reaches
-    std::uint8_t mip;   // low nibble: the device generates the mip levels; high nibble: block-compressed
+    std::uint8_t cube;         // low nibble: cube texture; high nibble: the face the next lock reaches
+    std::uint8_t mip;          // low nibble: the device generates the mip levels; high nibble: block-compressed
     std::uint8_t lockedLevel;  // kD3D9NoLockedLevel when none
     IDirect3DSurface9* lockedSurface;
     std::int32_t lockedPitch;

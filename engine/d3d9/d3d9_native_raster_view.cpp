@@ -14,8 +14,8 @@ const D3D9RasterExtension* DescribeRaster(const Raster* raster)
 {
     Raster* top = D3D9TopRaster(const_cast<Raster*>(raster));
     const D3D9NativeRaster* data = D3D9RasterData(top);
-    const bool textured = top->type == kRasterTypeNormal || top->type == kRasterTypeTexture ||
-                          top->type == kRasterTypeCameraTexture;
+    const bool textured =
+        top->type == kRasterTypeNormal || top->type == kRasterTypeTexture || top->type == kRasterTypeCameraTexture;
     view.texture = textured ? static_cast<IDirect3DBaseTexture9*>(data->object) : nullptr;
     view.paletteIndex = data->palette != nullptr ? static_cast<std::int32_t>(data->palette->number) : -1;
     view.hasAlpha = data->hasAlpha;

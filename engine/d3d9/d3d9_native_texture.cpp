@@ -313,8 +313,8 @@ bool ReadLevel(Stream* stream, Raster* raster, std::int32_t level)
         return false;
     }
     std::uint32_t bytes = 0;
-    const bool read = StreamReadInt32(stream, &bytes, sizeof bytes) != nullptr &&
-                      bytes <= LockedLevelBytes(raster) && StreamRead(stream, raster->pixels, bytes) == bytes;
+    const bool read = StreamReadInt32(stream, &bytes, sizeof bytes) != nullptr && bytes <= LockedLevelBytes(raster) &&
+                      StreamRead(stream, raster->pixels, bytes) == bytes;
     RasterUnlock(raster);
     return read;
 }
@@ -326,8 +326,8 @@ bool ReadLevels(Stream* stream, Raster* raster, const NativeHead& head)
     // Writing a level must not make the driver generate the others over the stored ones.
     const std::uint8_t autoMipmap = raster->format & kRasterFormatAutoMipmap;
     raster->format &= static_cast<std::uint8_t>(~kRasterFormatAutoMipmap);
-    const bool read = ForEachStoredLevel(raster, cube, levels,
-                                         [&](std::int32_t level) { return ReadLevel(stream, raster, level); });
+    const bool read =
+        ForEachStoredLevel(raster, cube, levels, [&](std::int32_t level) { return ReadLevel(stream, raster, level); });
     raster->format |= autoMipmap;
     return read;
 }

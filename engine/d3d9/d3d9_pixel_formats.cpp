@@ -9,10 +9,10 @@ namespace ox {
 D3D9FormatInfo D3D9FormatTable[kD3D9FormatTableSize];
 
 const D3D9RasterFormatEntry D3D9RasterFormatTable[kD3D9PixelNibbleCount] = {
-    {D3DFMT_UNKNOWN, 0, 0},  {D3DFMT_A1R5G5B5, 16, 1}, {D3DFMT_R5G6B5, 16, 0}, {D3DFMT_A4R4G4B4, 16, 1},
-    {D3DFMT_L8, 8, 0},       {D3DFMT_A8R8G8B8, 32, 1}, {D3DFMT_X8R8G8B8, 32, 0}, {D3DFMT_D16, 16, 0},
-    {D3DFMT_D24X8, 32, 0},   {D3DFMT_D32, 32, 0},      {D3DFMT_X1R5G5B5, 16, 0}, {D3DFMT_UNKNOWN, 0, 0},
-    {D3DFMT_UNKNOWN, 0, 0},  {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_UNKNOWN, 0, 0},
+    {D3DFMT_UNKNOWN, 0, 0}, {D3DFMT_A1R5G5B5, 16, 1}, {D3DFMT_R5G6B5, 16, 0},   {D3DFMT_A4R4G4B4, 16, 1},
+    {D3DFMT_L8, 8, 0},      {D3DFMT_A8R8G8B8, 32, 1}, {D3DFMT_X8R8G8B8, 32, 0}, {D3DFMT_D16, 16, 0},
+    {D3DFMT_D24X8, 32, 0},  {D3DFMT_D32, 32, 0},      {D3DFMT_X1R5G5B5, 16, 0}, {D3DFMT_UNKNOWN, 0, 0},
+    {D3DFMT_UNKNOWN, 0, 0}, {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_UNKNOWN, 0, 0},   {D3DFMT_UNKNOWN, 0, 0},
 };
 
 namespace {
@@ -23,17 +23,17 @@ struct FormatRow {
 };
 
 constexpr FormatRow kFormatRows[] = {
-    {20, {0, 24, 0x0000}},  {21, {1, 32, 0x0500}},  {22, {0, 32, 0x0600}},  {23, {0, 16, 0x0200}},
-    {24, {0, 16, 0x0A00}},  {25, {1, 16, 0x0100}},  {26, {1, 16, 0x0300}},  {27, {0, 8, 0x0000}},
-    {28, {1, 8, 0x0000}},   {29, {1, 16, 0x0000}},  {30, {0, 16, 0x0000}},  {31, {1, 32, 0x0000}},
-    {32, {1, 32, 0x0000}},  {33, {0, 32, 0x0000}},  {34, {0, 32, 0x0000}},  {35, {1, 32, 0x0000}},
-    {36, {1, 64, 0x0000}},  {40, {1, 16, 0x0000}},  {41, {0, 8, 0x2000}},   {50, {0, 8, 0x0400}},
-    {51, {1, 16, 0x0000}},  {52, {1, 8, 0x0000}},   {60, {0, 16, 0x0000}},  {61, {0, 16, 0x0000}},
-    {62, {0, 32, 0x0000}},  {63, {0, 32, 0x0000}},  {64, {0, 32, 0x0000}},  {67, {1, 32, 0x0000}},
-    {70, {0, 16, 0x0700}},  {71, {0, 32, 0x0900}},  {73, {0, 16, 0x0700}},  {75, {0, 32, 0x0900}},
-    {77, {0, 32, 0x0900}},  {79, {0, 32, 0x0900}},  {80, {0, 16, 0x0700}},  {81, {0, 16, 0x0000}},
-    {82, {0, 32, 0x0900}},  {83, {0, 32, 0x0900}},  {110, {0, 64, 0x0000}}, {111, {0, 16, 0x0000}},
-    {112, {0, 32, 0x0000}}, {113, {1, 64, 0x0000}}, {114, {0, 32, 0x0000}}, {115, {0, 64, 0x0000}},
+    {20, {0, 24, 0x0000}},   {21, {1, 32, 0x0500}},  {22, {0, 32, 0x0600}},  {23, {0, 16, 0x0200}},
+    {24, {0, 16, 0x0A00}},   {25, {1, 16, 0x0100}},  {26, {1, 16, 0x0300}},  {27, {0, 8, 0x0000}},
+    {28, {1, 8, 0x0000}},    {29, {1, 16, 0x0000}},  {30, {0, 16, 0x0000}},  {31, {1, 32, 0x0000}},
+    {32, {1, 32, 0x0000}},   {33, {0, 32, 0x0000}},  {34, {0, 32, 0x0000}},  {35, {1, 32, 0x0000}},
+    {36, {1, 64, 0x0000}},   {40, {1, 16, 0x0000}},  {41, {0, 8, 0x2000}},   {50, {0, 8, 0x0400}},
+    {51, {1, 16, 0x0000}},   {52, {1, 8, 0x0000}},   {60, {0, 16, 0x0000}},  {61, {0, 16, 0x0000}},
+    {62, {0, 32, 0x0000}},   {63, {0, 32, 0x0000}},  {64, {0, 32, 0x0000}},  {67, {1, 32, 0x0000}},
+    {70, {0, 16, 0x0700}},   {71, {0, 32, 0x0900}},  {73, {0, 16, 0x0700}},  {75, {0, 32, 0x0900}},
+    {77, {0, 32, 0x0900}},   {79, {0, 32, 0x0900}},  {80, {0, 16, 0x0700}},  {81, {0, 16, 0x0000}},
+    {82, {0, 32, 0x0900}},   {83, {0, 32, 0x0900}},  {110, {0, 64, 0x0000}}, {111, {0, 16, 0x0000}},
+    {112, {0, 32, 0x0000}},  {113, {1, 64, 0x0000}}, {114, {0, 32, 0x0000}}, {115, {0, 64, 0x0000}},
     {116, {1, 128, 0x0000}}, {117, {0, 16, 0x0000}},
 };
 
@@ -61,8 +61,7 @@ ColorRGBA ReadR5G6B5(std::uint32_t p)
 }
 ColorRGBA ReadA4R4G4B4(std::uint32_t p)
 {
-    return {Byte((p >> 4) & 0xF0), Byte(p & 0xF0), Byte(p << 4),
-            Byte((p & 0xF000) == 0xF000 ? 0xFF : (p >> 8) & 0xF0)};
+    return {Byte((p >> 4) & 0xF0), Byte(p & 0xF0), Byte(p << 4), Byte((p & 0xF000) == 0xF000 ? 0xFF : (p >> 8) & 0xF0)};
 }
 ColorRGBA ReadX4R4G4B4(std::uint32_t p)
 {
@@ -193,13 +192,27 @@ struct ReaderRow {
 };
 
 constexpr ReaderRow kReaders[] = {
-    {D3DFMT_X1R5G5B5, &ReadX1R5G5B5}, {D3DFMT_A1R5G5B5, &ReadA1R5G5B5}, {D3DFMT_R5G6B5, &ReadR5G6B5},
-    {D3DFMT_A4R4G4B4, &ReadA4R4G4B4}, {D3DFMT_X4R4G4B4, &ReadX4R4G4B4}, {D3DFMT_R3G3B2, &ReadR3G3B2},
-    {D3DFMT_A8R3G3B2, &ReadA8R3G3B2}, {D3DFMT_A8R8G8B8, &ReadA8R8G8B8}, {D3DFMT_X8R8G8B8, &ReadX8R8G8B8},
-    {D3DFMT_A8B8G8R8, &ReadA8B8G8R8}, {D3DFMT_Q8W8V8U8, &ReadA8B8G8R8}, {D3DFMT_X8B8G8R8, &ReadX8B8G8R8},
-    {D3DFMT_X8L8V8U8, &ReadX8B8G8R8}, {D3DFMT_V8U8, &ReadV8U8},         {D3DFMT_CxV8U8, &ReadV8U8},
-    {D3DFMT_L6V5U5, &ReadL6V5U5},     {D3DFMT_L8, &ReadL8},             {D3DFMT_A8, &ReadA8},
-    {D3DFMT_A4L4, &ReadA4L4},         {D3DFMT_A8L8, &ReadA8L8},         {D3DFMT_L16, &ReadL16},
+    {D3DFMT_X1R5G5B5, &ReadX1R5G5B5},
+    {D3DFMT_A1R5G5B5, &ReadA1R5G5B5},
+    {D3DFMT_R5G6B5, &ReadR5G6B5},
+    {D3DFMT_A4R4G4B4, &ReadA4R4G4B4},
+    {D3DFMT_X4R4G4B4, &ReadX4R4G4B4},
+    {D3DFMT_R3G3B2, &ReadR3G3B2},
+    {D3DFMT_A8R3G3B2, &ReadA8R3G3B2},
+    {D3DFMT_A8R8G8B8, &ReadA8R8G8B8},
+    {D3DFMT_X8R8G8B8, &ReadX8R8G8B8},
+    {D3DFMT_A8B8G8R8, &ReadA8B8G8R8},
+    {D3DFMT_Q8W8V8U8, &ReadA8B8G8R8},
+    {D3DFMT_X8B8G8R8, &ReadX8B8G8R8},
+    {D3DFMT_X8L8V8U8, &ReadX8B8G8R8},
+    {D3DFMT_V8U8, &ReadV8U8},
+    {D3DFMT_CxV8U8, &ReadV8U8},
+    {D3DFMT_L6V5U5, &ReadL6V5U5},
+    {D3DFMT_L8, &ReadL8},
+    {D3DFMT_A8, &ReadA8},
+    {D3DFMT_A4L4, &ReadA4L4},
+    {D3DFMT_A8L8, &ReadA8L8},
+    {D3DFMT_L16, &ReadL16},
 };
 
 struct WriterRow {
@@ -208,31 +221,41 @@ struct WriterRow {
 };
 
 constexpr WriterRow kWriters[] = {
-    {D3DFMT_A8R8G8B8, &WriteA8R8G8B8}, {D3DFMT_X8R8G8B8, &WriteX8R8G8B8}, {D3DFMT_R5G6B5, &WriteR5G6B5},
-    {D3DFMT_X1R5G5B5, &WriteX1R5G5B5}, {D3DFMT_A1R5G5B5, &WriteA1R5G5B5}, {D3DFMT_A4R4G4B4, &WriteA4R4G4B4},
-    {D3DFMT_X4R4G4B4, &WriteX4R4G4B4}, {D3DFMT_A8R3G3B2, &WriteA8R3G3B2}, {D3DFMT_A8B8G8R8, &WriteA8B8G8R8},
-    {D3DFMT_Q8W8V8U8, &WriteA8B8G8R8}, {D3DFMT_X8B8G8R8, &WriteX8B8G8R8}, {D3DFMT_X8L8V8U8, &WriteX8B8G8R8},
-    {D3DFMT_V8U8, &WriteV8U8},         {D3DFMT_CxV8U8, &WriteV8U8},       {D3DFMT_L6V5U5, &WriteL6V5U5},
-    {D3DFMT_L8, &WriteL8},             {D3DFMT_A8L8, &WriteA8L8},         {D3DFMT_L16, &WriteL16},
+    {D3DFMT_A8R8G8B8, &WriteA8R8G8B8}, {D3DFMT_X8R8G8B8, &WriteX8R8G8B8},
+    {D3DFMT_R5G6B5, &WriteR5G6B5},     {D3DFMT_X1R5G5B5, &WriteX1R5G5B5},
+    {D3DFMT_A1R5G5B5, &WriteA1R5G5B5}, {D3DFMT_A4R4G4B4, &WriteA4R4G4B4},
+    {D3DFMT_X4R4G4B4, &WriteX4R4G4B4}, {D3DFMT_A8R3G3B2, &WriteA8R3G3B2},
+    {D3DFMT_A8B8G8R8, &WriteA8B8G8R8}, {D3DFMT_Q8W8V8U8, &WriteA8B8G8R8},
+    {D3DFMT_X8B8G8R8, &WriteX8B8G8R8}, {D3DFMT_X8L8V8U8, &WriteX8B8G8R8},
+    {D3DFMT_V8U8, &WriteV8U8},         {D3DFMT_CxV8U8, &WriteV8U8},
+    {D3DFMT_L6V5U5, &WriteL6V5U5},     {D3DFMT_L8, &WriteL8},
+    {D3DFMT_A8L8, &WriteA8L8},         {D3DFMT_L16, &WriteL16},
 };
 
 // The device format whose converters a pixel nibble of the colour functions uses.
 D3DFORMAT NibbleFormat(std::int32_t formatWord)
 {
     switch (formatWord & kD3D9PixelNibbleMask) {
-    case kD3D9Format1555: return D3DFMT_A1R5G5B5;
-    case kD3D9Format565: return D3DFMT_R5G6B5;
-    case kD3D9Format4444: return D3DFMT_A4R4G4B4;
-    case kD3D9FormatLum8: return D3DFMT_L8;
-    case kD3D9Format8888: return D3DFMT_A8R8G8B8;
-    case kD3D9Format888: return D3DFMT_X8R8G8B8;
-    case kD3D9Format555: return D3DFMT_X1R5G5B5;
-    default: return D3DFMT_UNKNOWN;
+    case kD3D9Format1555:
+        return D3DFMT_A1R5G5B5;
+    case kD3D9Format565:
+        return D3DFMT_R5G6B5;
+    case kD3D9Format4444:
+        return D3DFMT_A4R4G4B4;
+    case kD3D9FormatLum8:
+        return D3DFMT_L8;
+    case kD3D9Format8888:
+        return D3DFMT_A8R8G8B8;
+    case kD3D9Format888:
+        return D3DFMT_X8R8G8B8;
+    case kD3D9Format555:
+        return D3DFMT_X1R5G5B5;
+    default:
+        return D3DFMT_UNKNOWN;
     }
 }
 
-template <typename Row, std::size_t Count>
-const Row* FindRow(const Row (&rows)[Count], D3DFORMAT format)
+template <typename Row, std::size_t Count> const Row* FindRow(const Row (&rows)[Count], D3DFORMAT format)
 {
     for (const Row& row : rows) {
         if (row.format == format) {

@@ -26,8 +26,8 @@ bool AcceptsDepth(D3DFORMAT display, D3DFORMAT backBuffer, D3DFORMAT depth)
 {
     const UINT adapter = d3d9Device.adapter;
     const D3DDEVTYPE type = d3d9Device.deviceType;
-    return SUCCEEDED(Direct3D()->CheckDeviceFormat(adapter, type, display, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                                   depth)) &&
+    return SUCCEEDED(
+               Direct3D()->CheckDeviceFormat(adapter, type, display, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, depth)) &&
            SUCCEEDED(Direct3D()->CheckDepthStencilMatch(adapter, type, display, backBuffer, depth));
 }
 

@@ -10,7 +10,6 @@ struct D3D9VideoMode;
 
 // Fills the parameters for the mode on a desktop of the given format and records whether the
 // depth format has stencil. The window is asked for its size when windowed.
-void D3D9SetupPresentParameters(const D3D9VideoMode& mode, D3DFORMAT desktopFormat,
-                                D3DPRESENT_PARAMETERS* parameters);
+void D3D9SetupPresentParameters(const D3D9VideoMode& mode, D3DFORMAT desktopFormat, D3DPRESENT_PARAMETERS* parameters);
 
 }  // namespace ox

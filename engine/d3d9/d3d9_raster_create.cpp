@@ -143,8 +143,7 @@ int CreateTexture(Raster* raster, D3D9NativeRaster* data)
     D3DFORMAT format = D3D9RasterFormatOf(word).format;
     if ((word & (kD3D9FormatPalette8 | kD3D9FormatPalette4)) != 0) {
         if (nibble != kD3D9Format888 && nibble != kD3D9Format8888) {
-            return RefuseWithMessage(
-                "Palletized texture can only be oxRASTERFORMAT888 or oxRASTERFORMAT8888.");
+            return RefuseWithMessage("Palletized texture can only be oxRASTERFORMAT888 or oxRASTERFORMAT8888.");
         }
         data->palette = D3D9PaletteRecordTake();
         if (data->palette == nullptr) {
@@ -156,10 +155,12 @@ int CreateTexture(Raster* raster, D3D9NativeRaster* data)
     D3D9AdjustTextureSize(&raster->width, &raster->height, word | raster->type);
     const bool depth = D3D9IsDepthFormat(format);
     IDirect3DTexture9* texture = nullptr;
-    const DWORD usage = depth ? D3DUSAGE_DEPTHSTENCIL : (data->mip & kD3D9DeviceMipFlag) != 0 ? D3DUSAGE_AUTOGENMIPMAP : 0;
+    const DWORD usage = depth                                   ? D3DUSAGE_DEPTHSTENCIL
+                        : (data->mip & kD3D9DeviceMipFlag) != 0 ? D3DUSAGE_AUTOGENMIPMAP
+                                                                : 0;
     const HRESULT result = d3d9Device.device->CreateTexture(
-        static_cast<UINT>(raster->width), static_cast<UINT>(raster->height), depth ? 1 : LevelsFor(word), usage,
-        format, depth ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &texture, nullptr);
+        static_cast<UINT>(raster->width), static_cast<UINT>(raster->height), depth ? 1 : LevelsFor(word), usage, format,
+        depth ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &texture, nullptr);
     if (FAILED(result)) {
         if (data->palette != nullptr) {
             D3D9PaletteRecordGive(data->palette);
@@ -219,8 +220,8 @@ int CreateZBuffer(Raster* raster, D3D9NativeRaster* data)
     IDirect3DSurface9* surface = nullptr;
     const HRESULT result = d3d9Device.device->CreateDepthStencilSurface(
         static_cast<UINT>(raster->width), static_cast<UINT>(raster->height), format,
-        d3d9Device.presentParameters.MultiSampleType, d3d9Device.presentParameters.MultiSampleQuality, FALSE,
-        &surface, nullptr);
+        d3d9Device.presentParameters.MultiSampleType, d3d9Device.presentParameters.MultiSampleQuality, FALSE, &surface,
+        nullptr);
     if (result == D3DERR_OUTOFVIDEOMEMORY) {
         return RefuseWithMessage("Out of video memory. Failed to create raster.");
     }
@@ -237,7 +238,8 @@ int CreateCamera(Raster* raster, D3D9NativeRaster* data)
     std::int32_t clientWidth = 0;
     std::int32_t clientHeight = 0;
     D3D9ClientSize(&clientWidth, &clientHeight);
-    if ((raster->flags & kRasterFlagDontAllocate) == 0 && (raster->width > clientWidth || raster->height > clientHeight)) {
+    if ((raster->flags & kRasterFlagDontAllocate) == 0 &&
+        (raster->width > clientWidth || raster->height > clientHeight)) {
         return RefuseWithMessage("Camera raster is too big.");
     }
     raster->depth = D3D9FormatDepth(D3D9BackBufferFormat());
@@ -337,11 +339,20 @@ int D3D9NativeRasterCreate(void*, void* in, std::int32_t creationFlags)
     int chosen = 0;
     switch (raster->type) {
     case kRasterTypeNormal:
-    case kRasterTypeTexture: chosen = ChooseTextureWord(raster, &word, data); break;
-    case kRasterTypeZBuffer: chosen = ChooseZBufferWord(raster, &word); break;
-    case kRasterTypeCamera: chosen = ChooseCameraWord(raster, &word); break;
-    case kRasterTypeCameraTexture: chosen = ChooseCameraTextureWord(raster, &word, data); break;
-    default: return RefuseFormat();
+    case kRasterTypeTexture:
+        chosen = ChooseTextureWord(raster, &word, data);
+        break;
+    case kRasterTypeZBuffer:
+        chosen = ChooseZBufferWord(raster, &word);
+        break;
+    case kRasterTypeCamera:
+        chosen = ChooseCameraWord(raster, &word);
+        break;
+    case kRasterTypeCameraTexture:
+        chosen = ChooseCameraTextureWord(raster, &word, data);
+        break;
+    default:
+        return RefuseFormat();
     }
     if (chosen == 0) {
         return 0;
@@ -367,9 +378,14 @@ int D3D9NativeRasterCreate(void*, void* in, std::int32_t creationFlags)
     }
     int created = 0;
     switch (raster->type) {
-    case kRasterTypeZBuffer: created = CreateZBuffer(raster, data); break;
-    case kRasterTypeCameraTexture: created = CreateCameraTextureObject(raster, data); break;
-    default: return CreateTexture(raster, data);
+    case kRasterTypeZBuffer:
+        created = CreateZBuffer(raster, data);
+        break;
+    case kRasterTypeCameraTexture:
+        created = CreateCameraTextureObject(raster, data);
+        break;
+    default:
+        return CreateTexture(raster, data);
     }
     if (created != 0) {
         D3D9RestoreListAdd(raster);
@@ -498,7 +514,8 @@ Raster* D3D9RasterCreateFromD3DFormat(std::int32_t width, std::int32_t height, D
     if (info != nullptr) {
         data->hasAlpha = info->alpha;
         raster->depth = info->bits;
-        raster->format |= static_cast<std::uint8_t>((info->engineWord & (kD3D9PixelNibbleMask | kD3D9FormatPalette8)) >> 8);
+        raster->format |=
+            static_cast<std::uint8_t>((info->engineWord & (kD3D9PixelNibbleMask | kD3D9FormatPalette8)) >> 8);
         if (format == D3DFMT_P8) {
             data->palette = D3D9PaletteRecordTake();
         }
@@ -516,7 +533,8 @@ int D3D9RasterCreateCubeTexture(Raster* raster, D3DFORMAT format, UINT levels)
     }
     IDirect3DCubeTexture9* cube = nullptr;
     const bool camera = raster->type == kRasterTypeCameraTexture;
-    const DWORD usage = camera ? D3DUSAGE_RENDERTARGET | ((data->mip & kD3D9DeviceMipFlag) != 0 ? D3DUSAGE_AUTOGENMIPMAP : 0) : 0;
+    const DWORD usage =
+        camera ? D3DUSAGE_RENDERTARGET | ((data->mip & kD3D9DeviceMipFlag) != 0 ? D3DUSAGE_AUTOGENMIPMAP : 0) : 0;
     if (FAILED(d3d9Device.device->CreateCubeTexture(static_cast<UINT>(raster->width), levels, usage, format,
                                                     camera ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &cube, nullptr))) {
         return 0;

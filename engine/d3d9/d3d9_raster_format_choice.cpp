@@ -91,15 +91,19 @@ std::int32_t ChooseTextureFormat(std::int32_t request)
     const std::int32_t rest = request & ~kD3D9PixelNibbleMask;
     if ((request & kD3D9FormatPalette8) == 0) {
         switch (Nibble(request)) {
-        case kD3D9Format8888: return rest | BestAlpha();
-        case kD3D9Format888: return rest | (Supported(kD3D9Format888) ? kD3D9Format888 : kD3D9Format565);
-        case kD3D9Format4444: return rest | SixteenBitAlpha();
+        case kD3D9Format8888:
+            return rest | BestAlpha();
+        case kD3D9Format888:
+            return rest | (Supported(kD3D9Format888) ? kD3D9Format888 : kD3D9Format565);
+        case kD3D9Format4444:
+            return rest | SixteenBitAlpha();
         case kD3D9FormatLum8:
             if (Supported(kD3D9FormatLum8)) {
                 return request;
             }
             return rest | (Supported(kD3D9Format888) ? kD3D9Format888 : kD3D9Format565);
-        default: return request;
+        default:
+            return request;
         }
     }
     if (D3D9CheckTextureFormat(D3DFMT_P8) && !(Nibble(request) == kD3D9Format8888 && !D3D9PaletteHasAlpha())) {
@@ -129,7 +133,7 @@ std::int32_t ChooseCameraTextureFormat(std::int32_t request)
     const std::int32_t bits = D3D9RasterFormatOf(request).bits;
     if (shallow) {
         if (bits == 32) {
-            nibble = nibble == kD3D9Format8888 ? kD3D9Format4444
+            nibble = nibble == kD3D9Format8888  ? kD3D9Format4444
                      : nibble == kD3D9Format888 ? kD3D9Format565
                                                 : kD3D9Format565;
         }
@@ -142,9 +146,9 @@ std::int32_t ChooseCameraTextureFormat(std::int32_t request)
         return rest | nibble;
     }
     if (bits == 16) {
-        nibble = nibble == kD3D9Format565 ? kD3D9Format888
+        nibble = nibble == kD3D9Format565                                   ? kD3D9Format888
                  : (nibble == kD3D9Format4444 || nibble == kD3D9Format1555) ? kD3D9Format8888
-                                                                          : kD3D9Format888;
+                                                                            : kD3D9Format888;
     }
     if (nibble == kD3D9Format8888 && !RenderTargetUsable(nibble)) {
         nibble = kD3D9Format888;
@@ -218,9 +222,14 @@ std::int32_t D3D9DisplayDepth()
 std::int32_t D3D9DepthBufferDepth()
 {
     switch (AutoDepthStencilFormat()) {
-    case D3DFMT_UNKNOWN: return 0;
-    case D3DFMT_D16_LOCKABLE: case D3DFMT_D15S1: case D3DFMT_D16: return 16;
-    default: return 32;
+    case D3DFMT_UNKNOWN:
+        return 0;
+    case D3DFMT_D16_LOCKABLE:
+    case D3DFMT_D15S1:
+    case D3DFMT_D16:
+        return 16;
+    default:
+        return 32;
     }
 }
 
@@ -253,8 +262,8 @@ void D3D9AdjustTextureSize(std::int32_t* width, std::int32_t* height, std::int32
     *height = std::min(*height, static_cast<std::int32_t>(caps.MaxTextureHeight));
     const bool powersOfTwo = (caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0;
     const bool conditional = (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) != 0;
-    const bool plain = (formatWordWithType & kRasterTypeMask) == kRasterTypeNormal ||
-                       (formatWordWithType & kD3D9FormatMipmap) == 0;
+    const bool plain =
+        (formatWordWithType & kRasterTypeMask) == kRasterTypeNormal || (formatWordWithType & kD3D9FormatMipmap) == 0;
     if (powersOfTwo && (!plain || !conditional)) {
         *width = LargestPowerOfTwoNotAbove(*width);
         *height = LargestPowerOfTwoNotAbove(*height);

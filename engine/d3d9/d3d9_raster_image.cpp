@@ -9,8 +9,8 @@
 #include "engine/core/palette_quantizer.h"
 #include "engine/d3d9/d3d9_native_raster.h"
 #include "engine/d3d9/d3d9_pixel_formats.h"
-#include "engine/d3d9/d3d9_raster_format_choice.h"
 #include "engine/d3d9/d3d9_raster_create.h"
+#include "engine/d3d9/d3d9_raster_format_choice.h"
 #include "engine/d3d9/d3d9_raster_lock.h"
 
 namespace ox {
@@ -58,8 +58,7 @@ std::uint32_t LoadPixel(const std::uint8_t* row, std::int32_t x, std::int32_t by
 }
 
 // Pixel is the stored width (8, 16 or 32 bits), so each store is one move.
-template <typename Pixel>
-void StorePixel(std::uint8_t* row, std::int32_t x, std::uint32_t value)
+template <typename Pixel> void StorePixel(std::uint8_t* row, std::int32_t x, std::uint32_t value)
 {
     const auto pixel = static_cast<Pixel>(value);
     std::memcpy(row + static_cast<std::ptrdiff_t>(x) * static_cast<std::ptrdiff_t>(sizeof(Pixel)), &pixel,
@@ -72,8 +71,7 @@ ColorRGBA* ImagePixels(const Image* image, std::int32_t y)
 }
 
 // Every pixel of the shared rectangle of image and locked raster, through a per-pixel function.
-template <typename Visit>
-void ForEachRow(const Image* image, const Raster* raster, Visit visit)
+template <typename Visit> void ForEachRow(const Image* image, const Raster* raster, Visit visit)
 {
     const std::int32_t width = std::min(image->width, raster->width);
     const std::int32_t height = std::min(image->height, raster->height);
@@ -95,10 +93,15 @@ void ReadWith(const Image* image, const Raster* raster, D3D9PixelReader reader, 
 std::int32_t BytesOfDepth(std::int32_t depth)
 {
     switch (depth) {
-    case 4: case 8: return 1;
-    case 16: return 2;
-    case 32: return 4;
-    default: return 0;
+    case 4:
+    case 8:
+        return 1;
+    case 16:
+        return 2;
+    case 32:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -223,8 +226,7 @@ void SetAlpha(Raster* raster, std::uint8_t alpha)
 }
 
 // A table of the pixel value of each palette entry, so the pixel loop only indexes it.
-template <typename Pixel, typename Write>
-void MapIndices(Raster* raster, const Image* image, Write write)
+template <typename Pixel, typename Write> void MapIndices(Raster* raster, const Image* image, Write write)
 {
     std::uint32_t lookup[256];
     const std::int32_t entries = ImagePaletteEntries(image->depth);
@@ -240,8 +242,7 @@ void MapIndices(Raster* raster, const Image* image, Write write)
     });
 }
 
-template <typename Pixel, typename Write>
-void WriteTrueColour(Raster* raster, const Image* image, Write write)
+template <typename Pixel, typename Write> void WriteTrueColour(Raster* raster, const Image* image, Write write)
 {
     if (image->depth != 32) {
         MapIndices<Pixel>(raster, image, write);
@@ -259,10 +260,14 @@ void WriteTrueColour(Raster* raster, const Image* image, Write write)
 std::uint32_t Write8(D3DFORMAT format, ColorRGBA c)
 {
     switch (format) {
-    case D3DFMT_R3G3B2: return (c.red & 0xE0u) | (c.green & 0xE0u) >> 3 | c.blue >> 6;
-    case D3DFMT_A4L4: return (c.alpha & 0xF0u) | (30u * c.red + 59u * c.green + 11u * c.blue) / 1600;
-    case D3DFMT_A8: return c.alpha;
-    default: return D3D9Luminance(c) * c.alpha / 255;
+    case D3DFMT_R3G3B2:
+        return (c.red & 0xE0u) | (c.green & 0xE0u) >> 3 | c.blue >> 6;
+    case D3DFMT_A4L4:
+        return (c.alpha & 0xF0u) | (30u * c.red + 59u * c.green + 11u * c.blue) / 1600;
+    case D3DFMT_A8:
+        return c.alpha;
+    default:
+        return D3D9Luminance(c) * c.alpha / 255;
     }
 }
 
@@ -517,8 +522,9 @@ bool D3D9ImageIsSound(const Image* image)
         return false;
     }
     const std::int64_t rowBytes = static_cast<std::int64_t>(image->width) * (image->depth == 32 ? 4 : 1);
-    const bool sized = image->width > 0 && image->height > 0 && image->stride >= rowBytes &&
-                       static_cast<std::int64_t>(image->stride) * image->height <= std::numeric_limits<std::int32_t>::max();
+    const bool sized =
+        image->width > 0 && image->height > 0 && image->stride >= rowBytes &&
+        static_cast<std::int64_t>(image->stride) * image->height <= std::numeric_limits<std::int32_t>::max();
     if (!sized || image->pixels == nullptr || (image->depth != 32 && image->palette == nullptr)) {
         Report(kErrorInvalidArgument);
         return false;
@@ -580,11 +586,25 @@ int D3D9RasterFromImage(void* out, void* in, std::int32_t)
         ConversionLocks locks{raster};
         if (locks.Take(kRasterLockWrite | 0x4, kD3D9LockedWrite, kD3D9PaletteLockedWrite)) {
             switch (raster->depth) {
-            case 4: case 8: result = RasterFromImage8(raster, image); break;
-            case 16: result = RasterFromImage16(raster, image); break;
-            case 24: case 32: result = RasterFromImage32(raster, image); break;
-            case 64: case 128: result = 1; break;
-            default: Report(kErrorRasterFormatNotSupported); result = 1; break;
+            case 4:
+            case 8:
+                result = RasterFromImage8(raster, image);
+                break;
+            case 16:
+                result = RasterFromImage16(raster, image);
+                break;
+            case 24:
+            case 32:
+                result = RasterFromImage32(raster, image);
+                break;
+            case 64:
+            case 128:
+                result = 1;
+                break;
+            default:
+                Report(kErrorRasterFormatNotSupported);
+                result = 1;
+                break;
             }
         }
     }

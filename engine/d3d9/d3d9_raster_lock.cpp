@@ -162,8 +162,8 @@ int D3D9NativeRasterLockPalette(void* out, void* in, std::int32_t flags)
     }
     D3D9PaletteRecord* record = D3D9RasterData(D3D9TopRaster(raster))->palette;
     raster->palette = record != nullptr ? reinterpret_cast<std::uint8_t*>(record->entries) : nullptr;
-    raster->privateFlags |= (flags & kRasterLockWrite) != 0 ? (kD3D9PaletteLocked | kD3D9PaletteLockedWrite)
-                                                             : kD3D9PaletteLocked;
+    raster->privateFlags |=
+        (flags & kRasterLockWrite) != 0 ? (kD3D9PaletteLocked | kD3D9PaletteLockedWrite) : kD3D9PaletteLocked;
     *static_cast<std::uint8_t**>(out) = raster->palette;
     return 1;
 }

@@ -17,7 +17,12 @@ namespace ox {
 
 namespace {
 
-enum class Draw { Copy, Quad, Nothing, Refuse };
+enum class Draw {
+    Copy,
+    Quad,
+    Nothing,
+    Refuse
+};
 
 // Rows: the context's type; columns: the source's type.
 constexpr Draw kChoice[6][6] = {
@@ -38,8 +43,7 @@ constexpr std::uintptr_t kAddressClamp = 3;
 
 int RefuseCombination()
 {
-    ErrorReport(kPluginIdCore,
-                ErrorMakeCode(kErrorDriverMessage, "SRC, DST Raster render combination not supported"));
+    ErrorReport(kPluginIdCore, ErrorMakeCode(kErrorDriverMessage, "SRC, DST Raster render combination not supported"));
     return 0;
 }
 
@@ -90,8 +94,9 @@ bool CopySurface(Raster* source, Raster* context, const Placement& place, bool s
         const POINT destPoint{left, top};
         const bool cameraSource = IsCameraType(source->type);
         if (IsCameraType(context->type)) {
-            result = cameraSource ? d3d9Device.device->StretchRect(from, &sourceRect, to, &destRect, StretchFilter(scaled))
-                                  : d3d9Device.device->UpdateSurface(from, &sourceRect, to, &destPoint);
+            result = cameraSource
+                         ? d3d9Device.device->StretchRect(from, &sourceRect, to, &destRect, StretchFilter(scaled))
+                         : d3d9Device.device->UpdateSurface(from, &sourceRect, to, &destPoint);
         } else {
             result = cameraSource ? d3d9Device.device->GetRenderTargetData(from, to)
                                   : d3d9Device.device->UpdateSurface(from, &sourceRect, to, &destPoint);
@@ -186,8 +191,12 @@ void RenderQuad(Raster* source, Raster* context, const Placement& place, bool sc
         D3D9SetRenderTarget(0, d3d9Device.backBuffer);
     }
     D3D9SetDepthStencilSurface(nullptr);
-    const D3DVIEWPORT9 viewport{static_cast<DWORD>(context->offsetX), static_cast<DWORD>(context->offsetY),
-                                static_cast<DWORD>(context->width), static_cast<DWORD>(context->height), 0.0F, 1.0F};
+    const D3DVIEWPORT9 viewport{static_cast<DWORD>(context->offsetX),
+                                static_cast<DWORD>(context->offsetY),
+                                static_cast<DWORD>(context->width),
+                                static_cast<DWORD>(context->height),
+                                0.0F,
+                                1.0F};
     d3d9Device.device->SetViewport(&viewport);
     if (D3D9RestoreDeviceAndBeginScene() != 0) {
         DrawQuad(source, place, scaled, blend);
@@ -220,10 +229,15 @@ int Dispatch(void* first, void* second, bool scaled, bool blend)
     }
     const Placement place = PlaceOf(source, second, scaled);
     switch (kChoice[context->type][source->type]) {
-    case Draw::Copy: return CopySurface(source, context, place, scaled) ? 1 : RefuseCombination();
-    case Draw::Quad: RenderQuad(source, context, place, scaled, blend); return 1;
-    case Draw::Nothing: return 1;
-    default: return RefuseCombination();
+    case Draw::Copy:
+        return CopySurface(source, context, place, scaled) ? 1 : RefuseCombination();
+    case Draw::Quad:
+        RenderQuad(source, context, place, scaled, blend);
+        return 1;
+    case Draw::Nothing:
+        return 1;
+    default:
+        return RefuseCombination();
     }
 }
 

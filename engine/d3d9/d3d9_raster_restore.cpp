@@ -30,9 +30,9 @@ bool RestoreTexture(Raster* raster, D3D9NativeRaster* data)
 {
     if (DepthTexture(data) && data->object == nullptr) {
         IDirect3DTexture9* texture = nullptr;
-        if (FAILED(d3d9Device.device->CreateTexture(static_cast<UINT>(raster->width),
-                                                    static_cast<UINT>(raster->height), 1, D3DUSAGE_DEPTHSTENCIL,
-                                                    data->d3dFormat, D3DPOOL_DEFAULT, &texture, nullptr))) {
+        if (FAILED(d3d9Device.device->CreateTexture(static_cast<UINT>(raster->width), static_cast<UINT>(raster->height),
+                                                    1, D3DUSAGE_DEPTHSTENCIL, data->d3dFormat, D3DPOOL_DEFAULT,
+                                                    &texture, nullptr))) {
             return false;
         }
         data->object = texture;
@@ -69,8 +69,8 @@ void TakeBackBufferFormat(Raster* raster, D3D9NativeRaster* data, D3DFORMAT form
 {
     const D3D9FormatInfo* info = D3D9GetFormatInfo(format);
     raster->depth = D3D9FormatDepth(format);
-    raster->format = static_cast<std::uint8_t>(
-        (raster->format & ~kRasterFormatPixelMask) | (((info != nullptr ? info->engineWord : 0) >> 8) & 0x0F));
+    raster->format = static_cast<std::uint8_t>((raster->format & ~kRasterFormatPixelMask) |
+                                               (((info != nullptr ? info->engineWord : 0) >> 8) & 0x0F));
     data->d3dFormat = format;
     data->hasAlpha = info != nullptr ? info->alpha : 0;
 }
@@ -82,7 +82,8 @@ bool RestoreCamera(Raster* raster, D3D9NativeRaster* data)
         const UINT modeWidth = d3d9Device.chosenMode.width;
         const UINT modeHeight = d3d9Device.chosenMode.height;
         if (static_cast<UINT>(raster->width) != parameters.BackBufferWidth && modeWidth != 0 && modeHeight != 0) {
-            raster->width = static_cast<std::int32_t>(static_cast<UINT>(raster->width) * parameters.BackBufferWidth / modeWidth);
+            raster->width =
+                static_cast<std::int32_t>(static_cast<UINT>(raster->width) * parameters.BackBufferWidth / modeWidth);
             raster->height =
                 static_cast<std::int32_t>(static_cast<UINT>(raster->height) * parameters.BackBufferHeight / modeHeight);
         }
@@ -186,11 +187,20 @@ int D3D9NativeRasterRestoreAll()
         bool restored = true;
         switch (raster->type) {
         case kRasterTypeNormal:
-        case kRasterTypeTexture: restored = RestoreTexture(raster, data); break;
-        case kRasterTypeZBuffer: restored = RestoreZBuffer(raster, data); break;
-        case kRasterTypeCamera: restored = RestoreCamera(raster, data); break;
-        case kRasterTypeCameraTexture: restored = RestoreCameraTexture(raster, data); break;
-        default: break;
+        case kRasterTypeTexture:
+            restored = RestoreTexture(raster, data);
+            break;
+        case kRasterTypeZBuffer:
+            restored = RestoreZBuffer(raster, data);
+            break;
+        case kRasterTypeCamera:
+            restored = RestoreCamera(raster, data);
+            break;
+        case kRasterTypeCameraTexture:
+            restored = RestoreCameraTexture(raster, data);
+            break;
+        default:
+            break;
         }
         if (!restored) {
             result = 0;

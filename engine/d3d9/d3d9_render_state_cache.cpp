@@ -148,8 +148,7 @@ int D3D9FlushRenderStates()
         D3D9CachedState& entry = cache.stageStates[queued.stage][queued.type];
         entry.queued = false;
         if (entry.value != cache.sentStageStates[queued.stage][queued.type]) {
-            allSent = Sent(d3d9Device.device->SetTextureStageState(queued.stage, queued.type, entry.value)) &&
-                      allSent;
+            allSent = Sent(d3d9Device.device->SetTextureStageState(queued.stage, queued.type, entry.value)) && allSent;
             cache.sentStageStates[queued.stage][queued.type] = entry.value;
         }
     }

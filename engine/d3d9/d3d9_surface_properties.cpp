@@ -51,8 +51,8 @@ void SetColourSources(DWORD vertexColour, DWORD ambientSource, DWORD emissiveSou
 void FillModulated(const D3D9SurfaceProperties& properties, ColorRGBA colour, bool prelit, D3DMATERIAL9* material)
 {
     const float diffuse = properties.diffuse * kByteScale;
-    material->Diffuse = D3DCOLORVALUE{colour.red * diffuse, colour.green * diffuse, colour.blue * diffuse,
-                                      colour.alpha * kByteScale};
+    material->Diffuse =
+        D3DCOLORVALUE{colour.red * diffuse, colour.green * diffuse, colour.blue * diffuse, colour.alpha * kByteScale};
     const float ambient = properties.ambient * kByteScale;
     if (prelit) {
         D3D9SetRenderState(D3DRS_AMBIENT, static_cast<DWORD>(colour.alpha) << 24 |

@@ -8,12 +8,10 @@
 namespace ox {
 
 const D3D9FilterEntry kD3D9FilterTable[kD3D9FilterModeCount] = {
-    {D3DTEXF_NONE, D3DTEXF_NONE},          {D3DTEXF_POINT, D3DTEXF_NONE},
-    {D3DTEXF_LINEAR, D3DTEXF_NONE},        {D3DTEXF_POINT, D3DTEXF_POINT},
-    {D3DTEXF_LINEAR, D3DTEXF_POINT},       {D3DTEXF_POINT, D3DTEXF_LINEAR},
-    {D3DTEXF_LINEAR, D3DTEXF_LINEAR},      {D3DTEXF_ANISOTROPIC, D3DTEXF_NONE},
-    {D3DTEXF_ANISOTROPIC, D3DTEXF_NONE},   {D3DTEXF_ANISOTROPIC, D3DTEXF_NONE},
-    {D3DTEXF_ANISOTROPIC, D3DTEXF_POINT},  {D3DTEXF_ANISOTROPIC, D3DTEXF_POINT},
+    {D3DTEXF_NONE, D3DTEXF_NONE},          {D3DTEXF_POINT, D3DTEXF_NONE},         {D3DTEXF_LINEAR, D3DTEXF_NONE},
+    {D3DTEXF_POINT, D3DTEXF_POINT},        {D3DTEXF_LINEAR, D3DTEXF_POINT},       {D3DTEXF_POINT, D3DTEXF_LINEAR},
+    {D3DTEXF_LINEAR, D3DTEXF_LINEAR},      {D3DTEXF_ANISOTROPIC, D3DTEXF_NONE},   {D3DTEXF_ANISOTROPIC, D3DTEXF_NONE},
+    {D3DTEXF_ANISOTROPIC, D3DTEXF_NONE},   {D3DTEXF_ANISOTROPIC, D3DTEXF_POINT},  {D3DTEXF_ANISOTROPIC, D3DTEXF_POINT},
     {D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR}, {D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR},
 };
 
@@ -107,8 +105,7 @@ int D3D9SetTexture(const Texture* texture, DWORD stage)
         D3D9SetStageAddressing(stage, D3DSAMP_ADDRESSV, addressV);
     }
     if (d3d9RenderStateCache.anisotropyOffset != 0) {
-        const DWORD anisotropy =
-            reinterpret_cast<const std::uint8_t*>(texture)[d3d9RenderStateCache.anisotropyOffset];
+        const DWORD anisotropy = reinterpret_cast<const std::uint8_t*>(texture)[d3d9RenderStateCache.anisotropyOffset];
         if (anisotropy != Stage(stage).maxAnisotropy) {
             Stage(stage).maxAnisotropy = anisotropy;
             D3D9SetSamplerState(stage, D3DSAMP_MAXANISOTROPY, anisotropy);

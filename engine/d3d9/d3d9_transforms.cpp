@@ -57,8 +57,7 @@ void FreeSlots()
 int D3D9TransformCacheCreate()
 {
     if (transforms.matrices == nullptr) {
-        transforms.matrices =
-            FreeListCreate(sizeof(D3DMATRIX), kMatricesPerBlock, kMatrixAlignment, kMatrixHint);
+        transforms.matrices = FreeListCreate(sizeof(D3DMATRIX), kMatricesPerBlock, kMatrixAlignment, kMatrixHint);
         if (transforms.matrices == nullptr) {
             return 0;
         }

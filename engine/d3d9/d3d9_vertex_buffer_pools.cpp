@@ -8,8 +8,7 @@
 
 namespace ox {
 
-D3D9VertexBufferPools d3d9VertexBufferPools{nullptr, nullptr, nullptr, nullptr, nullptr,
-                                            kD3D9DefaultManagedBufferSize};
+D3D9VertexBufferPools d3d9VertexBufferPools{nullptr, nullptr, nullptr, nullptr, nullptr, kD3D9DefaultManagedBufferSize};
 
 namespace {
 
@@ -20,15 +19,13 @@ constexpr std::uint32_t kRangesPerBlock = 100;
 constexpr std::uint32_t kBuffersPerBlock = 100;
 constexpr std::uint32_t kDynamicsPerBlock = 42;
 
-template <typename Record>
-Record* NewRecord(FreeList* list)
+template <typename Record> Record* NewRecord(FreeList* list)
 {
     return static_cast<Record*>(FreeListAlloc(list, kD3D9PoolRecordHint));
 }
 
 // The records hold pointers: they take the alignment of their type.
-template <typename Record>
-FreeList* CreateList(std::uint32_t perBlock)
+template <typename Record> FreeList* CreateList(std::uint32_t perBlock)
 {
     return FreeListCreate(sizeof(Record), perBlock, alignof(Record), kD3D9PoolListHint);
 }
@@ -90,8 +87,10 @@ D3D9VertexBufferRange* AddBuffer(D3D9VertexBufferPool* pool, UINT size)
     if (range == nullptr || entry == nullptr ||
         FAILED(d3d9Device.device->CreateVertexBuffer(bufferSize, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer,
                                                      nullptr))) {
-        if (range != nullptr) FreeListFree(pools.rangeRecords, range);
-        if (entry != nullptr) FreeListFree(pools.bufferRecords, entry);
+        if (range != nullptr)
+            FreeListFree(pools.rangeRecords, range);
+        if (entry != nullptr)
+            FreeListFree(pools.bufferRecords, entry);
         return nullptr;
     }
     *entry = D3D9BufferListEntry{buffer, pool->buffers};

@@ -41,7 +41,8 @@ DeclarationEntry* Find(const D3DVERTEXELEMENT9* elements, UINT count)
 {
     for (UINT index = 0; index < declarations.count; ++index) {
         DeclarationEntry& entry = declarations.entries[index];
-        if (entry.elementCount == count && std::memcmp(entry.elements, elements, count * sizeof(D3DVERTEXELEMENT9)) == 0) {
+        if (entry.elementCount == count &&
+            std::memcmp(entry.elements, elements, count * sizeof(D3DVERTEXELEMENT9)) == 0) {
             return &entry;
         }
     }

@@ -38,8 +38,8 @@ bool KeepNewMode(D3D9VideoMode* modes, std::int32_t count)
 
 bool Accepts(D3DFORMAT format, bool windowed, D3DMULTISAMPLE_TYPE type, DWORD* quality)
 {
-    return SUCCEEDED(Direct3D()->CheckDeviceMultiSampleType(d3d9Device.adapter, d3d9Device.deviceType, format,
-                                                            windowed, type, quality));
+    return SUCCEEDED(Direct3D()->CheckDeviceMultiSampleType(d3d9Device.adapter, d3d9Device.deviceType, format, windowed,
+                                                            type, quality));
 }
 
 }  // namespace
@@ -77,8 +77,8 @@ int D3D9BuildModeList()
             if (FAILED(Direct3D()->EnumAdapterModes(d3d9Device.adapter, format, mode, &display))) {
                 continue;
             }
-            modes[count] = D3D9VideoMode{display.Width, display.Height, display.RefreshRate, display.Format,
-                                         kD3D9ModeFullScreen};
+            modes[count] =
+                D3D9VideoMode{display.Width, display.Height, display.RefreshRate, display.Format, kD3D9ModeFullScreen};
             if (KeepNewMode(modes, count)) {
                 ++count;
             }
@@ -164,9 +164,12 @@ int D3D9GetVideoModeInfo(VideoMode* mode, std::int32_t index)
         return 0;
     }
     const D3D9VideoMode& entry = d3d9Device.modes[index];
-    *mode = VideoMode{static_cast<std::int32_t>(entry.width), static_cast<std::int32_t>(entry.height),
-                      D3D9FormatDepth(entry.format), static_cast<std::int32_t>(entry.flags),
-                      static_cast<std::int32_t>(entry.refreshRate), D3D9RasterFormatWord(entry.format)};
+    *mode = VideoMode{static_cast<std::int32_t>(entry.width),
+                      static_cast<std::int32_t>(entry.height),
+                      D3D9FormatDepth(entry.format),
+                      static_cast<std::int32_t>(entry.flags),
+                      static_cast<std::int32_t>(entry.refreshRate),
+                      D3D9RasterFormatWord(entry.format)};
     return 1;
 }
 

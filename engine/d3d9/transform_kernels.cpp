@@ -67,8 +67,7 @@ void StoreScalar(Vector3* out, __m128 sum)
 using Sum = __m128 (*)(const MatrixRows&, const Vector3&);
 using Store = void (*)(Vector3*, __m128);
 
-template <Sum sum, Store store>
-void TransformOne(Vector3* out, const Vector3* in, const Matrix* matrix)
+template <Sum sum, Store store> void TransformOne(Vector3* out, const Vector3* in, const Matrix* matrix)
 {
     store(out, sum(LoadRows(matrix), *in));
 }
@@ -121,8 +120,7 @@ void Vector3TransformVectorSSEScalar(Vector3* out, const Vector3* in, const Matr
     TransformOne<VectorSum, StoreScalar>(out, in, matrix);
 }
 
-void Vector3TransformVectorsSSEScalar(Vector3* out, const Vector3* in, std::int32_t count,
-                                      const Matrix* matrix)
+void Vector3TransformVectorsSSEScalar(Vector3* out, const Vector3* in, std::int32_t count, const Matrix* matrix)
 {
     TransformArray<VectorSum, StoreScalar>(out, in, count, matrix);
 }

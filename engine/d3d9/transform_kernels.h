@@ -17,7 +17,6 @@ void Vector3TransformVectorsSSE(Vector3* out, const Vector3* in, std::int32_t co
 void Vector3TransformPointSSEScalar(Vector3* out, const Vector3* in, const Matrix* matrix);
 void Vector3TransformPointsSSEScalar(Vector3* out, const Vector3* in, std::int32_t count, const Matrix* matrix);
 void Vector3TransformVectorSSEScalar(Vector3* out, const Vector3* in, const Matrix* matrix);
-void Vector3TransformVectorsSSEScalar(Vector3* out, const Vector3* in, std::int32_t count,
-                                      const Matrix* matrix);
+void Vector3TransformVectorsSSEScalar(Vector3* out, const Vector3* in, std::int32_t count, const Matrix* matrix);
 
 }  // namespace ox

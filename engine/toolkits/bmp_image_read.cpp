@@ -171,8 +171,8 @@ bool ReadPalette(Stream* stream, Image* image, const BMPHeader& header, std::uin
     const auto entries = static_cast<std::uint32_t>(ImagePaletteEntries(image->depth));
     for (std::uint32_t i = 0; i < entries; ++i) {
         const std::uint8_t* entry = buffer + i * entrySize;
-        image->palette[i] = i < header.colourCount ? ColorRGBA{entry[2], entry[1], entry[0], 255}
-                                                   : ColorRGBA{0, 0, 0, 255};
+        image->palette[i] =
+            i < header.colourCount ? ColorRGBA{entry[2], entry[1], entry[0], 255} : ColorRGBA{0, 0, 0, 255};
     }
     return true;
 }
@@ -211,7 +211,8 @@ bool ReadPixels(Stream* stream, Image* image, const BMPHeader& header)
     bool read = false;
     if (header.runLength) {
         // Rows the runs never reach are left blank rather than showing old memory.
-        std::memset(image->pixels, 0, static_cast<std::size_t>(image->stride) * static_cast<std::size_t>(image->height));
+        std::memset(image->pixels, 0,
+                    static_cast<std::size_t>(image->stride) * static_cast<std::size_t>(image->height));
         read = BMPReadRunLength(stream, image, header.bitsPerPixel, row, static_cast<std::uint32_t>(rowSize));
     } else {
         read = ReadRows(stream, image, header.bitsPerPixel, row, static_cast<std::uint32_t>(rowSize));

@@ -13,7 +13,11 @@ constexpr std::uint8_t kEscapeEndOfLine = 0;
 constexpr std::uint8_t kEscapeEndOfBitmap = 1;
 constexpr std::uint8_t kEscapeDelta = 2;
 
-enum class RowEnd { kEndOfLine, kEndOfBitmap, kFailed };
+enum class RowEnd {
+    kEndOfLine,
+    kEndOfBitmap,
+    kFailed
+};
 
 RowEnd Refuse()
 {
@@ -66,8 +70,7 @@ RowEnd DecodeRow(Stream* stream, std::uint8_t* row, std::uint32_t rowSize)
 
 }  // namespace
 
-bool BMPReadRunLength(Stream* stream, Image* image, std::int32_t bitsPerPixel, std::uint8_t* row,
-                      std::uint32_t rowSize)
+bool BMPReadRunLength(Stream* stream, Image* image, std::int32_t bitsPerPixel, std::uint8_t* row, std::uint32_t rowSize)
 {
     for (std::int32_t y = image->height - 1; y >= 0; --y) {
         const RowEnd end = DecodeRow(stream, row, rowSize);

@@ -19,7 +19,7 @@ struct CharsetDesc {
     std::int32_t height;  // of a glyph
     std::int32_t cellWidth;
     std::int32_t cellHeight;
-    std::int32_t count;  // glyphs
+    std::int32_t count;       // glyphs
     std::int32_t tileWidth;   // glyph columns of the raster
     std::int32_t tileHeight;  // glyph rows of the raster
 };

@@ -1396,7 +1396,7 @@ constexpr std::array<std::uint8_t, kCharsetGlyphCount * kCharsetGlyphBytes> Buil
     return table;
 }
 
-constexpr std::array<std::uint8_t, kCharsetGlyphCount * kCharsetGlyphBytes> kFontTable = BuildFontTable();
+constexpr std::array<std::uint8_t, kCharsetGlyphCount* kCharsetGlyphBytes> kFontTable = BuildFontTable();
 
 struct Layout {
     std::int32_t side;
@@ -1423,7 +1423,7 @@ constexpr Layout kLayout = FindLayout();
 const std::uint8_t* CharsetGetFontData(CharsetDesc* desc, std::int32_t* rasterSide)
 {
     *desc = CharsetDesc{kCharsetGlyphWidth, kCharsetGlyphHeight, kCharsetCellWidth, kCharsetCellHeight,
-                        kCharsetGlyphCount,  kLayout.columns,     kLayout.rows};
+                        kCharsetGlyphCount, kLayout.columns,     kLayout.rows};
     *rasterSide = kLayout.side;
     return kFontTable.data();
 }

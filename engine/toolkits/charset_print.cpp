@@ -38,8 +38,8 @@ void FreeBlock(void* block)
 void AddToBatch(const char* text, std::int32_t count, std::int32_t x, std::int32_t y, std::int32_t skipBlanks)
 {
     batch.held += CharsetEmitQuads(text, count, batch.charset, x, y, batch.vertices + kCharsetQuadVertices * batch.held,
-                                   batch.indices + kCharsetQuadIndices * batch.held,
-                                   kCharsetQuadVertices * batch.held, skipBlanks);
+                                   batch.indices + kCharsetQuadIndices * batch.held, kCharsetQuadVertices * batch.held,
+                                   skipBlanks);
 }
 
 }  // namespace

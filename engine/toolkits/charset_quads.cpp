@@ -26,7 +26,7 @@ enum CharsetRenderState : std::int32_t {
     kStateDestinationBlend = 11,
     kStateCullMode = 20,
 };
-constexpr std::int32_t kKeptStates[] = {kStateDepthTest,   kStateDepthWrite,    kStateSourceBlend,
+constexpr std::int32_t kKeptStates[] = {kStateDepthTest,        kStateDepthWrite,    kStateSourceBlend,
                                         kStateDestinationBlend, kStateTextureRaster, kStateTextureFilter,
                                         kStateCullMode};
 constexpr std::uint32_t kFilterNearest = 1;
@@ -129,8 +129,7 @@ std::int32_t CharsetEmitQuads(const char* text, std::int32_t count, const Charse
     return quads;
 }
 
-void CharsetDrawQuads(Charset* charset, Immediate2DVertex* vertices, std::uint16_t* indices,
-                      std::int32_t quadCount)
+void CharsetDrawQuads(Charset* charset, Immediate2DVertex* vertices, std::uint16_t* indices, std::int32_t quadCount)
 {
     DeviceRecord& device = engineInstance->deviceRecord;
     if (device.getRenderState == nullptr || device.setRenderState == nullptr ||

@@ -22,7 +22,6 @@ std::int32_t CharsetEmitQuads(const char* text, std::int32_t count, const Charse
 
 // One indexed triangle list of the quads with the charset's raster, depth off, nearest filtering,
 // alpha blending and no culling; the render states it changes are put back afterwards.
-void CharsetDrawQuads(Charset* charset, Immediate2DVertex* vertices, std::uint16_t* indices,
-                      std::int32_t quadCount);
+void CharsetDrawQuads(Charset* charset, Immediate2DVertex* vertices, std::uint16_t* indices, std::int32_t quadCount);
 
 }  // namespace ox

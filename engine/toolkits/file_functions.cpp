@@ -71,8 +71,8 @@ std::size_t FileSystemFWrite(const void* buffer, std::size_t itemSize, std::size
 
 int FileSystemFSeek(FileSystemFile* file, long offset, int origin)
 {
-    static constexpr FileSystemSeekOrigin kOrigins[] = {
-        FileSystemSeekOrigin::Start, FileSystemSeekOrigin::Current, FileSystemSeekOrigin::End};
+    static constexpr FileSystemSeekOrigin kOrigins[] = {FileSystemSeekOrigin::Start, FileSystemSeekOrigin::Current,
+                                                        FileSystemSeekOrigin::End};
     if (!file || origin < 0 || origin > 2) {
         return -1;
     }

@@ -33,10 +33,20 @@ constexpr std::int32_t kFileSystemStatusReady = 2;
 constexpr std::int32_t kFileSystemFileOpened = 2;  // open status after a successful open
 constexpr int kFileSystemNameLength = 7;
 
-enum class FileSystemFileState : std::int32_t { Free = 1, Idle = 2, Busy = 3, Failed = 4, Opening = 5 };
+enum class FileSystemFileState : std::int32_t {
+    Free = 1,
+    Idle = 2,
+    Busy = 3,
+    Failed = 4,
+    Opening = 5
+};
 
 // Seek origins as the file systems take them.
-enum class FileSystemSeekOrigin : std::int32_t { Start = 1, Current = 2, End = 3 };
+enum class FileSystemSeekOrigin : std::int32_t {
+    Start = 1,
+    Current = 2,
+    End = 3
+};
 
 using FileSystemHook = void (*)(const char* name);
 

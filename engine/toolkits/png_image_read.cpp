@@ -157,8 +157,8 @@ Image* ImageReadPNG(const char* path)
     if (read.stream == nullptr) {
         return nullptr;
     }
-    read.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, &PNGMalloc,
-                                        &PNGFree);
+    read.png =
+        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, &PNGMalloc, &PNGFree);
     read.info = read.png != nullptr ? png_create_info_struct(read.png) : nullptr;
     if (read.info == nullptr) {
         ErrorReport(kPluginIdPNGImageFiles, kErrorOutOfMemory);

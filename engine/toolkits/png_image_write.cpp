@@ -61,8 +61,8 @@ bool Encode(PNGWrite* write)
     }
     png_write_info(png, write->info);
     png_set_packing(png);
-    write->rows = static_cast<png_bytep*>(MemoryAlloc(sizeof(png_bytep) * static_cast<std::size_t>(image->height),
-                                                      kHintRowPointers));
+    write->rows = static_cast<png_bytep*>(
+        MemoryAlloc(sizeof(png_bytep) * static_cast<std::size_t>(image->height), kHintRowPointers));
     if (write->rows == nullptr) {
         ErrorReport(kPluginIdPNGImageFiles, kErrorOutOfMemory);
         return false;
@@ -103,8 +103,8 @@ Image* ImageWritePNG(Image* image, const char* path)
     if (write.stream == nullptr) {
         return nullptr;
     }
-    write.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, &PNGMalloc,
-                                          &PNGFree);
+    write.png =
+        png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, &PNGMalloc, &PNGFree);
     write.info = write.png != nullptr ? png_create_info_struct(write.png) : nullptr;
     if (write.info == nullptr) {
         ErrorReport(kPluginIdPNGImageFiles, kErrorOutOfMemory);

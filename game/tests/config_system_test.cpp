@@ -35,22 +35,21 @@ protected:
     CConfigSystem config;
 };
 
-const char* const kDefaultBindingsText =
-    "function LoadKeys(config)\n"
-    "\tconfig:SetKey(15, 10)\n"
-    "\tconfig:SetKey(17, 1)\n"
-    "\tconfig:SetKey(30, 3)\n"
-    "\tconfig:SetKey(31, 2)\n"
-    "\tconfig:SetKey(32, 4)\n"
-    "\tconfig:SetKey(34, 7)\n"
-    "\tconfig:SetKey(37, 9)\n"
-    "\tconfig:SetKey(57, 8)\n"
-    "end\n"
-    "function LoadMouse(config)\n"
-    "\tconfig:SetMouse(0, 5)\n"
-    "\tconfig:SetMouse(1, 6)\n"
-    "\tconfig:SetMouseProperties(1, false)\n"
-    "end\n";
+const char* const kDefaultBindingsText = "function LoadKeys(config)\n"
+                                         "\tconfig:SetKey(15, 10)\n"
+                                         "\tconfig:SetKey(17, 1)\n"
+                                         "\tconfig:SetKey(30, 3)\n"
+                                         "\tconfig:SetKey(31, 2)\n"
+                                         "\tconfig:SetKey(32, 4)\n"
+                                         "\tconfig:SetKey(34, 7)\n"
+                                         "\tconfig:SetKey(37, 9)\n"
+                                         "\tconfig:SetKey(57, 8)\n"
+                                         "end\n"
+                                         "function LoadMouse(config)\n"
+                                         "\tconfig:SetMouse(0, 5)\n"
+                                         "\tconfig:SetMouse(1, 6)\n"
+                                         "\tconfig:SetMouseProperties(1, false)\n"
+                                         "end\n";
 
 TEST_F(ConfigSystem, DefaultOptionsLoadWhenThePlayerHasNone)
 {
@@ -205,9 +204,8 @@ TEST_F(ConfigSystem, DefaultBindingsSaveAsTheGoldenText)
     config.ClearBindings();
     gd::GetInput()->SetMouseSensitivity(0.5f);
     gd::GetInput()->SetInvertMouse(true);
-    EXPECT_EQ(config.FormatKeyBindings(),
-              "function LoadKeys(config)\nend\n"
-              "function LoadMouse(config)\n\tconfig:SetMouseProperties(0.5, true)\nend\n");
+    EXPECT_EQ(config.FormatKeyBindings(), "function LoadKeys(config)\nend\n"
+                                          "function LoadMouse(config)\n\tconfig:SetMouseProperties(0.5, true)\nend\n");
 }
 
 TEST_F(ConfigSystem, AnActionStaysOnOneSlotOfBothTables)

@@ -39,9 +39,8 @@ TEST(GameInitialise, RunsTheSetupScriptsAndTakesTheWindowFromTheOptions)
 {
     ScriptTestFolder folder;
     folder.CopyGameScripts();
-    folder.Write("scripts/UserConfig.lua",
-                 "SetElement(\"screenWidth\", 800)\nSetElement(\"screenHeight\", 600)\n"
-                 "SetElement(\"fullScreen\", false)\n");
+    folder.Write("scripts/UserConfig.lua", "SetElement(\"screenWidth\", 800)\nSetElement(\"screenHeight\", 600)\n"
+                                           "SetElement(\"fullScreen\", false)\n");
 
     ASSERT_TRUE(GetGame().OnInitialise());
     const SShellState& shell = GetShellState();
@@ -95,7 +94,8 @@ TEST(GameCommandLine, LaterArgumentsDecideAndAnEmptyJoinHostChangesNothing)
     };
     for (const Case& c : cases) {
         CGame game;
-        for (const std::string& argument : c.arguments) game.ParseCommandLine(argument);
+        for (const std::string& argument : c.arguments)
+            game.ParseCommandLine(argument);
         EXPECT_EQ(game.GetStartMode(), c.mode) << testing::PrintToString(c.arguments);
         EXPECT_EQ(game.GetJoinHost(), c.host) << testing::PrintToString(c.arguments);
     }
@@ -126,9 +126,10 @@ function StartLevel() Note("StartLevel") return true end
 )";
 
 constexpr const char* kWaypointScripts[] = {
-    "LoadWaypointsRoadWarrior.lua",    "LoadWaypointsKorvath.lua",        "LoadWaypointsKorvath_DepotA.lua",
-    "LoadWaypointsKorvath_DepotB.lua", "LoadWaypointsKorvath_DepotAB.lua", "LoadWaypointsDrone.lua",
-    "LoadWaypointsFuelTruck.lua",      "LoadWaypoints.lua",
+    "LoadWaypointsRoadWarrior.lua",     "LoadWaypointsKorvath.lua",
+    "LoadWaypointsKorvath_DepotA.lua",  "LoadWaypointsKorvath_DepotB.lua",
+    "LoadWaypointsKorvath_DepotAB.lua", "LoadWaypointsDrone.lua",
+    "LoadWaypointsFuelTruck.lua",       "LoadWaypoints.lua",
 };
 
 std::string ScriptText(const char* name)
@@ -154,7 +155,8 @@ bool Recorded(const std::string& call)
 std::vector<CEntity*> Children(const CEntity& parent)
 {
     std::vector<CEntity*> children;
-    for (CEntity* child = parent.GetFirstChild(); child; child = child->GetNextSibling()) children.push_back(child);
+    for (CEntity* child = parent.GetFirstChild(); child; child = child->GetNextSibling())
+        children.push_back(child);
     return children;
 }
 
@@ -198,14 +200,17 @@ protected:
 
     void TearDown() override
     {
-        if (started) game.OnShutdown();
-        if (window) DestroyWindow(window);
+        if (started)
+            game.OnShutdown();
+        if (window)
+            DestroyWindow(window);
         UnregisterClassA(kWindowClass, nullptr);
     }
 
     void Frames(int count)
     {
-        for (int i = 0; i < count; ++i) game.OnFrame();
+        for (int i = 0; i < count; ++i)
+            game.OnFrame();
     }
 
     ScriptTestFolder folder;
@@ -217,9 +222,9 @@ protected:
 
 TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
 {
-    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CTextureManager::Startup",
-                                                            "CAudioSystem::InitSoundDevice(44100,48)",
-                                                            "CAudioSystem::Initialise", "CUIEntity::Init"}));
+    EXPECT_EQ(TakeStandInCalls(),
+              (std::vector<std::string>{"CTextureManager::Startup", "CAudioSystem::InitSoundDevice(44100,48)",
+                                        "CAudioSystem::Initialise", "CUIEntity::Init"}));
     EXPECT_EQ(ScriptText("handOver"),
               "SetAudio:userdata;LoadAudio;SetModelMananger:userdata;SetFXMan:userdata;SetTrigger:userdata;"
               "SetScript:userdata;SetAI:userdata;SetWorldDefinitions:userdata;SetWorld:userdata;"
@@ -302,7 +307,8 @@ TEST_F(GameRun, EveryFrameRunsTheProfiledSectionsInOrderAndPrintsTheReportWithTh
     gd::GetProfiler().DrawReport(&row);
     ShellSetCharsetCalls(nullptr);
 
-    const char* const sections[] = {"Misc", "Update", "Input", "Multiplayer", "UI", "World Update", "Audio Update", "Draw"};
+    const char* const sections[] = {"Misc", "Update",       "Input",        "Multiplayer",
+                                    "UI",   "World Update", "Audio Update", "Draw"};
     ASSERT_EQ(printed.size(), std::size(sections) + 2);
     EXPECT_EQ(printed[0].text, "CPU Percent:");
     for (std::size_t i = 0; i < std::size(sections); ++i) {
@@ -322,7 +328,8 @@ std::vector<std::string> FrameCalls(const d3d9::NullDevice& device)
     for (const d3d9::RecordedCall& call : device.Calls().Calls()) {
         const std::string& method = call.method;
         if (method == "BeginScene" || method == "Clear" || method == "Present" || method.rfind("Draw", 0) == 0) {
-            if (calls.empty() || calls.back() != method) calls.push_back(method);
+            if (calls.empty() || calls.back() != method)
+                calls.push_back(method);
         }
     }
     return calls;
@@ -340,8 +347,8 @@ TEST_F(GameRun, WithNoMenusAndNoLevelEachFrameIsClearedTextedAndShownThroughTheV
         device.ClearRecords();
         Frames(1);
         // The text in one indexed draw, then the engine's logo as a fan.
-        EXPECT_EQ(FrameCalls(device), (std::vector<std::string>{"BeginScene", "Clear", "DrawIndexedPrimitive",
-                                                                 "DrawPrimitive", "Present"}))
+        EXPECT_EQ(FrameCalls(device),
+                  (std::vector<std::string>{"BeginScene", "Clear", "DrawIndexedPrimitive", "DrawPrimitive", "Present"}))
             << "frame " << frame;
         const std::vector<d3d9::RecordedCall> clears = device.Calls().Named("Clear");
         ASSERT_EQ(clears.size(), 1u);
@@ -507,8 +514,8 @@ TEST_F(GameRun, AListenServerEndsAtOnceWhenItsLastClientLeavesDuringTheCountdown
     gd::StandInCalls().clear();
     game.Update(0.1f);
     EXPECT_EQ(game.GetState(), kGameStateNone);
-    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CMultiplayer::Shutdown", "CWorldEntity::Clear",
-                                                            "CTriggerManager::Clear"}));
+    EXPECT_EQ(TakeStandInCalls(),
+              (std::vector<std::string>{"CMultiplayer::Shutdown", "CWorldEntity::Clear", "CTriggerManager::Clear"}));
 }
 
 TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAndClearsTheLevel)
@@ -610,7 +617,8 @@ TEST(GameStartup, FailuresShowTheirMessageAndEndWithExitCodeZero)
         ScriptTestFolder folder;
         folder.CopyGameScripts();
         std::filesystem::remove(folder.Root() / c.removed);
-        if (c.userConfig) folder.Write("scripts/UserConfig.lua", c.userConfig);
+        if (c.userConfig)
+            folder.Write("scripts/UserConfig.lua", c.userConfig);
         const char* arguments[] = {"skarnholm"};
         win32::SetCommandLineFromArguments(1, arguments);
 

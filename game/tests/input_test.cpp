@@ -143,8 +143,9 @@ protected:
     void SetUp() override
     {
         folder.CopyGameScripts();
-        folder.Write("scripts/Objectives.lua", "shownObjectives = 0\n"
-                                               "function ShowCurrentObjectives() shownObjectives = shownObjectives + 1 end\n");
+        folder.Write("scripts/Objectives.lua",
+                     "shownObjectives = 0\n"
+                     "function ShowCurrentObjectives() shownObjectives = shownObjectives + 1 end\n");
         ASSERT_TRUE(gd::GetScripting().Init());
         ASSERT_TRUE(gd::GetScripting().LoadScript("./scripts/Objectives.lua"));
         ASSERT_TRUE(config.LoadConfig());
@@ -207,11 +208,13 @@ using Log = std::vector<std::string>;
 TEST_F(InputTest, PollsAtMostSixtyTimesASecond)
 {
     const int before = devices.keyboardReads;
-    for (int frame = 0; frame < 30; ++frame) Poll(1.0f / 30.0f);
+    for (int frame = 0; frame < 30; ++frame)
+        Poll(1.0f / 30.0f);
     EXPECT_EQ(devices.keyboardReads - before, 30) << "at 30 frames a second every update polls";
 
     const int at240 = devices.keyboardReads;
-    for (int frame = 0; frame < 240; ++frame) Poll(1.0f / 240.0f);
+    for (int frame = 0; frame < 240; ++frame)
+        Poll(1.0f / 240.0f);
     EXPECT_NEAR(devices.keyboardReads - at240, 60, 1) << "at 240 frames a second one update in four polls";
     EXPECT_EQ(devices.mouseReads, devices.keyboardReads);
 
@@ -244,8 +247,8 @@ TEST_F(InputTest, TheFirstUpdatePollsAtOnceAndOtherMessagesAreTheEntitys)
 TEST_F(InputTest, BoundKeysAndButtonsApplyTheirActionsOnPressAndRelease)
 {
     struct Case {
-        int key;     // or -1 - mouse button
-        Log pressed; // after the menu message
+        int key;      // or -1 - mouse button
+        Log pressed;  // after the menu message
         Log released;
     };
     const Case cases[] = {
@@ -313,8 +316,10 @@ TEST_F(InputTest, ConsumedMessagesApplyNeitherTheActionNorTheDeveloperKey)
 
 TEST_F(InputTest, DeveloperKeysOnlyWithTheOption)
 {
-    for (int key = kF1; key <= kF9; ++key) Tap(key);
-    for (const std::string& entry : TakeLog()) EXPECT_EQ(entry.rfind("menu ", 0), 0u) << entry;
+    for (int key = kF1; key <= kF9; ++key)
+        Tap(key);
+    for (const std::string& entry : TakeLog())
+        EXPECT_EQ(entry.rfind("menu ", 0), 0u) << entry;
 
     config.SetElementBool("debugKeys", true);
     StartInput();
@@ -329,11 +334,12 @@ TEST_F(InputTest, DeveloperKeysOnlyWithTheOption)
     Poll();
     Log effects;
     for (const std::string& entry : TakeLog()) {
-        if (entry.rfind("menu ", 0) != 0) effects.push_back(entry);
+        if (entry.rfind("menu ", 0) != 0)
+            effects.push_back(entry);
     }
-    EXPECT_EQ(effects, (Log{"camera previous", "forward 1", "camera next", "forward 0", "camera vehicle",
-                            "ai road warrior lines", "statistics mode", "next peer", "world debug",
-                            "ai korvath lines"}));
+    EXPECT_EQ(effects,
+              (Log{"camera previous", "forward 1", "camera next", "forward 0", "camera vehicle",
+                   "ai road warrior lines", "statistics mode", "next peer", "world debug", "ai korvath lines"}));
     EXPECT_NE(gd::GetProfiler().bShowReport, showReport) << "F9 switches the profiler report";
     gd::GetProfiler().bShowReport = showReport;
 
@@ -463,10 +469,11 @@ TEST_F(InputTest, KeyAndActionNames)
 TEST(InputVirtualKeys, ScanCodesGiveTheVirtualKeysOfTheLayout)
 {
     // Without a window the layout is the standard one.
-    const std::pair<int, UINT> cases[] = {{1, 0x1B},  {2, '1'},  {11, '0'},   {16, 'Q'},  {30, 'A'},  {39, 0xBA}, {43, 0xDC}, {53, 0xBF},
-                                          {42, 0x10}, {54, 0x10}, {57, 0x20}, {59, 0x70}, {71, 0x24}, {88, 0x7B},
-                                          {200, 0},   {84, 0},   {256, 0},    {-1, 0}};
-    for (const auto& c : cases) EXPECT_EQ(CInput::ScanCodeToVirtualKey(c.first), c.second) << c.first;
+    const std::pair<int, UINT> cases[] = {{1, 0x1B},  {2, '1'},   {11, '0'},  {16, 'Q'},  {30, 'A'},  {39, 0xBA},
+                                          {43, 0xDC}, {53, 0xBF}, {42, 0x10}, {54, 0x10}, {57, 0x20}, {59, 0x70},
+                                          {71, 0x24}, {88, 0x7B}, {200, 0},   {84, 0},    {256, 0},   {-1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CInput::ScanCodeToVirtualKey(c.first), c.second) << c.first;
 }
 
 TEST_F(InputTest, DestroyingTheInputSavesTheKeyBindings)

@@ -91,11 +91,8 @@ TEST_F(ProfilerTest, ReportShowsSharesAndMillisecondsInCreationOrder)
     profiler.bShowReport = true;
     profiler.DrawReport(&row);
     const std::vector<std::string> expected = {
-        "CPU Percent:",
-        " > 54.55   6.00  Misc",
-        " > 27.27   3.00  Update",
-        " > 18.18   2.00  Input",
-        "          11.00  Total (ms)",
+        "CPU Percent:",           " > 54.55   6.00  Misc",       " > 27.27   3.00  Update",
+        " > 18.18   2.00  Input", "          11.00  Total (ms)",
     };
     ASSERT_EQ(g_printed.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

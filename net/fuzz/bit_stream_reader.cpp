@@ -22,16 +22,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool bit;
         unsigned char bytes[16];
         switch (choice % 10) {
-        case 0: ok = stream.ReadBool(&bit); break;
-        case 1: ok = stream.ReadCompressedUInt8(&u8); break;
-        case 2: ok = stream.ReadCompressedInt8(&s8); break;
-        case 3: ok = stream.ReadCompressedUInt16(&u16); break;
-        case 4: ok = stream.ReadCompressedUInt32(&u32); break;
-        case 5: ok = stream.ReadCompressedInt32(&s32); break;
-        case 6: ok = stream.ReadFloat(&f); break;
-        case 7: ok = stream.ReadBits(bytes, choice % 128, choice & 1); break;
-        case 8: ok = stream.ReadAligned(bytes, 1 + choice % 16); break;
-        default: stream.SkipBits(choice % 7); break;
+        case 0:
+            ok = stream.ReadBool(&bit);
+            break;
+        case 1:
+            ok = stream.ReadCompressedUInt8(&u8);
+            break;
+        case 2:
+            ok = stream.ReadCompressedInt8(&s8);
+            break;
+        case 3:
+            ok = stream.ReadCompressedUInt16(&u16);
+            break;
+        case 4:
+            ok = stream.ReadCompressedUInt32(&u32);
+            break;
+        case 5:
+            ok = stream.ReadCompressedInt32(&s32);
+            break;
+        case 6:
+            ok = stream.ReadFloat(&f);
+            break;
+        case 7:
+            ok = stream.ReadBits(bytes, choice % 128, choice & 1);
+            break;
+        case 8:
+            ok = stream.ReadAligned(bytes, 1 + choice % 16);
+            break;
+        default:
+            stream.SkipBits(choice % 7);
+            break;
         }
         if (!ok && stream.UnreadBits() <= 0)
             break;

@@ -101,14 +101,37 @@ TEST(BitStreamCompressed, WorkedExamplesAreBitExact)
         {"u8 5", [](CBitStream& s) { s.WriteCompressedUInt8(5); }, "10101"},
         {"u8 32", [](CBitStream& s) { s.WriteCompressedUInt8(32); }, "000100000"},
         {"u32 5", [](CBitStream& s) { s.WriteCompressedUInt32(5); }, "11110101"},
-        {"u32 0x1234", [](CBitStream& s) { s.WriteCompressedUInt32(0x1234); }, "110" "00110100" "00010010"},
+        {"u32 0x1234", [](CBitStream& s) { s.WriteCompressedUInt32(0x1234); },
+         "110"
+         "00110100"
+         "00010010"},
         {"s32 -1", [](CBitStream& s) { s.WriteCompressedInt32(-1); }, "11111111"},
-        {"s32 5", [](CBitStream& s) { s.WriteCompressedInt32(5); }, "0" "00000101" "00000000" "00000000" "00000000"},
+        {"s32 5", [](CBitStream& s) { s.WriteCompressedInt32(5); },
+         "0"
+         "00000101"
+         "00000000"
+         "00000000"
+         "00000000"},
         {"raw u32 0x12345678", [](CBitStream& s) { s.WriteUInt32(0x12345678); },
-         "01111000" "01010110" "00110100" "00010010"},
-        {"one then raw 255", [](CBitStream& s) { s.WriteOne(); s.WriteUInt8(255); }, "111111111"},
-        {"bits across a byte", [](CBitStream& s) { s.WriteZero(); s.WriteZero(); s.WriteZero(); s.WriteUInt8(0xA5); },
-         "000" "10100101"},
+         "01111000"
+         "01010110"
+         "00110100"
+         "00010010"},
+        {"one then raw 255",
+         [](CBitStream& s) {
+             s.WriteOne();
+             s.WriteUInt8(255);
+         },
+         "111111111"},
+        {"bits across a byte",
+         [](CBitStream& s) {
+             s.WriteZero();
+             s.WriteZero();
+             s.WriteZero();
+             s.WriteUInt8(0xA5);
+         },
+         "000"
+         "10100101"},
     };
     for (const auto& row : table) {
         CBitStream stream;
@@ -160,9 +183,7 @@ TEST(BitStreamCompressed, ThirtyTwoBitValuesRoundTripAtTheirSizes)
             EXPECT_EQ(stream.BitsUsed(), ExpectedUnsigned32Bits(v)) << v;
             const auto s = static_cast<int32_t>(v);
             stream.WriteCompressedInt32(s);
-            EXPECT_EQ(stream.BitsUsed() - ExpectedUnsigned32Bits(v),
-                      s < 0 ? ExpectedUnsigned32Bits(~v) : 33)
-                << s;
+            EXPECT_EQ(stream.BitsUsed() - ExpectedUnsigned32Bits(v), s < 0 ? ExpectedUnsigned32Bits(~v) : 33) << s;
             uint32_t u = 0;
             int32_t back = 0;
             ASSERT_TRUE(stream.ReadCompressedUInt32(&u));
@@ -248,16 +269,56 @@ TEST(BitStreamRead, EveryReaderFailsPastTheEndAndChangesNothing)
         Reader read;
     };
     const std::vector<Row> table = {
-        {"bool", [](CBitStream& s) { bool v = true; return s.ReadBool(&v) || !v; }},
-        {"u8", [](CBitStream& s) { uint8_t v = 7; return s.ReadUInt8(&v) || v != 7; }},
-        {"u16", [](CBitStream& s) { uint16_t v = 7; return s.ReadUInt16(&v) || v != 7; }},
-        {"u32", [](CBitStream& s) { uint32_t v = 7; return s.ReadUInt32(&v) || v != 7; }},
-        {"float", [](CBitStream& s) { float v = 7; return s.ReadFloat(&v) || v != 7; }},
-        {"u64", [](CBitStream& s) { uint64_t v = 7; return s.ReadUInt64(&v) || v != 7; }},
-        {"c8", [](CBitStream& s) { uint8_t v = 7; return s.ReadCompressedUInt8(&v) || v != 7; }},
-        {"c32", [](CBitStream& s) { uint32_t v = 7; return s.ReadCompressedUInt32(&v) || v != 7; }},
-        {"i32c", [](CBitStream& s) { int32_t v = 7; return s.ReadCompressedInt32(&v) || v != 7; }},
-        {"bytes", [](CBitStream& s) { unsigned char v[2] = {7, 7}; return s.ReadBytes(v, 2) || v[0] != 7; }},
+        {"bool",
+         [](CBitStream& s) {
+             bool v = true;
+             return s.ReadBool(&v) || !v;
+         }},
+        {"u8",
+         [](CBitStream& s) {
+             uint8_t v = 7;
+             return s.ReadUInt8(&v) || v != 7;
+         }},
+        {"u16",
+         [](CBitStream& s) {
+             uint16_t v = 7;
+             return s.ReadUInt16(&v) || v != 7;
+         }},
+        {"u32",
+         [](CBitStream& s) {
+             uint32_t v = 7;
+             return s.ReadUInt32(&v) || v != 7;
+         }},
+        {"float",
+         [](CBitStream& s) {
+             float v = 7;
+             return s.ReadFloat(&v) || v != 7;
+         }},
+        {"u64",
+         [](CBitStream& s) {
+             uint64_t v = 7;
+             return s.ReadUInt64(&v) || v != 7;
+         }},
+        {"c8",
+         [](CBitStream& s) {
+             uint8_t v = 7;
+             return s.ReadCompressedUInt8(&v) || v != 7;
+         }},
+        {"c32",
+         [](CBitStream& s) {
+             uint32_t v = 7;
+             return s.ReadCompressedUInt32(&v) || v != 7;
+         }},
+        {"i32c",
+         [](CBitStream& s) {
+             int32_t v = 7;
+             return s.ReadCompressedInt32(&v) || v != 7;
+         }},
+        {"bytes",
+         [](CBitStream& s) {
+             unsigned char v[2] = {7, 7};
+             return s.ReadBytes(v, 2) || v[0] != 7;
+         }},
     };
     for (const auto& row : table) {
         CBitStream empty;

@@ -44,8 +44,14 @@ struct D3DCAPS9 {
     D3DVSHADERCAPS2_0 VS20Caps;
 };
 
-constexpr DWORD D3DVS_VERSION(DWORD major, DWORD minor) { return 0xFFFE0000u | major << 8 | minor; }
-constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor) { return 0xFFFF0000u | major << 8 | minor; }
+constexpr DWORD D3DVS_VERSION(DWORD major, DWORD minor)
+{
+    return 0xFFFE0000u | major << 8 | minor;
+}
+constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor)
+{
+    return 0xFFFF0000u | major << 8 | minor;
+}
 
 constexpr DWORD D3DCAPS2_CANAUTOGENMIPMAP = 0x40000000;
 

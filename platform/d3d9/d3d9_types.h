@@ -12,10 +12,19 @@ using INT = int;
 using FLOAT = float;
 using D3DCOLOR = DWORD;
 
-constexpr bool SUCCEEDED(HRESULT result) { return result >= 0; }
-constexpr bool FAILED(HRESULT result) { return result < 0; }
+constexpr bool SUCCEEDED(HRESULT result)
+{
+    return result >= 0;
+}
+constexpr bool FAILED(HRESULT result)
+{
+    return result < 0;
+}
 
-constexpr HRESULT MakeD3DError(DWORD code) { return static_cast<HRESULT>(0x88760000u | code); }
+constexpr HRESULT MakeD3DError(DWORD code)
+{
+    return static_cast<HRESULT>(0x88760000u | code);
+}
 
 constexpr HRESULT D3D_OK = 0;
 // A success that says the device will not generate the mip levels of this format.

@@ -6,7 +6,10 @@ namespace d3d9 {
 
 // The back ends of the layer: `gl` draws with OpenGL in the application window; `null` keeps every
 // resource, lock and state in memory and draws nothing.
-enum class VideoBackEnd { Gl, Null };
+enum class VideoBackEnd {
+    Gl,
+    Null
+};
 
 // The back end the setting SKARNHOLM_VIDEO names ("gl" or "null"); gl when it is unset or names
 // neither (with a warning on the debugger output for an unknown name).

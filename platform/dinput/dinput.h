@@ -7,7 +7,6 @@
 // for an extended key) with bit 7 set while down; the mouse reports relative motion, wheel movement
 // and eight buttons. Devices read from the installed device source (device_source.h).
 
-
 constexpr DWORD DIRECTINPUT_VERSION = 0x0800;
 
 // Results, with the values the platform gives them.

@@ -20,13 +20,13 @@ bool SameGuid(const GUID& a, const GUID& b)
 }
 
 // Reference counting shared by the input object and its devices.
-template <class Interface>
-class Counted : public Interface {
+template <class Interface> class Counted : public Interface {
 public:
     DWORD Release() override
     {
         const DWORD left = --references_;
-        if (left == 0) delete this;
+        if (left == 0)
+            delete this;
         return left;
     }
 
@@ -40,30 +40,36 @@ public:
 
     HRESULT SetDataFormat(const DIDATAFORMAT* format) override
     {
-        if (format != &format_) return DIERR_INVALIDPARAM;
+        if (format != &format_)
+            return DIERR_INVALIDPARAM;
         formatSet_ = true;
         return DI_OK;
     }
 
     HRESULT Acquire() override
     {
-        if (!formatSet_) return DIERR_INVALIDPARAM;
-        if (acquired_) return DI_NOEFFECT;
+        if (!formatSet_)
+            return DIERR_INVALIDPARAM;
+        if (acquired_)
+            return DI_NOEFFECT;
         acquired_ = true;
         return DI_OK;
     }
 
     HRESULT Unacquire() override
     {
-        if (!acquired_) return DI_NOEFFECT;
+        if (!acquired_)
+            return DI_NOEFFECT;
         acquired_ = false;
         return DI_OK;
     }
 
     HRESULT GetDeviceState(DWORD size, void* data) override
     {
-        if (!data || !formatSet_ || size != format_.dwDataSize) return DIERR_INVALIDPARAM;
-        if (!acquired_) return DIERR_NOTACQUIRED;
+        if (!data || !formatSet_ || size != format_.dwDataSize)
+            return DIERR_INVALIDPARAM;
+        if (!acquired_)
+            return DIERR_NOTACQUIRED;
         if (!Read(data)) {
             acquired_ = false;
             return DIERR_INPUTLOST;
@@ -77,12 +83,14 @@ private:
         dinput::DeviceSource& source = dinput::CurrentDeviceSource();
         if (&format_ == &c_dfDIKeyboard) {
             BYTE keys[kKeyboardStateSize] = {};
-            if (!source.ReadKeyboard(keys)) return false;
+            if (!source.ReadKeyboard(keys))
+                return false;
             std::memcpy(data, keys, sizeof(keys));
             return true;
         }
         DIMOUSESTATE2 mouse{};
-        if (!source.ReadMouse(mouse)) return false;
+        if (!source.ReadMouse(mouse))
+            return false;
         std::memcpy(data, &mouse, sizeof(mouse));
         return true;
     }
@@ -96,12 +104,14 @@ class DirectInput final : public Counted<IDirectInput8> {
 public:
     HRESULT CreateDevice(const GUID& device, IDirectInputDevice8** out, void* /*outer*/) override
     {
-        if (!out) return DIERR_INVALIDPARAM;
+        if (!out)
+            return DIERR_INVALIDPARAM;
         *out = nullptr;
         const DIDATAFORMAT* format = SameGuid(device, GUID_SysKeyboard) ? &c_dfDIKeyboard
                                      : SameGuid(device, GUID_SysMouse)  ? &c_dfDIMouse2
                                                                         : nullptr;
-        if (!format) return DIERR_DEVICENOTREG;
+        if (!format)
+            return DIERR_DEVICENOTREG;
         *out = new (std::nothrow) Device(*format);
         return *out ? DI_OK : DIERR_OUTOFMEMORY;
     }
@@ -111,10 +121,13 @@ public:
 
 HRESULT DirectInput8Create(HINSTANCE /*instance*/, DWORD version, const GUID& interfaceId, void** out, void* /*outer*/)
 {
-    if (!out) return DIERR_INVALIDPARAM;
+    if (!out)
+        return DIERR_INVALIDPARAM;
     *out = nullptr;
-    if (version != DIRECTINPUT_VERSION) return DIERR_INVALIDPARAM;
-    if (!SameGuid(interfaceId, IID_IDirectInput8A)) return DIERR_NOINTERFACE;
+    if (version != DIRECTINPUT_VERSION)
+        return DIERR_INVALIDPARAM;
+    if (!SameGuid(interfaceId, IID_IDirectInput8A))
+        return DIERR_NOINTERFACE;
     IDirectInput8* input = new (std::nothrow) DirectInput();
     *out = input;
     return input ? DI_OK : DIERR_OUTOFMEMORY;

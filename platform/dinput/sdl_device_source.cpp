@@ -44,7 +44,8 @@ class SdlSource final : public DeviceSource {
 public:
     bool ReadKeyboard(BYTE (&keys)[kKeyboardStateSize]) override
     {
-        if (keyboardFocus_.Happened()) return false;
+        if (keyboardFocus_.Happened())
+            return false;
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
         KeyboardStateFromSdl(state, count, keys);
@@ -57,7 +58,8 @@ public:
             SDL_AddEventWatch(&SumWheelMovement, nullptr);
             wheelWatched_ = true;
         }
-        if (mouseFocus_.Happened()) return false;
+        if (mouseFocus_.Happened())
+            return false;
         int x = 0;
         int y = 0;
         const Uint32 buttons = SDL_GetRelativeMouseState(&x, &y);
@@ -87,17 +89,19 @@ void KeyboardStateFromSdl(const std::uint8_t* sdlKeys, int count, BYTE (&keys)[k
 {
     std::memset(keys, 0, sizeof(keys));
     for (int scancode = 0; sdlKeys && scancode < count; ++scancode) {
-        if (!sdlKeys[scancode]) continue;
+        if (!sdlKeys[scancode])
+            continue;
         const int code = win32::KeyIndexFromSdlScancode(scancode);
-        if (code != 0) keys[code] = kDown;
+        if (code != 0)
+            keys[code] = kDown;
     }
 }
 
 void MouseButtonsFromSdl(std::uint32_t sdlButtons, BYTE (&buttons)[8])
 {
     // SDL numbers the buttons left, middle, right; the device state has left, right, middle.
-    static constexpr int kSdlButtonOfSlot[8] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1,
-                                                 SDL_BUTTON_X2,   6,                7,                 8};
+    static constexpr int kSdlButtonOfSlot[8] = {
+        SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2, 6, 7, 8};
     for (int slot = 0; slot < 8; ++slot) {
         buttons[slot] = (sdlButtons & SDL_BUTTON(kSdlButtonOfSlot[slot])) ? kDown : 0;
     }

@@ -15,9 +15,9 @@ enum class DiscoveryKind : uint8_t {
 
 struct DiscoveryMessage {
     DiscoveryKind kind = DiscoveryKind::Ping;
-    uint32_t time = 0;                          // the pinger's clock, echoed in the answer
+    uint32_t time = 0;                             // the pinger's clock, echoed in the answer
     bool onlyReplyOnAcceptingConnections = false;  // ping only
-    std::vector<unsigned char> data;            // answer only: the server's data
+    std::vector<unsigned char> data;               // answer only: the server's data
 };
 
 bool IsDiscoveryDatagram(const unsigned char* data, size_t length);

@@ -10,15 +10,15 @@ namespace netlib {
 
 // The layer's own messages between a client and its server, on a channel of their own.
 enum class SystemKind : uint8_t {
-    Welcome = 1,         // server to a new client: the client's id as the server sees it, the server's static data
-    Refused = 2,         // server to a client it has no room for
-    StaticData = 3,      // client to server: the client's static data
-    RemoteConnected = 4, // server to clients: another player
+    Welcome = 1,          // server to a new client: the client's id as the server sees it, the server's static data
+    Refused = 2,          // server to a client it has no room for
+    StaticData = 3,       // client to server: the client's static data
+    RemoteConnected = 4,  // server to clients: another player
     RemoteDisconnected = 5,
     RemoteLost = 6,
     RemoteStaticData = 7,
-    Ping = 8,            // the sender's clock
-    Pong = 9,            // the clock of the ping echoed, and the answerer's clock
+    Ping = 8,  // the sender's clock
+    Pong = 9,  // the clock of the ping echoed, and the answerer's clock
 };
 
 struct SystemMessage {

@@ -8,9 +8,11 @@ std::string g_commandLine;
 
 bool NeedsQuotes(const std::string& argument)
 {
-    if (argument.empty()) return true;
+    if (argument.empty())
+        return true;
     for (unsigned char c : argument) {
-        if (c < '!') return true;
+        if (c < '!')
+            return true;
     }
     return false;
 }
@@ -24,7 +26,8 @@ void SetCommandLineFromArguments(int count, const char* const* arguments)
     g_commandLine.clear();
     for (int i = 0; i < count; ++i) {
         const std::string argument = arguments[i] ? arguments[i] : "";
-        if (i > 0) g_commandLine += ' ';
+        if (i > 0)
+            g_commandLine += ' ';
         g_commandLine += NeedsQuotes(argument) ? '"' + argument + '"' : argument;
     }
 }

@@ -20,22 +20,26 @@ bool SdlVideoStarted()
 HWND SetCapture(HWND window)
 {
     const HWND previous = g_capture;
-    if (!IsWindow(window)) return previous;
+    if (!IsWindow(window))
+        return previous;
     g_capture = window;
-    if (win32::SdlWindowFromHandle(window)) SDL_CaptureMouse(SDL_TRUE);
+    if (win32::SdlWindowFromHandle(window))
+        SDL_CaptureMouse(SDL_TRUE);
     return previous;
 }
 
 BOOL ReleaseCapture()
 {
-    if (g_capture && win32::SdlWindowFromHandle(g_capture)) SDL_CaptureMouse(SDL_FALSE);
+    if (g_capture && win32::SdlWindowFromHandle(g_capture))
+        SDL_CaptureMouse(SDL_FALSE);
     g_capture = nullptr;
     return TRUE;
 }
 
 HWND GetCapture()
 {
-    if (g_capture && !IsWindow(g_capture)) g_capture = nullptr;
+    if (g_capture && !IsWindow(g_capture))
+        g_capture = nullptr;
     return g_capture;
 }
 
@@ -43,7 +47,8 @@ BOOL ClipCursor(const RECT* rect)
 {
     for (HWND window : win32::detail::AllWindows()) {
         SDL_Window* sdl = win32::SdlWindowFromHandle(window);
-        if (!sdl) continue;
+        if (!sdl)
+            continue;
         if (!rect) {
             SDL_SetWindowMouseRect(sdl, nullptr);
             continue;
@@ -59,6 +64,7 @@ BOOL ClipCursor(const RECT* rect)
 int ShowCursor(BOOL show)
 {
     g_displayCount += show ? 1 : -1;
-    if (SdlVideoStarted()) SDL_ShowCursor(g_displayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (SdlVideoStarted())
+        SDL_ShowCursor(g_displayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return g_displayCount;
 }

@@ -13,7 +13,8 @@ UINT CheckPeriod(UINT period)
 
 UINT timeGetDevCaps(TIMECAPS* capabilities, UINT size)
 {
-    if (!capabilities || size < sizeof(TIMECAPS)) return TIMERR_NOCANDO;
+    if (!capabilities || size < sizeof(TIMECAPS))
+        return TIMERR_NOCANDO;
     *capabilities = kCapabilities;
     return TIMERR_NOERROR;
 }

@@ -19,36 +19,51 @@ WPARAM MouseKeyFlags(Uint32 buttons)
 {
     const SDL_Keymod modifiers = SDL_GetModState();
     WPARAM flags = 0;
-    if (buttons & SDL_BUTTON_LMASK) flags |= MK_LBUTTON;
-    if (buttons & SDL_BUTTON_RMASK) flags |= MK_RBUTTON;
-    if (modifiers & KMOD_SHIFT) flags |= MK_SHIFT;
-    if (modifiers & KMOD_CTRL) flags |= MK_CONTROL;
+    if (buttons & SDL_BUTTON_LMASK)
+        flags |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK)
+        flags |= MK_RBUTTON;
+    if (modifiers & KMOD_SHIFT)
+        flags |= MK_SHIFT;
+    if (modifiers & KMOD_CTRL)
+        flags |= MK_CONTROL;
     return flags;
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& event)
 {
     const HWND window = win32::detail::WindowFromSdlId(event.windowID);
-    if (!window) return;
+    if (!window)
+        return;
     switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE: PostMessageA(window, WM_CLOSE, 0, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: PostMessageA(window, WM_ACTIVATE, WA_INACTIVE, 0); break;
-    case SDL_WINDOWEVENT_MINIMIZED: PostMessageA(window, WM_SIZE, SIZE_MINIMIZED, 0); break;
+    case SDL_WINDOWEVENT_CLOSE:
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        PostMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        PostMessageA(window, WM_ACTIVATE, WA_INACTIVE, 0);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        PostMessageA(window, WM_SIZE, SIZE_MINIMIZED, 0);
+        break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
         SDL_Window* sdl = SDL_GetWindowFromID(event.windowID);
         const bool maximised = sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED);
         PostMessageA(window, WM_SIZE, maximised ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(event.data1, event.data2));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 void TranslateKeyEvent(const SDL_KeyboardEvent& key)
 {
     const HWND window = win32::detail::WindowFromSdlId(key.windowID);
-    if (!window || win32::KeyIndexFromSdlScancode(key.keysym.scancode) == 0) return;
+    if (!window || win32::KeyIndexFromSdlScancode(key.keysym.scancode) == 0)
+        return;
     const bool system = (key.keysym.mod & KMOD_ALT) || key.keysym.scancode == SDL_SCANCODE_LALT ||
                         key.keysym.scancode == SDL_SCANCODE_RALT || key.keysym.scancode == SDL_SCANCODE_F10;
     const bool down = key.type == SDL_KEYDOWN;
@@ -59,19 +74,24 @@ void TranslateKeyEvent(const SDL_KeyboardEvent& key)
 void TranslateButtonEvent(const SDL_MouseButtonEvent& button)
 {
     const HWND window = win32::detail::WindowFromSdlId(button.windowID);
-    if (!window) return;
+    if (!window)
+        return;
     const bool down = button.type == SDL_MOUSEBUTTONDOWN;
     UINT message = 0;
-    if (button.button == SDL_BUTTON_LEFT) message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-    if (button.button == SDL_BUTTON_RIGHT) message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-    if (message == 0) return;
+    if (button.button == SDL_BUTTON_LEFT)
+        message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    if (button.button == SDL_BUTTON_RIGHT)
+        message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    if (message == 0)
+        return;
     PostMessageA(window, message, MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr)), MAKELPARAM(button.x, button.y));
 }
 
 void TranslateWheelEvent(const SDL_MouseWheelEvent& wheel)
 {
     const HWND window = win32::detail::WindowFromSdlId(wheel.windowID);
-    if (!window || wheel.y == 0) return;
+    if (!window || wheel.y == 0)
+        return;
     const int steps = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
     int x = 0, y = 0;
     const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
@@ -99,45 +119,66 @@ LPARAM KeyMessageLParam(const SDL_KeyboardEvent& key)
     const bool up = key.type == SDL_KEYUP;
     DWORD value = 1;
     value |= static_cast<DWORD>(keyIndex & 0x7F) << 16;
-    if (keyIndex & kExtendedKeyIndex) value |= static_cast<DWORD>(KF_EXTENDED) << 16;
-    if (key.keysym.mod & KMOD_ALT) value |= static_cast<DWORD>(KF_ALTDOWN) << 16;
-    if (key.repeat || up) value |= static_cast<DWORD>(KF_REPEAT) << 16;
-    if (up) value |= static_cast<DWORD>(KF_UP) << 16;
+    if (keyIndex & kExtendedKeyIndex)
+        value |= static_cast<DWORD>(KF_EXTENDED) << 16;
+    if (key.keysym.mod & KMOD_ALT)
+        value |= static_cast<DWORD>(KF_ALTDOWN) << 16;
+    if (key.repeat || up)
+        value |= static_cast<DWORD>(KF_REPEAT) << 16;
+    if (up)
+        value |= static_cast<DWORD>(KF_UP) << 16;
     return static_cast<LPARAM>(value);
 }
 
 void TranslateSdlEvent(const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_WINDOWEVENT: TranslateWindowEvent(event.window); break;
+    case SDL_WINDOWEVENT:
+        TranslateWindowEvent(event.window);
+        break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: TranslateKeyEvent(event.key); break;
+    case SDL_KEYUP:
+        TranslateKeyEvent(event.key);
+        break;
     case SDL_MOUSEMOTION: {
         const HWND window = WindowFromSdlId(event.motion.windowID);
-        if (window) PostMessageA(window, WM_MOUSEMOVE, MouseKeyFlags(event.motion.state), MAKELPARAM(event.motion.x, event.motion.y));
+        if (window)
+            PostMessageA(window, WM_MOUSEMOVE, MouseKeyFlags(event.motion.state),
+                         MAKELPARAM(event.motion.x, event.motion.y));
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: TranslateButtonEvent(event.button); break;
-    case SDL_MOUSEWHEEL: TranslateWheelEvent(event.wheel); break;
-    case SDL_DROPBEGIN: g_dropNames.clear(); break;
+    case SDL_MOUSEBUTTONUP:
+        TranslateButtonEvent(event.button);
+        break;
+    case SDL_MOUSEWHEEL:
+        TranslateWheelEvent(event.wheel);
+        break;
+    case SDL_DROPBEGIN:
+        g_dropNames.clear();
+        break;
     case SDL_DROPFILE:
         if (event.drop.file) {
             g_dropNames.emplace_back(event.drop.file);
             SDL_free(event.drop.file);
         }
         break;
-    case SDL_DROPCOMPLETE: FinishDrop(event.drop.windowID); break;
-    default: break;
+    case SDL_DROPCOMPLETE:
+        FinishDrop(event.drop.windowID);
+        break;
+    default:
+        break;
     }
 }
 
 void PumpSdlEvents()
 {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
     SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) TranslateSdlEvent(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        TranslateSdlEvent(event);
 }
 
 }  // namespace win32::detail

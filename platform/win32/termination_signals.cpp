@@ -29,7 +29,8 @@ namespace detail {
 
 bool TakeTerminationRequest()
 {
-    if (!g_requested) return false;
+    if (!g_requested)
+        return false;
     g_requested = 0;
     return true;
 }

@@ -37,7 +37,8 @@ bool WindowsLiveInMemory()
 bool StartSdlVideo()
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return true;
     const std::string text = std::string("Cannot start the video system: ") + SDL_GetError() + "\n";
     OutputDebugStringA(text.c_str());
     return false;
@@ -45,12 +46,14 @@ bool StartSdlVideo()
 
 SDL_Window* MakeSdlWindow(const char* title, int x, int y, int width, int height)
 {
-    if (!StartSdlVideo()) return nullptr;
+    if (!StartSdlVideo())
+        return nullptr;
     const int sdlX = x == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : x;
     const int sdlY = y == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : y;
     // The renderer draws with OpenGL into this window; without OpenGL the window still opens.
     SDL_Window* window = SDL_CreateWindow(title, sdlX, sdlY, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    if (!window) window = SDL_CreateWindow(title, sdlX, sdlY, width, height, SDL_WINDOW_HIDDEN);
+    if (!window)
+        window = SDL_CreateWindow(title, sdlX, sdlY, width, height, SDL_WINDOW_HIDDEN);
     if (!window) {
         const std::string text = std::string("Cannot create a window: ") + SDL_GetError() + "\n";
         OutputDebugStringA(text.c_str());
@@ -87,7 +90,8 @@ WindowRecord* FindWindowRecord(HWND window)
 HWND WindowFromSdlId(std::uint32_t sdlWindowId)
 {
     for (const auto& [id, record] : g_windows) {
-        if (record->sdlWindow && SDL_GetWindowID(record->sdlWindow) == sdlWindowId) return record->handle;
+        if (record->sdlWindow && SDL_GetWindowID(record->sdlWindow) == sdlWindowId)
+            return record->handle;
     }
     return nullptr;
 }
@@ -95,7 +99,8 @@ HWND WindowFromSdlId(std::uint32_t sdlWindowId)
 std::vector<HWND> AllWindows()
 {
     std::vector<HWND> windows;
-    for (const auto& [id, record] : g_windows) windows.push_back(record->handle);
+    for (const auto& [id, record] : g_windows)
+        windows.push_back(record->handle);
     return windows;
 }
 
@@ -118,9 +123,11 @@ HINSTANCE GetModuleHandleA(const char*)
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass)
 {
-    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) return 0;
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc)
+        return 0;
     const std::string name = windowClass->lpszClassName;
-    if (name.empty() || g_classes.count(name)) return 0;
+    if (name.empty() || g_classes.count(name))
+        return 0;
     RegisteredClass& registered = g_classes[name];
     registered.windowClass = *windowClass;
     registered.name = name;
@@ -134,12 +141,14 @@ BOOL UnregisterClassA(const char* className, HINSTANCE)
     return className && g_classes.erase(className) ? TRUE : FALSE;
 }
 
-HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD style, int x, int y, int width,
-                     int height, HWND, HMENU, HINSTANCE, void*)
+HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD style, int x, int y, int width, int height,
+                     HWND, HMENU, HINSTANCE, void*)
 {
-    if (!className) return nullptr;
+    if (!className)
+        return nullptr;
     const auto found = g_classes.find(className);
-    if (found == g_classes.end()) return nullptr;
+    if (found == g_classes.end())
+        return nullptr;
 
     auto record = std::make_unique<win32::detail::WindowRecord>();
     record->handle = reinterpret_cast<HWND>(g_nextWindowId++);
@@ -152,7 +161,8 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
     record->sdlWindow = nullptr;
     if (!WindowsLiveInMemory()) {
         record->sdlWindow = MakeSdlWindow(title ? title : "", x, y, record->width, record->height);
-        if (!record->sdlWindow) return nullptr;
+        if (!record->sdlWindow)
+            return nullptr;
     }
     const HWND window = record->handle;
     g_windows[IdOf(window)] = std::move(record);
@@ -162,11 +172,13 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
 
 BOOL DestroyWindow(HWND window)
 {
-    if (!win32::detail::FindWindowRecord(window)) return FALSE;
+    if (!win32::detail::FindWindowRecord(window))
+        return FALSE;
     SendMessageA(window, WM_DESTROY, 0, 0);
     // The window procedure may have destroyed the window itself meanwhile.
     const auto found = g_windows.find(IdOf(window));
-    if (found == g_windows.end()) return TRUE;
+    if (found == g_windows.end())
+        return TRUE;
     std::unique_ptr<win32::detail::WindowRecord> record = std::move(found->second);
     g_windows.erase(found);
     win32::detail::KillWindowTimers(window);
@@ -191,22 +203,35 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM)
 {
-    if (message == WM_CLOSE) DestroyWindow(window);
+    if (message == WM_CLOSE)
+        DestroyWindow(window);
     return 0;
 }
 
 BOOL ShowWindow(HWND window, int showCommand)
 {
     win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
-    if (!record) return FALSE;
+    if (!record)
+        return FALSE;
     const BOOL wasVisible = record->showCommand != SW_HIDE;
     record->showCommand = showCommand == SW_SHOWDEFAULT || showCommand == SW_SHOW ? SW_SHOWNORMAL : showCommand;
     if (SDL_Window* sdl = record->sdlWindow) {
         switch (record->showCommand) {
-        case SW_HIDE: SDL_HideWindow(sdl); break;
-        case SW_SHOWMINIMIZED: SDL_ShowWindow(sdl); SDL_MinimizeWindow(sdl); break;
-        case SW_SHOWMAXIMIZED: SDL_ShowWindow(sdl); SDL_MaximizeWindow(sdl); break;
-        default: SDL_ShowWindow(sdl); SDL_RaiseWindow(sdl); break;
+        case SW_HIDE:
+            SDL_HideWindow(sdl);
+            break;
+        case SW_SHOWMINIMIZED:
+            SDL_ShowWindow(sdl);
+            SDL_MinimizeWindow(sdl);
+            break;
+        case SW_SHOWMAXIMIZED:
+            SDL_ShowWindow(sdl);
+            SDL_MaximizeWindow(sdl);
+            break;
+        default:
+            SDL_ShowWindow(sdl);
+            SDL_RaiseWindow(sdl);
+            break;
         }
     }
     return wasVisible;
@@ -225,7 +250,8 @@ BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL)
 BOOL GetClientRect(HWND window, RECT* rect)
 {
     const win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
-    if (!record || !rect) return FALSE;
+    if (!record || !rect)
+        return FALSE;
     int width = 0, height = 0;
     ClientSize(*record, &width, &height);
     *rect = RECT{0, 0, width, height};
@@ -235,12 +261,16 @@ BOOL GetClientRect(HWND window, RECT* rect)
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
 {
     win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
-    if (!record) return FALSE;
+    if (!record)
+        return FALSE;
     if (SDL_Window* sdl = record->sdlWindow) {
-        if (flags & SWP_FRAMECHANGED) SDL_SetWindowBordered(sdl, (record->style & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
-        if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(sdl, x, y);
+        if (flags & SWP_FRAMECHANGED)
+            SDL_SetWindowBordered(sdl, (record->style & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
+        if (!(flags & SWP_NOMOVE))
+            SDL_SetWindowPosition(sdl, x, y);
         // SDL reports the new size as an event, which becomes WM_SIZE.
-        if (!(flags & SWP_NOSIZE)) SDL_SetWindowSize(sdl, width, height);
+        if (!(flags & SWP_NOSIZE))
+            SDL_SetWindowSize(sdl, width, height);
         return TRUE;
     }
     if (!(flags & SWP_NOSIZE) && (width != record->width || height != record->height)) {
@@ -254,7 +284,8 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
 LONG SetWindowLongA(HWND window, int index, LONG value)
 {
     win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
-    if (!record || index != GWL_STYLE) return 0;
+    if (!record || index != GWL_STYLE)
+        return 0;
     const LONG previous = static_cast<LONG>(record->style);
     record->style = static_cast<DWORD>(value);
     return previous;
@@ -269,7 +300,8 @@ LONG GetWindowLongA(HWND window, int index)
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)
 {
     const win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
-    if (!record || !placement) return FALSE;
+    if (!record || !placement)
+        return FALSE;
     *placement = WINDOWPLACEMENT{};
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->showCmd = static_cast<UINT>(record->showCommand == SW_HIDE ? SW_SHOWNORMAL : record->showCommand);

@@ -60,8 +60,8 @@ BOOL UnregisterClassA(const char* className, HINSTANCE instance);
 
 // Sends WM_CREATE to the class's window procedure before returning; null when the class is unknown
 // or the window cannot be made (the reason goes to the debugger output).
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* parameter);
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* parameter);
 // Sends WM_DESTROY, then forgets the window, its timers and its queued messages.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);

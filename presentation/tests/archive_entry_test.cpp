@@ -13,13 +13,13 @@ TEST(ArchiveEntry, AttributesFromExternalAttributes)
         std::uint32_t external;
         std::uint32_t attributes;
     } table[] = {
-        {0100644u << 16, 0x80},                  // a plain Unix file
-        {0100444u << 16, 0x81},                  // no owner write: read-only
-        {0040755u << 16, 0x90},                  // a Unix folder
-        {0x10, 0x91},                            // a DOS folder, without Unix bits read-only too
-        {0100644u << 16 | 0x20, 0xA0},           // archive bit
-        {0100644u << 16 | 0x01, 0x81},           // DOS read-only
-        {0100644u << 16 | 0x02 | 0x04, 0x86},    // hidden and system
+        {0100644u << 16, 0x80},                // a plain Unix file
+        {0100444u << 16, 0x81},                // no owner write: read-only
+        {0040755u << 16, 0x90},                // a Unix folder
+        {0x10, 0x91},                          // a DOS folder, without Unix bits read-only too
+        {0100644u << 16 | 0x20, 0xA0},         // archive bit
+        {0100644u << 16 | 0x01, 0x81},         // DOS read-only
+        {0100644u << 16 | 0x02 | 0x04, 0x86},  // hidden and system
         {0, 0x81},
     };
     for (const auto& row : table) {
@@ -82,8 +82,10 @@ TEST(ArchiveEntry, ShortOrLyingFieldsChangeOnlyWhatTheyHold)
         {"four bytes are no record", std::string("UT\x05\x00", 4), 1},
         {"time cut short", std::string("UT\x05\x00\x01\x10\x00", 7), 1},
         {"record longer than the field", std::string("UT\xff\xff\x01", 5) + Le32(100), UnixTimeToFileTime(100)},
-        {"data length past the end of the field", std::string("ab\xff\xff", 4) + "UT" + std::string("\x05\x00\x01", 3) + Le32(9), 1},
-        {"negative time before 1970", std::string("UT\x05\x00\x01", 5) + Le32(static_cast<std::uint32_t>(-86400)), UnixTimeToFileTime(-86400)},
+        {"data length past the end of the field",
+         std::string("ab\xff\xff", 4) + "UT" + std::string("\x05\x00\x01", 3) + Le32(9), 1},
+        {"negative time before 1970", std::string("UT\x05\x00\x01", 5) + Le32(static_cast<std::uint32_t>(-86400)),
+         UnixTimeToFileTime(-86400)},
     };
     for (const auto& row : table) {
         SArchiveEntry entry = EntryWithTimes();

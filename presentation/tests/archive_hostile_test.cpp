@@ -11,9 +11,9 @@ namespace {
 struct SRawItem {
     std::string name = "item.bin";
     std::string data = "0123456789";
-    std::string stored;          // the bytes in the archive; the data itself when empty
+    std::string stored;  // the bytes in the archive; the data itself when empty
     std::uint16_t method = 0;
-    std::uint32_t crc = 0;       // 0: the data's own checksum
+    std::uint32_t crc = 0;                        // 0: the data's own checksum
     std::uint32_t compressedSize = UINT32_MAX;    // UINT32_MAX: the stored bytes' length
     std::uint32_t uncompressedSize = UINT32_MAX;  // UINT32_MAX: the data's length
     std::string localExtra;
@@ -23,17 +23,21 @@ struct SRawItem {
 
 void Put(std::string& out, std::uint32_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>(value >> (8 * i));
 }
 
 std::vector<std::uint8_t> RawArchive(const SRawItem& item)
 {
     const std::string stored = item.stored.empty() ? item.data : item.stored;
-    const std::uint32_t crc = item.crc ? item.crc
-                                       : static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(item.data.data()),
-                                                                          static_cast<uInt>(item.data.size())));
-    const std::uint32_t compressed = item.compressedSize == UINT32_MAX ? static_cast<std::uint32_t>(stored.size()) : item.compressedSize;
-    const std::uint32_t uncompressed = item.uncompressedSize == UINT32_MAX ? static_cast<std::uint32_t>(item.data.size()) : item.uncompressedSize;
+    const std::uint32_t crc =
+        item.crc ? item.crc
+                 : static_cast<std::uint32_t>(
+                       crc32(0, reinterpret_cast<const Bytef*>(item.data.data()), static_cast<uInt>(item.data.size())));
+    const std::uint32_t compressed =
+        item.compressedSize == UINT32_MAX ? static_cast<std::uint32_t>(stored.size()) : item.compressedSize;
+    const std::uint32_t uncompressed =
+        item.uncompressedSize == UINT32_MAX ? static_cast<std::uint32_t>(item.data.size()) : item.uncompressedSize;
     const auto common = [&](std::string& out) {
         Put(out, 20, 2);
         Put(out, 0, 2);
@@ -104,11 +108,13 @@ std::uint32_t UnpackGuarded(const std::vector<std::uint8_t>& archive, std::strin
         std::string block(entry.uncompressedSize + 16, '#');
         for (int call = 0; call < 100; ++call) {
             code = UnzipArchiveItem(handle, 0, block.data() + 8, entry.uncompressedSize, kArchiveMemory);
-            if (code != kArchiveMore) break;
+            if (code != kArchiveMore)
+                break;
         }
         EXPECT_EQ(block.substr(0, 8), "########");
         EXPECT_EQ(block.substr(block.size() - 8), "########");
-        if (data) *data = block.substr(8, entry.uncompressedSize);
+        if (data)
+            *data = block.substr(8, entry.uncompressedSize);
     }
     CloseArchive(handle);
     return code;
@@ -189,15 +195,18 @@ TEST(ArchiveHostile, BrokenStructuresGiveTheirCodes)
     const std::vector<std::uint8_t> good = RawArchive({});
     for (std::size_t cut = 0; cut < good.size(); ++cut) {
         const std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
-        SArchiveHandle* handle = OpenArchive(truncated.data(), static_cast<std::uint32_t>(truncated.size()), kArchiveMemory);
+        SArchiveHandle* handle =
+            OpenArchive(truncated.data(), static_cast<std::uint32_t>(truncated.size()), kArchiveMemory);
         if (cut < good.size() - 22) {
             EXPECT_EQ(handle, nullptr) << cut;
         }
-        if (!handle) continue;
+        if (!handle)
+            continue;
         // Cut inside the end record the archive may still open; nothing reads past the bytes that are left.
         SArchiveEntry entry;
         char block[16];
-        if (GetArchiveItem(handle, 0, &entry) == kArchiveOk) UnzipArchiveItem(handle, 0, block, sizeof(block), kArchiveMemory);
+        if (GetArchiveItem(handle, 0, &entry) == kArchiveOk)
+            UnzipArchiveItem(handle, 0, block, sizeof(block), kArchiveMemory);
         CloseArchive(handle);
     }
 

@@ -38,7 +38,8 @@ TEST(ArchiveReader, ListsItemsWithTheirRecords)
         std::uint32_t attributes;
     };
     const SExpected expected[] = {
-        {"Level_01/World.bsp", static_cast<std::uint32_t>(kLevelData.size()), kFileAttributeNormal | kFileAttributeArchive},
+        {"Level_01/World.bsp", static_cast<std::uint32_t>(kLevelData.size()),
+         kFileAttributeNormal | kFileAttributeArchive},
         {"Level_01/Grid.bin", 10, kFileAttributeNormal | kFileAttributeArchive},
         {"empty.txt", 0, kFileAttributeNormal | kFileAttributeArchive},
         {"scripts/", 0, kFileAttributeNormal | kFileAttributeDirectory},
@@ -93,11 +94,14 @@ TEST(ArchiveReader, UnpacksIntoABlockOfTheItemsSizeThenFindsTheEnd)
     ASSERT_NE(handle, nullptr);
 
     std::string block(kLevelData.size(), '\0');
-    EXPECT_EQ(UnzipArchiveItem(handle, 0, block.data(), static_cast<std::uint32_t>(block.size()), kArchiveMemory), kArchiveMore);
+    EXPECT_EQ(UnzipArchiveItem(handle, 0, block.data(), static_cast<std::uint32_t>(block.size()), kArchiveMemory),
+              kArchiveMore);
     EXPECT_EQ(block, kLevelData);
-    EXPECT_EQ(UnzipArchiveItem(handle, 0, block.data(), static_cast<std::uint32_t>(block.size()), kArchiveMemory), kArchiveOk);
+    EXPECT_EQ(UnzipArchiveItem(handle, 0, block.data(), static_cast<std::uint32_t>(block.size()), kArchiveMemory),
+              kArchiveOk);
     // Closed: the next call starts the item again.
-    EXPECT_EQ(UnzipArchiveItem(handle, 0, block.data(), static_cast<std::uint32_t>(block.size()), kArchiveMemory), kArchiveMore);
+    EXPECT_EQ(UnzipArchiveItem(handle, 0, block.data(), static_cast<std::uint32_t>(block.size()), kArchiveMemory),
+              kArchiveMore);
     EXPECT_EQ(block, kLevelData);
     CloseArchive(handle);
 }
@@ -147,7 +151,8 @@ TEST(ArchiveReader, UnpacksIntoFilesUnderTheFolderItWasOpenedIn)
     // A name that climbs out with "../" gets no folders; the file lands where the name points.
     EXPECT_EQ(UnzipArchiveItem(handle, 1, const_cast<char*>("inner/../grid.bin"), 0, kArchiveFileName), kArchiveOk);
     EXPECT_EQ(ReadTestFile(folder.Path("grid.bin")), "0123456789");
-    EXPECT_EQ(UnzipArchiveItem(handle, 1, const_cast<char*>("inner/new/../../grid2.bin"), 0, kArchiveFileName), kArchiveNoFile);
+    EXPECT_EQ(UnzipArchiveItem(handle, 1, const_cast<char*>("inner/new/../../grid2.bin"), 0, kArchiveFileName),
+              kArchiveNoFile);
     EXPECT_FALSE(std::filesystem::exists(folder.Path("inner/new")));
 
     // A folder item only makes the folder.

@@ -65,7 +65,8 @@ inline std::vector<std::uint8_t> MakeArchive(const std::vector<SArchiveTestItem>
     SArchiveHandle* writer = CreateArchiveWriter(nullptr, 1 << 20, kArchiveMemory);
     EXPECT_NE(writer, nullptr);
     for (const SArchiveTestItem& item : items) {
-        EXPECT_EQ(AddArchiveItem(writer, item.name.c_str(), item.data.data(), static_cast<std::uint32_t>(item.data.size()),
+        EXPECT_EQ(AddArchiveItem(writer, item.name.c_str(), item.data.data(),
+                                 static_cast<std::uint32_t>(item.data.size()),
                                  item.folder ? kArchiveFolder : kArchiveMemory),
                   kArchiveOk)
             << item.name;
@@ -88,7 +89,8 @@ inline std::string UnzipToString(SArchiveHandle* handle, std::int32_t index, std
 {
     SArchiveEntry entry;
     *finalCode = GetArchiveItem(handle, index, &entry);
-    if (*finalCode != kArchiveOk) return {};
+    if (*finalCode != kArchiveOk)
+        return {};
     std::string data(entry.uncompressedSize, '\0');
     *finalCode = UnzipArchiveItem(handle, index, data.data(), entry.uncompressedSize, kArchiveMemory);
     if (*finalCode == kArchiveMore) {

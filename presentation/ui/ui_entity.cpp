@@ -35,7 +35,8 @@ void CUIEntity::ReturnToMainMenu()
 
 void CUIEntity::OnConnectionFailed()
 {
-    if (iMenuState != kMenuConnecting && iMenuState != kMenuJoining) return;
+    if (iMenuState != kMenuConnecting && iMenuState != kMenuJoining)
+        return;
     RecordStandInCall("CUIEntity::OnConnectionFailed");
     Open(kMenuMainFrame);
 }

@@ -31,8 +31,7 @@ struct SProbe {
     SProbe* Self(bool wanted) { return wanted ? this : nullptr; }
 };
 
-class CNamedThing : public CEntity {
-};
+class CNamedThing : public CEntity {};
 
 struct Case {
     const char* statement;
@@ -77,15 +76,15 @@ protected:
         const std::string chunk = "local ok, err = pcall(function() " + statement +
                                   " end) if not ok then return 'error: ' .. tostring(err) end return tostring(" +
                                   expression + ")";
-        if (luaL_dostring(state, chunk.c_str()) != LUA_OK) return "chunk failed";
+        if (luaL_dostring(state, chunk.c_str()) != LUA_OK)
+            return "chunk failed";
         std::string result = lua_tostring(state, -1);
         lua_pop(state, 1);
         EXPECT_EQ(lua_gettop(state), 0);
         return result;
     }
 
-    template <size_t Count>
-    void ExpectCases(const Case (&cases)[Count])
+    template <size_t Count> void ExpectCases(const Case (&cases)[Count])
     {
         for (const Case& c : cases) {
             const std::string result = Evaluate(c.statement, c.expression);
@@ -173,10 +172,10 @@ TEST_F(BindingConventions, MethodArgumentsMatchByType)
         double expected;
     };
     const Converted converted[] = {
-        {"probe:TakeAction(2.7)", 2},       {"probe:TakeAction('-3.5')", -3}, {"probe:TakeAction('2')", 2},
-        {"probe:TakeInt(-3.9)", -3},        {"probe:TakeByte(300)", 44},
-        {"probe:TakeUnsigned(-1)", 4294967295.0}, {"probe:TakeFloat(0.5)", 0.5},
-        {"probe:TakeVector(Vec3(4, 5, 6))", 4},
+        {"probe:TakeAction(2.7)", 2},  {"probe:TakeAction('-3.5')", -3},
+        {"probe:TakeAction('2')", 2},  {"probe:TakeInt(-3.9)", -3},
+        {"probe:TakeByte(300)", 44},   {"probe:TakeUnsigned(-1)", 4294967295.0},
+        {"probe:TakeFloat(0.5)", 0.5}, {"probe:TakeVector(Vec3(4, 5, 6))", 4},
     };
     for (const Converted& c : converted) {
         probe.lastArgument = -1;

@@ -26,8 +26,7 @@ protected:
 
     // Defines the global function Result with the body, calls it wanting a Result, and returns the
     // converted value, or nothing when the call ended the program (exit code 1, stack as it was).
-    template <class Result>
-    std::optional<Result> CallResult(const std::string& body)
+    template <class Result> std::optional<Result> CallResult(const std::string& body)
     {
         RunLua("function Result() " + body + " end");
         ScopedThrowingSink sink;
@@ -47,8 +46,7 @@ protected:
     ScriptTestFolder folder;
 };
 
-template <class Result>
-struct ResultCase {
+template <class Result> struct ResultCase {
     const char* body;
     std::optional<Result> expected;  // nothing: the result does not qualify and the call fails
 };
@@ -56,41 +54,38 @@ struct ResultCase {
 TEST_F(ScriptCall, NumberResultsMustBeNumbersAndIntegersAreTruncated)
 {
     const ResultCase<int> intCases[] = {
-        {"return 3.9", 3},
-        {"return -3.9", -3},
-        {"return 4294967297", 1},
-        {"return 7, 8", 7},
-        {"return '7'", std::nullopt},
-        {"return nil", std::nullopt},
+        {"return 3.9", 3},  {"return -3.9", -3},          {"return 4294967297", 1},
+        {"return 7, 8", 7}, {"return '7'", std::nullopt}, {"return nil", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : intCases) EXPECT_EQ(CallResult<int>(c.body), c.expected) << c.body;
+    for (const auto& c : intCases)
+        EXPECT_EQ(CallResult<int>(c.body), c.expected) << c.body;
 
     const ResultCase<unsigned int> unsignedCases[] = {
         {"return 3.9", 3u},
         {"return -1", 4294967295u},
         {"return true", std::nullopt},
     };
-    for (const auto& c : unsignedCases) EXPECT_EQ(CallResult<unsigned int>(c.body), c.expected) << c.body;
+    for (const auto& c : unsignedCases)
+        EXPECT_EQ(CallResult<unsigned int>(c.body), c.expected) << c.body;
 
     const ResultCase<float> floatCases[] = {
         {"return 2.5", 2.5f},
         {"return '5'", std::nullopt},
         {"return {}", std::nullopt},
     };
-    for (const auto& c : floatCases) EXPECT_EQ(CallResult<float>(c.body), c.expected) << c.body;
+    for (const auto& c : floatCases)
+        EXPECT_EQ(CallResult<float>(c.body), c.expected) << c.body;
 }
 
 TEST_F(ScriptCall, BooleanResultsMustBeBooleans)
 {
     const ResultCase<bool> cases[] = {
-        {"return true", true},
-        {"return false", false},
-        {"return nil", std::nullopt},
-        {"return 1", std::nullopt},
-        {"return 'true'", std::nullopt},
+        {"return true", true},      {"return false", false},         {"return nil", std::nullopt},
+        {"return 1", std::nullopt}, {"return 'true'", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(CallResult<bool>(c.body), c.expected) << c.body;
+    for (const auto& c : cases)
+        EXPECT_EQ(CallResult<bool>(c.body), c.expected) << c.body;
 }
 
 TEST_F(ScriptCall, Vec3ResultsMustBeVec3Objects)

@@ -14,8 +14,8 @@ namespace {
 using win32::testing::FatalErrorRaised;
 using win32::testing::ScopedThrowingSink;
 
-const std::vector<std::string> kSetupNames = {"LuaSetup", "LoadLevel",  "AISetUp", "StartLevel", "ConfigFunctions",
-                                              "LoadAudio", "Vehicles", "Weapons", "Objects",    "LoadEffects"};
+const std::vector<std::string> kSetupNames = {"LuaSetup",  "LoadLevel", "AISetUp", "StartLevel", "ConfigFunctions",
+                                              "LoadAudio", "Vehicles",  "Weapons", "Objects",    "LoadEffects"};
 
 // Each setup script appends its name to the global `ran`, so a test sees which ones ran.
 void WriteMarkingSetupScripts(const ScriptTestFolder& folder)
@@ -43,8 +43,7 @@ std::string GlobalText(const char* name)
 
 // Runs `call` and returns the text of the fatal error it raises, checking that it is exit code 1 and
 // that the Lua stack is as it was.
-template <class Call>
-std::string FatalTextOf(Call call)
+template <class Call> std::string FatalTextOf(Call call)
 {
     ScopedThrowingSink sink;
     const int top = lua_gettop(gd::GetScripting().m_pLuaState);
@@ -108,7 +107,8 @@ TEST(Scripting, AFailingSetupScriptStopsInitAndRunsNoLaterScript)
 
         const std::string before = "LuaSetup,LoadLevel,AISetUp,StartLevel,ConfigFunctions,LoadAudio,Vehicles,";
         EXPECT_EQ(GlobalText("ran"), c.weaponsRan ? before + "Weapons," : before);
-        for (const char* name : {"Vec3", "CConfig", "CScripting", "QuietExit"}) EXPECT_TRUE(GlobalIsNil(name)) << name;
+        for (const char* name : {"Vec3", "CConfig", "CScripting", "QuietExit"})
+            EXPECT_TRUE(GlobalIsNil(name)) << name;
         EXPECT_EQ(lua_gettop(gd::GetScripting().m_pLuaState), 0);
     }
 }
@@ -182,10 +182,8 @@ TEST_F(LoadedHost, AFailedCallShowsTheErrorValueAndEndsWithExitCodeOne)
         const char* shown;
     };
     const Case cases[] = {
-        {"error({})", "An unknown LUA error occured"},
-        {"error(42, 0)", "42"},
-        {"error('out of fuel', 0)", "out of fuel"},
-        {"local nothing = nil; nothing()", "attempt to call"},
+        {"error({})", "An unknown LUA error occured"}, {"error(42, 0)", "42"},
+        {"error('out of fuel', 0)", "out of fuel"},    {"local nothing = nil; nothing()", "attempt to call"},
         {"Vec3(1, 2)", "No matching overload found"},
     };
     for (const Case& c : cases) {
@@ -200,7 +198,8 @@ TEST_F(LoadedHost, AFailedCallShowsTheErrorValueAndEndsWithExitCodeOne)
 TEST_F(LoadedHost, AResetFromTheProgramLeavesABareState)
 {
     gd::GetScripting().ResetLuaState();
-    for (const char* name : {"string", "ran", "Vec3", "collectgarbage"}) EXPECT_TRUE(GlobalIsNil(name)) << name;
+    for (const char* name : {"string", "ran", "Vec3", "collectgarbage"})
+        EXPECT_TRUE(GlobalIsNil(name)) << name;
     EXPECT_NE(FatalTextOf([] { gd::CallScriptFunction("SetAudio"); }).find("attempt to call a nil value"),
               std::string::npos);
 }
@@ -214,7 +213,8 @@ TEST_F(LoadedHost, AResetAskedForByARunningScriptWaitsUntilTheProgramsCallReturn
             return string.len('still here')
         end)");
     EXPECT_EQ(gd::CallScriptFunction<int>("ResetThenWork", &gd::GetScripting()), 10);
-    for (const char* name : {"string", "ResetThenWork", "ran"}) EXPECT_TRUE(GlobalIsNil(name)) << name;
+    for (const char* name : {"string", "ResetThenWork", "ran"})
+        EXPECT_TRUE(GlobalIsNil(name)) << name;
     EXPECT_EQ(lua_gettop(gd::GetScripting().m_pLuaState), 0);
 }
 

@@ -39,8 +39,10 @@ protected:
     void TearDown() override
     {
         ShellDestroyCamera(camera_);
-        if (engineOpen_) ShellCloseEngine();
-        if (window_) DestroyWindow(window_);
+        if (engineOpen_)
+            ShellCloseEngine();
+        if (window_)
+            DestroyWindow(window_);
         UnregisterClassA(kWindowClass, nullptr);
     }
 

@@ -61,8 +61,8 @@ TEST_F(ShellDispatch, ArgumentAfterStartIsRaisedAgainAsFileToLoad)
 {
     char argument[] = "level.zip";
     EXPECT_EQ(ShellDispatchEvent(kEventArgumentAfterStart, argument), kShellHandled);
-    EXPECT_EQ(Game().events, (std::vector<RecordedEvent>{{kEventArgumentAfterStart, "level.zip"},
-                                                          {kEventFileToLoad, "level.zip"}}));
+    EXPECT_EQ(Game().events,
+              (std::vector<RecordedEvent>{{kEventArgumentAfterStart, "level.zip"}, {kEventFileToLoad, "level.zip"}}));
 }
 
 TEST_F(ShellDispatch, ImageReadersAreRegisteredAndAnyRefusalFails)

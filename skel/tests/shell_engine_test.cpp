@@ -20,7 +20,8 @@ const Strings kFileSystems{"fileSystemManagerOpen(-1)", "fileSystemCreate(20,unc
 Strings Concat(std::initializer_list<Strings> parts)
 {
     Strings all;
-    for (const Strings& part : parts) all.insert(all.end(), part.begin(), part.end());
+    for (const Strings& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
@@ -29,9 +30,8 @@ TEST_F(ShellEngine, OpensInOrderRaisingItsEvents)
     EXPECT_EQ(ShellOpenEngine(nullptr), 1);
     EXPECT_EQ(engine.Take(),
               Concat({{"fillPlatformMemoryFunctions", "engineInit", "engineOpen", "getNumSubSystems",
-                       "getSubSystemInfo", "getCurrentSubSystem", "setSubSystem", "getNumVideoModes",
-                       "setVideoMode(0)", "engineStart", "registerImageReader(bmp)", "registerImageReader(png)",
-                       "charsetBufferOpen"},
+                       "getSubSystemInfo", "getCurrentSubSystem", "setSubSystem", "getNumVideoModes", "setVideoMode(0)",
+                       "engineStart", "registerImageReader(bmp)", "registerImageReader(png)", "charsetBufferOpen"},
                       kFileSystems}));
     EXPECT_EQ(shell_testing::EventIds(),
               (std::vector<EShellEvent>{kEventMemoryFunctions, kEventEngineInitialised, kEventAttachPlugins,
@@ -44,10 +44,10 @@ TEST_F(ShellEngine, EachRefusalUndoesWhatWasDone)
     // The game answers device selection itself, so the selection's own calls stay out of the log.
     const Strings init{"fillPlatformMemoryFunctions", "engineInit"};
     const Strings untilOpen = Concat({init, {"engineOpen"}});
-    const Strings untilCharset = Concat({untilOpen, {"engineStart", "registerImageReader(bmp)",
-                                                     "registerImageReader(png)", "charsetBufferOpen"}});
+    const Strings untilCharset = Concat(
+        {untilOpen, {"engineStart", "registerImageReader(bmp)", "registerImageReader(png)", "charsetBufferOpen"}});
     const struct {
-        std::string refused;      // an engine call, or "event N" for the game refusing event N
+        std::string refused;  // an engine call, or "event N" for the game refusing event N
         Strings calls;
     } cases[] = {
         {"event 30", {"fillPlatformMemoryFunctions"}},
@@ -59,20 +59,22 @@ TEST_F(ShellEngine, EachRefusalUndoesWhatWasDone)
         {"engineStart", Concat({untilOpen, {"engineStart", "engineClose", "engineTerm"}})},
         {"charsetBufferOpen", Concat({untilCharset, {"engineStop", "engineClose", "engineTerm"}})},
         {"fileSystemManagerOpen(-1)",
-         Concat({untilCharset, {"fileSystemManagerOpen(-1)", "charsetBufferClose", "engineStop", "engineClose",
-                                "engineTerm"}})},
+         Concat({untilCharset,
+                 {"fileSystemManagerOpen(-1)", "charsetBufferClose", "engineStop", "engineClose", "engineTerm"}})},
         {"fileSystemCreate(20,unc)",
-         Concat({untilCharset, {"fileSystemManagerOpen(-1)", "fileSystemCreate(20,unc)", "fileSystemManagerClose",
-                                "charsetBufferClose", "engineStop", "engineClose", "engineTerm"}})},
+         Concat({untilCharset,
+                 {"fileSystemManagerOpen(-1)", "fileSystemCreate(20,unc)", "fileSystemManagerClose",
+                  "charsetBufferClose", "engineStop", "engineClose", "engineTerm"}})},
         {"fileSystemRegister(unc)",
-         Concat({untilCharset, {"fileSystemManagerOpen(-1)", "fileSystemCreate(20,unc)", "fileSystemRegister(unc)",
-                                "fileSystemManagerClose", "charsetBufferClose", "engineStop", "engineClose",
-                                "engineTerm"}})},
+         Concat({untilCharset,
+                 {"fileSystemManagerOpen(-1)", "fileSystemCreate(20,unc)", "fileSystemRegister(unc)",
+                  "fileSystemManagerClose", "charsetBufferClose", "engineStop", "engineClose", "engineTerm"}})},
     };
     for (const auto& c : cases) {
         engine.refuse = {c.refused};
         Game().answer = [&c](EShellEvent event, void*) {
-            if (c.refused == "event " + std::to_string(event)) return kShellFailed;
+            if (c.refused == "event " + std::to_string(event))
+                return kShellFailed;
             return event == kEventSelectDevice ? kShellHandled : kShellNotHandled;
         };
         GetShellState().engineOpen = 0;
@@ -86,7 +88,7 @@ TEST_F(ShellEngine, ResultsOfEnginesInitialisedAndImageReadersDoNotMatter)
 {
     Game().answer = [](EShellEvent event, void*) {
         return event == kEventEngineInitialised || event == kEventRegisterImageReaders ? kShellFailed
-                                                                                        : kShellNotHandled;
+                                                                                       : kShellNotHandled;
     };
     EXPECT_EQ(ShellOpenEngine(nullptr), 1);
 }

@@ -42,8 +42,8 @@ inline GameRecorder& Game()
 
 inline EShellResult RecordingGameHandler(EShellEvent event, void* argument)
 {
-    const bool hasText = event == kEventArgumentAfterStart || event == kEventFileToLoad ||
-                         event == kEventArgumentBeforeStart;
+    const bool hasText =
+        event == kEventArgumentAfterStart || event == kEventFileToLoad || event == kEventArgumentBeforeStart;
     Game().events.push_back(RecordedEvent{event, hasText && argument ? static_cast<const char*>(argument) : ""});
     return Game().answer ? Game().answer(event, argument) : kShellNotHandled;
 }
@@ -51,7 +51,8 @@ inline EShellResult RecordingGameHandler(EShellEvent event, void* argument)
 inline std::vector<EShellEvent> EventIds()
 {
     std::vector<EShellEvent> ids;
-    for (const RecordedEvent& recorded : Game().events) ids.push_back(recorded.event);
+    for (const RecordedEvent& recorded : Game().events)
+        ids.push_back(recorded.event);
     return ids;
 }
 
@@ -82,7 +83,8 @@ protected:
     void TearDown() override
     {
         const HWND window = GetShellState().window->window;
-        if (IsWindow(window)) DestroyWindow(window);
+        if (IsWindow(window))
+            DestroyWindow(window);
         UnregisterClassA("OxAppClass", nullptr);
         ShellSetGameEventHandler(nullptr);
         ShellClearInputHandlers();

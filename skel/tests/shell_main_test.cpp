@@ -38,7 +38,8 @@ protected:
             GetShellState().clientHeight = 480;
             return kShellHandled;
         }
-        if (event == kEventClientSize) clientSize = *static_cast<SShellRect*>(argument);
+        if (event == kEventClientSize)
+            clientSize = *static_cast<SShellRect*>(argument);
         if (event == kEventIdleFrame) {
             ++frames;
             if (onFrame) {
@@ -48,7 +49,8 @@ protected:
             }
             return kShellHandled;
         }
-        if (event == kEventStart && onStart) return onStart();
+        if (event == kEventStart && onStart)
+            return onStart();
         return kShellNotHandled;
     }
 
@@ -62,26 +64,28 @@ protected:
     std::function<EShellResult()> onStart;
 };
 
-const Events kOpening{kEventStart,           kEventMemoryFunctions, kEventEngineInitialised, kEventAttachPlugins,
+const Events kOpening{kEventStart,           kEventMemoryFunctions, kEventEngineInitialised,   kEventAttachPlugins,
                       kEventPluginsAttached, kEventSelectDevice,    kEventRegisterImageReaders};
 
-const std::vector<std::string> kCloseSequence{"charsetBufferClose", "destroyAllTextureDictionaries",
-                                              "fileSystemManagerClose", "engineStop", "engineClose", "engineTerm"};
+const std::vector<std::string> kCloseSequence{
+    "charsetBufferClose", "destroyAllTextureDictionaries", "fileSystemManagerClose", "engineStop", "engineClose",
+    "engineTerm"};
 
 Events Concat(std::initializer_list<Events> parts)
 {
     Events all;
-    for (const Events& part : parts) all.insert(all.end(), part.begin(), part.end());
+    for (const Events& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
 TEST_F(ShellMainTest, WithoutArgumentsRaisesTheStartUpAndShutDownEventsInOrder)
 {
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(shell_testing::EventIds(),
-              Concat({{kEventInitialise}, kOpening,
-                      {kEventClientSize, kEventIdleFrame, kEventIdleFrame, kEventIdleFrame, kEventQuitRequest,
-                       kEventStop, kEventTerminate}}));
+    EXPECT_EQ(shell_testing::EventIds(), Concat({{kEventInitialise},
+                                                 kOpening,
+                                                 {kEventClientSize, kEventIdleFrame, kEventIdleFrame, kEventIdleFrame,
+                                                  kEventQuitRequest, kEventStop, kEventTerminate}}));
     EXPECT_EQ(clientSize.x, 0);
     EXPECT_EQ(clientSize.y, 0);
     EXPECT_EQ(clientSize.width, 640);
@@ -116,10 +120,12 @@ TEST_F(ShellMainTest, ArgumentsAreRaisedBeforeTheWindowAndAgainOnceTheEngineRuns
 TEST_F(ShellMainTest, EndingByQuitRequestGivesZeroWhateverMessageCameLast)
 {
     onFrame = [this](int frame) {
-        if (frame == 1) PostMessageA(Window(), WM_ACTIVATE, WA_ACTIVE, 0);  // wParam 1
+        if (frame == 1)
+            PostMessageA(Window(), WM_ACTIVATE, WA_ACTIVE, 0);  // wParam 1
     };
     Game().answer = [this](EShellEvent event, void* argument) {
-        if (event == kEventActivationChanged) ShellDispatchEvent(kEventQuitRequest, nullptr);
+        if (event == kEventActivationChanged)
+            ShellDispatchEvent(kEventQuitRequest, nullptr);
         return AnswerAsGame(event, argument);
     };
     EXPECT_EQ(Run(), 0);
@@ -131,7 +137,8 @@ TEST_F(ShellMainTest, EndingByQuitRequestGivesZeroWhateverMessageCameLast)
 TEST_F(ShellMainTest, ClosingTheWindowEndsWithZero)
 {
     onFrame = [this](int frame) {
-        if (frame == 2) PostMessageA(Window(), WM_CLOSE, 0, 0);
+        if (frame == 2)
+            PostMessageA(Window(), WM_CLOSE, 0, 0);
     };
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(frames, 2);
@@ -188,10 +195,12 @@ TEST_F(ShellMainTest, InactiveWindowRunsAFrameEveryTwentyMilliseconds)
             PostMessageA(Window(), WM_ACTIVATE, WA_INACTIVE, 0);
         } else if (GetShellState().windowActive == 0) {
             inactiveFrames.push_back(clock.Now());
-            if (inactiveFrames.size() == 5) PostMessageA(Window(), WM_ACTIVATE, WA_ACTIVE, 0);
+            if (inactiveFrames.size() == 5)
+                PostMessageA(Window(), WM_ACTIVATE, WA_ACTIVE, 0);
         } else {
             activeFrames.push_back(clock.Now());
-            if (activeFrames.size() == 5) ShellDispatchEvent(kEventQuitRequest, nullptr);
+            if (activeFrames.size() == 5)
+                ShellDispatchEvent(kEventQuitRequest, nullptr);
         }
     };
     EXPECT_EQ(Run(), 0);
@@ -201,7 +210,8 @@ TEST_F(ShellMainTest, InactiveWindowRunsAFrameEveryTwentyMilliseconds)
         EXPECT_GE(inactiveFrames[i] - inactiveFrames[i - 1], 20);
         EXPECT_LE(inactiveFrames[i] - inactiveFrames[i - 1], 30);
     }
-    for (std::size_t i = 1; i < activeFrames.size(); ++i) EXPECT_LT(activeFrames[i] - activeFrames[i - 1], 20);
+    for (std::size_t i = 1; i < activeFrames.size(); ++i)
+        EXPECT_LT(activeFrames[i] - activeFrames[i - 1], 20);
 }
 
 }  // namespace

@@ -29,16 +29,16 @@ TEST(ShellChooseVideoMode, PicksTheBestFittingMode)
         {{desktop}, 1024, 768, true, 0},
         {{desktop, small16, mid32, exact32, big32}, 1024, 768, true, 3},
         {{desktop, small16, mid32, exact32, big32}, 1024, 768, false, 0},  // desktop is larger than asked
-        {{desktop, exact32, exact16}, 1024, 768, true, 1},                // a smaller depth never wins
-        {{desktop, big32}, 1024, 768, true, 1},  // the only full-screen mode, though larger than asked
-        {{desktop, smallWindowed}, 1024, 768, true, 0},                   // no full-screen mode: desktop stays
+        {{desktop, exact32, exact16}, 1024, 768, true, 1},                 // a smaller depth never wins
+        {{desktop, big32}, 1024, 768, true, 1},          // the only full-screen mode, though larger than asked
+        {{desktop, smallWindowed}, 1024, 768, true, 0},  // no full-screen mode: desktop stays
         {{SShellVideoMode{0, 0, 32, 0}, smallWindowed}, 1024, 768, false, 1},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
-        EXPECT_EQ(ShellChooseVideoMode(c.modes.data(), static_cast<int>(c.modes.size()), c.width, c.height,
-                                       c.fullScreen),
-                  c.chosen)
+        EXPECT_EQ(
+            ShellChooseVideoMode(c.modes.data(), static_cast<int>(c.modes.size()), c.width, c.height, c.fullScreen),
+            c.chosen)
             << "case " << i;
     }
 }

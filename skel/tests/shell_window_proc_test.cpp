@@ -32,19 +32,21 @@ std::vector<InputEvent>& Inputs()
     return inputs;
 }
 
-template <int Slot>
-EShellResult RecordInput(EShellEvent event, void* argument)
+template <int Slot> EShellResult RecordInput(EShellEvent event, void* argument)
 {
     InputEvent input{};
     input.slot = Slot;
     input.event = event;
     input.hasArgument = argument != nullptr;
-    if (argument && (event == kEventKeyDown || event == kEventKeyUp)) input.key = *static_cast<SShellKey*>(argument);
+    if (argument && (event == kEventKeyDown || event == kEventKeyUp))
+        input.key = *static_cast<SShellKey*>(argument);
     if (argument && (event == kEventLeftButtonDown || event == kEventRightButtonDown)) {
         input.button = *static_cast<SShellMouseButton*>(argument);
     }
-    if (argument && event == kEventMouseMove) input.move = *static_cast<SShellMouseMove*>(argument);
-    if (argument && event == kEventMouseWheel) input.wheel = *static_cast<SShellMouseWheel*>(argument);
+    if (argument && event == kEventMouseMove)
+        input.move = *static_cast<SShellMouseMove*>(argument);
+    if (argument && event == kEventMouseWheel)
+        input.wheel = *static_cast<SShellMouseWheel*>(argument);
     Inputs().push_back(input);
     return kShellHandled;
 }
@@ -75,25 +77,28 @@ protected:
 LPARAM KeyLParam(int scanCode, bool extended, bool previouslyDown = false, bool up = false)
 {
     DWORD value = 1 | static_cast<DWORD>(scanCode) << 16;
-    if (extended) value |= 1u << 24;
-    if (previouslyDown) value |= 1u << 30;
-    if (up) value |= 1u << 31;
+    if (extended)
+        value |= 1u << 24;
+    if (previouslyDown)
+        value |= 1u << 30;
+    if (up)
+        value |= 1u << 31;
     return static_cast<LPARAM>(value);
 }
 
 TEST_F(ShellWindowProcTest, KeysGoToTheKeyboardSlotAndRepeatsAreIgnored)
 {
-    EXPECT_EQ(Send(WM_KEYDOWN, 0, KeyLParam(0x48, true)), 0);          // up arrow
-    Send(WM_KEYDOWN, 0, KeyLParam(0x48, true, true));                  // held: repeat
+    EXPECT_EQ(Send(WM_KEYDOWN, 0, KeyLParam(0x48, true)), 0);  // up arrow
+    Send(WM_KEYDOWN, 0, KeyLParam(0x48, true, true));          // held: repeat
     Send(WM_KEYUP, 0, KeyLParam(0x48, true, true, true));
-    Send(WM_SYSKEYDOWN, 0, KeyLParam(0x38, false));                    // left Alt
+    Send(WM_SYSKEYDOWN, 0, KeyLParam(0x38, false));  // left Alt
     Send(WM_SYSKEYUP, 0, KeyLParam(0x38, false, true, true));
-    Send(WM_KEYDOWN, 0, KeyLParam(0x11, false));                       // w
-    Send(WM_KEYDOWN, 0, KeyLParam(0x46, false));                       // Scroll Lock: no code
+    Send(WM_KEYDOWN, 0, KeyLParam(0x11, false));  // w
+    Send(WM_KEYDOWN, 0, KeyLParam(0x46, false));  // Scroll Lock: no code
     const struct {
         EShellEvent event;
         int index, code;
-    } expected[] = {{kEventKeyDown, 0xC8, 147}, {kEventKeyUp, 0xC8, 147}, {kEventKeyDown, 0x38, 176},
+    } expected[] = {{kEventKeyDown, 0xC8, 147}, {kEventKeyUp, 0xC8, 147},   {kEventKeyDown, 0x38, 176},
                     {kEventKeyUp, 0x38, 176},   {kEventKeyDown, 0x11, 'w'}, {kEventKeyDown, 0x46, 255}};
     ASSERT_EQ(Inputs().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -115,7 +120,8 @@ TEST_F(ShellWindowProcTest, SizeRaisesClientSizeOnlyWhileRunningWithBothDimensio
 
     SShellRect seen{};
     Game().answer = [&seen](EShellEvent event, void* argument) {
-        if (event == kEventClientSize) seen = *static_cast<SShellRect*>(argument);
+        if (event == kEventClientSize)
+            seen = *static_cast<SShellRect*>(argument);
         return kShellHandled;
     };
     Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600));
@@ -143,7 +149,8 @@ TEST_F(ShellWindowProcTest, HandlerChangingTheSizeIsRemembered)
     EXPECT_EQ(GetCapture(), nullptr);
 
     Game().answer = [](EShellEvent event, void* argument) {
-        if (event == kEventClientSize) static_cast<SShellRect*>(argument)->width = 1;
+        if (event == kEventClientSize)
+            static_cast<SShellRect*>(argument)->width = 1;
         return kShellHandled;
     };
     Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600));
@@ -183,7 +190,8 @@ TEST_F(ShellWindowProcTest, ActivationPassesTheFlagItself)
 {
     std::vector<std::intptr_t> flags;
     Game().answer = [&flags](EShellEvent event, void* argument) {
-        if (event == kEventActivationChanged) flags.push_back(reinterpret_cast<std::intptr_t>(argument));
+        if (event == kEventActivationChanged)
+            flags.push_back(reinterpret_cast<std::intptr_t>(argument));
         return kShellNotHandled;
     };
     Send(WM_ACTIVATE, WA_INACTIVE);
@@ -256,7 +264,8 @@ TEST_F(ShellWindowProcTest, ButtonsCaptureTheMouseAndCarryShiftAndControl)
     EXPECT_EQ(Inputs()[4].event, kEventMouseWheel);
     EXPECT_EQ(Inputs()[4].wheel.forward, 1);
     EXPECT_EQ(Inputs()[5].wheel.forward, 0);
-    for (const InputEvent& input : Inputs()) EXPECT_EQ(input.slot, 1);
+    for (const InputEvent& input : Inputs())
+        EXPECT_EQ(input.slot, 1);
 }
 
 TEST_F(ShellWindowProcTest, CloseAndDestroyPostAQuitMessageWithCodeZero)
@@ -279,12 +288,13 @@ TEST_F(ShellWindowProcTest, DroppedFilesWithFullPathsAreRaisedLastFirst)
                                         "\\\\server\\share\\third.zip", "\\\\two", "/last.zip"});
     Send(WM_DROPFILES, reinterpret_cast<WPARAM>(drop));
     EXPECT_EQ(Game().events, (std::vector<RecordedEvent>{{kEventFileToLoad, "/last.zip"},
-                                                          {kEventFileToLoad, "\\\\server\\share\\third.zip"},
-                                                          {kEventFileToLoad, "C:\\games\\second.zip"},
-                                                          {kEventFileToLoad, "/home/player/first.zip"}}));
+                                                         {kEventFileToLoad, "\\\\server\\share\\third.zip"},
+                                                         {kEventFileToLoad, "C:\\games\\second.zip"},
+                                                         {kEventFileToLoad, "/home/player/first.zip"}}));
     const Strings firstFile{"fileSystemCreate(20,uncd)", "fileSystemRegister(uncd)", "fileSystemSetDefault(uncd)"};
     Strings expected{"fileSystemGetDefault"};
-    for (int i = 0; i < 4; ++i) expected.insert(expected.end(), firstFile.begin(), firstFile.end());
+    for (int i = 0; i < 4; ++i)
+        expected.insert(expected.end(), firstFile.begin(), firstFile.end());
     expected.push_back("fileSystemSetDefault(unc)");
     EXPECT_EQ(engine.Take(), expected);
 }

@@ -109,4 +109,4 @@ void CWaypointTableBuilder::ListOpen(int32_t node)
     m_openList.push(SOpenEntry{m_distances[size_t(node)], firstListed, node});
 }
 
-} // namespace wayforge
+}  // namespace wayforge

@@ -68,4 +68,4 @@ bool SplitDeclarationValues(std::string_view line, size_t count, std::vector<std
     return true;
 }
 
-} // namespace wayforge
+}  // namespace wayforge

@@ -12,8 +12,7 @@ namespace wayforge {
 // saved with either line ending read alike. False at the end of the input or when reading fails.
 bool ReadWholeLine(std::FILE* input, std::string& line);
 
-enum class EScriptLine
-{
+enum class EScriptLine {
     Comment,
     End,
     Waypoint,
@@ -33,4 +32,4 @@ EScriptLine ClassifyScriptLine(std::string_view line);
 // next ',' and the last at the next ')'. False when one of these delimiters is missing.
 bool SplitDeclarationValues(std::string_view line, size_t count, std::vector<std::string>& values);
 
-} // namespace wayforge
+}  // namespace wayforge

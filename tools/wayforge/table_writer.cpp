@@ -27,7 +27,7 @@ bool Flush(std::string& buffer, std::FILE* output)
     return written;
 }
 
-} // namespace
+}  // namespace
 
 bool CWaypointTableBuilder::WriteTable(const char* outputPath, std::ostream& diagnostics) const
 {
@@ -61,4 +61,4 @@ bool CWaypointTableBuilder::WriteTable(const char* outputPath, std::ostream& dia
     return true;
 }
 
-} // namespace wayforge
+}  // namespace wayforge

@@ -5,8 +5,7 @@
 namespace wayforge {
 
 // A waypoint as the script declares it: the game's waypoint record without its junction flag.
-struct SWaypoint
-{
+struct SWaypoint {
     float id = 0.0f;
     float x = 0.0f;
     float y = 0.0f;
@@ -15,8 +14,7 @@ struct SWaypoint
 };
 
 // An edge with copies of its two waypoints, whose id fields hold their indexes in the waypoint list.
-struct SEdge
-{
+struct SEdge {
     int32_t id = 0;
     int32_t type = 0;
     SWaypoint from;
@@ -28,4 +26,4 @@ constexpr int32_t kEdgeBothWays = 0;
 constexpr int32_t kEdgeFirstToSecond = 1;
 constexpr int32_t kEdgeSecondToFirst = 2;
 
-} // namespace wayforge
+}  // namespace wayforge

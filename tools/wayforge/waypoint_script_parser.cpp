@@ -20,12 +20,11 @@ std::ostream& Warn(std::ostream& diagnostics, const char* inputName, size_t line
 void WarnUnknownEnd(std::ostream& diagnostics, const char* inputName, size_t lineNumber, int32_t edgeId,
                     int32_t waypointId)
 {
-    Warn(diagnostics, inputName, lineNumber)
-        << "edge " << edgeId << " names waypoint " << waypointId
-        << ", which is not declared before it; it leads to waypoint 0 instead\n";
+    Warn(diagnostics, inputName, lineNumber) << "edge " << edgeId << " names waypoint " << waypointId
+                                             << ", which is not declared before it; it leads to waypoint 0 instead\n";
 }
 
-} // namespace
+}  // namespace
 
 bool CWaypointTableBuilder::ParseInput(std::FILE* input, const char* inputName, std::ostream& diagnostics)
 {
@@ -73,4 +72,4 @@ bool CWaypointTableBuilder::ParseInput(std::FILE* input, const char* inputName, 
     return true;
 }
 
-} // namespace wayforge
+}  // namespace wayforge

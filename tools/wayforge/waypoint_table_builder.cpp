@@ -25,7 +25,7 @@ bool ResolveEdgeEnd(const std::vector<SWaypoint>& waypoints, int32_t waypointId,
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool CWaypointTableBuilder::Build(const char* inputPath, std::ostream& diagnostics)
 {
@@ -127,4 +127,4 @@ void CWaypointTableBuilder::BuildEdgeLengths()
     }
 }
 
-} // namespace wayforge
+}  // namespace wayforge

@@ -15,16 +15,14 @@ constexpr const char* kInputFileName = "input.lua";
 constexpr const char* kOutputFileName = "output.lut";
 
 // Which ends of an edge named a waypoint declared before it; an end that did not resolves to index 0.
-struct SEdgeEnds
-{
+struct SEdgeEnds {
     bool fromFound = false;
     bool toFound = false;
 };
 
 // Turns a waypoint script into the next-hop table: entry (i, j) is the first waypoint after i on a
 // shortest path from i to j, i on the diagonal, -1 when j cannot be reached from i.
-class CWaypointTableBuilder
-{
+class CWaypointTableBuilder {
 public:
     // Distances start here; a path this long or longer counts as no path.
     static constexpr double kNoPath = 1000000.0;
@@ -57,14 +55,12 @@ public:
 
 private:
     // An entry of the open list: a node is taken in order of distance, then of its first listing.
-    struct SOpenEntry
-    {
+    struct SOpenEntry {
         double distance;
         uint32_t firstListed;
         int32_t node;
     };
-    struct TakenLater
-    {
+    struct TakenLater {
         bool operator()(const SOpenEntry& a, const SOpenEntry& b) const
         {
             return a.distance != b.distance ? a.distance > b.distance : a.firstListed > b.firstListed;
@@ -106,4 +102,4 @@ private:
     std::vector<double> m_neighbourLengths;
 };
 
-} // namespace wayforge
+}  // namespace wayforge

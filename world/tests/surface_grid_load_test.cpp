@@ -20,20 +20,23 @@ void PutFloat(std::string& out, float value)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
-    for (int i = 0; i < 4; ++i) out += static_cast<char>(bits >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>(bits >> (8 * i));
 }
 
 // The ".bin" entry of an N x N grid: heights 100 + i, normals (0, 1, i), surface types i.
 std::string GridEntry(int n)
 {
     std::string bytes;
-    for (int i = 0; i < n * n; ++i) PutFloat(bytes, 100.0f + static_cast<float>(i));
+    for (int i = 0; i < n * n; ++i)
+        PutFloat(bytes, 100.0f + static_cast<float>(i));
     for (int i = 0; i < n * n; ++i) {
         PutFloat(bytes, 0.0f);
         PutFloat(bytes, 1.0f);
         PutFloat(bytes, static_cast<float>(i));
     }
-    for (int i = 0; i < n * n; ++i) bytes += static_cast<char>(i);
+    for (int i = 0; i < n * n; ++i)
+        bytes += static_cast<char>(i);
     return bytes;
 }
 
@@ -68,7 +71,8 @@ protected:
     {
         SArchiveHandle* writer = CreateArchiveWriter(const_cast<char*>(path.c_str()), 0, kArchiveFileName);
         ASSERT_NE(writer, nullptr);
-        ASSERT_EQ(AddArchiveItem(writer, entryName.c_str(), data.data(), static_cast<std::uint32_t>(data.size()), kArchiveMemory),
+        ASSERT_EQ(AddArchiveItem(writer, entryName.c_str(), data.data(), static_cast<std::uint32_t>(data.size()),
+                                 kArchiveMemory),
                   kArchiveOk);
         ASSERT_EQ(CloseArchiveWriter(writer), kArchiveOk);
     }
@@ -110,8 +114,10 @@ TEST_F(SurfaceGridLoad, BadArchivesFailAndLeaveTheGridAsItWas)
     };
     for (const SCase& c : cases) {
         std::filesystem::remove(kArchivePath);
-        if (!c.archive.empty() && !c.entryName.empty()) WriteArchive(c.archive, c.entryName, c.data);
-        if (!c.archive.empty() && c.entryName.empty()) std::ofstream(c.archive) << "not a zip";
+        if (!c.archive.empty() && !c.entryName.empty())
+            WriteArchive(c.archive, c.entryName, c.data);
+        if (!c.archive.empty() && c.entryName.empty())
+            std::ofstream(c.archive) << "not a zip";
         CSurfaceGrid grid(GridLevel(3));
         grid.heights[0] = 42.0f;
         grid.surfaceTypes[0] = 7;

@@ -41,7 +41,8 @@ TEST(SurfaceGrid, HalfwayCellRoundsToEvenAndReadsTheFarPoint)
 {
     CSurfaceGrid grid(GridLevel(5, 10.0f));
     for (int iz = 0; iz < 5; ++iz) {
-        for (int ix = 0; ix < 5; ++ix) Height(grid, ix, iz) = static_cast<float>(ix + 10 * iz);
+        for (int ix = 0; ix < 5; ++ix)
+            Height(grid, ix, iz) = static_cast<float>(ix + 10 * iz);
     }
     // x / cellSize = 3.0: 2.5 rounds to the even 2, fx = 1.0, so the height is that of point 3.
     EXPECT_FLOAT_EQ(grid.GetHeight(At(30, 0)), 3.0f);
@@ -113,24 +114,26 @@ TEST(SurfaceGrid, NormalsAreInterpolatedAndNormalised)
 TEST(SurfaceGrid, RayMarchStopsAtTheFirstSampleBelowTheTerrain)
 {
     CSurfaceGrid grid(GridLevel(11, 10.0f));
-    for (float& h : grid.heights) h = 65.0f;
+    for (float& h : grid.heights)
+        h = 65.0f;
     const gd::Vec3 down(0, -1, 0);
     // From 100 down in steps of 5: 100, 95, ..., 65 is not below, 60 at travelled 40 is; 36 up gives 35.
     EXPECT_FLOAT_EQ(grid.TraceRay(gd::Vec3(50, 100, 50), down, 100, 5), 0.40f);
     EXPECT_FLOAT_EQ(grid.TraceRay(gd::Vec3(50, 99, 50), down, 100, 5), 0.35f);
-    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 200, 50), down, 100, 5), 1.0f);       // never reaches it
-    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 10, 50), down, 100, 5), 0.0f);        // starts below
-    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 10, 50), down, 0, 5), 1.0f);          // no length
-    EXPECT_EQ(grid.TraceRay(gd::Vec3(-1, 10, 50), down, 100, 5), 1.0f);        // off the grid
+    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 200, 50), down, 100, 5), 1.0f);              // never reaches it
+    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 10, 50), down, 100, 5), 0.0f);               // starts below
+    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 10, 50), down, 0, 5), 1.0f);                 // no length
+    EXPECT_EQ(grid.TraceRay(gd::Vec3(-1, 10, 50), down, 100, 5), 1.0f);               // off the grid
     EXPECT_EQ(grid.TraceRay(gd::Vec3(95, 70, 50), gd::Vec3(1, 0, 0), 100, 5), 1.0f);  // leaves it
-    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 100, 50), down, 100, 0), 1.0f);       // a step that does not advance
+    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 100, 50), down, 100, 0), 1.0f);              // a step that does not advance
     EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 100, 50), down, 100, -5), 1.0f);
 }
 
 TEST(SurfaceGrid, ImpactEffectsByWeaponEffect)
 {
     CSurfaceGrid grid(GridLevel(3, 10.0f));
-    for (gd::Vec3& n : grid.normals) n = gd::Vec3(0, 0, 3);
+    for (gd::Vec3& n : grid.normals)
+        n = gd::Vec3(0, 0, 3);
     gd::CEffectManager* effects = gd::GetEffectManager();
     const gd::Vec3 where(10, 0, 10);
     using Kind = gd::CEffectManager::ESpawnKind;
@@ -168,8 +171,8 @@ TEST(SurfaceGrid, ImpactEffectsByWeaponEffect)
 
 TEST(SurfaceGrid, UnusableSizesKeepNoPointsAndAnswerWithZeros)
 {
-    const gd::SLevelDefinition levels[] = {GridLevel(1, 10.0f), GridLevel(0, 10.0f), GridLevel(-5, 10.0f),
-                                           GridLevel(3, 0.0f), GridLevel(3, -1.0f), GridLevel(3, NAN),
+    const gd::SLevelDefinition levels[] = {GridLevel(1, 10.0f),   GridLevel(0, 10.0f), GridLevel(-5, 10.0f),
+                                           GridLevel(3, 0.0f),    GridLevel(3, -1.0f), GridLevel(3, NAN),
                                            GridLevel(20000, 1.0f)};
     for (const gd::SLevelDefinition& level : levels) {
         CSurfaceGrid grid(level);

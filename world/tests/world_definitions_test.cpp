@@ -14,7 +14,8 @@ TEST(WorldDefinitions, DamageTableStartsEmptyAndKeepsEachPairApart)
 {
     CWorldDefinitions definitions;
     for (int d = 0; d < 4; ++d) {
-        for (int a = 0; a < 3; ++a) EXPECT_EQ(definitions.GetDamagePercent(d, a), 0) << d << "," << a;
+        for (int a = 0; a < 3; ++a)
+            EXPECT_EQ(definitions.GetDamagePercent(d, a), 0) << d << "," << a;
     }
     definitions.SetWeaponArmourRules(1, 2, 150);
     EXPECT_EQ(definitions.GetDamagePercent(1, 2), 150);
@@ -39,7 +40,8 @@ TEST(WorldDefinitions, DamageRulesOutsideTheTableAreIgnored)
 TEST(WorldDefinitions, EffectDamagePercentFollowsTheEffectsDamageType)
 {
     CWorldDefinitions definitions;
-    for (int a = 0; a < 3; ++a) definitions.SetWeaponArmourRules(2, a, static_cast<std::uint8_t>(10 + a));
+    for (int a = 0; a < 3; ++a)
+        definitions.SetWeaponArmourRules(2, a, static_cast<std::uint8_t>(10 + a));
     definitions.SetWeaponArmourRules(0, 1, 55);
     gd::SWeaponEffect* effect = definitions.NewWeaponEffectDef();
     effect->effectType = CWorldDefinitions::kBlastEffect;
@@ -96,16 +98,17 @@ std::vector<int> SlotsTaken(CWorldDefinitions& definitions, int Record::*slotFie
         Record record;
         record.strModelPath = "model";
         record.*slotField = slot;
-        if ((definitions.*store)(&record)) taken.push_back(slot);
+        if ((definitions.*store)(&record))
+            taken.push_back(slot);
     }
     return taken;
 }
 
-template <typename Record>
-int CountStored(const std::vector<Record>& table)
+template <typename Record> int CountStored(const std::vector<Record>& table)
 {
     int count = 0;
-    for (const Record& record : table) count += record.strModelPath.empty() ? 0 : 1;
+    for (const Record& record : table)
+        count += record.strModelPath.empty() ? 0 : 1;
     return count;
 }
 
@@ -113,12 +116,17 @@ TEST(WorldDefinitions, StoresAtSlotsOutsideTheirTablesAreRefused)
 {
     CWorldDefinitions definitions;
     using V = std::vector<int>;
-    EXPECT_EQ(SlotsTaken(definitions, &gd::SVehicleDefinition::vehicleClass, &CWorldDefinitions::SetVehicleDefinition), V({0, 3, 5}));
-    EXPECT_EQ(SlotsTaken(definitions, &gd::SWeaponDefinition::weaponType, &CWorldDefinitions::SetWeaponDefinition), V({0, 3, 5, 6, 7}));
-    EXPECT_EQ(SlotsTaken(definitions, &gd::SWeaponEffect::effectType, &CWorldDefinitions::SetWeaponEffectDefinition), V({0, 3, 5, 6}));
-    EXPECT_EQ(SlotsTaken(definitions, &gd::SSpawnDefinition::spawnType, &CWorldDefinitions::SetSpawnDefinition), V({0, 3}));
-    EXPECT_EQ(SlotsTaken(definitions, &gd::SObstacleDefinition::obstacleType, &CWorldDefinitions::SetObstacleDefinition),
-              V({0, 3, 5, 6, 7, 8, 91}));
+    EXPECT_EQ(SlotsTaken(definitions, &gd::SVehicleDefinition::vehicleClass, &CWorldDefinitions::SetVehicleDefinition),
+              V({0, 3, 5}));
+    EXPECT_EQ(SlotsTaken(definitions, &gd::SWeaponDefinition::weaponType, &CWorldDefinitions::SetWeaponDefinition),
+              V({0, 3, 5, 6, 7}));
+    EXPECT_EQ(SlotsTaken(definitions, &gd::SWeaponEffect::effectType, &CWorldDefinitions::SetWeaponEffectDefinition),
+              V({0, 3, 5, 6}));
+    EXPECT_EQ(SlotsTaken(definitions, &gd::SSpawnDefinition::spawnType, &CWorldDefinitions::SetSpawnDefinition),
+              V({0, 3}));
+    EXPECT_EQ(
+        SlotsTaken(definitions, &gd::SObstacleDefinition::obstacleType, &CWorldDefinitions::SetObstacleDefinition),
+        V({0, 3, 5, 6, 7, 8, 91}));
     // Nothing else was written and no table grew.
     EXPECT_EQ(definitions.vehicleDefs.size(), 6u);
     EXPECT_EQ(CountStored(definitions.vehicleDefs), 3);

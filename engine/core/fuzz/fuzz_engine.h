@@ -14,8 +14,7 @@
 
 namespace fuzz {
 
-template <typename RegisterPlugins>
-bool StartEngine(RegisterPlugins registerPlugins)
+template <typename RegisterPlugins> bool StartEngine(RegisterPlugins registerPlugins)
 {
     ::setenv("SKARNHOLM_VIDEO", "null", 1);
     ox::EngineSetDriver(ox::D3D9GetEngineDriver());
@@ -28,8 +27,7 @@ bool StartEngine(RegisterPlugins registerPlugins)
 }
 
 // Runs the reader on the bytes as a read-only memory stream, then empties the error slot.
-template <typename Reader>
-void WithStream(const std::uint8_t* data, std::size_t size, Reader reader)
+template <typename Reader> void WithStream(const std::uint8_t* data, std::size_t size, Reader reader)
 {
     ox::StreamMemory memory{const_cast<std::uint8_t*>(data), static_cast<std::uint32_t>(size)};
     if (ox::Stream* stream = ox::StreamOpen(ox::kStreamTypeMemory, ox::kStreamAccessRead, &memory)) {

@@ -136,9 +136,9 @@ TEST_F(CameraLogoTest, StatesAreSetForTheLogoRasterAndRestoredInOrder)
     const std::vector<std::int32_t> saved{6, 8, 12, 10, 11, 1, 9, 20, 3, 4};
     EXPECT_EQ(deviceLog.gets, saved);
     const auto value = [](std::intptr_t v) { return reinterpret_cast<void*>(v); };
-    std::vector<std::pair<std::int32_t, void*>> expected{
-        {6, value(0)},  {8, value(0)},        {12, value(0)}, {10, value(5)}, {11, value(6)},
-        {1, LogoRasterGet()}, {9, value(2)}, {20, value(1)}, {2, value(1)}};
+    std::vector<std::pair<std::int32_t, void*>> expected{{6, value(0)},  {8, value(0)},  {12, value(0)},
+                                                         {10, value(5)}, {11, value(6)}, {1, LogoRasterGet()},
+                                                         {9, value(2)},  {20, value(1)}, {2, value(1)}};
     for (std::int32_t state : saved) {
         expected.emplace_back(state, value(100 + state));
     }

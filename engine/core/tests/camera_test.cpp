@@ -227,8 +227,8 @@ TEST_F(CameraTest, ViewOffsetShiftsTheFrustum)
     // The eye moves half a unit towards -right; the near window stays where it was.
     const Vector3 eye = Along(kEye, kRight, -0.5f);
     ExpectNear(camera->frustumCorners[0], Along(Along(Along(kEye, kAt, 1.0f), kRight, 0.5f), kUp, 0.25f));
-    ExpectNear(camera->frustumCorners[4], Along(Along(Along(eye, kAt, 5.0f), kRight, 5.0f * 0.5f + 5.0f * 0.5f),
-                                                kUp, 5.0f * 0.25f));
+    ExpectNear(camera->frustumCorners[4],
+               Along(Along(Along(eye, kAt, 5.0f), kRight, 5.0f * 0.5f + 5.0f * 0.5f), kUp, 5.0f * 0.25f));
     Discard(camera);
 }
 
@@ -287,8 +287,7 @@ struct DriverCalls {
 };
 DriverCalls driverCalls;
 
-template <int Slot>
-int RecordSlot(void* out, void* in, std::int32_t argument)
+template <int Slot> int RecordSlot(void* out, void* in, std::int32_t argument)
 {
     driverCalls.slots.push_back(Slot);
     driverCalls.out = out;
@@ -386,7 +385,6 @@ TEST_F(CameraUpdateTest, ShowRasterPresentsTheFrameBufferThroughTheDriver)
     camera->frameBuffer = nullptr;
     CameraDestroy(camera);
 }
-
 
 // A camera plug-in whose area holds a value that copies carry over.
 std::int32_t cameraPluginOffset = -1;

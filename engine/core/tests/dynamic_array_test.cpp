@@ -34,7 +34,10 @@ protected:
         }
     }
 
-    std::int32_t At(std::int32_t index) const { return *static_cast<std::int32_t*>(DynamicArrayGetItem(array_, index)); }
+    std::int32_t At(std::int32_t index) const
+    {
+        return *static_cast<std::int32_t*>(DynamicArrayGetItem(array_, index));
+    }
 
     DynamicArray* array_ = nullptr;
 };

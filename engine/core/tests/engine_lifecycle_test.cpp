@@ -17,15 +17,13 @@ using Requests = std::vector<std::int32_t>;
 std::vector<std::string> events;
 std::string failingOpen;
 
-template <char Name>
-void* LoggedOpen(void* instance, std::int32_t, std::int32_t)
+template <char Name> void* LoggedOpen(void* instance, std::int32_t, std::int32_t)
 {
     events.push_back(std::string("open ") + Name);
     return failingOpen == std::string(1, Name) ? nullptr : instance;
 }
 
-template <char Name>
-void* LoggedClose(void* instance, std::int32_t, std::int32_t)
+template <char Name> void* LoggedClose(void* instance, std::int32_t, std::int32_t)
 {
     events.push_back(std::string("close ") + Name);
     return instance;

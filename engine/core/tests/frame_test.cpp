@@ -368,8 +368,7 @@ TEST_F(FrameTest, FrameListPutsSiblingsAndTheirSubtreesBeforeChildren)
     FrameListDeinitialize(&list);
     FrameAddChild(e, f);
     ASSERT_EQ(FrameListInitialize(&list, root), &list);
-    EXPECT_EQ(std::vector<Frame*>(list.frames, list.frames + list.count),
-              (std::vector<Frame*>{root, b, c, e, f, d}));
+    EXPECT_EQ(std::vector<Frame*>(list.frames, list.frames + list.count), (std::vector<Frame*>{root, b, c, e, f, d}));
     std::int32_t index = -1;
     EXPECT_EQ(FrameListFindFrame(&list, f, &index), 1);
     EXPECT_EQ(index, 4);

@@ -50,10 +50,11 @@ protected:
 TEST_F(ImageResampleTest, HalvingAveragesEachTwoByTwoBlockRoundingHalvesUp)
 {
     // Blocks average 25.25, 0.25, 1.5 and 255.
-    Image* source = Reds(4, 4, {10, 20, 0, 0,  //
-                                30, 41, 0, 1,  //
-                                1, 1, 255, 255,  //
-                                2, 2, 255, 255});
+    Image* source = Reds(4, 4,
+                         {10, 20, 0, 0,    //
+                          30, 41, 0, 1,    //
+                          1, 1, 255, 255,  //
+                          2, 2, 255, 255});
     EXPECT_EQ(Resample(source, 2, 2), (std::vector<int>{25, 0, 2, 255}));
     ImageDestroy(source);
 }

@@ -102,12 +102,12 @@ TEST_F(ImageStreamTest, StructsThatDescribeNoWholeImageAreRefusedBeforeAnythingI
         std::uint32_t error;
     };
     const Case cases[] = {
-        {3, 2, 32, 11, kErrorInvalidValue},         // stride too small for the width
-        {3, 2, 32, -12, kErrorInvalidValue},        // negative stride
-        {0, 2, 32, 0, kErrorInvalidValue},          // no width
-        {3, -2, 32, 12, kErrorInvalidValue},        // negative height
+        {3, 2, 32, 11, kErrorInvalidValue},                    // stride too small for the width
+        {3, 2, 32, -12, kErrorInvalidValue},                   // negative stride
+        {0, 2, 32, 0, kErrorInvalidValue},                     // no width
+        {3, -2, 32, 12, kErrorInvalidValue},                   // negative height
         {0x40000, 0x40000, 32, 0x100000, kErrorInvalidValue},  // overflowing size
-        {3, 2, 16, 8, kErrorImageFormatNotSupported},           // depth without pixels of ours
+        {3, 2, 16, 8, kErrorImageFormatNotSupported},          // depth without pixels of ours
         {3, 2, 24, 12, kErrorImageFormatNotSupported},
     };
     // Keeps the image free list's block alive, so that any allocation with the image hint is pixels.

@@ -49,10 +49,14 @@ TEST_F(ImageTest, SizesAndDepthsThatDescribeNoImageAreRefusedBeforeAllocating)
         std::uint32_t error;
     };
     const Case cases[] = {
-        {0, 4, 32, kErrorInvalidValue},          {4, 0, 32, kErrorInvalidValue},
-        {-3, 4, 8, kErrorInvalidValue},          {4, -1, 8, kErrorInvalidValue},
-        {0x7FFFFFFF, 1, 32, kErrorInvalidValue}, {0x10000, 0x10000, 32, kErrorInvalidValue},
-        {4, 4, 16, kErrorImageFormatNotSupported}, {4, 4, 0, kErrorImageFormatNotSupported},
+        {0, 4, 32, kErrorInvalidValue},
+        {4, 0, 32, kErrorInvalidValue},
+        {-3, 4, 8, kErrorInvalidValue},
+        {4, -1, 8, kErrorInvalidValue},
+        {0x7FFFFFFF, 1, 32, kErrorInvalidValue},
+        {0x10000, 0x10000, 32, kErrorInvalidValue},
+        {4, 4, 16, kErrorImageFormatNotSupported},
+        {4, 4, 0, kErrorImageFormatNotSupported},
         {4, 4, -8, kErrorImageFormatNotSupported},
     };
     for (const Case& c : cases) {

@@ -157,7 +157,8 @@ TEST_F(PaletteQuantizerTest, DepthIsKeptWithinTheMeaningfulLevels)
 
 TEST(HighestBitIndex, CountsFromZeroAndIsMinusOneForZero)
 {
-    const std::pair<std::uint32_t, std::int32_t> cases[] = {{0, -1}, {1, 0}, {2, 1}, {3, 1}, {256, 8}, {0x80000000, 31}};
+    const std::pair<std::uint32_t, std::int32_t> cases[] = {{0, -1}, {1, 0},   {2, 1},
+                                                            {3, 1},  {256, 8}, {0x80000000, 31}};
     for (const auto& [value, index] : cases) {
         EXPECT_EQ(HighestBitIndex(value), index) << value;
     }

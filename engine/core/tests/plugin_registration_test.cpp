@@ -87,7 +87,7 @@ TEST_F(PluginRegistrationTest, TermForgetsEveryRegistration)
     for (std::uint32_t flags : {0u, kEngineInitPlainAllocation}) {
         SCOPED_TRACE(flags);
         BringUpTo(kEngineStateInitialised, flags);
-            ASSERT_EQ(PluginRegistryAddPlugin(&registry_, 8, 1, nullptr, nullptr, nullptr), 40);
+        ASSERT_EQ(PluginRegistryAddPlugin(&registry_, 8, 1, nullptr, nullptr, nullptr), 40);
         ASSERT_GT(EngineRegisterPlugin(8, 0x50, nullptr, nullptr), 0);
         ASSERT_EQ(EngineTerm(), 1);
         EXPECT_EQ(registry_.totalSize, 40);
@@ -103,23 +103,20 @@ TEST_F(PluginRegistrationTest, TermForgetsEveryRegistration)
 std::vector<std::string> calls;
 char failing = 0;
 
-template <char Name>
-void* Construct(void* object, std::int32_t offset, std::int32_t)
+template <char Name> void* Construct(void* object, std::int32_t offset, std::int32_t)
 {
     calls.push_back(std::string("construct ") + Name);
     static_cast<char*>(object)[offset] = Name;
     return failing == Name ? nullptr : object;
 }
 
-template <char Name>
-void* Destruct(void* object, std::int32_t, std::int32_t)
+template <char Name> void* Destruct(void* object, std::int32_t, std::int32_t)
 {
     calls.push_back(std::string("destruct ") + Name);
     return object;
 }
 
-template <char Name>
-void* Copy(void* destination, const void* source, std::int32_t offset, std::int32_t)
+template <char Name> void* Copy(void* destination, const void* source, std::int32_t offset, std::int32_t)
 {
     calls.push_back(std::string("copy ") + Name);
     static_cast<char*>(destination)[offset] = static_cast<const char*>(source)[offset];
@@ -150,8 +147,8 @@ TEST_F(PluginObjectTest, ConstructorsRunInOrderAndDestructorsInReverse)
     EXPECT_EQ(object_[8], 'A');
     EXPECT_EQ(object_[24], 'C');
     EXPECT_EQ(PluginRegistryDeInitObject(&registry_, object_), &registry_);
-    EXPECT_EQ(calls, (std::vector<std::string>{"construct A", "construct B", "construct C", "destruct C",
-                                               "destruct B", "destruct A"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"construct A", "construct B", "construct C", "destruct C", "destruct B",
+                                               "destruct A"}));
 }
 
 TEST_F(PluginObjectTest, ConstructorFailureUndoesTheEarlierOnesOnly)

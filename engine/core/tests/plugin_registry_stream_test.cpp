@@ -45,14 +45,12 @@ std::uint32_t& BytesOf(ThingStorage& storage)
     return *reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(&storage) + bytesOffset);
 }
 
-template <typename T>
-T& Area(void* object, std::int32_t offset)
+template <typename T> T& Area(void* object, std::int32_t offset)
 {
     return *reinterpret_cast<T*>(static_cast<std::uint8_t*>(object) + offset);
 }
 
-template <typename T>
-const T& Area(const void* object, std::int32_t offset)
+template <typename T> const T& Area(const void* object, std::int32_t offset)
 {
     return *reinterpret_cast<const T*>(static_cast<const std::uint8_t*>(object) + offset);
 }

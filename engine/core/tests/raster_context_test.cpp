@@ -134,7 +134,7 @@ TEST_F(RasterContextTest, RenderCallsHandTheRasterAndPlaceToTheDriver)
     const RasterRect rect{1, 2, 30, 40};
     EXPECT_EQ(RasterRenderScaled(b_, &rect), b_);
     EXPECT_EQ(RasterDriver().Slots(), (std::vector<std::int32_t>{kStandardRasterRender, kStandardRasterRenderFast,
-                                                                  kStandardRasterRenderScaled}));
+                                                                 kStandardRasterRenderScaled}));
     for (const DriverCall& call : RasterDriver().calls) {
         EXPECT_EQ(call.first, b_);
     }

@@ -303,8 +303,7 @@ const SlotAnswer kAnswers[] = {
 };
 
 // Every slot goes through here, so that calls are recorded and refusals apply to all of them.
-template <std::int32_t Slot>
-int Dispatch(void* out, void* in, std::int32_t argument)
+template <std::int32_t Slot> int Dispatch(void* out, void* in, std::int32_t argument)
 {
     driver.calls.push_back(DriverCall{Slot, out, in, argument});
     if (driver.refused.count(Slot) != 0) {
@@ -318,8 +317,7 @@ int Dispatch(void* out, void* in, std::int32_t argument)
     return 0;
 }
 
-template <std::int32_t... Slots>
-void InstallSlots(std::integer_sequence<std::int32_t, Slots...>)
+template <std::int32_t... Slots> void InstallSlots(std::integer_sequence<std::int32_t, Slots...>)
 {
     ((engineInstance->standardFunctions[Slots] = &Dispatch<Slots>), ...);
 }
@@ -362,8 +360,8 @@ void RasterDriverTest::RegisterPlugins()
     // In the core's order: images before rasters.
     ASSERT_TRUE(RegisterUnlessListed(kPluginIdImages, sizeof(ImageModule), &ImageModuleOpen, &ImageModuleClose));
     ASSERT_TRUE(RegisterUnlessListed(kPluginIdRasters, sizeof(RasterModule), &RasterModuleOpen, &RasterModuleClose));
-    extensionOffset = RasterRegisterPlugin(sizeof(FakeSurface*), kPluginIdDriverRasters, &Construct, &Destruct,
-                                           nullptr);
+    extensionOffset =
+        RasterRegisterPlugin(sizeof(FakeSurface*), kPluginIdDriverRasters, &Construct, &Destruct, nullptr);
     ASSERT_GE(extensionOffset, 0);
 }
 

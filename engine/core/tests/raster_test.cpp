@@ -152,8 +152,8 @@ TEST_F(RasterTest, SubRasterIsRefusedForRastersWithPixelsAndRectanglesOutsideThe
     EXPECT_EQ(RasterSubRaster(other, top, &inside), nullptr);
     EXPECT_EQ(other->parent, other);
 
-    const RasterRect outside[] = {{-1, 0, 8, 8}, {0, -1, 8, 8}, {28, 0, 8, 8}, {0, 30, 8, 8},
-                                  {0, 0, -1, 8}, {1, 0, 0x7FFFFFFF, 1}};
+    const RasterRect outside[] = {{-1, 0, 8, 8}, {0, -1, 8, 8}, {28, 0, 8, 8},
+                                  {0, 30, 8, 8}, {0, 0, -1, 8}, {1, 0, 0x7FFFFFFF, 1}};
     for (const RasterRect& rect : outside) {
         EXPECT_EQ(RasterSubRaster(view, top, &rect), nullptr) << rect.x << "," << rect.y << "," << rect.width;
         EXPECT_EQ(TakeError().code, kErrorInvalidValue);

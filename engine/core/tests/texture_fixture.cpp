@@ -94,8 +94,8 @@ int NativeRead(void* out, void* in, std::int32_t)
     ++textureDriver.nativeReads;
     auto* stream = static_cast<Stream*>(out);
     FakeBodyHead head{};
-    if (textureDriver.failNativeRead || StreamRead(stream, &head, sizeof head) != sizeof head ||
-        head.width > 4096 || head.height > 4096) {
+    if (textureDriver.failNativeRead || StreamRead(stream, &head, sizeof head) != sizeof head || head.width > 4096 ||
+        head.height > 4096) {
         return 0;
     }
     Raster* raster = RasterCreate(static_cast<std::int32_t>(head.width), static_cast<std::int32_t>(head.height), 32,

@@ -25,8 +25,7 @@ FakeTextureDriver& TextureDriver();
 // Installed before engine start, as the texture module's open builds the logo raster through it.
 void InstallTextureDriver();
 
-template <typename Base>
-class WithTextures : public Base {
+template <typename Base> class WithTextures : public Base {
 protected:
     void InstallDriverFunctions() override
     {
@@ -47,8 +46,8 @@ Texture* MakeFakeTexture(const char* name, std::int32_t width, std::int32_t heig
                          std::uint8_t seed);
 
 template <typename Base>
-Texture* WithTextures<Base>::MakeTexture(const char* name, std::int32_t width, std::int32_t height,
-                                         std::uint8_t format, std::uint8_t seed)
+Texture* WithTextures<Base>::MakeTexture(const char* name, std::int32_t width, std::int32_t height, std::uint8_t format,
+                                         std::uint8_t seed)
 {
     return MakeFakeTexture(name, width, height, format, seed);
 }

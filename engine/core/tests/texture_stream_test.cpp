@@ -52,8 +52,8 @@ std::map<std::string, std::string> Contents(TextureDictionary* dictionary)
     for (ListLink* link = dictionary->textures.next; link != &dictionary->textures; link = link->next) {
         const Texture* texture = TextureFromDictionaryLink(link);
         contents[texture->name] = std::string(texture->mask) + ":" +
-                                  std::to_string(TextureGetFilterAddressing(texture)) +
-                                  ":" + std::to_string(texture->raster->format) + ":" + LevelBytes(texture);
+                                  std::to_string(TextureGetFilterAddressing(texture)) + ":" +
+                                  std::to_string(texture->raster->format) + ":" + LevelBytes(texture);
     }
     return contents;
 }
@@ -61,7 +61,12 @@ std::map<std::string, std::string> Contents(TextureDictionary* dictionary)
 std::int32_t DictionaryCount()
 {
     std::int32_t count = 0;
-    TextureDictionaryForAll([](TextureDictionary* d, void* n) { ++*static_cast<std::int32_t*>(n); return d; }, &count);
+    TextureDictionaryForAll(
+        [](TextureDictionary* d, void* n) {
+            ++*static_cast<std::int32_t*>(n);
+            return d;
+        },
+        &count);
     return count;
 }
 
@@ -205,8 +210,8 @@ TEST_F(TextureStreamTest, BrokenTextureChunksAreRefused)
     AppendHeader(shortStruct, kChunkStruct, 2);
     AppendWord(shortStruct, 1);
     const std::vector<std::uint8_t> full = TextureBody(1, "abc");
-    for (const auto& bytes : {unterminated, oldVersion, shortStruct,
-                              std::vector<std::uint8_t>(full.begin(), full.begin() + 30)}) {
+    for (const auto& bytes :
+         {unterminated, oldVersion, shortStruct, std::vector<std::uint8_t>(full.begin(), full.begin() + 30)}) {
         EXPECT_EQ(ReadTexture(bytes), nullptr);
         EXPECT_NE(TakeError().code, kErrorNone);
     }

@@ -179,9 +179,8 @@ TEST_F(TextureTest, MipmapNamesGetOneLowerCaseHexDigitPerLevel)
         const char* maskAfter;
     };
     const Case cases[] = {
-        {0, "wallmask", "wall", "wallmask"},    {3, "wallmask", "wallm3", "wallmaskm3"},
-        {11, "", "wallmb", ""},                  {15, "m", "wallmf", "mmf"},
-        {16, "wallmask", "wall", "wallmask"},
+        {0, "wallmask", "wall", "wallmask"}, {3, "wallmask", "wallm3", "wallmaskm3"}, {11, "", "wallmb", ""},
+        {15, "m", "wallmf", "mmf"},          {16, "wallmask", "wall", "wallmask"},
     };
     for (const Case& c : cases) {
         char name[kTextureNameBufferSize] = "wall";

@@ -3,12 +3,12 @@
 #include "d3d9_texture_fixture.h"
 #include "engine/core/error.h"
 #include "engine/core/image_formats.h"
+#include "engine/core/image_raster.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_dds_reader.h"
 #include "engine/d3d9/d3d9_native_raster.h"
 #include "engine/d3d9/d3d9_pixel_formats.h"
 #include "engine/d3d9/d3d9_raster_create.h"
-#include "engine/core/image_raster.h"
 #include "engine/toolkits/tests/served_temp_folder.h"
 
 namespace ox::testing {
@@ -245,7 +245,7 @@ TEST_F(D3D9TextureTest, BrokenFilesAreRefusedWithAnError)
 
     std::vector<std::vector<std::uint8_t>> broken;
     broken.emplace_back(goodBytes.begin(), goodBytes.begin() + 60);  // short header
-    broken.emplace_back(goodBytes.begin(), goodBytes.end() - 1);    // truncated last level
+    broken.emplace_back(goodBytes.begin(), goodBytes.end() - 1);     // truncated last level
     broken.emplace_back(goodBytes.begin(), goodBytes.begin() + 128 + 10);
     std::vector<std::uint8_t> magic = goodBytes;
     magic[0] = 'X';
@@ -255,13 +255,16 @@ TEST_F(D3D9TextureTest, BrokenFilesAreRefusedWithAnError)
         change(file);
         broken.push_back(file.Bytes());
     };
-    with([](DDSFile& f) { f.flags = 0; });                  // none of the required flags
-    with([](DDSFile& f) { f.mipCount = 5; });               // more levels than 8x8 has
-    with([](DDSFile& f) { f.width = 0; });                  // no picture
-    with([](DDSFile& f) { f.width = 0x7FFFFFFF; });         // a lying size
-    with([](DDSFile& f) { f.height = 1u << 20; });          // larger than any texture
-    with([](DDSFile& f) { f.fourCC = 0x12345678; });        // unknown code
-    with([](DDSFile& f) { f.caps2 = kDDSCaps2CubeMap | kDDSCaps2FirstFace; f.height = 4; });  // cube not square
+    with([](DDSFile& f) { f.flags = 0; });            // none of the required flags
+    with([](DDSFile& f) { f.mipCount = 5; });         // more levels than 8x8 has
+    with([](DDSFile& f) { f.width = 0; });            // no picture
+    with([](DDSFile& f) { f.width = 0x7FFFFFFF; });   // a lying size
+    with([](DDSFile& f) { f.height = 1u << 20; });    // larger than any texture
+    with([](DDSFile& f) { f.fourCC = 0x12345678; });  // unknown code
+    with([](DDSFile& f) {
+        f.caps2 = kDDSCaps2CubeMap | kDDSCaps2FirstFace;
+        f.height = 4;
+    });  // cube not square
     with([](DDSFile& f) {
         f.pixelFlags = kDDSPixelRGB;
         f.bitCount = 16;

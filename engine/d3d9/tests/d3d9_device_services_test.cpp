@@ -59,7 +59,8 @@ TEST_F(D3D9DeviceServicesTest, IdenticalDeclarationsAreSharedAndMadeAgainAfterTh
 TEST_F(D3D9DeviceServicesTest, DeclarationWithoutItsEndIsRefused)
 {
     D3DVERTEXELEMENT9 endless[MAXD3DDECLLENGTH];
-    for (D3DVERTEXELEMENT9& element : endless) element = kPositionColour[0];
+    for (D3DVERTEXELEMENT9& element : endless)
+        element = kPositionColour[0];
     IDirect3DVertexDeclaration9* declaration = nullptr;
     EXPECT_EQ(D3D9VertexDeclarationCreate(endless, &declaration), 0);
     EXPECT_EQ(Count("CreateVertexDeclaration"), 0u);
@@ -194,8 +195,8 @@ Camera BoxCamera()
 {
     Camera camera{};
     const FrustumPlane planes[kFrustumPlaneCount] = {
-        {{0, 0, 1}, 10, 1, 1, 1},  {{0, 0, -1}, 0, 1, 1, 0}, {{-1, 0, 0}, 1, 0, 1, 1},
-        {{0, 1, 0}, 1, 1, 1, 1},   {{1, 0, 0}, 1, 1, 1, 1},  {{0, -1, 0}, 1, 1, 0, 1},
+        {{0, 0, 1}, 10, 1, 1, 1}, {{0, 0, -1}, 0, 1, 1, 0}, {{-1, 0, 0}, 1, 0, 1, 1},
+        {{0, 1, 0}, 1, 1, 1, 1},  {{1, 0, 0}, 1, 1, 1, 1},  {{0, -1, 0}, 1, 1, 0, 1},
     };
     std::memcpy(camera.frustumPlanes, planes, sizeof(planes));
     return camera;

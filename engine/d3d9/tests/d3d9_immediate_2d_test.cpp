@@ -17,8 +17,13 @@ std::vector<Immediate2DVertex> Vertices(int count)
 {
     std::vector<Immediate2DVertex> vertices(count);
     for (int i = 0; i < count; ++i) {
-        vertices[i] = Immediate2DVertex{static_cast<float>(i), static_cast<float>(2 * i), 0.5f, 1.0f,
-                                        0xFF000000u + static_cast<std::uint32_t>(i), 0.25f, 0.75f};
+        vertices[i] = Immediate2DVertex{static_cast<float>(i),
+                                        static_cast<float>(2 * i),
+                                        0.5f,
+                                        1.0f,
+                                        0xFF000000u + static_cast<std::uint32_t>(i),
+                                        0.25f,
+                                        0.75f};
     }
     return vertices;
 }
@@ -62,11 +67,15 @@ TEST_F(D3D9Immediate2DTest, PrimitiveCountsFollowTheTypeAndTheVertexCount)
         UINT primitives;
     };
     const Case cases[] = {
-        {kPrimitiveTriangleStrip, 4, D3DPT_TRIANGLESTRIP, 2}, {kPrimitiveLineList, 5, D3DPT_LINELIST, 2},
-        {kPrimitivePolyline, 1, D3DPT_LINESTRIP, 0},          {kPrimitivePolyline, 4, D3DPT_LINESTRIP, 3},
-        {kPrimitiveTriangleList, 7, D3DPT_TRIANGLELIST, 2},   {kPrimitiveTriangleFan, 5, D3DPT_TRIANGLEFAN, 3},
+        {kPrimitiveTriangleStrip, 4, D3DPT_TRIANGLESTRIP, 2},
+        {kPrimitiveLineList, 5, D3DPT_LINELIST, 2},
+        {kPrimitivePolyline, 1, D3DPT_LINESTRIP, 0},
+        {kPrimitivePolyline, 4, D3DPT_LINESTRIP, 3},
+        {kPrimitiveTriangleList, 7, D3DPT_TRIANGLELIST, 2},
+        {kPrimitiveTriangleFan, 5, D3DPT_TRIANGLEFAN, 3},
         // Too few vertices for one primitive: none, never a negative count.
-        {kPrimitiveTriangleStrip, 1, D3DPT_TRIANGLESTRIP, 0}, {kPrimitiveTriangleFan, 1, D3DPT_TRIANGLEFAN, 0},
+        {kPrimitiveTriangleStrip, 1, D3DPT_TRIANGLESTRIP, 0},
+        {kPrimitiveTriangleFan, 1, D3DPT_TRIANGLEFAN, 0},
     };
     for (const Case& c : cases) {
         std::vector<Immediate2DVertex> vertices = Vertices(c.vertices);
@@ -154,8 +163,7 @@ TEST_F(D3D9Immediate2DTest, RefusedDrawsAnswerZeroAndDrawNothing)
 {
     std::vector<Immediate2DVertex> vertices = Vertices(20);
     std::vector<std::uint16_t> tooMany(10001, 0);
-    EXPECT_EQ(D3D9Immediate2DRenderIndexedPrimitive(kPrimitiveTriangleList, vertices.data(), 20, tooMany.data(),
-                                                    10001),
+    EXPECT_EQ(D3D9Immediate2DRenderIndexedPrimitive(kPrimitiveTriangleList, vertices.data(), 20, tooMany.data(), 10001),
               0);
     // An index past the vertices, or a line through a vertex that is not there.
     std::uint16_t outside[] = {0, 1, 20};

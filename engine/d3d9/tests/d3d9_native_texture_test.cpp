@@ -34,8 +34,7 @@ std::size_t ChainBytes(D3DFORMAT format, std::uint32_t side, std::uint32_t level
     return bytes;
 }
 
-template <typename Use>
-void WithReader(std::vector<std::uint8_t>& bytes, Use use)
+template <typename Use> void WithReader(std::vector<std::uint8_t>& bytes, Use use)
 {
     StreamMemory memory{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
     Stream* stream = StreamOpen(kStreamTypeMemory, kStreamAccessRead, &memory);
@@ -61,11 +60,10 @@ protected:
     {
         Raster* raster = texture->raster;
         std::string text = std::string(texture->name) + "|" + texture->mask + "|" +
-                           std::to_string(TextureGetFilterAddressing(texture)) + "|" +
-                           std::to_string(raster->format) + "|" + std::to_string(raster->width) + "x" +
-                           std::to_string(raster->height) + "|" + std::to_string(raster->depth) + "|" +
-                           std::to_string(D3D9RasterData(raster)->d3dFormat) + "|" +
-                           std::to_string(D3D9RasterHasAlpha(raster)) + "|";
+                           std::to_string(TextureGetFilterAddressing(texture)) + "|" + std::to_string(raster->format) +
+                           "|" + std::to_string(raster->width) + "x" + std::to_string(raster->height) + "|" +
+                           std::to_string(raster->depth) + "|" + std::to_string(D3D9RasterData(raster)->d3dFormat) +
+                           "|" + std::to_string(D3D9RasterHasAlpha(raster)) + "|";
         const bool cube = D3D9RasterIsCubeMap(raster);
         for (std::uint32_t face = 0; face < (cube ? 6u : 1u); ++face) {
             if (cube) {
@@ -235,13 +233,13 @@ TEST_F(D3D9NativeTextureTest, BrokenBodiesReadAsNoTexture)
         std::memcpy(bytes.data() + at, value.data(), value.size());
         broken.push_back(bytes);
     };
-    with(12, {8, 0, 0, 0});                   // platform id 8
-    with(8, {0, 0, 0x34, 0});                 // version 0x34000
-    with(8, {0x02, 0, 0x01, 0xFC});           // a version beyond the newest
+    with(12, {8, 0, 0, 0});                        // platform id 8
+    with(8, {0, 0, 0x34, 0});                      // version 0x34000
+    with(8, {0x02, 0, 0x01, 0xFC});                // a version beyond the newest
     with(20, std::vector<std::uint8_t>(32, 'a'));  // a name without its terminator
-    with(92, {0, 0});                         // width 0
-    with(97, {9});                            // more levels than 8x8 has
-    with(100, {0, 1, 0, 0});                  // a level larger than the device's
+    with(92, {0, 0});                              // width 0
+    with(97, {9});                                 // more levels than 8x8 has
+    with(100, {0, 1, 0, 0});                       // a level larger than the device's
     broken.emplace_back(good.begin(), good.end() - 3);
     broken.emplace_back(good.begin(), good.begin() + 90);
     for (std::size_t i = 0; i < broken.size(); ++i) {

@@ -6,8 +6,8 @@
 #include "engine/d3d9/d3d9_immediate_2d.h"
 #include "engine/d3d9/d3d9_native_raster.h"
 #include "engine/d3d9/d3d9_present_parameters.h"
-#include "platform/win32/window.h"
 #include "engine/d3d9/tests/d3d9_driver_fixture.h"
+#include "platform/win32/window.h"
 
 namespace ox::testing {
 namespace {
@@ -62,8 +62,8 @@ TEST_F(D3D9DriverTest, WindowWithoutWidthGetsABackBufferOfWidthOne)
     windowClass.lpfnWndProc = &DefWindowProcA;
     windowClass.lpszClassName = "D3D9DriverTestWindow";
     ASSERT_NE(RegisterClassA(&windowClass), 0);
-    const HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 50, nullptr, nullptr, nullptr,
-                                        nullptr);
+    const HWND window =
+        CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 50, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     params_.windowHandle = window;
     Open();
@@ -120,8 +120,7 @@ TEST_F(D3D9DriverTest, RequestedMultisamplingFallsBackToNonMaskableAndDiscards)
     Open();
     d3d9Device.multiSample.requestedType = 4;
     d3d9Device.multiSample.requestedLevel = 3;
-    const D3DPRESENT_PARAMETERS parameters =
-        ParametersFor(D3D9VideoMode{0, 0, 0, D3DFMT_X8R8G8B8, 0}, D3DFMT_X8R8G8B8);
+    const D3DPRESENT_PARAMETERS parameters = ParametersFor(D3D9VideoMode{0, 0, 0, D3DFMT_X8R8G8B8, 0}, D3DFMT_X8R8G8B8);
     EXPECT_EQ(parameters.MultiSampleType, D3DMULTISAMPLE_NONMASKABLE);
     EXPECT_EQ(parameters.MultiSampleQuality, 1u);
     EXPECT_EQ(parameters.SwapEffect, D3DSWAPEFFECT_DISCARD);

@@ -58,9 +58,8 @@ void D3D9TextureTest::SetUp()
         ASSERT_EQ(D3D9NativeRasterPluginAttach(), 1);
     }
     if (EngineGetPluginOffset(kPluginIdTextures) < 0) {
-        ASSERT_GE(EngineRegisterPlugin(sizeof(TextureModule), kPluginIdTextures, &TextureModuleOpen,
-                                       &TextureModuleClose),
-                  0);
+        ASSERT_GE(
+            EngineRegisterPlugin(sizeof(TextureModule), kPluginIdTextures, &TextureModuleOpen, &TextureModuleClose), 0);
     }
     Open();
     InstallNativeSlots();
@@ -85,8 +84,8 @@ std::vector<std::uint8_t> D3D9TextureTest::LevelBytes(Raster* raster, std::int32
         return {};
     }
     const D3DFORMAT format = D3D9RasterData(raster)->d3dFormat;
-    const std::size_t length = static_cast<std::size_t>(raster->stride) *
-                               DDSLevelRows(format, static_cast<std::uint32_t>(raster->height));
+    const std::size_t length =
+        static_cast<std::size_t>(raster->stride) * DDSLevelRows(format, static_cast<std::uint32_t>(raster->height));
     std::vector<std::uint8_t> bytes(pixels, pixels + length);
     RasterUnlock(raster);
     return bytes;

@@ -3,9 +3,9 @@
 
 #include "engine/core/image_raster.h"
 #include "engine/core/raster_context.h"
+#include "engine/d3d9/d3d9_device_reset.h"
 #include "engine/d3d9/d3d9_raster_format_choice.h"
 #include "engine/d3d9/d3d9_raster_restore.h"
-#include "engine/d3d9/d3d9_device_reset.h"
 #include "native_raster_fixture.h"
 
 namespace ox::testing {
@@ -91,9 +91,9 @@ TEST_F(NativeRasterFormatsTest, TexturesRoundDownToWhatTheDeviceAccepts)
 
 TEST_F(NativeRasterFormatsTest, FormatChoiceFallsBackToWhatTheDeviceHas)
 {
-    Adapter().textureFormats.erase(std::remove(Adapter().textureFormats.begin(), Adapter().textureFormats.end(),
-                                               D3DFMT_L8),
-                                   Adapter().textureFormats.end());
+    Adapter().textureFormats.erase(
+        std::remove(Adapter().textureFormats.begin(), Adapter().textureFormats.end(), D3DFMT_L8),
+        Adapter().textureFormats.end());
     StartNative();
     EXPECT_EQ(D3D9RasterChooseFormat(kRasterTypeTexture, 0x0400), 0x0600);
     EXPECT_EQ(D3D9RasterChooseFormat(kRasterTypeZBuffer, 0), 0x0900);
@@ -173,10 +173,10 @@ TEST_P(NativeRasterRoundTripTest, ImageComesBackWithinTheFormatsRounding)
     for (std::int32_t y = 0; y < 7; ++y) {
         for (std::int32_t x = 0; x < 13; ++x) {
             const auto v = static_cast<std::uint8_t>(x * 19 + y * 31);
-            Pixel(image, x, y) = trip.word == 0x0400 ? ColorRGBA{v, v, v, 0xFF}
-                                                     : ColorRGBA{v, static_cast<std::uint8_t>(255 - v),
-                                                                 static_cast<std::uint8_t>(v * 3),
-                                                                 static_cast<std::uint8_t>(x * 20)};
+            Pixel(image, x, y) = trip.word == 0x0400
+                                     ? ColorRGBA{v, v, v, 0xFF}
+                                     : ColorRGBA{v, static_cast<std::uint8_t>(255 - v),
+                                                 static_cast<std::uint8_t>(v * 3), static_cast<std::uint8_t>(x * 20)};
         }
     }
     ASSERT_NE(RasterSetFromImage(raster, image), nullptr);
@@ -188,21 +188,18 @@ TEST_P(NativeRasterRoundTripTest, ImageComesBackWithinTheFormatsRounding)
             if (trip.opaque) {
                 expected.alpha = 0xFF;
             }
-            ASSERT_TRUE(Same(Pixel(back, x, y), expected, trip.tolerance, trip.alphaTolerance))
-                << x << "," << y;
+            ASSERT_TRUE(Same(Pixel(back, x, y), expected, trip.tolerance, trip.alphaTolerance)) << x << "," << y;
         }
     }
     EXPECT_EQ(TakeError(), kErrorNone);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, NativeRasterRoundTripTest,
-                         ::testing::Values(RoundTrip{"A8R8G8B8", 0x0500, 0, 0, false},
-                                           RoundTrip{"X8R8G8B8", 0x0600, 0, 0, true},
-                                           RoundTrip{"R5G6B5", 0x0200, 7, 0, true},
-                                           RoundTrip{"X1R5G5B5", 0x0A00, 7, 0, true},
-                                           RoundTrip{"A4R4G4B4", 0x0300, 15, 15, false},
-                                           RoundTrip{"L8", 0x0400, 1, 0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, NativeRasterRoundTripTest,
+    ::testing::Values(RoundTrip{"A8R8G8B8", 0x0500, 0, 0, false}, RoundTrip{"X8R8G8B8", 0x0600, 0, 0, true},
+                      RoundTrip{"R5G6B5", 0x0200, 7, 0, true}, RoundTrip{"X1R5G5B5", 0x0A00, 7, 0, true},
+                      RoundTrip{"A4R4G4B4", 0x0300, 15, 15, false}, RoundTrip{"L8", 0x0400, 1, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NativeRasterTest, PalettisedImagesRoundTripExactly)
 {

@@ -45,8 +45,10 @@ TEST_F(BMPBadInputTest, LyingHeadersAndDataAreRefusedWithTheirError)
     const std::vector<Case> cases = {
         {"header size 0", [](BMPFile& f) { f.headerSize = 0; }, kErrorImageFormatNotSupported},
         {"header size 11", [](BMPFile& f) { f.headerSize = 11; }, kErrorImageFormatNotSupported},
-        {"header size 14, short of the bit count", [](BMPFile& f) { f.headerSize = 14; }, kErrorImageFormatNotSupported},
-        {"header larger than the header buffer", [](BMPFile& f) { f.headerSize = 1029; }, kErrorImageFormatNotSupported},
+        {"header size 14, short of the bit count", [](BMPFile& f) { f.headerSize = 14; },
+         kErrorImageFormatNotSupported},
+        {"header larger than the header buffer", [](BMPFile& f) { f.headerSize = 1029; },
+         kErrorImageFormatNotSupported},
         {"header size 0xFFFFFFFF", [](BMPFile& f) { f.headerSize = 0xFFFFFFFF; }, kErrorImageFormatNotSupported},
         {"palette with a 108-byte header", [](BMPFile& f) { f.headerSize = 108; }, kErrorImageFormatNotSupported},
         {"2 bits a pixel", [](BMPFile& f) { f.bits = 2; }, kErrorImageDepthNotHandled},
@@ -54,17 +56,37 @@ TEST_F(BMPBadInputTest, LyingHeadersAndDataAreRefusedWithTheirError)
         {"64 bits a pixel", [](BMPFile& f) { f.bits = 64; }, kErrorImageDepthNotHandled},
         {"4-bit run-length compression", [](BMPFile& f) { f.compression = 2; }, kErrorImageFormatNotSupported},
         {"unknown compression", [](BMPFile& f) { f.compression = 4; }, kErrorImageFormatNotSupported},
-        {"16 bits with bit fields", [](BMPFile& f) { f.bits = 16; f.compression = 3; }, kErrorImageFormatNotSupported},
+        {"16 bits with bit fields",
+         [](BMPFile& f) {
+             f.bits = 16;
+             f.compression = 3;
+         },
+         kErrorImageFormatNotSupported},
         {"width 0", [](BMPFile& f) { f.width = 0; }, kErrorInvalidValue},
         {"negative width", [](BMPFile& f) { f.width = -2; }, kErrorInvalidValue},
         {"height 0", [](BMPFile& f) { f.height = 0; }, kErrorInvalidValue},
         {"rows stored top row first", [](BMPFile& f) { f.height = -2; }, kErrorImageFormatNotSupported},
-        {"pixel block past 2 GB", [](BMPFile& f) { f.bits = 32; f.width = 0x7FFFFFFF; f.height = 0x7FFFFFFF; },
+        {"pixel block past 2 GB",
+         [](BMPFile& f) {
+             f.bits = 32;
+             f.width = 0x7FFFFFFF;
+             f.height = 0x7FFFFFFF;
+         },
          kErrorInvalidValue},
-        {"rows past the 32-bit range", [](BMPFile& f) { f.bits = 32; f.width = 0x40000000; }, kErrorInvalidValue},
+        {"rows past the 32-bit range",
+         [](BMPFile& f) {
+             f.bits = 32;
+             f.width = 0x40000000;
+         },
+         kErrorInvalidValue},
         {"pixel offset inside the palette", [](BMPFile& f) { f.pixelOffset = 100; }, kErrorImageFormatNotSupported},
         {"pixel offset past the end", [](BMPFile& f) { f.pixelOffset = 100000; }, kErrorEndOfStream},
-        {"short palette", [](BMPFile& f) { f.palette.resize(1000); f.pixels.clear(); }, kErrorEndOfStream},
+        {"short palette",
+         [](BMPFile& f) {
+             f.palette.resize(1000);
+             f.pixels.clear();
+         },
+         kErrorEndOfStream},
         {"height larger than the data", [](BMPFile& f) { f.height = 3; }, kErrorEndOfStream},
         {"width larger than the data", [](BMPFile& f) { f.width = 100; }, kErrorEndOfStream},
     };

@@ -78,16 +78,15 @@ int DrawIndexed(std::int32_t type, Immediate2DVertex* vertices, std::int32_t cou
                 std::int32_t indexCount)
 {
     record.draws.push_back(RecordedDraw{type, std::vector<Immediate2DVertex>(vertices, vertices + count),
-                                        std::vector<std::uint16_t>(indices, indices + indexCount),
-                                        record.states[1]});
+                                        std::vector<std::uint16_t>(indices, indices + indexCount), record.states[1]});
     return 1;
 }
 
 int HandleRequest(std::int32_t request, void* out, void*, std::int32_t argument);
 
 constexpr DeviceRecord kRecord{
-    1.0f,     &HandleRequest, kCharsetTestNearDepth, 1.0f, &SetState, &GetState, nullptr, nullptr, nullptr,
-    &DrawIndexed, {0, 0, 0, 0},
+    1.0f,    &HandleRequest, kCharsetTestNearDepth, 1.0f,         &SetState, &GetState, nullptr,
+    nullptr, nullptr,        &DrawIndexed,          {0, 0, 0, 0},
 };
 
 int HandleRequest(std::int32_t request, void* out, void*, std::int32_t argument)

@@ -76,8 +76,8 @@ TEST_F(CharsetPrintTest, DrawingStatesAreSetForTheDrawAndPutBackInOrder)
     EXPECT_EQ(CharsetDriver().statesRead, (std::vector<std::int32_t>{6, 8, 10, 11, 1, 9, 20}));
     const auto raster = reinterpret_cast<std::uintptr_t>(charset_);
     const std::vector<std::pair<std::int32_t, std::uintptr_t>> expected{
-        {6, 0}, {8, 0}, {9, 1}, {1, raster}, {10, 5}, {11, 6}, {20, 1},
-        {6, 1}, {8, 1}, {10, 2}, {11, 1}, {1, 0x1234}, {9, 2}, {20, 3},
+        {6, 0}, {8, 0}, {9, 1},  {1, raster}, {10, 5},     {11, 6}, {20, 1},
+        {6, 1}, {8, 1}, {10, 2}, {11, 1},     {1, 0x1234}, {9, 2},  {20, 3},
     };
     std::vector<std::pair<std::int32_t, std::uintptr_t>> changes;
     for (const RecordedStateChange& change : CharsetDriver().stateChanges) {

@@ -46,22 +46,21 @@ TEST_F(CharsetTest, CreateDrawsTheFontIntoATextureRasterInTheTwoColours)
     EXPECT_EQ(image.palette[1].green, 255);
     EXPECT_EQ(image.palette[1].alpha, 255);
     // The cell of 'H': glyph pixels from the font, background in the ninth column and last row.
-    EXPECT_EQ(CellPicture(image, 'H' - 32),
-              ".........\n"
-              ".........\n"
-              "#.....#..\n"
-              "#.....#..\n"
-              "#.....#..\n"
-              "#.....#..\n"
-              "#######..\n"
-              "#.....#..\n"
-              "#.....#..\n"
-              "#.....#..\n"
-              "#.....#..\n"
-              ".........\n"
-              ".........\n"
-              ".........\n"
-              ".........\n");
+    EXPECT_EQ(CellPicture(image, 'H' - 32), ".........\n"
+                                            ".........\n"
+                                            "#.....#..\n"
+                                            "#.....#..\n"
+                                            "#.....#..\n"
+                                            "#.....#..\n"
+                                            "#######..\n"
+                                            "#.....#..\n"
+                                            "#.....#..\n"
+                                            "#.....#..\n"
+                                            "#.....#..\n"
+                                            ".........\n"
+                                            ".........\n"
+                                            ".........\n"
+                                            ".........\n");
     EXPECT_EQ(CharsetDestroy(charset), 1);
 }
 

@@ -106,8 +106,8 @@ TEST_F(FileFunctionsTest, GetsReadsLinesForEachBufferSize)
         {"ab", -5, {}, 0},
     };
     for (const LineCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "size " << c.size << ", content "
-                                          << ::testing::PrintToString(std::string(c.content)));
+        SCOPED_TRACE(::testing::Message()
+                     << "size " << c.size << ", content " << ::testing::PrintToString(std::string(c.content)));
         WriteFile("lines.txt", c.content);
         FileSystemFile* file = FileSystemFOpen("lines.txt", "rb");
         ASSERT_NE(file, nullptr);

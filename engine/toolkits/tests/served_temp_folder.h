@@ -27,7 +27,8 @@ public:
     bool Open(const char* prefix, const char* fileSystemName, std::int32_t openFiles)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "_XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr) return false;
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return false;
         path_ = pattern + "/";
         FileSystemManagerOpen(-1);
         managerOpen_ = true;
@@ -42,10 +43,12 @@ public:
 
     void Close()
     {
-        if (managerOpen_) FileSystemManagerClose();
+        if (managerOpen_)
+            FileSystemManagerClose();
         managerOpen_ = false;
         served_ = nullptr;
-        if (!path_.empty()) std::filesystem::remove_all(path_);
+        if (!path_.empty())
+            std::filesystem::remove_all(path_);
         path_.clear();
     }
 

@@ -11,7 +11,8 @@ std::vector<int> Draw(unsigned int seed, int count)
 {
     crt::SeedRandom(seed);
     std::vector<int> values;
-    for (int i = 0; i < count; ++i) values.push_back(crt::Random());
+    for (int i = 0; i < count; ++i)
+        values.push_back(crt::Random());
     return values;
 }
 

@@ -19,7 +19,8 @@ HRESULT HandOut(IDirect3DSurface9* surface, IDirect3DSurface9** out)
 // Replaces a surface the null device handed out by its gl surface, when there is one.
 HRESULT SwapForGl(HRESULT result, GlSurface* gl, IDirect3DSurface9** out)
 {
-    if (FAILED(result) || !gl) return result;
+    if (FAILED(result) || !gl)
+        return result;
     (*out)->Release();
     return HandOut(gl, out);
 }
@@ -44,7 +45,8 @@ void ChangeDisplayMode(SDL_Window* window, const D3DPRESENT_PARAMETERS& paramete
     wanted.h = static_cast<int>(parameters.BackBufferHeight);
     wanted.refresh_rate = static_cast<int>(parameters.FullScreen_RefreshRateInHz);
     SDL_DisplayMode mode = wanted;
-    if (!SDL_GetClosestDisplayMode(display, &wanted, &mode)) mode = wanted;
+    if (!SDL_GetClosestDisplayMode(display, &wanted, &mode))
+        mode = wanted;
     // Where no window manager answers the full-screen request, the window itself must cover the
     // screen, or the picture is cut to the window's old size; so it leaves full screen, takes the
     // mode's size at the screen's corner, then goes full screen in that mode.
@@ -123,9 +125,11 @@ void GlDevice::BuildBackBuffer()
 
 void GlDevice::ReleaseBindings()
 {
-    for (Ref<GlSurface>& target : renderTargets_) target = Ref<GlSurface>();
+    for (Ref<GlSurface>& target : renderTargets_)
+        target = Ref<GlSurface>();
     depthStencil_ = Ref<GlSurface>();
-    for (Ref<IDirect3DBaseTexture9>& texture : textures_) texture = Ref<IDirect3DBaseTexture9>();
+    for (Ref<IDirect3DBaseTexture9>& texture : textures_)
+        texture = Ref<IDirect3DBaseTexture9>();
 }
 
 void GlDevice::ApplyAllStates()
@@ -149,7 +153,8 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
     // The device's own references must not keep default-pool resources alive through the reset.
     ReleaseBindings();
     const HRESULT result = inner_->Reset(parameters);
-    if (FAILED(result)) return result;
+    if (FAILED(result))
+        return result;
     BuildBackBuffer();
     ChangeDisplayMode(window_, inner_->PresentParameters());
     ApplyAllStates();
@@ -159,7 +164,8 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
 HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow, const RGNDATA* dirtyRegion)
 {
     const HRESULT result = inner_->Present(sourceRect, destRect, destWindow, dirtyRegion);
-    if (FAILED(result)) return result;
+    if (FAILED(result))
+        return result;
     const D3DPRESENT_PARAMETERS& parameters = inner_->PresentParameters();
     const auto width = static_cast<GLint>(parameters.BackBufferWidth);
     const auto height = static_cast<GLint>(parameters.BackBufferHeight);
@@ -188,7 +194,8 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
                                 IDirect3DTexture9** texture, HANDLE* sharedHandle)
 {
     const HRESULT result = inner_->CreateTexture(width, height, levels, usage, format, pool, texture, sharedHandle);
-    if (FAILED(result)) return result;
+    if (FAILED(result))
+        return result;
     *texture = new GlTexture(NullTexture::From(*texture), shared_);
     return result;
 }
@@ -197,7 +204,8 @@ HRESULT GlDevice::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D
                                     IDirect3DCubeTexture9** texture, HANDLE* sharedHandle)
 {
     const HRESULT result = inner_->CreateCubeTexture(edgeLength, levels, usage, format, pool, texture, sharedHandle);
-    if (FAILED(result)) return result;
+    if (FAILED(result))
+        return result;
     *texture = new GlCubeTexture(NullCubeTexture::From(*texture), shared_);
     return result;
 }
@@ -221,14 +229,15 @@ HRESULT GlDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT f
 {
     const HRESULT result = inner_->CreateDepthStencilSurface(width, height, format, multiSample, multiSampleQuality,
                                                              discard, surface, sharedHandle);
-    if (FAILED(result)) return result;
+    if (FAILED(result))
+        return result;
     GLuint renderbuffer = 0;
     glGenRenderbuffers(1, &renderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
                           static_cast<GLsizei>(height));
-    *surface = new GlSurface(NullSurface::From(*surface), GlImage{0, 0, 0, renderbuffer}, nullptr, 0, 0, nullptr,
-                             shared_);
+    *surface =
+        new GlSurface(NullSurface::From(*surface), GlImage{0, 0, 0, renderbuffer}, nullptr, 0, 0, nullptr, shared_);
     return result;
 }
 
@@ -236,7 +245,8 @@ HRESULT GlDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT
                                               IDirect3DSurface9** surface, HANDLE* sharedHandle)
 {
     const HRESULT result = inner_->CreateOffscreenPlainSurface(width, height, format, pool, surface, sharedHandle);
-    if (FAILED(result)) return result;
+    if (FAILED(result))
+        return result;
     *surface = new GlSurface(NullSurface::From(*surface), GlImage{}, nullptr, 0, 0, nullptr, shared_);
     return result;
 }
@@ -244,7 +254,8 @@ HRESULT GlDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT
 void GlDevice::ReadBackIfDrawn(IDirect3DSurface9* surface)
 {
     GlSurface* gl = GlSurface::From(surface);
-    if (gl && gl->IsRenderTarget()) gl->ReadBack();
+    if (gl && gl->IsRenderTarget())
+        gl->ReadBack();
 }
 
 HRESULT GlDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
@@ -253,7 +264,8 @@ HRESULT GlDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRec
     const HRESULT result =
         inner_->UpdateSurface(GlSurface::Inner(source), sourceRect, GlSurface::Inner(dest), destPoint);
     GlSurface* to = GlSurface::From(dest);
-    if (FAILED(result) || !to) return result;
+    if (FAILED(result) || !to)
+        return result;
     const RECT area = sourceRect ? *sourceRect : WholeRect(source);
     const POINT at = destPoint ? *destPoint : POINT{area.left, area.top};
     const RECT target{at.x, at.y, at.x + area.right - area.left, at.y + area.bottom - area.top};
@@ -276,7 +288,8 @@ HRESULT GlDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
     const HRESULT result =
         inner_->StretchRect(GlSurface::Inner(source), sourceRect, GlSurface::Inner(dest), destRect, filter);
     GlSurface* to = GlSurface::From(dest);
-    if (SUCCEEDED(result) && to) to->Upload(nullptr);
+    if (SUCCEEDED(result) && to)
+        to->Upload(nullptr);
     return result;
 }
 
@@ -284,7 +297,8 @@ HRESULT GlDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOL
 {
     const HRESULT result = inner_->ColorFill(GlSurface::Inner(surface), rect, color);
     GlSurface* gl = GlSurface::From(surface);
-    if (FAILED(result) || !gl || !gl->Image().Held()) return result;
+    if (FAILED(result) || !gl || !gl->Image().Held())
+        return result;
     if (!gl->IsRenderTarget()) {
         gl->Upload(rect);
         return result;
@@ -309,7 +323,8 @@ HRESULT GlDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOL
 HRESULT GlDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
 {
     const HRESULT result = inner_->SetRenderTarget(index, GlSurface::Inner(surface));
-    if (FAILED(result)) return result;
+    if (FAILED(result))
+        return result;
     renderTargets_[index] = Ref<GlSurface>(GlSurface::From(surface));
     // The viewport follows a new target, and a texture drawn into may be sampled next.
     framebufferDirty_ = stagesDirty_ = renderStatesDirty_ = true;
@@ -325,7 +340,8 @@ HRESULT GlDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface)
 HRESULT GlDevice::SetDepthStencilSurface(IDirect3DSurface9* surface)
 {
     const HRESULT result = inner_->SetDepthStencilSurface(GlSurface::Inner(surface));
-    if (FAILED(result)) return result;
+    if (FAILED(result))
+        return result;
     depthStencil_ = Ref<GlSurface>(GlSurface::From(surface));
     framebufferDirty_ = true;
     return result;
@@ -339,14 +355,16 @@ HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface9** surface)
 HRESULT GlDevice::EndScene()
 {
     const HRESULT result = inner_->EndScene();
-    if (SUCCEEDED(result)) glFlush();
+    if (SUCCEEDED(result))
+        glFlush();
     return result;
 }
 
 void GlDevice::BindDrawTarget()
 {
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
-    if (!framebufferDirty_) return;
+    if (!framebufferDirty_)
+        return;
     GlSurface* colour = renderTargets_[0].Get();
     AttachImage(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, colour ? colour->Image() : GlImage{});
     AttachImage(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, depthStencil_ ? depthStencil_->Image() : GlImage{});
@@ -358,12 +376,14 @@ void GlDevice::BindDrawTarget()
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
     const HRESULT result = inner_->Clear(count, rects, flags, color, z, stencil);
-    if (FAILED(result)) return result;
+    if (FAILED(result))
+        return result;
     const D3DVIEWPORT9& view = inner_->State().viewport;
     const RECT viewRect{static_cast<LONG>(view.X), static_cast<LONG>(view.Y), static_cast<LONG>(view.X + view.Width),
                         static_cast<LONG>(view.Y + view.Height)};
     std::vector<RECT> areas;
-    if (count == 0) areas.push_back(viewRect);
+    if (count == 0)
+        areas.push_back(viewRect);
     for (DWORD i = 0; i < count; ++i) {
         areas.push_back(RECT{std::max(rects[i].x1, viewRect.left), std::max(rects[i].y1, viewRect.top),
                              std::min(rects[i].x2, viewRect.right), std::min(rects[i].y2, viewRect.bottom)});
@@ -376,9 +396,12 @@ void GlDevice::ClearImages(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR
 {
     BindDrawTarget();
     GLbitfield bits = 0;
-    if ((flags & D3DCLEAR_TARGET) && renderTargets_[0]) bits |= GL_COLOR_BUFFER_BIT;
-    if (flags & D3DCLEAR_ZBUFFER) bits |= GL_DEPTH_BUFFER_BIT;
-    if (flags & D3DCLEAR_STENCIL) bits |= GL_STENCIL_BUFFER_BIT;
+    if ((flags & D3DCLEAR_TARGET) && renderTargets_[0])
+        bits |= GL_COLOR_BUFFER_BIT;
+    if (flags & D3DCLEAR_ZBUFFER)
+        bits |= GL_DEPTH_BUFFER_BIT;
+    if (flags & D3DCLEAR_STENCIL)
+        bits |= GL_STENCIL_BUFFER_BIT;
     // Clears write every channel and every stencil bit whatever the write masks say.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -389,12 +412,14 @@ void GlDevice::ClearImages(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR
     glClearStencil(static_cast<GLint>(stencil & 0xFF));
     glEnable(GL_SCISSOR_TEST);
     for (const RECT& area : areas) {
-        if (area.left >= area.right || area.top >= area.bottom) continue;
+        if (area.left >= area.right || area.top >= area.bottom)
+            continue;
         glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
         glClear(bits);
     }
     glDisable(GL_SCISSOR_TEST);
-    if (renderTargets_[0] && (bits & GL_COLOR_BUFFER_BIT)) renderTargets_[0]->MarkDrawn();
+    if (renderTargets_[0] && (bits & GL_COLOR_BUFFER_BIT))
+        renderTargets_[0]->MarkDrawn();
     renderStatesDirty_ = true;
 }
 

@@ -30,11 +30,20 @@ bool GetArrayFormat(BYTE type, ArrayFormat* format)
         *format = ArrayFormat{size, GL_FLOAT, 4u * size};
         return true;
     }
-    case D3DDECLTYPE_D3DCOLOR: *format = ArrayFormat{GL_BGRA, GL_UNSIGNED_BYTE, 4}; return true;
-    case D3DDECLTYPE_UBYTE4: *format = ArrayFormat{4, GL_UNSIGNED_BYTE, 4}; return true;
-    case D3DDECLTYPE_SHORT2: *format = ArrayFormat{2, GL_SHORT, 4}; return true;
-    case D3DDECLTYPE_SHORT4: *format = ArrayFormat{4, GL_SHORT, 8}; return true;
-    default: return false;
+    case D3DDECLTYPE_D3DCOLOR:
+        *format = ArrayFormat{GL_BGRA, GL_UNSIGNED_BYTE, 4};
+        return true;
+    case D3DDECLTYPE_UBYTE4:
+        *format = ArrayFormat{4, GL_UNSIGNED_BYTE, 4};
+        return true;
+    case D3DDECLTYPE_SHORT2:
+        *format = ArrayFormat{2, GL_SHORT, 4};
+        return true;
+    case D3DDECLTYPE_SHORT4:
+        *format = ArrayFormat{4, GL_SHORT, 8};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -79,25 +88,32 @@ bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
     bool colour = false, specular = false, normal = false;
     for (const D3DVERTEXELEMENT9& element : elements) {
         ArrayFormat format{};
-        if (element.Stream == kEndStream || !GetArrayFormat(element.Type, &format)) continue;
+        if (element.Stream == kEndStream || !GetArrayFormat(element.Type, &format))
+            continue;
         // Positions with a reciprocal w are read as four floats, and nothing else.
-        if (element.Usage == D3DDECLUSAGE_POSITIONT && element.Type != D3DDECLTYPE_FLOAT4) continue;
+        if (element.Usage == D3DDECLUSAGE_POSITIONT && element.Type != D3DDECLTYPE_FLOAT4)
+            continue;
         const BYTE* first = nullptr;
         UINT stride = source.userStride;
         if (source.userVertices) {
-            if (element.Stream != 0) continue;
+            if (element.Stream != 0)
+                continue;
             // User memory holds the declared vertices only: an element must lie inside one of them.
-            if (element.Offset + format.bytes > stride) return false;
+            if (element.Offset + format.bytes > stride)
+                return false;
             first = source.userVertices + element.Offset;
         } else {
-            if (element.Stream >= state.streams.size()) return false;
+            if (element.Stream >= state.streams.size())
+                return false;
             const StreamBinding& binding = state.streams[element.Stream];
             const NullVertexBuffer* buffer = NullVertexBuffer::From(binding.buffer.Get());
             stride = binding.stride;
-            if (!buffer || stride == 0) return false;
+            if (!buffer || stride == 0)
+                return false;
             const std::uint64_t start = binding.offset + std::uint64_t{source.firstVertex} * stride + element.Offset;
             const std::uint64_t end = start + std::uint64_t{source.vertexCount - 1} * stride + format.bytes;
-            if (source.vertexCount == 0 || end > buffer->Bytes().size()) return false;
+            if (source.vertexCount == 0 || end > buffer->Bytes().size())
+                return false;
             first = buffer->Bytes().data() + start;
         }
         const auto glStride = static_cast<GLsizei>(stride);
@@ -131,7 +147,8 @@ bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
         case D3DDECLUSAGE_TEXCOORD:
             // Each stage reads the coordinate set its coordinate index names.
             for (UINT stage = 0; stage < kTexCoordUnits; ++stage) {
-                if ((state.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF) != element.UsageIndex) continue;
+                if ((state.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF) != element.UsageIndex)
+                    continue;
                 glClientActiveTexture(GL_TEXTURE0 + stage);
                 glEnableClientState(GL_TEXTURE_COORD_ARRAY);
                 glTexCoordPointer(format.size, format.type, glStride, first);
@@ -143,9 +160,12 @@ bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
     }
     // What a vertex lacks: opaque white diffuse, no specular, and a null normal (only ambient and
     // emissive light), as on the platform.
-    if (!colour) glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    if (!specular) glSecondaryColor3f(0.0f, 0.0f, 0.0f);
-    if (!normal) glNormal3f(0.0f, 0.0f, 0.0f);
+    if (!colour)
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (!specular)
+        glSecondaryColor3f(0.0f, 0.0f, 0.0f);
+    if (!normal)
+        glNormal3f(0.0f, 0.0f, 0.0f);
     return true;
 }
 
@@ -154,7 +174,8 @@ HRESULT GlDevice::DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const
 {
     BindDrawTarget();
     bool pretransformed = false;
-    if (!SetUpArrays(source, &pretransformed)) return D3DERR_INVALIDCALL;
+    if (!SetUpArrays(source, &pretransformed))
+        return D3DERR_INVALIDCALL;
     ApplyRenderStates();
     ApplyStages();
     ApplyTransforms(pretransformed);
@@ -179,14 +200,16 @@ HRESULT GlDevice::DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const
     } else {
         glDrawArrays(GlPrimitive(type), 0, count);
     }
-    if (renderTargets_[0]) renderTargets_[0]->MarkDrawn();
+    if (renderTargets_[0])
+        renderTargets_[0]->MarkDrawn();
     return D3D_OK;
 }
 
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
     const HRESULT result = inner_->DrawPrimitive(type, startVertex, primitiveCount);
-    if (FAILED(result) || primitiveCount == 0) return result;
+    if (FAILED(result) || primitiveCount == 0)
+        return result;
     VertexSource source;
     source.firstVertex = startVertex;
     source.vertexCount = VerticesForPrimitives(type, primitiveCount);
@@ -198,7 +221,8 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
 {
     const HRESULT result =
         inner_->DrawIndexedPrimitive(type, baseVertexIndex, minVertexIndex, numVertices, startIndex, primitiveCount);
-    if (FAILED(result) || primitiveCount == 0) return result;
+    if (FAILED(result) || primitiveCount == 0)
+        return result;
     const NullIndexBuffer* buffer = NullIndexBuffer::From(inner_->State().indices.Get());
     const D3DFORMAT format = buffer->FormatOrFvf();
     const std::size_t indexBytes = format == D3DFMT_INDEX32 ? 4 : 2;
@@ -213,7 +237,8 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
 HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
 {
     const HRESULT result = inner_->DrawPrimitiveUP(type, primitiveCount, vertices, stride);
-    if (FAILED(result) || primitiveCount == 0) return result;
+    if (FAILED(result) || primitiveCount == 0)
+        return result;
     VertexSource source;
     source.userVertices = static_cast<const BYTE*>(vertices);
     source.userStride = stride;
@@ -227,7 +252,8 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIn
 {
     const HRESULT result = inner_->DrawIndexedPrimitiveUP(type, minVertexIndex, numVertices, primitiveCount, indices,
                                                           indexFormat, vertices, stride);
-    if (FAILED(result) || primitiveCount == 0) return result;
+    if (FAILED(result) || primitiveCount == 0)
+        return result;
     VertexSource source;
     source.userVertices = static_cast<const BYTE*>(vertices) + std::size_t{minVertexIndex} * stride;
     source.userStride = stride;

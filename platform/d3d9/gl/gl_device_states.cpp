@@ -67,7 +67,8 @@ void ApplyColourMaterial(const std::array<DWORD, D3DRS_LAST + 1>& rs)
     const bool emissive = rs[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1;
     const bool on = rs[D3DRS_COLORVERTEX] && (diffuse || ambient || emissive);
     Toggle(GL_COLOR_MATERIAL, on);
-    if (!on) return;
+    if (!on)
+        return;
     const GLenum mode = diffuse && ambient ? GL_AMBIENT_AND_DIFFUSE
                         : diffuse          ? GL_DIFFUSE
                         : ambient          ? GL_AMBIENT
@@ -154,7 +155,8 @@ void ApplyRasterisation(const std::array<DWORD, D3DRS_LAST + 1>& rs, DWORD viewp
 // What the null device answered; a change it accepted leaves OpenGL's copy of the state stale.
 HRESULT MarkStale(HRESULT result, bool* stale)
 {
-    if (SUCCEEDED(result)) *stale = true;
+    if (SUCCEEDED(result))
+        *stale = true;
     return result;
 }
 
@@ -164,8 +166,10 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* mat
 {
     const HRESULT result = inner_->SetTransform(state, matrix);
     if (SUCCEEDED(result)) {
-        if (state == D3DTS_VIEW) lightsDirty_ = true;
-        if (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + kFixedFunctionStages) stagesDirty_ = true;
+        if (state == D3DTS_VIEW)
+            lightsDirty_ = true;
+        if (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + kFixedFunctionStages)
+            stagesDirty_ = true;
     }
     return result;
 }
@@ -201,7 +205,8 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
     const HRESULT result = inner_->SetRenderState(state, value);
     if (SUCCEEDED(result)) {
         renderStatesDirty_ = true;
-        if (state == D3DRS_TEXTUREFACTOR) stagesDirty_ = true;
+        if (state == D3DRS_TEXTUREFACTOR)
+            stagesDirty_ = true;
     }
     return result;
 }
@@ -250,7 +255,8 @@ HRESULT GlDevice::SetCurrentTexturePalette(UINT paletteNumber)
 
 void GlDevice::ApplyRenderStates()
 {
-    if (!renderStatesDirty_) return;
+    if (!renderStatesDirty_)
+        return;
     const NullDeviceState& state = inner_->State();
     const auto& rs = state.renderStates;
     ApplyBlending(rs);
@@ -282,18 +288,21 @@ void GlDevice::ApplyStages()
         }
         samplersDirty_ = false;
     }
-    if (!stagesDirty_) return;
+    if (!stagesDirty_)
+        return;
     const D3DCOLOR factor = state.renderStates[D3DRS_TEXTUREFACTOR];
     bool active = true;
     for (UINT stage = 0; stage < kFixedFunctionStages; ++stage) {
         const StageStates& ts = state.stageStates[stage];
         active = active && ts[D3DTSS_COLOROP] != D3DTOP_DISABLE;
         GlBaseTexture* texture = GlTextureFrom(textures_[stage].Get());
-        if (active && texture) texture->Store().PrepareForSampling();
+        if (active && texture)
+            texture->Store().PrepareForSampling();
         glActiveTexture(GL_TEXTURE0 + stage);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_TEXTURE_CUBE_MAP);
-        if (!active) continue;
+        if (!active)
+            continue;
         // A stage without a texture samples white, so its texture argument leaves the others unchanged.
         const GLenum target = texture ? texture->Store().BindTarget() : GL_TEXTURE_2D;
         glBindTexture(target, texture ? texture->Store().Name() : whiteTexture_);
@@ -318,14 +327,17 @@ void GlDevice::ApplyLightsAndClipPlanes()
     UINT used = 0;
     for (const auto& [index, enabled] : state.lightEnabled) {
         const auto light = state.lights.find(index);
-        if (!enabled || light == state.lights.end() || used == kGlLights) continue;
+        if (!enabled || light == state.lights.end() || used == kGlLights)
+            continue;
         ApplyLight(GL_LIGHT0 + used, light->second);
         glEnable(GL_LIGHT0 + used);
         ++used;
     }
-    for (; used < kGlLights; ++used) glDisable(GL_LIGHT0 + used);
+    for (; used < kGlLights; ++used)
+        glDisable(GL_LIGHT0 + used);
     for (const auto& [index, plane] : state.clipPlanes) {
-        if (index >= kClipPlanes) continue;
+        if (index >= kClipPlanes)
+            continue;
         const GLdouble equation[4] = {plane[0], plane[1], plane[2], plane[3]};
         glClipPlane(GL_CLIP_PLANE0 + index, equation);
     }
@@ -338,7 +350,8 @@ void GlDevice::ApplyTransforms(bool pretransformed)
     const D3DVIEWPORT9& view = state.viewport;
     GlSurface* target = renderTargets_[0].Get();
     D3DSURFACE_DESC desc{};
-    if (target) target->GetDesc(&desc);
+    if (target)
+        target->GetDesc(&desc);
     glMatrixMode(GL_PROJECTION);
     if (pretransformed) {
         const D3DMATRIX projection = PixelProjection(static_cast<float>(std::max(1u, desc.Width)),
@@ -352,9 +365,10 @@ void GlDevice::ApplyTransforms(bool pretransformed)
     }
     const D3DMATRIX projection =
         Multiply(inner_->Transform(D3DTS_PROJECTION), ClipConversion(static_cast<float>(std::max(1u, view.Width)),
-                                                                      static_cast<float>(std::max(1u, view.Height))));
+                                                                     static_cast<float>(std::max(1u, view.Height))));
     glLoadMatrixf(&projection.m[0][0]);
-    if (lightsDirty_) ApplyLightsAndClipPlanes();
+    if (lightsDirty_)
+        ApplyLightsAndClipPlanes();
     glMatrixMode(GL_MODELVIEW);
     const D3DMATRIX modelView = Multiply(inner_->Transform(D3DTS_WORLD), inner_->Transform(D3DTS_VIEW));
     glLoadMatrixf(&modelView.m[0][0]);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/d3d9/gl/gl_api.h"
 #include "platform/d3d9/d3d9_types.h"
+#include "platform/d3d9/gl/gl_api.h"
 
 #include <array>
 

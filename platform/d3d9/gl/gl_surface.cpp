@@ -13,8 +13,10 @@ GlSurface::GlSurface(NullSurface* inner, const GlImage& image, GlTextureStore* s
 
 GlSurface::~GlSurface()
 {
-    if (owner_) return;
-    if (image_.renderbuffer != 0 && shared_->contextAlive) glDeleteRenderbuffers(1, &image_.renderbuffer);
+    if (owner_)
+        return;
+    if (image_.renderbuffer != 0 && shared_->contextAlive)
+        glDeleteRenderbuffers(1, &image_.renderbuffer);
     inner_->Release();
 }
 
@@ -36,9 +38,11 @@ ULONG GlSurface::AddRef()
 
 ULONG GlSurface::Release()
 {
-    if (owner_) return owner_->Release();
+    if (owner_)
+        return owner_->Release();
     const ULONG left = --references_;
-    if (left == 0) delete this;
+    if (left == 0)
+        delete this;
     return left;
 }
 
@@ -49,27 +53,32 @@ HRESULT GlSurface::GetDesc(D3DSURFACE_DESC* desc)
 
 HRESULT GlSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
-    if (IsRenderTarget() && inner_->Shape().lockable && !inner_->Locked()) ReadBack();
+    if (IsRenderTarget() && inner_->Shape().lockable && !inner_->Locked())
+        ReadBack();
     const HRESULT result = inner_->LockRect(locked, rect, flags);
-    if (SUCCEEDED(result)) NoteLock(flags);
+    if (SUCCEEDED(result))
+        NoteLock(flags);
     return result;
 }
 
 HRESULT GlSurface::UnlockRect()
 {
     const HRESULT result = inner_->UnlockRect();
-    if (SUCCEEDED(result)) AfterUnlock();
+    if (SUCCEEDED(result))
+        AfterUnlock();
     return result;
 }
 
 void GlSurface::MarkDrawn()
 {
-    if (store_) store_->MarkDrawn();
+    if (store_)
+        store_->MarkDrawn();
 }
 
 void GlSurface::AfterUnlock()
 {
-    if (!(lockFlags_ & D3DLOCK_READONLY)) Upload(nullptr);
+    if (!(lockFlags_ & D3DLOCK_READONLY))
+        Upload(nullptr);
 }
 
 void GlSurface::ReadBack()
@@ -91,7 +100,8 @@ void GlSurface::ReadBack()
 
 void GlSurface::Upload(const RECT* area)
 {
-    if (store_ && shared_->contextAlive) store_->UploadLevel(face_, level_, area);
+    if (store_ && shared_->contextAlive)
+        store_->UploadLevel(face_, level_, area);
 }
 
 }  // namespace d3d9

@@ -14,19 +14,25 @@ constexpr DWORD kGenerationMask = 0xFFFF0000;
 GLenum Source(DWORD argument)
 {
     switch (argument & kArgumentMask) {
-    case D3DTA_CURRENT: return GL_PREVIOUS;
-    case D3DTA_TEXTURE: return GL_TEXTURE;
-    case D3DTA_TFACTOR: return GL_CONSTANT;
+    case D3DTA_CURRENT:
+        return GL_PREVIOUS;
+    case D3DTA_TEXTURE:
+        return GL_TEXTURE;
+    case D3DTA_TFACTOR:
+        return GL_CONSTANT;
     // The combiners see neither the specular colour nor a temporary register.
-    case D3DTA_TEMP: return GL_PREVIOUS;
-    default: return GL_PRIMARY_COLOR;
+    case D3DTA_TEMP:
+        return GL_PREVIOUS;
+    default:
+        return GL_PRIMARY_COLOR;
     }
 }
 
 GLenum Operand(DWORD argument, bool alpha)
 {
     const bool complement = argument & D3DTA_COMPLEMENT;
-    if (alpha || (argument & D3DTA_ALPHAREPLICATE)) return complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    if (alpha || (argument & D3DTA_ALPHAREPLICATE))
+        return complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
     return complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
 }
 
@@ -69,21 +75,43 @@ void SetCombine(const CombineNames& names, DWORD op, DWORD arg1, DWORD arg2, DWO
         function = GL_REPLACE;
         arg1 = D3DTA_CURRENT;
         break;
-    case D3DTOP_SELECTARG1: function = GL_REPLACE; break;
+    case D3DTOP_SELECTARG1:
+        function = GL_REPLACE;
+        break;
     case D3DTOP_SELECTARG2:
         function = GL_REPLACE;
         arg1 = arg2;
         break;
-    case D3DTOP_MODULATE2X: scale = 2; break;
-    case D3DTOP_MODULATE4X: scale = 4; break;
-    case D3DTOP_ADD: function = GL_ADD; break;
-    case D3DTOP_ADDSIGNED: function = GL_ADD_SIGNED; break;
-    case D3DTOP_SUBTRACT: function = GL_SUBTRACT; break;
-    case D3DTOP_DOTPRODUCT3: function = alpha ? GL_MODULATE : GL_DOT3_RGBA; break;
-    case D3DTOP_BLENDDIFFUSEALPHA: SetBlendByAlpha(names, arg1, arg2, D3DTA_DIFFUSE, alpha); return;
-    case D3DTOP_BLENDTEXTUREALPHA: SetBlendByAlpha(names, arg1, arg2, D3DTA_TEXTURE, alpha); return;
-    case D3DTOP_BLENDFACTORALPHA: SetBlendByAlpha(names, arg1, arg2, D3DTA_TFACTOR, alpha); return;
-    case D3DTOP_BLENDCURRENTALPHA: SetBlendByAlpha(names, arg1, arg2, D3DTA_CURRENT, alpha); return;
+    case D3DTOP_MODULATE2X:
+        scale = 2;
+        break;
+    case D3DTOP_MODULATE4X:
+        scale = 4;
+        break;
+    case D3DTOP_ADD:
+        function = GL_ADD;
+        break;
+    case D3DTOP_ADDSIGNED:
+        function = GL_ADD_SIGNED;
+        break;
+    case D3DTOP_SUBTRACT:
+        function = GL_SUBTRACT;
+        break;
+    case D3DTOP_DOTPRODUCT3:
+        function = alpha ? GL_MODULATE : GL_DOT3_RGBA;
+        break;
+    case D3DTOP_BLENDDIFFUSEALPHA:
+        SetBlendByAlpha(names, arg1, arg2, D3DTA_DIFFUSE, alpha);
+        return;
+    case D3DTOP_BLENDTEXTUREALPHA:
+        SetBlendByAlpha(names, arg1, arg2, D3DTA_TEXTURE, alpha);
+        return;
+    case D3DTOP_BLENDFACTORALPHA:
+        SetBlendByAlpha(names, arg1, arg2, D3DTA_TFACTOR, alpha);
+        return;
+    case D3DTOP_BLENDCURRENTALPHA:
+        SetBlendByAlpha(names, arg1, arg2, D3DTA_CURRENT, alpha);
+        return;
     case D3DTOP_LERP:
         glTexEnvi(GL_TEXTURE_ENV, names.combine, GL_INTERPOLATE);
         SetArgument(names, 0, arg1, alpha);
@@ -91,7 +119,8 @@ void SetCombine(const CombineNames& names, DWORD op, DWORD arg1, DWORD arg2, DWO
         SetArgument(names, 2, arg0, alpha);
         glTexEnvi(GL_TEXTURE_ENV, names.scale, 1);
         return;
-    default: break;
+    default:
+        break;
     }
     glTexEnvi(GL_TEXTURE_ENV, names.combine, static_cast<GLint>(function));
     SetArgument(names, 0, arg1, alpha);
@@ -102,18 +131,24 @@ void SetCombine(const CombineNames& names, DWORD op, DWORD arg1, DWORD arg2, DWO
 GLint Address(DWORD mode)
 {
     switch (mode) {
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    default: return GL_REPEAT;
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
     }
 }
 
 GLint MinificationFilter(DWORD minFilter, DWORD mipFilter)
 {
     const bool linear = minFilter >= D3DTEXF_LINEAR;
-    if (mipFilter == D3DTEXF_NONE) return linear ? GL_LINEAR : GL_NEAREST;
-    if (mipFilter == D3DTEXF_POINT) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (mipFilter == D3DTEXF_NONE)
+        return linear ? GL_LINEAR : GL_NEAREST;
+    if (mipFilter == D3DTEXF_POINT)
+        return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
 }
 
@@ -142,10 +177,18 @@ void ApplyGeneration(DWORD generation)
         SetGeneration(GL_EYE_LINEAR, 3);
         break;
     }
-    case D3DTSS_TCI_CAMERASPACENORMAL: SetGeneration(GL_NORMAL_MAP, 3); break;
-    case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR: SetGeneration(GL_REFLECTION_MAP, 3); break;
-    case D3DTSS_TCI_SPHEREMAP: SetGeneration(GL_SPHERE_MAP, 2); break;
-    default: SetGeneration(GL_EYE_LINEAR, 0); break;
+    case D3DTSS_TCI_CAMERASPACENORMAL:
+        SetGeneration(GL_NORMAL_MAP, 3);
+        break;
+    case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR:
+        SetGeneration(GL_REFLECTION_MAP, 3);
+        break;
+    case D3DTSS_TCI_SPHEREMAP:
+        SetGeneration(GL_SPHERE_MAP, 2);
+        break;
+    default:
+        SetGeneration(GL_EYE_LINEAR, 0);
+        break;
     }
 }
 

@@ -88,8 +88,7 @@ public:
     DWORD GetLevelCount() override { return inner_->GetLevelCount(); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override { return inner_->GetLevelDesc(level, desc); }
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override;
-    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
-                     DWORD flags) override;
+    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
 
     GlTextureStore& Store() override { return store_; }

@@ -14,7 +14,8 @@ std::uint64_t CallArgument(float value)
 
 void CallLog::Add(const char* method, std::initializer_list<std::uint64_t> arguments)
 {
-    if (calls_.size() == kCapacity) calls_.pop_front();
+    if (calls_.size() == kCapacity)
+        calls_.pop_front();
     calls_.push_back(RecordedCall{method, arguments});
 }
 
@@ -33,8 +34,8 @@ std::vector<RecordedCall> CallLog::Named(const std::string& method) const
 
 std::size_t CallLog::Count(const std::string& method) const
 {
-    return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(),
-                                                  [&](const RecordedCall& call) { return call.method == method; }));
+    return static_cast<std::size_t>(
+        std::count_if(calls_.begin(), calls_.end(), [&](const RecordedCall& call) { return call.method == method; }));
 }
 
 }  // namespace d3d9

@@ -18,7 +18,10 @@ struct RecordedCall {
     std::vector<std::uint64_t> arguments;
 };
 
-inline std::uint64_t CallArgument(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
+inline std::uint64_t CallArgument(const void* pointer)
+{
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
 std::uint64_t CallArgument(float value);
 
 // The calls in order. Only the newest ones are kept, so that a long headless run stays bounded.

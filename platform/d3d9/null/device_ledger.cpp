@@ -6,9 +6,11 @@ HRESULT DeviceLedger::Enter(const char* method, std::initializer_list<std::uint6
 {
     log.Add(method, arguments);
     const auto found = failures_.find(method);
-    if (found == failures_.end()) return D3D_OK;
+    if (found == failures_.end())
+        return D3D_OK;
     const HRESULT result = found->second.result;
-    if (--found->second.times == 0) failures_.erase(found);
+    if (--found->second.times == 0)
+        failures_.erase(found);
     return result;
 }
 
@@ -24,12 +26,14 @@ void DeviceLedger::InjectFailure(const std::string& method, HRESULT result, unsi
 DefaultPoolEntry::DefaultPoolEntry(std::shared_ptr<DeviceLedger> ledger, bool counted)
     : ledger_(std::move(ledger)), counted_(counted)
 {
-    if (counted_) ++ledger_->defaultPoolResources;
+    if (counted_)
+        ++ledger_->defaultPoolResources;
 }
 
 DefaultPoolEntry::~DefaultPoolEntry()
 {
-    if (counted_) --ledger_->defaultPoolResources;
+    if (counted_)
+        --ledger_->defaultPoolResources;
 }
 
 }  // namespace d3d9

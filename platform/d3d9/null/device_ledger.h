@@ -11,7 +11,11 @@ namespace d3d9 {
 
 // What the lost-device controls move between: working, lost (TestCooperativeLevel answers
 // D3DERR_DEVICELOST and Reset is refused) and waiting for a reset (D3DERR_DEVICENOTRESET).
-enum class CooperativeState { Working, Lost, NotReset };
+enum class CooperativeState {
+    Working,
+    Lost,
+    NotReset
+};
 
 // What one null device shares with the resources it made: the call log, the injected failures, the
 // cooperative state and the count of live default-pool resources (Reset is refused while any is

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/d3d9/d3d9_states.h"
 #include "platform/d3d9/d3d9_formats.h"
+#include "platform/d3d9/d3d9_states.h"
 
 #include <string>
 #include <vector>

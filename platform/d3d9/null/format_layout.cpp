@@ -10,22 +10,57 @@ namespace {
 UINT PixelBytes(D3DFORMAT format)
 {
     switch (format) {
-    case D3DFMT_R3G3B2: case D3DFMT_A8: case D3DFMT_P8: case D3DFMT_L8: case D3DFMT_A4L4:
+    case D3DFMT_R3G3B2:
+    case D3DFMT_A8:
+    case D3DFMT_P8:
+    case D3DFMT_L8:
+    case D3DFMT_A4L4:
         return 1;
-    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4:
-    case D3DFMT_A8R3G3B2: case D3DFMT_X4R4G4B4: case D3DFMT_A8P8: case D3DFMT_A8L8: case D3DFMT_V8U8:
-    case D3DFMT_L6V5U5: case D3DFMT_D16_LOCKABLE: case D3DFMT_D15S1: case D3DFMT_D16: case D3DFMT_L16:
-    case D3DFMT_R16F: case D3DFMT_CxV8U8: case D3DFMT_INDEX16:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_A8R3G3B2:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_A8P8:
+    case D3DFMT_A8L8:
+    case D3DFMT_V8U8:
+    case D3DFMT_L6V5U5:
+    case D3DFMT_D16_LOCKABLE:
+    case D3DFMT_D15S1:
+    case D3DFMT_D16:
+    case D3DFMT_L16:
+    case D3DFMT_R16F:
+    case D3DFMT_CxV8U8:
+    case D3DFMT_INDEX16:
         return 2;
     case D3DFMT_R8G8B8:
         return 3;
-    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_A2B10G10R10: case D3DFMT_A8B8G8R8:
-    case D3DFMT_X8B8G8R8: case D3DFMT_G16R16: case D3DFMT_A2R10G10B10: case D3DFMT_X8L8V8U8:
-    case D3DFMT_Q8W8V8U8: case D3DFMT_V16U16: case D3DFMT_A2W10V10U10: case D3DFMT_D32: case D3DFMT_D24S8:
-    case D3DFMT_D24X8: case D3DFMT_D24X4S4: case D3DFMT_D32F_LOCKABLE: case D3DFMT_D24FS8:
-    case D3DFMT_G16R16F: case D3DFMT_R32F: case D3DFMT_INDEX32:
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A2B10G10R10:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8:
+    case D3DFMT_G16R16:
+    case D3DFMT_A2R10G10B10:
+    case D3DFMT_X8L8V8U8:
+    case D3DFMT_Q8W8V8U8:
+    case D3DFMT_V16U16:
+    case D3DFMT_A2W10V10U10:
+    case D3DFMT_D32:
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+    case D3DFMT_D32F_LOCKABLE:
+    case D3DFMT_D24FS8:
+    case D3DFMT_G16R16F:
+    case D3DFMT_R32F:
+    case D3DFMT_INDEX32:
         return 4;
-    case D3DFMT_A16B16G16R16: case D3DFMT_Q16W16V16U16: case D3DFMT_A16B16G16R16F: case D3DFMT_G32R32F:
+    case D3DFMT_A16B16G16R16:
+    case D3DFMT_Q16W16V16U16:
+    case D3DFMT_A16B16G16R16F:
+    case D3DFMT_G32R32F:
         return 8;
     case D3DFMT_A32B32G32R32F:
         return 16;
@@ -36,7 +71,8 @@ UINT PixelBytes(D3DFORMAT format)
 
 void StoreLittleEndian(DWORD value, std::size_t bytes, BYTE* pixel)
 {
-    for (std::size_t i = 0; i < bytes; ++i) pixel[i] = static_cast<BYTE>(value >> (8 * i));
+    for (std::size_t i = 0; i < bytes; ++i)
+        pixel[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
 }  // namespace
@@ -52,7 +88,8 @@ bool GetFormatLayout(D3DFORMAT format, FormatLayout* layout)
         return true;
     }
     const UINT bytes = PixelBytes(format);
-    if (bytes == 0) return false;
+    if (bytes == 0)
+        return false;
     *layout = FormatLayout{bytes, 1};
     return true;
 }
@@ -70,8 +107,15 @@ UINT LayoutRows(const FormatLayout& layout, UINT height)
 bool IsDepthFormat(D3DFORMAT format)
 {
     switch (format) {
-    case D3DFMT_D16_LOCKABLE: case D3DFMT_D32: case D3DFMT_D15S1: case D3DFMT_D24S8: case D3DFMT_D24X8:
-    case D3DFMT_D24X4S4: case D3DFMT_D16: case D3DFMT_D32F_LOCKABLE: case D3DFMT_D24FS8:
+    case D3DFMT_D16_LOCKABLE:
+    case D3DFMT_D32:
+    case D3DFMT_D15S1:
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+    case D3DFMT_D16:
+    case D3DFMT_D32F_LOCKABLE:
+    case D3DFMT_D24FS8:
         return true;
     default:
         return false;

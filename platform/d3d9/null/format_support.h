@@ -14,7 +14,7 @@ HRESULT CheckFormatSupport(const NullAdapter& adapter, D3DFORMAT adapterFormat, 
                            D3DRESOURCETYPE resourceType, D3DFORMAT format);
 HRESULT CheckBackBufferFormat(const NullAdapter& adapter, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat);
 HRESULT CheckMultiSample(const NullAdapter& adapter, D3DMULTISAMPLE_TYPE type, DWORD* qualityLevels);
-HRESULT CheckDepthStencilFormatMatch(const NullAdapter& adapter, D3DFORMAT adapterFormat,
-                                     D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat);
+HRESULT CheckDepthStencilFormatMatch(const NullAdapter& adapter, D3DFORMAT adapterFormat, D3DFORMAT renderTargetFormat,
+                                     D3DFORMAT depthStencilFormat);
 
 }  // namespace d3d9

@@ -8,18 +8,15 @@ namespace {
 
 constexpr BYTE kDiscardedByte = 0xCD;
 
-template <class Interface>
-struct BufferNames;
+template <class Interface> struct BufferNames;
 
-template <>
-struct BufferNames<IDirect3DVertexBuffer9> {
+template <> struct BufferNames<IDirect3DVertexBuffer9> {
     static constexpr D3DRESOURCETYPE kType = D3DRTYPE_VERTEXBUFFER;
     static constexpr const char* kLock = "IDirect3DVertexBuffer9::Lock";
     static constexpr const char* kUnlock = "IDirect3DVertexBuffer9::Unlock";
 };
 
-template <>
-struct BufferNames<IDirect3DIndexBuffer9> {
+template <> struct BufferNames<IDirect3DIndexBuffer9> {
     static constexpr D3DRESOURCETYPE kType = D3DRTYPE_INDEXBUFFER;
     static constexpr const char* kLock = "IDirect3DIndexBuffer9::Lock";
     static constexpr const char* kUnlock = "IDirect3DIndexBuffer9::Unlock";
@@ -41,11 +38,15 @@ BufferBytes::BufferBytes(UINT length, DWORD usage) : bytes_(length), usage_(usag
 
 HRESULT BufferBytes::Lock(UINT offset, UINT size, void** data, DWORD flags)
 {
-    if (!data) return D3DERR_INVALIDCALL;
+    if (!data)
+        return D3DERR_INVALIDCALL;
     const std::size_t length = bytes_.size();
-    if (offset > length || size > length - offset) return D3DERR_INVALIDCALL;
-    if ((flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) && !(usage_ & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
-    if (flags & D3DLOCK_DISCARD) std::fill(bytes_.begin(), bytes_.end(), kDiscardedByte);
+    if (offset > length || size > length - offset)
+        return D3DERR_INVALIDCALL;
+    if ((flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) && !(usage_ & D3DUSAGE_DYNAMIC))
+        return D3DERR_INVALIDCALL;
+    if (flags & D3DLOCK_DISCARD)
+        std::fill(bytes_.begin(), bytes_.end(), kDiscardedByte);
     *data = bytes_.data() + offset;
     ++locks_;
     return D3D_OK;
@@ -53,7 +54,8 @@ HRESULT BufferBytes::Lock(UINT offset, UINT size, void** data, DWORD flags)
 
 HRESULT BufferBytes::Unlock()
 {
-    if (locks_ == 0) return D3DERR_INVALIDCALL;
+    if (locks_ == 0)
+        return D3DERR_INVALIDCALL;
     --locks_;
     return D3D_OK;
 }
@@ -69,8 +71,7 @@ NullBuffer<Interface, Desc>::NullBuffer(UINT length, DWORD usage, DWORD formatOr
 {
 }
 
-template <class Interface, class Desc>
-D3DRESOURCETYPE NullBuffer<Interface, Desc>::GetType()
+template <class Interface, class Desc> D3DRESOURCETYPE NullBuffer<Interface, Desc>::GetType()
 {
     return BufferNames<Interface>::kType;
 }
@@ -80,22 +81,23 @@ HRESULT NullBuffer<Interface, Desc>::Lock(UINT offset, UINT size, void** data, D
 {
     const HRESULT failure =
         entry_.Ledger().Enter(BufferNames<Interface>::kLock, {CallArgument(this), offset, size, flags});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     return bytes_.Lock(offset, size, data, flags);
 }
 
-template <class Interface, class Desc>
-HRESULT NullBuffer<Interface, Desc>::Unlock()
+template <class Interface, class Desc> HRESULT NullBuffer<Interface, Desc>::Unlock()
 {
     const HRESULT failure = entry_.Ledger().Enter(BufferNames<Interface>::kUnlock, {CallArgument(this)});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     return bytes_.Unlock();
 }
 
-template <class Interface, class Desc>
-HRESULT NullBuffer<Interface, Desc>::GetDesc(Desc* desc)
+template <class Interface, class Desc> HRESULT NullBuffer<Interface, Desc>::GetDesc(Desc* desc)
 {
-    if (!desc) return D3DERR_INVALIDCALL;
+    if (!desc)
+        return D3DERR_INVALIDCALL;
     Describe(desc, usage_, formatOrFvf_, pool_, static_cast<UINT>(bytes_.Bytes().size()));
     return D3D_OK;
 }

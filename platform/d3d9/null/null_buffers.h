@@ -28,8 +28,7 @@ private:
 
 // Vertex and index buffers differ only in their description and the names their calls are recorded
 // under.
-template <class Interface, class Desc>
-class NullBuffer final : public RefCounted<Interface> {
+template <class Interface, class Desc> class NullBuffer final : public RefCounted<Interface> {
 public:
     NullBuffer(UINT length, DWORD usage, DWORD formatOrFvf, D3DPOOL pool, std::shared_ptr<DeviceLedger> ledger);
 

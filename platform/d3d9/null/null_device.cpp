@@ -37,7 +37,8 @@ void NullDevice::LoseDevice()
 
 void NullDevice::MakeDeviceResettable()
 {
-    if (ledger_->state == CooperativeState::Lost) ledger_->state = CooperativeState::NotReset;
+    if (ledger_->state == CooperativeState::Lost)
+        ledger_->state = CooperativeState::NotReset;
 }
 
 void NullDevice::FailNextCalls(const std::string& method, HRESULT result, unsigned times)
@@ -64,7 +65,8 @@ HRESULT NullDevice::Enter(const char* method, std::initializer_list<std::uint64_
 
 void NullDevice::Keep(DrawRecord record)
 {
-    if (draws_.size() == kKeptDraws) draws_.pop_front();
+    if (draws_.size() == kKeptDraws)
+        draws_.pop_front();
     draws_.push_back(std::move(record));
 }
 
@@ -74,10 +76,9 @@ void NullDevice::BuildSwapChain(const D3DPRESENT_PARAMETERS& parameters)
     autoDepthStencil_ = Ref<NullSurface>();
     FormatLayout depthLayout{};
     if (parameters.EnableAutoDepthStencil && GetFormatLayout(parameters.AutoDepthStencilFormat, &depthLayout)) {
-        const SurfaceShape shape =
-            DepthStencilShape(parameters.BackBufferWidth, parameters.BackBufferHeight,
-                              parameters.AutoDepthStencilFormat, parameters.MultiSampleType,
-                              parameters.MultiSampleQuality);
+        const SurfaceShape shape = DepthStencilShape(parameters.BackBufferWidth, parameters.BackBufferHeight,
+                                                     parameters.AutoDepthStencilFormat, parameters.MultiSampleType,
+                                                     parameters.MultiSampleQuality);
         autoDepthStencil_ = Ref<NullSurface>::Adopt(NullSurface::MakeStandalone(shape, depthLayout, ledger_, false));
     }
     const NullAdapter* adapter = FindAdapter();
@@ -96,7 +97,8 @@ bool NullDevice::HoldsOnlyOwnSurfaces() const
 HRESULT NullDevice::TestCooperativeLevel()
 {
     const HRESULT failure = Enter("TestCooperativeLevel", {});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     switch (ledger_->state) {
     case CooperativeState::Lost:
         return D3DERR_DEVICELOST;
@@ -122,9 +124,11 @@ HRESULT NullDevice::EvictManagedResources()
 HRESULT NullDevice::GetDeviceCaps(D3DCAPS9* caps)
 {
     const HRESULT failure = Enter("GetDeviceCaps", {});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     const NullAdapter* adapter = FindAdapter();
-    if (!caps || !adapter) return D3DERR_INVALIDCALL;
+    if (!caps || !adapter)
+        return D3DERR_INVALIDCALL;
     *caps = adapter->caps;
     caps->AdapterOrdinal = adapter_;
     return D3D_OK;
@@ -133,8 +137,10 @@ HRESULT NullDevice::GetDeviceCaps(D3DCAPS9* caps)
 HRESULT NullDevice::SetDialogBoxMode(BOOL enable)
 {
     const HRESULT failure = Enter("SetDialogBoxMode", {static_cast<std::uint64_t>(enable)});
-    if (FAILED(failure)) return failure;
-    if (enable && !(parameters_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER)) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (enable && !(parameters_.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER))
+        return D3DERR_INVALIDCALL;
     dialogBoxMode_ = enable != FALSE;
     return D3D_OK;
 }
@@ -143,12 +149,15 @@ HRESULT NullDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters,
 {
     const HRESULT failure =
         Enter("CreateAdditionalSwapChain", {CallArgument(parameters ? parameters->hDeviceWindow : nullptr)});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     const NullAdapter* adapter = FindAdapter();
-    if (!swapChain || !adapter) return D3DERR_INVALIDCALL;
+    if (!swapChain || !adapter)
+        return D3DERR_INVALIDCALL;
     *swapChain = nullptr;
     D3DPRESENT_PARAMETERS completed = parameters ? *parameters : D3DPRESENT_PARAMETERS{};
-    if (!parameters || FAILED(CompletePresentParameters(*adapter, focusWindow_, &completed))) return D3DERR_INVALIDCALL;
+    if (!parameters || FAILED(CompletePresentParameters(*adapter, focusWindow_, &completed)))
+        return D3DERR_INVALIDCALL;
     try {
         *swapChain = new NullSwapChain(completed, ledger_, true);
     } catch (const std::bad_alloc&) {
@@ -160,11 +169,13 @@ HRESULT NullDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters,
 
 HRESULT NullDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
 {
-    const HRESULT failure = Enter("Reset", {parameters ? parameters->BackBufferWidth : 0u,
-                                            parameters ? parameters->BackBufferHeight : 0u,
-                                            parameters ? parameters->BackBufferFormat : 0u});
-    if (FAILED(failure)) return failure;
-    if (ledger_->state == CooperativeState::Lost) return D3DERR_DEVICELOST;
+    const HRESULT failure =
+        Enter("Reset", {parameters ? parameters->BackBufferWidth : 0u, parameters ? parameters->BackBufferHeight : 0u,
+                        parameters ? parameters->BackBufferFormat : 0u});
+    if (FAILED(failure))
+        return failure;
+    if (ledger_->state == CooperativeState::Lost)
+        return D3DERR_DEVICELOST;
     // The device lets go of its bindings first: only references held elsewhere stop the reset.
     state_ = NullDeviceState{};
     const NullAdapter* adapter = FindAdapter();
@@ -191,18 +202,23 @@ HRESULT NullDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
 HRESULT NullDevice::Present(const RECT*, const RECT*, HWND destWindow, const RGNDATA*)
 {
     const HRESULT failure = Enter("Present", {CallArgument(destWindow)});
-    if (FAILED(failure)) return failure;
-    if (state_.inScene) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (state_.inScene)
+        return D3DERR_INVALIDCALL;
     const HRESULT shown = swapChain_->Show();
-    if (SUCCEEDED(shown)) ++presents_;
+    if (SUCCEEDED(shown))
+        ++presents_;
     return shown;
 }
 
 HRESULT NullDevice::GetBackBuffer(UINT swapChain, UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface)
 {
     const HRESULT failure = Enter("GetBackBuffer", {swapChain, backBuffer, type});
-    if (FAILED(failure)) return failure;
-    if (swapChain != 0) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (swapChain != 0)
+        return D3DERR_INVALIDCALL;
     return swapChain_->GetBackBuffer(backBuffer, type, surface);
 }
 

@@ -15,7 +15,8 @@ UINT IndexBytes(D3DFORMAT format)
 DWORD IndexAt(const BYTE* indices, UINT bytes, UINT i)
 {
     DWORD value = 0;
-    for (UINT b = 0; b < bytes; ++b) value |= static_cast<DWORD>(indices[i * bytes + b]) << (8 * b);
+    for (UINT b = 0; b < bytes; ++b)
+        value |= static_cast<DWORD>(indices[i * bytes + b]) << (8 * b);
     return value;
 }
 
@@ -24,7 +25,8 @@ bool IndicesInRange(const BYTE* indices, UINT bytes, UINT count, UINT minVertexI
 {
     for (UINT i = 0; i < count; ++i) {
         const DWORD index = IndexAt(indices, bytes, i);
-        if (index < minVertexIndex || index - minVertexIndex >= numVertices) return false;
+        if (index < minVertexIndex || index - minVertexIndex >= numVertices)
+            return false;
     }
     return true;
 }
@@ -32,7 +34,8 @@ bool IndicesInRange(const BYTE* indices, UINT bytes, UINT count, UINT minVertexI
 // Bytes [offset, offset + size) of a buffer, or false when they are not all inside it.
 bool CopyRange(const std::vector<BYTE>& bytes, std::uint64_t offset, std::uint64_t size, std::vector<BYTE>* copy)
 {
-    if (offset > bytes.size() || size > bytes.size() - offset) return false;
+    if (offset > bytes.size() || size > bytes.size() - offset)
+        return false;
     copy->assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                  bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
     return true;
@@ -43,21 +46,29 @@ bool CopyRange(const std::vector<BYTE>& bytes, std::uint64_t offset, std::uint64
 UINT VerticesForPrimitives(D3DPRIMITIVETYPE type, UINT primitiveCount)
 {
     switch (type) {
-    case D3DPT_POINTLIST: return primitiveCount;
-    case D3DPT_LINELIST: return primitiveCount * 2;
-    case D3DPT_LINESTRIP: return primitiveCount + 1;
-    case D3DPT_TRIANGLELIST: return primitiveCount * 3;
+    case D3DPT_POINTLIST:
+        return primitiveCount;
+    case D3DPT_LINELIST:
+        return primitiveCount * 2;
+    case D3DPT_LINESTRIP:
+        return primitiveCount + 1;
+    case D3DPT_TRIANGLELIST:
+        return primitiveCount * 3;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return primitiveCount + 2;
-    default: return 0;
+    case D3DPT_TRIANGLEFAN:
+        return primitiveCount + 2;
+    default:
+        return 0;
     }
 }
 
 HRESULT NullDevice::CheckDrawSource(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT* vertexCount) const
 {
     *vertexCount = VerticesForPrimitives(type, primitiveCount);
-    if (!state_.inScene) return D3DERR_INVALIDCALL;
-    if (primitiveCount == 0) return D3D_OK;
+    if (!state_.inScene)
+        return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0)
+        return D3D_OK;
     const bool described = state_.declaration || state_.fvf != 0;
     return described && *vertexCount > 0 ? D3D_OK : D3DERR_INVALIDCALL;
 }
@@ -65,14 +76,17 @@ HRESULT NullDevice::CheckDrawSource(D3DPRIMITIVETYPE type, UINT primitiveCount, 
 HRESULT NullDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
     const HRESULT failure = Enter("DrawPrimitive", {type, startVertex, primitiveCount});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     UINT vertexCount = 0;
-    if (FAILED(CheckDrawSource(type, primitiveCount, &vertexCount))) return D3DERR_INVALIDCALL;
-    if (primitiveCount == 0) return D3D_OK;
+    if (FAILED(CheckDrawSource(type, primitiveCount, &vertexCount)))
+        return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0)
+        return D3D_OK;
     const StreamBinding& stream = state_.streams[0];
     const NullVertexBuffer* buffer = NullVertexBuffer::From(stream.buffer.Get());
-    DrawRecord record{"DrawPrimitive", type, primitiveCount, 0, startVertex, vertexCount, 0, stream.stride,
-                      {}, {}, D3DFMT_UNKNOWN};
+    DrawRecord record{"DrawPrimitive", type, primitiveCount, 0, startVertex, vertexCount, 0, stream.stride, {}, {},
+                      D3DFMT_UNKNOWN};
     if (!buffer || stream.stride == 0 ||
         !CopyRange(buffer->Bytes(), stream.offset + std::uint64_t{startVertex} * stream.stride,
                    std::uint64_t{vertexCount} * stream.stride, &record.vertices)) {
@@ -87,18 +101,31 @@ HRESULT NullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIn
 {
     const HRESULT failure = Enter("DrawIndexedPrimitive", {type, static_cast<std::uint64_t>(baseVertexIndex),
                                                            minVertexIndex, numVertices, startIndex, primitiveCount});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     UINT indexCount = 0;
-    if (FAILED(CheckDrawSource(type, primitiveCount, &indexCount))) return D3DERR_INVALIDCALL;
-    if (primitiveCount == 0) return D3D_OK;
+    if (FAILED(CheckDrawSource(type, primitiveCount, &indexCount)))
+        return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0)
+        return D3D_OK;
     const StreamBinding& stream = state_.streams[0];
     const NullVertexBuffer* vertices = NullVertexBuffer::From(stream.buffer.Get());
     const NullIndexBuffer* indices = NullIndexBuffer::From(state_.indices.Get());
     const std::int64_t first = std::int64_t{baseVertexIndex} + minVertexIndex;
-    if (!vertices || !indices || stream.stride == 0 || first < 0 || numVertices == 0) return D3DERR_INVALIDCALL;
+    if (!vertices || !indices || stream.stride == 0 || first < 0 || numVertices == 0)
+        return D3DERR_INVALIDCALL;
     const UINT indexBytes = IndexBytes(indices->FormatOrFvf());
-    DrawRecord record{"DrawIndexedPrimitive", type, primitiveCount, baseVertexIndex, minVertexIndex, numVertices,
-                      startIndex, stream.stride, {}, {}, indices->FormatOrFvf()};
+    DrawRecord record{"DrawIndexedPrimitive",
+                      type,
+                      primitiveCount,
+                      baseVertexIndex,
+                      minVertexIndex,
+                      numVertices,
+                      startIndex,
+                      stream.stride,
+                      {},
+                      {},
+                      indices->FormatOrFvf()};
     if (!CopyRange(indices->Bytes(), std::uint64_t{startIndex} * indexBytes, std::uint64_t{indexCount} * indexBytes,
                    &record.indices) ||
         !IndicesInRange(record.indices.data(), indexBytes, indexCount, minVertexIndex, numVertices) ||
@@ -113,15 +140,26 @@ HRESULT NullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIn
 HRESULT NullDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
 {
     const HRESULT failure = Enter("DrawPrimitiveUP", {type, primitiveCount, CallArgument(vertices), stride});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     UINT vertexCount = 0;
     if (!vertices || stride == 0 || FAILED(CheckDrawSource(type, primitiveCount, &vertexCount))) {
         return D3DERR_INVALIDCALL;
     }
-    if (primitiveCount == 0) return D3D_OK;
+    if (primitiveCount == 0)
+        return D3D_OK;
     const BYTE* bytes = static_cast<const BYTE*>(vertices);
-    Keep(DrawRecord{"DrawPrimitiveUP", type, primitiveCount, 0, 0, vertexCount, 0, stride,
-                    std::vector<BYTE>(bytes, bytes + std::size_t{vertexCount} * stride), {}, D3DFMT_UNKNOWN});
+    Keep(DrawRecord{"DrawPrimitiveUP",
+                    type,
+                    primitiveCount,
+                    0,
+                    0,
+                    vertexCount,
+                    0,
+                    stride,
+                    std::vector<BYTE>(bytes, bytes + std::size_t{vertexCount} * stride),
+                    {},
+                    D3DFMT_UNKNOWN});
     // The platform leaves stream 0 unbound after drawing from user memory.
     state_.streams[0] = StreamBinding{};
     return D3D_OK;
@@ -134,16 +172,19 @@ HRESULT NullDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertex
     const HRESULT failure =
         Enter("DrawIndexedPrimitiveUP", {type, minVertexIndex, numVertices, primitiveCount, CallArgument(indices),
                                          indexFormat, CallArgument(vertices), stride});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     UINT indexCount = 0;
     const UINT indexBytes = IndexBytes(indexFormat);
     if (!indices || !vertices || stride == 0 || indexBytes == 0 || numVertices == 0 ||
         FAILED(CheckDrawSource(type, primitiveCount, &indexCount))) {
         return D3DERR_INVALIDCALL;
     }
-    if (primitiveCount == 0) return D3D_OK;
+    if (primitiveCount == 0)
+        return D3D_OK;
     const BYTE* indexData = static_cast<const BYTE*>(indices);
-    if (!IndicesInRange(indexData, indexBytes, indexCount, minVertexIndex, numVertices)) return D3DERR_INVALIDCALL;
+    if (!IndicesInRange(indexData, indexBytes, indexCount, minVertexIndex, numVertices))
+        return D3DERR_INVALIDCALL;
     const BYTE* vertexData = static_cast<const BYTE*>(vertices) + std::size_t{minVertexIndex} * stride;
     Keep(DrawRecord{"DrawIndexedPrimitiveUP", type, primitiveCount, 0, minVertexIndex, numVertices, 0, stride,
                     std::vector<BYTE>(vertexData, vertexData + std::size_t{numVertices} * stride),

@@ -16,8 +16,7 @@ bool IsPowerOfTwo(UINT value)
 }
 
 // Runs a creation; an allocation the machine cannot give answers as the platform does.
-template <class Make>
-HRESULT Allocate(D3DPOOL pool, Make make)
+template <class Make> HRESULT Allocate(D3DPOOL pool, Make make)
 {
     try {
         make();
@@ -31,8 +30,10 @@ HRESULT Allocate(D3DPOOL pool, Make make)
 // the managed pool.
 bool PoolFitsUsage(D3DPOOL pool, DWORD usage)
 {
-    if (pool > D3DPOOL_SCRATCH) return false;
-    if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && pool != D3DPOOL_DEFAULT) return false;
+    if (pool > D3DPOOL_SCRATCH)
+        return false;
+    if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && pool != D3DPOOL_DEFAULT)
+        return false;
     return !((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED);
 }
 
@@ -51,28 +52,35 @@ HRESULT MakeShader(const DWORD* function, DWORD kind, DWORD capsVersion, Interfa
 }  // namespace
 
 HRESULT NullDevice::CheckTextureRequest(D3DRESOURCETYPE type, UINT width, UINT height, UINT* levels, DWORD usage,
-                                        D3DFORMAT format, D3DPOOL pool, SurfaceShape* shape,
-                                        FormatLayout* layout) const
+                                        D3DFORMAT format, D3DPOOL pool, SurfaceShape* shape, FormatLayout* layout) const
 {
     const NullAdapter* adapter = FindAdapter();
-    if (!adapter || width == 0 || height == 0 || !GetFormatLayout(format, layout)) return D3DERR_INVALIDCALL;
-    if (!PoolFitsUsage(pool, usage) || pool == D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+    if (!adapter || width == 0 || height == 0 || !GetFormatLayout(format, layout))
+        return D3DERR_INVALIDCALL;
+    if (!PoolFitsUsage(pool, usage) || pool == D3DPOOL_SCRATCH)
+        return D3DERR_INVALIDCALL;
     const DWORD checkedUsage = usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_AUTOGENMIPMAP);
     if (FAILED(CheckFormatSupport(*adapter, adapter->desktopMode.Format, checkedUsage, type, format))) {
         return D3DERR_INVALIDCALL;
     }
     const D3DCAPS9& caps = adapter->caps;
-    if (width > caps.MaxTextureWidth || height > caps.MaxTextureHeight) return D3DERR_INVALIDCALL;
+    if (width > caps.MaxTextureWidth || height > caps.MaxTextureHeight)
+        return D3DERR_INVALIDCALL;
     const UINT fullChain = FullChainLength(width, height);
-    if (*levels > fullChain) return D3DERR_INVALIDCALL;
-    if (*levels == 0) *levels = fullChain;
-    if (usage & D3DUSAGE_AUTOGENMIPMAP) *levels = 1;
+    if (*levels > fullChain)
+        return D3DERR_INVALIDCALL;
+    if (*levels == 0)
+        *levels = fullChain;
+    if (usage & D3DUSAGE_AUTOGENMIPMAP)
+        *levels = 1;
     const bool powersOfTwo = IsPowerOfTwo(width) && IsPowerOfTwo(height);
     if ((caps.TextureCaps & D3DPTEXTURECAPS_POW2) && !powersOfTwo) {
         const bool conditional = (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) && *levels == 1;
-        if (!conditional || type == D3DRTYPE_CUBETEXTURE) return D3DERR_INVALIDCALL;
+        if (!conditional || type == D3DRTYPE_CUBETEXTURE)
+            return D3DERR_INVALIDCALL;
     }
-    if ((caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) && width != height) return D3DERR_INVALIDCALL;
+    if ((caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) && width != height)
+        return D3DERR_INVALIDCALL;
     shape->width = width;
     shape->height = height;
     shape->format = format;
@@ -87,14 +95,17 @@ HRESULT NullDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
                                   IDirect3DTexture9** texture, HANDLE*)
 {
     const HRESULT failure = Enter("CreateTexture", {width, height, levels, usage, format, pool});
-    if (FAILED(failure)) return failure;
-    if (!texture) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (!texture)
+        return D3DERR_INVALIDCALL;
     *texture = nullptr;
     SurfaceShape shape;
     FormatLayout layout{};
     const HRESULT checked =
         CheckTextureRequest(D3DRTYPE_TEXTURE, width, height, &levels, usage, format, pool, &shape, &layout);
-    if (FAILED(checked)) return checked;
+    if (FAILED(checked))
+        return checked;
     return Allocate(pool, [&] { *texture = new NullTexture(shape, layout, levels, ledger_); });
 }
 
@@ -102,15 +113,17 @@ HRESULT NullDevice::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage,
                                       IDirect3DCubeTexture9** texture, HANDLE*)
 {
     const HRESULT failure = Enter("CreateCubeTexture", {edgeLength, levels, usage, format, pool});
-    if (FAILED(failure)) return failure;
-    if (!texture) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (!texture)
+        return D3DERR_INVALIDCALL;
     *texture = nullptr;
     SurfaceShape shape;
     FormatLayout layout{};
-    const HRESULT checked =
-        CheckTextureRequest(D3DRTYPE_CUBETEXTURE, edgeLength, edgeLength, &levels, usage, format, pool, &shape,
-                            &layout);
-    if (FAILED(checked)) return checked;
+    const HRESULT checked = CheckTextureRequest(D3DRTYPE_CUBETEXTURE, edgeLength, edgeLength, &levels, usage, format,
+                                                pool, &shape, &layout);
+    if (FAILED(checked))
+        return checked;
     return Allocate(pool, [&] { *texture = new NullCubeTexture(shape, layout, levels, ledger_); });
 }
 
@@ -118,8 +131,10 @@ HRESULT NullDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
                                        IDirect3DVertexBuffer9** buffer, HANDLE*)
 {
     const HRESULT failure = Enter("CreateVertexBuffer", {length, usage, fvf, pool});
-    if (FAILED(failure)) return failure;
-    if (!buffer) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (!buffer)
+        return D3DERR_INVALIDCALL;
     *buffer = nullptr;
     if (length == 0 || !PoolFitsUsage(pool, usage) || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))) {
         return D3DERR_INVALIDCALL;
@@ -131,8 +146,10 @@ HRESULT NullDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
                                       IDirect3DIndexBuffer9** buffer, HANDLE*)
 {
     const HRESULT failure = Enter("CreateIndexBuffer", {length, usage, format, pool});
-    if (FAILED(failure)) return failure;
-    if (!buffer) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (!buffer)
+        return D3DERR_INVALIDCALL;
     *buffer = nullptr;
     if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) || !PoolFitsUsage(pool, usage) ||
         (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))) {
@@ -145,12 +162,13 @@ HRESULT NullDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
                                               D3DMULTISAMPLE_TYPE multiSample, DWORD multiSampleQuality, BOOL discard,
                                               IDirect3DSurface9** surface, HANDLE*)
 {
-    const HRESULT failure = Enter("CreateDepthStencilSurface",
-                                  {width, height, format, multiSample, multiSampleQuality,
-                                   static_cast<std::uint64_t>(discard)});
-    if (FAILED(failure)) return failure;
+    const HRESULT failure = Enter("CreateDepthStencilSurface", {width, height, format, multiSample, multiSampleQuality,
+                                                                static_cast<std::uint64_t>(discard)});
+    if (FAILED(failure))
+        return failure;
     const NullAdapter* adapter = FindAdapter();
-    if (!surface || !adapter) return D3DERR_INVALIDCALL;
+    if (!surface || !adapter)
+        return D3DERR_INVALIDCALL;
     *surface = nullptr;
     FormatLayout layout{};
     DWORD qualityLevels = 0;
@@ -168,9 +186,11 @@ HRESULT NullDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORM
                                                 IDirect3DSurface9** surface, HANDLE*)
 {
     const HRESULT failure = Enter("CreateOffscreenPlainSurface", {width, height, format, pool});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     const NullAdapter* adapter = FindAdapter();
-    if (!surface || !adapter) return D3DERR_INVALIDCALL;
+    if (!surface || !adapter)
+        return D3DERR_INVALIDCALL;
     *surface = nullptr;
     FormatLayout layout{};
     if (width == 0 || height == 0 || pool == D3DPOOL_MANAGED || pool > D3DPOOL_SCRATCH ||
@@ -186,36 +206,41 @@ HRESULT NullDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORM
     shape.height = height;
     shape.format = format;
     shape.pool = pool;
-    return Allocate(pool, [&] {
-        *surface = NullSurface::MakeStandalone(shape, layout, ledger_, pool == D3DPOOL_DEFAULT);
-    });
+    return Allocate(pool,
+                    [&] { *surface = NullSurface::MakeStandalone(shape, layout, ledger_, pool == D3DPOOL_DEFAULT); });
 }
 
 HRESULT NullDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                             IDirect3DVertexDeclaration9** declaration)
 {
     const HRESULT failure = Enter("CreateVertexDeclaration", {CallArgument(elements)});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     std::vector<D3DVERTEXELEMENT9> copy;
-    if (!declaration || !CopyDeclaration(elements, &copy)) return D3DERR_INVALIDCALL;
+    if (!declaration || !CopyDeclaration(elements, &copy))
+        return D3DERR_INVALIDCALL;
     return Allocate(D3DPOOL_SYSTEMMEM, [&] { *declaration = new NullVertexDeclaration(std::move(copy)); });
 }
 
 HRESULT NullDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader)
 {
     const HRESULT failure = Enter("CreateVertexShader", {CallArgument(function)});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     const NullAdapter* adapter = FindAdapter();
-    if (!adapter) return D3DERR_INVALIDCALL;
+    if (!adapter)
+        return D3DERR_INVALIDCALL;
     return MakeShader<NullVertexShader>(function, kVertexShaderKind, adapter->caps.VertexShaderVersion, shader);
 }
 
 HRESULT NullDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader)
 {
     const HRESULT failure = Enter("CreatePixelShader", {CallArgument(function)});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     const NullAdapter* adapter = FindAdapter();
-    if (!adapter) return D3DERR_INVALIDCALL;
+    if (!adapter)
+        return D3DERR_INVALIDCALL;
     return MakeShader<NullPixelShader>(function, kPixelShaderKind, adapter->caps.PixelShaderVersion, shader);
 }
 

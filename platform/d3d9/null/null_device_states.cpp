@@ -22,7 +22,8 @@ HRESULT StoreConstants(std::vector<Float4>* registers, UINT startRegister, const
     if (!data || startRegister > registers->size() || count > registers->size() - startRegister) {
         return D3DERR_INVALIDCALL;
     }
-    for (UINT i = 0; i < count; ++i) std::copy(data + 4 * i, data + 4 * i + 4, (*registers)[startRegister + i].begin());
+    for (UINT i = 0; i < count; ++i)
+        std::copy(data + 4 * i, data + 4 * i + 4, (*registers)[startRegister + i].begin());
     return D3D_OK;
 }
 
@@ -31,8 +32,10 @@ HRESULT StoreConstants(std::vector<Float4>* registers, UINT startRegister, const
 HRESULT NullDevice::BeginScene()
 {
     const HRESULT failure = Enter("BeginScene", {});
-    if (FAILED(failure)) return failure;
-    if (state_.inScene) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (state_.inScene)
+        return D3DERR_INVALIDCALL;
     state_.inScene = true;
     return D3D_OK;
 }
@@ -40,8 +43,10 @@ HRESULT NullDevice::BeginScene()
 HRESULT NullDevice::EndScene()
 {
     const HRESULT failure = Enter("EndScene", {});
-    if (FAILED(failure)) return failure;
-    if (!state_.inScene) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (!state_.inScene)
+        return D3DERR_INVALIDCALL;
     state_.inScene = false;
     return D3D_OK;
 }
@@ -49,8 +54,10 @@ HRESULT NullDevice::EndScene()
 HRESULT NullDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
 {
     const HRESULT failure = Enter("SetTransform", {state});
-    if (FAILED(failure)) return failure;
-    if (!matrix || state > D3DTS_LAST) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (!matrix || state > D3DTS_LAST)
+        return D3DERR_INVALIDCALL;
     state_.transforms[state] = *matrix;
     return D3D_OK;
 }
@@ -58,8 +65,10 @@ HRESULT NullDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
 HRESULT NullDevice::SetMaterial(const D3DMATERIAL9* material)
 {
     const HRESULT failure = Enter("SetMaterial", {});
-    if (FAILED(failure)) return failure;
-    if (!material) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (!material)
+        return D3DERR_INVALIDCALL;
     state_.material = *material;
     return D3D_OK;
 }
@@ -67,8 +76,10 @@ HRESULT NullDevice::SetMaterial(const D3DMATERIAL9* material)
 HRESULT NullDevice::SetLight(DWORD index, const D3DLIGHT9* light)
 {
     const HRESULT failure = Enter("SetLight", {index, light ? light->Type : 0u});
-    if (FAILED(failure)) return failure;
-    if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
+        return D3DERR_INVALIDCALL;
     state_.lights[index] = *light;
     return D3D_OK;
 }
@@ -76,7 +87,8 @@ HRESULT NullDevice::SetLight(DWORD index, const D3DLIGHT9* light)
 HRESULT NullDevice::LightEnable(DWORD index, BOOL enable)
 {
     const HRESULT failure = Enter("LightEnable", {index, static_cast<std::uint64_t>(enable)});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     state_.lights.emplace(index, DefaultLight());
     state_.lightEnabled[index] = enable != FALSE;
     return D3D_OK;
@@ -85,9 +97,11 @@ HRESULT NullDevice::LightEnable(DWORD index, BOOL enable)
 HRESULT NullDevice::SetClipPlane(DWORD index, const float* plane)
 {
     const HRESULT failure = Enter("SetClipPlane", {index});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     const NullAdapter* adapter = FindAdapter();
-    if (!plane || !adapter || index >= adapter->caps.MaxUserClipPlanes) return D3DERR_INVALIDCALL;
+    if (!plane || !adapter || index >= adapter->caps.MaxUserClipPlanes)
+        return D3DERR_INVALIDCALL;
     std::copy(plane, plane + 4, state_.clipPlanes[index].begin());
     return D3D_OK;
 }
@@ -95,8 +109,10 @@ HRESULT NullDevice::SetClipPlane(DWORD index, const float* plane)
 HRESULT NullDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     const HRESULT failure = Enter("SetRenderState", {state, value});
-    if (FAILED(failure)) return failure;
-    if (state > D3DRS_LAST) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (state > D3DRS_LAST)
+        return D3DERR_INVALIDCALL;
     state_.renderStates[state] = value;
     return D3D_OK;
 }
@@ -104,8 +120,10 @@ HRESULT NullDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 HRESULT NullDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 {
     const HRESULT failure = Enter("SetTexture", {stage, CallArgument(texture)});
-    if (FAILED(failure)) return failure;
-    if (stage >= kNullSamplers) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (stage >= kNullSamplers)
+        return D3DERR_INVALIDCALL;
     state_.textures[stage] = Ref<IDirect3DBaseTexture9>(texture);
     return D3D_OK;
 }
@@ -113,8 +131,10 @@ HRESULT NullDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 HRESULT NullDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
     const HRESULT failure = Enter("SetTextureStageState", {stage, type, value});
-    if (FAILED(failure)) return failure;
-    if (stage >= kNullStages || type == 0 || type > D3DTSS_LAST) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (stage >= kNullStages || type == 0 || type > D3DTSS_LAST)
+        return D3DERR_INVALIDCALL;
     state_.stageStates[stage][type] = value;
     return D3D_OK;
 }
@@ -122,8 +142,10 @@ HRESULT NullDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 HRESULT NullDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
     const HRESULT failure = Enter("SetSamplerState", {sampler, type, value});
-    if (FAILED(failure)) return failure;
-    if (sampler >= kNullSamplers || type == 0 || type > D3DSAMP_LAST) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (sampler >= kNullSamplers || type == 0 || type > D3DSAMP_LAST)
+        return D3DERR_INVALIDCALL;
     state_.samplerStates[sampler][type] = value;
     return D3D_OK;
 }
@@ -131,8 +153,10 @@ HRESULT NullDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWO
 HRESULT NullDevice::ValidateDevice(DWORD* passes)
 {
     const HRESULT failure = Enter("ValidateDevice", {});
-    if (FAILED(failure)) return failure;
-    if (!passes) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (!passes)
+        return D3DERR_INVALIDCALL;
     *passes = 1;
     return D3D_OK;
 }
@@ -140,9 +164,11 @@ HRESULT NullDevice::ValidateDevice(DWORD* passes)
 HRESULT NullDevice::SetPaletteEntries(UINT paletteNumber, const PALETTEENTRY* entries)
 {
     const HRESULT failure = Enter("SetPaletteEntries", {paletteNumber});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     const NullAdapter* adapter = FindAdapter();
-    if (!entries || !adapter || paletteNumber > 0xFFFF) return D3DERR_INVALIDCALL;
+    if (!entries || !adapter || paletteNumber > 0xFFFF)
+        return D3DERR_INVALIDCALL;
     // Without palette alpha every entry must be opaque, as the platform demands.
     const bool alpha = adapter->caps.TextureCaps & D3DPTEXTURECAPS_ALPHAPALETTE;
     if (!alpha && std::any_of(entries, entries + 256, [](const PALETTEENTRY& e) { return e.peFlags != 0xFF; })) {
@@ -155,8 +181,10 @@ HRESULT NullDevice::SetPaletteEntries(UINT paletteNumber, const PALETTEENTRY* en
 HRESULT NullDevice::SetCurrentTexturePalette(UINT paletteNumber)
 {
     const HRESULT failure = Enter("SetCurrentTexturePalette", {paletteNumber});
-    if (FAILED(failure)) return failure;
-    if (state_.palettes.count(paletteNumber) == 0) return D3DERR_INVALIDCALL;
+    if (FAILED(failure))
+        return failure;
+    if (state_.palettes.count(paletteNumber) == 0)
+        return D3DERR_INVALIDCALL;
     state_.currentPalette = paletteNumber;
     return D3D_OK;
 }
@@ -164,25 +192,30 @@ HRESULT NullDevice::SetCurrentTexturePalette(UINT paletteNumber)
 HRESULT NullDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
     const HRESULT failure = Enter("SetVertexDeclaration", {CallArgument(declaration)});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     state_.declaration = Ref<IDirect3DVertexDeclaration9>(declaration);
-    if (declaration) state_.fvf = 0;
+    if (declaration)
+        state_.fvf = 0;
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetFVF(DWORD fvf)
 {
     const HRESULT failure = Enter("SetFVF", {fvf});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     state_.fvf = fvf;
-    if (fvf != 0) state_.declaration = Ref<IDirect3DVertexDeclaration9>();
+    if (fvf != 0)
+        state_.declaration = Ref<IDirect3DVertexDeclaration9>();
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetVertexShader(IDirect3DVertexShader9* shader)
 {
     const HRESULT failure = Enter("SetVertexShader", {CallArgument(shader)});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     state_.vertexShader = Ref<IDirect3DVertexShader9>(shader);
     return D3D_OK;
 }
@@ -190,7 +223,8 @@ HRESULT NullDevice::SetVertexShader(IDirect3DVertexShader9* shader)
 HRESULT NullDevice::SetPixelShader(IDirect3DPixelShader9* shader)
 {
     const HRESULT failure = Enter("SetPixelShader", {CallArgument(shader)});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     state_.pixelShader = Ref<IDirect3DPixelShader9>(shader);
     return D3D_OK;
 }
@@ -198,24 +232,29 @@ HRESULT NullDevice::SetPixelShader(IDirect3DPixelShader9* shader)
 HRESULT NullDevice::SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)
 {
     const HRESULT failure = Enter("SetVertexShaderConstantF", {startRegister, vector4fCount});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     return StoreConstants(&state_.vertexShaderConstants, startRegister, data, vector4fCount);
 }
 
 HRESULT NullDevice::SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)
 {
     const HRESULT failure = Enter("SetPixelShaderConstantF", {startRegister, vector4fCount});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     return StoreConstants(&state_.pixelShaderConstants, startRegister, data, vector4fCount);
 }
 
 HRESULT NullDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride)
 {
     const HRESULT failure = Enter("SetStreamSource", {stream, CallArgument(buffer), offsetInBytes, stride});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     const NullAdapter* adapter = FindAdapter();
-    if (!adapter || stream >= std::min<DWORD>(adapter->caps.MaxStreams, kNullStreams)) return D3DERR_INVALIDCALL;
-    if (offsetInBytes != 0 && !(adapter->caps.DevCaps2 & D3DDEVCAPS2_STREAMOFFSET)) return D3DERR_INVALIDCALL;
+    if (!adapter || stream >= std::min<DWORD>(adapter->caps.MaxStreams, kNullStreams))
+        return D3DERR_INVALIDCALL;
+    if (offsetInBytes != 0 && !(adapter->caps.DevCaps2 & D3DDEVCAPS2_STREAMOFFSET))
+        return D3DERR_INVALIDCALL;
     state_.streams[stream] = StreamBinding{Ref<IDirect3DVertexBuffer9>(buffer), offsetInBytes, stride};
     return D3D_OK;
 }
@@ -223,7 +262,8 @@ HRESULT NullDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer,
 HRESULT NullDevice::SetIndices(IDirect3DIndexBuffer9* indices)
 {
     const HRESULT failure = Enter("SetIndices", {CallArgument(indices)});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     state_.indices = Ref<IDirect3DIndexBuffer9>(indices);
     return D3D_OK;
 }

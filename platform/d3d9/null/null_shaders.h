@@ -33,8 +33,7 @@ constexpr DWORD kVertexShaderKind = 0xFFFE;
 constexpr DWORD kPixelShaderKind = 0xFFFF;
 
 // A shader keeps a copy of its tokens.
-template <class Interface>
-class NullShader final : public RefCounted<Interface> {
+template <class Interface> class NullShader final : public RefCounted<Interface> {
 public:
     explicit NullShader(std::vector<DWORD> tokens) : tokens_(std::move(tokens)) {}
 

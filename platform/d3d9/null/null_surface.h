@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/d3d9/null/device_ledger.h"
 #include "platform/d3d9/d3d9_interfaces.h"
+#include "platform/d3d9/null/device_ledger.h"
 #include "platform/d3d9/null/format_layout.h"
 
 #include <memory>

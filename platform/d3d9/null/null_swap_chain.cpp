@@ -42,7 +42,8 @@ NullSwapChain* NullSwapChain::From(IDirect3DSwapChain9* swapChain)
 
 HRESULT NullSwapChain::Show()
 {
-    if (entry_.Ledger().state != CooperativeState::Working) return D3DERR_DEVICELOST;
+    if (entry_.Ledger().state != CooperativeState::Working)
+        return D3DERR_DEVICELOST;
     ++presents_;
     return D3D_OK;
 }
@@ -51,13 +52,15 @@ HRESULT NullSwapChain::Present(const RECT*, const RECT*, HWND destWindow, const 
 {
     const HRESULT failure =
         entry_.Ledger().Enter("IDirect3DSwapChain9::Present", {CallArgument(this), CallArgument(destWindow), flags});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     return Show();
 }
 
 HRESULT NullSwapChain::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface)
 {
-    if (!surface || backBuffer != 0 || type != D3DBACKBUFFER_TYPE_MONO) return D3DERR_INVALIDCALL;
+    if (!surface || backBuffer != 0 || type != D3DBACKBUFFER_TYPE_MONO)
+        return D3DERR_INVALIDCALL;
     backBuffer_.AddRef();
     *surface = &backBuffer_;
     return D3D_OK;
@@ -65,7 +68,8 @@ HRESULT NullSwapChain::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, I
 
 HRESULT NullSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* parameters)
 {
-    if (!parameters) return D3DERR_INVALIDCALL;
+    if (!parameters)
+        return D3DERR_INVALIDCALL;
     *parameters = parameters_;
     return D3D_OK;
 }

@@ -10,7 +10,8 @@ constexpr UINT kCubeFaces = 6;
 
 HRESULT HandOut(NullSurface* surface, IDirect3DSurface9** out)
 {
-    if (!surface || !out) return D3DERR_INVALIDCALL;
+    if (!surface || !out)
+        return D3DERR_INVALIDCALL;
     surface->AddRef();
     *out = surface;
     return D3D_OK;
@@ -18,7 +19,8 @@ HRESULT HandOut(NullSurface* surface, IDirect3DSurface9** out)
 
 HRESULT DescribeLevel(NullSurface* surface, D3DSURFACE_DESC* desc)
 {
-    if (!surface || !desc) return D3DERR_INVALIDCALL;
+    if (!surface || !desc)
+        return D3DERR_INVALIDCALL;
     surface->Describe(desc, D3DRTYPE_SURFACE);
     return D3D_OK;
 }
@@ -38,7 +40,8 @@ HRESULT UnlockLevel(NullSurface* surface)
 UINT FullChainLength(UINT width, UINT height)
 {
     UINT levels = 1;
-    for (UINT side = std::max(width, height); side > 1; side >>= 1) ++levels;
+    for (UINT side = std::max(width, height); side > 1; side >>= 1)
+        ++levels;
     return levels;
 }
 
@@ -58,7 +61,8 @@ MipChain::MipChain(const SurfaceShape& top, const FormatLayout& layout, UINT lev
 
 NullSurface* MipChain::Find(UINT face, UINT level) const
 {
-    if (face >= faces_ || level >= levels_) return nullptr;
+    if (face >= faces_ || level >= levels_)
+        return nullptr;
     return surfaces_[static_cast<std::size_t>(face) * levels_ + level].get();
 }
 
@@ -81,7 +85,8 @@ HRESULT NullTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 HRESULT NullTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface)
 {
     const HRESULT failure = entry_.Ledger().Enter("IDirect3DTexture9::GetSurfaceLevel", {CallArgument(this), level});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     return HandOut(Level(level), surface);
 }
 
@@ -89,14 +94,16 @@ HRESULT NullTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* re
 {
     const HRESULT failure =
         entry_.Ledger().Enter("IDirect3DTexture9::LockRect", {CallArgument(this), level, flags, rect != nullptr});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     return LockLevel(Level(level), locked, rect, flags);
 }
 
 HRESULT NullTexture::UnlockRect(UINT level)
 {
     const HRESULT failure = entry_.Ledger().Enter("IDirect3DTexture9::UnlockRect", {CallArgument(this), level});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     return UnlockLevel(Level(level));
 }
 
@@ -120,7 +127,8 @@ HRESULT NullCubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, ID
 {
     const HRESULT failure =
         entry_.Ledger().Enter("IDirect3DCubeTexture9::GetCubeMapSurface", {CallArgument(this), face, level});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     return HandOut(Face(face, level), surface);
 }
 
@@ -129,7 +137,8 @@ HRESULT NullCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_R
 {
     const HRESULT failure = entry_.Ledger().Enter("IDirect3DCubeTexture9::LockRect",
                                                   {CallArgument(this), face, level, flags, rect != nullptr});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     return LockLevel(Face(face, level), locked, rect, flags);
 }
 
@@ -137,7 +146,8 @@ HRESULT NullCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, UINT level)
 {
     const HRESULT failure =
         entry_.Ledger().Enter("IDirect3DCubeTexture9::UnlockRect", {CallArgument(this), face, level});
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure))
+        return failure;
     return UnlockLevel(Face(face, level));
 }
 

@@ -7,14 +7,14 @@
 namespace d3d9 {
 
 // Implements the reference count of one interface; the last Release deletes the object.
-template <class Interface>
-class RefCounted : public Interface {
+template <class Interface> class RefCounted : public Interface {
 public:
     ULONG AddRef() override { return ++references_; }
     ULONG Release() override
     {
         const ULONG left = --references_;
-        if (left == 0) delete this;
+        if (left == 0)
+            delete this;
         return left;
     }
     ULONG References() const { return references_; }
@@ -28,14 +28,14 @@ private:
 };
 
 // One counted reference held by the device (its bindings) or by a test.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     // Adds a reference of its own.
     explicit Ref(T* object) : object_(object)
     {
-        if (object_) object_->AddRef();
+        if (object_)
+            object_->AddRef();
     }
     Ref(const Ref& other) : Ref(other.object_) {}
     Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
@@ -46,7 +46,8 @@ public:
     }
     ~Ref()
     {
-        if (object_) object_->Release();
+        if (object_)
+            object_->Release();
     }
 
     // Takes over a reference the caller already owns (a creating call's).

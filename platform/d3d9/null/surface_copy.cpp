@@ -24,11 +24,11 @@ void CopyRect(const NullSurface& source, const RECT& sourceRect, NullSurface* de
 {
     const FormatLayout& layout = source.Layout();
     const LONG side = static_cast<LONG>(layout.blockSide);
-    const std::size_t rowBytes = static_cast<std::size_t>((sourceRect.right - sourceRect.left + side - 1) / side) *
-                                 layout.blockBytes;
+    const std::size_t rowBytes =
+        static_cast<std::size_t>((sourceRect.right - sourceRect.left + side - 1) / side) * layout.blockBytes;
     for (LONG y = sourceRect.top; y < sourceRect.bottom; y += side) {
-        std::memcpy(PixelAt(dest, destPoint.x, destPoint.y + (y - sourceRect.top)),
-                    PixelAt(source, sourceRect.left, y), rowBytes);
+        std::memcpy(PixelAt(dest, destPoint.x, destPoint.y + (y - sourceRect.top)), PixelAt(source, sourceRect.left, y),
+                    rowBytes);
     }
 }
 
@@ -51,7 +51,8 @@ void FillPixels(NullSurface* dest, const RECT& rect, const BYTE* pixel, std::siz
 {
     for (LONG y = rect.top; y < rect.bottom; ++y) {
         BYTE* row = PixelAt(dest, rect.left, y);
-        for (LONG x = rect.left; x < rect.right; ++x, row += pixelBytes) std::memcpy(row, pixel, pixelBytes);
+        for (LONG x = rect.left; x < rect.right; ++x, row += pixelBytes)
+            std::memcpy(row, pixel, pixelBytes);
     }
 }
 

@@ -14,8 +14,8 @@ TEST_F(NullDeviceTest, WindowedBackBufferTakesTheWindowClientSizeAndParametersAr
     windowClass.lpfnWndProc = &DefWindowProcA;
     windowClass.lpszClassName = "NullDeviceWindow";
     ASSERT_NE(RegisterClassA(&windowClass), 0);
-    const HWND window = CreateWindowExA(0, "NullDeviceWindow", "device", 0, 0, 0, 320, 200, nullptr, nullptr,
-                                        nullptr, nullptr);
+    const HWND window =
+        CreateWindowExA(0, "NullDeviceWindow", "device", 0, 0, 0, 320, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     RECT client{};
     ASSERT_TRUE(GetClientRect(window, &client));
@@ -24,9 +24,9 @@ TEST_F(NullDeviceTest, WindowedBackBufferTakesTheWindowClientSizeAndParametersAr
     D3DPRESENT_PARAMETERS parameters = WindowedParameters();
     parameters.hDeviceWindow = window;
     IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                      &device),
-              D3D_OK);
+    ASSERT_EQ(
+        direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
+        D3D_OK);
     EXPECT_EQ(parameters.BackBufferWidth, static_cast<UINT>(client.right));
     EXPECT_EQ(parameters.BackBufferHeight, static_cast<UINT>(client.bottom));
     EXPECT_EQ(parameters.BackBufferFormat, D3DFMT_X8R8G8B8);
@@ -67,7 +67,8 @@ TEST_P(DeviceCreationTest, ChecksParametersAndBehaviourAgainstTheAdapter)
     IDirect3DDevice9* device = nullptr;
     EXPECT_EQ(direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, behavior, &parameters, &device), GetParam().expected);
     EXPECT_EQ(device != nullptr, SUCCEEDED(GetParam().expected));
-    if (device) device->Release();
+    if (device)
+        device->Release();
 }
 
 void FullScreen(D3DPRESENT_PARAMETERS* p, UINT width)
@@ -88,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](auto*, DWORD* b, auto*) { *b = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE; },
                      D3DERR_INVALIDCALL},
         CreationCase{"no processing", [](auto*, DWORD* b, auto*) { *b = 0; }, D3DERR_INVALIDCALL},
-        CreationCase{"hardware without lighting",
-                     [](auto*, DWORD*, NullAdapter* a) { a->caps.DevCaps = 0; }, D3DERR_INVALIDCALL},
+        CreationCase{"hardware without lighting", [](auto*, DWORD*, NullAdapter* a) { a->caps.DevCaps = 0; },
+                     D3DERR_INVALIDCALL},
         CreationCase{"software without lighting",
                      [](auto*, DWORD* b, NullAdapter* a) {
                          a->caps.DevCaps = 0;
@@ -109,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         CreationCase{"depth format the adapter lacks",
                      [](D3DPRESENT_PARAMETERS* p, auto*, auto*) { p->AutoDepthStencilFormat = D3DFMT_D32; },
                      D3DERR_INVALIDCALL},
-        CreationCase{"multisampling with copy",
-                     [](D3DPRESENT_PARAMETERS* p, auto*, auto*) { p->MultiSampleType = 2; }, D3DERR_INVALIDCALL},
+        CreationCase{"multisampling with copy", [](D3DPRESENT_PARAMETERS* p, auto*, auto*) { p->MultiSampleType = 2; },
+                     D3DERR_INVALIDCALL},
         CreationCase{"multisampling with discard",
                      [](D3DPRESENT_PARAMETERS* p, auto*, auto*) {
                          p->MultiSampleType = 2;
@@ -122,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                      D3DERR_OUTOFVIDEOMEMORY}),
     [](const ::testing::TestParamInfo<CreationCase>& info) {
         std::string name = info.param.name;
-        for (char& c : name) if (c == ' ' || c == '-') c = '_';
+        for (char& c : name)
+            if (c == ' ' || c == '-')
+                c = '_';
         return name;
     });
 

@@ -7,9 +7,9 @@ TEST_F(NullDeviceTest, LostThenNotResetThenResetOnceDefaultPoolResourcesAreGone)
 {
     Open();
     IDirect3DVertexBuffer9* dynamic = nullptr;
-    ASSERT_EQ(device_->CreateVertexBuffer(256, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &dynamic,
-                                          nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        device_->CreateVertexBuffer(256, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &dynamic, nullptr),
+        D3D_OK);
     const Ref<IDirect3DTexture9> managed = MakeTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(managed->LockRect(0, &locked, nullptr, 0), D3D_OK);

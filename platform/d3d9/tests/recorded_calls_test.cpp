@@ -34,7 +34,8 @@ protected:
         void* data = nullptr;
         ASSERT_EQ(buffer_->Lock(0, 0, &data, 0), D3D_OK);
         auto* vertices = static_cast<Vertex*>(data);
-        for (DWORD i = 0; i < 8; ++i) vertices[i] = Vertex{float(i), 0.0f, 0.0f, colourBase + i};
+        for (DWORD i = 0; i < 8; ++i)
+            vertices[i] = Vertex{float(i), 0.0f, 0.0f, colourBase + i};
         buffer_->Unlock();
     }
 
@@ -101,9 +102,9 @@ TEST_F(DrawTest, DrawingFromUserMemoryUnbindsStreamZeroAndTheIndices)
     EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
 
     const WORD indices[3] = {2, 1, 0};
-    ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, indices, D3DFMT_INDEX16, vertices,
-                                              sizeof(Vertex)),
-              D3D_OK);
+    ASSERT_EQ(
+        device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, indices, D3DFMT_INDEX16, vertices, sizeof(Vertex)),
+        D3D_OK);
     EXPECT_FALSE(null_->State().indices);
 }
 

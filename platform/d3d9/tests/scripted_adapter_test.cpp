@@ -59,12 +59,12 @@ TEST_F(ScriptedAdapterTest, CannotCreateADeviceOnAnAdapterWithoutAHardwareDevice
     D3DPRESENT_PARAMETERS parameters = WindowedParameters();
     parameters.BackBufferFormat = D3DFMT_R5G6B5;
     IDirect3DDevice9* device = nullptr;
-    EXPECT_EQ(direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                      &device),
-              D3DERR_NOTAVAILABLE);
-    ASSERT_EQ(direct3d_->CreateDevice(1, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                      &device),
-              D3D_OK);
+    EXPECT_EQ(
+        direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
+        D3DERR_NOTAVAILABLE);
+    ASSERT_EQ(
+        direct3d_->CreateDevice(1, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
+        D3D_OK);
     EXPECT_EQ(NullDevice::From(device)->Adapter(), 1u);
     device->Release();
 }
@@ -88,17 +88,15 @@ TEST_P(FormatCheckTest, AnswersFromTheAdapterFormatLists)
 
 INSTANTIATE_TEST_SUITE_P(
     DefaultAdapter, FormatCheckTest,
-    ::testing::Values(FormatCase{D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1, D3D_OK},
-                      FormatCase{D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_P8, D3DERR_NOTAVAILABLE},
-                      FormatCase{D3DFMT_X8R8G8B8, D3DUSAGE_AUTOGENMIPMAP, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, D3D_OK},
-                      FormatCase{D3DFMT_X8R8G8B8, D3DUSAGE_AUTOGENMIPMAP, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4,
-                                 D3DOK_NOAUTOGEN},
-                      FormatCase{D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4,
-                                 D3DERR_NOTAVAILABLE},
-                      FormatCase{D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8, D3D_OK},
-                      FormatCase{D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D32,
-                                 D3DERR_NOTAVAILABLE},
-                      FormatCase{D3DFMT_R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1, D3DERR_INVALIDCALL}));
+    ::testing::Values(
+        FormatCase{D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1, D3D_OK},
+        FormatCase{D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_P8, D3DERR_NOTAVAILABLE},
+        FormatCase{D3DFMT_X8R8G8B8, D3DUSAGE_AUTOGENMIPMAP, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, D3D_OK},
+        FormatCase{D3DFMT_X8R8G8B8, D3DUSAGE_AUTOGENMIPMAP, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4, D3DOK_NOAUTOGEN},
+        FormatCase{D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4, D3DERR_NOTAVAILABLE},
+        FormatCase{D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8, D3D_OK},
+        FormatCase{D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D32, D3DERR_NOTAVAILABLE},
+        FormatCase{D3DFMT_R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1, D3DERR_INVALIDCALL}));
 
 TEST_F(NullDeviceTest, AnswersBackBufferMultisampleAndDepthMatchChecks)
 {

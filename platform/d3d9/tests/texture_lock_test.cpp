@@ -139,7 +139,8 @@ TEST_P(TextureRequestTest, FollowsCapabilitiesFormatsAndPools)
     IDirect3DTexture9* texture = nullptr;
     EXPECT_EQ(device_->CreateTexture(r.width, r.height, r.levels, r.usage, r.format, r.pool, &texture, nullptr),
               r.expected);
-    if (!texture) return;
+    if (!texture)
+        return;
     EXPECT_EQ(texture->GetLevelCount(), r.levelCount);
     texture->Release();
 }

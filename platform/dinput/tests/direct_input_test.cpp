@@ -22,7 +22,8 @@ protected:
     }
     void TearDown() override
     {
-        for (IDirectInputDevice8* device : devices) device->Release();
+        for (IDirectInputDevice8* device : devices)
+            device->Release();
         EXPECT_EQ(input->Release(), 0u);
     }
 
@@ -129,20 +130,24 @@ TEST(SdlTranslation, KeysGiveTheirScanCodesExtendedKeysWithTheHighBit)
         SDL_Scancode key;
         int code;
     };
-    const Case cases[] = {{SDL_SCANCODE_ESCAPE, 1},  {SDL_SCANCODE_W, 17},       {SDL_SCANCODE_SPACE, 57},
-                          {SDL_SCANCODE_F9, 67},     {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},
-                          {SDL_SCANCODE_UP, 200},    {SDL_SCANCODE_DELETE, 211},   {SDL_SCANCODE_LGUI, 219}};
-    for (const Case& c : cases) sdl[c.key] = 1;
+    const Case cases[] = {{SDL_SCANCODE_ESCAPE, 1}, {SDL_SCANCODE_W, 17},         {SDL_SCANCODE_SPACE, 57},
+                          {SDL_SCANCODE_F9, 67},    {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},
+                          {SDL_SCANCODE_UP, 200},   {SDL_SCANCODE_DELETE, 211},   {SDL_SCANCODE_LGUI, 219}};
+    for (const Case& c : cases)
+        sdl[c.key] = 1;
     sdl[SDL_SCANCODE_F24] = 1;  // a key the PC keyboard does not have
     BYTE keys[kKeyboardStateSize];
     dinput::KeyboardStateFromSdl(sdl, SDL_NUM_SCANCODES, keys);
     int down = 0;
-    for (BYTE key : keys) down += key == 0x80;
+    for (BYTE key : keys)
+        down += key == 0x80;
     EXPECT_EQ(down, static_cast<int>(std::size(cases)));
-    for (const Case& c : cases) EXPECT_EQ(keys[c.code], 0x80) << c.code;
+    for (const Case& c : cases)
+        EXPECT_EQ(keys[c.code], 0x80) << c.code;
 
     dinput::KeyboardStateFromSdl(nullptr, 0, keys);
-    for (BYTE key : keys) ASSERT_EQ(key, 0);
+    for (BYTE key : keys)
+        ASSERT_EQ(key, 0);
 }
 
 TEST(SdlTranslation, ButtonsInTheOrderLeftRightMiddleThenSideButtons)

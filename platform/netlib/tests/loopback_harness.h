@@ -94,10 +94,7 @@ public:
         PumpUntil([] { return false; }, milliseconds);
     }
 
-    static bool Has(const std::vector<Received>& log, unsigned char id)
-    {
-        return Count(log, id) > 0;
-    }
+    static bool Has(const std::vector<Received>& log, unsigned char id) { return Count(log, id) > 0; }
     static size_t Count(const std::vector<Received>& log, unsigned char id)
     {
         size_t count = 0;

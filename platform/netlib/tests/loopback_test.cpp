@@ -144,7 +144,8 @@ TEST(NetlibLoopback, ReliableOrderedMessagesCompleteInOrderUnderLoss)
     }
     ASSERT_TRUE(harness.PumpUntil(
         [&] {
-            return Harness::Count(harness.ServerLog(), 60) == kCount && Harness::Count(harness.ClientLog(0), 61) == kCount;
+            return Harness::Count(harness.ServerLog(), 60) == kCount &&
+                   Harness::Count(harness.ClientLog(0), 61) == kCount;
         },
         8000));
     EXPECT_GT(*dropped, 2);
@@ -171,7 +172,8 @@ TEST(NetlibLoopback, UnreliableSequencedMessagesNeverArriveOutOfOrder)
 
     for (uint32_t i = 0; i < 400; ++i) {
         const auto motion = Message(56, i);
-        ASSERT_TRUE(client->Send(motion.data(), static_cast<int>(motion.size()), MEDIUM_PRIORITY, UNRELIABLE_SEQUENCED, 7));
+        ASSERT_TRUE(
+            client->Send(motion.data(), static_cast<int>(motion.size()), MEDIUM_PRIORITY, UNRELIABLE_SEQUENCED, 7));
         if (i % 4 == 0)
             harness.PumpOnce();
     }
@@ -242,7 +244,8 @@ TEST(NetlibLoopback, GracefulDisconnectIsADisconnectionOnEverySide)
 
     alice->Disconnect(300);
     EXPECT_FALSE(alice->IsConnected());
-    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(1), ID_REMOTE_DISCONNECTION_NOTIFICATION); }));
+    ASSERT_TRUE(
+        harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(1), ID_REMOTE_DISCONNECTION_NOTIFICATION); }));
     const Received* left = Harness::First(harness.ServerLog(), ID_DISCONNECTION_NOTIFICATION);
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->from, aliceId);
@@ -409,7 +412,8 @@ TEST(NetlibLoopback, OccasionalPingingKeepsThePingFigures)
     ClientInterface* client = ConnectClient(harness, 41114, "ALICE");
     client->StartOccasionalPing();
     server->StartOccasionalPing();
-    ASSERT_TRUE(harness.PumpUntil([&] { return client->GetLastPing() >= 0 && server->GetLastPing(client->GetPlayerID()) >= 0; }));
+    ASSERT_TRUE(harness.PumpUntil(
+        [&] { return client->GetLastPing() >= 0 && server->GetLastPing(client->GetPlayerID()) >= 0; }));
     EXPECT_LT(client->GetLastPing(), 100);
     EXPECT_GE(client->GetAveragePing(), 0);
     EXPECT_EQ(server->GetLastPing(UNASSIGNED_PLAYER_ID), -1);

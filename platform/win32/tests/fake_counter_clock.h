@@ -8,7 +8,10 @@ namespace win32::testing {
 
 class FakeCounterClock : public CounterClock {
 public:
-    explicit FakeCounterClock(LONGLONG stepPerReading = 0) : step_(stepPerReading) { previous_ = SetCounterClock(this); }
+    explicit FakeCounterClock(LONGLONG stepPerReading = 0) : step_(stepPerReading)
+    {
+        previous_ = SetCounterClock(this);
+    }
     ~FakeCounterClock() override { SetCounterClock(previous_); }
     FakeCounterClock(const FakeCounterClock&) = delete;
     FakeCounterClock& operator=(const FakeCounterClock&) = delete;

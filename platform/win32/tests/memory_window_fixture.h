@@ -48,7 +48,8 @@ protected:
 
     void TearDown() override
     {
-        for (HWND window : created_) DestroyWindow(window);
+        for (HWND window : created_)
+            DestroyWindow(window);
         UnregisterClassA(kClassName, nullptr);
         DrainQueue();
     }
@@ -57,7 +58,8 @@ protected:
     {
         const HWND window = CreateWindowExA(0, kClassName, "test", 0, CW_USEDEFAULT, CW_USEDEFAULT, width, height,
                                             nullptr, nullptr, nullptr, nullptr);
-        if (window) created_.push_back(window);
+        if (window)
+            created_.push_back(window);
         return window;
     }
 

@@ -58,7 +58,8 @@ bool Near(D3DCOLOR actual, D3DCOLOR expected)
 {
     for (int shift = 0; shift < 24; shift += 8) {
         const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > kTolerance) return false;
+        if (std::abs(a - e) > kTolerance)
+            return false;
     }
     return true;
 }
@@ -75,8 +76,8 @@ protected:
         windowClass.lpfnWndProc = &QuietProcedure;
         windowClass.lpszClassName = kWindowClass;
         RegisterClassA(&windowClass);
-        window_ = CreateWindowExA(0, kWindowClass, "", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr,
-                                  nullptr);
+        window_ =
+            CreateWindowExA(0, kWindowClass, "", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window_, nullptr);
         ASSERT_EQ(ShellOpenEngine(window_), 1);
         engineOpen_ = true;
@@ -91,9 +92,12 @@ protected:
     void TearDown() override
     {
         cameras_.DestroyViewCamera();
-        if (charset_) ShellCharsetCalls().destroy(charset_);
-        if (engineOpen_) ShellCloseEngine();
-        if (window_) DestroyWindow(window_);
+        if (charset_)
+            ShellCharsetCalls().destroy(charset_);
+        if (engineOpen_)
+            ShellCloseEngine();
+        if (window_)
+            DestroyWindow(window_);
         UnregisterClassA(kWindowClass, GetModuleHandleA(nullptr));
     }
 

@@ -65,8 +65,10 @@ EShellResult GameHandler(EShellEvent event, void* argument)
         return kShellHandled;
     case kEventIdleFrame:
         ++game.frames;
-        if (game.onFrame) game.onFrame(game.frames);
-        if (game.frames >= kFrameLimit) ShellDispatchEvent(kEventQuitRequest, nullptr);
+        if (game.onFrame)
+            game.onFrame(game.frames);
+        if (game.frames >= kFrameLimit)
+            ShellDispatchEvent(kEventQuitRequest, nullptr);
         return kShellHandled;
     default:
         return kShellNotHandled;
@@ -96,10 +98,7 @@ protected:
 
     int Run() { return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT); }
 
-    static void PushToWindow(SDL_Event event)
-    {
-        SDL_PushEvent(&event);
-    }
+    static void PushToWindow(SDL_Event event) { SDL_PushEvent(&event); }
 
     // The run ends by itself, before the frame limit, with the shut-down events and exit code 0.
     void ExpectRunEndsInOrderWithZero()
@@ -111,10 +110,7 @@ protected:
         EXPECT_EQ(Events(events.end() - 2, events.end()), (Events{kEventStop, kEventTerminate}));
     }
 
-    static Uint32 SdlWindowId()
-    {
-        return SDL_GetWindowID(win32::SdlWindowFromHandle(GetShellState().window->window));
-    }
+    static Uint32 SdlWindowId() { return SDL_GetWindowID(win32::SdlWindowFromHandle(GetShellState().window->window)); }
 };
 
 // Events the window itself may bring at any time once shown: its size and its focus.
@@ -126,20 +122,22 @@ bool FromTheWindow(EShellEvent event)
 TEST_F(ShellOnDisplay, RaisesEventsInOrderAndEndsWithZeroOnQuitRequest)
 {
     Game().onFrame = [](int frame) {
-        if (frame == 3) ShellDispatchEvent(kEventQuitRequest, nullptr);
+        if (frame == 3)
+            ShellDispatchEvent(kEventQuitRequest, nullptr);
     };
     EXPECT_EQ(Run(), 0);
 
     const Events& events = Game().events;
-    const Events start{kEventInitialise,    kEventStart,        kEventMemoryFunctions,      kEventEngineInitialised,
-                       kEventAttachPlugins, kEventPluginsAttached, kEventSelectDevice, kEventRegisterImageReaders,
+    const Events start{kEventInitialise,    kEventStart,           kEventMemoryFunctions, kEventEngineInitialised,
+                       kEventAttachPlugins, kEventPluginsAttached, kEventSelectDevice,    kEventRegisterImageReaders,
                        kEventClientSize};
     ASSERT_GT(events.size(), start.size() + 3);
     EXPECT_EQ(Events(events.begin(), events.begin() + static_cast<long>(start.size())), start);
     EXPECT_EQ(Events(events.end() - 3, events.end()), (Events{kEventQuitRequest, kEventStop, kEventTerminate}));
     Events loop;
     for (auto it = events.begin() + static_cast<long>(start.size()); it != events.end() - 3; ++it) {
-        if (!FromTheWindow(*it)) loop.push_back(*it);
+        if (!FromTheWindow(*it))
+            loop.push_back(*it);
     }
     EXPECT_EQ(loop, (Events{kEventIdleFrame, kEventIdleFrame, kEventIdleFrame}));
     EXPECT_EQ(Game().clientSize.width, 320);
@@ -150,7 +148,8 @@ TEST_F(ShellOnDisplay, InterruptSignalClosesTheWindowAndEndsWithZero)
 {
     win32::InstallTerminationSignalHandlers();
     Game().onFrame = [](int frame) {
-        if (frame == 3) std::raise(SIGINT);
+        if (frame == 3)
+            std::raise(SIGINT);
     };
     ExpectRunEndsInOrderWithZero();
 }
@@ -158,7 +157,8 @@ TEST_F(ShellOnDisplay, InterruptSignalClosesTheWindowAndEndsWithZero)
 TEST_F(ShellOnDisplay, ClosingTheWindowEndsWithZero)
 {
     Game().onFrame = [](int frame) {
-        if (frame != 3) return;
+        if (frame != 3)
+            return;
         SDL_Event close{};
         close.type = SDL_WINDOWEVENT;
         close.window.event = SDL_WINDOWEVENT_CLOSE;
@@ -186,7 +186,8 @@ TEST_F(ShellOnDisplay, KeysArriveWithTheirScanCodesAndHeldKeysDoNotRepeat)
             key.key.keysym.scancode = SDL_SCANCODE_KP_ENTER;
             PushToWindow(key);
         }
-        if (Game().keys.size() >= 3) ShellDispatchEvent(kEventQuitRequest, nullptr);
+        if (Game().keys.size() >= 3)
+            ShellDispatchEvent(kEventQuitRequest, nullptr);
     };
     EXPECT_EQ(Run(), 0);
     const struct {

@@ -19,5 +19,5 @@ TEST(EdgeLengths, RoundsEachCoordinateDifferenceToFloatAndSetsTheDiagonalToZero)
     EXPECT_EQ(builder.EdgeLengths(), (std::vector<double>{0.0, 3.0, -1.0, /**/ 3.0, 0.0, -1.0, /**/ 5.0, -1.0, 0.0}));
 }
 
-} // namespace
-} // namespace wayforge
+}  // namespace
+}  // namespace wayforge

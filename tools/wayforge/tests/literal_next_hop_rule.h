@@ -10,14 +10,15 @@
 
 namespace wayforge::testing {
 
-class CLiteralNextHopRule
-{
+class CLiteralNextHopRule {
 public:
     static constexpr double kStartDistance = 1000000.0;
 
     // edgeLengths: row-major by (from, to), -1 where no edge leads, as the builder makes them.
     CLiteralNextHopRule(int32_t count, std::vector<double> edgeLengths)
-        : m_count(count), m_edgeLengths(std::move(edgeLengths)), m_distances(size_t(count)),
+        : m_count(count),
+          m_edgeLengths(std::move(edgeLengths)),
+          m_distances(size_t(count)),
           m_predecessors(size_t(count))
     {
     }
@@ -99,4 +100,4 @@ private:
     std::vector<int32_t> m_open;
 };
 
-} // namespace wayforge::testing
+}  // namespace wayforge::testing

@@ -137,5 +137,5 @@ TEST(NextHopOracle, ProgramMatchesTheRuleOnALargeGrid)
     }
 }
 
-} // namespace
-} // namespace wayforge::testing
+}  // namespace
+}  // namespace wayforge::testing

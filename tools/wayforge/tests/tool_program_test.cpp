@@ -13,8 +13,7 @@ namespace {
 
 const char* const kDone = "Building LUT from input.lua...\nDone.\n";
 
-struct SSampleCase
-{
+struct SSampleCase {
     const char* sample;
     int32_t count;
     std::vector<int32_t> hops;
@@ -26,16 +25,24 @@ TEST(WayforgeProgram, WritesTheNextHopTableOfEachSample)
     const std::vector<SSampleCase> cases = {
         // Ties go to the route through the node listed first, not the lowest index: 0 to 3 runs
         // through 4 (listed before 1), 1 to 4 through 3 (listed before 0).
-        {"square_ties.lua", 5, {0, 2, 2, 4, 4, /**/ 2, 1, 2, 3, 3, /**/ 0, 1, 2, 1, 0, /**/ 4, 1, 1, 3, 4,
-                                /**/ 0, 3, 0, 3, 4}, ""},
+        {"square_ties.lua",
+         5,
+         {0,      2, 2, 4, 4, /**/ 2, 1, 2, 3, 3, /**/ 0, 1, 2, 1, 0, /**/ 4, 1, 1, 3, 4,
+          /**/ 0, 3, 0, 3, 4},
+         ""},
         // 3 is listed from 1 before 4 is, then reached sooner through 2: tied with 4, it is still
         // taken first, so 0 reaches 5 through 2. From 5, 1 and 2 tie the same way.
-        {"relisted_tie.lua", 6, {0, 1, 2, 2, 1, 2, /**/ 0, 1, 0, 3, 4, 4, /**/ 0, 0, 2, 3, 0, 3, /**/ 2, 1, 2, 3, 5, 5,
-                                 /**/ 1, 1, 1, 5, 4, 5, /**/ 4, 4, 3, 3, 4, 5}, ""},
+        {"relisted_tie.lua",
+         6,
+         {0,      1, 2, 2, 1, 2, /**/ 0, 1, 0, 3, 4, 4, /**/ 0, 0, 2, 3, 0, 3, /**/ 2, 1, 2, 3, 5, 5,
+          /**/ 1, 1, 1, 5, 4, 5, /**/ 4, 4, 3, 3, 4, 5},
+         ""},
         {"one_way.lua", 4, {0, 1, -1, -1, /**/ -1, 1, -1, -1, /**/ -1, 1, 2, 3, /**/ -1, 2, 2, 3}, ""},
         {"isolated.lua", 4, {0, -1, 2, 3, /**/ -1, 1, -1, -1, /**/ 0, -1, 2, 3, /**/ 0, -1, 2, 3}, ""},
         {"duplicate_edge.lua", 4, {0, 1, 1, -1, /**/ 0, 1, 2, -1, /**/ 0, 1, 2, -1, /**/ -1, -1, -1, 3}, ""},
-        {"unknown_waypoint.lua", 3, {0, 1, -1, /**/ 0, 1, -1, /**/ 0, 0, 2},
+        {"unknown_waypoint.lua",
+         3,
+         {0, 1, -1, /**/ 0, 1, -1, /**/ 0, 0, 2},
          "wayforge: input.lua line 5: edge 1 names waypoint 3, which is not declared before it; it leads to "
          "waypoint 0 instead\n"
          "wayforge: input.lua line 7: edge 2 names waypoint 99, which is not declared before it; it leads to "
@@ -122,8 +129,8 @@ TEST(WayforgeProgram, SkipsDeclarationsThatLackADelimiterWithAWarning)
         const SToolRun run = RunWayforge(folder);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, kDone);
-        EXPECT_EQ(run.err, "wayforge: input.lua line 3: " + kind +
-                               " declaration lacks its '(' or a delimiter; line skipped\n");
+        EXPECT_EQ(run.err,
+                  "wayforge: input.lua line 3: " + kind + " declaration lacks its '(' or a delimiter; line skipped\n");
         const STable table = ParseTable(ReadFile(folder.Path("output.lut")));
         EXPECT_EQ(table.count, 2);
         EXPECT_EQ(table.hops, (std::vector<int32_t>{0, -1, /**/ 0, 1}));
@@ -172,5 +179,5 @@ TEST(WayforgeProgram, FailsWhenTheTableCannotBeWritten)
     EXPECT_FALSE(full.Exists("output.lut"));
 }
 
-} // namespace
-} // namespace wayforge::testing
+}  // namespace
+}  // namespace wayforge::testing

@@ -113,4 +113,4 @@ STable ParseTable(const std::string& text)
     return table;
 }
 
-} // namespace wayforge::testing
+}  // namespace wayforge::testing

@@ -8,8 +8,7 @@
 
 namespace wayforge::testing {
 
-class CTempFolder
-{
+class CTempFolder {
 public:
     CTempFolder();
     ~CTempFolder();
@@ -29,8 +28,7 @@ private:
     std::string m_work;
 };
 
-struct SToolRun
-{
+struct SToolRun {
     int exitCode = -1;
     std::string out;
     std::string err;
@@ -43,11 +41,10 @@ std::string ReadFile(const std::string& path);
 std::string ReadSample(const std::string& name);
 
 // The values of a table file, checked to be one decimal integer per CR LF line.
-struct STable
-{
+struct STable {
     int32_t count = 0;
     std::vector<int32_t> hops;
 };
 STable ParseTable(const std::string& text);
 
-} // namespace wayforge::testing
+}  // namespace wayforge::testing

@@ -59,4 +59,4 @@ inline std::string MakeGridScript(int32_t columns, int32_t rows, uint32_t seed)
     return script.str();
 }
 
-} // namespace wayforge::testing
+}  // namespace wayforge::testing

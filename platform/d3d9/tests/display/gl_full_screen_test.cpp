@@ -41,8 +41,8 @@ TEST(GlFullScreen, FullScreenDeviceCoversTheScreenEvenWithoutAWindowManager)
 
     Ref<IDirect3D9> direct3d = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
     ASSERT_TRUE(direct3d);
-    Ref<IDirect3DDevice9> device = CreateGlTestDevice(direct3d.Get(), window, static_cast<UINT>(desktop.w),
-                                                       static_cast<UINT>(desktop.h), false);
+    Ref<IDirect3DDevice9> device =
+        CreateGlTestDevice(direct3d.Get(), window, static_cast<UINT>(desktop.w), static_cast<UINT>(desktop.h), false);
     ASSERT_TRUE(device);
 
     const SDL_Rect covered = XServerGeometry(sdlWindow);

@@ -63,8 +63,10 @@ std::vector<ScreenVertex> PixelQuad(float left, float top, float right, float bo
 
 std::vector<WorldVertex> WorldQuad(float halfSide, float z, D3DCOLOR colour)
 {
-    return {{-halfSide, halfSide, z, colour}, {halfSide, halfSide, z, colour},
-            {-halfSide, -halfSide, z, colour}, {halfSide, -halfSide, z, colour}};
+    return {{-halfSide, halfSide, z, colour},
+            {halfSide, halfSide, z, colour},
+            {-halfSide, -halfSide, z, colour},
+            {halfSide, -halfSide, z, colour}};
 }
 
 D3DMATRIX PerspectiveLeftHanded(float fieldOfView, float nearZ, float farZ)
@@ -109,8 +111,8 @@ protected:
         windowClass.lpfnWndProc = &QuietProcedure;
         windowClass.lpszClassName = "GlPictureTest";
         RegisterClassA(&windowClass);
-        window_ = CreateWindowExA(0, "GlPictureTest", "", WS_POPUP, 0, 0, kSide, kSide, nullptr, nullptr, nullptr,
-                                  nullptr);
+        window_ =
+            CreateWindowExA(0, "GlPictureTest", "", WS_POPUP, 0, 0, kSide, kSide, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window_, nullptr);
         direct3d_ = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
         ASSERT_TRUE(direct3d_);
@@ -126,10 +128,12 @@ protected:
 
     void TearDown() override
     {
-        if (device_) device_->EndScene();
+        if (device_)
+            device_->EndScene();
         device_ = Ref<IDirect3DDevice9>();
         direct3d_ = Ref<IDirect3D9>();
-        if (window_) DestroyWindow(window_);
+        if (window_)
+            DestroyWindow(window_);
         UnregisterClassA("GlPictureTest", GetModuleHandleA(nullptr));
     }
 
@@ -284,8 +288,8 @@ TEST_F(GlPictureTest, UpwardAndRightwardInTheWorldAreUpAndRightOnScreen)
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     // A triangle in the upper right quadrant, wound clockwise as seen, which the default culling keeps.
     device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    const std::vector<WorldVertex> triangle = {{0.5f, 3.0f, 4.0f, 0xFFFFFFFF}, {3.0f, 0.5f, 4.0f, 0xFFFFFFFF},
-                                               {0.5f, 0.5f, 4.0f, 0xFFFFFFFF}};
+    const std::vector<WorldVertex> triangle = {
+        {0.5f, 3.0f, 4.0f, 0xFFFFFFFF}, {3.0f, 0.5f, 4.0f, 0xFFFFFFFF}, {0.5f, 0.5f, 4.0f, 0xFFFFFFFF}};
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle.data(), sizeof(WorldVertex)), D3D_OK);
     const std::vector<D3DCOLOR> frame = ReadBackBuffer();
     EXPECT_TRUE(ColourNear(Pixel(frame, 40, 24), 0xFFFFFF));
@@ -304,10 +308,14 @@ TEST_F(GlPictureTest, TableFogTurnsDistantGeometryToTheFogColour)
     device_->SetRenderState(D3DRS_FOGSTART, FloatBits(10.0f));
     device_->SetRenderState(D3DRS_FOGEND, FloatBits(30.0f));
     // Far (left half): beyond the fog end; middle distance (right half): half fogged.
-    const std::vector<WorldVertex> far = {{-40.0f, 40.0f, 40.0f, 0xFFFF0000}, {0.0f, 40.0f, 40.0f, 0xFFFF0000},
-                                          {-40.0f, -40.0f, 40.0f, 0xFFFF0000}, {0.0f, -40.0f, 40.0f, 0xFFFF0000}};
-    const std::vector<WorldVertex> middle = {{0.0f, 20.0f, 20.0f, 0xFFFF0000}, {20.0f, 20.0f, 20.0f, 0xFFFF0000},
-                                             {0.0f, -20.0f, 20.0f, 0xFFFF0000}, {20.0f, -20.0f, 20.0f, 0xFFFF0000}};
+    const std::vector<WorldVertex> far = {{-40.0f, 40.0f, 40.0f, 0xFFFF0000},
+                                          {0.0f, 40.0f, 40.0f, 0xFFFF0000},
+                                          {-40.0f, -40.0f, 40.0f, 0xFFFF0000},
+                                          {0.0f, -40.0f, 40.0f, 0xFFFF0000}};
+    const std::vector<WorldVertex> middle = {{0.0f, 20.0f, 20.0f, 0xFFFF0000},
+                                             {20.0f, 20.0f, 20.0f, 0xFFFF0000},
+                                             {0.0f, -20.0f, 20.0f, 0xFFFF0000},
+                                             {20.0f, -20.0f, 20.0f, 0xFFFF0000}};
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, far.data(), sizeof(WorldVertex)), D3D_OK);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, middle.data(), sizeof(WorldVertex)), D3D_OK);
     const std::vector<D3DCOLOR> frame = ReadBackBuffer();
