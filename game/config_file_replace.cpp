@@ -16,8 +16,9 @@ bool WriteAll(int file, const std::string& contents)
     size_t left = contents.size();
     while (left > 0) {
         const ssize_t written = write(file, data, left);
-        if (written < 0)
+        if (written < 0) {
             return false;
+        }
         data += written;
         left -= static_cast<size_t>(written);
     }
@@ -34,8 +35,9 @@ bool ReplaceFileContents(const std::string& path, const std::string& contents)
     temporaryName.push_back('\0');
 
     const int file = mkstemp(temporaryName.data());
-    if (file < 0)
+    if (file < 0) {
         return false;
+    }
     // mkstemp makes the file private to its owner; a saved settings file is an ordinary file.
     const mode_t mask = umask(0);
     umask(mask);

@@ -40,8 +40,9 @@ template <size_t Size>
 void WriteBindingLines(std::ostream& out, const char* method, const std::array<std::int32_t, Size>& table)
 {
     for (size_t slot = 0; slot < Size; ++slot) {
-        if (table[slot] != 0)
+        if (table[slot] != 0) {
             out << "\tconfig:" << method << '(' << slot << ", " << table[slot] << ")\n";
+        }
     }
 }
 
@@ -54,8 +55,9 @@ void ReportRefusedSlot(const char* method, unsigned int slot, unsigned int slots
 
 template <class Value> bool ReadElement(const std::string& name, Value* out)
 {
-    if (!out)
+    if (!out) {
         return false;
+    }
     CallScriptFunction("GetElement", name);
     return ReadScriptGlobal("currentElement", *out);
 }
@@ -114,8 +116,9 @@ void CConfigSystem::SetElementBool(const std::string& name, bool value)
 void CConfigSystem::LoadKeyBindings()
 {
     CScripting& scripting = GetScripting();
-    if (!scripting.LoadScript(kUserKeyBindings))
+    if (!scripting.LoadScript(kUserKeyBindings)) {
         scripting.LoadScript(kDefaultKeyBindings);
+    }
     CallScriptFunction("LoadKeys", this);
     CallScriptFunction("LoadMouse", this);
 }
@@ -166,8 +169,9 @@ void CConfigSystem::SetMouse(unsigned int slot, EKeyAction action)
 void CConfigSystem::SetMouseProperties(float sensitivity, bool invert)
 {
     CInput* input = GetInput();
-    if (!input)
+    if (!input) {
         return;
+    }
     input->SetMouseSensitivity(sensitivity);
     input->SetInvertMouse(invert);
 }
@@ -224,8 +228,9 @@ CConfigSystem* GetConfigSystem()
     static CConfigSystem* config = nullptr;
     if (!config) {
         config = new (std::nothrow) CConfigSystem();
-        if (config)
+        if (config) {
             config->LoadKeyBindings();
+        }
     }
     return config;
 }

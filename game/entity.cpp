@@ -35,27 +35,32 @@ private:
 CEntity::~CEntity()
 {
     for (SDispatchFrame* frame = g_pInnermostFrame; frame; frame = frame->pOuter) {
-        if (frame->pEntity == this)
+        if (frame->pEntity == this) {
             frame->bEntityGone = true;
-        if (frame->pChild == this)
+        }
+        if (frame->pChild == this) {
             frame->bChildGone = true;
+        }
     }
-    if (m_bAttached)
+    if (m_bAttached) {
         Detach();
-    else
+    } else {
         OrphanChildren();
+    }
 }
 
 bool CEntity::HandleMessage(const SMessage& message)
 {
     switch (message.iId) {
     case kMsgSetName:
-        if (message.pArg1 && message.pArg1->GetText())
+        if (message.pArg1 && message.pArg1->GetText()) {
             m_strName = message.pArg1->GetText();
+        }
         return true;
     case kMsgGetName:
-        if (message.pArg1)
+        if (message.pArg1) {
             message.pArg1->SetString(m_strName.c_str());
+        }
         return true;
     default:
         return false;
@@ -64,20 +69,24 @@ bool CEntity::HandleMessage(const SMessage& message)
 
 bool CEntity::Attach(CEntity* parent)
 {
-    if (m_bAttached || parent == this)
+    if (m_bAttached || parent == this) {
         return false;
+    }
     if (!parent) {
-        if (g_pRootEntity)
+        if (g_pRootEntity) {
             return false;
+        }
         g_pRootEntity = this;
     } else {
         CEntity* last = parent->m_pFirstChild;
-        while (last && last->m_pNextSibling)
+        while (last && last->m_pNextSibling) {
             last = last->m_pNextSibling;
-        if (last)
+        }
+        if (last) {
             last->m_pNextSibling = this;
-        else
+        } else {
             parent->m_pFirstChild = this;
+        }
         m_pPreviousSibling = last;
     }
     m_pParent = parent;
@@ -88,15 +97,18 @@ bool CEntity::Attach(CEntity* parent)
 
 bool CEntity::Detach()
 {
-    if (!m_bAttached)
+    if (!m_bAttached) {
         return false;
+    }
     if (m_pParent) {
-        if (m_pPreviousSibling)
+        if (m_pPreviousSibling) {
             m_pPreviousSibling->m_pNextSibling = m_pNextSibling;
-        else
+        } else {
             m_pParent->m_pFirstChild = m_pNextSibling;
-        if (m_pNextSibling)
+        }
+        if (m_pNextSibling) {
             m_pNextSibling->m_pPreviousSibling = m_pPreviousSibling;
+        }
     }
     m_pParent = nullptr;
     m_pPreviousSibling = nullptr;
@@ -122,8 +134,9 @@ void CEntity::OrphanChildren()
 
 bool CEntity::SendMessage(std::int32_t id, const SMessageArg* arg1, const SMessageArg* arg2)
 {
-    if (!m_bAttached)
+    if (!m_bAttached) {
         return false;
+    }
     SMessage message;
     message.iId = id;
     message.pArg1 = arg1;
@@ -136,14 +149,16 @@ bool CEntity::DispatchMessage(const SMessage& message)
     CDispatchFrameScope scope(this);
     SDispatchFrame& frame = scope.Frame();
     HandleMessage(message);
-    if (frame.bEntityGone)
+    if (frame.bEntityGone) {
         return true;
+    }
     for (CEntity* child = m_pFirstChild; child;) {
         frame.pChild = child;
         frame.bChildGone = false;
         child->DispatchMessage(message);
-        if (frame.bEntityGone || frame.bChildGone)
+        if (frame.bEntityGone || frame.bChildGone) {
             break;
+        }
         child = child->m_pNextSibling;
     }
     return true;

@@ -11,14 +11,16 @@ public:
     // Null when it cannot be allocated.
     static Manager* Get()
     {
-        if (!s_pInstance)
+        if (!s_pInstance) {
             s_pInstance = new (std::nothrow) Manager();
+        }
         return s_pInstance;
     }
     static void Forget(const Manager* manager)
     {
-        if (s_pInstance == manager)
+        if (s_pInstance == manager) {
             s_pInstance = nullptr;
+        }
     }
 
 private:

@@ -108,10 +108,12 @@ std::string ConfigText(const char* key, const char* fallback)
 {
     gd::CConfigSystem* config = gd::GetConfigSystem();
     std::string value;
-    if (config && config->GetElementString(key, &value))
+    if (config && config->GetElementString(key, &value)) {
         return value;
-    if (config)
+    }
+    if (config) {
         config->SetElementString(key, fallback);
+    }
     return fallback;
 }
 
@@ -128,8 +130,9 @@ EShellResult CGame::HandleAppEvent(EShellEvent event, void* argument)
     CGame& game = GetGame();
     switch (event) {
     case kEventClientSize:
-        if (argument)
+        if (argument) {
             game.OnResize(*static_cast<const SShellRect*>(argument));
+        }
         return kShellHandled;
     case kEventPluginsAttached:
         return kShellHandled;
@@ -153,15 +156,18 @@ EShellResult CGame::HandleAppEvent(EShellEvent event, void* argument)
 
 bool CGame::OnInitialise()
 {
-    if (!ShellInitialise())
+    if (!ShellInitialise()) {
         return false;
+    }
     GetTimer().Start();
-    if (!gd::GetScripting().Init())
+    if (!gd::GetScripting().Init()) {
         return Fail("Cannot initialize scripting system.");
+    }
 
     gd::CConfigSystem* config = gd::GetConfigSystem();
-    if (!config || !config->LoadConfig())
+    if (!config || !config->LoadConfig()) {
         return Fail("Cannot initialize config system.");
+    }
 
     SShellState& shell = GetShellState();
     int width = kDefaultScreenWidth;
@@ -170,10 +176,12 @@ bool CGame::OnInitialise()
     config->GetElementInt("screenWidth", &width);
     config->GetElementInt("screenHeight", &height);
     config->GetElementBool("fullScreen", &fullScreen);
-    if (shell.clientWidth == 0)
+    if (shell.clientWidth == 0) {
         shell.clientWidth = width;
-    if (shell.clientHeight == 0)
+    }
+    if (shell.clientHeight == 0) {
         shell.clientHeight = height;
+    }
 
     shell.title = "Korvath";
     shell.windowRecord.fullScreen = fullScreen ? 1 : 0;
@@ -183,11 +191,13 @@ bool CGame::OnInitialise()
 
 bool CGame::OnEngineStarted(HWND window)
 {
-    if (!ShellOpenEngine(window))
+    if (!ShellOpenEngine(window)) {
         return Fail("Error initializing Oxmire.");
+    }
     m_pCharset = ShellCharsetCalls().create(&kCharsetForeground, &kCharsetBackground);
-    if (!m_pCharset)
+    if (!m_pCharset) {
         return Fail("Cannot create raster charset.");
+    }
     gd::SetProfilerLinePrinter(&PrintProfilerLine);
 
     // The tree has one root for the program's lifetime: a game started again in the same process
@@ -195,8 +205,9 @@ bool CGame::OnEngineStarted(HWND window)
     Attach(nullptr);
     const SMessageArg name = SMessageArg::InitText("Game top level entity");
     SendSimpleMessage(kMsgSetName, &name);
-    if (!Init())
+    if (!Init()) {
         return Fail("Error initializing game.");
+    }
 
     if (m_eStartMode == kStartModeSinglePlayer) {
         StartSinglePlayer();
@@ -208,10 +219,12 @@ bool CGame::OnEngineStarted(HWND window)
 
 bool CGame::Adopt(CEntity* child, const char* name)
 {
-    if (!child->Attach(this))
+    if (!child->Attach(this)) {
         return false;
-    if (!name)
+    }
+    if (!name) {
         return true;
+    }
     const SMessageArg argument = SMessageArg::InitText(name);
     child->SendSimpleMessage(kMsgSetName, &argument);
     return true;
@@ -227,12 +240,14 @@ bool CGame::StartManagers()
 {
     pTextureManager = &gd::GetTextureManager();
     pTextureManager->Startup();
-    for (const char* folder : kTextureFolders)
+    for (const char* folder : kTextureFolders) {
         pTextureManager->AddSearchPath(folder);
+    }
 
     pAudio = gd::GetAudioSystem();
-    if (!pAudio || !pAudio->InitSoundDevice(kSoundRate, kSoundChannels) || !Adopt(pAudio, nullptr))
+    if (!pAudio || !pAudio->InitSoundDevice(kSoundRate, kSoundChannels) || !Adopt(pAudio, nullptr)) {
         return false;
+    }
     CallScriptFunction("SetAudio", pAudio);
     CallScriptFunction("LoadAudio");
     pAudio->Initialise();
@@ -250,8 +265,9 @@ bool CGame::StartManagers()
 bool CGame::StartWorldAndHandOver()
 {
     pWorld = gd::GetWorld();
-    if (!pWorld || !Adopt(pWorld, "World") || !pWorld->Init())
+    if (!pWorld || !Adopt(pWorld, "World") || !pWorld->Init()) {
         return false;
+    }
 
     CallScriptFunction("SetTrigger", &gd::GetTriggerManager());
     CallScriptFunction("SetScript", &gd::GetScripting());
@@ -267,20 +283,23 @@ bool CGame::StartWorldAndHandOver()
 bool CGame::StartInputAndMenus()
 {
     pCameraManager = gd::GetCameraManager();
-    if (!pCameraManager || !Adopt(pCameraManager, "Camera Manager"))
+    if (!pCameraManager || !Adopt(pCameraManager, "Camera Manager")) {
         return false;
+    }
     // The window's own client area: a full-screen mode may be larger than the window drawn into.
     const SShellState& shell = GetShellState();
     RECT client{0, 0, shell.clientWidth, shell.clientHeight};
-    if (shell.window && shell.window->window)
+    if (shell.window && shell.window->window) {
         GetClientRect(shell.window->window, &client);
+    }
     if (!pCameraManager->CreateViewCamera(client.right - client.left, client.bottom - client.top)) {
         return Fail("Cannot create the view camera.");
     }
 
     pInput = gd::GetInput();
-    if (!pInput || !pInput->SendSimpleMessage(kMsgInitialise) || !Adopt(pInput, "Input"))
+    if (!pInput || !pInput->SendSimpleMessage(kMsgInitialise) || !Adopt(pInput, "Input")) {
         return false;
+    }
 
     pUI = &gd::GetUIEntity();
     return pUI->Init() && Adopt(pUI, "UI");
@@ -307,11 +326,11 @@ void CGame::OnFrame()
 
 void CGame::Update(float dt)
 {
-    if (eState == kGameStateEnding) {
-        fEndCountdown -= dt;
-        if (fEndCountdown <= 0.0f || (CMultiplayer::IsServerActive() && CMultiplayer::GetPeerCount() == 0)) {
+    if (m_eState == kGameStateEnding) {
+        m_fEndCountdown -= dt;
+        if (m_fEndCountdown <= 0.0f || (CMultiplayer::IsServerActive() && CMultiplayer::GetPeerCount() == 0)) {
             StopPlaying();
-            eState = kGameStateNone;
+            m_eState = kGameStateNone;
         }
     }
 
@@ -320,8 +339,9 @@ void CGame::Update(float dt)
     {
         CProfileSection input("Input");
         SMessageArg argument = SMessageArg::InitFloat(&dt);
-        if (pInput)
+        if (pInput) {
             pInput->SendSimpleMessage(kMsgUpdate, &argument);
+        }
     }
     {
         CProfileSection multiplayer("Multiplayer");
@@ -329,21 +349,23 @@ void CGame::Update(float dt)
     }
     {
         CProfileSection menus("UI");
-        if (pUI && pUI->bMenusOpen)
+        if (pUI && pUI->bMenusOpen) {
             pUI->UpdateMenu(dt);
+        }
     }
     {
         CProfileSection world("World Update");
         // A single-player game stands still behind the menus, except on the vehicle selection.
         const bool menusHoldTheGame = pUI && pUI->bMenusOpen && pUI->iMenuState != gd::CUIEntity::kMenuVehicleSelection;
-        if (pWorld && gd::world_level::HasLevel(*pWorld) && (!menusHoldTheGame || eState != kGameStateSinglePlayer)) {
+        if (pWorld && gd::world_level::HasLevel(*pWorld) && (!menusHoldTheGame || m_eState != kGameStateSinglePlayer)) {
             gd::world_level::Update(*pWorld, dt);
         }
     }
     {
         CProfileSection audio("Audio Update");
-        if (pAudio)
+        if (pAudio) {
             pAudio->Update(dt);
+        }
     }
 }
 
@@ -362,8 +384,9 @@ void CGame::Draw(float dt)
 void CGame::DrawIdleFrame()
 {
     ox::Camera* camera = pCameraManager ? pCameraManager->GetViewCamera() : nullptr;
-    if (!camera || !ox::CameraBeginUpdate(camera))
+    if (!camera || !ox::CameraBeginUpdate(camera)) {
         return;
+    }
     ox::CameraClear(camera, &kIdleFrameColour, kClearFrameAndDepth);
     const SShellState& shell = GetShellState();
     char line[128];
@@ -377,43 +400,49 @@ void CGame::DrawIdleFrame()
 
 void CGame::OnResize(const SShellRect& rectangle)
 {
-    if (pCameraManager)
+    if (pCameraManager) {
         pCameraManager->ResizeViews(rectangle);
-    if (pUI)
+    }
+    if (pUI) {
         pUI->OnResize(rectangle);
+    }
 }
 
 bool CGame::StartSinglePlayer()
 {
-    bHost = true;
-    eState = kGameStateSinglePlayer;
+    m_bHost = true;
+    m_eState = kGameStateSinglePlayer;
     CMultiplayer::StopClient();
     CMultiplayer::StopServer();
     const std::string mapScript = GetMapScript();
-    if (!LoadMapScript(mapScript))
+    if (!LoadMapScript(mapScript)) {
         return Fail("Failed to load the map");
-    if (!LoadLevel())
+    }
+    if (!LoadLevel()) {
         return Fail("Failed to start the map");
+    }
     return true;
 }
 
 bool CGame::FailServerStart(const char* message)
 {
     ShellReportError(message);
-    if (pUI)
+    if (pUI) {
         pUI->ReturnToMainMenu();
+    }
     return false;
 }
 
 bool CGame::StartServer()
 {
-    bHost = true;
-    eState = kGameStateServer;
+    m_bHost = true;
+    m_eState = kGameStateServer;
     CMultiplayer::StopClient();
     const std::string mapScript = GetMapScript();
-    if (!LoadMapScript(mapScript))
+    if (!LoadMapScript(mapScript)) {
         return FailServerStart("Failed to load the map");
-    if (!CMultiplayer::StartServer(mapScript, iAllowedPlayers, kServerPort)) {
+    }
+    if (!CMultiplayer::StartServer(mapScript, m_iAllowedPlayers, kServerPort)) {
         return FailServerStart("Failed to start server");
     }
     if (!LoadLevel()) {
@@ -426,8 +455,8 @@ bool CGame::StartServer()
 
 bool CGame::JoinServer(const std::string& host)
 {
-    bHost = false;
-    eState = kGameStateClient;
+    m_bHost = false;
+    m_eState = kGameStateClient;
     return CMultiplayer::Connect(host, kServerPort, kClientPort);
 }
 
@@ -452,12 +481,14 @@ bool CGame::StartClient(const std::string& mapScript, int vehicleSlot)
 
 void CGame::EndGame(bool immediate, float countdown)
 {
-    if (eState == kGameStateNone || eState == kGameStateEnding)
+    if (m_eState == kGameStateNone || m_eState == kGameStateEnding) {
         return;
-    fEndCountdown = countdown;
-    eState = kGameStateEnding;
-    if (immediate)
+    }
+    m_fEndCountdown = countdown;
+    m_eState = kGameStateEnding;
+    if (immediate) {
         StopPlaying();
+    }
 }
 
 void CGame::StopPlaying()
@@ -468,26 +499,31 @@ void CGame::StopPlaying()
 
 void CGame::OnConnectionFailed()
 {
-    if (eState != kGameStateClient)
+    if (m_eState != kGameStateClient) {
         return;
-    eState = kGameStateNone;
-    if (pUI)
+    }
+    m_eState = kGameStateNone;
+    if (pUI) {
         pUI->OnConnectionFailed();
+    }
 }
 
 void CGame::OnServerDisconnected()
 {
-    if (eState != kGameStateClient)
+    if (m_eState != kGameStateClient) {
         return;
+    }
     EndGame(false, 0.0f);
-    if (pUI)
+    if (pUI) {
         pUI->OnServerDisconnected();
+    }
 }
 
 void CGame::ClearLevel()
 {
-    if (pWorld)
+    if (pWorld) {
         gd::world_level::Clear(*pWorld);
+    }
     gd::GetTriggerManager().Clear();
 }
 
@@ -503,30 +539,35 @@ std::string CGame::GetMapPath()
 
 bool CGame::LoadMapScript(const std::string& path)
 {
-    if (!gd::GetScripting().LoadScript(path))
+    if (!gd::GetScripting().LoadScript(path)) {
         return false;
+    }
     CallScriptFunction("SetLevelProperties");
-    iAllowedPlayers = static_cast<int>(CallScriptFunction<float>("GetAllowedPlayers"));
+    m_iAllowedPlayers = static_cast<int>(CallScriptFunction<float>("GetAllowedPlayers"));
     return true;
 }
 
 bool CGame::LoadLevel()
 {
     gd::GetProfiler().Reset();
-    if (CMultiplayer::IsServerActive())
+    if (CMultiplayer::IsServerActive()) {
         CMultiplayer::SetServerMapName(pWorld->levelDef.strLevelName);
-    if (!CallScriptFunction<bool>("LoadLevel"))
+    }
+    if (!CallScriptFunction<bool>("LoadLevel")) {
         return false;
+    }
     gd::world_level::PreloadResources(*pWorld);
-    if (!bHost) {
-        if (pCameraManager)
+    if (!m_bHost) {
+        if (pCameraManager) {
             pCameraManager->AddView(kClientViewPosition);
+        }
         return true;
     }
     const std::string folder = std::string(kLevelFolder) + pWorld->levelDef.strMapPath + "scripts/";
     for (const char* script : kWaypointScripts) {
-        if (!gd::GetScripting().LoadScript(folder + script))
+        if (!gd::GetScripting().LoadScript(folder + script)) {
             return false;
+        }
     }
     return CallScriptFunction<bool>("StartLevel");
 }
@@ -536,8 +577,9 @@ void CGame::OnShutdown()
     Shutdown();
     ReleaseChildren();
     Detach();
-    if (gd::CConfigSystem* config = gd::GetConfigSystem())
+    if (gd::CConfigSystem* config = gd::GetConfigSystem()) {
         config->SaveConfig();
+    }
     gd::SetProfilerLinePrinter(nullptr);
     if (m_pCharset) {
         ShellCharsetCalls().destroy(m_pCharset);
@@ -549,16 +591,19 @@ void CGame::OnShutdown()
 void CGame::Shutdown()
 {
     // Whatever was being played, the ending countdown included, stops now.
-    if (eState != kGameStateNone) {
+    if (m_eState != kGameStateNone) {
         StopPlaying();
-        eState = kGameStateNone;
+        m_eState = kGameStateNone;
     }
-    if (pModelManager)
+    if (pModelManager) {
         pModelManager->ReleaseAll();
-    if (pUI)
+    }
+    if (pUI) {
         pUI->Release();
-    if (pTextureManager)
+    }
+    if (pTextureManager) {
         pTextureManager->Shutdown();
+    }
     // The effect manager lives as long as the program; the game only lets go of it.
     pEffectManager = nullptr;
     if (pAudio) {
@@ -577,16 +622,18 @@ void CGame::Shutdown()
 
 void CGame::ReleaseChildren()
 {
-    if (pUI)
+    if (pUI) {
         pUI->Detach();
+    }
     pUI = nullptr;
     if (pInput) {
         pInput->Detach();
         delete pInput;  // saves the key bindings
         pInput = nullptr;
     }
-    if (pWorld)
+    if (pWorld) {
         pWorld->Detach();
+    }
     pWorld = nullptr;
     pModelManager = nullptr;
     pTextureManager = nullptr;
@@ -600,11 +647,13 @@ void CGame::ParseCommandLine(const std::string& argument)
         m_eStartMode = kStartModeServer;
     } else if (argument.find("-join") != std::string::npos) {
         const std::string::size_type equals = argument.find('=');
-        if (equals == std::string::npos)
+        if (equals == std::string::npos) {
             return;
+        }
         const std::string host = argument.substr(equals + 1);
-        if (host.empty())
+        if (host.empty()) {
             return;
+        }
         m_strJoinHost = host;
         m_eStartMode = kStartModeJoin;
     }

@@ -75,10 +75,10 @@ public:
     bool LoadMapScript(const std::string& path);
     bool LoadLevel();
 
-    EGameState GetState() const { return eState; }
-    float GetEndCountdown() const { return fEndCountdown; }
-    bool IsHost() const { return bHost; }
-    int GetAllowedPlayers() const { return iAllowedPlayers; }
+    EGameState GetState() const { return m_eState; }
+    float GetEndCountdown() const { return m_fEndCountdown; }
+    bool IsHost() const { return m_bHost; }
+    int GetAllowedPlayers() const { return m_iAllowedPlayers; }
     EStartMode GetStartMode() const { return m_eStartMode; }
     const std::string& GetJoinHost() const { return m_strJoinHost; }
     int GetFramesPerSecond() const { return m_iFramesPerSecond; }
@@ -112,10 +112,10 @@ private:
     // view camera, shown at once.
     void DrawIdleFrame();
 
-    EGameState eState = kGameStateNone;
-    float fEndCountdown = 0.0f;
-    bool bHost = true;
-    int iAllowedPlayers = 0;
+    EGameState m_eState = kGameStateNone;
+    float m_fEndCountdown = 0.0f;
+    bool m_bHost = true;
+    int m_iAllowedPlayers = 0;
 
     EStartMode m_eStartMode = kStartModeNone;
     std::string m_strJoinHost;

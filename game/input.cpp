@@ -35,8 +35,9 @@ void ReadDevice(IDirectInputDevice8* device, void* current, void* previous, DWOR
 {
     std::memcpy(previous, current, size);
     std::memset(current, 0, size);
-    if (!device || device->GetDeviceState(size, current) == DI_OK)
+    if (!device || device->GetDeviceState(size, current) == DI_OK) {
         return;
+    }
     std::memset(current, 0, size);
     for (int attempt = 0; attempt < kAcquireAttempts && device->Acquire() == DIERR_INPUTLOST; ++attempt) {
     }
@@ -44,8 +45,9 @@ void ReadDevice(IDirectInputDevice8* device, void* current, void* previous, DWOR
 
 void ReleaseDevice(IDirectInputDevice8*& device)
 {
-    if (!device)
+    if (!device) {
         return;
+    }
     device->Unacquire();
     device->Release();
     device = nullptr;
@@ -77,10 +79,12 @@ CInput::CInput(const CTimer& timer) : m_timer(timer) {}
 CInput::~CInput()
 {
     ReleaseDevices();
-    if (m_pConfig)
+    if (m_pConfig) {
         m_pConfig->SaveKeyBindings();
-    if (g_pInput == this)
+    }
+    if (g_pInput == this) {
         g_pInput = nullptr;
+    }
 }
 
 bool CInput::HandleMessage(const SMessage& message)
@@ -104,8 +108,9 @@ bool CInput::Init(CConfigSystem* config)
 
     ReleaseDevices();
     void* created = nullptr;
-    if (DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &created, nullptr) != DI_OK)
+    if (DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &created, nullptr) != DI_OK) {
         return false;
+    }
     m_pDirectInput = static_cast<IDirectInput8*>(created);
     if (!OpenDevice(m_pDirectInput, GUID_SysKeyboard, c_dfDIKeyboard, &m_pKeyboard) ||
         !OpenDevice(m_pDirectInput, GUID_SysMouse, c_dfDIMouse2, &m_pMouse)) {
@@ -129,8 +134,9 @@ void CInput::ReleaseDevices()
 void CInput::Poll(float dt)
 {
     m_fPollAccumulator += dt;
-    if (m_fPollAccumulator <= kPollInterval)
+    if (m_fPollAccumulator <= kPollInterval) {
         return;
+    }
     ReadDevice(m_pKeyboard, m_currentKeys, m_previousKeys, sizeof(m_currentKeys));
     ReadDevice(m_pMouse, &m_currentMouse, &m_previousMouse, sizeof(m_currentMouse));
     ProcessKeys();
@@ -138,15 +144,17 @@ void CInput::Poll(float dt)
     // is kept. Computed at once: stepping a float down from a long frame could never get there.
     const double step = kPollInterval;
     double rest = static_cast<double>(m_fPollAccumulator) - step;
-    if (rest > step)
+    if (rest > step) {
         rest -= step * std::ceil(rest / step - 1.0);
+    }
     m_fPollAccumulator = static_cast<float>(rest);
 }
 
 void CInput::ProcessKeys()
 {
-    if (ProcessMouseButtons())
+    if (ProcessMouseButtons()) {
         return;
+    }
     ProcessMouseMovement();
     ProcessKeyboard();
 }
@@ -173,16 +181,20 @@ bool CInput::ProcessMouseButtons()
         const BYTE before = m_previousMouse.rgbButtons[button];
         if (Pressed(now, before)) {
             const double time = m_timer.GetTime();
-            if (time - m_fLastPressTime < kDoubleClickSeconds)
+            if (time - m_fLastPressTime < kDoubleClickSeconds) {
                 SendToMenus(kMsgMouseButtonDoubleClick, button);
+            }
             m_fLastPressTime = time;
-            if (OpenSpawnMenuWhenWaiting())
+            if (OpenSpawnMenuWhenWaiting()) {
                 return true;
-            if (!SendToMenus(kMsgMouseButtonPressed, button) && action != kKeyActionNone)
+            }
+            if (!SendToMenus(kMsgMouseButtonPressed, button) && action != kKeyActionNone) {
                 ApplyAction(action, true);
+            }
         } else if (Released(now, before)) {
-            if (!SendToMenus(kMsgMouseButtonReleased, button) && action != kKeyActionNone)
+            if (!SendToMenus(kMsgMouseButtonReleased, button) && action != kKeyActionNone) {
                 ApplyAction(action, false);
+            }
         }
     }
     return false;
@@ -195,13 +207,16 @@ void CInput::ProcessMouseMovement()
         (static_cast<float>(m_previousMouse.lX) + static_cast<float>(m_currentMouse.lX)) / 2.0f,
         (static_cast<float>(m_previousMouse.lY) + static_cast<float>(m_currentMouse.lY)) / 2.0f,
     };
-    if (SendToMenus(kMsgMouseMoved, SMessageArg::InitPair(movement)))
+    if (SendToMenus(kMsgMouseMoved, SMessageArg::InitPair(movement))) {
         return;
-    if (m_bInvertMouse)
+    }
+    if (m_bInvertMouse) {
         movement[1] = -movement[1];
+    }
     CInputVehicle* vehicle = GetInputNeighbours().pWorld->GetLocalVehicle();
-    if (vehicle)
+    if (vehicle) {
         vehicle->SetAimMovement(movement[0] * m_fMouseSensitivity, movement[1] * m_fMouseSensitivity);
+    }
 }
 
 void CInput::ProcessKeyboard()
@@ -210,17 +225,22 @@ void CInput::ProcessKeyboard()
         const EKeyAction action = m_pConfig ? m_pConfig->GetKeyAction(code) : kKeyActionNone;
         if (Pressed(m_currentKeys[code], m_previousKeys[code])) {
             // ESC stays with the menus while the player waits to spawn.
-            if (code != DIK_ESCAPE && OpenSpawnMenuWhenWaiting())
+            if (code != DIK_ESCAPE && OpenSpawnMenuWhenWaiting()) {
                 return;
-            if (SendToMenus(kMsgKeyPressed, code))
+            }
+            if (SendToMenus(kMsgKeyPressed, code)) {
                 continue;
-            if (action != kKeyActionNone)
+            }
+            if (action != kKeyActionNone) {
                 ApplyAction(action, true);
-            if (m_bDebugKeys)
+            }
+            if (m_bDebugKeys) {
                 ApplyDeveloperKey(code);
+            }
         } else if (Released(m_currentKeys[code], m_previousKeys[code])) {
-            if (!SendToMenus(kMsgKeyReleased, code) && action != kKeyActionNone)
+            if (!SendToMenus(kMsgKeyReleased, code) && action != kKeyActionNone) {
                 ApplyAction(action, false);
+            }
         }
     }
 }
@@ -229,8 +249,9 @@ void CInput::ApplyAction(EKeyAction action, bool pressed)
 {
     CInputWorld& world = *GetInputNeighbours().pWorld;
     CInputVehicle* vehicle = world.GetLocalVehicle();
-    if (!vehicle)
+    if (!vehicle) {
         return;
+    }
     switch (action) {
     case kKeyActionForward:
         vehicle->SetForward(pressed);
@@ -279,8 +300,9 @@ void CInput::ApplyDeveloperKey(int scanCode)
         neighbours.pCameras->SelectNextView();
         break;
     case DIK_F3:
-        if (CInputVehicle* vehicle = neighbours.pWorld->GetLocalVehicle())
+        if (CInputVehicle* vehicle = neighbours.pWorld->GetLocalVehicle()) {
             neighbours.pCameras->SelectViewOfVehicle(vehicle);
+        }
         break;
     case DIK_F4:
         neighbours.pAIDebug->ToggleRoadWarriorLines();
@@ -307,8 +329,9 @@ void CInput::ApplyDeveloperKey(int scanCode)
 
 CInput* GetInput()
 {
-    if (!g_pInput)
+    if (!g_pInput) {
         g_pInput = new (std::nothrow) CInput();
+    }
     return g_pInput;
 }
 

@@ -42,10 +42,12 @@ const char* const kMouseButtonNames[CInput::kMouseButtonCount] = {"MOUSE1", "MOU
 std::array<const char*, CInput::kKeyCount> MakeKeyNameTable()
 {
     std::array<const char*, CInput::kKeyCount> table{};
-    for (int code : kUnnamedKeys)
+    for (int code : kUnnamedKeys) {
         table[code] = "";
-    for (const SKeyName& key : kKeyNames)
+    }
+    for (const SKeyName& key : kKeyNames) {
         table[key.iCode] = key.szName;
+    }
     return table;
 }
 
@@ -54,22 +56,25 @@ std::array<const char*, CInput::kKeyCount> MakeKeyNameTable()
 const char* CInput::GetKeyName(int scanCode)
 {
     static const std::array<const char*, kKeyCount> table = MakeKeyNameTable();
-    if (scanCode < 0 || scanCode >= kKeyCount)
+    if (scanCode < 0 || scanCode >= kKeyCount) {
         return nullptr;
+    }
     return table[scanCode];
 }
 
 const char* CInput::GetMouseButtonName(int button)
 {
-    if (button < 0 || button >= kMouseButtonCount)
+    if (button < 0 || button >= kMouseButtonCount) {
         return nullptr;
+    }
     return kMouseButtonNames[button];
 }
 
 const char* CInput::GetActionKeyName(EKeyAction action) const
 {
-    if (action == kKeyActionNone || !m_pConfig)
+    if (action == kKeyActionNone || !m_pConfig) {
         return "";
+    }
     const int key = m_pConfig->FindKeyForAction(action);
     if (key >= 0) {
         const char* name = GetKeyName(key);

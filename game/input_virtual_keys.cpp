@@ -35,8 +35,9 @@ constexpr std::pair<SDL_Keycode, UINT> kPunctuationKeys[] = {
 std::array<UINT, CInput::kKeyCount> MakeLayoutIndependentTable()
 {
     std::array<UINT, CInput::kKeyCount> table{};
-    for (const SKeyCode& key : kLayoutIndependentKeys)
+    for (const SKeyCode& key : kLayoutIndependentKeys) {
         table[key.iScanCode] = key.uVirtualKey;
+    }
     return table;
 }
 
@@ -46,21 +47,25 @@ std::array<int, CInput::kKeyCount> MakeSdlScancodeTable()
     std::array<int, CInput::kKeyCount> table{};
     for (int sdl = SDL_NUM_SCANCODES - 1; sdl > 0; --sdl) {
         const int code = win32::KeyIndexFromSdlScancode(sdl);
-        if (code != 0)
+        if (code != 0) {
             table[code] = sdl;
+        }
     }
     return table;
 }
 
 UINT VirtualKeyOfCharacter(SDL_Keycode character)
 {
-    if (character >= 'a' && character <= 'z')
+    if (character >= 'a' && character <= 'z') {
         return static_cast<UINT>(character - 'a' + 'A');
-    if (character >= '0' && character <= '9')
+    }
+    if (character >= '0' && character <= '9') {
         return static_cast<UINT>(character);
+    }
     for (const auto& key : kPunctuationKeys) {
-        if (key.first == character)
+        if (key.first == character) {
             return key.second;
+        }
     }
     return 0;
 }
@@ -71,17 +76,20 @@ UINT CInput::ScanCodeToVirtualKey(int scanCode)
 {
     static const std::array<UINT, kKeyCount> fixed = MakeLayoutIndependentTable();
     static const std::array<int, kKeyCount> sdlScancodes = MakeSdlScancodeTable();
-    if (scanCode < 0 || scanCode >= kKeyCount)
+    if (scanCode < 0 || scanCode >= kKeyCount) {
         return 0;
-    if (fixed[scanCode] != 0)
+    }
+    if (fixed[scanCode] != 0) {
         return fixed[scanCode];
+    }
     // Character keys follow the keyboard layout in use (on some layouts the key in the place of Q
     // types A); a character without a key code of its own, or no layout yet (no window), falls back to
     // the key's place on the standard layout.
     const int sdl = sdlScancodes[scanCode];
     const UINT layoutKey = sdl ? VirtualKeyOfCharacter(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sdl))) : 0;
-    if (layoutKey != 0)
+    if (layoutKey != 0) {
         return layoutKey;
+    }
     const bool standardCharacter = scanCode < static_cast<int>(sizeof(kStandardCharacters)) - 1;
     return standardCharacter ? VirtualKeyOfCharacter(kStandardCharacters[scanCode]) : 0;
 }

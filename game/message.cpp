@@ -97,20 +97,24 @@ void SMessageArg::GetPair(float* x, float* y) const
 {
     const bool valid = iType == kPair && pValue;
     const float* pair = static_cast<const float*>(pValue);
-    if (x)
+    if (x) {
         *x = valid ? pair[0] : 0.0f;
-    if (y)
+    }
+    if (y) {
         *y = valid ? pair[1] : 0.0f;
+    }
 }
 
 void SMessageArg::GetPeerId(void* out8Bytes) const
 {
-    if (!out8Bytes)
+    if (!out8Bytes) {
         return;
-    if (iType == kPeerId && pValue)
+    }
+    if (iType == kPeerId && pValue) {
         std::memcpy(out8Bytes, pValue, 8);
-    else
+    } else {
         std::memset(out8Bytes, 0, 8);
+    }
 }
 
 std::string SMessageArg::GetString() const
@@ -120,26 +124,30 @@ std::string SMessageArg::GetString() const
 
 void SMessageArg::SetBool(bool value) const
 {
-    if (iType == kBool && pValue)
+    if (iType == kBool && pValue) {
         *static_cast<bool*>(pValue) = value;
+    }
 }
 
 void SMessageArg::SetInt(std::int32_t value) const
 {
-    if (iType == kInt && pValue)
+    if (iType == kInt && pValue) {
         *static_cast<std::int32_t*>(pValue) = value;
+    }
 }
 
 void SMessageArg::SetFloat(float value) const
 {
-    if (iType == kFloat && pValue)
+    if (iType == kFloat && pValue) {
         *static_cast<float*>(pValue) = value;
+    }
 }
 
 void SMessageArg::SetPair(float x, float y) const
 {
-    if (iType != kPair || !pValue)
+    if (iType != kPair || !pValue) {
         return;
+    }
     float* pair = static_cast<float*>(pValue);
     pair[0] = x;
     pair[1] = y;
@@ -147,6 +155,7 @@ void SMessageArg::SetPair(float x, float y) const
 
 void SMessageArg::SetString(const char* text) const
 {
-    if (iType == kString && pValue)
+    if (iType == kString && pValue) {
         *static_cast<std::string*>(pValue) = text ? text : "";
+    }
 }

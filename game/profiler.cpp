@@ -15,8 +15,9 @@ ProfilerLinePrinter g_printer = nullptr;
 
 float Share(const SProfileSection& section)
 {
-    if (section.lstHistory.empty())
+    if (section.lstHistory.empty()) {
         return 0.0f;
+    }
     const float sum = std::accumulate(section.lstHistory.begin(), section.lstHistory.end(), 0.0f);
     return sum / static_cast<float>(section.lstHistory.size());
 }
@@ -25,8 +26,9 @@ template <class... Args> void PrintLine(std::int32_t* row, const char* format, A
 {
     char line[kLineSize];
     std::snprintf(line, sizeof(line), format, args...);
-    if (g_printer)
+    if (g_printer) {
         g_printer(line, kReportColumn, *row, kReportFlags);
+    }
     ++*row;
 }
 
@@ -62,16 +64,18 @@ void CProfiler::Start(const std::string& name)
 
 void CProfiler::End(const std::string& name)
 {
-    if (m_lstOpen.empty() || m_lstOpen.back()->strName != name)
+    if (m_lstOpen.empty() || m_lstOpen.back()->strName != name) {
         return;
+    }
     SProfileSection& section = *m_lstOpen.back();
     const float duration = static_cast<float>(m_timer.GetTime() - section.fStartTime);
     ++section.iCalls;
     section.fFrameTime = section.fFrameTime + duration - section.fChildTime;
     section.fChildTime = 0.0f;
     m_lstOpen.pop_back();
-    if (!m_lstOpen.empty())
+    if (!m_lstOpen.empty()) {
         m_lstOpen.back()->fChildTime += duration;
+    }
 }
 
 void CProfiler::AccountFrame()
@@ -81,13 +85,15 @@ void CProfiler::AccountFrame()
         m_fFrameTotal += entry.second->fFrameTime;
         entry.second->fTotalTime += entry.second->fFrameTime;
     }
-    if (m_fFrameTotal == 0.0f)
+    if (m_fFrameTotal == 0.0f) {
         return;
+    }
     for (const auto& entry : m_mapSections) {
         SProfileSection& section = *entry.second;
         section.lstHistory.push_back(section.fFrameTime / m_fFrameTotal);
-        if (section.lstHistory.size() > static_cast<std::size_t>(kHistoryLength))
+        if (section.lstHistory.size() > static_cast<std::size_t>(kHistoryLength)) {
             section.lstHistory.pop_front();
+        }
         section.fFrameTime = 0.0f;
     }
 }
@@ -107,8 +113,9 @@ void CProfiler::BeginFrame()
 
 void CProfiler::DrawReport(std::int32_t* row) const
 {
-    if (!bShowReport)
+    if (!bShowReport) {
         return;
+    }
     PrintLine(row, "CPU Percent:");
     for (const SProfileSection* section : m_vecSections) {
         const float share = Share(*section);
@@ -141,8 +148,9 @@ std::int32_t CProfiler::GetCallCount(const std::string& name) const
 float CProfiler::GetAverageTime(const std::string& name) const
 {
     const SProfileSection* section = Find(name);
-    if (!section || section->iCalls == 0)
+    if (!section || section->iCalls == 0) {
         return 0.0f;
+    }
     return section->fTotalTime / static_cast<float>(section->iCalls);
 }
 

@@ -23,11 +23,13 @@ std::int64_t CTimer::CurrentReading() const
 
 void CTimer::Start()
 {
-    if (!m_bValid)
+    if (!m_bValid) {
         return;
+    }
     const std::int64_t live = LiveCounter();
-    if (m_bPaused)
+    if (m_bPaused) {
         m_iStartCount += live - m_iFrozenCount;
+    }
     m_iFrozenCount = 0;
     m_iLastCount = live;
     m_bPaused = false;
@@ -35,8 +37,9 @@ void CTimer::Start()
 
 void CTimer::Pause()
 {
-    if (!m_bValid || m_bPaused)
+    if (!m_bValid || m_bPaused) {
         return;
+    }
     const std::int64_t now = CurrentReading();
     m_iFrozenCount = now;
     m_iLastCount = now;
@@ -45,15 +48,17 @@ void CTimer::Pause()
 
 void CTimer::Step()
 {
-    if (!m_bValid)
+    if (!m_bValid) {
         return;
+    }
     m_iFrozenCount += m_iFrequency / 10;
 }
 
 void CTimer::Reset()
 {
-    if (!m_bValid)
+    if (!m_bValid) {
         return;
+    }
     const std::int64_t now = CurrentReading();
     m_iStartCount = now;
     m_iLastCount = now;
@@ -63,15 +68,17 @@ void CTimer::Reset()
 
 double CTimer::GetTime() const
 {
-    if (!m_bValid)
+    if (!m_bValid) {
         return -1.0;
+    }
     return static_cast<double>(CurrentReading()) / static_cast<double>(m_iFrequency);
 }
 
 double CTimer::GetElapsed()
 {
-    if (!m_bValid)
+    if (!m_bValid) {
         return -1.0;
+    }
     const std::int64_t now = CurrentReading();
     const double elapsed = static_cast<double>(now - m_iLastCount) / static_cast<double>(m_iFrequency);
     m_iLastCount = now;
@@ -80,8 +87,9 @@ double CTimer::GetElapsed()
 
 double CTimer::GetRunTime() const
 {
-    if (!m_bValid)
+    if (!m_bValid) {
         return -1.0;
+    }
     return static_cast<double>(CurrentReading() - m_iStartCount) / static_cast<double>(m_iFrequency);
 }
 

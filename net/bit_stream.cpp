@@ -19,15 +19,17 @@ unsigned char* Allocate(int bytes)
 
 template <typename T> void ToLittleEndian(T value, unsigned char* bytes)
 {
-    for (size_t i = 0; i < sizeof(T); ++i)
+    for (size_t i = 0; i < sizeof(T); ++i) {
         bytes[i] = static_cast<unsigned char>(static_cast<uint64_t>(value) >> (8 * i));
+    }
 }
 
 template <typename T> T FromLittleEndian(const unsigned char* bytes)
 {
     uint64_t value = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
+    for (size_t i = 0; i < sizeof(T); ++i) {
         value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    }
     return static_cast<T>(value);
 }
 
@@ -37,11 +39,11 @@ CBitStream::CBitStream() : CBitStream(kDefaultBytes) {}
 
 CBitStream::CBitStream(int bytes) : CBitStream(Allocate(bytes), std::max(bytes, 0), true)
 {
-    bitsUsed_ = 0;
+    m_bitsUsed = 0;
 }
 
 CBitStream::CBitStream(unsigned char* data, int bytes, bool owns)
-    : bitsUsed_(bytes * 8), bitsAllocated_(bytes * 8), data_(data), ownsData_(owns), bufferBytes_(data ? bytes : 0)
+    : m_bitsUsed(bytes * 8), m_bitsAllocated(bytes * 8), m_data(data), m_ownsData(owns), m_bufferBytes(data ? bytes : 0)
 {
 }
 
@@ -51,119 +53,130 @@ CBitStream::~CBitStream()
 }
 
 CBitStream::CBitStream(CBitStream&& other) noexcept
-    : bitsUsed_(other.bitsUsed_),
-      bitsAllocated_(other.bitsAllocated_),
-      readPosition_(other.readPosition_),
-      data_(other.data_),
-      ownsData_(other.ownsData_),
-      bufferBytes_(other.bufferBytes_)
+    : m_bitsUsed(other.m_bitsUsed),
+      m_bitsAllocated(other.m_bitsAllocated),
+      m_readPosition(other.m_readPosition),
+      m_data(other.m_data),
+      m_ownsData(other.m_ownsData),
+      m_bufferBytes(other.m_bufferBytes)
 {
-    other.data_ = nullptr;
-    other.ownsData_ = false;
-    other.bufferBytes_ = other.bitsUsed_ = other.bitsAllocated_ = other.readPosition_ = 0;
+    other.m_data = nullptr;
+    other.m_ownsData = false;
+    other.m_bufferBytes = other.m_bitsUsed = other.m_bitsAllocated = other.m_readPosition = 0;
 }
 
 CBitStream& CBitStream::operator=(CBitStream&& other) noexcept
 {
     if (this != &other) {
         Release();
-        bitsUsed_ = other.bitsUsed_;
-        bitsAllocated_ = other.bitsAllocated_;
-        readPosition_ = other.readPosition_;
-        data_ = other.data_;
-        ownsData_ = other.ownsData_;
-        bufferBytes_ = other.bufferBytes_;
-        other.data_ = nullptr;
-        other.ownsData_ = false;
-        other.bufferBytes_ = other.bitsUsed_ = other.bitsAllocated_ = other.readPosition_ = 0;
+        m_bitsUsed = other.m_bitsUsed;
+        m_bitsAllocated = other.m_bitsAllocated;
+        m_readPosition = other.m_readPosition;
+        m_data = other.m_data;
+        m_ownsData = other.m_ownsData;
+        m_bufferBytes = other.m_bufferBytes;
+        other.m_data = nullptr;
+        other.m_ownsData = false;
+        other.m_bufferBytes = other.m_bitsUsed = other.m_bitsAllocated = other.m_readPosition = 0;
     }
     return *this;
 }
 
 void CBitStream::Release()
 {
-    if (ownsData_)
-        std::free(data_);
-    data_ = nullptr;
+    if (m_ownsData) {
+        std::free(m_data);
+    }
+    m_data = nullptr;
 }
 
 CBitStream CBitStream::CBitStreamFromData(const unsigned char* bytes, int length, bool copy)
 {
     length = std::max(length, 0);
-    if (!copy)
+    if (!copy) {
         return CBitStream(const_cast<unsigned char*>(bytes), length, false);
+    }
     unsigned char* own = Allocate(length);
-    if (own)
+    if (own) {
         std::memcpy(own, bytes, static_cast<size_t>(length));
+    }
     return CBitStream(own, length, true);
 }
 
 void CBitStream::TakeOwnership()
 {
-    if (ownsData_)
+    if (m_ownsData) {
         return;
-    const int bytes = bitsAllocated_ < 1 ? 0 : std::min((bitsAllocated_ + 7) / 8, bufferBytes_);
+    }
+    const int bytes = m_bitsAllocated < 1 ? 0 : std::min((m_bitsAllocated + 7) / 8, m_bufferBytes);
     unsigned char* own = Allocate(bytes);
-    if (own)
-        std::memcpy(own, data_, static_cast<size_t>(bytes));
-    data_ = own;
-    bufferBytes_ = bytes;
-    ownsData_ = true;
+    if (own) {
+        std::memcpy(own, m_data, static_cast<size_t>(bytes));
+    }
+    m_data = own;
+    m_bufferBytes = bytes;
+    m_ownsData = true;
 }
 
 void CBitStream::Reset()
 {
-    bitsUsed_ = 0;
-    readPosition_ = 0;
+    m_bitsUsed = 0;
+    m_readPosition = 0;
 }
 
 void CBitStream::ResetReadPosition()
 {
-    readPosition_ = 0;
+    m_readPosition = 0;
 }
 
 // Reserves twice what is needed whenever the next bit would fall beyond the buffer, so that a
 // message built field by field reallocates only a few times.
 void CBitStream::Grow(int count)
 {
-    if (count <= 0)
+    if (count <= 0) {
         return;
+    }
     // A write never touches borrowed bytes: the stream copies them first.
     TakeOwnership();
-    int64_t needed = static_cast<int64_t>(bitsUsed_) + count;
-    if (needed > 0 && (needed - 1) / 8 >= bufferBytes_) {
+    int64_t needed = static_cast<int64_t>(m_bitsUsed) + count;
+    if (needed > 0 && (needed - 1) / 8 >= m_bufferBytes) {
         needed *= 2;
         const int bytes = static_cast<int>((needed + 7) / 8);
-        auto* grown = static_cast<unsigned char*>(std::realloc(data_, static_cast<size_t>(bytes)));
-        if (!grown)
+        auto* grown = static_cast<unsigned char*>(std::realloc(m_data, static_cast<size_t>(bytes)));
+        if (!grown) {
             std::abort();
-        std::memset(grown + bufferBytes_, 0, static_cast<size_t>(bytes - bufferBytes_));
-        data_ = grown;
-        bufferBytes_ = bytes;
+        }
+        std::memset(grown + m_bufferBytes, 0, static_cast<size_t>(bytes - m_bufferBytes));
+        m_data = grown;
+        m_bufferBytes = bytes;
     }
-    if (needed > bitsAllocated_)
-        bitsAllocated_ = static_cast<int>(needed);
+    if (needed > m_bitsAllocated) {
+        m_bitsAllocated = static_cast<int>(needed);
+    }
 }
 
 void CBitStream::WriteBits(const unsigned char* source, int count, bool rightAligned)
 {
-    if (count <= 0)
+    if (count <= 0) {
         return;
+    }
     Grow(count);
-    const int offset = bitsUsed_ % 8;
+    const int offset = m_bitsUsed % 8;
     while (count > 0) {
         unsigned char b = *source++;
-        if (count < 8 && rightAligned)
+        if (count < 8 && rightAligned) {
             b = static_cast<unsigned char>(b << (8 - count));
-        unsigned char* target = data_ + bitsUsed_ / 8;
+        }
+        unsigned char* target = m_data + m_bitsUsed / 8;
         if (offset == 0) {
             *target = b;
         } else {
             *target |= static_cast<unsigned char>(b >> offset);
-            if (8 - offset < count)
+            if (8 - offset < count) {
                 target[1] = static_cast<unsigned char>(b << (8 - offset));
+            }
         }
-        bitsUsed_ += count < 8 ? count : 8;
+        m_bitsUsed += count < 8 ? count : 8;
         count -= 8;
     }
 }
@@ -182,10 +195,11 @@ void CBitStream::WriteOne()
 
 void CBitStream::WriteBool(bool value)
 {
-    if (value)
+    if (value) {
         WriteOne();
-    else
+    } else {
         WriteZero();
+    }
 }
 
 void CBitStream::WriteBytes(const void* source, int count)
@@ -301,67 +315,72 @@ void CBitStream::WriteCompressedInt32(int32_t value)
 
 void CBitStream::AlignWrite()
 {
-    if (bitsUsed_ % 8 != 0) {
-        const int padding = 8 - bitsUsed_ % 8;
+    if (m_bitsUsed % 8 != 0) {
+        const int padding = 8 - m_bitsUsed % 8;
         Grow(padding);
-        bitsUsed_ += padding;
+        m_bitsUsed += padding;
     }
 }
 
 void CBitStream::WriteAligned(const void* source, int count)
 {
     AlignWrite();
-    if (count <= 0)
+    if (count <= 0) {
         return;
+    }
     Grow(count * 8);
-    std::memcpy(data_ + bitsUsed_ / 8, source, static_cast<size_t>(count));
-    bitsUsed_ += count * 8;
+    std::memcpy(m_data + m_bitsUsed / 8, source, static_cast<size_t>(count));
+    m_bitsUsed += count * 8;
 }
 
 void CBitStream::ReplaceData(const unsigned char* source, int countBits)
 {
-    if (countBits < 1)
+    if (countBits < 1) {
         return;
+    }
     Grow(countBits);
-    std::memcpy(data_, source, static_cast<size_t>((countBits + 7) / 8));
-    bitsUsed_ = countBits;
+    std::memcpy(m_data, source, static_cast<size_t>((countBits + 7) / 8));
+    m_bitsUsed = countBits;
 }
 
 void CBitStream::SetWriteBits(int count)
 {
-    bitsUsed_ = std::max(count, 0);
+    m_bitsUsed = std::max(count, 0);
 }
 
 void CBitStream::SetCapacityBits(int count)
 {
-    bitsAllocated_ = count;
+    m_bitsAllocated = count;
 }
 
 // Bits beyond the real buffer are never read, whatever SetWriteBits or SkipBits made of the counts.
 bool CBitStream::CanRead(int count) const
 {
-    const int64_t end = static_cast<int64_t>(readPosition_) + count;
-    return count >= 0 && readPosition_ >= 0 && end <= bitsUsed_ && end <= static_cast<int64_t>(bufferBytes_) * 8;
+    const int64_t end = static_cast<int64_t>(m_readPosition) + count;
+    return count >= 0 && m_readPosition >= 0 && end <= m_bitsUsed && end <= static_cast<int64_t>(m_bufferBytes) * 8;
 }
 
 bool CBitStream::ReadBits(unsigned char* destination, int count, bool rightAligned)
 {
-    if (!CanRead(count))
+    if (!CanRead(count)) {
         return false;
+    }
     std::memset(destination, 0, static_cast<size_t>((count + 7) / 8));
-    const int offset = readPosition_ % 8;
+    const int offset = m_readPosition % 8;
     while (count > 0) {
-        const unsigned char* from = data_ + readPosition_ / 8;
+        const unsigned char* from = m_data + m_readPosition / 8;
         *destination |= static_cast<unsigned char>(from[0] << offset);
-        if (offset > 0 && count > 8 - offset)
+        if (offset > 0 && count > 8 - offset) {
             *destination |= static_cast<unsigned char>(from[1] >> (8 - offset));
+        }
         count -= 8;
         if (count < 0) {
-            if (rightAligned)
+            if (rightAligned) {
                 *destination = static_cast<unsigned char>(*destination >> -count);
-            readPosition_ += 8 + count;
+            }
+            m_readPosition += 8 + count;
         } else {
-            readPosition_ += 8;
+            m_readPosition += 8;
         }
         ++destination;
     }
@@ -371,24 +390,27 @@ bool CBitStream::ReadBits(unsigned char* destination, int count, bool rightAlign
 bool CBitStream::ReadBool(bool* out)
 {
     unsigned char bit;
-    if (!ReadBits(&bit, 1, true))
+    if (!ReadBits(&bit, 1, true)) {
         return false;
+    }
     *out = bit != 0;
     return true;
 }
 
 bool CBitStream::ReadBytes(void* destination, int count)
 {
-    if (count > INT_MAX / 8)
+    if (count > INT_MAX / 8) {
         return false;
+    }
     return ReadBits(static_cast<unsigned char*>(destination), count * 8, true);
 }
 
 template <typename T> bool CBitStream::ReadRawValue(T* out)
 {
     unsigned char bytes[sizeof(T)];
-    if (!ReadBits(bytes, 8 * sizeof(T), true))
+    if (!ReadBits(bytes, 8 * sizeof(T), true)) {
         return false;
+    }
     *out = FromLittleEndian<T>(bytes);
     return true;
 }
@@ -425,8 +447,9 @@ bool CBitStream::ReadUInt64(uint64_t* out)
 bool CBitStream::ReadFloat(float* out)
 {
     uint32_t bits;
-    if (!ReadUInt32(&bits))
+    if (!ReadUInt32(&bits)) {
         return false;
+    }
     std::memcpy(out, &bits, sizeof bits);
     return true;
 }
@@ -434,8 +457,9 @@ bool CBitStream::ReadFloat(float* out)
 bool CBitStream::ReadDouble(double* out)
 {
     uint64_t bits;
-    if (!ReadUInt64(&bits))
+    if (!ReadUInt64(&bits)) {
         return false;
+    }
     std::memcpy(out, &bits, sizeof bits);
     return true;
 }
@@ -445,18 +469,23 @@ bool CBitStream::ReadCompressed(unsigned char* destination, int sizeBits, bool u
     const unsigned char fill = unsignedData ? 0x00 : 0xFF;
     bool bit;
     for (int i = sizeBits / 8 - 1; i > 0; --i) {
-        if (!ReadBool(&bit))
+        if (!ReadBool(&bit)) {
             return false;
-        if (!bit)
+        }
+        if (!bit) {
             return ReadBits(destination, (i + 1) * 8, true);
+        }
         destination[i] = fill;
     }
-    if (!ReadBool(&bit))
+    if (!ReadBool(&bit)) {
         return false;
-    if (!bit)
+    }
+    if (!bit) {
         return ReadBits(destination, 8, true);
-    if (!ReadBits(destination, 4, true))
+    }
+    if (!ReadBits(destination, 4, true)) {
         return false;
+    }
     destination[0] |= fill & 0xF0;
     return true;
 }
@@ -464,8 +493,9 @@ bool CBitStream::ReadCompressed(unsigned char* destination, int sizeBits, bool u
 template <typename T> bool CBitStream::ReadCompressedValue(T* out, bool unsignedData)
 {
     unsigned char bytes[sizeof(T)] = {};
-    if (!ReadCompressed(bytes, 8 * sizeof(T), unsignedData))
+    if (!ReadCompressed(bytes, 8 * sizeof(T), unsignedData)) {
         return false;
+    }
     *out = FromLittleEndian<T>(bytes);
     return true;
 }
@@ -497,46 +527,50 @@ bool CBitStream::ReadCompressedInt32(int32_t* out)
 
 void CBitStream::AlignRead()
 {
-    if (readPosition_ % 8 != 0)
-        readPosition_ += 8 - readPosition_ % 8;
+    if (m_readPosition % 8 != 0) {
+        m_readPosition += 8 - m_readPosition % 8;
+    }
 }
 
 bool CBitStream::ReadAligned(void* destination, int count)
 {
-    if (count < 1 || count > INT_MAX / 8)
+    if (count < 1 || count > INT_MAX / 8) {
         return false;
+    }
     AlignRead();
-    if (!CanRead(count * 8))
+    if (!CanRead(count * 8)) {
         return false;
-    std::memcpy(destination, data_ + readPosition_ / 8, static_cast<size_t>(count));
-    readPosition_ += count * 8;
+    }
+    std::memcpy(destination, m_data + m_readPosition / 8, static_cast<size_t>(count));
+    m_readPosition += count * 8;
     return true;
 }
 
 void CBitStream::SkipBits(int count)
 {
-    readPosition_ += count;
+    m_readPosition += count;
 }
 
 int CBitStream::CopyOut(std::unique_ptr<unsigned char[]>* out) const
 {
     const int bytes = BytesUsed();
     out->reset(new unsigned char[static_cast<size_t>(bytes)]());
-    std::memcpy(out->get(), data_, static_cast<size_t>(std::min(bytes, bufferBytes_)));
-    return bitsUsed_;
+    std::memcpy(out->get(), m_data, static_cast<size_t>(std::min(bytes, m_bufferBytes)));
+    return m_bitsUsed;
 }
 
 void CBitStream::DumpBits() const
 {
-    if (bitsUsed_ <= 0) {
+    if (m_bitsUsed <= 0) {
         std::printf("No bits\n");
         return;
     }
-    const int bytes = std::min(BytesUsed(), bufferBytes_);
+    const int bytes = std::min(BytesUsed(), m_bufferBytes);
     for (int byte = 0; byte < bytes; ++byte) {
-        const int last = byte == BytesUsed() - 1 ? (bitsUsed_ - 1) % 8 + 1 : 8;
-        for (int bit = 0; bit < last; ++bit)
-            std::putchar(data_[byte] & (0x80 >> bit) ? '1' : '0');
+        const int last = byte == BytesUsed() - 1 ? (m_bitsUsed - 1) % 8 + 1 : 8;
+        for (int bit = 0; bit < last; ++bit) {
+            std::putchar(m_data[byte] & (0x80 >> bit) ? '1' : '0');
+        }
         std::putchar(' ');
     }
     std::putchar('\n');

@@ -94,13 +94,13 @@ public:
     bool ReadAligned(void* destination, int count);
     void SkipBits(int count);
 
-    int BitsUsed() const { return bitsUsed_; }
-    int BytesUsed() const { return (bitsUsed_ + 7) / 8; }
-    int CapacityBits() const { return bitsAllocated_; }
-    int ReadPosition() const { return readPosition_; }
-    int UnreadBits() const { return bitsUsed_ - readPosition_; }
-    const unsigned char* Data() const { return data_; }
-    bool OwnsData() const { return ownsData_; }
+    int BitsUsed() const { return m_bitsUsed; }
+    int BytesUsed() const { return (m_bitsUsed + 7) / 8; }
+    int CapacityBits() const { return m_bitsAllocated; }
+    int ReadPosition() const { return m_readPosition; }
+    int UnreadBits() const { return m_bitsUsed - m_readPosition; }
+    const unsigned char* Data() const { return m_data; }
+    bool OwnsData() const { return m_ownsData; }
     // A copy of the used bytes; returns the bits used.
     int CopyOut(std::unique_ptr<unsigned char[]>* out) const;
 
@@ -118,13 +118,13 @@ private:
     template <typename T> bool ReadRawValue(T* out);
     template <typename T> bool ReadCompressedValue(T* out, bool unsignedData);
 
-    int bitsUsed_ = 0;
-    int bitsAllocated_ = 0;
-    int readPosition_ = 0;
-    unsigned char* data_ = nullptr;
-    bool ownsData_ = false;
+    int m_bitsUsed = 0;
+    int m_bitsAllocated = 0;
+    int m_readPosition = 0;
+    unsigned char* m_data = nullptr;
+    bool m_ownsData = false;
     // The real size of data_, which SetCapacityBits cannot change: every access stays inside it.
-    int bufferBytes_ = 0;
+    int m_bufferBytes = 0;
 };
 
 }  // namespace gd

@@ -11,23 +11,27 @@ constexpr std::size_t kRecordHeaderSize = 4;
 std::uint32_t ReadLittleEndian(const std::uint8_t* bytes, std::size_t count)
 {
     std::uint32_t value = 0;
-    for (std::size_t i = count; i-- > 0;)
+    for (std::size_t i = count; i-- > 0;) {
         value = value << 8 | bytes[i];
+    }
     return value;
 }
 
 void ReadTimestampRecord(const std::uint8_t* data, std::size_t size, SArchiveEntry& entry)
 {
-    if (size < 1)
+    if (size < 1) {
         return;
+    }
     const std::uint8_t flags = data[0];
     std::uint64_t* const times[] = {&entry.modificationTime, &entry.accessTime, &entry.creationTime};
     std::size_t offset = 1;
     for (int bit = 0; bit < 3; ++bit) {
-        if (!(flags & (1 << bit)))
+        if (!(flags & (1 << bit))) {
             continue;
-        if (size - offset < 4)
+        }
+        if (size - offset < 4) {
             return;
+        }
         const auto seconds = static_cast<std::int32_t>(ReadLittleEndian(data + offset, 4));
         *times[bit] = UnixTimeToFileTime(seconds);
         offset += 4;
@@ -39,16 +43,21 @@ void ReadTimestampRecord(const std::uint8_t* data, std::size_t size, SArchiveEnt
 std::uint32_t ArchiveEntryAttributes(std::uint32_t external)
 {
     std::uint32_t attributes = kFileAttributeNormal;
-    if ((external & kUnixDirectory) || (external & kFileAttributeDirectory))
+    if ((external & kUnixDirectory) || (external & kFileAttributeDirectory)) {
         attributes |= kFileAttributeDirectory;
-    if (external & kFileAttributeArchive)
+    }
+    if (external & kFileAttributeArchive) {
         attributes |= kFileAttributeArchive;
-    if (external & kFileAttributeHidden)
+    }
+    if (external & kFileAttributeHidden) {
         attributes |= kFileAttributeHidden;
-    if (!(external & kUnixOwnerWrite) || (external & kFileAttributeReadOnly))
+    }
+    if (!(external & kUnixOwnerWrite) || (external & kFileAttributeReadOnly)) {
         attributes |= kFileAttributeReadOnly;
-    if (external & kFileAttributeSystem)
+    }
+    if (external & kFileAttributeSystem) {
         attributes |= kFileAttributeSystem;
+    }
     return attributes;
 }
 
@@ -63,8 +72,9 @@ void ApplyExtendedTimestamp(const std::uint8_t* extraField, std::size_t size, SA
             ReadTimestampRecord(record + kRecordHeaderSize, dataSize < available ? dataSize : available, entry);
             return;
         }
-        if (dataSize + kRecordHeaderSize >= size - position)
+        if (dataSize + kRecordHeaderSize >= size - position) {
             return;
+        }
         position += dataSize + kRecordHeaderSize;
     }
 }

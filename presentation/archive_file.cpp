@@ -31,13 +31,15 @@ std::string CurrentArchiveBaseFolder()
 {
     std::string folder(256, '\0');
     while (!::getcwd(folder.data(), folder.size())) {
-        if (errno != ERANGE)
+        if (errno != ERANGE) {
             return "./";
+        }
         folder.resize(folder.size() * 2);
     }
     folder.resize(std::char_traits<char>::length(folder.c_str()));
-    if (folder.empty() || folder.back() != '/')
+    if (folder.empty() || folder.back() != '/') {
         folder += '/';
+    }
     return folder;
 }
 
@@ -65,8 +67,9 @@ void CreateArchiveFolders(const std::string& path)
 {
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         ::mkdir(path.substr(0, end).c_str(), 0777);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             return;
+        }
     }
 }
 
@@ -75,10 +78,12 @@ bool WriteAllToArchiveFile(int descriptor, const void* bytes, std::size_t size)
     const char* next = static_cast<const char*>(bytes);
     while (size > 0) {
         const ssize_t written = ::write(descriptor, next, size);
-        if (written < 0 && errno == EINTR)
+        if (written < 0 && errno == EINTR) {
             continue;
-        if (written <= 0)
+        }
+        if (written <= 0) {
             return false;
+        }
         next += written;
         size -= static_cast<std::size_t>(written);
     }

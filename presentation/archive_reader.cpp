@@ -45,8 +45,9 @@ ArchiveReader* ReaderOf(SArchiveHandle* handle, std::uint32_t& refusal)
 
 void CloseOpenItem(ArchiveReader& reader)
 {
-    if (reader.openItem < 0)
+    if (reader.openItem < 0) {
         return;
+    }
     unzCloseCurrentFile(reader.zip);
     reader.openItem = -1;
 }
@@ -55,8 +56,9 @@ bool MoveToItem(ArchiveReader& reader, std::int32_t index)
 {
     if (reader.currentItem < 0 || index < reader.currentItem) {
         reader.currentItem = -1;
-        if (unzGoToFirstFile(reader.zip) != UNZ_OK)
+        if (unzGoToFirstFile(reader.zip) != UNZ_OK) {
             return false;
+        }
         reader.currentItem = 0;
     }
     while (reader.currentItem < index) {
@@ -77,16 +79,18 @@ std::uint32_t ClampedSize(ZPOS64_T size)
 // Reads the local extra field of the current item; its "UT" record holds the item's true times.
 std::uint32_t ReadLocalExtraField(unzFile zip, std::vector<std::uint8_t>& extra)
 {
-    if (unzOpenCurrentFile2(zip, nullptr, nullptr, 1) != UNZ_OK)
+    if (unzOpenCurrentFile2(zip, nullptr, nullptr, 1) != UNZ_OK) {
         return kArchiveCorrupt;
+    }
     std::uint32_t code = kArchiveOk;
     const int size = unzGetLocalExtrafield(zip, nullptr, 0);
     if (size < 0) {
         code = kArchiveReadFailed;
     } else if (size > 0) {
         extra.resize(static_cast<std::size_t>(size));
-        if (unzGetLocalExtrafield(zip, extra.data(), static_cast<unsigned>(size)) != size)
+        if (unzGetLocalExtrafield(zip, extra.data(), static_cast<unsigned>(size)) != size) {
             code = kArchiveReadFailed;
+        }
     }
     unzCloseCurrentFile(zip);
     return code;
@@ -94,8 +98,9 @@ std::uint32_t ReadLocalExtraField(unzFile zip, std::vector<std::uint8_t>& extra)
 
 std::uint32_t ReadEntry(ArchiveReader& reader, std::int32_t index, SArchiveEntry& entry)
 {
-    if (!MoveToItem(reader, index))
+    if (!MoveToItem(reader, index)) {
         return kArchiveCorrupt;
+    }
     unz_file_info64 info;
     SArchiveEntry read;
     if (unzGetCurrentFileInfo64(reader.zip, &info, read.name, sizeof(read.name) - 1, nullptr, 0, nullptr, 0) !=
@@ -105,8 +110,9 @@ std::uint32_t ReadEntry(ArchiveReader& reader, std::int32_t index, SArchiveEntry
     read.name[sizeof(read.name) - 1] = '\0';
     std::vector<std::uint8_t> extra;
     const std::uint32_t code = ReadLocalExtraField(reader.zip, extra);
-    if (code != kArchiveOk)
+    if (code != kArchiveOk) {
         return code;
+    }
 
     read.index = index;
     read.attributes = ArchiveEntryAttributes(static_cast<std::uint32_t>(info.external_fa));
@@ -125,8 +131,9 @@ std::uint32_t EntryOf(ArchiveReader& reader, std::int32_t index, SArchiveEntry& 
     if (reader.cachedEntry.index != index) {
         reader.cachedEntry.index = -1;
         const std::uint32_t code = ReadEntry(reader, index, reader.cachedEntry);
-        if (code != kArchiveOk)
+        if (code != kArchiveOk) {
             return code;
+        }
     }
     entry = reader.cachedEntry;
     return kArchiveOk;
@@ -144,11 +151,13 @@ char FoldCase(char c)
 
 bool NamesMatch(const char* wanted, const std::string& name, bool ignoreCase)
 {
-    if (std::strlen(wanted) != name.size())
+    if (std::strlen(wanted) != name.size()) {
         return false;
+    }
     for (std::size_t i = 0; i < name.size(); ++i) {
-        if (ignoreCase ? FoldCase(wanted[i]) != FoldCase(name[i]) : wanted[i] != name[i])
+        if (ignoreCase ? FoldCase(wanted[i]) != FoldCase(name[i]) : wanted[i] != name[i]) {
             return false;
+        }
     }
     return true;
 }
@@ -157,8 +166,9 @@ bool NamesMatch(const char* wanted, const std::string& name, bool ignoreCase)
 bool CurrentItemName(unzFile zip, std::string& name)
 {
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
         return false;
+    }
     name.assign(info.size_filename + 1, '\0');
     if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
         UNZ_OK) {
@@ -180,12 +190,14 @@ std::uint32_t CloseFinishedItem(unzFile zip, std::uint64_t read)
 
 std::uint32_t UnzipIntoMemory(ArchiveReader& reader, std::int32_t index, std::uint8_t* block, std::uint32_t length)
 {
-    if ((!block && length > 0) || !IsItemIndex(reader, index))
+    if ((!block && length > 0) || !IsItemIndex(reader, index)) {
         return kArchiveArguments;
+    }
     if (index != reader.openItem) {
         CloseOpenItem(reader);
-        if (!MoveToItem(reader, index) || unzOpenCurrentFile(reader.zip) != UNZ_OK)
+        if (!MoveToItem(reader, index) || unzOpenCurrentFile(reader.zip) != UNZ_OK) {
             return kArchiveCorrupt;
+        }
         reader.openItem = index;
         reader.openItemRead = 0;
     }
@@ -197,13 +209,15 @@ std::uint32_t UnzipIntoMemory(ArchiveReader& reader, std::int32_t index, std::ui
             CloseOpenItem(reader);
             return kArchiveFlateFailed;
         }
-        if (got == 0)
+        if (got == 0) {
             break;
+        }
         filled += static_cast<std::uint32_t>(got);
     }
     reader.openItemRead += filled;
-    if (filled > 0)
+    if (filled > 0) {
         return kArchiveMore;
+    }
     reader.openItem = -1;
     return CloseFinishedItem(reader.zip, reader.openItemRead);
 }
@@ -218,23 +232,27 @@ bool HasFolderPart(const std::string& name)
 // with ".." get none.
 void CreateTargetFolders(const ArchiveReader& reader, const std::string& name)
 {
-    if (!HasFolderPart(name) || IsAbsoluteArchiveName(name))
+    if (!HasFolderPart(name) || IsAbsoluteArchiveName(name)) {
         return;
-    if (name.find("../") != std::string::npos || name.find("..\\") != std::string::npos)
+    }
+    if (name.find("../") != std::string::npos || name.find("..\\") != std::string::npos) {
         return;
+    }
     CreateArchiveFolders(ArchiveTargetPath(reader.baseFolder, name.substr(0, name.find_last_of("/\\"))));
 }
 
 std::uint32_t CopyItemToFile(ArchiveReader& reader, int descriptor)
 {
-    if (unzOpenCurrentFile(reader.zip) != UNZ_OK)
+    if (unzOpenCurrentFile(reader.zip) != UNZ_OK) {
         return kArchiveCorrupt;
+    }
     std::vector<char> piece(kUnzipPieceSize);
     std::uint64_t read = 0;
     for (;;) {
         const int got = unzReadCurrentFile(reader.zip, piece.data(), static_cast<unsigned>(piece.size()));
-        if (got == 0)
+        if (got == 0) {
             return CloseFinishedItem(reader.zip, read);
+        }
         if (got < 0 || !WriteAllToArchiveFile(descriptor, piece.data(), static_cast<std::size_t>(got))) {
             unzCloseCurrentFile(reader.zip);
             return kArchiveWriteFailed;
@@ -246,14 +264,17 @@ std::uint32_t CopyItemToFile(ArchiveReader& reader, int descriptor)
 std::uint32_t UnzipIntoFile(ArchiveReader& reader, std::int32_t index, void* target, std::uint32_t kind)
 {
     CloseOpenItem(reader);
-    if (!IsItemIndex(reader, index) || !target)
+    if (!IsItemIndex(reader, index) || !target) {
         return kArchiveArguments;
+    }
     SArchiveEntry entry;
     const std::uint32_t code = EntryOf(reader, index, entry);
-    if (code != kArchiveOk)
+    if (code != kArchiveOk) {
         return code;
-    if (!MoveToItem(reader, index))
+    }
+    if (!MoveToItem(reader, index)) {
         return kArchiveCorrupt;
+    }
 
     if (entry.attributes & kFileAttributeDirectory) {
         if (kind == kArchiveFileName) {
@@ -267,15 +288,17 @@ std::uint32_t UnzipIntoFile(ArchiveReader& reader, std::int32_t index, void* tar
         CreateTargetFolders(reader, name);
         descriptor =
             CreateArchiveFile(ArchiveTargetPath(reader.baseFolder, name), entry.attributes & kFileAttributeReadOnly);
-        if (descriptor < 0)
+        if (descriptor < 0) {
             return kArchiveNoFile;
+        }
     }
     std::uint32_t result = CopyItemToFile(reader, descriptor);
     if (result == kArchiveOk && IsDiskFile(descriptor)) {
         SetArchiveFileTimes(descriptor, entry.accessTime, entry.modificationTime);
     }
-    if (kind == kArchiveFileName)
+    if (kind == kArchiveFileName) {
         ::close(descriptor);
+    }
     return result;
 }
 
@@ -285,8 +308,9 @@ SArchiveHandle* OpenReader(ArchiveReader* reader)
     reader->zip = unzOpen2_64(&reader->stream, &functions);
     unz_global_info64 info;
     if (!reader->zip || unzGetGlobalInfo64(reader->zip, &info) != UNZ_OK) {
-        if (reader->zip)
+        if (reader->zip) {
             unzClose(reader->zip);
+        }
         delete reader;
         Finish(kArchiveCorrupt);
         return nullptr;
@@ -331,16 +355,18 @@ SArchiveHandle* OpenArchive(const void* source, std::uint32_t length, std::uint3
     }
     auto* reader = new (std::nothrow) ArchiveReader;
     if (!reader) {
-        if (descriptor >= 0)
+        if (descriptor >= 0) {
             ::close(descriptor);
+        }
         Finish(kArchiveNoMemory);
         return nullptr;
     }
     reader->baseFolder = CurrentArchiveBaseFolder();
-    if (kind == kArchiveMemory)
+    if (kind == kArchiveMemory) {
         InitReadArchiveStream(reader->stream, source, length);
-    else
+    } else {
         InitFileArchiveStream(reader->stream, descriptor);
+    }
     return OpenReader(reader);
 }
 
@@ -348,10 +374,12 @@ std::uint32_t GetArchiveItem(SArchiveHandle* handle, std::int32_t index, SArchiv
 {
     std::uint32_t refusal = kArchiveOk;
     ArchiveReader* reader = ReaderOf(handle, refusal);
-    if (!reader)
+    if (!reader) {
         return Finish(refusal);
-    if (!entry || index < -1 || index >= reader->itemCount)
+    }
+    if (!entry || index < -1 || index >= reader->itemCount) {
         return Finish(kArchiveArguments);
+    }
     if (index == -1) {
         *entry = SArchiveEntry{};
         entry->index = reader->itemCount;
@@ -365,23 +393,28 @@ std::uint32_t FindArchiveItem(SArchiveHandle* handle, const char* name, bool ign
 {
     std::uint32_t refusal = kArchiveOk;
     ArchiveReader* reader = ReaderOf(handle, refusal);
-    if (!reader)
+    if (!reader) {
         return Finish(refusal);
-    if (!name || !index)
+    }
+    if (!name || !index) {
         return Finish(kArchiveArguments);
+    }
     CloseOpenItem(*reader);
     *index = -1;
     std::string itemName;
     for (std::int32_t i = 0; i < reader->itemCount; ++i) {
-        if (!MoveToItem(*reader, i) || !CurrentItemName(reader->zip, itemName))
+        if (!MoveToItem(*reader, i) || !CurrentItemName(reader->zip, itemName)) {
             return Finish(kArchiveCorrupt);
-        if (!NamesMatch(name, itemName, ignoreCase))
+        }
+        if (!NamesMatch(name, itemName, ignoreCase)) {
             continue;
+        }
         *index = i;
         return Finish(entry ? EntryOf(*reader, i, *entry) : kArchiveOk);
     }
-    if (entry)
+    if (entry) {
         *entry = SArchiveEntry{};
+    }
     return Finish(kArchiveNotFound);
 }
 
@@ -390,8 +423,9 @@ std::uint32_t UnzipArchiveItem(SArchiveHandle* handle, std::int32_t index, void*
 {
     std::uint32_t refusal = kArchiveOk;
     ArchiveReader* reader = ReaderOf(handle, refusal);
-    if (!reader)
+    if (!reader) {
         return Finish(refusal);
+    }
     switch (kind) {
     case kArchiveMemory:
         return Finish(UnzipIntoMemory(*reader, index, static_cast<std::uint8_t*>(target), length));
@@ -407,8 +441,9 @@ std::uint32_t CloseArchive(SArchiveHandle* handle)
 {
     std::uint32_t refusal = kArchiveOk;
     ArchiveReader* reader = ReaderOf(handle, refusal);
-    if (!reader)
+    if (!reader) {
         return Finish(refusal);
+    }
     CloseOpenItem(*reader);
     unzClose(reader->zip);
     delete reader;

@@ -39,8 +39,9 @@ constexpr SResultText kResultTexts[] = {
 const char* ArchiveResultText(std::uint32_t code)
 {
     for (const SResultText& entry : kResultTexts) {
-        if (entry.code == code)
+        if (entry.code == code) {
             return entry.text;
+        }
     }
     return "unknown zip result code";
 }

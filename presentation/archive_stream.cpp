@@ -26,8 +26,9 @@ uLong ZCALLBACK ReadStream(voidpf, voidpf opaque, void* buffer, uLong size)
     if (stream.descriptor < 0) {
         const std::uint64_t available = stream.position < stream.length ? stream.length - stream.position : 0;
         const std::uint64_t count = size < available ? size : available;
-        if (count > 0)
+        if (count > 0) {
             std::memcpy(buffer, stream.block + stream.position, count);
+        }
         stream.position += count;
         return static_cast<uLong>(count);
     }
@@ -36,12 +37,15 @@ uLong ZCALLBACK ReadStream(voidpf, voidpf opaque, void* buffer, uLong size)
         const std::uint64_t want = size - done < kMaxTransfer ? size - done : kMaxTransfer;
         const ssize_t got = ::pread(stream.descriptor, static_cast<char*>(buffer) + done, want,
                                     static_cast<off_t>(stream.startOffset + stream.position));
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && errno == EINTR) {
             continue;
-        if (got < 0)
+        }
+        if (got < 0) {
             stream.ioFailed = true;
-        if (got <= 0)
+        }
+        if (got <= 0) {
             break;
+        }
         done += static_cast<std::uint64_t>(got);
         stream.position += static_cast<std::uint64_t>(got);
     }
@@ -56,12 +60,14 @@ uLong ZCALLBACK WriteStream(voidpf, voidpf opaque, const void* buffer, uLong siz
             stream.overflowed = true;
             return 0;
         }
-        if (stream.position > stream.length)
+        if (stream.position > stream.length) {
             std::memset(stream.writableBlock + stream.length, 0, stream.position - stream.length);
+        }
         std::memcpy(stream.writableBlock + stream.position, buffer, size);
         stream.position += size;
-        if (stream.position > stream.length)
+        if (stream.position > stream.length) {
             stream.length = stream.position;
+        }
         return size;
     }
     std::uint64_t done = 0;
@@ -69,8 +75,9 @@ uLong ZCALLBACK WriteStream(voidpf, voidpf opaque, const void* buffer, uLong siz
         const std::uint64_t want = size - done < kMaxTransfer ? size - done : kMaxTransfer;
         const ssize_t put = ::pwrite(stream.descriptor, static_cast<const char*>(buffer) + done, want,
                                      static_cast<off_t>(stream.startOffset + stream.position));
-        if (put < 0 && errno == EINTR)
+        if (put < 0 && errno == EINTR) {
             continue;
+        }
         if (put <= 0) {
             stream.ioFailed = true;
             break;
@@ -93,8 +100,9 @@ bool StreamLength(const SArchiveStream& stream, std::uint64_t& length)
         return true;
     }
     struct stat info;
-    if (::fstat(stream.descriptor, &info) != 0)
+    if (::fstat(stream.descriptor, &info) != 0) {
         return false;
+    }
     const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
     length = size > stream.startOffset ? size - stream.startOffset : 0;
     return true;
@@ -111,8 +119,9 @@ long ZCALLBACK SeekStream(voidpf, voidpf opaque, ZPOS64_T offset, int origin)
         base = stream.position;
         break;
     case ZLIB_FILEFUNC_SEEK_END:
-        if (!StreamLength(stream, base))
+        if (!StreamLength(stream, base)) {
             return -1;
+        }
         break;
     default:
         return -1;
@@ -120,14 +129,16 @@ long ZCALLBACK SeekStream(voidpf, voidpf opaque, ZPOS64_T offset, int origin)
     // A relative move backwards comes as an offset that wraps around; it may not go before the start.
     const std::int64_t move = static_cast<std::int64_t>(offset);
     if (origin != ZLIB_FILEFUNC_SEEK_SET && move < 0) {
-        if (static_cast<std::uint64_t>(-(move + 1)) >= base)
+        if (static_cast<std::uint64_t>(-(move + 1)) >= base) {
             return -1;
+        }
         stream.position = base - static_cast<std::uint64_t>(-(move + 1)) - 1;
         return 0;
     }
     const std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX) - stream.startOffset;
-    if (offset > limit || base > limit - offset)
+    if (offset > limit || base > limit - offset) {
         return -1;
+    }
     stream.position = base + offset;
     return 0;
 }
@@ -136,8 +147,9 @@ int ZCALLBACK CloseStream(voidpf, voidpf opaque)
 {
     SArchiveStream& stream = StreamOf(opaque);
     int result = 0;
-    if (stream.descriptor >= 0)
+    if (stream.descriptor >= 0) {
         result = ::close(stream.descriptor);
+    }
     stream.descriptor = -1;
     return result;
 }
@@ -152,8 +164,9 @@ int ZCALLBACK StreamError(voidpf, voidpf opaque)
 
 SArchiveStream::~SArchiveStream()
 {
-    if (descriptor >= 0)
+    if (descriptor >= 0) {
         ::close(descriptor);
+    }
 }
 
 void InitFileArchiveStream(SArchiveStream& stream, int descriptor)

@@ -40,8 +40,9 @@ std::uint64_t DosDateTimeToFileTime(std::uint32_t dosDateTime)
     const unsigned hour = time >> 11;
     const unsigned minute = (time >> 5) & 0x3F;
     const unsigned second = (time & 0x1F) * 2;
-    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) {
         return 0;
+    }
     const std::int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
     return UnixTimeToFileTime(seconds);
 }
@@ -49,10 +50,12 @@ std::uint64_t DosDateTimeToFileTime(std::uint32_t dosDateTime)
 std::uint32_t UnixTimeToDosDateTime(std::time_t seconds)
 {
     std::tm local{};
-    if (!localtime_r(&seconds, &local) || local.tm_year < 80)
+    if (!localtime_r(&seconds, &local) || local.tm_year < 80) {
         return (1u << 5 | 1u) << 16;
-    if (local.tm_year > 207)
+    }
+    if (local.tm_year > 207) {
         return 0xFF9FBF7D;  // the last moment the format holds, 2107-12-31 23:59:58
+    }
     const std::uint32_t date =
         static_cast<std::uint32_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
     const std::uint32_t time = static_cast<std::uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);

@@ -46,8 +46,9 @@ struct SItemSource {
 
     ~SItemSource()
     {
-        if (ownsDescriptor)
+        if (ownsDescriptor) {
             ::close(descriptor);
+        }
     }
 };
 
@@ -67,13 +68,15 @@ ArchiveWriter* WriterOf(SArchiveHandle* handle, std::uint32_t& refusal)
 bool EndsWithIgnoringCase(const std::string& text, const char* suffix)
 {
     const std::size_t length = std::char_traits<char>::length(suffix);
-    if (text.size() < length)
+    if (text.size() < length) {
         return false;
+    }
     for (std::size_t i = 0; i < length; ++i) {
         const char a = text[text.size() - length + i];
         const char b = suffix[i];
-        if ((a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) != (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b))
+        if ((a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) != (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b)) {
             return false;
+        }
     }
     return true;
 }
@@ -82,8 +85,9 @@ bool EndsWithIgnoringCase(const std::string& text, const char* suffix)
 bool IsStoredName(const std::string& name)
 {
     for (const char* suffix : {".Z", ".zip", ".zoo", ".arc", ".lzh", ".arj", ".gz", ".tgz"}) {
-        if (EndsWithIgnoringCase(name, suffix))
+        if (EndsWithIgnoringCase(name, suffix)) {
             return true;
+        }
     }
     return false;
 }
@@ -92,18 +96,21 @@ std::string ItemName(const char* name, bool folder)
 {
     std::string result = name;
     for (char& c : result) {
-        if (c == '\\')
+        if (c == '\\') {
             c = '/';
+        }
     }
-    if (folder && result.back() != '/')
+    if (folder && result.back() != '/') {
         result += '/';
+    }
     return result;
 }
 
 void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int count)
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
 }
 
 // The extended-timestamp record: all three times in the local header, the modification time alone in
@@ -124,8 +131,9 @@ std::vector<std::uint8_t> TimestampField(const SItemSource& source, bool local)
 void TakeFileDetails(SItemSource& source)
 {
     struct stat info;
-    if (::fstat(source.descriptor, &info) != 0)
+    if (::fstat(source.descriptor, &info) != 0) {
         return;
+    }
     source.mode = info.st_mode;
     source.modified = info.st_mtime;
     source.accessed = info.st_atime;
@@ -138,22 +146,26 @@ std::uint32_t PrepareSource(const void* from, std::uint32_t length, std::uint32_
     switch (kind) {
     case kArchiveOpenFile:
         source.descriptor = ArchiveFileDescriptor(const_cast<HANDLE>(from));
-        if (length > 0)
+        if (length > 0) {
             source.limit = length;
+        }
         TakeFileDetails(source);
         return kArchiveOk;
     case kArchiveFileName:
-        if (!from)
+        if (!from) {
             return kArchiveArguments;
+        }
         source.descriptor = OpenArchiveFileForReading(static_cast<const char*>(from));
-        if (source.descriptor < 0)
+        if (source.descriptor < 0) {
             return kArchiveNoFile;
+        }
         source.ownsDescriptor = true;
         TakeFileDetails(source);
         return kArchiveOk;
     case kArchiveMemory:
-        if (!from && length > 0)
+        if (!from && length > 0) {
             return kArchiveArguments;
+        }
         source.block = static_cast<const std::uint8_t*>(from);
         source.length = length;
         return kArchiveOk;
@@ -183,14 +195,18 @@ std::uint32_t CopySourceIntoItem(ArchiveWriter& writer, SItemSource& source)
     while (source.limit > 0) {
         const std::size_t want = source.limit < piece.size() ? static_cast<std::size_t>(source.limit) : piece.size();
         const ssize_t got = ::read(source.descriptor, piece.data(), want);
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && errno == EINTR) {
             continue;
-        if (got < 0)
+        }
+        if (got < 0) {
             return kArchiveReadFailed;
-        if (got == 0)
+        }
+        if (got == 0) {
             break;
-        if (zipWriteInFileInZip(writer.zip, piece.data(), static_cast<unsigned>(got)) != ZIP_OK)
+        }
+        if (zipWriteInFileInZip(writer.zip, piece.data(), static_cast<unsigned>(got)) != ZIP_OK) {
             return WriteFailure(writer);
+        }
         source.limit -= static_cast<std::uint64_t>(got);
     }
     return kArchiveOk;
@@ -202,8 +218,9 @@ std::uint32_t WriteItem(ArchiveWriter& writer, const std::string& name, SItemSou
     zip_fileinfo info{};
     info.dosDate = UnixTimeToDosDateTime(source.modified);
     info.external_fa = source.mode << 16 | (folder ? kFileAttributeDirectory : kFileAttributeArchive);
-    if (!(source.mode & S_IWUSR))
+    if (!(source.mode & S_IWUSR)) {
         info.external_fa |= kFileAttributeReadOnly;
+    }
     const std::vector<std::uint8_t> local = TimestampField(source, true);
     const std::vector<std::uint8_t> central = TimestampField(source, false);
     const bool stored = folder || IsStoredName(name);
@@ -216,20 +233,23 @@ std::uint32_t WriteItem(ArchiveWriter& writer, const std::string& name, SItemSou
     }
     const std::uint32_t code = CopySourceIntoItem(writer, source);
     const bool closed = zipCloseFileInZip(writer.zip) == ZIP_OK;
-    if (code != kArchiveOk)
+    if (code != kArchiveOk) {
         return code;
+    }
     return closed ? kArchiveOk : WriteFailure(writer);
 }
 
 std::uint32_t EndArchive(ArchiveWriter& writer)
 {
-    if (writer.ended)
+    if (writer.ended) {
         return kArchiveOk;
+    }
     writer.ended = true;
     const bool closed = zipClose(writer.zip, nullptr) == ZIP_OK;
     writer.zip = nullptr;
-    if (closed && !writer.stream.ioFailed && !writer.stream.overflowed)
+    if (closed && !writer.stream.ioFailed && !writer.stream.overflowed) {
         return kArchiveOk;
+    }
     writer.failed = true;
     return WriteFailure(writer);
 }
@@ -240,29 +260,34 @@ std::uint32_t OpenTarget(ArchiveWriter& writer, void* target, std::uint32_t size
     switch (kind) {
     case kArchiveOpenFile: {
         const int descriptor = ::fcntl(ArchiveFileDescriptor(target), F_DUPFD_CLOEXEC, 0);
-        if (descriptor < 0)
+        if (descriptor < 0) {
             return kArchiveDuplicateFailed;
+        }
         InitFileArchiveStream(writer.stream, descriptor);
         return kArchiveOk;
     }
     case kArchiveFileName: {
-        if (!target)
+        if (!target) {
             return kArchiveArguments;
+        }
         const int descriptor = CreateArchiveFile(win32::ToPosixPath(static_cast<const char*>(target)), false);
-        if (descriptor < 0)
+        if (descriptor < 0) {
             return kArchiveNoFile;
+        }
         InitFileArchiveStream(writer.stream, descriptor);
         return kArchiveOk;
     }
     case kArchiveMemory: {
-        if (size == 0)
+        if (size == 0) {
             return kArchiveMemorySize;
+        }
         auto* block = static_cast<std::uint8_t*>(target);
         if (!block) {
             writer.stream.ownedBlock.reset(new (std::nothrow) std::uint8_t[size]);
             block = writer.stream.ownedBlock.get();
-            if (!block)
+            if (!block) {
                 return kArchiveNoMemory;
+            }
         }
         InitWriteArchiveStream(writer.stream, block, size);
         writer.inMemory = true;
@@ -286,8 +311,9 @@ SArchiveHandle* CreateArchiveWriter(void* target, std::uint32_t size, std::uint3
     if (code == kArchiveOk) {
         zlib_filefunc64_def functions = ArchiveStreamFunctions();
         writer->zip = zipOpen2_64(&writer->stream, APPEND_STATUS_CREATE, nullptr, &functions);
-        if (!writer->zip)
+        if (!writer->zip) {
             code = WriteFailure(*writer);
+        }
     }
     SArchiveHandle* handle =
         code == kArchiveOk ? new (std::nothrow) SArchiveHandle{kArchiveHandleWriter, writer} : nullptr;
@@ -295,8 +321,9 @@ SArchiveHandle* CreateArchiveWriter(void* target, std::uint32_t size, std::uint3
         zipClose(writer->zip, nullptr);
         code = kArchiveNoMemory;
     }
-    if (!handle)
+    if (!handle) {
         delete writer;
+    }
     Finish(code);
     return handle;
 }
@@ -306,21 +333,27 @@ std::uint32_t AddArchiveItem(SArchiveHandle* handle, const char* name, const voi
 {
     std::uint32_t refusal = kArchiveOk;
     ArchiveWriter* writer = WriterOf(handle, refusal);
-    if (!writer)
+    if (!writer) {
         return Finish(refusal);
-    if (writer->failed)
+    }
+    if (writer->failed) {
         return Finish(kArchivePreviousError);
-    if (writer->ended)
+    }
+    if (writer->ended) {
         return Finish(kArchiveEnded);
-    if (!name || !*name)
+    }
+    if (!name || !*name) {
         return Finish(kArchiveArguments);
+    }
     SItemSource itemSource;
     const std::uint32_t prepared = PrepareSource(source, length, kind, itemSource);
-    if (prepared != kArchiveOk)
+    if (prepared != kArchiveOk) {
         return Finish(prepared);
+    }
     const std::uint32_t code = WriteItem(*writer, ItemName(name, kind == kArchiveFolder), itemSource);
-    if (code != kArchiveOk)
+    if (code != kArchiveOk) {
         writer->failed = true;
+    }
     return Finish(code);
 }
 
@@ -328,17 +361,22 @@ std::uint32_t GetArchiveMemory(SArchiveHandle* handle, void** block, std::uint32
 {
     std::uint32_t refusal = kArchiveOk;
     ArchiveWriter* writer = WriterOf(handle, refusal);
-    if (!writer)
+    if (!writer) {
         return Finish(refusal);
-    if (!block || !length)
+    }
+    if (!block || !length) {
         return Finish(kArchiveArguments);
-    if (!writer->inMemory)
+    }
+    if (!writer->inMemory) {
         return Finish(kArchiveNotMemoryWriter);
-    if (writer->failed)
+    }
+    if (writer->failed) {
         return Finish(kArchivePreviousError);
+    }
     const std::uint32_t code = EndArchive(*writer);
-    if (code != kArchiveOk)
+    if (code != kArchiveOk) {
         return Finish(code);
+    }
     *block = writer->stream.writableBlock;
     *length = static_cast<std::uint32_t>(writer->stream.length);
     return Finish(kArchiveOk);
@@ -348,11 +386,13 @@ std::uint32_t CloseArchiveWriter(SArchiveHandle* handle)
 {
     std::uint32_t refusal = kArchiveOk;
     ArchiveWriter* writer = WriterOf(handle, refusal);
-    if (!writer)
+    if (!writer) {
         return Finish(refusal);
+    }
     const std::uint32_t code = writer->failed ? kArchivePreviousError : EndArchive(*writer);
-    if (writer->zip)
+    if (writer->zip) {
         zipClose(writer->zip, nullptr);
+    }
     delete writer;
     delete handle;
     return Finish(code);

@@ -12,13 +12,16 @@ namespace gd {
 
 inline std::int64_t TruncateToInt64(double value)
 {
-    if (std::isnan(value))
+    if (std::isnan(value)) {
         return 0;
+    }
     constexpr double kLimit = 9223372036854775808.0;  // 2^63
-    if (value >= kLimit)
+    if (value >= kLimit) {
         return std::numeric_limits<std::int64_t>::max();
-    if (value < -kLimit)
+    }
+    if (value < -kLimit) {
         return std::numeric_limits<std::int64_t>::min();
+    }
     return static_cast<std::int64_t>(value);
 }
 

@@ -109,8 +109,9 @@ template <class Result = void, class... Args> Result CallScriptFunction(const ch
         lua_settop(state, base);
     }
     scripting.RunPendingReset();
-    if constexpr (kWantsResult)
+    if constexpr (kWantsResult) {
         return value;
+    }
 }
 
 // Reads a script global for the configuration: an int or a float from a number or a text that reads

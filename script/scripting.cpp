@@ -42,8 +42,9 @@ void OpenStandardLibraries(lua_State* state)
 lua_State* OpenBareState()
 {
     lua_State* state = luaL_newstate();
-    if (state)
+    if (state) {
         luabind::open(state);
+    }
     return state;
 }
 
@@ -51,8 +52,9 @@ lua_State* OpenBareState()
 std::optional<std::string> ErrorValueText(lua_State* state)
 {
     const int type = lua_type(state, -1);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
         return std::nullopt;
+    }
     lua_pushvalue(state, -1);  // converting a number in place would change the caller's value
     size_t length = 0;
     const char* text = lua_tolstring(state, -1, &length);
@@ -65,19 +67,22 @@ std::optional<std::string> ErrorValueText(lua_State* state)
 
 bool CScripting::Init()
 {
-    if (m_pLuaState)
+    if (m_pLuaState) {
         lua_close(m_pLuaState);
+    }
     m_iCallDepth = 0;
     m_bResetPending = false;
     m_pLuaState = luaL_newstate();
-    if (!m_pLuaState)
+    if (!m_pLuaState) {
         return false;
+    }
     OpenStandardLibraries(m_pLuaState);
     luabind::open(m_pLuaState);
 
     for (const char* path : kSetupScripts) {
-        if (!LoadScript(path))
+        if (!LoadScript(path)) {
             return false;
+        }
     }
     RegisterScriptClasses(m_pLuaState);
     return true;
@@ -85,16 +90,18 @@ bool CScripting::Init()
 
 bool CScripting::LoadScript(const std::string& path)
 {
-    if (!m_pLuaState)
+    if (!m_pLuaState) {
         return false;
+    }
     bool succeeded = false;
     {
         ScriptEntry entry(*this);
         lua_State* state = m_pLuaState;
         const std::string file = win32::ToPosixPath(path);
         int status = luaL_loadfile(state, file.c_str());
-        if (status == LUA_OK)
+        if (status == LUA_OK) {
             status = lua_pcall(state, 0, 0, 0);
+        }
         succeeded = status == LUA_OK;
         if (!succeeded) {
             ReportError("Error Processing " + path);
@@ -116,8 +123,9 @@ void CScripting::ResetLuaState()
 
 void CScripting::RunPendingReset()
 {
-    if (m_bResetPending && m_iCallDepth == 0)
+    if (m_bResetPending && m_iCallDepth == 0) {
         CloseAndReopen();
+    }
 }
 
 void CScripting::CloseAndReopen()
@@ -133,8 +141,9 @@ void CScripting::CloseAndReopen()
 void CScripting::ReportError(const std::string& message)
 {
     ShellReportWarning(message.c_str());
-    if (const std::optional<std::string> text = ErrorValueText(m_pLuaState))
+    if (const std::optional<std::string> text = ErrorValueText(m_pLuaState)) {
         ShellReportWarning(text->c_str());
+    }
 }
 
 CScripting& GetScripting()

@@ -22,37 +22,44 @@ bool CurrentModeIsFullScreen(SShellVideoMode* mode)
 ox::Camera* ShellCreateCamera(std::int32_t width, std::int32_t height, bool withDepth)
 {
     ox::Camera* camera = ox::CameraCreate();
-    if (!camera)
+    if (!camera) {
         return nullptr;
+    }
     ox::Frame* frame = ox::FrameCreate();
-    if (frame)
+    if (frame) {
         ox::FramedObjectSetFrame(&camera->object, frame);
+    }
     camera->frameBuffer = ox::RasterCreate(width, height, 0, ox::kRasterTypeCamera);
     if (!camera->frameBuffer) {
         ShellDestroyCamera(camera);
         ShellFatalError("Your screen is too small for window mode. Increase size above 1024x768.",
                         kScreenTooSmallExitCode);
     }
-    if (withDepth)
+    if (withDepth) {
         camera->depthBuffer = ox::RasterCreate(width, height, 0, ox::kRasterTypeZBuffer);
-    if (frame && (!withDepth || camera->depthBuffer))
+    }
+    if (frame && (!withDepth || camera->depthBuffer)) {
         return camera;
+    }
     ShellDestroyCamera(camera);
     return nullptr;
 }
 
 int ShellDestroyCamera(ox::Camera* camera)
 {
-    if (!camera)
+    if (!camera) {
         return 0;
+    }
     if (ox::Frame* frame = ox::CameraGetFrame(camera)) {
         ox::FramedObjectSetFrame(&camera->object, nullptr);
         ox::FrameDestroy(frame);
     }
-    if (camera->frameBuffer)
+    if (camera->frameBuffer) {
         ox::RasterDestroy(camera->frameBuffer);
-    if (camera->depthBuffer)
+    }
+    if (camera->depthBuffer) {
         ox::RasterDestroy(camera->depthBuffer);
+    }
     camera->frameBuffer = camera->depthBuffer = nullptr;
     ox::CameraDestroy(camera);
     return 1;
@@ -60,8 +67,9 @@ int ShellDestroyCamera(ox::Camera* camera)
 
 void ShellResizeCamera(ox::Camera* camera, const SShellRect* rectangle, float viewWindow, float aspect)
 {
-    if (!camera || !camera->frameBuffer)
+    if (!camera || !camera->frameBuffer) {
         return;
+    }
     SShellRect area =
         rectangle ? *rectangle : SShellRect{0, 0, camera->frameBuffer->width, camera->frameBuffer->height};
     SShellVideoMode mode{};
@@ -70,8 +78,9 @@ void ShellResizeCamera(ox::Camera* camera, const SShellRect* rectangle, float vi
         area.width = mode.width;
         area.height = mode.height;
     }
-    if (area.width < 1 || area.height < 1)
+    if (area.width < 1 || area.height < 1) {
         return;
+    }
     camera->frameBuffer->width = area.width;
     camera->frameBuffer->height = area.height;
     if (camera->depthBuffer) {

@@ -17,15 +17,18 @@ template <typename Found> void ForEachArgument(const char* text, Found found)
 {
     const char* p = text;
     for (;;) {
-        while (*p && IsSeparator(*p))
+        while (*p && IsSeparator(*p)) {
             ++p;
-        if (!*p)
+        }
+        if (!*p) {
             return;
+        }
         const char* start = p;
         bool quoted = false;
         while (*p && (quoted || !IsSeparator(*p))) {
-            if (*p == '"')
+            if (*p == '"') {
                 quoted = !quoted;
+            }
             ++p;
         }
         found(start, static_cast<std::size_t>(p - start));
@@ -43,8 +46,9 @@ char** ShellParseCommandLine(const char* commandLine, int* count)
     const std::size_t tableBytes = sizeof(char*) * static_cast<std::size_t>(arguments + 1);
     const std::size_t textBytes = std::strlen(text) + static_cast<std::size_t>(arguments) + 1;
     void* block = std::malloc(tableBytes + textBytes);
-    if (!block)
+    if (!block) {
         throw std::bad_alloc();
+    }
     char** table = static_cast<char**>(block);
     char* out = static_cast<char*>(block) + tableBytes;
 
@@ -54,16 +58,18 @@ char** ShellParseCommandLine(const char* commandLine, int* count)
             ++start;
             --length;
         }
-        if (length > 0 && start[length - 1] == '"')
+        if (length > 0 && start[length - 1] == '"') {
             --length;
+        }
         std::memcpy(out, start, length);
         out[length] = '\0';
         table[index++] = out;
         out += length + 1;
     });
     table[index] = nullptr;
-    if (count)
+    if (count) {
         *count = arguments;
+    }
     return table;
 }
 

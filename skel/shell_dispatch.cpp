@@ -10,8 +10,9 @@ ShellEventHandler g_gameHandler = nullptr;
 
 EShellResult PlatformHandleEvent(EShellEvent event, void* argument)
 {
-    if (event == kEventMemoryFunctions)
+    if (event == kEventMemoryFunctions) {
         ShellEngineCalls().fillPlatformMemoryFunctions(argument);
+    }
     return kShellNotHandled;
 }
 
@@ -25,13 +26,17 @@ void ShellSetGameEventHandler(ShellEventHandler handler)
 EShellResult ShellDispatchEvent(EShellEvent event, void* argument)
 {
     EShellResult result = PlatformHandleEvent(event, argument);
-    if (result != kShellNotHandled)
+    if (result != kShellNotHandled) {
         return result;
-    if (g_gameHandler)
+    }
+    if (g_gameHandler) {
         result = g_gameHandler(event, argument);
-    if (event == kEventQuitRequest)
+    }
+    if (event == kEventQuitRequest) {
         GetShellState().quit = 1;
-    if (result != kShellNotHandled)
+    }
+    if (result != kShellNotHandled) {
         return result;
+    }
     return ShellDefaultEvent(event, argument);
 }

@@ -14,8 +14,9 @@ ShellFileSystem DroppedFileSystem()
 {
     const SShellEngineCalls& engine = ShellEngineCalls();
     const ShellFileSystem created = engine.fileSystemCreate(kOpenFilesPerFileSystem, "", "uncd");
-    if (!created)
+    if (!created) {
         return engine.fileSystemFind("uncd");
+    }
     engine.fileSystemRegister(created);
     return created;
 }
@@ -32,16 +33,20 @@ std::string DroppedName(HDROP drop, UINT index)
 
 bool ShellIsFullPath(const char* name)
 {
-    if (!name || !*name)
+    if (!name || !*name) {
         return false;
-    if (name[0] == '/')
+    }
+    if (name[0] == '/') {
         return true;
+    }
     int backslashes = 0;
     for (const char* p = name; *p; ++p) {
-        if (*p == ':')
+        if (*p == ':') {
             return true;
-        if (*p == '\\')
+        }
+        if (*p == '\\') {
             ++backslashes;
+        }
     }
     return backslashes >= 3;
 }
@@ -52,8 +57,9 @@ void ShellHandleDroppedFiles(HDROP drop)
     const ShellFileSystem remembered = engine.fileSystemGetDefault();
     for (UINT index = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0); index-- > 0;) {
         std::string name = DroppedName(drop, index);
-        if (!ShellIsFullPath(name.c_str()))
+        if (!ShellIsFullPath(name.c_str())) {
             continue;
+        }
         engine.fileSystemSetDefault(DroppedFileSystem());
         ShellDispatchEvent(kEventFileToLoad, name.data());
     }

@@ -17,8 +17,9 @@ constexpr int kOpenFilesPerFileSystem = 20;
 std::string CurrentDirectory()
 {
     char* directory = getcwd(nullptr, 0);
-    if (!directory)
+    if (!directory) {
         return std::string();
+    }
     std::string text = directory;
     std::free(directory);
     return text;
@@ -30,12 +31,14 @@ bool RegisterDriveFileSystems()
 {
     const SShellEngineCalls& engine = ShellEngineCalls();
     const std::string directory = CurrentDirectory();
-    if (directory.empty())
+    if (directory.empty()) {
         return false;
+    }
     const std::string root = directory.back() == '/' ? directory : directory + "/";
     const ShellFileSystem unc = engine.fileSystemCreate(kOpenFilesPerFileSystem, root.c_str(), "unc");
-    if (!unc || !engine.fileSystemRegister(unc))
+    if (!unc || !engine.fileSystemRegister(unc)) {
         return false;
+    }
     engine.fileSystemSetDefault(unc);
     return true;
 }
@@ -73,10 +76,12 @@ void* AsArgument(HWND window)
 int ShellOpenEngine(HWND window)
 {
     const SShellEngineCalls& engine = ShellEngineCalls();
-    if (ShellDispatchEvent(kEventMemoryFunctions, engine.memoryFunctions) == kShellFailed)
+    if (ShellDispatchEvent(kEventMemoryFunctions, engine.memoryFunctions) == kShellFailed) {
         return 0;
-    if (!engine.engineInit(engine.memoryFunctions, 0, kResourceArenaBytes))
+    }
+    if (!engine.engineInit(engine.memoryFunctions, 0, kResourceArenaBytes)) {
         return 0;
+    }
 
     ShellDispatchEvent(kEventEngineInitialised, nullptr);
     if (ShellDispatchEvent(kEventAttachPlugins, nullptr) == kShellFailed ||

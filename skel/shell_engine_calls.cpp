@@ -51,8 +51,9 @@ int SubSystemInfo(int index)
 int VideoModeInfo(int index, SShellVideoMode* mode)
 {
     ox::VideoMode info{};
-    if (!ox::EngineGetVideoModeInfo(&info, index))
+    if (!ox::EngineGetVideoModeInfo(&info, index)) {
         return 0;
+    }
     *mode = SShellVideoMode{info.width, info.height, info.depth, static_cast<std::uint32_t>(info.flags)};
     return 1;
 }
@@ -61,10 +62,12 @@ int VideoModeInfo(int index, SShellVideoMode* mode)
 int RegisterImageReader(const char* extension)
 {
     const std::string name = extension;
-    if (name == "bmp")
+    if (name == "bmp") {
         return ox::ImageRegisterFileFormat("bmp", &ox::ImageReadBMP, nullptr);
-    if (name == "png")
+    }
+    if (name == "png") {
         return ox::ImageRegisterFileFormat("png", &ox::ImageReadPNG, nullptr);
+    }
     return 0;
 }
 

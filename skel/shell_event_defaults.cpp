@@ -90,8 +90,9 @@ EShellResult ShellDefaultEvent(EShellEvent event, void* argument)
         return text && std::strcmp(text, "-vms") == 0 ? kShellHandled : kShellNotHandled;
     }
     for (const EventDefault& entry : kDefaults) {
-        if (entry.event == event)
+        if (entry.event == event) {
             return Reduced(entry.answer(argument));
+        }
     }
     return kShellNotHandled;
 }

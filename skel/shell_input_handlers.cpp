@@ -9,21 +9,24 @@ ShellInputHandler g_handlers[kSlotCount] = {};
 
 int ShellSetInputHandlers(int slot, ShellInputHandler handler)
 {
-    if (slot < 0 || slot >= kSlotCount)
+    if (slot < 0 || slot >= kSlotCount) {
         return 0;
+    }
     g_handlers[slot] = handler;
     return 1;
 }
 
 EShellResult ShellCallInputHandler(int slot, EShellEvent event, void* argument)
 {
-    if (slot < 0 || slot >= kSlotCount || !g_handlers[slot])
+    if (slot < 0 || slot >= kSlotCount || !g_handlers[slot]) {
         return kShellNotHandled;
+    }
     return g_handlers[slot](event, argument);
 }
 
 void ShellClearInputHandlers()
 {
-    for (ShellInputHandler& handler : g_handlers)
+    for (ShellInputHandler& handler : g_handlers) {
         handler = nullptr;
+    }
 }

@@ -48,13 +48,16 @@ std::array<std::int32_t, 256> MakeTable()
     std::array<std::int32_t, 256> table{};
     table.fill(kNoCode);
     for (const CharacterRow& row : kCharacterRows) {
-        for (int i = 0; row.characters[i]; ++i)
+        for (int i = 0; row.characters[i]; ++i) {
             table[static_cast<std::size_t>(row.firstIndex + i)] = row.characters[i];
+        }
     }
-    for (int f = 0; f < 10; ++f)
+    for (int f = 0; f < 10; ++f) {
         table[static_cast<std::size_t>(0x3B + f)] = 129 + f;  // F1 to F10
-    for (const KeyCode& key : kNamedKeys)
+    }
+    for (const KeyCode& key : kNamedKeys) {
         table[static_cast<std::size_t>(key.keyIndex)] = key.code;
+    }
     return table;
 }
 
@@ -64,7 +67,8 @@ const std::array<std::int32_t, 256> kTable = MakeTable();
 
 std::int32_t ShellKeyCodeFromIndex(std::int32_t keyIndex)
 {
-    if (keyIndex < 0 || keyIndex > 255)
+    if (keyIndex < 0 || keyIndex > 255) {
         return kNoCode;
+    }
     return kTable[static_cast<std::size_t>(keyIndex)];
 }

@@ -16,8 +16,9 @@ constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU;
 
 void RaiseForEachArgument(EShellEvent event, char** arguments, int count)
 {
-    for (int i = 1; i < count; ++i)
+    for (int i = 1; i < count; ++i) {
         ShellDispatchEvent(event, arguments[i]);
+    }
 }
 
 }  // namespace
@@ -40,8 +41,9 @@ HWND ShellCreateWindow(HINSTANCE instance)
     const HWND window =
         CreateWindowExA(0, kWindowClassName, shell.title, kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                         rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
-    if (!window)
+    if (!window) {
         return nullptr;
+    }
     shell.window->window = window;
     shell.window->instance = instance;
     return window;
@@ -53,8 +55,9 @@ int ShellRunMessageLoop()
     MSG message{};
     while (!shell.quit) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
-            if (message.message == WM_QUIT)
+            if (message.message == WM_QUIT) {
                 return static_cast<int>(message.wParam);
+            }
             TranslateMessage(&message);
             DispatchMessageA(&message);
         } else if (!shell.windowActive) {
@@ -70,10 +73,12 @@ int ShellRunMessageLoop()
 int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
 {
     SShellState& shell = GetShellState();
-    if (ShellDispatchEvent(kEventInitialise, nullptr) == kShellFailed)
+    if (ShellDispatchEvent(kEventInitialise, nullptr) == kShellFailed) {
         return 0;
-    if (!ShellRegisterWindowClass(instance))
+    }
+    if (!ShellRegisterWindowClass(instance)) {
         return 0;
+    }
 
     int count = 0;
     char** arguments = ShellParseCommandLine(GetCommandLineA(), &count);
@@ -85,8 +90,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
         return 0;
     }
     if (ShellDispatchEvent(kEventStart, window) == kShellFailed) {
-        if (shell.engineOpen)
+        if (shell.engineOpen) {
             ShellCloseEngine();
+        }
         DestroyWindow(window);
         ShellDispatchEvent(kEventTerminate, nullptr);
         ShellFreeCommandLine(arguments);

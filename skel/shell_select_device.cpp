@@ -27,10 +27,12 @@ bool SelectSubSystem()
 {
     const SShellEngineCalls& engine = ShellEngineCalls();
     const int count = engine.getNumSubSystems();
-    if (count <= 0)
+    if (count <= 0) {
         return false;
-    for (int i = 0; i < std::min(count, kMaxSubSystems); ++i)
+    }
+    for (int i = 0; i < std::min(count, kMaxSubSystems); ++i) {
         engine.getSubSystemInfo(i);
+    }
     return engine.setSubSystem(engine.getCurrentSubSystem()) != 0;
 }
 
@@ -39,8 +41,9 @@ bool SelectVideoMode(const SShellState& shell)
     const SShellEngineCalls& engine = ShellEngineCalls();
     std::vector<SShellVideoMode> modes(static_cast<std::size_t>(std::max(engine.getNumVideoModes(), 0)));
     for (std::size_t i = 0; i < modes.size(); ++i) {
-        if (!engine.getVideoModeInfo(static_cast<int>(i), &modes[i]))
+        if (!engine.getVideoModeInfo(static_cast<int>(i), &modes[i])) {
             modes[i] = SShellVideoMode{};
+        }
     }
     const int chosen = ShellChooseVideoMode(modes.data(), static_cast<int>(modes.size()), shell.clientWidth,
                                             shell.clientHeight, shell.window->fullScreen != 0);
@@ -71,8 +74,9 @@ int ShellChooseVideoMode(const SShellVideoMode* modes, int count, int width, int
 {
     int best = 0;
     for (int i = 1; i < count; ++i) {
-        if (FitsBetter(modes[i], modes[best], width, height, fullScreen))
+        if (FitsBetter(modes[i], modes[best], width, height, fullScreen)) {
             best = i;
+        }
     }
     return best;
 }
@@ -80,8 +84,9 @@ int ShellChooseVideoMode(const SShellVideoMode* modes, int count, int width, int
 int ShellSelectDevice(HWND window)
 {
     SShellState& shell = GetShellState();
-    if (!SelectSubSystem() || !SelectVideoMode(shell))
+    if (!SelectSubSystem() || !SelectVideoMode(shell)) {
         return 0;
+    }
     TakeSelectedMode(window, shell);
     return 1;
 }

@@ -40,24 +40,28 @@ SShellTextPosition ShellTextPosition(const SShellCharsetDesc& cell, std::int32_t
     } else if (flags & kShellTextBottom) {
         y += static_cast<std::uint32_t>(height - 2 * h);
     }
-    if (flags == 0 || flags == kShellTextLeft || flags == kShellTextRight)
+    if (flags == 0 || flags == kShellTextLeft || flags == kShellTextRight) {
         y += HalfOfUnsigned(height - h);
-    if (flags == 0 || flags == kShellTextTop || flags == kShellTextBottom)
+    }
+    if (flags == 0 || flags == kShellTextTop || flags == kShellTextBottom) {
         x += HalfOfUnsigned(width - w * length);
+    }
     return {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
 }
 
 ShellCharset ShellPrintText(ShellCharset charset, const char* text, std::int32_t column, std::int32_t row,
                             std::int32_t flags)
 {
-    if (!charset || !text)
+    if (!charset || !text) {
         return nullptr;
+    }
     const SShellCharsetCalls& calls = ShellCharsetCalls();
     SShellCharsetDesc cell{};
     std::int32_t width = 0;
     std::int32_t height = 0;
-    if (!calls.getDesc(charset, &cell) || !calls.frameBufferSize(&width, &height))
+    if (!calls.getDesc(charset, &cell) || !calls.frameBufferSize(&width, &height)) {
         return nullptr;
+    }
     const auto length = static_cast<std::int32_t>(std::strlen(text));
     const SShellTextPosition at = ShellTextPosition(cell, length, width, height, column, row, flags);
     return calls.print(charset, text, at.x, at.y);
@@ -65,19 +69,23 @@ ShellCharset ShellPrintText(ShellCharset charset, const char* text, std::int32_t
 
 char* ShellMakeNativePath(const char* path)
 {
-    if (!path || !EngineMemoryAvailable())
+    if (!path || !EngineMemoryAvailable()) {
         return nullptr;
+    }
     const std::size_t length = std::strlen(path);
     auto* copy = static_cast<char*>(ox::MemoryAlloc(length + 1, 0));
-    if (!copy)
+    if (!copy) {
         return nullptr;
-    for (std::size_t i = 0; i <= length; ++i)
+    }
+    for (std::size_t i = 0; i <= length; ++i) {
         copy[i] = path[i] == '/' ? '\\' : path[i];
+    }
     return copy;
 }
 
 void ShellFreePath(char* path)
 {
-    if (path && EngineMemoryAvailable())
+    if (path && EngineMemoryAvailable()) {
         ox::MemoryFree(path);
+    }
 }

@@ -15,8 +15,9 @@ ox::ColorRGBA ToColour(const SShellColour& colour)
 
 ShellCharset Create(const SShellColour* foreground, const SShellColour* background)
 {
-    if (!foreground || !background)
+    if (!foreground || !background) {
         return nullptr;
+    }
     const ox::ColorRGBA front = ToColour(*foreground);
     const ox::ColorRGBA back = ToColour(*background);
     return ox::CharsetCreate(&front, &back);
@@ -30,8 +31,9 @@ int Destroy(ShellCharset charset)
 ShellCharset Describe(ShellCharset charset, SShellCharsetDesc* desc)
 {
     ox::CharsetDesc engineDesc{};
-    if (!desc || !ox::CharsetGetDesc(static_cast<ox::Charset*>(charset), &engineDesc))
+    if (!desc || !ox::CharsetGetDesc(static_cast<ox::Charset*>(charset), &engineDesc)) {
         return nullptr;
+    }
     *desc = SShellCharsetDesc{engineDesc.width, engineDesc.height, engineDesc.cellWidth, engineDesc.cellHeight,
                               engineDesc.count};
     return charset;
@@ -45,8 +47,9 @@ ShellCharset Print(ShellCharset charset, const char* text, std::int32_t x, std::
 int CurrentFrameBufferSize(std::int32_t* width, std::int32_t* height)
 {
     const ox::Camera* camera = ox::engineInstance ? ox::engineInstance->currentCamera : nullptr;
-    if (!camera || !camera->frameBuffer)
+    if (!camera || !camera->frameBuffer) {
         return 0;
+    }
     *width = camera->frameBuffer->width;
     *height = camera->frameBuffer->height;
     return 1;

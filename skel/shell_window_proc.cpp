@@ -25,8 +25,9 @@ void OnSize(HWND window, LPARAM lParam)
     SShellState& shell = GetShellState();
     const int width = LOWORD(static_cast<std::uintptr_t>(lParam));
     const int height = HIWORD(static_cast<std::uintptr_t>(lParam));
-    if (!shell.engineRunning || width <= 0 || height <= 0)
+    if (!shell.engineRunning || width <= 0 || height <= 0) {
         return;
+    }
     SShellRect rect{0, 0, width, height};
     ShellDispatchEvent(kEventClientSize, &rect);
     const bool widthChanged = rect.width != width;
@@ -37,8 +38,9 @@ void OnSize(HWND window, LPARAM lParam)
         WINDOWPLACEMENT placement{};
         placement.length = sizeof(placement);
         GetWindowPlacement(window, &placement);
-        if (placement.showCmd == SW_SHOWMAXIMIZED)
+        if (placement.showCmd == SW_SHOWMAXIMIZED) {
             SendMessageA(window, WM_WINDOWPOSCHANGED, 0, 0);
+        }
     } else if (!widthChanged && !heightChanged) {
         shell.resizedByHandler = 0;
     }
@@ -61,8 +63,9 @@ void OnActivate(HWND window, WPARAM wParam)
 void OnKey(EShellEvent event, LPARAM lParam)
 {
     const WORD flags = HIWORD(static_cast<std::uintptr_t>(lParam));
-    if (event == kEventKeyDown && (flags & KF_REPEAT))
+    if (event == kEventKeyDown && (flags & KF_REPEAT)) {
         return;
+    }
     const std::int32_t scanCode = flags & 0xFF;
     SShellKey key{};
     key.keyIndex = scanCode + ((flags & KF_EXTENDED) ? 128 : 0);
@@ -72,24 +75,27 @@ void OnKey(EShellEvent event, LPARAM lParam)
 
 void RaiseIdleFrameWhileRunning()
 {
-    if (GetShellState().engineRunning)
+    if (GetShellState().engineRunning) {
         ShellDispatchEvent(kEventIdleFrame, nullptr);
+    }
 }
 
 void OnSizing(HWND window, LPARAM lParam)
 {
     RaiseIdleFrameWhileRunning();
     const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
-    if (!proposed)
+    if (!proposed) {
         return;
+    }
     SetWindowPos(window, nullptr, 0, 0, proposed->right - proposed->left, proposed->bottom - proposed->top, SWP_NOMOVE);
 }
 
 void OnMouseMove(LPARAM lParam)
 {
     SShellState& shell = GetShellState();
-    if (!shell.windowActive)
+    if (!shell.windowActive) {
         return;
+    }
     const float x = static_cast<float>(GET_X_LPARAM(lParam));
     const float y = static_cast<float>(GET_Y_LPARAM(lParam));
     if (shell.mousePositionSet) {

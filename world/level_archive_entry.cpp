@@ -20,8 +20,9 @@ using ArchivePointer = std::unique_ptr<SArchiveHandle, SArchiveCloser>;
 
 bool LevelArchiveEntryName(const std::string& archivePath, const std::string& extension, std::string& name)
 {
-    if (archivePath.size() < kEntryNameStart)
+    if (archivePath.size() < kEntryNameStart) {
         return false;
+    }
     name = archivePath.substr(kEntryNameStart, kEntryNameLength) + extension;
     return true;
 }
@@ -30,15 +31,18 @@ bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& ex
                            std::vector<std::uint8_t>& data)
 {
     std::string entryName;
-    if (!LevelArchiveEntryName(archivePath, extension, entryName))
+    if (!LevelArchiveEntryName(archivePath, extension, entryName)) {
         return false;
+    }
     ArchivePointer archive(OpenArchive(archivePath.c_str(), 0, kArchiveFileName));
-    if (!archive)
+    if (!archive) {
         return false;
+    }
     std::int32_t index = -1;
     SArchiveEntry entry;
-    if (FindArchiveItem(archive.get(), entryName.c_str(), true, &index, &entry) != kArchiveOk)
+    if (FindArchiveItem(archive.get(), entryName.c_str(), true, &index, &entry) != kArchiveOk) {
         return false;
+    }
 
     std::vector<std::uint8_t> bytes;
     try {
@@ -52,8 +56,9 @@ bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& ex
         std::uint8_t rest = 0;
         code = UnzipArchiveItem(archive.get(), index, &rest, 1, kArchiveMemory);
     }
-    if (code != kArchiveOk)
+    if (code != kArchiveOk) {
         return false;
+    }
     data = std::move(bytes);
     return true;
 }

@@ -4,10 +4,12 @@ namespace {
 
 std::uint32_t ColourByte(float component)
 {
-    if (!(component > 0.0f))
+    if (!(component > 0.0f)) {
         return 0;
-    if (component >= 255.0f)
+    }
+    if (component >= 255.0f) {
         return 255;
+    }
     return static_cast<std::uint32_t>(component);
 }
 

@@ -15,8 +15,9 @@ constexpr std::uint64_t kBytesPerPoint = 4 + 12 + 1;
 
 bool IsUsableSize(std::int32_t cellsPerSide, float cellSize)
 {
-    if (cellsPerSide < 2 || !(cellSize > 0.0f))
+    if (cellsPerSide < 2 || !(cellSize > 0.0f)) {
         return false;
+    }
     const std::uint64_t points = static_cast<std::uint64_t>(cellsPerSide) * static_cast<std::uint64_t>(cellsPerSide);
     return points * kBytesPerPoint <= UINT32_MAX;
 }
@@ -24,10 +25,12 @@ bool IsUsableSize(std::int32_t cellsPerSide, float cellSize)
 // An index rounded half to even (the processor's rounding) and kept within 0..highest.
 std::int32_t ClampedIndex(float rounded, std::int32_t highest)
 {
-    if (!(rounded > 0.0f))
+    if (!(rounded > 0.0f)) {
         return 0;
-    if (rounded >= static_cast<float>(highest))
+    }
+    if (rounded >= static_cast<float>(highest)) {
         return highest;
+    }
     return static_cast<std::int32_t>(rounded);
 }
 
@@ -61,15 +64,17 @@ CSurfaceGrid::CSurfaceGrid(const gd::SLevelDefinition& levelDef)
       extentY(levelDef.vHighWorldBBox.y),
       extentZ(levelDef.vHighWorldBBox.z)
 {
-    if (!IsUsableSize(cellsPerSide, cellSize))
+    if (!IsUsableSize(cellsPerSide, cellSize)) {
         return;
+    }
     const std::size_t points = static_cast<std::size_t>(cellsPerSide) * static_cast<std::size_t>(cellsPerSide);
     heights.assign(points, 0.0f);
     normals.assign(points, gd::Vec3());
     surfaceTypes.assign(points, 0);
     rowStart.resize(static_cast<std::size_t>(cellsPerSide));
-    for (std::int32_t i = 0; i < cellsPerSide; ++i)
+    for (std::int32_t i = 0; i < cellsPerSide; ++i) {
         rowStart[static_cast<std::size_t>(i)] = i * cellsPerSide;
+    }
 }
 
 bool CSurfaceGrid::HandleMessage(const SMessage&)
@@ -134,8 +139,9 @@ gd::Vec3 CSurfaceGrid::GetNormal(const gd::Vec3& position) const
 float CSurfaceGrid::GetHeightAndNormal(const gd::Vec3& position, gd::Vec3& normal) const
 {
     normal = gd::Vec3();
-    if (!IsUsable())
+    if (!IsUsable()) {
         return 0.0f;
+    }
     const SCellLocation cell = LocateCell(position);
     const std::size_t near = static_cast<std::size_t>(rowStart[static_cast<std::size_t>(cell.iz)] + cell.ix);
     const std::size_t far = static_cast<std::size_t>(rowStart[static_cast<std::size_t>(cell.iz) + 1] + cell.ix);
@@ -148,8 +154,9 @@ float CSurfaceGrid::GetHeightAndNormal(const gd::Vec3& position, gd::Vec3& norma
         normal = Weighted(normal, normals[points[i]], weights[i]);
     }
     const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
-    if (length > 0.0f)
+    if (length > 0.0f) {
         normal = gd::Vec3(normal.x / length, normal.y / length, normal.z / length);
+    }
     return height;
 }
 
@@ -177,21 +184,25 @@ std::uint8_t CSurfaceGrid::GetSurfaceType(const gd::Vec3& position) const
 
 float CSurfaceGrid::TraceRay(const gd::Vec3& origin, const gd::Vec3& direction, float length, float step) const
 {
-    if (!(length > 0.0f))
+    if (!(length > 0.0f)) {
         return 1.0f;
+    }
     // Counting the samples keeps the march finite whatever the step; a step that does not advance
     // looks at the origin only.
     const bool advances = step > 0.0f;
     for (std::uint64_t sample = 0;; ++sample) {
         const float travelled = static_cast<float>(sample) * step;
-        if (sample > 0 && (!advances || !(travelled < length)))
+        if (sample > 0 && (!advances || !(travelled < length))) {
             return 1.0f;
+        }
         const gd::Vec3 p(origin.x + direction.x * travelled, origin.y + direction.y * travelled,
                          origin.z + direction.z * travelled);
-        if (p.x > extentX || p.x < 0.0f || p.z > extentZ || p.z < 0.0f)
+        if (p.x > extentX || p.x < 0.0f || p.z > extentZ || p.z < 0.0f) {
             return 1.0f;
-        if (GetHeight(p) > p.y)
+        }
+        if (GetHeight(p) > p.y) {
             return travelled / length;
+        }
     }
 }
 

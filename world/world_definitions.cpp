@@ -14,8 +14,9 @@ template <typename Record> Record* ResetScratch()
 
 template <typename Record> bool StoreInSlot(std::vector<Record>& table, const Record* definition, std::int32_t slot)
 {
-    if (!definition || slot < 0 || static_cast<std::size_t>(slot) >= table.size())
+    if (!definition || slot < 0 || static_cast<std::size_t>(slot) >= table.size()) {
         return false;
+    }
     table[static_cast<std::size_t>(slot)] = *definition;
     return true;
 }
@@ -93,16 +94,18 @@ bool CWorldDefinitions::SetObstacleDefinition(const SObstacleDefinition* definit
 
 bool CWorldDefinitions::SetKorvathDefinition(const SKorvathDefinition* definition)
 {
-    if (!definition)
+    if (!definition) {
         return false;
+    }
     korvathDef = *definition;
     return true;
 }
 
 void CWorldDefinitions::SetWeaponArmourRules(std::uint8_t damageType, std::uint8_t armourType, std::uint8_t percent)
 {
-    if (InDamageTable(damageType, armourType))
+    if (InDamageTable(damageType, armourType)) {
         damageTable.percent[damageType * SDamageTable::kArmourTypes + armourType] = percent;
+    }
 }
 
 std::uint8_t CWorldDefinitions::GetDamagePercent(std::uint8_t damageType, std::uint8_t armourType) const
@@ -114,8 +117,9 @@ std::uint8_t CWorldDefinitions::GetDamagePercent(std::uint8_t damageType, std::u
 
 std::uint8_t CWorldDefinitions::GetEffectDamagePercent(std::int32_t effectSlot, std::uint8_t armourType) const
 {
-    if (effectSlot < 0 || effectSlot >= kWeaponEffectSlots)
+    if (effectSlot < 0 || effectSlot >= kWeaponEffectSlots) {
         return 0;
+    }
     return GetDamagePercent(static_cast<std::uint8_t>(weaponEffects[static_cast<std::size_t>(effectSlot)].damageType),
                             armourType);
 }

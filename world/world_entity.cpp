@@ -30,8 +30,9 @@ CWorldEntity::CWorldEntity() = default;
 bool CWorldEntity::Init()
 {
     volumeShadows = true;
-    if (CConfigSystem* config = GetConfigSystem())
+    if (CConfigSystem* config = GetConfigSystem()) {
         config->GetElementBool("volumeShadows", &volumeShadows);
+    }
     showFrameRate = false;
     running = false;
     return true;
@@ -55,8 +56,9 @@ bool CWorldEntity::AddToGroup(int group, CEntity* entity)
 
 bool CWorldEntity::SendToGroup(int group, int messageId, float value)
 {
-    if (!IsGroup(groups, group))
+    if (!IsGroup(groups, group)) {
         return false;
+    }
     const SMessageArg argument = SMessageArg::InitFloat(&value);
     return groups[group].SendMessage(messageId, &argument);
 }
@@ -128,11 +130,13 @@ std::int32_t CWorldEntity::GetReinforcementCost(int vehicleClass) const
 
 CProjectile* CWorldEntity::FindProjectile(const netlib::SPeerId* owner, std::uint32_t shotNumber) const
 {
-    if (!owner)
+    if (!owner) {
         return nullptr;
+    }
     for (CProjectile* projectile : projectiles) {
-        if (projectile->ownerPeer == *owner && projectile->shotNumber == shotNumber)
+        if (projectile->ownerPeer == *owner && projectile->shotNumber == shotNumber) {
             return projectile;
+        }
     }
     return nullptr;
 }
@@ -146,8 +150,9 @@ bool CWorldEntity::GetAvailableVehicles(int vehicleClass) const
 CWorldEntity* GetWorld()
 {
     static CWorldEntity* world = nullptr;
-    if (!world)
+    if (!world) {
         world = new (std::nothrow) CWorldEntity();
+    }
     return world;
 }
 

@@ -12,11 +12,13 @@ void WriteMotion(gd::CBitStream& stream, uint32_t stamp, float seed)
     stream.WriteUInt32(stamp);
     stream.WriteUInt8(56);
     stream.WriteCompressedUInt8(7);
-    for (int i = 0; i < 2 + 3 + 4; ++i)
+    for (int i = 0; i < 2 + 3 + 4; ++i) {
         stream.WriteFloat(seed + static_cast<float>(i));
+    }
     stream.WriteBool(true);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         stream.WriteFloat(seed - static_cast<float>(i));
+    }
 }
 
 void BM_WriteMotionMessage(benchmark::State& state)
@@ -45,12 +47,14 @@ void BM_ReadMotionMessage(benchmark::State& state)
         uint8_t vehicle = 0;
         float value = 0;
         bool ok = stream.ReadCompressedUInt8(&vehicle);
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < 9; ++i) {
             ok &= stream.ReadFloat(&value);
+        }
         bool velocities = false;
         ok &= stream.ReadBool(&velocities);
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 6; ++i) {
             ok &= stream.ReadFloat(&value);
+        }
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(value);
         bytes += source.BytesUsed();

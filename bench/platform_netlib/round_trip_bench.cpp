@@ -28,16 +28,18 @@ bool PumpUntil(ServerInterface* server, ClientInterface* client, unsigned char w
     const auto end = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < end) {
         while (Packet* packet = server->Receive()) {
-            if (packet->data[0] == wanted)
+            if (packet->data[0] == wanted) {
                 server->Send(packet->data, static_cast<int>(packet->length), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
                              packet->playerId, false);
+            }
             server->DeallocatePacket(packet);
         }
         while (Packet* packet = client->Receive()) {
             const bool found = packet->data[0] == wanted;
             client->DeallocatePacket(packet);
-            if (found)
+            if (found) {
                 return true;
+            }
         }
     }
     return false;
@@ -49,8 +51,9 @@ void BM_ReliableRoundTrip64Bytes(benchmark::State& state)
     ClientInterface* client = NetworkFactory::GetClientInterface(Loopback());
     const bool started = server->Start(4, 0, 0, kPort) && client->Connect("127.0.0.1", kPort, 0, 0, 30);
     const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (started && !client->IsConnected() && std::chrono::steady_clock::now() < end)
+    while (started && !client->IsConnected() && std::chrono::steady_clock::now() < end) {
         PumpUntil(server, client, 0);
+    }
     if (!client->IsConnected()) {
         state.SkipWithError("no loopback connection");
     } else {

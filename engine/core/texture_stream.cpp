@@ -24,7 +24,7 @@ constexpr std::uint32_t kWordVMask = 0xF000;
 class MipmapSettingsScope {
 public:
     explicit MipmapSettingsScope(std::uint32_t word)
-        : mipmapping_(TextureGetMipmapping()), autoMipmapping_(TextureGetAutoMipmapping())
+        : m_mipmapping(TextureGetMipmapping()), m_autoMipmapping(TextureGetAutoMipmapping())
     {
         const std::uint32_t filter = word & 0xFF;
         const bool mipmapped = filter >= kTextureFilterFirstMipmapped && filter <= kTextureFilterLastMipmapped;
@@ -33,15 +33,15 @@ public:
     }
     ~MipmapSettingsScope()
     {
-        TextureSetMipmapping(mipmapping_);
-        TextureSetAutoMipmapping(autoMipmapping_);
+        TextureSetMipmapping(m_mipmapping);
+        TextureSetAutoMipmapping(m_autoMipmapping);
     }
     MipmapSettingsScope(const MipmapSettingsScope&) = delete;
     MipmapSettingsScope& operator=(const MipmapSettingsScope&) = delete;
 
 private:
-    std::int32_t mipmapping_;
-    std::int32_t autoMipmapping_;
+    std::int32_t m_mipmapping;
+    std::int32_t m_autoMipmapping;
 };
 
 Texture* ReadNamedTexture(Stream* stream, std::uint32_t word)

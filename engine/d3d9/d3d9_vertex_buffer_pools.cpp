@@ -87,10 +87,12 @@ D3D9VertexBufferRange* AddBuffer(D3D9VertexBufferPool* pool, UINT size)
     if (range == nullptr || entry == nullptr ||
         FAILED(d3d9Device.device->CreateVertexBuffer(bufferSize, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer,
                                                      nullptr))) {
-        if (range != nullptr)
+        if (range != nullptr) {
             FreeListFree(pools.rangeRecords, range);
-        if (entry != nullptr)
+        }
+        if (entry != nullptr) {
             FreeListFree(pools.bufferRecords, entry);
+        }
         return nullptr;
     }
     *entry = D3D9BufferListEntry{buffer, pool->buffers};

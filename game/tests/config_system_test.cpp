@@ -20,7 +20,7 @@ class ConfigSystem : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder.CopyGameScripts();
+        m_folder.CopyGameScripts();
         ASSERT_TRUE(gd::GetScripting().Init());
         ResetMouseSettings();
     }
@@ -31,8 +31,8 @@ protected:
         gd::GetInput()->SetInvertMouse(false);
     }
 
-    ScriptTestFolder folder;
-    CConfigSystem config;
+    ScriptTestFolder m_folder;
+    CConfigSystem m_config;
 };
 
 const char* const kDefaultBindingsText = "function LoadKeys(config)\n"
@@ -53,15 +53,15 @@ const char* const kDefaultBindingsText = "function LoadKeys(config)\n"
 
 TEST_F(ConfigSystem, DefaultOptionsLoadWhenThePlayerHasNone)
 {
-    ASSERT_TRUE(config.LoadConfig());
+    ASSERT_TRUE(m_config.LoadConfig());
     int width = 0;
     bool fullScreen = false;
     float farClip = 0;
     std::string name;
-    EXPECT_TRUE(config.GetElementInt("screenWidth", &width));
-    EXPECT_TRUE(config.GetElementBool("fullScreen", &fullScreen));
-    EXPECT_TRUE(config.GetElementFloat("farClip", &farClip));
-    EXPECT_TRUE(config.GetElementString("playerName", &name));
+    EXPECT_TRUE(m_config.GetElementInt("screenWidth", &width));
+    EXPECT_TRUE(m_config.GetElementBool("fullScreen", &fullScreen));
+    EXPECT_TRUE(m_config.GetElementFloat("farClip", &farClip));
+    EXPECT_TRUE(m_config.GetElementString("playerName", &name));
     EXPECT_EQ(width, 1024);
     EXPECT_TRUE(fullScreen);
     EXPECT_EQ(farClip, 1000.0f);
@@ -70,20 +70,20 @@ TEST_F(ConfigSystem, DefaultOptionsLoadWhenThePlayerHasNone)
 
 TEST_F(ConfigSystem, ThePlayersOptionsComeFirst)
 {
-    folder.Write("scripts/UserConfig.lua", "SetElement('screenWidth', 640)\n");
-    ASSERT_TRUE(config.LoadConfig());
+    m_folder.Write("scripts/UserConfig.lua", "SetElement('screenWidth', 640)\n");
+    ASSERT_TRUE(m_config.LoadConfig());
     int width = 0;
-    EXPECT_TRUE(config.GetElementInt("screenWidth", &width));
+    EXPECT_TRUE(m_config.GetElementInt("screenWidth", &width));
     EXPECT_EQ(width, 640);
     std::string name;
-    EXPECT_FALSE(config.GetElementString("playerName", &name));
+    EXPECT_FALSE(m_config.GetElementString("playerName", &name));
 }
 
 TEST_F(ConfigSystem, LoadConfigFailsOnlyWhenBothFilesFail)
 {
-    std::filesystem::remove(folder.Root() / "scripts" / "DefaultConfig.lua");
+    std::filesystem::remove(m_folder.Root() / "scripts" / "DefaultConfig.lua");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(config.LoadConfig());
+    EXPECT_FALSE(m_config.LoadConfig());
     testing::internal::GetCapturedStderr();
 }
 
@@ -116,27 +116,27 @@ TEST_F(ConfigSystem, GettersAcceptOnlyTheirKindsOfValue)
         float asFloat = 99;
         bool asBool = true;
         std::string asText = "unchanged";
-        EXPECT_EQ(config.GetElementInt("value", &asInt), c.asInt.has_value());
+        EXPECT_EQ(m_config.GetElementInt("value", &asInt), c.asInt.has_value());
         EXPECT_EQ(asInt, c.asInt.value_or(99));
-        EXPECT_EQ(config.GetElementFloat("value", &asFloat), c.asFloat.has_value());
+        EXPECT_EQ(m_config.GetElementFloat("value", &asFloat), c.asFloat.has_value());
         EXPECT_EQ(asFloat, c.asFloat.value_or(99));
         // A missing boolean leaves true in place; a stored false must overwrite it.
-        EXPECT_EQ(config.GetElementBool("value", &asBool), c.asBool.has_value());
+        EXPECT_EQ(m_config.GetElementBool("value", &asBool), c.asBool.has_value());
         EXPECT_EQ(asBool, c.asBool.value_or(true));
-        EXPECT_EQ(config.GetElementString("value", &asText), c.asText.has_value());
+        EXPECT_EQ(m_config.GetElementString("value", &asText), c.asText.has_value());
         EXPECT_EQ(asText, c.asText.value_or("unchanged"));
         EXPECT_EQ(lua_gettop(gd::GetScripting().m_pLuaState), 0);
     }
-    EXPECT_FALSE(config.GetElementInt("value", nullptr));
+    EXPECT_FALSE(m_config.GetElementInt("value", nullptr));
 }
 
 TEST_F(ConfigSystem, SettersPassTheValueAsItsOwnLuaType)
 {
     RunLua("function TypeOf(name) return type(configOptions[name]) end");
-    config.SetElementBool("a", false);
-    config.SetElementInt("b", 3);
-    config.SetElementFloat("c", 0.5f);
-    config.SetElementString("d", "3");
+    m_config.SetElementBool("a", false);
+    m_config.SetElementInt("b", 3);
+    m_config.SetElementFloat("c", 0.5f);
+    m_config.SetElementString("d", "3");
     RunLua("assert(TypeOf('a') == 'boolean' and TypeOf('b') == 'number' and TypeOf('c') == 'number' and "
            "TypeOf('d') == 'string' and configOptions.c == 0.5, 'a setter passed the wrong type')");
 }
@@ -144,29 +144,29 @@ TEST_F(ConfigSystem, SettersPassTheValueAsItsOwnLuaType)
 TEST_F(ConfigSystem, SavedOptionsLoadBackAndTextNeverBecomesCode)
 {
     const std::string hostileName = "Bob \"the\" ]] [[ '\\' \nSetElement(\"hijacked\", true) --";
-    ASSERT_TRUE(config.LoadConfig());
-    config.SetElementString("playerName", hostileName);
-    config.SetElementFloat("gamma", 0.25f);
-    config.SetElementBool("hasSeenIntro", true);
-    config.SaveConfig();
-    EXPECT_FALSE(std::filesystem::exists(folder.Root() / "scripts" / "UserConfig.lua.tmp"));
+    ASSERT_TRUE(m_config.LoadConfig());
+    m_config.SetElementString("playerName", hostileName);
+    m_config.SetElementFloat("gamma", 0.25f);
+    m_config.SetElementBool("hasSeenIntro", true);
+    m_config.SaveConfig();
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Root() / "scripts" / "UserConfig.lua.tmp"));
 
     ASSERT_TRUE(gd::GetScripting().Init());
-    ASSERT_TRUE(config.LoadConfig());
+    ASSERT_TRUE(m_config.LoadConfig());
     std::string name;
     float gamma = 0;
     bool seen = false;
     int width = 0;
-    EXPECT_TRUE(config.GetElementString("playerName", &name));
+    EXPECT_TRUE(m_config.GetElementString("playerName", &name));
     EXPECT_EQ(name, hostileName);
-    EXPECT_TRUE(config.GetElementFloat("gamma", &gamma));
+    EXPECT_TRUE(m_config.GetElementFloat("gamma", &gamma));
     EXPECT_EQ(gamma, 0.25f);
-    EXPECT_TRUE(config.GetElementBool("hasSeenIntro", &seen));
+    EXPECT_TRUE(m_config.GetElementBool("hasSeenIntro", &seen));
     EXPECT_TRUE(seen);
-    EXPECT_TRUE(config.GetElementInt("screenWidth", &width));
+    EXPECT_TRUE(m_config.GetElementInt("screenWidth", &width));
     EXPECT_EQ(width, 1024);
     bool hijacked = false;
-    EXPECT_FALSE(config.GetElementBool("hijacked", &hijacked));
+    EXPECT_FALSE(m_config.GetElementBool("hijacked", &hijacked));
 }
 
 // A save must replace the file, not rewrite it in place: a reader holding the old file (as an
@@ -190,73 +190,74 @@ void ExpectSaveReplacesTheFile(const ScriptTestFolder& folder, const std::string
 
 TEST_F(ConfigSystem, SavingOptionsReplacesTheFileWhole)
 {
-    ASSERT_TRUE(config.LoadConfig());
-    ExpectSaveReplacesTheFile(folder, "scripts/UserConfig.lua", "SetElement(\"screenWidth\", 1024)",
-                              [&] { config.SaveConfig(); });
+    ASSERT_TRUE(m_config.LoadConfig());
+    ExpectSaveReplacesTheFile(m_folder, "scripts/UserConfig.lua", "SetElement(\"screenWidth\", 1024)",
+                              [&] { m_config.SaveConfig(); });
 }
 
 TEST_F(ConfigSystem, DefaultBindingsSaveAsTheGoldenText)
 {
-    config.SetDefaultBindings();
-    EXPECT_EQ(config.FormatKeyBindings(), kDefaultBindingsText);
-    EXPECT_EQ(folder.Read("scripts/DefaultKeyBindings.lua"), kDefaultBindingsText);
+    m_config.SetDefaultBindings();
+    EXPECT_EQ(m_config.FormatKeyBindings(), kDefaultBindingsText);
+    EXPECT_EQ(m_folder.Read("scripts/DefaultKeyBindings.lua"), kDefaultBindingsText);
 
-    config.ClearBindings();
+    m_config.ClearBindings();
     gd::GetInput()->SetMouseSensitivity(0.5f);
     gd::GetInput()->SetInvertMouse(true);
-    EXPECT_EQ(config.FormatKeyBindings(), "function LoadKeys(config)\nend\n"
-                                          "function LoadMouse(config)\n\tconfig:SetMouseProperties(0.5, true)\nend\n");
+    EXPECT_EQ(m_config.FormatKeyBindings(),
+              "function LoadKeys(config)\nend\n"
+              "function LoadMouse(config)\n\tconfig:SetMouseProperties(0.5, true)\nend\n");
 }
 
 TEST_F(ConfigSystem, AnActionStaysOnOneSlotOfBothTables)
 {
-    config.SetDefaultBindings();
-    config.SetKey(200, gd::kKeyActionForward);
-    EXPECT_EQ(config.GetKeyAction(17), gd::kKeyActionNone);
-    EXPECT_EQ(config.FindKeyForAction(gd::kKeyActionForward), 200);
+    m_config.SetDefaultBindings();
+    m_config.SetKey(200, gd::kKeyActionForward);
+    EXPECT_EQ(m_config.GetKeyAction(17), gd::kKeyActionNone);
+    EXPECT_EQ(m_config.FindKeyForAction(gd::kKeyActionForward), 200);
 
-    config.SetMouse(2, gd::kKeyActionForward);
-    EXPECT_EQ(config.FindKeyForAction(gd::kKeyActionForward), -1);
-    EXPECT_EQ(config.FindMouseButtonForAction(gd::kKeyActionForward), 2);
+    m_config.SetMouse(2, gd::kKeyActionForward);
+    EXPECT_EQ(m_config.FindKeyForAction(gd::kKeyActionForward), -1);
+    EXPECT_EQ(m_config.FindMouseButtonForAction(gd::kKeyActionForward), 2);
 
-    config.SetKey(3, gd::kKeyActionFire);
-    EXPECT_EQ(config.GetMouseAction(0), gd::kKeyActionNone);
-    EXPECT_EQ(config.FindKeyForAction(gd::kKeyActionFire), 3);
+    m_config.SetKey(3, gd::kKeyActionFire);
+    EXPECT_EQ(m_config.GetMouseAction(0), gd::kKeyActionNone);
+    EXPECT_EQ(m_config.FindKeyForAction(gd::kKeyActionFire), 3);
 
     // Binding "none" clears the slot and leaves every other binding alone.
-    config.SetKey(57, gd::kKeyActionNone);
-    EXPECT_EQ(config.GetKeyAction(57), gd::kKeyActionNone);
-    EXPECT_EQ(config.FindKeyForAction(gd::kKeyActionLeft), 30);
+    m_config.SetKey(57, gd::kKeyActionNone);
+    EXPECT_EQ(m_config.GetKeyAction(57), gd::kKeyActionNone);
+    EXPECT_EQ(m_config.FindKeyForAction(gd::kKeyActionLeft), 30);
 
-    config.UnbindAction(gd::kKeyActionLeft);
-    EXPECT_EQ(config.FindKeyForAction(gd::kKeyActionLeft), -1);
+    m_config.UnbindAction(gd::kKeyActionLeft);
+    EXPECT_EQ(m_config.FindKeyForAction(gd::kKeyActionLeft), -1);
 }
 
 TEST_F(ConfigSystem, SlotsOutsideTheTablesAreRefused)
 {
-    config.SetDefaultBindings();
-    const std::string before = config.FormatKeyBindings();
-    folder.Write("scripts/UserKeyBindings.lua",
-                 "function LoadKeys(config)\n\tconfig:SetKey(256, 1)\n\tconfig:SetKey(-1, 3)\nend\n"
-                 "function LoadMouse(config)\n\tconfig:SetMouse(8, 5)\n\tconfig:SetMouse(1000000, 6)\n"
-                 "\tconfig:SetMouseProperties(1, false)\nend\n");
+    m_config.SetDefaultBindings();
+    const std::string before = m_config.FormatKeyBindings();
+    m_folder.Write("scripts/UserKeyBindings.lua",
+                   "function LoadKeys(config)\n\tconfig:SetKey(256, 1)\n\tconfig:SetKey(-1, 3)\nend\n"
+                   "function LoadMouse(config)\n\tconfig:SetMouse(8, 5)\n\tconfig:SetMouse(1000000, 6)\n"
+                   "\tconfig:SetMouseProperties(1, false)\nend\n");
     testing::internal::CaptureStderr();
-    config.LoadKeyBindings();
+    m_config.LoadKeyBindings();
     const std::string output = testing::internal::GetCapturedStderr();
     // Nothing moved: a refused slot does not even unbind the action from where it was.
-    EXPECT_EQ(config.FormatKeyBindings(), before);
+    EXPECT_EQ(m_config.FormatKeyBindings(), before);
     EXPECT_NE(output.find("SetKey slot 256 is outside 0-255"), std::string::npos) << output;
     EXPECT_NE(output.find("SetMouse slot 8 is outside 0-7"), std::string::npos) << output;
 }
 
 TEST_F(ConfigSystem, SavedBindingsLoadBack)
 {
-    config.SetKey(200, gd::kKeyActionTurbo);
-    config.SetKey(1, gd::kKeyActionObjective);
-    config.SetMouse(7, gd::kKeyActionFire);
-    config.SetMouseProperties(0.25f, true);
-    ASSERT_TRUE(config.SaveKeyBindings());
-    const std::string saved = config.FormatKeyBindings();
+    m_config.SetKey(200, gd::kKeyActionTurbo);
+    m_config.SetKey(1, gd::kKeyActionObjective);
+    m_config.SetMouse(7, gd::kKeyActionFire);
+    m_config.SetMouseProperties(0.25f, true);
+    ASSERT_TRUE(m_config.SaveKeyBindings());
+    const std::string saved = m_config.FormatKeyBindings();
 
     ResetMouseSettings();
     CConfigSystem loaded;
@@ -269,27 +270,27 @@ TEST_F(ConfigSystem, SavedBindingsLoadBack)
 
 TEST_F(ConfigSystem, BrokenPlayerBindingsFallBackToTheDefaults)
 {
-    folder.Write("scripts/UserKeyBindings.lua", "function LoadKeys(config)\n\tconfig:SetKey(17, \nend\n");
+    m_folder.Write("scripts/UserKeyBindings.lua", "function LoadKeys(config)\n\tconfig:SetKey(17, \nend\n");
     testing::internal::CaptureStderr();
-    config.LoadKeyBindings();
+    m_config.LoadKeyBindings();
     const std::string output = testing::internal::GetCapturedStderr();
     EXPECT_NE(output.find("Error Processing ./scripts/UserKeyBindings.lua"), std::string::npos) << output;
-    EXPECT_EQ(config.FormatKeyBindings(), kDefaultBindingsText);
+    EXPECT_EQ(m_config.FormatKeyBindings(), kDefaultBindingsText);
 }
 
 TEST_F(ConfigSystem, SavingBindingsReplacesTheFileWhole)
 {
-    config.SetDefaultBindings();
-    ExpectSaveReplacesTheFile(folder, "scripts/UserKeyBindings.lua", kDefaultBindingsText,
-                              [&] { EXPECT_TRUE(config.SaveKeyBindings()); });
+    m_config.SetDefaultBindings();
+    ExpectSaveReplacesTheFile(m_folder, "scripts/UserKeyBindings.lua", kDefaultBindingsText,
+                              [&] { EXPECT_TRUE(m_config.SaveKeyBindings()); });
 }
 
 TEST_F(ConfigSystem, BindingsThatCannotBeWrittenLeaveNothingBehind)
 {
-    std::filesystem::remove_all(folder.Root() / "scripts");
-    config.SetDefaultBindings();
-    EXPECT_FALSE(config.SaveKeyBindings());
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Root()));
+    std::filesystem::remove_all(m_folder.Root() / "scripts");
+    m_config.SetDefaultBindings();
+    EXPECT_FALSE(m_config.SaveKeyBindings());
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder.Root()));
 }
 
 TEST_F(ConfigSystem, TheConfigurationLoadsTheBindingsWhenFirstAskedFor)

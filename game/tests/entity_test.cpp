@@ -19,14 +19,16 @@ public:
     }
     bool HandleMessage(const SMessage& message) override
     {
-        if (message.iId == kMsgSetName || message.iId == kMsgGetName)
+        if (message.iId == kMsgSetName || message.iId == kMsgGetName) {
             return CEntity::HandleMessage(message);
+        }
         m_log->push_back(m_tag);
         // The hook may destroy this entity: nothing of it is read afterwards.
         const bool answer = m_answer;
         const std::function<void()> hook = onMessage;
-        if (hook)
+        if (hook) {
             hook();
+        }
         return answer;
     }
     std::function<void()> onMessage;
@@ -50,8 +52,9 @@ CEntity& Root()
 std::vector<std::string> ChildNames(const CEntity& parent)
 {
     std::vector<std::string> names;
-    for (CEntity* c = parent.GetFirstChild(); c; c = c->GetNextSibling())
+    for (CEntity* c = parent.GetFirstChild(); c; c = c->GetNextSibling()) {
         names.push_back(c->GetName());
+    }
     return names;
 }
 

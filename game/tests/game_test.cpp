@@ -94,8 +94,9 @@ TEST(GameCommandLine, LaterArgumentsDecideAndAnEmptyJoinHostChangesNothing)
     };
     for (const Case& c : cases) {
         CGame game;
-        for (const std::string& argument : c.arguments)
+        for (const std::string& argument : c.arguments) {
             game.ParseCommandLine(argument);
+        }
         EXPECT_EQ(game.GetStartMode(), c.mode) << testing::PrintToString(c.arguments);
         EXPECT_EQ(game.GetJoinHost(), c.host) << testing::PrintToString(c.arguments);
     }
@@ -155,8 +156,9 @@ bool Recorded(const std::string& call)
 std::vector<CEntity*> Children(const CEntity& parent)
 {
     std::vector<CEntity*> children;
-    for (CEntity* child = parent.GetFirstChild(); child; child = child->GetNextSibling())
+    for (CEntity* child = parent.GetFirstChild(); child; child = child->GetNextSibling()) {
         children.push_back(child);
+    }
     return children;
 }
 
@@ -166,16 +168,16 @@ class GameRun : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder.CopyGameScripts();
-        folder.Write("scripts/LuaSetup.lua", kRecordingSetup);
-        folder.Write("scripts/LoadAudio.lua", "function LoadAudio() Note(\"LoadAudio\") end\n");
-        folder.Write("scripts/LoadEffects.lua", "function LoadEffectsScripts() Note(\"LoadEffectsScripts\") end\n"
-                                                "function LoadEffects() Note(\"LoadEffects\") end\n");
-        folder.Write("scripts/TestMap.lua", kTestMap);
-        std::filesystem::create_directories(folder.Root() / "data" / "levels" / "level_01" / "scripts");
+        m_folder.CopyGameScripts();
+        m_folder.Write("scripts/LuaSetup.lua", kRecordingSetup);
+        m_folder.Write("scripts/LoadAudio.lua", "function LoadAudio() Note(\"LoadAudio\") end\n");
+        m_folder.Write("scripts/LoadEffects.lua", "function LoadEffectsScripts() Note(\"LoadEffectsScripts\") end\n"
+                                                  "function LoadEffects() Note(\"LoadEffects\") end\n");
+        m_folder.Write("scripts/TestMap.lua", kTestMap);
+        std::filesystem::create_directories(m_folder.Root() / "data" / "levels" / "level_01" / "scripts");
         for (const char* script : kWaypointScripts) {
-            folder.Write(std::string("data/levels/level_01/scripts/") + script,
-                         std::string("Note(\"") + script + "\")\n");
+            m_folder.Write(std::string("data/levels/level_01/scripts/") + script,
+                           std::string("Note(\"") + script + "\")\n");
         }
         ::setenv("SKARNHOLM_VIDEO", "null", 1);
         gd::CMultiplayer::Shutdown();
@@ -184,40 +186,43 @@ protected:
         gd::GetProfiler().Reset();
         gd::StandInCalls().clear();
 
-        ASSERT_TRUE(game.OnInitialise());
+        ASSERT_TRUE(m_game.OnInitialise());
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = &DefWindowProcA;
         windowClass.lpszClassName = kWindowClass;
         RegisterClassA(&windowClass);
-        window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, GetShellState().clientWidth,
-                                 GetShellState().clientHeight, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(game.OnEngineStarted(window));
-        started = true;
-        game.pWorld->levelDef.strMapPath = "/level_01/";
+        m_window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, GetShellState().clientWidth,
+                                   GetShellState().clientHeight, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_window, nullptr);
+        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
+        m_started = true;
+        m_game.pWorld->levelDef.strMapPath = "/level_01/";
         gd::GetConfigSystem()->SetElementString("mapScript", "./scripts/TestMap.lua");
     }
 
     void TearDown() override
     {
-        if (started)
-            game.OnShutdown();
-        if (window)
-            DestroyWindow(window);
+        if (m_started) {
+            m_game.OnShutdown();
+        }
+        if (m_window) {
+            DestroyWindow(m_window);
+        }
         UnregisterClassA(kWindowClass, nullptr);
     }
 
     void Frames(int count)
     {
-        for (int i = 0; i < count; ++i)
-            game.OnFrame();
+        for (int i = 0; i < count; ++i) {
+            m_game.OnFrame();
+        }
     }
 
-    ScriptTestFolder folder;
+    ScriptTestFolder m_folder;
     static constexpr const char* kWindowClass = "GameRunWindow";
-    CGame& game = GetGame();
-    HWND window = nullptr;
-    bool started = false;
+    CGame& m_game = GetGame();
+    HWND m_window = nullptr;
+    bool m_started = false;
 };
 
 TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
@@ -234,44 +239,44 @@ TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
               "data/textures/vehicles/;data/textures/environment/;data/textures/weapons/;"
               "data/textures/buildings/;data/textures/skybox/;data/ui/;data/ui/font/;");
 
-    const std::vector<CEntity*> children = Children(game);
+    const std::vector<CEntity*> children = Children(m_game);
     ASSERT_EQ(children.size(), 5u);
-    EXPECT_EQ(children[0], game.pAudio);
-    EXPECT_EQ(children[1], game.pWorld);
-    EXPECT_EQ(children[2], game.pCameraManager);
-    EXPECT_EQ(children[3], game.pInput);
-    EXPECT_EQ(children[4], game.pUI);
-    EXPECT_EQ(game.pWorld->GetName(), "World");
-    EXPECT_EQ(game.pCameraManager->GetName(), "Camera Manager");
-    EXPECT_EQ(game.pInput->GetName(), "Input");
-    EXPECT_EQ(game.pUI->GetName(), "UI");
-    EXPECT_EQ(game.GetName(), "Game top level entity");
+    EXPECT_EQ(children[0], m_game.pAudio);
+    EXPECT_EQ(children[1], m_game.pWorld);
+    EXPECT_EQ(children[2], m_game.pCameraManager);
+    EXPECT_EQ(children[3], m_game.pInput);
+    EXPECT_EQ(children[4], m_game.pUI);
+    EXPECT_EQ(m_game.pWorld->GetName(), "World");
+    EXPECT_EQ(m_game.pCameraManager->GetName(), "Camera Manager");
+    EXPECT_EQ(m_game.pInput->GetName(), "Input");
+    EXPECT_EQ(m_game.pUI->GetName(), "UI");
+    EXPECT_EQ(m_game.GetName(), "Game top level entity");
 }
 
 TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
 {
-    gd::CWorldEntity* world = game.pWorld;
-    gd::CUIEntity* menus = game.pUI;
+    gd::CWorldEntity* world = m_game.pWorld;
+    gd::CUIEntity* menus = m_game.pUI;
     gd::StandInCalls().clear();
 
-    game.OnShutdown();
-    started = false;
+    m_game.OnShutdown();
+    m_started = false;
 
     EXPECT_EQ(TakeStandInCalls(),
               (std::vector<std::string>{"CModelManager::ReleaseAll", "CUIEntity::Release", "CTextureManager::Shutdown",
                                         "CAudioSystem::~CAudioSystem", "CAIManagerEntity::~CAIManagerEntity",
                                         "CCameraManager::~CCameraManager"}));
-    EXPECT_EQ(game.GetFirstChild(), nullptr);
-    EXPECT_FALSE(game.IsAttached());
+    EXPECT_EQ(m_game.GetFirstChild(), nullptr);
+    EXPECT_FALSE(m_game.IsAttached());
     EXPECT_FALSE(world->IsAttached());
     EXPECT_FALSE(menus->IsAttached());
-    EXPECT_EQ(game.pInput, nullptr);
-    EXPECT_EQ(game.pAudio, nullptr);
-    EXPECT_EQ(game.pCameraManager, nullptr);
-    EXPECT_EQ(game.GetCharset(), nullptr);
+    EXPECT_EQ(m_game.pInput, nullptr);
+    EXPECT_EQ(m_game.pAudio, nullptr);
+    EXPECT_EQ(m_game.pCameraManager, nullptr);
+    EXPECT_EQ(m_game.GetCharset(), nullptr);
     // The input's destructor wrote the key bindings; the options were saved too.
-    EXPECT_NE(folder.Read("scripts/UserKeyBindings.lua"), "");
-    EXPECT_NE(folder.Read("scripts/UserConfig.lua").find("mapScript"), std::string::npos);
+    EXPECT_NE(m_folder.Read("scripts/UserKeyBindings.lua"), "");
+    EXPECT_NE(m_folder.Read("scripts/UserConfig.lua").find("mapScript"), std::string::npos);
 }
 
 TEST_F(GameRun, EveryFrameRunsTheProfiledSectionsInOrderAndPrintsTheReportWithTheCharset)
@@ -299,7 +304,7 @@ TEST_F(GameRun, EveryFrameRunsTheProfiledSectionsInOrderAndPrintsTheReportWithTh
     for (const char* section : {"Update", "Input", "Multiplayer", "UI", "World Update", "Audio Update", "Draw"}) {
         EXPECT_EQ(gd::GetProfiler().GetCallCount(section), 3) << section;
     }
-    EXPECT_EQ(game.pAudio->GetUpdateCount(), 3);
+    EXPECT_EQ(m_game.pAudio->GetUpdateCount(), 3);
     EXPECT_EQ(gd::CMultiplayer::GetUpdateCount() >= 3, true);
 
     gd::GetProfiler().bShowReport = true;
@@ -328,8 +333,9 @@ std::vector<std::string> FrameCalls(const d3d9::NullDevice& device)
     for (const d3d9::RecordedCall& call : device.Calls().Calls()) {
         const std::string& method = call.method;
         if (method == "BeginScene" || method == "Clear" || method == "Present" || method.rfind("Draw", 0) == 0) {
-            if (calls.empty() || calls.back() != method)
+            if (calls.empty() || calls.back() != method) {
                 calls.push_back(method);
+            }
         }
     }
     return calls;
@@ -337,7 +343,7 @@ std::vector<std::string> FrameCalls(const d3d9::NullDevice& device)
 
 TEST_F(GameRun, WithNoMenusAndNoLevelEachFrameIsClearedTextedAndShownThroughTheViewCamera)
 {
-    const ox::Camera* camera = game.pCameraManager->GetViewCamera();
+    const ox::Camera* camera = m_game.pCameraManager->GetViewCamera();
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(camera->depthBuffer, nullptr);
     EXPECT_EQ(camera->frameBuffer->width, GetShellState().clientWidth);
@@ -371,8 +377,8 @@ TEST_F(GameRun, AResizeInFullScreenKeepsTheViewCameraAtTheModesSizeWithAFourToTh
     ASSERT_TRUE(engine.getVideoModeInfo(engine.getCurrentVideoMode(), &mode));
     ASSERT_TRUE(mode.flags & kShellVideoModeFullScreen) << "the default options ask for full screen";
 
-    game.OnResize(SShellRect{0, 0, 400, 600});
-    const ox::Camera* camera = game.pCameraManager->GetViewCamera();
+    m_game.OnResize(SShellRect{0, 0, 400, 600});
+    const ox::Camera* camera = m_game.pCameraManager->GetViewCamera();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->frameBuffer->width, mode.width);
     EXPECT_EQ(camera->frameBuffer->height, mode.height);
@@ -421,18 +427,18 @@ TEST_F(GameRun, FramesPerSecondCountsTheFramesOfTheLastSecond)
         clock.fSeconds += 0.3;
         Frames(1);
     }
-    EXPECT_EQ(game.GetFramesPerSecond(), 4) << "the frames of the second before the stamp moved";
+    EXPECT_EQ(m_game.GetFramesPerSecond(), 4) << "the frames of the second before the stamp moved";
     clock.fSeconds += 0.5;
     Frames(1);
-    EXPECT_EQ(game.GetFramesPerSecond(), 4) << "unchanged within the second";
+    EXPECT_EQ(m_game.GetFramesPerSecond(), 4) << "unchanged within the second";
     win32::SetCounterClock(previous);
 }
 
 TEST_F(GameRun, SinglePlayerLoadsTheMapAndTheHostsWaypointsAndRunsTheWorld)
 {
-    ASSERT_TRUE(game.StartSinglePlayer());
-    EXPECT_EQ(game.GetState(), kGameStateSinglePlayer);
-    EXPECT_EQ(game.GetAllowedPlayers(), 8);
+    ASSERT_TRUE(m_game.StartSinglePlayer());
+    EXPECT_EQ(m_game.GetState(), kGameStateSinglePlayer);
+    EXPECT_EQ(m_game.GetAllowedPlayers(), 8);
     EXPECT_EQ(ScriptText("handOver").substr(ScriptText("handOver").find("SetLevelProperties")),
               "SetLevelProperties;LoadLevel;LoadWaypointsRoadWarrior.lua;LoadWaypointsKorvath.lua;"
               "LoadWaypointsKorvath_DepotA.lua;LoadWaypointsKorvath_DepotB.lua;LoadWaypointsKorvath_DepotAB.lua;"
@@ -449,7 +455,7 @@ TEST_F(GameRun, SinglePlayerLoadsTheMapAndTheHostsWaypointsAndRunsTheWorld)
 
 TEST_F(GameRun, SinglePlayerStandsStillBehindTheMenusExceptOnTheVehicleSelection)
 {
-    ASSERT_TRUE(game.StartSinglePlayer());
+    ASSERT_TRUE(m_game.StartSinglePlayer());
     gd::CUIEntity& menus = gd::GetUIEntity();
     menus.bMenusOpen = true;
     menus.iMenuState = gd::CUIEntity::kMenuMainFrame;
@@ -457,14 +463,14 @@ TEST_F(GameRun, SinglePlayerStandsStillBehindTheMenusExceptOnTheVehicleSelection
     const int renders = gd::world_level::GetRenderCount();
     const int menuUpdates = menus.GetUpdateCount();
     const int menuDraws = menus.GetDrawCount();
-    const int audioUpdates = game.pAudio->GetUpdateCount();
+    const int audioUpdates = m_game.pAudio->GetUpdateCount();
 
     Frames(2);
     EXPECT_EQ(gd::world_level::GetUpdateCount(), worldUpdates);
     EXPECT_EQ(gd::world_level::GetRenderCount(), renders) << "the menus draw instead";
     EXPECT_EQ(menus.GetUpdateCount(), menuUpdates + 2);
     EXPECT_EQ(menus.GetDrawCount(), menuDraws + 2);
-    EXPECT_EQ(game.pAudio->GetUpdateCount(), audioUpdates + 2);
+    EXPECT_EQ(m_game.pAudio->GetUpdateCount(), audioUpdates + 2);
 
     menus.iMenuState = gd::CUIEntity::kMenuVehicleSelection;
     Frames(1);
@@ -475,11 +481,11 @@ TEST_F(GameRun, AMissingMapIsReportedAndTheGameStaysUp)
 {
     gd::GetConfigSystem()->SetElementString("mapScript", "./scripts/NoSuchMap.lua");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(game.StartSinglePlayer());
-    EXPECT_FALSE(game.StartServer());
+    EXPECT_FALSE(m_game.StartSinglePlayer());
+    EXPECT_FALSE(m_game.StartServer());
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("Failed to load the map"), std::string::npos) << report;
-    EXPECT_EQ(game.GetState(), kGameStateServer) << "a failed start keeps its state";
+    EXPECT_EQ(m_game.GetState(), kGameStateServer) << "a failed start keeps its state";
     EXPECT_TRUE(Recorded("CUIEntity::ReturnToMainMenu"));
     EXPECT_FALSE(gd::CMultiplayer::IsServerActive());
     Frames(1);
@@ -487,9 +493,9 @@ TEST_F(GameRun, AMissingMapIsReportedAndTheGameStaysUp)
 
 TEST_F(GameRun, AServerWhoseLevelFailsAfterItStartedIsStopped)
 {
-    folder.Write("scripts/TestMap.lua", std::string(kTestMap) + "levelLoads = false\n");
+    m_folder.Write("scripts/TestMap.lua", std::string(kTestMap) + "levelLoads = false\n");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(game.StartServer());
+    EXPECT_FALSE(m_game.StartServer());
     const std::string report = testing::internal::GetCapturedStderr();
 
     EXPECT_NE(report.find("Failed to start the map"), std::string::npos) << report;
@@ -501,101 +507,101 @@ TEST_F(GameRun, AServerWhoseLevelFailsAfterItStartedIsStopped)
 
 TEST_F(GameRun, AListenServerEndsAtOnceWhenItsLastClientLeavesDuringTheCountdown)
 {
-    ASSERT_TRUE(game.StartServer());
+    ASSERT_TRUE(m_game.StartServer());
     EXPECT_TRUE(Recorded("CMultiplayer::SetServerMapName()"));
     gd::CMultiplayer::SetPeerCount(1);
-    game.EndGame(false, 10.0f);
-    game.EndGame(false, 3.0f);
-    EXPECT_EQ(game.GetEndCountdown(), 10.0f) << "the first countdown stays";
+    m_game.EndGame(false, 10.0f);
+    m_game.EndGame(false, 3.0f);
+    EXPECT_EQ(m_game.GetEndCountdown(), 10.0f) << "the first countdown stays";
 
-    game.Update(1.0f);
-    EXPECT_EQ(game.GetState(), kGameStateEnding);
+    m_game.Update(1.0f);
+    EXPECT_EQ(m_game.GetState(), kGameStateEnding);
     gd::CMultiplayer::SetPeerCount(0);
     gd::StandInCalls().clear();
-    game.Update(0.1f);
-    EXPECT_EQ(game.GetState(), kGameStateNone);
+    m_game.Update(0.1f);
+    EXPECT_EQ(m_game.GetState(), kGameStateNone);
     EXPECT_EQ(TakeStandInCalls(),
               (std::vector<std::string>{"CMultiplayer::Shutdown", "CWorldEntity::Clear", "CTriggerManager::Clear"}));
 }
 
 TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAndClearsTheLevel)
 {
-    ASSERT_TRUE(game.StartSinglePlayer());
-    game.EndGame(false, 0.5f);
-    game.Update(0.4f);
-    EXPECT_EQ(game.GetState(), kGameStateEnding);
-    EXPECT_TRUE(gd::world_level::HasLevel(*game.pWorld));
-    game.Update(0.2f);
-    EXPECT_EQ(game.GetState(), kGameStateNone);
-    EXPECT_FALSE(gd::world_level::HasLevel(*game.pWorld));
+    ASSERT_TRUE(m_game.StartSinglePlayer());
+    m_game.EndGame(false, 0.5f);
+    m_game.Update(0.4f);
+    EXPECT_EQ(m_game.GetState(), kGameStateEnding);
+    EXPECT_TRUE(gd::world_level::HasLevel(*m_game.pWorld));
+    m_game.Update(0.2f);
+    EXPECT_EQ(m_game.GetState(), kGameStateNone);
+    EXPECT_FALSE(gd::world_level::HasLevel(*m_game.pWorld));
 
-    ASSERT_TRUE(game.StartSinglePlayer());
-    game.EndGame(false, 10.0f);
-    gd::CWorldEntity* world = game.pWorld;
+    ASSERT_TRUE(m_game.StartSinglePlayer());
+    m_game.EndGame(false, 10.0f);
+    gd::CWorldEntity* world = m_game.pWorld;
     gd::StandInCalls().clear();
-    game.OnShutdown();
-    started = false;
+    m_game.OnShutdown();
+    m_started = false;
     EXPECT_TRUE(Recorded("CMultiplayer::Shutdown"));
     EXPECT_TRUE(Recorded("CWorldEntity::Clear"));
     EXPECT_TRUE(Recorded("CTriggerManager::Clear"));
     EXPECT_FALSE(gd::world_level::HasLevel(*world));
-    EXPECT_EQ(game.GetState(), kGameStateNone);
+    EXPECT_EQ(m_game.GetState(), kGameStateNone);
 }
 
 TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisconnection)
 {
-    ASSERT_TRUE(game.JoinServer("127.0.0.1"));
-    EXPECT_EQ(game.GetState(), kGameStateClient);
-    EXPECT_FALSE(game.IsHost());
+    ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
+    EXPECT_EQ(m_game.GetState(), kGameStateClient);
+    EXPECT_FALSE(m_game.IsHost());
     EXPECT_TRUE(Recorded("CMultiplayer::Connect(127.0.0.1,6004,6005)"));
 
-    ASSERT_TRUE(game.StartClient("./scripts/TestMap.lua", 2));
+    ASSERT_TRUE(m_game.StartClient("./scripts/TestMap.lua", 2));
     EXPECT_EQ(ScriptText("handOver").find("LoadWaypoints"), std::string::npos);
-    EXPECT_EQ(game.pCameraManager->GetViews().size(), 1u);
+    EXPECT_EQ(m_game.pCameraManager->GetViews().size(), 1u);
     EXPECT_TRUE(Recorded("CWorldEntity::AssignLocalVehicle(2)"));
     EXPECT_TRUE(Recorded("CMultiplayer::SendClientReady"));
-    EXPECT_EQ(game.GetState(), kGameStateClient);
+    EXPECT_EQ(m_game.GetState(), kGameStateClient);
 
-    game.OnServerDisconnected();
-    EXPECT_EQ(game.GetState(), kGameStateEnding);
+    m_game.OnServerDisconnected();
+    EXPECT_EQ(m_game.GetState(), kGameStateEnding);
     EXPECT_TRUE(Recorded("CUIEntity::OnServerDisconnected"));
-    game.Update(0.0f);
-    EXPECT_EQ(game.GetState(), kGameStateNone);
+    m_game.Update(0.0f);
+    EXPECT_EQ(m_game.GetState(), kGameStateNone);
 }
 
 TEST_F(GameRun, AClientWhoseMapFailsStopsAndEnds)
 {
-    ASSERT_TRUE(game.JoinServer("127.0.0.1"));
+    ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(game.StartClient("./scripts/NoSuchMap.lua", 0));
+    EXPECT_FALSE(m_game.StartClient("./scripts/NoSuchMap.lua", 0));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load the map"), std::string::npos);
     EXPECT_FALSE(gd::CMultiplayer::IsClientActive());
-    EXPECT_EQ(game.GetState(), kGameStateEnding);
+    EXPECT_EQ(m_game.GetState(), kGameStateEnding);
 
-    ASSERT_TRUE(game.JoinServer("127.0.0.1"));
+    ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
     gd::GetUIEntity().iMenuState = gd::CUIEntity::kMenuConnecting;
-    game.OnConnectionFailed();
-    EXPECT_EQ(game.GetState(), kGameStateNone);
+    m_game.OnConnectionFailed();
+    EXPECT_EQ(m_game.GetState(), kGameStateNone);
     EXPECT_TRUE(Recorded("CUIEntity::OnConnectionFailed"));
-    game.OnConnectionFailed();
-    game.OnServerDisconnected();
-    EXPECT_EQ(game.GetState(), kGameStateNone) << "only a client reacts";
+    m_game.OnConnectionFailed();
+    m_game.OnServerDisconnected();
+    EXPECT_EQ(m_game.GetState(), kGameStateNone) << "only a client reacts";
 }
 
 TEST_F(GameRun, TheMapScriptDefaultsAndIsWrittenBackToTheOptions)
 {
-    EXPECT_EQ(game.GetMapPath(), "/level_01/");
+    EXPECT_EQ(m_game.GetMapPath(), "/level_01/");
     std::string stored;
     EXPECT_TRUE(gd::GetConfigSystem()->GetElementString("mapPath", &stored));
     EXPECT_EQ(stored, "/level_01/");
-    EXPECT_EQ(game.GetMapScript(), "./scripts/TestMap.lua");
+    EXPECT_EQ(m_game.GetMapScript(), "./scripts/TestMap.lua");
 }
 
 TEST_F(GameRun, AResizeReachesTheCamerasAndTheMenus)
 {
     SShellRect rectangle{0, 0, 640, 480};
     EXPECT_EQ(CGame::HandleAppEvent(kEventClientSize, &rectangle), kShellHandled);
-    EXPECT_EQ(game.pCameraManager->GetViewRectangle().width, 640);
+    EXPECT_EQ(m_game.pCameraManager->GetViewRectangle().width, 640);
     EXPECT_EQ(CGame::HandleAppEvent(kEventFileToLoad, nullptr), kShellNotHandled);
 }
 
@@ -617,8 +623,9 @@ TEST(GameStartup, FailuresShowTheirMessageAndEndWithExitCodeZero)
         ScriptTestFolder folder;
         folder.CopyGameScripts();
         std::filesystem::remove(folder.Root() / c.removed);
-        if (c.userConfig)
+        if (c.userConfig) {
             folder.Write("scripts/UserConfig.lua", c.userConfig);
+        }
         const char* arguments[] = {"skarnholm"};
         win32::SetCommandLineFromArguments(1, arguments);
 

@@ -142,24 +142,24 @@ class InputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder.CopyGameScripts();
-        folder.Write("scripts/Objectives.lua",
-                     "shownObjectives = 0\n"
-                     "function ShowCurrentObjectives() shownObjectives = shownObjectives + 1 end\n");
+        m_folder.CopyGameScripts();
+        m_folder.Write("scripts/Objectives.lua",
+                       "shownObjectives = 0\n"
+                       "function ShowCurrentObjectives() shownObjectives = shownObjectives + 1 end\n");
         ASSERT_TRUE(gd::GetScripting().Init());
         ASSERT_TRUE(gd::GetScripting().LoadScript("./scripts/Objectives.lua"));
-        ASSERT_TRUE(config.LoadConfig());
-        config.SetDefaultBindings();
-        clock.Advance(16777216900LL - clock.Now());
-        gd::GetInputNeighbours() = {&menus, &world, &cameras, &aiDebug, &multiplayer};
+        ASSERT_TRUE(m_config.LoadConfig());
+        m_config.SetDefaultBindings();
+        m_clock.Advance(16777216900LL - m_clock.Now());
+        gd::GetInputNeighbours() = {&m_menus, &m_world, &m_cameras, &m_aiDebug, &m_multiplayer};
         StartInput();
     }
     void TearDown() override { gd::GetInputNeighbours() = gd::DefaultInputNeighbours(); }
 
     void StartInput()
     {
-        input = std::make_unique<CInput>(timer);
-        ASSERT_TRUE(input->Init(&config));
+        m_input = std::make_unique<CInput>(m_timer);
+        ASSERT_TRUE(m_input->Init(&m_config));
         Poll();
     }
 
@@ -170,75 +170,77 @@ protected:
         SMessage message;
         message.iId = kMsgUpdate;
         message.pArg1 = &argument;
-        EXPECT_TRUE(input->HandleMessage(message));
+        EXPECT_TRUE(m_input->HandleMessage(message));
     }
 
     std::vector<std::string> TakeLog()
     {
         std::vector<std::string> entries;
-        entries.swap(log.entries);
+        entries.swap(m_log.entries);
         return entries;
     }
 
     void Tap(int key)
     {
-        devices.SetKey(key, true);
+        m_devices.SetKey(key, true);
         Poll();
-        devices.SetKey(key, false);
+        m_devices.SetKey(key, false);
         Poll();
     }
 
-    ScriptTestFolder folder;
-    win32::testing::FakeCounterClock clock;
-    CTimer timer;
-    dinput::testing::ScriptedDeviceSource devices;
-    gd::CConfigSystem config;
-    SLog log;
-    CRecordingVehicle vehicle{log};
-    CRecordingMenus menus{log};
-    CRecordingWorld world{log, &vehicle};
-    CRecordingCameras cameras{log};
-    CRecordingAIDebug aiDebug{log};
-    CRecordingMultiplayer multiplayer{log};
-    std::unique_ptr<CInput> input;
+    ScriptTestFolder m_folder;
+    win32::testing::FakeCounterClock m_clock;
+    CTimer m_timer;
+    dinput::testing::ScriptedDeviceSource m_devices;
+    gd::CConfigSystem m_config;
+    SLog m_log;
+    CRecordingVehicle m_vehicle{m_log};
+    CRecordingMenus m_menus{m_log};
+    CRecordingWorld m_world{m_log, &m_vehicle};
+    CRecordingCameras m_cameras{m_log};
+    CRecordingAIDebug m_aiDebug{m_log};
+    CRecordingMultiplayer m_multiplayer{m_log};
+    std::unique_ptr<CInput> m_input;
 };
 
 using Log = std::vector<std::string>;
 
 TEST_F(InputTest, PollsAtMostSixtyTimesASecond)
 {
-    const int before = devices.keyboardReads;
-    for (int frame = 0; frame < 30; ++frame)
+    const int before = m_devices.keyboardReads;
+    for (int frame = 0; frame < 30; ++frame) {
         Poll(1.0f / 30.0f);
-    EXPECT_EQ(devices.keyboardReads - before, 30) << "at 30 frames a second every update polls";
+    }
+    EXPECT_EQ(m_devices.keyboardReads - before, 30) << "at 30 frames a second every update polls";
 
-    const int at240 = devices.keyboardReads;
-    for (int frame = 0; frame < 240; ++frame)
+    const int at240 = m_devices.keyboardReads;
+    for (int frame = 0; frame < 240; ++frame) {
         Poll(1.0f / 240.0f);
-    EXPECT_NEAR(devices.keyboardReads - at240, 60, 1) << "at 240 frames a second one update in four polls";
-    EXPECT_EQ(devices.mouseReads, devices.keyboardReads);
+    }
+    EXPECT_NEAR(m_devices.keyboardReads - at240, 60, 1) << "at 240 frames a second one update in four polls";
+    EXPECT_EQ(m_devices.mouseReads, m_devices.keyboardReads);
 
     // A frame of days polls once and leaves at most one step: the next tiny frame may poll, no more.
-    const int atLong = devices.keyboardReads;
+    const int atLong = m_devices.keyboardReads;
     Poll(1.0e6f);
-    EXPECT_EQ(devices.keyboardReads - atLong, 1);
+    EXPECT_EQ(m_devices.keyboardReads - atLong, 1);
     Poll(1.0f / 240.0f);
     Poll(1.0f / 240.0f);
-    EXPECT_LE(devices.keyboardReads - atLong, 2);
+    EXPECT_LE(m_devices.keyboardReads - atLong, 2);
 }
 
 TEST_F(InputTest, TheFirstUpdatePollsAtOnceAndOtherMessagesAreTheEntitys)
 {
-    CInput fresh(timer);
-    ASSERT_TRUE(fresh.Init(&config));
-    const int before = devices.keyboardReads;
+    CInput fresh(m_timer);
+    ASSERT_TRUE(fresh.Init(&m_config));
+    const int before = m_devices.keyboardReads;
     float dt = 0.001f;
     SMessageArg argument = SMessageArg::InitFloat(&dt);
     SMessage update;
     update.iId = kMsgUpdate;
     update.pArg1 = &argument;
     EXPECT_TRUE(fresh.HandleMessage(update));
-    EXPECT_EQ(devices.keyboardReads - before, 1);
+    EXPECT_EQ(m_devices.keyboardReads - before, 1);
     EXPECT_TRUE(fresh.SendSimpleMessage(kMsgSetName, &(argument = SMessageArg::InitText("Input"))));
     EXPECT_EQ(fresh.GetName(), "Input");
     EXPECT_FALSE(fresh.SendSimpleMessage(kMsgDraw));
@@ -263,13 +265,13 @@ TEST_F(InputTest, BoundKeysAndButtonsApplyTheirActionsOnPressAndRelease)
         {kUnbound, {}, {}},
     };
     for (const Case& c : cases) {
-        devices.SetKey(c.key, true);
+        m_devices.SetKey(c.key, true);
         Poll();
         Poll();  // held: nothing more
         Log pressed = {"menu 34 " + std::to_string(c.key)};
         pressed.insert(pressed.end(), c.pressed.begin(), c.pressed.end());
         EXPECT_EQ(TakeLog(), pressed) << c.key;
-        devices.SetKey(c.key, false);
+        m_devices.SetKey(c.key, false);
         Poll();
         Log released = {"menu 35 " + std::to_string(c.key)};
         released.insert(released.end(), c.released.begin(), c.released.end());
@@ -279,19 +281,19 @@ TEST_F(InputTest, BoundKeysAndButtonsApplyTheirActionsOnPressAndRelease)
     ASSERT_TRUE(gd::ReadScriptGlobal("shownObjectives", shown));
     EXPECT_EQ(shown, 2) << "the objectives show on press and on release";
 
-    devices.SetButton(0, true);
-    devices.SetButton(1, true);
+    m_devices.SetButton(0, true);
+    m_devices.SetButton(1, true);
     Poll();
     EXPECT_EQ(TakeLog(), (Log{"menu 29 0", "fire 1", "menu 30 1", "menu 29 1", "equipment 1"}));
-    devices.SetButton(0, false);
-    devices.SetButton(1, false);
+    m_devices.SetButton(0, false);
+    m_devices.SetButton(1, false);
     Poll();
     EXPECT_EQ(TakeLog(), (Log{"menu 31 0", "fire 0", "menu 31 1", "equipment 0"}));
 }
 
 TEST_F(InputTest, WithoutALocalVehicleNoActionApplies)
 {
-    world.vehicle = nullptr;
+    m_world.vehicle = nullptr;
     Tap(kG);
     Tap(kTab);
     EXPECT_EQ(TakeLog(), (Log{"menu 34 34", "menu 35 34", "menu 34 15", "menu 35 15"}));
@@ -299,16 +301,16 @@ TEST_F(InputTest, WithoutALocalVehicleNoActionApplies)
 
 TEST_F(InputTest, ConsumedMessagesApplyNeitherTheActionNorTheDeveloperKey)
 {
-    config.SetElementBool("debugKeys", true);
+    m_config.SetElementBool("debugKeys", true);
     StartInput();
-    config.SetKey(kF9, gd::kKeyActionTurbo);
-    menus.consume = true;
+    m_config.SetKey(kF9, gd::kKeyActionTurbo);
+    m_menus.consume = true;
     const bool showReport = gd::GetProfiler().bShowReport;
     Tap(kF9);
     Tap(kW);
-    devices.SetButton(0, true);
+    m_devices.SetButton(0, true);
     Poll();
-    devices.SetButton(0, false);
+    m_devices.SetButton(0, false);
     Poll();
     EXPECT_EQ(TakeLog(), (Log{"menu 34 67", "menu 35 67", "menu 34 17", "menu 35 17", "menu 29 0", "menu 31 0"}));
     EXPECT_EQ(gd::GetProfiler().bShowReport, showReport);
@@ -316,26 +318,29 @@ TEST_F(InputTest, ConsumedMessagesApplyNeitherTheActionNorTheDeveloperKey)
 
 TEST_F(InputTest, DeveloperKeysOnlyWithTheOption)
 {
-    for (int key = kF1; key <= kF9; ++key)
+    for (int key = kF1; key <= kF9; ++key) {
         Tap(key);
-    for (const std::string& entry : TakeLog())
+    }
+    for (const std::string& entry : TakeLog()) {
         EXPECT_EQ(entry.rfind("menu ", 0), 0u) << entry;
+    }
 
-    config.SetElementBool("debugKeys", true);
+    m_config.SetElementBool("debugKeys", true);
     StartInput();
-    ASSERT_TRUE(input->GetDebugKeys());
-    config.SetKey(kF1 + 1, gd::kKeyActionForward);
+    ASSERT_TRUE(m_input->GetDebugKeys());
+    m_config.SetKey(kF1 + 1, gd::kKeyActionForward);
     const bool showReport = gd::GetProfiler().bShowReport;
     for (int key = kF1; key <= kF9; ++key) {
-        devices.SetKey(key, true);
+        m_devices.SetKey(key, true);
         Poll();
-        devices.SetKey(key, false);
+        m_devices.SetKey(key, false);
     }
     Poll();
     Log effects;
     for (const std::string& entry : TakeLog()) {
-        if (entry.rfind("menu ", 0) != 0)
+        if (entry.rfind("menu ", 0) != 0) {
             effects.push_back(entry);
+        }
     }
     EXPECT_EQ(effects,
               (Log{"camera previous", "forward 1", "camera next", "forward 0", "camera vehicle",
@@ -343,73 +348,73 @@ TEST_F(InputTest, DeveloperKeysOnlyWithTheOption)
     EXPECT_NE(gd::GetProfiler().bShowReport, showReport) << "F9 switches the profiler report";
     gd::GetProfiler().bShowReport = showReport;
 
-    world.vehicle = nullptr;
+    m_world.vehicle = nullptr;
     Tap(kF1 + 2);
     EXPECT_EQ(TakeLog(), (Log{"menu 34 61", "menu 35 61"})) << "F3 without a vehicle has no view to select";
 }
 
 TEST_F(InputTest, ASecondPressWithinASecondIsADoubleClickEvenAfterMonthsOfUptime)
 {
-    devices.SetButton(0, true);
+    m_devices.SetButton(0, true);
     Poll();
-    devices.SetButton(0, false);
+    m_devices.SetButton(0, false);
     Poll();
     TakeLog();
-    clock.Advance(500);
-    devices.SetButton(2, true);
+    m_clock.Advance(500);
+    m_devices.SetButton(2, true);
     Poll();
     EXPECT_EQ(TakeLog(), (Log{"menu 30 2", "menu 29 2"}));
-    devices.SetButton(2, false);
+    m_devices.SetButton(2, false);
     Poll();
-    clock.Advance(1500);
-    devices.SetButton(2, true);
+    m_clock.Advance(1500);
+    m_devices.SetButton(2, true);
     Poll();
     EXPECT_EQ(TakeLog(), (Log{"menu 31 2", "menu 29 2"}));
 }
 
 TEST_F(InputTest, MouseMotionIsTheMeanOfTwoReadsScaledIntoTheAim)
 {
-    input->SetMouseSensitivity(0.5f);
-    devices.Move(8, 4);
+    m_input->SetMouseSensitivity(0.5f);
+    m_devices.Move(8, 4);
     Poll();
-    EXPECT_EQ(vehicle.aim, std::make_pair(2.0f, 1.0f));
+    EXPECT_EQ(m_vehicle.aim, std::make_pair(2.0f, 1.0f));
     Poll();
-    EXPECT_EQ(vehicle.aim, std::make_pair(2.0f, 1.0f)) << "the previous read still counts";
+    EXPECT_EQ(m_vehicle.aim, std::make_pair(2.0f, 1.0f)) << "the previous read still counts";
     Poll();
-    EXPECT_EQ(vehicle.aim, std::make_pair(0.0f, 0.0f));
-    ASSERT_GE(menus.moves.size(), 3u);
-    EXPECT_EQ(menus.moves[menus.moves.size() - 3], std::make_pair(4.0f, 2.0f)) << "the menus get it unscaled";
+    EXPECT_EQ(m_vehicle.aim, std::make_pair(0.0f, 0.0f));
+    ASSERT_GE(m_menus.moves.size(), 3u);
+    EXPECT_EQ(m_menus.moves[m_menus.moves.size() - 3], std::make_pair(4.0f, 2.0f)) << "the menus get it unscaled";
 
-    input->SetInvertMouse(true);
-    devices.Move(-2, 6);
+    m_input->SetInvertMouse(true);
+    m_devices.Move(-2, 6);
     Poll();
-    EXPECT_EQ(vehicle.aim, std::make_pair(-0.5f, -1.5f));
+    EXPECT_EQ(m_vehicle.aim, std::make_pair(-0.5f, -1.5f));
 
-    menus.consume = true;
-    devices.Move(100, 100);
+    m_menus.consume = true;
+    m_devices.Move(100, 100);
     Poll();
-    EXPECT_EQ(vehicle.aim, std::make_pair(-0.5f, -1.5f)) << "consumed by the menus";
+    EXPECT_EQ(m_vehicle.aim, std::make_pair(-0.5f, -1.5f)) << "consumed by the menus";
 }
 
 TEST_F(InputTest, WhileWaitingToSpawnAnyKeyButEscOpensTheSpawnMenu)
 {
-    world.hasLevel = true;
-    world.timeSinceDeath = 2.0f;
-    input->SetWaitSpawnKey(true);
+    m_world.hasLevel = true;
+    m_world.timeSinceDeath = 2.0f;
+    m_input->SetWaitSpawnKey(true);
 
     Tap(kEsc);
     EXPECT_EQ(TakeLog(), (Log{"menu 34 1", "menu 35 1"}));
-    EXPECT_TRUE(input->GetWaitSpawnKey());
+    EXPECT_TRUE(m_input->GetWaitSpawnKey());
 
     // The press that opens the menu goes nowhere else, and the rest of that poll is dropped.
-    devices.SetKey(kW, true);
-    devices.SetKey(kA, true);
+    m_devices.SetKey(kW, true);
+    m_devices.SetKey(kA, true);
     Poll();
     EXPECT_EQ(TakeLog(), (Log{"spawn menu", "hud clear"}));
-    EXPECT_FALSE(input->GetWaitSpawnKey());
+    EXPECT_FALSE(m_input->GetWaitSpawnKey());
 
-    input->SetWaitSpawnKey(true);
-    devices.SetButton(1, true);
+    m_input->SetWaitSpawnKey(true);
+    m_devices.SetButton(1, true);
     Poll();
     EXPECT_EQ(TakeLog(), (Log{"spawn menu", "hud clear"}));
 }
@@ -423,21 +428,21 @@ TEST_F(InputTest, SpawnMenuWaitsForTheLevelTheDelayAndClosedMenus)
     };
     const Case cases[] = {{false, 2.0f, false}, {true, 1.0f, false}, {true, 2.0f, true}};
     for (const Case& c : cases) {
-        world.hasLevel = c.hasLevel;
-        world.timeSinceDeath = c.timeSinceDeath;
-        menus.open = c.menusOpen;
-        input->SetWaitSpawnKey(true);
+        m_world.hasLevel = c.hasLevel;
+        m_world.timeSinceDeath = c.timeSinceDeath;
+        m_menus.open = c.menusOpen;
+        m_input->SetWaitSpawnKey(true);
         Tap(kW);
         EXPECT_EQ(TakeLog(), (Log{"menu 34 17", "forward 1", "menu 35 17", "forward 0"}));
-        EXPECT_TRUE(input->GetWaitSpawnKey());
+        EXPECT_TRUE(m_input->GetWaitSpawnKey());
     }
 }
 
 TEST_F(InputTest, LostInputReleasesHeldKeysAndTheDeviceIsAcquiredAgain)
 {
-    devices.SetKey(kW, true);
+    m_devices.SetKey(kW, true);
     Poll();
-    devices.loseKeyboard = true;
+    m_devices.loseKeyboard = true;
     Poll();
     Poll();
     EXPECT_EQ(TakeLog(), (Log{"menu 34 17", "forward 1", "menu 35 17", "forward 0", "menu 34 17", "forward 1"}));
@@ -457,13 +462,13 @@ TEST_F(InputTest, KeyAndActionNames)
     EXPECT_STREQ(CInput::GetMouseButtonName(7), "MOUSE8");
     EXPECT_EQ(CInput::GetMouseButtonName(8), nullptr);
 
-    EXPECT_STREQ(input->GetActionKeyName(gd::kKeyActionForward), "W");
-    EXPECT_STREQ(input->GetActionKeyName(gd::kKeyActionEquipment), "MOUSE2");
-    config.SetKey(84, gd::kKeyActionEquipment);
-    EXPECT_STREQ(input->GetActionKeyName(gd::kKeyActionEquipment), "") << "a key without a name";
-    config.UnbindAction(gd::kKeyActionFire);
-    EXPECT_STREQ(input->GetActionKeyName(gd::kKeyActionFire), "");
-    EXPECT_STREQ(input->GetActionKeyName(gd::kKeyActionNone), "");
+    EXPECT_STREQ(m_input->GetActionKeyName(gd::kKeyActionForward), "W");
+    EXPECT_STREQ(m_input->GetActionKeyName(gd::kKeyActionEquipment), "MOUSE2");
+    m_config.SetKey(84, gd::kKeyActionEquipment);
+    EXPECT_STREQ(m_input->GetActionKeyName(gd::kKeyActionEquipment), "") << "a key without a name";
+    m_config.UnbindAction(gd::kKeyActionFire);
+    EXPECT_STREQ(m_input->GetActionKeyName(gd::kKeyActionFire), "");
+    EXPECT_STREQ(m_input->GetActionKeyName(gd::kKeyActionNone), "");
 }
 
 TEST(InputVirtualKeys, ScanCodesGiveTheVirtualKeysOfTheLayout)
@@ -472,16 +477,17 @@ TEST(InputVirtualKeys, ScanCodesGiveTheVirtualKeysOfTheLayout)
     const std::pair<int, UINT> cases[] = {{1, 0x1B},  {2, '1'},   {11, '0'},  {16, 'Q'},  {30, 'A'},  {39, 0xBA},
                                           {43, 0xDC}, {53, 0xBF}, {42, 0x10}, {54, 0x10}, {57, 0x20}, {59, 0x70},
                                           {71, 0x24}, {88, 0x7B}, {200, 0},   {84, 0},    {256, 0},   {-1, 0}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(CInput::ScanCodeToVirtualKey(c.first), c.second) << c.first;
+    }
 }
 
 TEST_F(InputTest, DestroyingTheInputSavesTheKeyBindings)
 {
-    config.SetKey(200, gd::kKeyActionTurbo);
-    input.reset();
-    EXPECT_EQ(folder.Read("scripts/UserKeyBindings.lua"), config.FormatKeyBindings());
-    EXPECT_NE(config.FormatKeyBindings().find("config:SetKey(200, 8)"), std::string::npos);
+    m_config.SetKey(200, gd::kKeyActionTurbo);
+    m_input.reset();
+    EXPECT_EQ(m_folder.Read("scripts/UserKeyBindings.lua"), m_config.FormatKeyBindings());
+    EXPECT_NE(m_config.FormatKeyBindings().find("config:SetKey(200, 8)"), std::string::npos);
 }
 
 }  // namespace

@@ -30,66 +30,66 @@ class ProfilerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        clock.Advance(10LL * 24 * 3600 * 1000);
+        m_clock.Advance(10LL * 24 * 3600 * 1000);
         g_printed.clear();
-        previousPrinter = gd::SetProfilerLinePrinter(&RecordLine);
+        m_previousPrinter = gd::SetProfilerLinePrinter(&RecordLine);
     }
-    void TearDown() override { gd::SetProfilerLinePrinter(previousPrinter); }
+    void TearDown() override { gd::SetProfilerLinePrinter(m_previousPrinter); }
 
     // Update (1 ms of its own before Input, 2 ms after) around Input (2 ms) inside a frame whose
     // "Misc" has 1 ms before and 5 ms after: 11 ms in all.
     void RunNestedFrame()
     {
-        profiler.BeginFrame();
-        clock.Advance(1);
-        profiler.Start("Update");
-        clock.Advance(1);
-        profiler.Start("Input");
-        clock.Advance(2);
-        profiler.End("Input");
-        clock.Advance(2);
-        profiler.End("Update");
-        clock.Advance(5);
-        profiler.BeginFrame();
+        m_profiler.BeginFrame();
+        m_clock.Advance(1);
+        m_profiler.Start("Update");
+        m_clock.Advance(1);
+        m_profiler.Start("Input");
+        m_clock.Advance(2);
+        m_profiler.End("Input");
+        m_clock.Advance(2);
+        m_profiler.End("Update");
+        m_clock.Advance(5);
+        m_profiler.BeginFrame();
     }
 
-    win32::testing::FakeCounterClock clock;
-    CTimer timer;
-    CProfiler profiler{timer};
-    gd::ProfilerLinePrinter previousPrinter = nullptr;
+    win32::testing::FakeCounterClock m_clock;
+    CTimer m_timer;
+    CProfiler m_profiler{m_timer};
+    gd::ProfilerLinePrinter m_previousPrinter = nullptr;
 };
 
 TEST_F(ProfilerTest, NestedSectionsCountOnlyTheirOwnTime)
 {
     RunNestedFrame();
-    EXPECT_NEAR(profiler.GetTotalTime("Update"), 0.003f, 1e-6f);
-    EXPECT_NEAR(profiler.GetTotalTime("Input"), 0.002f, 1e-6f);
-    EXPECT_NEAR(profiler.GetTotalTime("Misc"), 0.006f, 1e-6f);
-    EXPECT_NEAR(profiler.GetAverageShare("Update"), 3.0f / 11.0f, 1e-5f);
-    EXPECT_NEAR(profiler.GetAverageShare("Input"), 2.0f / 11.0f, 1e-5f);
-    EXPECT_NEAR(profiler.GetAverageShare("Misc"), 6.0f / 11.0f, 1e-5f);
-    EXPECT_EQ(profiler.GetCallCount("Input"), 1);
-    EXPECT_EQ(profiler.GetCallCount("Nothing"), 0);
-    EXPECT_EQ(profiler.GetAverageShare("Nothing"), 0.0f);
+    EXPECT_NEAR(m_profiler.GetTotalTime("Update"), 0.003f, 1e-6f);
+    EXPECT_NEAR(m_profiler.GetTotalTime("Input"), 0.002f, 1e-6f);
+    EXPECT_NEAR(m_profiler.GetTotalTime("Misc"), 0.006f, 1e-6f);
+    EXPECT_NEAR(m_profiler.GetAverageShare("Update"), 3.0f / 11.0f, 1e-5f);
+    EXPECT_NEAR(m_profiler.GetAverageShare("Input"), 2.0f / 11.0f, 1e-5f);
+    EXPECT_NEAR(m_profiler.GetAverageShare("Misc"), 6.0f / 11.0f, 1e-5f);
+    EXPECT_EQ(m_profiler.GetCallCount("Input"), 1);
+    EXPECT_EQ(m_profiler.GetCallCount("Nothing"), 0);
+    EXPECT_EQ(m_profiler.GetAverageShare("Nothing"), 0.0f);
 
     // A second frame, all of it "Misc": shares average over both frames.
-    clock.Advance(4);
-    profiler.BeginFrame();
-    EXPECT_NEAR(profiler.GetAverageShare("Misc"), (6.0f / 11.0f + 1.0f) / 2.0f, 1e-5f);
-    EXPECT_NEAR(profiler.GetAverageShare("Input"), (2.0f / 11.0f) / 2.0f, 1e-5f);
-    EXPECT_NEAR(profiler.GetAverageTime("Misc"), 0.010f / 2.0f, 1e-6f);
+    m_clock.Advance(4);
+    m_profiler.BeginFrame();
+    EXPECT_NEAR(m_profiler.GetAverageShare("Misc"), (6.0f / 11.0f + 1.0f) / 2.0f, 1e-5f);
+    EXPECT_NEAR(m_profiler.GetAverageShare("Input"), (2.0f / 11.0f) / 2.0f, 1e-5f);
+    EXPECT_NEAR(m_profiler.GetAverageTime("Misc"), 0.010f / 2.0f, 1e-6f);
 }
 
 TEST_F(ProfilerTest, ReportShowsSharesAndMillisecondsInCreationOrder)
 {
     RunNestedFrame();
     std::int32_t row = 3;
-    profiler.DrawReport(&row);
+    m_profiler.DrawReport(&row);
     EXPECT_TRUE(g_printed.empty()) << "hidden until switched on";
     EXPECT_EQ(row, 3);
 
-    profiler.bShowReport = true;
-    profiler.DrawReport(&row);
+    m_profiler.bShowReport = true;
+    m_profiler.DrawReport(&row);
     const std::vector<std::string> expected = {
         "CPU Percent:",           " > 54.55   6.00  Misc",       " > 27.27   3.00  Update",
         " > 18.18   2.00  Input", "          11.00  Total (ms)",
@@ -107,74 +107,74 @@ TEST_F(ProfilerTest, ReportShowsSharesAndMillisecondsInCreationOrder)
 TEST_F(ProfilerTest, NewSectionsHideTheReportAndShowZeroUntilAccounted)
 {
     RunNestedFrame();
-    profiler.bShowReport = true;
-    profiler.Start("Draw");
-    EXPECT_FALSE(profiler.bShowReport);
-    profiler.bShowReport = true;
+    m_profiler.bShowReport = true;
+    m_profiler.Start("Draw");
+    EXPECT_FALSE(m_profiler.bShowReport);
+    m_profiler.bShowReport = true;
     std::int32_t row = 0;
-    profiler.DrawReport(&row);
+    m_profiler.DrawReport(&row);
     ASSERT_EQ(g_printed.size(), 6u);
     EXPECT_EQ(g_printed[4].text, " >  0.00   0.00  Draw");
 
-    profiler.Reset();
-    EXPECT_EQ(profiler.GetTotalTime("Misc"), 0.0f);
-    profiler.End("Draw");  // open before the reset: nothing is open now
-    profiler.bShowReport = true;
-    profiler.BeginFrame();
-    EXPECT_FALSE(profiler.bShowReport) << "after a reset every section is new";
+    m_profiler.Reset();
+    EXPECT_EQ(m_profiler.GetTotalTime("Misc"), 0.0f);
+    m_profiler.End("Draw");  // open before the reset: nothing is open now
+    m_profiler.bShowReport = true;
+    m_profiler.BeginFrame();
+    EXPECT_FALSE(m_profiler.bShowReport) << "after a reset every section is new";
 }
 
 TEST_F(ProfilerTest, MismatchedEndIsIgnoredAndTheSectionStaysOpen)
 {
-    profiler.BeginFrame();
-    profiler.Start("A");
-    profiler.Start("B");
-    clock.Advance(2);
-    profiler.End("A");
-    EXPECT_EQ(profiler.GetCallCount("A"), 0);
-    profiler.End("B");
-    profiler.End("A");
-    EXPECT_EQ(profiler.GetCallCount("A"), 1);
-    EXPECT_EQ(profiler.GetCallCount("B"), 1);
-    profiler.End("Never opened");
-    EXPECT_EQ(profiler.GetCallCount("Never opened"), 0);
+    m_profiler.BeginFrame();
+    m_profiler.Start("A");
+    m_profiler.Start("B");
+    m_clock.Advance(2);
+    m_profiler.End("A");
+    EXPECT_EQ(m_profiler.GetCallCount("A"), 0);
+    m_profiler.End("B");
+    m_profiler.End("A");
+    EXPECT_EQ(m_profiler.GetCallCount("A"), 1);
+    EXPECT_EQ(m_profiler.GetCallCount("B"), 1);
+    m_profiler.End("Never opened");
+    EXPECT_EQ(m_profiler.GetCallCount("Never opened"), 0);
 }
 
 TEST_F(ProfilerTest, SectionsLeftOpenAreDroppedWithoutAccounting)
 {
     RunNestedFrame();
-    profiler.Start("Update");
-    profiler.Start("Input");
-    profiler.Start("World Update");
-    clock.Advance(7);
-    profiler.BeginFrame();
-    EXPECT_EQ(profiler.GetCallCount("Misc"), 1) << "the open sections were dropped, not closed";
-    EXPECT_NEAR(profiler.GetTotalTime("Update"), 0.003f, 1e-6f);
+    m_profiler.Start("Update");
+    m_profiler.Start("Input");
+    m_profiler.Start("World Update");
+    m_clock.Advance(7);
+    m_profiler.BeginFrame();
+    EXPECT_EQ(m_profiler.GetCallCount("Misc"), 1) << "the open sections were dropped, not closed";
+    EXPECT_NEAR(m_profiler.GetTotalTime("Update"), 0.003f, 1e-6f);
 
     // "Misc" is the only open section now: the next frame accounts normally.
-    clock.Advance(3);
-    profiler.BeginFrame();
-    EXPECT_EQ(profiler.GetCallCount("Misc"), 2);
-    EXPECT_EQ(profiler.GetCallCount("World Update"), 0);
-    EXPECT_NEAR(profiler.GetTotalTime("Misc"), 0.006f + 0.003f, 1e-6f) << "the dropped frame's 7 ms are lost";
+    m_clock.Advance(3);
+    m_profiler.BeginFrame();
+    EXPECT_EQ(m_profiler.GetCallCount("Misc"), 2);
+    EXPECT_EQ(m_profiler.GetCallCount("World Update"), 0);
+    EXPECT_NEAR(m_profiler.GetTotalTime("Misc"), 0.006f + 0.003f, 1e-6f) << "the dropped frame's 7 ms are lost";
 }
 
 TEST_F(ProfilerTest, HistoryKeepsTheNewest120Shares)
 {
-    profiler.BeginFrame();
+    m_profiler.BeginFrame();
     for (int frame = 0; frame < 200; ++frame) {
         // "Work" takes the whole of the first 80 frames and nothing of the last 120.
         if (frame < 80) {
-            profiler.Start("Work");
-            clock.Advance(1);
-            profiler.End("Work");
+            m_profiler.Start("Work");
+            m_clock.Advance(1);
+            m_profiler.End("Work");
         } else {
-            clock.Advance(1);
+            m_clock.Advance(1);
         }
-        profiler.BeginFrame();
+        m_profiler.BeginFrame();
     }
-    EXPECT_EQ(profiler.GetAverageShare("Work"), 0.0f);
-    EXPECT_EQ(profiler.GetAverageShare("Misc"), 1.0f);
+    EXPECT_EQ(m_profiler.GetAverageShare("Work"), 0.0f);
+    EXPECT_EQ(m_profiler.GetAverageShare("Misc"), 1.0f);
 }
 
 }  // namespace

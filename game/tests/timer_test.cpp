@@ -27,11 +27,11 @@ public:
 
 class TimerTest : public ::testing::Test {
 protected:
-    void SetUp() override { previous_ = win32::SetCounterClock(&counter_); }
-    void TearDown() override { win32::SetCounterClock(previous_); }
+    void SetUp() override { m_previous = win32::SetCounterClock(&m_counter); }
+    void TearDown() override { win32::SetCounterClock(m_previous); }
 
-    CFakeCounter counter_;
-    win32::CounterClock* previous_ = nullptr;
+    CFakeCounter m_counter;
+    win32::CounterClock* m_previous = nullptr;
 };
 
 TEST_F(TimerTest, BeforeStartElapsedMeasuresFromCounterZero)
@@ -45,9 +45,9 @@ TEST_F(TimerTest, ElapsedMeasuresOnlySinceThePreviousCall)
 {
     CTimer timer;
     timer.Start();
-    counter_.Advance(0.25);
+    m_counter.Advance(0.25);
     EXPECT_DOUBLE_EQ(timer.GetElapsed(), 0.25);
-    counter_.Advance(0.016);
+    m_counter.Advance(0.016);
     EXPECT_DOUBLE_EQ(timer.GetElapsed(), 0.016);
     EXPECT_DOUBLE_EQ(timer.GetTime(), 50.266);
 }
@@ -56,12 +56,12 @@ TEST_F(TimerTest, PauseStepsAndResumeCountOnlyTheSteps)
 {
     CTimer timer;
     timer.Start();
-    counter_.Advance(2.0);
+    m_counter.Advance(2.0);
     const double runBefore = timer.GetRunTime();
     EXPECT_DOUBLE_EQ(runBefore, 2.0);
 
     timer.Pause();
-    counter_.Advance(1.0);
+    m_counter.Advance(1.0);
     EXPECT_DOUBLE_EQ(timer.GetElapsed(), 0.0) << "a paused clock stands still";
     timer.Step();
     timer.Step();
@@ -69,7 +69,7 @@ TEST_F(TimerTest, PauseStepsAndResumeCountOnlyTheSteps)
     timer.Start();
     EXPECT_NEAR(timer.GetRunTime() - runBefore, 0.3, 1e-9);
 
-    counter_.Advance(0.5);
+    m_counter.Advance(0.5);
     EXPECT_DOUBLE_EQ(timer.GetElapsed(), 0.5) << "the first elapsed after resuming starts at the resume";
 }
 
@@ -77,16 +77,16 @@ TEST_F(TimerTest, ResetRestartsRunTime)
 {
     CTimer timer;
     timer.Start();
-    counter_.Advance(3.0);
+    m_counter.Advance(3.0);
     timer.Reset();
-    counter_.Advance(0.5);
+    m_counter.Advance(0.5);
     EXPECT_DOUBLE_EQ(timer.GetRunTime(), 0.5);
     EXPECT_FALSE(timer.IsPaused());
 }
 
 TEST_F(TimerTest, WithoutAValidCounterEveryReadingIsMinusOne)
 {
-    counter_.valid = false;
+    m_counter.valid = false;
     CTimer timer;
     timer.Start();
     EXPECT_TRUE(timer.IsPaused()) << "the mutators do nothing";

@@ -10,8 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto stream = gd::CBitStream::CBitStreamFromData(data, static_cast<int>(size), false);
     for (int step = 0; step < 4096; ++step) {
         uint8_t choice = 0;
-        if (!stream.ReadUInt8(&choice))
+        if (!stream.ReadUInt8(&choice)) {
             break;
+        }
         bool ok = true;
         uint8_t u8;
         int8_t s8;
@@ -53,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             stream.SkipBits(choice % 7);
             break;
         }
-        if (!ok && stream.UnreadBits() <= 0)
+        if (!ok && stream.UnreadBits() <= 0) {
             break;
+        }
     }
     // A copy that is then written into must hold the bytes it was made from.
     auto owned = gd::CBitStream::CBitStreamFromData(data, static_cast<int>(size), true);

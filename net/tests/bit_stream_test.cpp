@@ -15,8 +15,9 @@ using gd::CBitStream;
 std::string Bits(const CBitStream& stream)
 {
     std::string text;
-    for (int k = 0; k < stream.BitsUsed(); ++k)
+    for (int k = 0; k < stream.BitsUsed(); ++k) {
         text += stream.Data()[k / 8] & (0x80 >> (k % 8)) ? '1' : '0';
+    }
     return text;
 }
 
@@ -371,8 +372,9 @@ TEST(BitStreamAlign, AlignWriteRoundsUpToWholeBytes)
 {
     for (const auto& [before, after] : std::vector<std::pair<int, int>>{{0, 0}, {1, 8}, {7, 8}, {8, 8}, {9, 16}}) {
         CBitStream stream;
-        for (int i = 0; i < before; ++i)
+        for (int i = 0; i < before; ++i) {
             stream.WriteOne();
+        }
         stream.AlignWrite();
         EXPECT_EQ(stream.BitsUsed(), after) << before;
     }
@@ -431,13 +433,15 @@ TEST(BitStreamGrowth, TheThirtyThirdByteDoublesTheNeededCapacity)
 {
     CBitStream stream;
     EXPECT_EQ(stream.CapacityBits(), 256);
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 32; ++i) {
         stream.WriteUInt8(static_cast<uint8_t>(i));
+    }
     EXPECT_EQ(stream.CapacityBits(), 256);
     stream.WriteUInt8(32);
     EXPECT_EQ(stream.CapacityBits(), 2 * 264);
-    for (int i = 0; i < 33; ++i)
+    for (int i = 0; i < 33; ++i) {
         EXPECT_EQ(stream.Data()[i], i);
+    }
 }
 
 TEST(BitStreamData, ReplaceDataAndCopyOut)

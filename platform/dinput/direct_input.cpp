@@ -24,54 +24,61 @@ template <class Interface> class Counted : public Interface {
 public:
     DWORD Release() override
     {
-        const DWORD left = --references_;
-        if (left == 0)
+        const DWORD left = --m_references;
+        if (left == 0) {
             delete this;
+        }
         return left;
     }
 
 private:
-    DWORD references_ = 1;
+    DWORD m_references = 1;
 };
 
 class Device final : public Counted<IDirectInputDevice8> {
 public:
-    explicit Device(const DIDATAFORMAT& format) : format_(format) {}
+    explicit Device(const DIDATAFORMAT& format) : m_format(format) {}
 
     HRESULT SetDataFormat(const DIDATAFORMAT* format) override
     {
-        if (format != &format_)
+        if (format != &m_format) {
             return DIERR_INVALIDPARAM;
-        formatSet_ = true;
+        }
+        m_formatSet = true;
         return DI_OK;
     }
 
     HRESULT Acquire() override
     {
-        if (!formatSet_)
+        if (!m_formatSet) {
             return DIERR_INVALIDPARAM;
-        if (acquired_)
+        }
+        if (m_acquired) {
             return DI_NOEFFECT;
-        acquired_ = true;
+        }
+        m_acquired = true;
         return DI_OK;
     }
 
     HRESULT Unacquire() override
     {
-        if (!acquired_)
+        if (!m_acquired) {
             return DI_NOEFFECT;
-        acquired_ = false;
+        }
+        m_acquired = false;
         return DI_OK;
     }
 
     HRESULT GetDeviceState(DWORD size, void* data) override
     {
-        if (!data || !formatSet_ || size != format_.dwDataSize)
+        if (!data || !m_formatSet || size != m_format.dwDataSize) {
             return DIERR_INVALIDPARAM;
-        if (!acquired_)
+        }
+        if (!m_acquired) {
             return DIERR_NOTACQUIRED;
+        }
         if (!Read(data)) {
-            acquired_ = false;
+            m_acquired = false;
             return DIERR_INPUTLOST;
         }
         return DI_OK;
@@ -81,37 +88,41 @@ private:
     bool Read(void* data) const
     {
         dinput::DeviceSource& source = dinput::CurrentDeviceSource();
-        if (&format_ == &c_dfDIKeyboard) {
+        if (&m_format == &c_dfDIKeyboard) {
             BYTE keys[kKeyboardStateSize] = {};
-            if (!source.ReadKeyboard(keys))
+            if (!source.ReadKeyboard(keys)) {
                 return false;
+            }
             std::memcpy(data, keys, sizeof(keys));
             return true;
         }
         DIMOUSESTATE2 mouse{};
-        if (!source.ReadMouse(mouse))
+        if (!source.ReadMouse(mouse)) {
             return false;
+        }
         std::memcpy(data, &mouse, sizeof(mouse));
         return true;
     }
 
-    const DIDATAFORMAT& format_;
-    bool formatSet_ = false;
-    bool acquired_ = false;
+    const DIDATAFORMAT& m_format;
+    bool m_formatSet = false;
+    bool m_acquired = false;
 };
 
 class DirectInput final : public Counted<IDirectInput8> {
 public:
     HRESULT CreateDevice(const GUID& device, IDirectInputDevice8** out, void* /*outer*/) override
     {
-        if (!out)
+        if (!out) {
             return DIERR_INVALIDPARAM;
+        }
         *out = nullptr;
         const DIDATAFORMAT* format = SameGuid(device, GUID_SysKeyboard) ? &c_dfDIKeyboard
                                      : SameGuid(device, GUID_SysMouse)  ? &c_dfDIMouse2
                                                                         : nullptr;
-        if (!format)
+        if (!format) {
             return DIERR_DEVICENOTREG;
+        }
         *out = new (std::nothrow) Device(*format);
         return *out ? DI_OK : DIERR_OUTOFMEMORY;
     }
@@ -121,13 +132,16 @@ public:
 
 HRESULT DirectInput8Create(HINSTANCE /*instance*/, DWORD version, const GUID& interfaceId, void** out, void* /*outer*/)
 {
-    if (!out)
+    if (!out) {
         return DIERR_INVALIDPARAM;
+    }
     *out = nullptr;
-    if (version != DIRECTINPUT_VERSION)
+    if (version != DIRECTINPUT_VERSION) {
         return DIERR_INVALIDPARAM;
-    if (!SameGuid(interfaceId, IID_IDirectInput8A))
+    }
+    if (!SameGuid(interfaceId, IID_IDirectInput8A)) {
         return DIERR_NOINTERFACE;
+    }
     IDirectInput8* input = new (std::nothrow) DirectInput();
     *out = input;
     return input ? DI_OK : DIERR_OUTOFMEMORY;

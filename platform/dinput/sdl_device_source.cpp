@@ -31,21 +31,22 @@ public:
     bool Happened()
     {
         const bool focused = SDL_GetKeyboardFocus() != nullptr;
-        const bool lost = hadFocus_ && !focused;
-        hadFocus_ = focused;
+        const bool lost = m_hadFocus && !focused;
+        m_hadFocus = focused;
         return lost;
     }
 
 private:
-    bool hadFocus_ = false;
+    bool m_hadFocus = false;
 };
 
 class SdlSource final : public DeviceSource {
 public:
     bool ReadKeyboard(BYTE (&keys)[kKeyboardStateSize]) override
     {
-        if (keyboardFocus_.Happened())
+        if (m_keyboardFocus.Happened()) {
             return false;
+        }
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
         KeyboardStateFromSdl(state, count, keys);
@@ -54,12 +55,13 @@ public:
 
     bool ReadMouse(DIMOUSESTATE2& state) override
     {
-        if (!wheelWatched_) {
+        if (!m_wheelWatched) {
             SDL_AddEventWatch(&SumWheelMovement, nullptr);
-            wheelWatched_ = true;
+            m_wheelWatched = true;
         }
-        if (mouseFocus_.Happened())
+        if (m_mouseFocus.Happened()) {
             return false;
+        }
         int x = 0;
         int y = 0;
         const Uint32 buttons = SDL_GetRelativeMouseState(&x, &y);
@@ -72,9 +74,9 @@ public:
     }
 
 private:
-    FocusLoss keyboardFocus_;
-    FocusLoss mouseFocus_;
-    bool wheelWatched_ = false;
+    FocusLoss m_keyboardFocus;
+    FocusLoss m_mouseFocus;
+    bool m_wheelWatched = false;
 };
 
 }  // namespace
@@ -89,11 +91,13 @@ void KeyboardStateFromSdl(const std::uint8_t* sdlKeys, int count, BYTE (&keys)[k
 {
     std::memset(keys, 0, sizeof(keys));
     for (int scancode = 0; sdlKeys && scancode < count; ++scancode) {
-        if (!sdlKeys[scancode])
+        if (!sdlKeys[scancode]) {
             continue;
+        }
         const int code = win32::KeyIndexFromSdlScancode(scancode);
-        if (code != 0)
+        if (code != 0) {
             keys[code] = kDown;
+        }
     }
 }
 

@@ -7,8 +7,9 @@ namespace netlib {
 
 inline void AppendUInt32(std::vector<unsigned char>* out, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         out->push_back(static_cast<unsigned char>(value >> (8 * i)));
+    }
 }
 
 inline uint32_t ReadUInt32(const unsigned char* bytes)
@@ -19,8 +20,9 @@ inline uint32_t ReadUInt32(const unsigned char* bytes)
 
 inline void WriteUInt32(unsigned char* bytes, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    }
 }
 
 }  // namespace netlib

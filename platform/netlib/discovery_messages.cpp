@@ -28,27 +28,31 @@ std::vector<unsigned char> EncodeDiscoveryMessage(const DiscoveryMessage& messag
     std::vector<unsigned char> out(kMark, kMark + kMarkBytes);
     out.push_back(static_cast<unsigned char>(message.kind));
     AppendUInt32(&out, message.time);
-    if (message.kind == DiscoveryKind::Ping)
+    if (message.kind == DiscoveryKind::Ping) {
         out.push_back(message.onlyReplyOnAcceptingConnections ? 1 : 0);
-    else
+    } else {
         out.insert(out.end(), message.data.begin(), message.data.end());
+    }
     return out;
 }
 
 bool ParseDiscoveryMessage(const unsigned char* data, size_t length, DiscoveryMessage* out)
 {
-    if (!IsDiscoveryDatagram(data, length) || length < kPongHeaderBytes)
+    if (!IsDiscoveryDatagram(data, length) || length < kPongHeaderBytes) {
         return false;
+    }
     DiscoveryMessage message;
     message.kind = static_cast<DiscoveryKind>(data[kMarkBytes]);
     message.time = ReadUInt32(data + kMarkBytes + 1);
     if (message.kind == DiscoveryKind::Ping) {
-        if (length != kPingBytes || data[kPingBytes - 1] > 1)
+        if (length != kPingBytes || data[kPingBytes - 1] > 1) {
             return false;
+        }
         message.onlyReplyOnAcceptingConnections = data[kPingBytes - 1] == 1;
     } else if (message.kind == DiscoveryKind::Pong) {
-        if (length - kPongHeaderBytes > kMaxStaticDataBytes)
+        if (length - kPongHeaderBytes > kMaxStaticDataBytes) {
             return false;
+        }
         message.data.assign(data + kPongHeaderBytes, data + length);
     } else {
         return false;

@@ -48,11 +48,12 @@ void Warn(const char* what, const SPeerId& from)
     OutputDebugStringA(("netlib: dropped " + std::string(what) + " from " + PeerIdText(from) + "\n").c_str());
 }
 
-Endpoint::Endpoint(const Settings& settings) : settings_(settings)
+Endpoint::Endpoint(const Settings& settings) : m_settings(settings)
 {
     InitializeEnetOnce();
-    if (!settings_.clock)
-        settings_.clock = CounterMilliseconds;
+    if (!m_settings.clock) {
+        m_settings.clock = CounterMilliseconds;
+    }
 }
 
 Endpoint::~Endpoint()
@@ -67,11 +68,13 @@ SPeerId Endpoint::IdOf(const ENetAddress& address)
 
 int Endpoint::AveragePing(const Connection& connection)
 {
-    if (connection.recentPings.empty())
+    if (connection.recentPings.empty()) {
         return -1;
+    }
     int sum = 0;
-    for (const int ping : connection.recentPings)
+    for (const int ping : connection.recentPings) {
         sum += ping;
+    }
     return sum / static_cast<int>(connection.recentPings.size());
 }
 
@@ -80,57 +83,65 @@ bool Endpoint::OpenHost(uint16_t port, size_t peerCount)
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = port;
-    if (!settings_.bindAddress.empty() && enet_address_set_host_ip(&address, settings_.bindAddress.c_str()) != 0)
+    if (!m_settings.bindAddress.empty() && enet_address_set_host_ip(&address, m_settings.bindAddress.c_str()) != 0) {
         return false;
-    host_ = enet_host_create(&address, peerCount, kChannelCount, 0, 0);
-    if (!host_)
+    }
+    m_host = enet_host_create(&address, peerCount, kChannelCount, 0, 0);
+    if (!m_host) {
         return false;
-    host_->intercept = Intercept;
+    }
+    m_host->intercept = Intercept;
     std::lock_guard<std::mutex> lock(RegistryMutex());
-    Registry()[host_] = this;
+    Registry()[m_host] = this;
     return true;
 }
 
 void Endpoint::CloseHost()
 {
-    for (auto& queue : queues_) {
-        for (const Outgoing& outgoing : queue)
+    for (auto& queue : m_queues) {
+        for (const Outgoing& outgoing : queue) {
             enet_packet_destroy(outgoing.packet);
+        }
         queue.clear();
     }
-    connections_.clear();
-    if (host_) {
+    m_connections.clear();
+    if (m_host) {
         {
             std::lock_guard<std::mutex> lock(RegistryMutex());
-            Registry().erase(host_);
+            Registry().erase(m_host);
         }
-        enet_host_destroy(host_);
-        host_ = nullptr;
+        enet_host_destroy(m_host);
+        m_host = nullptr;
     }
 }
 
 void Endpoint::CloseGracefully(unsigned blockMilliseconds)
 {
-    if (!host_)
+    if (!m_host) {
         return;
+    }
     Flush();
-    for (const auto& connection : connections_)
+    for (const auto& connection : m_connections) {
         enet_peer_disconnect(connection->peer, kGracefulDisconnect);
-    enet_host_flush(host_);
+    }
+    enet_host_flush(m_host);
     const uint32_t start = enet_time_get();
     ENetEvent event;
-    while (!connections_.empty() && enet_time_get() - start < blockMilliseconds) {
-        const int result = enet_host_service(host_, &event, 10);
-        if (result < 0)
+    while (!m_connections.empty() && enet_time_get() - start < blockMilliseconds) {
+        const int result = enet_host_service(m_host, &event, 10);
+        if (result < 0) {
             break;
-        if (result == 0)
+        }
+        if (result == 0) {
             continue;
-        if (event.type == ENET_EVENT_TYPE_RECEIVE)
+        }
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
             enet_packet_destroy(event.packet);
-        else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+        } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
             Forget(static_cast<Connection*>(event.peer->data));
+        }
     }
-    inbox_.clear();
+    m_inbox.clear();
     CloseHost();
 }
 
@@ -140,51 +151,54 @@ Connection* Endpoint::Adopt(ENetPeer* peer)
     connection->peer = peer;
     connection->id = IdOf(peer->address);
     connection->statistics.connectionStartTime = Now();
-    const uint32_t timeout = settings_.timeoutMilliseconds;
+    const uint32_t timeout = m_settings.timeoutMilliseconds;
     enet_peer_timeout(peer, 0, timeout, timeout);
     enet_peer_ping_interval(peer, std::max<uint32_t>(std::min<uint32_t>(500, timeout / 4), 10));
     peer->data = connection.get();
-    connections_.push_back(std::move(connection));
-    return connections_.back().get();
+    m_connections.push_back(std::move(connection));
+    return m_connections.back().get();
 }
 
 void Endpoint::Forget(Connection* connection)
 {
-    if (!connection)
+    if (!connection) {
         return;
-    for (auto& queue : queues_) {
+    }
+    for (auto& queue : m_queues) {
         queue.erase(std::remove_if(queue.begin(), queue.end(),
                                    [&](const Outgoing& outgoing) {
-                                       if (outgoing.to != connection->id)
+                                       if (outgoing.to != connection->id) {
                                            return false;
+                                       }
                                        enet_packet_destroy(outgoing.packet);
                                        return true;
                                    }),
                     queue.end());
     }
     connection->peer->data = nullptr;
-    connections_.erase(std::find_if(connections_.begin(), connections_.end(),
-                                    [&](const auto& owned) { return owned.get() == connection; }));
+    m_connections.erase(std::find_if(m_connections.begin(), m_connections.end(),
+                                     [&](const auto& owned) { return owned.get() == connection; }));
 }
 
 Connection* Endpoint::Find(const SPeerId& id) const
 {
-    for (const auto& connection : connections_) {
-        if (connection->id == id)
+    for (const auto& connection : m_connections) {
+        if (connection->id == id) {
             return connection.get();
+        }
     }
     return nullptr;
 }
 
 size_t Endpoint::AcceptedCount() const
 {
-    return static_cast<size_t>(std::count_if(connections_.begin(), connections_.end(),
+    return static_cast<size_t>(std::count_if(m_connections.begin(), m_connections.end(),
                                              [](const auto& connection) { return connection->accepted; }));
 }
 
 void Endpoint::Queue(Connection& to, PacketPriority priority, ENetPacket* packet, enet_uint8 channel)
 {
-    queues_[priority].push_back(Outgoing{to.id, packet, channel});
+    m_queues[priority].push_back(Outgoing{to.id, packet, channel});
     const unsigned bits = static_cast<unsigned>(packet->dataLength * 8);
     Statistics& statistics = to.statistics;
     ++statistics.messagesSent[priority];
@@ -198,13 +212,16 @@ bool Endpoint::QueueUser(Connection& to, const unsigned char* data, int length, 
 {
     const int channel = static_cast<unsigned char>(orderingChannel);
     if (!data || length < 1 || priority < HIGH_PRIORITY || priority > LOW_PRIORITY ||
-        reliability < UNRELIABLE_SEQUENCED || reliability > RELIABLE_SEQUENCED || channel >= NUMBER_OF_ORDERED_STREAMS)
+        reliability < UNRELIABLE_SEQUENCED || reliability > RELIABLE_SEQUENCED ||
+        channel >= NUMBER_OF_ORDERED_STREAMS) {
         return false;
+    }
     const bool reliable = reliability != UNRELIABLE_SEQUENCED;
     ENetPacket* packet =
         enet_packet_create(data, static_cast<size_t>(length), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (!packet)
+    if (!packet) {
         return false;
+    }
     Queue(to, priority, packet, static_cast<enet_uint8>(1 + 2 * channel + (reliable ? 1 : 0)));
     return true;
 }
@@ -216,8 +233,9 @@ void Endpoint::QueueSystem(Connection& to, const SystemMessage& message)
     const bool ping = message.kind == SystemKind::Ping || message.kind == SystemKind::Pong;
     ENetPacket* packet =
         enet_packet_create(bytes.data(), bytes.size(), ping ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
-    if (packet)
+    if (packet) {
         Queue(to, SYSTEM_PRIORITY, packet, kSystemChannel);
+    }
 }
 
 void Endpoint::SendPing(Connection& to)
@@ -234,15 +252,16 @@ void Endpoint::SendDatagram(const ENetAddress& to, const std::vector<unsigned ch
     ENetBuffer buffer;
     buffer.data = const_cast<unsigned char*>(bytes.data());
     buffer.dataLength = bytes.size();
-    enet_socket_send(host_->socket, &to, &buffer, 1);
+    enet_socket_send(m_host->socket, &to, &buffer, 1);
 }
 
 void Endpoint::Deliver(unsigned char id, const SPeerId& from, const unsigned char* payload, size_t length)
 {
     auto packet = std::make_unique<Packet>();
     packet->bytes.push_back(id);
-    if (length > 0)
+    if (length > 0) {
         packet->bytes.insert(packet->bytes.end(), payload, payload + length);
+    }
     packet->playerId = from;
     DeliverPacket(std::move(packet));
 }
@@ -252,47 +271,53 @@ void Endpoint::DeliverPacket(std::unique_ptr<Packet> packet)
     packet->data = packet->bytes.data();
     packet->length = static_cast<unsigned>(packet->bytes.size());
     packet->bitSize = packet->length * 8;
-    inbox_.push_back(std::move(packet));
+    m_inbox.push_back(std::move(packet));
 }
 
 Packet* Endpoint::NextPacket()
 {
-    if (inbox_.empty())
+    if (m_inbox.empty()) {
         Service();
-    if (inbox_.empty())
+    }
+    if (m_inbox.empty()) {
         return nullptr;
-    Packet* packet = inbox_.front().release();
-    inbox_.pop_front();
+    }
+    Packet* packet = m_inbox.front().release();
+    m_inbox.pop_front();
     return packet;
 }
 
 // High before medium before low: everything waiting goes out in priority order, then the host sends.
 void Endpoint::Flush()
 {
-    if (!host_)
+    if (!m_host) {
         return;
-    for (auto& queue : queues_) {
+    }
+    for (auto& queue : m_queues) {
         for (const Outgoing& outgoing : queue) {
             Connection* to = Find(outgoing.to);
-            if (!to || enet_peer_send(to->peer, outgoing.channel, outgoing.packet) != 0)
+            if (!to || enet_peer_send(to->peer, outgoing.channel, outgoing.packet) != 0) {
                 enet_packet_destroy(outgoing.packet);
-            else
+            } else {
                 ++to->statistics.packetsSent;
+            }
         }
         queue.clear();
     }
-    enet_host_flush(host_);
+    enet_host_flush(m_host);
 }
 
 void Endpoint::Service()
 {
-    if (!host_)
+    if (!m_host) {
         return;
+    }
     Flush();
     ENetEvent event;
     int result;
-    while (host_ && (result = enet_host_service(host_, &event, 0)) > 0)
+    while (m_host && (result = enet_host_service(m_host, &event, 0)) > 0) {
         HandleEvent(event);
+    }
     SendDuePings();
     Flush();
 }
@@ -315,8 +340,9 @@ void Endpoint::HandleEvent(const ENetEvent& event)
     }
     case ENET_EVENT_TYPE_RECEIVE: {
         auto* connection = static_cast<Connection*>(event.peer->data);
-        if (connection)
+        if (connection) {
             HandleReceive(*connection, event);
+        }
         enet_packet_destroy(event.packet);
         break;
     }
@@ -363,10 +389,11 @@ void Endpoint::HandleReceive(Connection& from, const ENetEvent& event)
 
 void Endpoint::OnUserPacket(Connection& from, std::unique_ptr<Packet> packet)
 {
-    if (from.accepted)
+    if (from.accepted) {
         DeliverPacket(std::move(packet));
-    else
+    } else {
         Warn("a game packet from a connection that was not accepted", from.id);
+    }
 }
 
 // The answerer's clock stood at message.time about half a round trip ago.
@@ -374,14 +401,15 @@ void Endpoint::HandlePong(Connection& from, const SystemMessage& message)
 {
     const uint32_t now = Now();
     const uint32_t roundTrip = now - message.echoedTime;
-    if (roundTrip > settings_.timeoutMilliseconds) {
+    if (roundTrip > m_settings.timeoutMilliseconds) {
         Warn("a ping answer that echoes a time never sent", from.id);
         return;
     }
     from.lastPing = static_cast<int>(roundTrip);
     from.recentPings.push_back(from.lastPing);
-    if (from.recentPings.size() > kRecentPings)
+    if (from.recentPings.size() > kRecentPings) {
         from.recentPings.pop_front();
+    }
     if (roundTrip <= from.bestRoundTrip) {
         from.bestRoundTrip = roundTrip;
         from.clockOffset = static_cast<int32_t>(message.time + roundTrip / 2 - now);
@@ -392,23 +420,27 @@ void Endpoint::HandlePong(Connection& from, const SystemMessage& message)
 void Endpoint::SendDuePings()
 {
     const uint32_t now = Now();
-    for (const auto& connection : connections_) {
-        if (!connection->accepted || static_cast<int32_t>(now - connection->nextPingTime) < 0)
+    for (const auto& connection : m_connections) {
+        if (!connection->accepted || static_cast<int32_t>(now - connection->nextPingTime) < 0) {
             continue;
-        if (!connection->clockOffsetKnown || occasionalPing_)
+        }
+        if (!connection->clockOffsetKnown || m_occasionalPing) {
             SendPing(*connection);
+        }
     }
 }
 
 void Endpoint::FillStatistics(Connection& connection)
 {
     Statistics& statistics = connection.statistics;
-    for (auto& count : statistics.messageSendBuffer)
+    for (auto& count : statistics.messageSendBuffer) {
         count = 0;
+    }
     for (int priority = 0; priority < NUMBER_OF_PRIORITIES; ++priority) {
-        for (const Outgoing& outgoing : queues_[priority]) {
-            if (outgoing.to == connection.id)
+        for (const Outgoing& outgoing : m_queues[priority]) {
+            if (outgoing.to == connection.id) {
                 ++statistics.messageSendBuffer[priority];
+            }
         }
     }
     statistics.messagesOnResendQueue = static_cast<unsigned>(enet_list_size(&connection.peer->sentReliableCommands));
@@ -421,21 +453,25 @@ int ENET_CALLBACK Endpoint::Intercept(ENetHost* host, ENetEvent*)
     {
         std::lock_guard<std::mutex> lock(RegistryMutex());
         const auto found = Registry().find(host);
-        if (found == Registry().end())
+        if (found == Registry().end()) {
             return 0;
+        }
         self = found->second;
     }
     const unsigned char* data = host->receivedData;
     const size_t length = host->receivedDataLength;
-    if (self->settings_.dropIncoming && self->settings_.dropIncoming(data, length))
+    if (self->m_settings.dropIncoming && self->m_settings.dropIncoming(data, length)) {
         return 1;
-    if (!IsDiscoveryDatagram(data, length))
+    }
+    if (!IsDiscoveryDatagram(data, length)) {
         return 0;
+    }
     DiscoveryMessage message;
-    if (ParseDiscoveryMessage(data, length, &message))
+    if (ParseDiscoveryMessage(data, length, &message)) {
         self->OnDiscovery(message, host->receivedAddress);
-    else
+    } else {
         Warn("a malformed discovery datagram", IdOf(host->receivedAddress));
+    }
     return 1;
 }
 

@@ -48,7 +48,7 @@ protected:
     static constexpr size_t kChannelCount = 1 + 2 * NUMBER_OF_ORDERED_STREAMS;
 
     bool OpenHost(uint16_t port, size_t peerCount);
-    bool IsOpen() const { return host_ != nullptr; }
+    bool IsOpen() const { return m_host != nullptr; }
     // Drops every connection without a word (the other side finds them lost).
     void CloseHost();
     // Tells every connection, waits up to blockMilliseconds for them to hear, then closes.
@@ -57,7 +57,7 @@ protected:
     Connection* Adopt(ENetPeer* peer);
     Connection* Find(const SPeerId& id) const;
     size_t AcceptedCount() const;
-    uint32_t Now() const { return settings_.clock(); }
+    uint32_t Now() const { return m_settings.clock(); }
 
     bool QueueUser(Connection& to, const unsigned char* data, int length, PacketPriority priority,
                    PacketReliability reliability, char orderingChannel);
@@ -81,10 +81,10 @@ protected:
     // A game packet from an accepted connection, its stamp already rewritten.
     virtual void OnUserPacket(Connection& from, std::unique_ptr<Packet> packet);
 
-    Settings settings_;
-    ENetHost* host_ = nullptr;
-    std::vector<std::unique_ptr<Connection>> connections_;
-    bool occasionalPing_ = false;
+    Settings m_settings;
+    ENetHost* m_host = nullptr;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    bool m_occasionalPing = false;
 
 private:
     struct Outgoing {
@@ -102,8 +102,8 @@ private:
     void Queue(Connection& to, PacketPriority priority, ENetPacket* packet, enet_uint8 channel);
     static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent* event);
 
-    std::deque<Outgoing> queues_[NUMBER_OF_PRIORITIES];
-    std::deque<std::unique_ptr<Packet>> inbox_;
+    std::deque<Outgoing> m_queues[NUMBER_OF_PRIORITIES];
+    std::deque<std::unique_ptr<Packet>> m_inbox;
 };
 
 // Reports a dropped packet or another fault of a peer on the debugger output.

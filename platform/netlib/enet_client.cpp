@@ -16,7 +16,7 @@ EnetClient::EnetClient(const Settings& settings) : Endpoint(settings) {}
 
 void EnetClient::StartOccasionalPing()
 {
-    occasionalPing_ = true;
+    m_occasionalPing = true;
 }
 
 bool EnetClient::OpenOnPort(uint16_t clientPort)
@@ -26,30 +26,33 @@ bool EnetClient::OpenOnPort(uint16_t clientPort)
 
 bool EnetClient::Connect(const char* host, uint16_t serverPort, uint16_t clientPort, unsigned, int)
 {
-    if (!host || !connections_.empty() || !OpenOnPort(clientPort))
+    if (!host || !m_connections.empty() || !OpenOnPort(clientPort)) {
         return false;
+    }
     ENetAddress address{};
     address.port = serverPort;
-    if (enet_address_set_host(&address, host) != 0)
+    if (enet_address_set_host(&address, host) != 0) {
         return false;
-    ENetPeer* peer = enet_host_connect(host_, &address, kChannelCount, 0);
-    if (!peer)
+    }
+    ENetPeer* peer = enet_host_connect(m_host, &address, kChannelCount, 0);
+    if (!peer) {
         return false;
+    }
     Adopt(peer);
-    enet_host_flush(host_);
+    enet_host_flush(m_host);
     return true;
 }
 
 void EnetClient::Disconnect(unsigned blockMilliseconds)
 {
     CloseGracefully(blockMilliseconds);
-    ownId_ = UNASSIGNED_PLAYER_ID;
-    early_.clear();
+    m_ownId = UNASSIGNED_PLAYER_ID;
+    m_early.clear();
 }
 
 Connection* EnetClient::Server() const
 {
-    return connections_.empty() ? nullptr : connections_.front().get();
+    return m_connections.empty() ? nullptr : m_connections.front().get();
 }
 
 bool EnetClient::Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
@@ -73,8 +76,9 @@ void EnetClient::PingServer(uint16_t serverPort, uint16_t clientPort, bool onlyR
 {
     ENetAddress address{};
     address.port = serverPort;
-    if (!OpenOnPort(clientPort) || enet_address_set_host_ip(&address, settings_.discoveryAddress.c_str()) != 0)
+    if (!OpenOnPort(clientPort) || enet_address_set_host_ip(&address, m_settings.discoveryAddress.c_str()) != 0) {
         return;
+    }
     DiscoveryMessage ping;
     ping.kind = DiscoveryKind::Ping;
     ping.time = Now();
@@ -85,25 +89,27 @@ void EnetClient::PingServer(uint16_t serverPort, uint16_t clientPort, bool onlyR
 void EnetClient::SetStaticClientData(const SPeerId& playerId, const char* data, int length)
 {
     if (playerId != UNASSIGNED_PLAYER_ID || length < 0 || static_cast<size_t>(length) > kMaxStaticDataBytes ||
-        (length > 0 && !data))
+        (length > 0 && !data)) {
         return;
-    staticData_.assign(data, data + length);
+    }
+    m_staticData.assign(data, data + length);
     Connection* server = Server();
-    if (server && server->accepted)
+    if (server && server->accepted) {
         SendStaticData(*server);
+    }
 }
 
 void EnetClient::SendStaticData(Connection& server)
 {
     SystemMessage message;
     message.kind = SystemKind::StaticData;
-    message.data = staticData_;
+    message.data = m_staticData;
     QueueSystem(server, message);
 }
 
 SPeerId EnetClient::GetPlayerID() const
 {
-    return ownId_;
+    return m_ownId;
 }
 
 bool EnetClient::IsConnected() const
@@ -127,8 +133,9 @@ int EnetClient::GetAveragePing() const
 const Statistics* EnetClient::GetStatistics()
 {
     Connection* server = Server();
-    if (!server || !server->accepted)
+    if (!server || !server->accepted) {
         return nullptr;
+    }
     FillStatistics(*server);
     return &server->statistics;
 }
@@ -140,14 +147,16 @@ void EnetClient::OnConnected(Connection&)
 
 void EnetClient::OnDisconnected(Connection& server, bool graceful)
 {
-    early_.clear();
-    if (server.refused)
+    m_early.clear();
+    if (server.refused) {
         return;
-    if (!server.accepted)
+    }
+    if (!server.accepted) {
         Deliver(ID_CONNECTION_ATTEMPT_FAILED, server.id, nullptr, 0);
-    else
+    } else {
         Deliver(graceful ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST, server.id, nullptr, 0);
-    ownId_ = UNASSIGNED_PLAYER_ID;
+    }
+    m_ownId = UNASSIGNED_PLAYER_ID;
 }
 
 void EnetClient::OnSystemMessage(Connection& server, const SystemMessage& message)
@@ -158,13 +167,14 @@ void EnetClient::OnSystemMessage(Connection& server, const SystemMessage& messag
             return;
         }
         server.accepted = true;
-        ownId_ = message.peer;
+        m_ownId = message.peer;
         Deliver(ID_RECEIVED_STATIC_DATA, server.id, message.data.data(), message.data.size());
         SendStaticData(server);
         SendPing(server);
-        for (auto& packet : early_)
+        for (auto& packet : m_early) {
             DeliverPacket(std::move(packet));
-        early_.clear();
+        }
+        m_early.clear();
         return;
     }
     if (message.kind == SystemKind::Refused) {
@@ -199,18 +209,20 @@ void EnetClient::OnSystemMessage(Connection& server, const SystemMessage& messag
 
 void EnetClient::OnUserPacket(Connection& server, std::unique_ptr<Packet> packet)
 {
-    if (server.accepted)
+    if (server.accepted) {
         DeliverPacket(std::move(packet));
-    else if (!server.refused && early_.size() < kMaxEarlyPackets)
-        early_.push_back(std::move(packet));
-    else
+    } else if (!server.refused && m_early.size() < kMaxEarlyPackets) {
+        m_early.push_back(std::move(packet));
+    } else {
         Warn("a game packet before the welcome", server.id);
+    }
 }
 
 void EnetClient::OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from)
 {
-    if (message.kind != DiscoveryKind::Pong)
+    if (message.kind != DiscoveryKind::Pong) {
         return;
+    }
     std::vector<unsigned char> payload;
     AppendUInt32(&payload, Now() - message.time);
     payload.insert(payload.end(), message.data.begin(), message.data.end());

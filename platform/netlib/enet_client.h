@@ -36,9 +36,9 @@ private:
     void OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from) override;
     void OnUserPacket(Connection& server, std::unique_ptr<Packet> packet) override;
 
-    SPeerId ownId_ = UNASSIGNED_PLAYER_ID;
-    std::vector<unsigned char> staticData_;
-    std::vector<std::unique_ptr<Packet>> early_;
+    SPeerId m_ownId = UNASSIGNED_PLAYER_ID;
+    std::vector<unsigned char> m_staticData;
+    std::vector<std::unique_ptr<Packet>> m_early;
 };
 
 }  // namespace netlib

@@ -22,14 +22,15 @@ EnetServer::EnetServer(const Settings& settings) : Endpoint(settings) {}
 
 void EnetServer::StartOccasionalPing()
 {
-    occasionalPing_ = true;
+    m_occasionalPing = true;
 }
 
 bool EnetServer::Start(uint16_t allowedPlayers, unsigned, int, uint16_t port)
 {
-    if (IsOpen())
+    if (IsOpen()) {
         CloseHost();
-    allowedPlayers_ = allowedPlayers;
+    }
+    m_allowedPlayers = allowedPlayers;
     return OpenHost(port, allowedPlayers + kRefusalSlots);
 }
 
@@ -52,9 +53,10 @@ bool EnetServer::Send(const unsigned char* data, int length, PacketPriority prio
         return player && QueueUser(*player, data, length, priority, reliability, orderingChannel);
     }
     bool queued = true;
-    for (const auto& connection : connections_) {
-        if (connection->accepted && connection->id != playerId)
+    for (const auto& connection : m_connections) {
+        if (connection->accepted && connection->id != playerId) {
             queued = QueueUser(*connection, data, length, priority, reliability, orderingChannel) && queued;
+        }
     }
     return queued;
 }
@@ -86,14 +88,16 @@ bool EnetServer::IsActivePlayerID(const SPeerId& playerId) const
 
 void EnetServer::SetStaticServerData(const char* data, int length)
 {
-    if (Fits(data, length))
-        staticData_.assign(data, data + length);
+    if (Fits(data, length)) {
+        m_staticData.assign(data, data + length);
+    }
 }
 
 void EnetServer::SetOfflinePingResponse(const char* data, unsigned length)
 {
-    if (length <= kMaxStaticDataBytes && Fits(data, static_cast<int>(length)))
-        offlinePingResponse_.assign(data, data + length);
+    if (length <= kMaxStaticDataBytes && Fits(data, static_cast<int>(length))) {
+        m_offlinePingResponse.assign(data, data + length);
+    }
 }
 
 int EnetServer::GetLastPing(const SPeerId& playerId) const
@@ -111,23 +115,25 @@ int EnetServer::GetAveragePing(const SPeerId& playerId) const
 const Statistics* EnetServer::GetStatistics(const SPeerId& playerId)
 {
     Connection* player = FindPlayer(playerId);
-    if (!player)
+    if (!player) {
         return nullptr;
+    }
     FillStatistics(*player);
     return &player->statistics;
 }
 
 void EnetServer::TellOthers(const Connection& about, const SystemMessage& message)
 {
-    for (const auto& connection : connections_) {
-        if (connection->accepted && connection.get() != &about)
+    for (const auto& connection : m_connections) {
+        if (connection->accepted && connection.get() != &about) {
             QueueSystem(*connection, message);
+        }
     }
 }
 
 void EnetServer::OnConnected(Connection& player)
 {
-    if (AcceptedCount() >= allowedPlayers_) {
+    if (AcceptedCount() >= m_allowedPlayers) {
         player.refused = true;
         SystemMessage refusal;
         refusal.kind = SystemKind::Refused;
@@ -142,11 +148,12 @@ void EnetServer::OnConnected(Connection& player)
     SystemMessage welcome;
     welcome.kind = SystemKind::Welcome;
     welcome.peer = player.id;
-    welcome.data = staticData_;
+    welcome.data = m_staticData;
     QueueSystem(player, welcome);
-    for (const auto& other : connections_) {
-        if (!other->accepted || other.get() == &player)
+    for (const auto& other : m_connections) {
+        if (!other->accepted || other.get() == &player) {
             continue;
+        }
         SystemMessage connected;
         connected.kind = SystemKind::RemoteConnected;
         connected.peer = other->id;
@@ -168,8 +175,9 @@ void EnetServer::OnConnected(Connection& player)
 
 void EnetServer::OnDisconnected(Connection& player, bool graceful)
 {
-    if (!player.accepted)
+    if (!player.accepted) {
         return;
+    }
     Deliver(graceful ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST, player.id, nullptr, 0);
     SystemMessage left;
     left.kind = graceful ? SystemKind::RemoteDisconnected : SystemKind::RemoteLost;
@@ -196,12 +204,13 @@ void EnetServer::OnSystemMessage(Connection& player, const SystemMessage& messag
 void EnetServer::OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from)
 {
     if (message.kind != DiscoveryKind::Ping ||
-        (message.onlyReplyOnAcceptingConnections && AcceptedCount() >= allowedPlayers_))
+        (message.onlyReplyOnAcceptingConnections && AcceptedCount() >= m_allowedPlayers)) {
         return;
+    }
     DiscoveryMessage pong;
     pong.kind = DiscoveryKind::Pong;
     pong.time = message.time;
-    pong.data = offlinePingResponse_;
+    pong.data = m_offlinePingResponse;
     SendDatagram(from, EncodeDiscoveryMessage(pong));
 }
 

@@ -34,9 +34,9 @@ private:
     void OnSystemMessage(Connection& player, const SystemMessage& message) override;
     void OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from) override;
 
-    uint16_t allowedPlayers_ = 0;
-    std::vector<unsigned char> staticData_;
-    std::vector<unsigned char> offlinePingResponse_;
+    uint16_t m_allowedPlayers = 0;
+    std::vector<unsigned char> m_staticData;
+    std::vector<unsigned char> m_offlinePingResponse;
 };
 
 }  // namespace netlib

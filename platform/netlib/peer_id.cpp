@@ -29,8 +29,9 @@ std::string PeerAddressText(const SPeerId& id)
     in_addr address{};
     address.s_addr = id.binaryAddress;
     char text[INET_ADDRSTRLEN] = {};
-    if (!inet_ntop(AF_INET, &address, text, sizeof text))
+    if (!inet_ntop(AF_INET, &address, text, sizeof text)) {
         return std::string();
+    }
     return text;
 }
 

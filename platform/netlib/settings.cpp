@@ -10,8 +10,9 @@ uint32_t CounterMilliseconds()
 {
     LARGE_INTEGER frequency{};
     LARGE_INTEGER count{};
-    if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&count) || frequency.QuadPart < 1000)
+    if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&count) || frequency.QuadPart < 1000) {
         return 0;
+    }
     return static_cast<uint32_t>(count.QuadPart / (frequency.QuadPart / 1000));
 }
 

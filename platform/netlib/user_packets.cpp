@@ -13,14 +13,18 @@ constexpr size_t kStampedHeaderBytes = 6;  // id 23, the u32 stamp, the message 
 
 const char* PrepareUserPacket(unsigned char* data, size_t length, int32_t clockOffset)
 {
-    if (length < 1)
+    if (length < 1) {
         return "an empty packet";
-    if (data[0] != ID_TIMESTAMP)
+    }
+    if (data[0] != ID_TIMESTAMP) {
         return data[0] < ID_USER_PACKET_ENUM ? "a packet with a reserved id" : nullptr;
-    if (length < kStampedHeaderBytes)
+    }
+    if (length < kStampedHeaderBytes) {
         return "a time-stamped packet too short for its stamp and id";
-    if (data[5] < ID_USER_PACKET_ENUM)
+    }
+    if (data[5] < ID_USER_PACKET_ENUM) {
         return "a time-stamped packet with a reserved id";
+    }
     WriteUInt32(data + 1, ReadUInt32(data + 1) - static_cast<uint32_t>(clockOffset));
     return nullptr;
 }

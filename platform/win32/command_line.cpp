@@ -8,11 +8,13 @@ std::string g_commandLine;
 
 bool NeedsQuotes(const std::string& argument)
 {
-    if (argument.empty())
+    if (argument.empty()) {
         return true;
+    }
     for (unsigned char c : argument) {
-        if (c < '!')
+        if (c < '!') {
             return true;
+        }
     }
     return false;
 }
@@ -26,8 +28,9 @@ void SetCommandLineFromArguments(int count, const char* const* arguments)
     g_commandLine.clear();
     for (int i = 0; i < count; ++i) {
         const std::string argument = arguments[i] ? arguments[i] : "";
-        if (i > 0)
+        if (i > 0) {
             g_commandLine += ' ';
+        }
         g_commandLine += NeedsQuotes(argument) ? '"' + argument + '"' : argument;
     }
 }

@@ -20,26 +20,30 @@ bool SdlVideoStarted()
 HWND SetCapture(HWND window)
 {
     const HWND previous = g_capture;
-    if (!IsWindow(window))
+    if (!IsWindow(window)) {
         return previous;
+    }
     g_capture = window;
-    if (win32::SdlWindowFromHandle(window))
+    if (win32::SdlWindowFromHandle(window)) {
         SDL_CaptureMouse(SDL_TRUE);
+    }
     return previous;
 }
 
 BOOL ReleaseCapture()
 {
-    if (g_capture && win32::SdlWindowFromHandle(g_capture))
+    if (g_capture && win32::SdlWindowFromHandle(g_capture)) {
         SDL_CaptureMouse(SDL_FALSE);
+    }
     g_capture = nullptr;
     return TRUE;
 }
 
 HWND GetCapture()
 {
-    if (g_capture && !IsWindow(g_capture))
+    if (g_capture && !IsWindow(g_capture)) {
         g_capture = nullptr;
+    }
     return g_capture;
 }
 
@@ -47,8 +51,9 @@ BOOL ClipCursor(const RECT* rect)
 {
     for (HWND window : win32::detail::AllWindows()) {
         SDL_Window* sdl = win32::SdlWindowFromHandle(window);
-        if (!sdl)
+        if (!sdl) {
             continue;
+        }
         if (!rect) {
             SDL_SetWindowMouseRect(sdl, nullptr);
             continue;
@@ -64,7 +69,8 @@ BOOL ClipCursor(const RECT* rect)
 int ShowCursor(BOOL show)
 {
     g_displayCount += show ? 1 : -1;
-    if (SdlVideoStarted())
+    if (SdlVideoStarted()) {
         SDL_ShowCursor(g_displayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    }
     return g_displayCount;
 }

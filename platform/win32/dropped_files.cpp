@@ -35,18 +35,23 @@ void DragAcceptFiles(HWND window, BOOL accept)
 
 UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size)
 {
-    if (!drop)
+    if (!drop) {
         return 0;
+    }
     const std::vector<std::string>& names = DropOf(drop)->names;
-    if (index == 0xFFFFFFFF)
+    if (index == 0xFFFFFFFF) {
         return static_cast<UINT>(names.size());
-    if (index >= names.size())
+    }
+    if (index >= names.size()) {
         return 0;
+    }
     const std::string& name = names[index];
-    if (!buffer)
+    if (!buffer) {
         return static_cast<UINT>(name.size());
-    if (size == 0)
+    }
+    if (size == 0) {
         return 0;
+    }
     const std::size_t copied = name.size() < size - 1 ? name.size() : size - 1;
     std::memcpy(buffer, name.data(), copied);
     buffer[copied] = '\0';

@@ -22,12 +22,14 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
     caption = caption ? caption : "";
     if (DisplayAvailable() && !std::getenv("SKARNHOLM_NO_MESSAGE_BOX")) {
         Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-        if ((type & 0xF0) == MB_ICONSTOP)
+        if ((type & 0xF0) == MB_ICONSTOP) {
             flags = SDL_MESSAGEBOX_ERROR;
-        else if ((type & 0xF0) == MB_ICONWARNING)
+        } else if ((type & 0xF0) == MB_ICONWARNING) {
             flags = SDL_MESSAGEBOX_WARNING;
-        if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0)
+        }
+        if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0) {
             return IDOK;
+        }
     }
     std::fprintf(stderr, "[%s] %s\n", caption, text);
     return IDOK;
@@ -35,8 +37,9 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
 
 void OutputDebugStringA(const char* text)
 {
-    if (!text)
+    if (!text) {
         return;
+    }
     std::fputs(text, stderr);
     std::fflush(stderr);
 }

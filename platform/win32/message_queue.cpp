@@ -21,22 +21,25 @@ std::deque<MSG> g_queue;
 
 bool Matches(const MSG& message, HWND window, UINT first, UINT last)
 {
-    if (window && message.hwnd != window)
+    if (window && message.hwnd != window) {
         return false;
+    }
     return (first == 0 && last == 0) || (message.message >= first && message.message <= last);
 }
 
 void DeliverTerminationRequest()
 {
-    if (!win32::detail::TakeTerminationRequest())
+    if (!win32::detail::TakeTerminationRequest()) {
         return;
+    }
     const std::vector<HWND> windows = win32::detail::AllWindows();
     if (windows.empty()) {
         win32::detail::RestoreTerminationRequest();
         return;
     }
-    for (HWND window : windows)
+    for (HWND window : windows) {
         PostMessageA(window, WM_CLOSE, 0, 0);
+    }
 }
 
 void TakeEverythingWaiting()
@@ -66,26 +69,30 @@ void DiscardWindowMessages(HWND window)
 
 BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT options)
 {
-    if (!message)
+    if (!message) {
         return FALSE;
+    }
     TakeEverythingWaiting();
     const auto found = std::find_if(g_queue.begin(), g_queue.end(),
                                     [&](const MSG& queued) { return Matches(queued, window, first, last); });
     if (found != g_queue.end()) {
         *message = *found;
-        if (options & PM_REMOVE)
+        if (options & PM_REMOVE) {
             g_queue.erase(found);
+        }
         return TRUE;
     }
     const bool timersWanted = (first == 0 && last == 0) || (WM_TIMER >= first && WM_TIMER <= last);
     HWND timerWindow = nullptr;
     UINT_PTR timerId = 0;
-    if (!timersWanted || !win32::detail::TakeDueTimer(window, &timerWindow, &timerId))
+    if (!timersWanted || !win32::detail::TakeDueTimer(window, &timerWindow, &timerId)) {
         return FALSE;
+    }
     *message = MSG{timerWindow, WM_TIMER, timerId, 0, static_cast<DWORD>(win32::detail::TimerClockMilliseconds()),
                    POINT{0, 0}};
-    if (!(options & PM_REMOVE))
+    if (!(options & PM_REMOVE)) {
         g_queue.push_front(*message);
+    }
     return TRUE;
 }
 
@@ -94,8 +101,9 @@ BOOL WaitMessage()
     for (;;) {
         TakeEverythingWaiting();
         const std::int64_t toNextTimer = win32::detail::MillisecondsToNextTimer();
-        if (!g_queue.empty() || toNextTimer == 0)
+        if (!g_queue.empty() || toNextTimer == 0) {
             return TRUE;
+        }
         const std::int64_t wait =
             toNextTimer < 0 ? kWaitSliceMilliseconds : std::min(toNextTimer, kWaitSliceMilliseconds);
         if (SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -113,15 +121,17 @@ BOOL TranslateMessage(const MSG*)
 
 LRESULT DispatchMessageA(const MSG* message)
 {
-    if (!message || !IsWindow(message->hwnd))
+    if (!message || !IsWindow(message->hwnd)) {
         return 0;
+    }
     return SendMessageA(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (window && !IsWindow(window))
+    if (window && !IsWindow(window)) {
         return FALSE;
+    }
     g_queue.push_back(
         MSG{window, message, wParam, lParam, static_cast<DWORD>(win32::detail::TimerClockMilliseconds()), POINT{0, 0}});
     return TRUE;

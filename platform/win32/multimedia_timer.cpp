@@ -13,8 +13,9 @@ UINT CheckPeriod(UINT period)
 
 UINT timeGetDevCaps(TIMECAPS* capabilities, UINT size)
 {
-    if (!capabilities || size < sizeof(TIMECAPS))
+    if (!capabilities || size < sizeof(TIMECAPS)) {
         return TIMERR_NOCANDO;
+    }
     *capabilities = kCapabilities;
     return TIMERR_NOERROR;
 }

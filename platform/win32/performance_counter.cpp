@@ -15,8 +15,9 @@ public:
     bool Counter(LONGLONG* count) override
     {
         timespec now{};
-        if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) {
             return false;
+        }
         *count = static_cast<LONGLONG>(now.tv_sec) * 1000000000 + now.tv_nsec;
         return true;
     }

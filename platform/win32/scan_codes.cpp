@@ -160,8 +160,9 @@ constexpr ScancodePair kPairs[] = {
 std::array<unsigned char, SDL_NUM_SCANCODES> MakeTable()
 {
     std::array<unsigned char, SDL_NUM_SCANCODES> table{};
-    for (const ScancodePair& pair : kPairs)
+    for (const ScancodePair& pair : kPairs) {
         table[pair.sdl] = static_cast<unsigned char>(pair.keyIndex);
+    }
     return table;
 }
 
@@ -173,8 +174,9 @@ namespace win32 {
 
 int KeyIndexFromSdlScancode(int sdlScancode)
 {
-    if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES)
+    if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) {
         return 0;
+    }
     return kTable[static_cast<std::size_t>(sdlScancode)];
 }
 

@@ -19,22 +19,27 @@ WPARAM MouseKeyFlags(Uint32 buttons)
 {
     const SDL_Keymod modifiers = SDL_GetModState();
     WPARAM flags = 0;
-    if (buttons & SDL_BUTTON_LMASK)
+    if (buttons & SDL_BUTTON_LMASK) {
         flags |= MK_LBUTTON;
-    if (buttons & SDL_BUTTON_RMASK)
+    }
+    if (buttons & SDL_BUTTON_RMASK) {
         flags |= MK_RBUTTON;
-    if (modifiers & KMOD_SHIFT)
+    }
+    if (modifiers & KMOD_SHIFT) {
         flags |= MK_SHIFT;
-    if (modifiers & KMOD_CTRL)
+    }
+    if (modifiers & KMOD_CTRL) {
         flags |= MK_CONTROL;
+    }
     return flags;
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& event)
 {
     const HWND window = win32::detail::WindowFromSdlId(event.windowID);
-    if (!window)
+    if (!window) {
         return;
+    }
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
         PostMessageA(window, WM_CLOSE, 0, 0);
@@ -62,8 +67,9 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
 void TranslateKeyEvent(const SDL_KeyboardEvent& key)
 {
     const HWND window = win32::detail::WindowFromSdlId(key.windowID);
-    if (!window || win32::KeyIndexFromSdlScancode(key.keysym.scancode) == 0)
+    if (!window || win32::KeyIndexFromSdlScancode(key.keysym.scancode) == 0) {
         return;
+    }
     const bool system = (key.keysym.mod & KMOD_ALT) || key.keysym.scancode == SDL_SCANCODE_LALT ||
                         key.keysym.scancode == SDL_SCANCODE_RALT || key.keysym.scancode == SDL_SCANCODE_F10;
     const bool down = key.type == SDL_KEYDOWN;
@@ -74,24 +80,29 @@ void TranslateKeyEvent(const SDL_KeyboardEvent& key)
 void TranslateButtonEvent(const SDL_MouseButtonEvent& button)
 {
     const HWND window = win32::detail::WindowFromSdlId(button.windowID);
-    if (!window)
+    if (!window) {
         return;
+    }
     const bool down = button.type == SDL_MOUSEBUTTONDOWN;
     UINT message = 0;
-    if (button.button == SDL_BUTTON_LEFT)
+    if (button.button == SDL_BUTTON_LEFT) {
         message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-    if (button.button == SDL_BUTTON_RIGHT)
+    }
+    if (button.button == SDL_BUTTON_RIGHT) {
         message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-    if (message == 0)
+    }
+    if (message == 0) {
         return;
+    }
     PostMessageA(window, message, MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr)), MAKELPARAM(button.x, button.y));
 }
 
 void TranslateWheelEvent(const SDL_MouseWheelEvent& wheel)
 {
     const HWND window = win32::detail::WindowFromSdlId(wheel.windowID);
-    if (!window || wheel.y == 0)
+    if (!window || wheel.y == 0) {
         return;
+    }
     const int steps = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
     int x = 0, y = 0;
     const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
@@ -119,14 +130,18 @@ LPARAM KeyMessageLParam(const SDL_KeyboardEvent& key)
     const bool up = key.type == SDL_KEYUP;
     DWORD value = 1;
     value |= static_cast<DWORD>(keyIndex & 0x7F) << 16;
-    if (keyIndex & kExtendedKeyIndex)
+    if (keyIndex & kExtendedKeyIndex) {
         value |= static_cast<DWORD>(KF_EXTENDED) << 16;
-    if (key.keysym.mod & KMOD_ALT)
+    }
+    if (key.keysym.mod & KMOD_ALT) {
         value |= static_cast<DWORD>(KF_ALTDOWN) << 16;
-    if (key.repeat || up)
+    }
+    if (key.repeat || up) {
         value |= static_cast<DWORD>(KF_REPEAT) << 16;
-    if (up)
+    }
+    if (up) {
         value |= static_cast<DWORD>(KF_UP) << 16;
+    }
     return static_cast<LPARAM>(value);
 }
 
@@ -142,9 +157,10 @@ void TranslateSdlEvent(const SDL_Event& event)
         break;
     case SDL_MOUSEMOTION: {
         const HWND window = WindowFromSdlId(event.motion.windowID);
-        if (window)
+        if (window) {
             PostMessageA(window, WM_MOUSEMOVE, MouseKeyFlags(event.motion.state),
                          MAKELPARAM(event.motion.x, event.motion.y));
+        }
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -173,12 +189,14 @@ void TranslateSdlEvent(const SDL_Event& event)
 
 void PumpSdlEvents()
 {
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         return;
+    }
     SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         TranslateSdlEvent(event);
+    }
 }
 
 }  // namespace win32::detail

@@ -29,8 +29,9 @@ namespace detail {
 
 bool TakeTerminationRequest()
 {
-    if (!g_requested)
+    if (!g_requested) {
         return false;
+    }
     g_requested = 0;
     return true;
 }

@@ -37,8 +37,9 @@ bool WindowsLiveInMemory()
 bool StartSdlVideo()
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         return true;
+    }
     const std::string text = std::string("Cannot start the video system: ") + SDL_GetError() + "\n";
     OutputDebugStringA(text.c_str());
     return false;
@@ -46,14 +47,16 @@ bool StartSdlVideo()
 
 SDL_Window* MakeSdlWindow(const char* title, int x, int y, int width, int height)
 {
-    if (!StartSdlVideo())
+    if (!StartSdlVideo()) {
         return nullptr;
+    }
     const int sdlX = x == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : x;
     const int sdlY = y == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : y;
     // The renderer draws with OpenGL into this window; without OpenGL the window still opens.
     SDL_Window* window = SDL_CreateWindow(title, sdlX, sdlY, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    if (!window)
+    if (!window) {
         window = SDL_CreateWindow(title, sdlX, sdlY, width, height, SDL_WINDOW_HIDDEN);
+    }
     if (!window) {
         const std::string text = std::string("Cannot create a window: ") + SDL_GetError() + "\n";
         OutputDebugStringA(text.c_str());
@@ -90,8 +93,9 @@ WindowRecord* FindWindowRecord(HWND window)
 HWND WindowFromSdlId(std::uint32_t sdlWindowId)
 {
     for (const auto& [id, record] : g_windows) {
-        if (record->sdlWindow && SDL_GetWindowID(record->sdlWindow) == sdlWindowId)
+        if (record->sdlWindow && SDL_GetWindowID(record->sdlWindow) == sdlWindowId) {
             return record->handle;
+        }
     }
     return nullptr;
 }
@@ -99,8 +103,9 @@ HWND WindowFromSdlId(std::uint32_t sdlWindowId)
 std::vector<HWND> AllWindows()
 {
     std::vector<HWND> windows;
-    for (const auto& [id, record] : g_windows)
+    for (const auto& [id, record] : g_windows) {
         windows.push_back(record->handle);
+    }
     return windows;
 }
 
@@ -123,11 +128,13 @@ HINSTANCE GetModuleHandleA(const char*)
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass)
 {
-    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc)
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) {
         return 0;
+    }
     const std::string name = windowClass->lpszClassName;
-    if (name.empty() || g_classes.count(name))
+    if (name.empty() || g_classes.count(name)) {
         return 0;
+    }
     RegisteredClass& registered = g_classes[name];
     registered.windowClass = *windowClass;
     registered.name = name;
@@ -144,11 +151,13 @@ BOOL UnregisterClassA(const char* className, HINSTANCE)
 HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD style, int x, int y, int width, int height,
                      HWND, HMENU, HINSTANCE, void*)
 {
-    if (!className)
+    if (!className) {
         return nullptr;
+    }
     const auto found = g_classes.find(className);
-    if (found == g_classes.end())
+    if (found == g_classes.end()) {
         return nullptr;
+    }
 
     auto record = std::make_unique<win32::detail::WindowRecord>();
     record->handle = reinterpret_cast<HWND>(g_nextWindowId++);
@@ -161,8 +170,9 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
     record->sdlWindow = nullptr;
     if (!WindowsLiveInMemory()) {
         record->sdlWindow = MakeSdlWindow(title ? title : "", x, y, record->width, record->height);
-        if (!record->sdlWindow)
+        if (!record->sdlWindow) {
             return nullptr;
+        }
     }
     const HWND window = record->handle;
     g_windows[IdOf(window)] = std::move(record);
@@ -172,13 +182,15 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
 
 BOOL DestroyWindow(HWND window)
 {
-    if (!win32::detail::FindWindowRecord(window))
+    if (!win32::detail::FindWindowRecord(window)) {
         return FALSE;
+    }
     SendMessageA(window, WM_DESTROY, 0, 0);
     // The window procedure may have destroyed the window itself meanwhile.
     const auto found = g_windows.find(IdOf(window));
-    if (found == g_windows.end())
+    if (found == g_windows.end()) {
         return TRUE;
+    }
     std::unique_ptr<win32::detail::WindowRecord> record = std::move(found->second);
     g_windows.erase(found);
     win32::detail::KillWindowTimers(window);
@@ -203,16 +215,18 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM)
 {
-    if (message == WM_CLOSE)
+    if (message == WM_CLOSE) {
         DestroyWindow(window);
+    }
     return 0;
 }
 
 BOOL ShowWindow(HWND window, int showCommand)
 {
     win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
-    if (!record)
+    if (!record) {
         return FALSE;
+    }
     const BOOL wasVisible = record->showCommand != SW_HIDE;
     record->showCommand = showCommand == SW_SHOWDEFAULT || showCommand == SW_SHOW ? SW_SHOWNORMAL : showCommand;
     if (SDL_Window* sdl = record->sdlWindow) {
@@ -250,8 +264,9 @@ BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL)
 BOOL GetClientRect(HWND window, RECT* rect)
 {
     const win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
-    if (!record || !rect)
+    if (!record || !rect) {
         return FALSE;
+    }
     int width = 0, height = 0;
     ClientSize(*record, &width, &height);
     *rect = RECT{0, 0, width, height};
@@ -261,16 +276,20 @@ BOOL GetClientRect(HWND window, RECT* rect)
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
 {
     win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
-    if (!record)
+    if (!record) {
         return FALSE;
+    }
     if (SDL_Window* sdl = record->sdlWindow) {
-        if (flags & SWP_FRAMECHANGED)
+        if (flags & SWP_FRAMECHANGED) {
             SDL_SetWindowBordered(sdl, (record->style & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
-        if (!(flags & SWP_NOMOVE))
+        }
+        if (!(flags & SWP_NOMOVE)) {
             SDL_SetWindowPosition(sdl, x, y);
+        }
         // SDL reports the new size as an event, which becomes WM_SIZE.
-        if (!(flags & SWP_NOSIZE))
+        if (!(flags & SWP_NOSIZE)) {
             SDL_SetWindowSize(sdl, width, height);
+        }
         return TRUE;
     }
     if (!(flags & SWP_NOSIZE) && (width != record->width || height != record->height)) {
@@ -284,8 +303,9 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
 LONG SetWindowLongA(HWND window, int index, LONG value)
 {
     win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
-    if (!record || index != GWL_STYLE)
+    if (!record || index != GWL_STYLE) {
         return 0;
+    }
     const LONG previous = static_cast<LONG>(record->style);
     record->style = static_cast<DWORD>(value);
     return previous;
@@ -300,8 +320,9 @@ LONG GetWindowLongA(HWND window, int index)
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)
 {
     const win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
-    if (!record || !placement)
+    if (!record || !placement) {
         return FALSE;
+    }
     *placement = WINDOWPLACEMENT{};
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->showCmd = static_cast<UINT>(record->showCommand == SW_HIDE ? SW_SHOWNORMAL : record->showCommand);

@@ -24,8 +24,9 @@ namespace win32::detail {
 std::int64_t TimerClockMilliseconds()
 {
     LARGE_INTEGER frequency{}, count{};
-    if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&count) || frequency.QuadPart <= 0)
+    if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&count) || frequency.QuadPart <= 0) {
         return 0;
+    }
     return count.QuadPart / (frequency.QuadPart / 1000 > 0 ? frequency.QuadPart / 1000 : 1);
 }
 
@@ -33,8 +34,9 @@ bool TakeDueTimer(HWND filter, HWND* window, UINT_PTR* id)
 {
     const std::int64_t now = TimerClockMilliseconds();
     for (WindowTimer& timer : g_timers) {
-        if (timer.due > now || (filter && timer.window != filter))
+        if (timer.due > now || (filter && timer.window != filter)) {
             continue;
+        }
         timer.due = now + timer.period;
         *window = timer.window;
         *id = timer.id;
@@ -45,12 +47,14 @@ bool TakeDueTimer(HWND filter, HWND* window, UINT_PTR* id)
 
 std::int64_t MillisecondsToNextTimer()
 {
-    if (g_timers.empty())
+    if (g_timers.empty()) {
         return -1;
+    }
     const std::int64_t now = TimerClockMilliseconds();
     std::int64_t next = g_timers.front().due;
-    for (const WindowTimer& timer : g_timers)
+    for (const WindowTimer& timer : g_timers) {
         next = std::min(next, timer.due);
+    }
     return std::max<std::int64_t>(0, next - now);
 }
 
@@ -65,8 +69,9 @@ void KillWindowTimers(HWND window)
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure)
 {
-    if (!IsWindow(window) || procedure)
+    if (!IsWindow(window) || procedure) {
         return 0;
+    }
     KillTimer(window, id);
     const std::int64_t period = std::max<std::int64_t>(1, milliseconds);
     g_timers.push_back(WindowTimer{window, id, period, win32::detail::TimerClockMilliseconds() + period});
@@ -78,8 +83,9 @@ BOOL KillTimer(HWND window, UINT_PTR id)
     const auto found = std::find_if(g_timers.begin(), g_timers.end(), [window, id](const WindowTimer& timer) {
         return timer.window == window && timer.id == id;
     });
-    if (found == g_timers.end())
+    if (found == g_timers.end()) {
         return FALSE;
+    }
     g_timers.erase(found);
     return TRUE;
 }

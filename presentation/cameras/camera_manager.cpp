@@ -37,8 +37,9 @@ bool CCameraManager::CreateViewCamera(std::int32_t width, std::int32_t height)
 {
     DestroyViewCamera();
     m_pViewCamera = ShellCreateCamera(width, height, true);
-    if (!m_pViewCamera)
+    if (!m_pViewCamera) {
         return false;
+    }
     const SShellRect whole{0, 0, width, height};
     ShellResizeCamera(m_pViewCamera, &whole, kViewWindow, kAspectRatio);
     return true;

@@ -18,8 +18,9 @@ void UnpackItem(SArchiveHandle* handle, std::int32_t index, std::uint32_t size)
     for (int call = 0; call < kMostCallsPerItem; ++call) {
         const std::uint32_t code =
             UnzipArchiveItem(handle, index, block.data(), static_cast<std::uint32_t>(block.size()), 3);
-        if (code != kArchiveMore)
+        if (code != kArchiveMore) {
             return;
+        }
     }
 }
 
@@ -28,14 +29,16 @@ void UnpackItem(SArchiveHandle* handle, std::int32_t index, std::uint32_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     SArchiveHandle* handle = OpenArchive(data, static_cast<std::uint32_t>(size), 3);
-    if (!handle)
+    if (!handle) {
         return 0;
+    }
     SArchiveEntry entry;
     GetArchiveItem(handle, -1, &entry);
     const std::int32_t count = entry.index < kMostItems ? entry.index : kMostItems;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (GetArchiveItem(handle, i, &entry) != kArchiveOk)
+        if (GetArchiveItem(handle, i, &entry) != kArchiveOk) {
             continue;
+        }
         std::int32_t found = -1;
         FindArchiveItem(handle, entry.name, true, &found, nullptr);
         UnpackItem(handle, i, entry.uncompressedSize);

@@ -23,8 +23,9 @@ struct SRawItem {
 
 void Put(std::string& out, std::uint32_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i)
+    for (int i = 0; i < bytes; ++i) {
         out += static_cast<char>(value >> (8 * i));
+    }
 }
 
 std::vector<std::uint8_t> RawArchive(const SRawItem& item)
@@ -108,13 +109,15 @@ std::uint32_t UnpackGuarded(const std::vector<std::uint8_t>& archive, std::strin
         std::string block(entry.uncompressedSize + 16, '#');
         for (int call = 0; call < 100; ++call) {
             code = UnzipArchiveItem(handle, 0, block.data() + 8, entry.uncompressedSize, kArchiveMemory);
-            if (code != kArchiveMore)
+            if (code != kArchiveMore) {
                 break;
+            }
         }
         EXPECT_EQ(block.substr(0, 8), "########");
         EXPECT_EQ(block.substr(block.size() - 8), "########");
-        if (data)
+        if (data) {
             *data = block.substr(8, entry.uncompressedSize);
+        }
     }
     CloseArchive(handle);
     return code;
@@ -200,13 +203,15 @@ TEST(ArchiveHostile, BrokenStructuresGiveTheirCodes)
         if (cut < good.size() - 22) {
             EXPECT_EQ(handle, nullptr) << cut;
         }
-        if (!handle)
+        if (!handle) {
             continue;
+        }
         // Cut inside the end record the archive may still open; nothing reads past the bytes that are left.
         SArchiveEntry entry;
         char block[16];
-        if (GetArchiveItem(handle, 0, &entry) == kArchiveOk)
+        if (GetArchiveItem(handle, 0, &entry) == kArchiveOk) {
             UnzipArchiveItem(handle, 0, block, sizeof(block), kArchiveMemory);
+        }
         CloseArchive(handle);
     }
 

@@ -89,8 +89,9 @@ inline std::string UnzipToString(SArchiveHandle* handle, std::int32_t index, std
 {
     SArchiveEntry entry;
     *finalCode = GetArchiveItem(handle, index, &entry);
-    if (*finalCode != kArchiveOk)
+    if (*finalCode != kArchiveOk) {
         return {};
+    }
     std::string data(entry.uncompressedSize, '\0');
     *finalCode = UnzipArchiveItem(handle, index, data.data(), entry.uncompressedSize, kArchiveMemory);
     if (*finalCode == kArchiveMore) {

@@ -134,8 +134,9 @@ TEST(ArchiveWriter, FullMemoryBlockIsReportedAndStopsTheWriter)
     std::uint32_t length = 0;
     EXPECT_EQ(GetArchiveMemory(writer, &memory, &length), kArchivePreviousError);
     CloseArchiveWriter(writer);
-    for (std::size_t i = 100; i < block.size(); ++i)
+    for (std::size_t i = 100; i < block.size(); ++i) {
         ASSERT_EQ(block[i], 0xEE) << i;
+    }
 }
 
 TEST(ArchiveWriter, OnlyAMemoryArchiveGivesItsMemory)

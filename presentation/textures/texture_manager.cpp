@@ -15,8 +15,9 @@ void CTextureManager::Startup()
 
 void CTextureManager::AddSearchPath(const std::string& folder)
 {
-    if (std::find(m_vecFolders.begin(), m_vecFolders.end(), folder) != m_vecFolders.end())
+    if (std::find(m_vecFolders.begin(), m_vecFolders.end(), folder) != m_vecFolders.end()) {
         return;
+    }
     m_vecFolders.push_back(folder);
     m_strSearchPath += folder + ";";
 }

@@ -35,8 +35,9 @@ void CUIEntity::ReturnToMainMenu()
 
 void CUIEntity::OnConnectionFailed()
 {
-    if (iMenuState != kMenuConnecting && iMenuState != kMenuJoining)
+    if (iMenuState != kMenuConnecting && iMenuState != kMenuJoining) {
         return;
+    }
     RecordStandInCall("CUIEntity::OnConnectionFailed");
     Open(kMenuMainFrame);
 }

@@ -43,7 +43,7 @@ class BindingConventions : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder.CopyGameScripts();
+        m_folder.CopyGameScripts();
         ASSERT_TRUE(gd::GetScripting().Init());
         lua_State* state = gd::GetScripting().m_pLuaState;
 
@@ -65,8 +65,8 @@ protected:
         luabind::class_<CNamedThing> namedClass("NamedThing");
         gd::BindEntityName(namedClass);
         luabind::module(state)[probeClass, namedClass];
-        luabind::globals(state)["probe"] = &probe;
-        luabind::globals(state)["thing"] = &thing;
+        luabind::globals(state)["probe"] = &m_probe;
+        luabind::globals(state)["thing"] = &m_thing;
     }
 
     // Runs the statement, then gives tostring of the expression, or the error's text prefixed "error: ".
@@ -76,8 +76,9 @@ protected:
         const std::string chunk = "local ok, err = pcall(function() " + statement +
                                   " end) if not ok then return 'error: ' .. tostring(err) end return tostring(" +
                                   expression + ")";
-        if (luaL_dostring(state, chunk.c_str()) != LUA_OK)
+        if (luaL_dostring(state, chunk.c_str()) != LUA_OK) {
             return "chunk failed";
+        }
         std::string result = lua_tostring(state, -1);
         lua_pop(state, 1);
         EXPECT_EQ(lua_gettop(state), 0);
@@ -97,9 +98,9 @@ protected:
         }
     }
 
-    ScriptTestFolder folder;
-    SProbe probe;
-    CNamedThing thing;
+    ScriptTestFolder m_folder;
+    SProbe m_probe;
+    CNamedThing m_thing;
 };
 
 TEST_F(BindingConventions, PropertyWritesCoerceWhateverIsAssigned)
@@ -124,8 +125,8 @@ TEST_F(BindingConventions, PropertyWritesCoerceWhateverIsAssigned)
         {"probe.vValue = Vec3(1, 2, 3); probe.vValue = 5", "probe.vValue.y", "2"},
     };
     ExpectCases(cases);
-    EXPECT_EQ(probe.vValue.z, 3.0f);
-    EXPECT_EQ(probe.cValue, 255);
+    EXPECT_EQ(m_probe.vValue.z, 3.0f);
+    EXPECT_EQ(m_probe.cValue, 255);
 }
 
 TEST_F(BindingConventions, AValueClassPropertyReadsAsACopy)
@@ -178,9 +179,9 @@ TEST_F(BindingConventions, MethodArgumentsMatchByType)
         {"probe:TakeFloat(0.5)", 0.5}, {"probe:TakeVector(Vec3(4, 5, 6))", 4},
     };
     for (const Converted& c : converted) {
-        probe.lastArgument = -1;
+        m_probe.lastArgument = -1;
         EXPECT_EQ(Evaluate(c.statement), "nil") << c.statement;
-        EXPECT_EQ(probe.lastArgument, c.expected) << c.statement;
+        EXPECT_EQ(m_probe.lastArgument, c.expected) << c.statement;
     }
 }
 
@@ -201,7 +202,7 @@ TEST_F(BindingConventions, EntityNamesNeedTheColon)
         {"thing:SetName(5)", "nil", "error: No matching overload found"},
     };
     ExpectCases(cases);
-    EXPECT_EQ(thing.GetName(), "spawnpoint_objective0");
+    EXPECT_EQ(m_thing.GetName(), "spawnpoint_objective0");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class ScriptCall : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder.CopyGameScripts();
+        m_folder.CopyGameScripts();
         ASSERT_TRUE(gd::GetScripting().Init());
     }
 
@@ -43,7 +43,7 @@ protected:
         }
     }
 
-    ScriptTestFolder folder;
+    ScriptTestFolder m_folder;
 };
 
 template <class Result> struct ResultCase {
@@ -58,24 +58,27 @@ TEST_F(ScriptCall, NumberResultsMustBeNumbersAndIntegersAreTruncated)
         {"return 7, 8", 7}, {"return '7'", std::nullopt}, {"return nil", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : intCases)
+    for (const auto& c : intCases) {
         EXPECT_EQ(CallResult<int>(c.body), c.expected) << c.body;
+    }
 
     const ResultCase<unsigned int> unsignedCases[] = {
         {"return 3.9", 3u},
         {"return -1", 4294967295u},
         {"return true", std::nullopt},
     };
-    for (const auto& c : unsignedCases)
+    for (const auto& c : unsignedCases) {
         EXPECT_EQ(CallResult<unsigned int>(c.body), c.expected) << c.body;
+    }
 
     const ResultCase<float> floatCases[] = {
         {"return 2.5", 2.5f},
         {"return '5'", std::nullopt},
         {"return {}", std::nullopt},
     };
-    for (const auto& c : floatCases)
+    for (const auto& c : floatCases) {
         EXPECT_EQ(CallResult<float>(c.body), c.expected) << c.body;
+    }
 }
 
 TEST_F(ScriptCall, BooleanResultsMustBeBooleans)
@@ -84,8 +87,9 @@ TEST_F(ScriptCall, BooleanResultsMustBeBooleans)
         {"return true", true},      {"return false", false},         {"return nil", std::nullopt},
         {"return 1", std::nullopt}, {"return 'true'", std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(CallResult<bool>(c.body), c.expected) << c.body;
+    }
 }
 
 TEST_F(ScriptCall, Vec3ResultsMustBeVec3Objects)

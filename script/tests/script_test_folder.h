@@ -17,8 +17,9 @@ public:
     ScriptTestFolder() : m_previous(std::filesystem::current_path())
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "skarnholm-script-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
+        if (!mkdtemp(pattern.data())) {
             throw std::runtime_error("cannot make a temporary folder");
+        }
         m_root = pattern;
         std::filesystem::create_directory(m_root / "scripts");
         std::filesystem::current_path(m_root);

@@ -107,8 +107,9 @@ TEST(Scripting, AFailingSetupScriptStopsInitAndRunsNoLaterScript)
 
         const std::string before = "LuaSetup,LoadLevel,AISetUp,StartLevel,ConfigFunctions,LoadAudio,Vehicles,";
         EXPECT_EQ(GlobalText("ran"), c.weaponsRan ? before + "Weapons," : before);
-        for (const char* name : {"Vec3", "CConfig", "CScripting", "QuietExit"})
+        for (const char* name : {"Vec3", "CConfig", "CScripting", "QuietExit"}) {
             EXPECT_TRUE(GlobalIsNil(name)) << name;
+        }
         EXPECT_EQ(lua_gettop(gd::GetScripting().m_pLuaState), 0);
     }
 }
@@ -129,15 +130,15 @@ class LoadedHost : public testing::Test {
 protected:
     void SetUp() override
     {
-        WriteMarkingSetupScripts(folder);
+        WriteMarkingSetupScripts(m_folder);
         ASSERT_TRUE(gd::GetScripting().Init());
     }
-    ScriptTestFolder folder;
+    ScriptTestFolder m_folder;
 };
 
 TEST_F(LoadedHost, LoadScriptWithASyntaxErrorRunsNoneOfTheFile)
 {
-    folder.Write("scripts/broken.lua", "early = 1\nthis is not Lua\n");
+    m_folder.Write("scripts/broken.lua", "early = 1\nthis is not Lua\n");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(gd::GetScripting().LoadScript(".\\scripts\\broken.lua"));
     testing::internal::GetCapturedStderr();
@@ -147,7 +148,7 @@ TEST_F(LoadedHost, LoadScriptWithASyntaxErrorRunsNoneOfTheFile)
 
 TEST_F(LoadedHost, LoadScriptKeepsWhatTheFileDidBeforeItsError)
 {
-    folder.Write("scripts/half.lua", "early = 'set'\nerror('stop here')\nlate = 'set'\n");
+    m_folder.Write("scripts/half.lua", "early = 'set'\nerror('stop here')\nlate = 'set'\n");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(gd::GetScripting().LoadScript("./scripts/half.lua"));
     const std::string output = testing::internal::GetCapturedStderr();
@@ -160,14 +161,14 @@ TEST_F(LoadedHost, LoadScriptKeepsWhatTheFileDidBeforeItsError)
 
 TEST_F(LoadedHost, LoadScriptFindsFilesWhateverTheCaseOfTheirNames)
 {
-    folder.Write("scripts/MixedCase.lua", "found = 'yes'\n");
+    m_folder.Write("scripts/MixedCase.lua", "found = 'yes'\n");
     EXPECT_TRUE(gd::GetScripting().LoadScript(".\\SCRIPTS\\mixedcase.lua"));
     EXPECT_EQ(GlobalText("found"), "yes");
 }
 
 TEST_F(LoadedHost, AScriptGetsTheBooleanOfItsOwnLoadScript)
 {
-    folder.Write("scripts/good.lua", "loadedByScript = true\n");
+    m_folder.Write("scripts/good.lua", "loadedByScript = true\n");
     RunLua("function TryLoads(host)"
            "  return host:LoadScript('./scripts/good.lua') and not host:LoadScript('./none.lua') end");
     testing::internal::CaptureStderr();
@@ -198,8 +199,9 @@ TEST_F(LoadedHost, AFailedCallShowsTheErrorValueAndEndsWithExitCodeOne)
 TEST_F(LoadedHost, AResetFromTheProgramLeavesABareState)
 {
     gd::GetScripting().ResetLuaState();
-    for (const char* name : {"string", "ran", "Vec3", "collectgarbage"})
+    for (const char* name : {"string", "ran", "Vec3", "collectgarbage"}) {
         EXPECT_TRUE(GlobalIsNil(name)) << name;
+    }
     EXPECT_NE(FatalTextOf([] { gd::CallScriptFunction("SetAudio"); }).find("attempt to call a nil value"),
               std::string::npos);
 }
@@ -213,8 +215,9 @@ TEST_F(LoadedHost, AResetAskedForByARunningScriptWaitsUntilTheProgramsCallReturn
             return string.len('still here')
         end)");
     EXPECT_EQ(gd::CallScriptFunction<int>("ResetThenWork", &gd::GetScripting()), 10);
-    for (const char* name : {"string", "ResetThenWork", "ran"})
+    for (const char* name : {"string", "ResetThenWork", "ran"}) {
         EXPECT_TRUE(GlobalIsNil(name)) << name;
+    }
     EXPECT_EQ(lua_gettop(gd::GetScripting().m_pLuaState), 0);
 }
 

@@ -14,10 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int count = 0;
     char** arguments = ShellParseCommandLine(text.c_str(), &count);
     std::size_t total = 0;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         total += std::strlen(arguments[i]);
-    if (arguments[count] != nullptr || total > std::strlen(text.c_str()))
+    }
+    if (arguments[count] != nullptr || total > std::strlen(text.c_str())) {
         std::abort();
+    }
     ShellFreeCommandLine(arguments);
     return 0;
 }

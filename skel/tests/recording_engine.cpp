@@ -15,19 +15,23 @@ char g_unc, g_uncd;
 
 ShellFileSystem HandleNamed(const std::string& name)
 {
-    if (name == "unc")
+    if (name == "unc") {
         return &g_unc;
-    if (name == "uncd")
+    }
+    if (name == "uncd") {
         return &g_uncd;
+    }
     return nullptr;
 }
 
 std::string NameOf(ShellFileSystem fileSystem)
 {
-    if (fileSystem == &g_unc)
+    if (fileSystem == &g_unc) {
         return "unc";
-    if (fileSystem == &g_uncd)
+    }
+    if (fileSystem == &g_uncd) {
         return "uncd";
+    }
     return fileSystem ? "?" : "none";
 }
 
@@ -54,8 +58,9 @@ const SShellEngineCalls kRecordingCalls{
         return static_cast<int>(g_engine->modes.size());
     },
     [](int index, SShellVideoMode* mode) {
-        if (index < 0 || index >= static_cast<int>(g_engine->modes.size()))
+        if (index < 0 || index >= static_cast<int>(g_engine->modes.size())) {
             return 0;
+        }
         *mode = g_engine->modes[static_cast<std::size_t>(index)];
         return 1;
     },
@@ -71,8 +76,9 @@ const SShellEngineCalls kRecordingCalls{
     [](int maximum) { return Log("fileSystemManagerOpen(" + std::to_string(maximum) + ")"); },
     [] { Log("fileSystemManagerClose"); },
     [](int openFiles, const char* root, const char* name) -> ShellFileSystem {
-        if (std::string(name) == "unc")
+        if (std::string(name) == "unc") {
             g_engine->uncRoot = root;
+        }
         const bool ok = Log("fileSystemCreate(" + std::to_string(openFiles) + "," + name + ")");
         return ok ? HandleNamed(name) : nullptr;
     },

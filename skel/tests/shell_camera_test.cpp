@@ -30,45 +30,47 @@ protected:
         windowClass.lpfnWndProc = &DefWindowProcA;
         windowClass.lpszClassName = kWindowClass;
         RegisterClassA(&windowClass);
-        window_ = CreateWindowExA(0, kWindowClass, "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window_, nullptr);
-        ASSERT_EQ(ShellOpenEngine(window_), 1);
-        engineOpen_ = true;
+        m_window = CreateWindowExA(0, kWindowClass, "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_window, nullptr);
+        ASSERT_EQ(ShellOpenEngine(m_window), 1);
+        m_engineOpen = true;
     }
 
     void TearDown() override
     {
-        ShellDestroyCamera(camera_);
-        if (engineOpen_)
+        ShellDestroyCamera(m_camera);
+        if (m_engineOpen) {
             ShellCloseEngine();
-        if (window_)
-            DestroyWindow(window_);
+        }
+        if (m_window) {
+            DestroyWindow(m_window);
+        }
         UnregisterClassA(kWindowClass, nullptr);
     }
 
-    HWND window_ = nullptr;
-    bool engineOpen_ = false;
-    ox::Camera* camera_ = nullptr;
+    HWND m_window = nullptr;
+    bool m_engineOpen = false;
+    ox::Camera* m_camera = nullptr;
 };
 
 TEST_F(ShellCamera, IsACameraOnItsOwnFrameWithACameraRasterAndADepthRasterWhenAsked)
 {
-    camera_ = ShellCreateCamera(320, 200, true);
-    ASSERT_NE(camera_, nullptr);
-    EXPECT_NE(ox::CameraGetFrame(camera_), nullptr);
-    ASSERT_NE(camera_->frameBuffer, nullptr);
-    EXPECT_EQ(camera_->frameBuffer->type, ox::kRasterTypeCamera);
-    EXPECT_EQ(camera_->frameBuffer->width, 320);
-    EXPECT_EQ(camera_->frameBuffer->height, 200);
-    ASSERT_NE(camera_->depthBuffer, nullptr);
-    EXPECT_EQ(camera_->depthBuffer->type, ox::kRasterTypeZBuffer);
-    EXPECT_EQ(camera_->depthBuffer->width, 320);
-    EXPECT_EQ(camera_->depthBuffer->height, 200);
+    m_camera = ShellCreateCamera(320, 200, true);
+    ASSERT_NE(m_camera, nullptr);
+    EXPECT_NE(ox::CameraGetFrame(m_camera), nullptr);
+    ASSERT_NE(m_camera->frameBuffer, nullptr);
+    EXPECT_EQ(m_camera->frameBuffer->type, ox::kRasterTypeCamera);
+    EXPECT_EQ(m_camera->frameBuffer->width, 320);
+    EXPECT_EQ(m_camera->frameBuffer->height, 200);
+    ASSERT_NE(m_camera->depthBuffer, nullptr);
+    EXPECT_EQ(m_camera->depthBuffer->type, ox::kRasterTypeZBuffer);
+    EXPECT_EQ(m_camera->depthBuffer->width, 320);
+    EXPECT_EQ(m_camera->depthBuffer->height, 200);
 
-    EXPECT_EQ(ShellDestroyCamera(camera_), 1);
-    camera_ = ShellCreateCamera(320, 200, false);
-    ASSERT_NE(camera_, nullptr);
-    EXPECT_EQ(camera_->depthBuffer, nullptr);
+    EXPECT_EQ(ShellDestroyCamera(m_camera), 1);
+    m_camera = ShellCreateCamera(320, 200, false);
+    ASSERT_NE(m_camera, nullptr);
+    EXPECT_EQ(m_camera->depthBuffer, nullptr);
     EXPECT_EQ(ShellDestroyCamera(nullptr), 0);
 }
 
@@ -76,7 +78,7 @@ TEST_F(ShellCamera, ARefusedColourRasterEndsTheProgramWithCode666)
 {
     win32::testing::ScopedThrowingSink sink;
     try {
-        camera_ = ShellCreateCamera(-1, 480, true);
+        m_camera = ShellCreateCamera(-1, 480, true);
         FAIL() << "no fatal error";
     } catch (const win32::testing::FatalErrorRaised& error) {
         EXPECT_EQ(error.exitCode, 666);
@@ -103,33 +105,33 @@ TEST_F(ShellCamera, ResizeSizesBothRastersAndFitsTheViewWindowToTheShape)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShellDestroyCamera(camera_);
-        camera_ = ShellCreateCamera(320, 200, true);
-        ASSERT_NE(camera_, nullptr);
+        ShellDestroyCamera(m_camera);
+        m_camera = ShellCreateCamera(320, 200, true);
+        ASSERT_NE(m_camera, nullptr);
         shell_testing::RecordingEngine modes;
         modes.modes = {SShellVideoMode{0, 0, 32, 0}, SShellVideoMode{1280, 1024, 32, kShellVideoModeFullScreen}};
         modes.currentMode = c.fullScreen ? 1 : 0;
-        ShellResizeCamera(camera_, c.withRectangle ? &c.rectangle : nullptr, kViewWindow, kAspect);
-        EXPECT_EQ(camera_->frameBuffer->width, c.width);
-        EXPECT_EQ(camera_->frameBuffer->height, c.height);
-        EXPECT_EQ(camera_->depthBuffer->width, c.width);
-        EXPECT_EQ(camera_->depthBuffer->height, c.height);
-        EXPECT_FLOAT_EQ(camera_->viewWindow.x, c.windowX);
-        EXPECT_FLOAT_EQ(camera_->viewWindow.y, c.windowY);
+        ShellResizeCamera(m_camera, c.withRectangle ? &c.rectangle : nullptr, kViewWindow, kAspect);
+        EXPECT_EQ(m_camera->frameBuffer->width, c.width);
+        EXPECT_EQ(m_camera->frameBuffer->height, c.height);
+        EXPECT_EQ(m_camera->depthBuffer->width, c.width);
+        EXPECT_EQ(m_camera->depthBuffer->height, c.height);
+        EXPECT_FLOAT_EQ(m_camera->viewWindow.x, c.windowX);
+        EXPECT_FLOAT_EQ(m_camera->viewWindow.y, c.windowY);
     }
 }
 
 TEST_F(ShellCamera, ResizeToNothingLeavesTheCameraAsItWas)
 {
-    camera_ = ShellCreateCamera(320, 200, true);
-    ASSERT_NE(camera_, nullptr);
-    const ox::Vector2 before = camera_->viewWindow;
+    m_camera = ShellCreateCamera(320, 200, true);
+    ASSERT_NE(m_camera, nullptr);
+    const ox::Vector2 before = m_camera->viewWindow;
     for (const SShellRect& empty : {SShellRect{0, 0, 0, 100}, SShellRect{0, 0, 100, 0}, SShellRect{0, 0, -5, 50}}) {
-        ShellResizeCamera(camera_, &empty, kViewWindow, kAspect);
-        EXPECT_EQ(camera_->frameBuffer->width, 320);
-        EXPECT_EQ(camera_->frameBuffer->height, 200);
-        EXPECT_FLOAT_EQ(camera_->viewWindow.x, before.x);
-        EXPECT_FLOAT_EQ(camera_->viewWindow.y, before.y);
+        ShellResizeCamera(m_camera, &empty, kViewWindow, kAspect);
+        EXPECT_EQ(m_camera->frameBuffer->width, 320);
+        EXPECT_EQ(m_camera->frameBuffer->height, 200);
+        EXPECT_FLOAT_EQ(m_camera->viewWindow.x, before.x);
+        EXPECT_FLOAT_EQ(m_camera->viewWindow.y, before.y);
     }
     ShellResizeCamera(nullptr, nullptr, kViewWindow, kAspect);
 }

@@ -13,8 +13,9 @@ std::vector<std::string> Split(const char* commandLine)
     int count = -1;
     char** arguments = ShellParseCommandLine(commandLine, &count);
     std::vector<std::string> result;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         result.emplace_back(arguments[i]);
+    }
     EXPECT_EQ(arguments[count], nullptr);
     ShellFreeCommandLine(arguments);
     return result;
@@ -40,8 +41,9 @@ TEST(ShellParseCommandLine, SplitsAtSeparatorsOutsideQuotes)
         {"prog\x01x\x1fy", Args{"prog", "x", "y"}},
         {"prog caf\xc3\xa9 \xe2\x82\xac", Args{"prog", "caf\xc3\xa9", "\xe2\x82\xac"}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Split(c.commandLine), c.arguments) << c.commandLine;
+    }
 }
 
 TEST(ShellParseCommandLine, GivesBackTheProgramArguments)

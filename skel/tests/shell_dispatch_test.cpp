@@ -17,14 +17,14 @@ TEST_F(ShellDispatch, GameAnswerStopsTheDefault)
     EXPECT_EQ(ShellDispatchEvent(kEventInitialise, nullptr), kShellFailed);
     Game().answer = [](EShellEvent, void*) { return kShellHandled; };
     EXPECT_EQ(ShellDispatchEvent(kEventStop, nullptr), kShellHandled);
-    EXPECT_TRUE(engine.Take().empty());  // the default (closing the engine) was not asked
+    EXPECT_TRUE(m_engine.Take().empty());  // the default (closing the engine) was not asked
 }
 
 TEST_F(ShellDispatch, MemoryFunctionsAreFilledByThePlatformThenAskedOfTheGame)
 {
     int record = 0;
     EXPECT_EQ(ShellDispatchEvent(kEventMemoryFunctions, &record), kShellNotHandled);
-    EXPECT_EQ(engine.Take(), Strings{"fillPlatformMemoryFunctions(?)"});
+    EXPECT_EQ(m_engine.Take(), Strings{"fillPlatformMemoryFunctions(?)"});
     EXPECT_EQ(shell_testing::EventIds(), std::vector<EShellEvent>{kEventMemoryFunctions});
 }
 
@@ -54,7 +54,7 @@ TEST_F(ShellDispatch, DefaultsAnswerAsTheEventTableSays)
                               kEventIdleFrame, kEventActivationChanged}) {
         EXPECT_EQ(ShellDispatchEvent(event, nullptr), kShellNotHandled) << event;
     }
-    EXPECT_TRUE(engine.Take().empty());
+    EXPECT_TRUE(m_engine.Take().empty());
 }
 
 TEST_F(ShellDispatch, ArgumentAfterStartIsRaisedAgainAsFileToLoad)
@@ -68,8 +68,8 @@ TEST_F(ShellDispatch, ArgumentAfterStartIsRaisedAgainAsFileToLoad)
 TEST_F(ShellDispatch, ImageReadersAreRegisteredAndAnyRefusalFails)
 {
     EXPECT_EQ(ShellDispatchEvent(kEventRegisterImageReaders, nullptr), kShellHandled);
-    EXPECT_EQ(engine.Take(), (Strings{"registerImageReader(bmp)", "registerImageReader(png)"}));
-    engine.refuse = {"registerImageReader(png)"};
+    EXPECT_EQ(m_engine.Take(), (Strings{"registerImageReader(bmp)", "registerImageReader(png)"}));
+    m_engine.refuse = {"registerImageReader(png)"};
     EXPECT_EQ(ShellDispatchEvent(kEventRegisterImageReaders, nullptr), kShellFailed);
 }
 

@@ -20,15 +20,16 @@ const Strings kFileSystems{"fileSystemManagerOpen(-1)", "fileSystemCreate(20,unc
 Strings Concat(std::initializer_list<Strings> parts)
 {
     Strings all;
-    for (const Strings& part : parts)
+    for (const Strings& part : parts) {
         all.insert(all.end(), part.begin(), part.end());
+    }
     return all;
 }
 
 TEST_F(ShellEngine, OpensInOrderRaisingItsEvents)
 {
     EXPECT_EQ(ShellOpenEngine(nullptr), 1);
-    EXPECT_EQ(engine.Take(),
+    EXPECT_EQ(m_engine.Take(),
               Concat({{"fillPlatformMemoryFunctions", "engineInit", "engineOpen", "getNumSubSystems",
                        "getSubSystemInfo", "getCurrentSubSystem", "setSubSystem", "getNumVideoModes", "setVideoMode(0)",
                        "engineStart", "registerImageReader(bmp)", "registerImageReader(png)", "charsetBufferOpen"},
@@ -71,15 +72,16 @@ TEST_F(ShellEngine, EachRefusalUndoesWhatWasDone)
                   "fileSystemManagerClose", "charsetBufferClose", "engineStop", "engineClose", "engineTerm"}})},
     };
     for (const auto& c : cases) {
-        engine.refuse = {c.refused};
+        m_engine.refuse = {c.refused};
         Game().answer = [&c](EShellEvent event, void*) {
-            if (c.refused == "event " + std::to_string(event))
+            if (c.refused == "event " + std::to_string(event)) {
                 return kShellFailed;
+            }
             return event == kEventSelectDevice ? kShellHandled : kShellNotHandled;
         };
         GetShellState().engineOpen = 0;
         EXPECT_EQ(ShellOpenEngine(nullptr), 0) << c.refused;
-        EXPECT_EQ(engine.Take(), c.calls) << c.refused;
+        EXPECT_EQ(m_engine.Take(), c.calls) << c.refused;
         EXPECT_EQ(GetShellState().engineOpen, 0) << c.refused;
     }
 }
@@ -97,23 +99,23 @@ TEST_F(ShellEngine, ClosesInOrder)
 {
     GetShellState().engineOpen = 1;
     ShellCloseEngine();
-    EXPECT_EQ(engine.Take(), (Strings{"charsetBufferClose", "destroyAllTextureDictionaries", "fileSystemManagerClose",
-                                      "engineStop", "engineClose", "engineTerm"}));
+    EXPECT_EQ(m_engine.Take(), (Strings{"charsetBufferClose", "destroyAllTextureDictionaries", "fileSystemManagerClose",
+                                        "engineStop", "engineClose", "engineTerm"}));
     EXPECT_EQ(GetShellState().engineOpen, 0);
 }
 
 // Restores the working directory when the test ends.
 class WorkingDirectory {
 public:
-    WorkingDirectory() : saved_(getcwd(nullptr, 0)) {}
+    WorkingDirectory() : m_saved(getcwd(nullptr, 0)) {}
     ~WorkingDirectory()
     {
-        EXPECT_EQ(chdir(saved_), 0);
-        free(saved_);
+        EXPECT_EQ(chdir(m_saved), 0);
+        free(m_saved);
     }
 
 private:
-    char* saved_;
+    char* m_saved;
 };
 
 TEST_F(ShellEngine, UncFileSystemServesTheCurrentDirectoryHoweverLong)
@@ -129,8 +131,8 @@ TEST_F(ShellEngine, UncFileSystemServesTheCurrentDirectoryHoweverLong)
     ASSERT_EQ(chdir(deep.c_str()), 0);
 
     EXPECT_EQ(ShellOpenEngine(nullptr), 1);
-    EXPECT_EQ(engine.uncRoot, deep + "/");
-    EXPECT_EQ(engine.defaultFileSystem, ShellEngineCalls().fileSystemFind("unc"));
+    EXPECT_EQ(m_engine.uncRoot, deep + "/");
+    EXPECT_EQ(m_engine.defaultFileSystem, ShellEngineCalls().fileSystemFind("unc"));
 
     ASSERT_EQ(chdir("/"), 0);
     std::string remove = deep;

@@ -51,8 +51,9 @@ inline EShellResult RecordingGameHandler(EShellEvent event, void* argument)
 inline std::vector<EShellEvent> EventIds()
 {
     std::vector<EShellEvent> ids;
-    for (const RecordedEvent& recorded : Game().events)
+    for (const RecordedEvent& recorded : Game().events) {
         ids.push_back(recorded.event);
+    }
     return ids;
 }
 
@@ -83,15 +84,16 @@ protected:
     void TearDown() override
     {
         const HWND window = GetShellState().window->window;
-        if (IsWindow(window))
+        if (IsWindow(window)) {
             DestroyWindow(window);
+        }
         UnregisterClassA("OxAppClass", nullptr);
         ShellSetGameEventHandler(nullptr);
         ShellClearInputHandlers();
         DrainQueue();
     }
 
-    RecordingEngine engine;
+    RecordingEngine m_engine;
 };
 
 }  // namespace shell_testing

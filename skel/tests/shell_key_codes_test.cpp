@@ -22,8 +22,9 @@ TEST(ShellKeyCodes, KeyIndexGivesTheShellCode)
         {0x0F, 169}, {0x3A, 170}, {0x1C, 171}, {0x2A, 172}, {0x36, 173},  {0x1D, 174}, {0x9D, 175}, {0x38, 176},
         {0xB8, 177}, {0x00, 255}, {0x46, 255}, {0xDB, 255}, {0x64, 255},  {0xFF, 255}, {-1, 255},   {256, 255},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ShellKeyCodeFromIndex(c.keyIndex), c.code) << "index " << c.keyIndex;
+    }
 }
 
 TEST(ShellKeyCodes, KeysFromTheKeyboardLayerReachTheirCodes)

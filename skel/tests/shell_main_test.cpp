@@ -38,19 +38,21 @@ protected:
             GetShellState().clientHeight = 480;
             return kShellHandled;
         }
-        if (event == kEventClientSize)
-            clientSize = *static_cast<SShellRect*>(argument);
+        if (event == kEventClientSize) {
+            m_clientSize = *static_cast<SShellRect*>(argument);
+        }
         if (event == kEventIdleFrame) {
-            ++frames;
-            if (onFrame) {
-                onFrame(frames);
-            } else if (frames == 3) {
+            ++m_frames;
+            if (m_onFrame) {
+                m_onFrame(m_frames);
+            } else if (m_frames == 3) {
                 ShellDispatchEvent(kEventQuitRequest, nullptr);
             }
             return kShellHandled;
         }
-        if (event == kEventStart && onStart)
-            return onStart();
+        if (event == kEventStart && m_onStart) {
+            return m_onStart();
+        }
         return kShellNotHandled;
     }
 
@@ -58,10 +60,10 @@ protected:
 
     HWND Window() const { return GetShellState().window->window; }
 
-    int frames = 0;
-    SShellRect clientSize{};
-    std::function<void(int)> onFrame;
-    std::function<EShellResult()> onStart;
+    int m_frames = 0;
+    SShellRect m_clientSize{};
+    std::function<void(int)> m_onFrame;
+    std::function<EShellResult()> m_onStart;
 };
 
 const Events kOpening{kEventStart,           kEventMemoryFunctions, kEventEngineInitialised,   kEventAttachPlugins,
@@ -74,8 +76,9 @@ const std::vector<std::string> kCloseSequence{
 Events Concat(std::initializer_list<Events> parts)
 {
     Events all;
-    for (const Events& part : parts)
+    for (const Events& part : parts) {
         all.insert(all.end(), part.begin(), part.end());
+    }
     return all;
 }
 
@@ -86,13 +89,13 @@ TEST_F(ShellMainTest, WithoutArgumentsRaisesTheStartUpAndShutDownEventsInOrder)
                                                  kOpening,
                                                  {kEventClientSize, kEventIdleFrame, kEventIdleFrame, kEventIdleFrame,
                                                   kEventQuitRequest, kEventStop, kEventTerminate}}));
-    EXPECT_EQ(clientSize.x, 0);
-    EXPECT_EQ(clientSize.y, 0);
-    EXPECT_EQ(clientSize.width, 640);
-    EXPECT_EQ(clientSize.height, 480);
+    EXPECT_EQ(m_clientSize.x, 0);
+    EXPECT_EQ(m_clientSize.y, 0);
+    EXPECT_EQ(m_clientSize.width, 640);
+    EXPECT_EQ(m_clientSize.height, 480);
     EXPECT_FALSE(IsWindow(Window()));
     EXPECT_EQ(GetShellState().engineRunning, 0);
-    const std::vector<std::string> log = engine.Take();
+    const std::vector<std::string> log = m_engine.Take();
     ASSERT_GE(log.size(), kCloseSequence.size());
     EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end()), kCloseSequence);
 }
@@ -119,13 +122,15 @@ TEST_F(ShellMainTest, ArgumentsAreRaisedBeforeTheWindowAndAgainOnceTheEngineRuns
 
 TEST_F(ShellMainTest, EndingByQuitRequestGivesZeroWhateverMessageCameLast)
 {
-    onFrame = [this](int frame) {
-        if (frame == 1)
+    m_onFrame = [this](int frame) {
+        if (frame == 1) {
             PostMessageA(Window(), WM_ACTIVATE, WA_ACTIVE, 0);  // wParam 1
+        }
     };
     Game().answer = [this](EShellEvent event, void* argument) {
-        if (event == kEventActivationChanged)
+        if (event == kEventActivationChanged) {
             ShellDispatchEvent(kEventQuitRequest, nullptr);
+        }
         return AnswerAsGame(event, argument);
     };
     EXPECT_EQ(Run(), 0);
@@ -136,21 +141,22 @@ TEST_F(ShellMainTest, EndingByQuitRequestGivesZeroWhateverMessageCameLast)
 
 TEST_F(ShellMainTest, ClosingTheWindowEndsWithZero)
 {
-    onFrame = [this](int frame) {
-        if (frame == 2)
+    m_onFrame = [this](int frame) {
+        if (frame == 2) {
             PostMessageA(Window(), WM_CLOSE, 0, 0);
+        }
     };
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(m_frames, 2);
     const Events ids = shell_testing::EventIds();
     EXPECT_EQ(Events(ids.end() - 3, ids.end()), (Events{kEventIdleFrame, kEventStop, kEventTerminate}));
 }
 
 TEST_F(ShellMainTest, EndingByQuitMessageGivesItsCode)
 {
-    onFrame = [](int) { PostQuitMessage(3); };
+    m_onFrame = [](int) { PostQuitMessage(3); };
     EXPECT_EQ(Run(), 3);
-    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(m_frames, 1);
 }
 
 TEST_F(ShellMainTest, FailingInitialiseEndsAtOnce)
@@ -163,7 +169,7 @@ TEST_F(ShellMainTest, FailingInitialiseEndsAtOnce)
 
 TEST_F(ShellMainTest, FailingStartAfterTheEngineOpenedClosesItAndTheWindow)
 {
-    onStart = [this] {
+    m_onStart = [this] {
         EXPECT_EQ(ShellOpenEngine(Window()), 1);
         return kShellFailed;  // as when the game's own start-up fails afterwards
     };
@@ -171,16 +177,16 @@ TEST_F(ShellMainTest, FailingStartAfterTheEngineOpenedClosesItAndTheWindow)
     const Events ids = shell_testing::EventIds();
     EXPECT_EQ(Events(ids.end() - 2, ids.end()), (Events{kEventRegisterImageReaders, kEventTerminate}));
     EXPECT_FALSE(IsWindow(Window()));
-    const std::vector<std::string> log = engine.Take();
+    const std::vector<std::string> log = m_engine.Take();
     ASSERT_GE(log.size(), kCloseSequence.size());
     EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end()), kCloseSequence);
 }
 
 TEST_F(ShellMainTest, FailingEngineOpenIsUndoneOnlyOnce)
 {
-    engine.refuse = {"engineOpen"};
+    m_engine.refuse = {"engineOpen"};
     EXPECT_EQ(Run(), 0);
-    const std::vector<std::string> log = engine.Take();
+    const std::vector<std::string> log = m_engine.Take();
     EXPECT_EQ(log, (std::vector<std::string>{"fillPlatformMemoryFunctions", "engineInit", "engineOpen", "engineTerm"}));
     EXPECT_EQ(shell_testing::EventIds().back(), kEventTerminate);
     EXPECT_FALSE(IsWindow(Window()));
@@ -190,17 +196,19 @@ TEST_F(ShellMainTest, InactiveWindowRunsAFrameEveryTwentyMilliseconds)
 {
     win32::testing::FakeCounterClock clock(2);  // each reading moves time on by 2 ms
     std::vector<LONGLONG> inactiveFrames, activeFrames;
-    onFrame = [&](int frame) {
+    m_onFrame = [&](int frame) {
         if (frame == 1) {
             PostMessageA(Window(), WM_ACTIVATE, WA_INACTIVE, 0);
         } else if (GetShellState().windowActive == 0) {
             inactiveFrames.push_back(clock.Now());
-            if (inactiveFrames.size() == 5)
+            if (inactiveFrames.size() == 5) {
                 PostMessageA(Window(), WM_ACTIVATE, WA_ACTIVE, 0);
+            }
         } else {
             activeFrames.push_back(clock.Now());
-            if (activeFrames.size() == 5)
+            if (activeFrames.size() == 5) {
                 ShellDispatchEvent(kEventQuitRequest, nullptr);
+            }
         }
     };
     EXPECT_EQ(Run(), 0);
@@ -210,8 +218,9 @@ TEST_F(ShellMainTest, InactiveWindowRunsAFrameEveryTwentyMilliseconds)
         EXPECT_GE(inactiveFrames[i] - inactiveFrames[i - 1], 20);
         EXPECT_LE(inactiveFrames[i] - inactiveFrames[i - 1], 30);
     }
-    for (std::size_t i = 1; i < activeFrames.size(); ++i)
+    for (std::size_t i = 1; i < activeFrames.size(); ++i) {
         EXPECT_LT(activeFrames[i] - activeFrames[i - 1], 20);
+    }
 }
 
 }  // namespace

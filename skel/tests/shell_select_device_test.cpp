@@ -59,10 +59,10 @@ TEST_F(ShellSelectDeviceTest, FullScreenModeMakesAFramelessWindowOfItsSize)
 {
     const HWND window = MakeShellWindow();
     GetShellState().window->fullScreen = 1;
-    engine.modes = {SShellVideoMode{1920, 1080, 32, 0}, SShellVideoMode{800, 600, 32, kFull}};
+    m_engine.modes = {SShellVideoMode{1920, 1080, 32, 0}, SShellVideoMode{800, 600, 32, kFull}};
     EXPECT_EQ(ShellSelectDevice(window), 1);
-    EXPECT_EQ(engine.Take(), (Strings{"getNumSubSystems", "getSubSystemInfo", "getCurrentSubSystem", "setSubSystem",
-                                      "getNumVideoModes", "setVideoMode(1)"}));
+    EXPECT_EQ(m_engine.Take(), (Strings{"getNumSubSystems", "getSubSystemInfo", "getCurrentSubSystem", "setSubSystem",
+                                        "getNumVideoModes", "setVideoMode(1)"}));
     EXPECT_EQ(GetShellState().clientWidth, 800);
     EXPECT_EQ(GetShellState().clientHeight, 600);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), WS_POPUP);
@@ -72,7 +72,7 @@ TEST_F(ShellSelectDeviceTest, FullScreenRequestWithoutFullScreenModesKeepsTheCap
 {
     const HWND window = MakeShellWindow();
     GetShellState().window->fullScreen = 1;
-    engine.modes = {SShellVideoMode{1920, 1080, 32, 0}};
+    m_engine.modes = {SShellVideoMode{1920, 1080, 32, 0}};
     EXPECT_EQ(ShellSelectDevice(window), 1);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), WS_CAPTION | WS_SYSMENU);
     EXPECT_EQ(GetShellState().window->fullScreen, 1);  // the request stays as the configuration gave it
@@ -84,7 +84,7 @@ TEST_F(ShellSelectDeviceTest, EngineRefusalsFail)
 {
     const HWND window = MakeShellWindow();
     for (const char* refused : {"getNumSubSystems", "setSubSystem", "setVideoMode(0)"}) {
-        engine.refuse = {refused};
+        m_engine.refuse = {refused};
         EXPECT_EQ(ShellSelectDevice(window), 0) << refused;
     }
 }

@@ -38,15 +38,18 @@ template <int Slot> EShellResult RecordInput(EShellEvent event, void* argument)
     input.slot = Slot;
     input.event = event;
     input.hasArgument = argument != nullptr;
-    if (argument && (event == kEventKeyDown || event == kEventKeyUp))
+    if (argument && (event == kEventKeyDown || event == kEventKeyUp)) {
         input.key = *static_cast<SShellKey*>(argument);
+    }
     if (argument && (event == kEventLeftButtonDown || event == kEventRightButtonDown)) {
         input.button = *static_cast<SShellMouseButton*>(argument);
     }
-    if (argument && event == kEventMouseMove)
+    if (argument && event == kEventMouseMove) {
         input.move = *static_cast<SShellMouseMove*>(argument);
-    if (argument && event == kEventMouseWheel)
+    }
+    if (argument && event == kEventMouseWheel) {
         input.wheel = *static_cast<SShellMouseWheel*>(argument);
+    }
     Inputs().push_back(input);
     return kShellHandled;
 }
@@ -62,27 +65,30 @@ protected:
         GetShellState().clientWidth = 640;
         GetShellState().clientHeight = 480;
         ASSERT_TRUE(ShellRegisterWindowClass(nullptr));
-        window = ShellCreateWindow(nullptr);
-        ASSERT_NE(window, nullptr);
+        m_window = ShellCreateWindow(nullptr);
+        ASSERT_NE(m_window, nullptr);
     }
 
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
     {
-        return SendMessageA(window, message, wParam, lParam);
+        return SendMessageA(m_window, message, wParam, lParam);
     }
 
-    HWND window = nullptr;
+    HWND m_window = nullptr;
 };
 
 LPARAM KeyLParam(int scanCode, bool extended, bool previouslyDown = false, bool up = false)
 {
     DWORD value = 1 | static_cast<DWORD>(scanCode) << 16;
-    if (extended)
+    if (extended) {
         value |= 1u << 24;
-    if (previouslyDown)
+    }
+    if (previouslyDown) {
         value |= 1u << 30;
-    if (up)
+    }
+    if (up) {
         value |= 1u << 31;
+    }
     return static_cast<LPARAM>(value);
 }
 
@@ -120,8 +126,9 @@ TEST_F(ShellWindowProcTest, SizeRaisesClientSizeOnlyWhileRunningWithBothDimensio
 
     SShellRect seen{};
     Game().answer = [&seen](EShellEvent event, void* argument) {
-        if (event == kEventClientSize)
+        if (event == kEventClientSize) {
             seen = *static_cast<SShellRect*>(argument);
+        }
         return kShellHandled;
     };
     Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600));
@@ -135,7 +142,7 @@ TEST_F(ShellWindowProcTest, SizeRaisesClientSizeOnlyWhileRunningWithBothDimensio
 TEST_F(ShellWindowProcTest, HandlerChangingTheSizeIsRemembered)
 {
     GetShellState().engineRunning = 1;
-    SetCapture(window);
+    SetCapture(m_window);
     Game().answer = [](EShellEvent event, void* argument) {
         if (event == kEventClientSize) {
             auto* rect = static_cast<SShellRect*>(argument);
@@ -149,8 +156,9 @@ TEST_F(ShellWindowProcTest, HandlerChangingTheSizeIsRemembered)
     EXPECT_EQ(GetCapture(), nullptr);
 
     Game().answer = [](EShellEvent event, void* argument) {
-        if (event == kEventClientSize)
+        if (event == kEventClientSize) {
             static_cast<SShellRect*>(argument)->width = 1;
+        }
         return kShellHandled;
     };
     Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600));
@@ -190,8 +198,9 @@ TEST_F(ShellWindowProcTest, ActivationPassesTheFlagItself)
 {
     std::vector<std::intptr_t> flags;
     Game().answer = [&flags](EShellEvent event, void* argument) {
-        if (event == kEventActivationChanged)
+        if (event == kEventActivationChanged) {
             flags.push_back(reinterpret_cast<std::intptr_t>(argument));
+        }
         return kShellNotHandled;
     };
     Send(WM_ACTIVATE, WA_INACTIVE);
@@ -212,7 +221,7 @@ TEST_F(ShellWindowProcTest, TimerAndSizingRaiseIdleFramesOnlyWhileRunning)
     Send(WM_SIZING, 0, reinterpret_cast<LPARAM>(&proposed));
     EXPECT_EQ(shell_testing::EventIds(), (std::vector<EShellEvent>{kEventIdleFrame, kEventIdleFrame}));
     RECT client{};
-    GetClientRect(window, &client);
+    GetClientRect(m_window, &client);
     EXPECT_EQ(client.right, 400);
     EXPECT_EQ(client.bottom, 300);
 }
@@ -240,11 +249,11 @@ TEST_F(ShellWindowProcTest, MouseMovesReportTheirStepOnceThePositionIsKnown)
 TEST_F(ShellWindowProcTest, ButtonsCaptureTheMouseAndCarryShiftAndControl)
 {
     Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(5, 6));
-    EXPECT_EQ(GetCapture(), window);
+    EXPECT_EQ(GetCapture(), m_window);
     Send(WM_LBUTTONUP, 0, MAKELPARAM(5, 6));
     EXPECT_EQ(GetCapture(), nullptr);
     Send(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, MAKELPARAM(7, 8));
-    EXPECT_EQ(GetCapture(), window);
+    EXPECT_EQ(GetCapture(), m_window);
     Send(WM_RBUTTONUP, 0, MAKELPARAM(7, 8));
     Send(WM_MOUSEWHEEL, static_cast<WPARAM>(WHEEL_DELTA) << 16);
     Send(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<WORD>(-WHEEL_DELTA)) << 16);
@@ -264,8 +273,9 @@ TEST_F(ShellWindowProcTest, ButtonsCaptureTheMouseAndCarryShiftAndControl)
     EXPECT_EQ(Inputs()[4].event, kEventMouseWheel);
     EXPECT_EQ(Inputs()[4].wheel.forward, 1);
     EXPECT_EQ(Inputs()[5].wheel.forward, 0);
-    for (const InputEvent& input : Inputs())
+    for (const InputEvent& input : Inputs()) {
         EXPECT_EQ(input.slot, 1);
+    }
 }
 
 TEST_F(ShellWindowProcTest, CloseAndDestroyPostAQuitMessageWithCodeZero)
@@ -276,14 +286,14 @@ TEST_F(ShellWindowProcTest, CloseAndDestroyPostAQuitMessageWithCodeZero)
         ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
         EXPECT_EQ(message.message, WM_QUIT);
         EXPECT_EQ(message.wParam, 0u);
-        EXPECT_TRUE(IsWindow(window));  // closing is the shell's to finish
+        EXPECT_TRUE(IsWindow(m_window));  // closing is the shell's to finish
     }
 }
 
 TEST_F(ShellWindowProcTest, DroppedFilesWithFullPathsAreRaisedLastFirst)
 {
-    engine.defaultFileSystem = ShellEngineCalls().fileSystemFind("unc");
-    engine.Take();
+    m_engine.defaultFileSystem = ShellEngineCalls().fileSystemFind("unc");
+    m_engine.Take();
     const HDROP drop = win32::MakeDrop({"/home/player/first.zip", "relative\\name.zip", "", "C:\\games\\second.zip",
                                         "\\\\server\\share\\third.zip", "\\\\two", "/last.zip"});
     Send(WM_DROPFILES, reinterpret_cast<WPARAM>(drop));
@@ -293,18 +303,19 @@ TEST_F(ShellWindowProcTest, DroppedFilesWithFullPathsAreRaisedLastFirst)
                                                          {kEventFileToLoad, "/home/player/first.zip"}}));
     const Strings firstFile{"fileSystemCreate(20,uncd)", "fileSystemRegister(uncd)", "fileSystemSetDefault(uncd)"};
     Strings expected{"fileSystemGetDefault"};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         expected.insert(expected.end(), firstFile.begin(), firstFile.end());
+    }
     expected.push_back("fileSystemSetDefault(unc)");
-    EXPECT_EQ(engine.Take(), expected);
+    EXPECT_EQ(m_engine.Take(), expected);
 }
 
 TEST_F(ShellWindowProcTest, DroppedFilesFallBackToTheRegisteredFileSystem)
 {
-    engine.refuse = {"fileSystemCreate(20,uncd)"};
+    m_engine.refuse = {"fileSystemCreate(20,uncd)"};
     Send(WM_DROPFILES, reinterpret_cast<WPARAM>(win32::MakeDrop({"/a.zip"})));
-    EXPECT_EQ(engine.Take(), (Strings{"fileSystemGetDefault", "fileSystemCreate(20,uncd)", "fileSystemFind(uncd)",
-                                      "fileSystemSetDefault(uncd)", "fileSystemSetDefault(none)"}));
+    EXPECT_EQ(m_engine.Take(), (Strings{"fileSystemGetDefault", "fileSystemCreate(20,uncd)", "fileSystemFind(uncd)",
+                                        "fileSystemSetDefault(uncd)", "fileSystemSetDefault(none)"}));
     EXPECT_EQ(Game().events.size(), 1u);
 }
 

@@ -20,23 +20,26 @@ void PutFloat(std::string& out, float value)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         out += static_cast<char>(bits >> (8 * i));
+    }
 }
 
 // The ".bin" entry of an N x N grid: heights 100 + i, normals (0, 1, i), surface types i.
 std::string GridEntry(int n)
 {
     std::string bytes;
-    for (int i = 0; i < n * n; ++i)
+    for (int i = 0; i < n * n; ++i) {
         PutFloat(bytes, 100.0f + static_cast<float>(i));
+    }
     for (int i = 0; i < n * n; ++i) {
         PutFloat(bytes, 0.0f);
         PutFloat(bytes, 1.0f);
         PutFloat(bytes, static_cast<float>(i));
     }
-    for (int i = 0; i < n * n; ++i)
+    for (int i = 0; i < n * n; ++i) {
         bytes += static_cast<char>(i);
+    }
     return bytes;
 }
 
@@ -114,10 +117,12 @@ TEST_F(SurfaceGridLoad, BadArchivesFailAndLeaveTheGridAsItWas)
     };
     for (const SCase& c : cases) {
         std::filesystem::remove(kArchivePath);
-        if (!c.archive.empty() && !c.entryName.empty())
+        if (!c.archive.empty() && !c.entryName.empty()) {
             WriteArchive(c.archive, c.entryName, c.data);
-        if (!c.archive.empty() && c.entryName.empty())
+        }
+        if (!c.archive.empty() && c.entryName.empty()) {
             std::ofstream(c.archive) << "not a zip";
+        }
         CSurfaceGrid grid(GridLevel(3));
         grid.heights[0] = 42.0f;
         grid.surfaceTypes[0] = 7;

@@ -41,8 +41,9 @@ TEST(SurfaceGrid, HalfwayCellRoundsToEvenAndReadsTheFarPoint)
 {
     CSurfaceGrid grid(GridLevel(5, 10.0f));
     for (int iz = 0; iz < 5; ++iz) {
-        for (int ix = 0; ix < 5; ++ix)
+        for (int ix = 0; ix < 5; ++ix) {
             Height(grid, ix, iz) = static_cast<float>(ix + 10 * iz);
+        }
     }
     // x / cellSize = 3.0: 2.5 rounds to the even 2, fx = 1.0, so the height is that of point 3.
     EXPECT_FLOAT_EQ(grid.GetHeight(At(30, 0)), 3.0f);
@@ -114,8 +115,9 @@ TEST(SurfaceGrid, NormalsAreInterpolatedAndNormalised)
 TEST(SurfaceGrid, RayMarchStopsAtTheFirstSampleBelowTheTerrain)
 {
     CSurfaceGrid grid(GridLevel(11, 10.0f));
-    for (float& h : grid.heights)
+    for (float& h : grid.heights) {
         h = 65.0f;
+    }
     const gd::Vec3 down(0, -1, 0);
     // From 100 down in steps of 5: 100, 95, ..., 65 is not below, 60 at travelled 40 is; 36 up gives 35.
     EXPECT_FLOAT_EQ(grid.TraceRay(gd::Vec3(50, 100, 50), down, 100, 5), 0.40f);
@@ -132,8 +134,9 @@ TEST(SurfaceGrid, RayMarchStopsAtTheFirstSampleBelowTheTerrain)
 TEST(SurfaceGrid, ImpactEffectsByWeaponEffect)
 {
     CSurfaceGrid grid(GridLevel(3, 10.0f));
-    for (gd::Vec3& n : grid.normals)
+    for (gd::Vec3& n : grid.normals) {
         n = gd::Vec3(0, 0, 3);
+    }
     gd::CEffectManager* effects = gd::GetEffectManager();
     const gd::Vec3 where(10, 0, 10);
     using Kind = gd::CEffectManager::ESpawnKind;

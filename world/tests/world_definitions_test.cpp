@@ -14,8 +14,9 @@ TEST(WorldDefinitions, DamageTableStartsEmptyAndKeepsEachPairApart)
 {
     CWorldDefinitions definitions;
     for (int d = 0; d < 4; ++d) {
-        for (int a = 0; a < 3; ++a)
+        for (int a = 0; a < 3; ++a) {
             EXPECT_EQ(definitions.GetDamagePercent(d, a), 0) << d << "," << a;
+        }
     }
     definitions.SetWeaponArmourRules(1, 2, 150);
     EXPECT_EQ(definitions.GetDamagePercent(1, 2), 150);
@@ -40,8 +41,9 @@ TEST(WorldDefinitions, DamageRulesOutsideTheTableAreIgnored)
 TEST(WorldDefinitions, EffectDamagePercentFollowsTheEffectsDamageType)
 {
     CWorldDefinitions definitions;
-    for (int a = 0; a < 3; ++a)
+    for (int a = 0; a < 3; ++a) {
         definitions.SetWeaponArmourRules(2, a, static_cast<std::uint8_t>(10 + a));
+    }
     definitions.SetWeaponArmourRules(0, 1, 55);
     gd::SWeaponEffect* effect = definitions.NewWeaponEffectDef();
     effect->effectType = CWorldDefinitions::kBlastEffect;
@@ -98,8 +100,9 @@ std::vector<int> SlotsTaken(CWorldDefinitions& definitions, int Record::*slotFie
         Record record;
         record.strModelPath = "model";
         record.*slotField = slot;
-        if ((definitions.*store)(&record))
+        if ((definitions.*store)(&record)) {
             taken.push_back(slot);
+        }
     }
     return taken;
 }
@@ -107,8 +110,9 @@ std::vector<int> SlotsTaken(CWorldDefinitions& definitions, int Record::*slotFie
 template <typename Record> int CountStored(const std::vector<Record>& table)
 {
     int count = 0;
-    for (const Record& record : table)
+    for (const Record& record : table) {
         count += record.strModelPath.empty() ? 0 : 1;
+    }
     return count;
 }
 

@@ -16,8 +16,9 @@ public:
     bool HandleMessage(const SMessage& message) override
     {
         std::string line = m_tag + ":" + std::to_string(message.iId);
-        if (message.pArg1)
+        if (message.pArg1) {
             line += "=" + std::to_string(static_cast<int>(message.pArg1->GetFloat()));
+        }
         m_log->push_back(line);
         return true;
     }
@@ -49,8 +50,9 @@ TEST(WorldEntity, GroupNodesFormTheTwoSubtrees)
         int group;
         int parent;
     } tree[] = {{1, 0}, {2, 0}, {4, 3}, {5, 3}};
-    for (const auto& link : tree)
+    for (const auto& link : tree) {
         EXPECT_EQ(world.groups[link.group].GetParent(), &world.groups[link.parent]) << link.group;
+    }
     EXPECT_EQ(world.groups[kGroupObstacles].GetNextSibling(), &world.groups[kGroupSpawnPoints]);
     EXPECT_EQ(world.groups[kGroupVehicles].GetNextSibling(), &world.groups[kGroupProjectiles]);
 }
@@ -99,8 +101,9 @@ TEST(WorldEntity, ListLookUpsByEightBitIndex)
 {
     gd::CWorldEntity world;
     char storage[5];
-    for (char& c : storage)
+    for (char& c : storage) {
         world.vehicles.push_back(reinterpret_cast<CVehicle*>(&c));
+    }
     world.spawnPoints.push_back(reinterpret_cast<gd::CSpawnPoint*>(&storage[0]));
     EXPECT_EQ(world.GetVehicle(4), reinterpret_cast<CVehicle*>(&storage[4]));
     EXPECT_EQ(world.GetVehicle(5), nullptr);

@@ -66,15 +66,15 @@ protected:
         engineInstance->deviceRecord.setRenderState = &SetState;
         engineInstance->deviceRecord.immediate2DRenderPrimitive = &DrawPrimitive;
         engineInstance->standardFunctions[kStandardCameraEndUpdate] = &EndUpdate;
-        camera_ = CameraCreate();
-        ASSERT_NE(camera_, nullptr);
-        camera_->frameBuffer = &frameBuffer_;
+        m_camera = CameraCreate();
+        ASSERT_NE(m_camera, nullptr);
+        m_camera->frameBuffer = &m_frameBuffer;
     }
 
     void TearDown() override
     {
-        camera_->frameBuffer = nullptr;
-        CameraDestroy(camera_);
+        m_camera->frameBuffer = nullptr;
+        CameraDestroy(m_camera);
         TextureTest::TearDown();
     }
 
@@ -85,19 +85,19 @@ protected:
 
     void Draw(FrameBuffer frameBuffer, Vector2 window)
     {
-        frameBuffer_ = Raster{};
-        frameBuffer_.parent = &frameBuffer_;
-        frameBuffer_.width = frameBuffer.width;
-        frameBuffer_.height = frameBuffer.height;
-        frameBuffer_.offsetX = frameBuffer.x;
-        frameBuffer_.offsetY = frameBuffer.y;
-        CameraSetViewWindow(camera_, &window);
+        m_frameBuffer = Raster{};
+        m_frameBuffer.parent = &m_frameBuffer;
+        m_frameBuffer.width = frameBuffer.width;
+        m_frameBuffer.height = frameBuffer.height;
+        m_frameBuffer.offsetX = frameBuffer.x;
+        m_frameBuffer.offsetY = frameBuffer.y;
+        CameraSetViewWindow(m_camera, &window);
         deviceLog = DeviceLog{};
-        CameraEndUpdate(camera_);
+        CameraEndUpdate(m_camera);
     }
 
-    Camera* camera_ = nullptr;
-    Raster frameBuffer_{};
+    Camera* m_camera = nullptr;
+    Raster m_frameBuffer{};
 };
 
 void ExpectQuad(const Camera* camera, float left, float top, float width, float height)
@@ -122,12 +122,12 @@ void ExpectQuad(const Camera* camera, float left, float top, float width, float 
 TEST_F(CameraLogoTest, LogoIsPlacedInTheLowerLeftCornerBeforeTheDriverEndsTheUpdate)
 {
     Draw({640, 480, 0, 0}, {1.0f, 0.75f});
-    ExpectQuad(camera_, 16, 424, 64, 32);
+    ExpectQuad(m_camera, 16, 424, 64, 32);
     EXPECT_EQ(deviceLog.endUpdates, 1);
     Draw({640, 100, 0, 0}, {1.0f, 0.01f});
-    ExpectQuad(camera_, 16, 24, 6, 52);
+    ExpectQuad(m_camera, 16, 24, 6, 52);
     Draw({640, 480, 100, 50}, {1.0f, 0.75f});
-    ExpectQuad(camera_, 116, 474, 64, 32);
+    ExpectQuad(m_camera, 116, 474, 64, 32);
 }
 
 TEST_F(CameraLogoTest, StatesAreSetForTheLogoRasterAndRestoredInOrder)
@@ -165,9 +165,9 @@ TEST_F(CameraLogoTest, NothingIsDrawnWithoutRoomOrWithoutAFrameBuffer)
         EXPECT_TRUE(deviceLog.sets.empty());
         EXPECT_EQ(deviceLog.endUpdates, 1);
     }
-    camera_->frameBuffer = nullptr;
+    m_camera->frameBuffer = nullptr;
     deviceLog = DeviceLog{};
-    CameraEndUpdate(camera_);
+    CameraEndUpdate(m_camera);
     EXPECT_TRUE(deviceLog.vertices.empty());
     EXPECT_EQ(deviceLog.endUpdates, 1);
 }

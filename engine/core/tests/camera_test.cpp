@@ -54,13 +54,13 @@ protected:
     // A camera on a frame turned a quarter round the up axis and moved to (1, 2, 3).
     Camera* PlacedCamera(std::int32_t projection)
     {
-        frame_ = FrameCreate();
+        m_frame = FrameCreate();
         const Vector3 up{0.0f, 1.0f, 0.0f};
-        FrameRotate(frame_, &up, 90.0f, kCombineReplace);
+        FrameRotate(m_frame, &up, 90.0f, kCombineReplace);
         const Vector3 position{1.0f, 2.0f, 3.0f};
-        FrameTranslate(frame_, &position, kCombinePostConcat);
+        FrameTranslate(m_frame, &position, kCombinePostConcat);
         Camera* camera = CameraCreate();
-        FramedObjectSetFrame(&camera->object, frame_);
+        FramedObjectSetFrame(&camera->object, m_frame);
         CameraSetProjection(camera, projection);
         const Vector2 window{0.5f, 0.25f};
         CameraSetViewWindow(camera, &window);
@@ -73,10 +73,10 @@ protected:
     void Discard(Camera* camera)
     {
         CameraDestroy(camera);
-        FrameDestroy(frame_);
+        FrameDestroy(m_frame);
     }
 
-    Frame* frame_ = nullptr;
+    Frame* m_frame = nullptr;
 };
 
 TEST_F(CameraTest, NewCameraHasTheDefaults)
@@ -134,15 +134,15 @@ TEST_F(CameraTest, SettersMarkTheFrameAndTheSyncPassRefreshesTheCamera)
     CameraSetViewWindow(camera, &window);
     EXPECT_EQ(camera->reciprocalViewWindow.x, 0.5f);
     EXPECT_EQ(camera->reciprocalViewWindow.y, 0.25f);
-    EXPECT_EQ(DirtyRoots(), std::vector<Frame*>{frame_});
+    EXPECT_EQ(DirtyRoots(), std::vector<Frame*>{m_frame});
     FrameSyncDirtyList();
     ExpectNear(camera->frustumCorners[4], Along(Along(Along(kEye, kAt, 5.0f), kRight, 2.0f * 5.0f), kUp, 4.0f * 5.0f));
     const Vector2 offset{0.1f, 0.2f};
     CameraSetViewOffset(camera, &offset);
-    EXPECT_EQ(DirtyRoots(), std::vector<Frame*>{frame_});
+    EXPECT_EQ(DirtyRoots(), std::vector<Frame*>{m_frame});
     FrameSyncDirtyList();
     CameraSetFarClipPlane(camera, 9.0f);
-    EXPECT_EQ(DirtyRoots(), std::vector<Frame*>{frame_});
+    EXPECT_EQ(DirtyRoots(), std::vector<Frame*>{m_frame});
     Discard(camera);
 }
 
@@ -312,7 +312,7 @@ TEST_F(CameraUpdateTest, BeginUpdateMakesTheCameraCurrentSyncsFramesAndCallsTheD
 {
     Camera* camera = PlacedCamera(kCameraPerspective);
     const Vector3 step{0.0f, 1.0f, 0.0f};
-    FrameTranslate(frame_, &step, kCombinePostConcat);
+    FrameTranslate(m_frame, &step, kCombinePostConcat);
     EXPECT_EQ(CameraBeginUpdate(camera), camera);
     EXPECT_EQ(engineInstance->currentCamera, camera);
     EXPECT_TRUE(DirtyRoots().empty());
@@ -421,8 +421,8 @@ TEST_F(CameraPluginTest, CloneSharesFrameSettingsAndRastersAndCopiesPluginData)
 
     Camera* clone = CameraClone(camera);
     ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(CameraGetFrame(clone), frame_);
-    EXPECT_EQ(DirtyRoots(), std::vector<Frame*>{frame_});
+    EXPECT_EQ(CameraGetFrame(clone), m_frame);
+    EXPECT_EQ(DirtyRoots(), std::vector<Frame*>{m_frame});
     EXPECT_EQ(clone->projection, kCameraParallel);
     EXPECT_EQ(clone->viewWindow.x, 0.5f);
     EXPECT_EQ(clone->reciprocalViewWindow.y, 4.0f);
@@ -439,7 +439,7 @@ TEST_F(CameraPluginTest, CloneSharesFrameSettingsAndRastersAndCopiesPluginData)
     CameraDestroy(clone);
     std::int32_t objects = 0;
     FrameForAllObjects(
-        frame_,
+        m_frame,
         [](FramedObject* object, void* data) {
             ++*static_cast<std::int32_t*>(data);
             return object;

@@ -37,7 +37,7 @@ void CoreModulesTest::SetUp()
         }
     }
     RegisterPlugins();
-    ASSERT_EQ(EngineOpen(&params_), 1);
+    ASSERT_EQ(EngineOpen(&m_params), 1);
     InstallDriverFunctions();
     ASSERT_EQ(EngineStart(), 1);
     TakeError();

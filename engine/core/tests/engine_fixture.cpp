@@ -174,7 +174,7 @@ void EngineTest::BringUpTo(EngineState state, std::uint32_t flags)
 {
     ASSERT_EQ(EngineInit(LoggingMemoryFunctions(), flags, 0x400000), 1);
     if (state >= kEngineStateOpened) {
-        ASSERT_EQ(EngineOpen(&params_), 1);
+        ASSERT_EQ(EngineOpen(&m_params), 1);
     }
     if (state >= kEngineStateStarted) {
         ASSERT_EQ(EngineStart(), 1);

@@ -47,7 +47,7 @@ protected:
     // Brings the engine up to the given state with every request accepted.
     void BringUpTo(EngineState state, std::uint32_t flags = 0);
 
-    EngineOpenParams params_{reinterpret_cast<void*>(0x1234)};
+    EngineOpenParams m_params{reinterpret_cast<void*>(0x1234)};
 };
 
 }  // namespace ox::test

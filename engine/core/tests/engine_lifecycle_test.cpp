@@ -57,7 +57,7 @@ TEST_F(EngineLifecycleTest, WholeRunSendsTheRequestsInOrderAndOpensModulesInRegi
     ASSERT_EQ(EngineInit(LoggingMemoryFunctions(), 0, 0x400000), 1);
     EXPECT_EQ(Driver().attachCalls, 1);
     RegisterLoggedPlugins();
-    EXPECT_EQ(EngineOpen(&params_), 1);
+    EXPECT_EQ(EngineOpen(&m_params), 1);
     EXPECT_EQ(EngineGetOpenCount(), 1);
     EXPECT_EQ(EngineStart(), 1);
     EXPECT_EQ(CurrentState(), kEngineStateStarted);
@@ -74,7 +74,7 @@ TEST_F(EngineLifecycleTest, OpenCopiesTheDriverRecordIntoAGrownInstance)
 {
     BringUpTo(kEngineStateInitialised);
     EngineInstance* const staticInstance = engineInstance;
-    ASSERT_EQ(EngineOpen(&params_), 1);
+    ASSERT_EQ(EngineOpen(&m_params), 1);
     EXPECT_NE(engineInstance, staticInstance);
     EXPECT_FLOAT_EQ(engineInstance->deviceRecord.defaultGamma, 2.2f);
     EXPECT_NE(engineInstance->standardFunctions[28], nullptr);
@@ -103,7 +103,7 @@ TEST_F(EngineLifecycleTest, RefusedOpenRequestsUnwindToTheStaticInstance)
         SCOPED_TRACE(c.refused);
         Driver().requests.clear();
         Driver().refused = {c.refused};
-        EXPECT_EQ(EngineOpen(&params_), 0);
+        EXPECT_EQ(EngineOpen(&m_params), 0);
         EXPECT_EQ(Driver().requests, c.sent);
         EXPECT_EQ(engineInstance, staticInstance);
         EXPECT_EQ(CurrentState(), kEngineStateInitialised);
@@ -111,20 +111,20 @@ TEST_F(EngineLifecycleTest, RefusedOpenRequestsUnwindToTheStaticInstance)
         EXPECT_EQ(Memory().live, liveBefore);
     }
     Driver().refused.clear();
-    EXPECT_EQ(EngineOpen(&params_), 1);
+    EXPECT_EQ(EngineOpen(&m_params), 1);
 }
 
 TEST_F(EngineLifecycleTest, OpenIsRefusedOutsideTheInitialisedStateAndWithoutParameters)
 {
-    EXPECT_EQ(EngineOpen(&params_), 0);  // not initialised
+    EXPECT_EQ(EngineOpen(&m_params), 0);  // not initialised
     BringUpTo(kEngineStateInitialised);
     EXPECT_EQ(EngineOpen(nullptr), 0);
     EXPECT_TRUE(Driver().requests.empty());
-    ASSERT_EQ(EngineOpen(&params_), 1);
-    EXPECT_EQ(EngineOpen(&params_), 0);
+    ASSERT_EQ(EngineOpen(&m_params), 1);
+    EXPECT_EQ(EngineOpen(&m_params), 0);
     ASSERT_EQ(EngineStart(), 1);
     Driver().requests.clear();
-    EXPECT_EQ(EngineOpen(&params_), 0);
+    EXPECT_EQ(EngineOpen(&m_params), 0);
     EXPECT_TRUE(Driver().requests.empty());
     const EngineError error = TakeError();
     EXPECT_EQ(error.pluginId, 0);
@@ -165,7 +165,7 @@ TEST_F(EngineLifecycleTest, RefusedStartKeepsTheEngineOpenedWithNoModuleOpen)
 {
     BringUpTo(kEngineStateInitialised);
     RegisterLoggedPlugins();
-    ASSERT_EQ(EngineOpen(&params_), 1);
+    ASSERT_EQ(EngineOpen(&m_params), 1);
     Driver().requests.clear();
     Driver().refused = {kDeviceRequestStart};
     EXPECT_EQ(EngineStart(), 0);
@@ -178,7 +178,7 @@ TEST_F(EngineLifecycleTest, FailingModuleOpenClosesTheEarlierOnesAndStopsTheDevi
 {
     BringUpTo(kEngineStateInitialised);
     RegisterLoggedPlugins();
-    ASSERT_EQ(EngineOpen(&params_), 1);
+    ASSERT_EQ(EngineOpen(&m_params), 1);
     Driver().requests.clear();
     failingOpen = "C";
     EXPECT_EQ(EngineStart(), 0);
@@ -193,7 +193,7 @@ TEST_F(EngineLifecycleTest, RefusedStopLeavesTheEngineOpenedOverItsClosedModules
 {
     BringUpTo(kEngineStateInitialised);
     RegisterLoggedPlugins();
-    ASSERT_EQ(EngineOpen(&params_), 1);
+    ASSERT_EQ(EngineOpen(&m_params), 1);
     ASSERT_EQ(EngineStart(), 1);
     events.clear();
     Driver().requests.clear();
@@ -264,7 +264,7 @@ TEST_F(EngineLifecycleTest, PlainAllocationModeRunsTheWholeLifeCycle)
 {
     BringUpTo(kEngineStateInitialised, kEngineInitPlainAllocation);
     RegisterLoggedPlugins();
-    ASSERT_EQ(EngineOpen(&params_), 1);
+    ASSERT_EQ(EngineOpen(&m_params), 1);
     ASSERT_EQ(EngineStart(), 1);
     EXPECT_EQ(EngineStop(), 1);
     EXPECT_EQ(EngineClose(), 1);

@@ -52,7 +52,7 @@ TEST_F(ErrorSlotTest, SlotKeepsNothingBeforeTheFirstStartOrAfterClose)
     ASSERT_EQ(EngineClose(), 1);
     ErrorReport(kPluginIdCore, kErrorDeviceRequestRefused);
     ExpectError(Take(), 0, kErrorNone);
-    ASSERT_EQ(EngineOpen(&params_), 1);  // a new instance: nothing is kept until the module opens again
+    ASSERT_EQ(EngineOpen(&m_params), 1);  // a new instance: nothing is kept until the module opens again
     ErrorReport(kPluginIdCore, kErrorDeviceRequestRefused);
     ExpectError(Take(), 0, kErrorNone);
 }

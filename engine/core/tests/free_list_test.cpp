@@ -22,16 +22,16 @@ protected:
     {
         EngineTest::SetUp();
         BringUpTo(kEngineStateInitialised);
-        liveBefore_ = Memory().live;
+        m_liveBefore = Memory().live;
     }
 
     // Blocks the free list owns: live allocations made since the fixture was set up, less the record.
     std::int64_t Blocks(bool recordFromPool = true) const
     {
-        return Memory().live - liveBefore_ - (recordFromPool ? 1 : 0);
+        return Memory().live - m_liveBefore - (recordFromPool ? 1 : 0);
     }
 
-    std::int64_t liveBefore_ = 0;
+    std::int64_t m_liveBefore = 0;
 };
 
 TEST_F(FreeListTest, FiveEntriesPerBlockUseOneBitmapByteAndASixthEntryOpensANewBlock)
@@ -88,7 +88,7 @@ TEST_F(FreeListTest, ReleasingTheLastUsedEntryFreesItsBlock)
     EXPECT_NE(FreeListAlloc(list, 0x30000), nullptr);
     EXPECT_EQ(Blocks(), 1);
     FreeListDestroy(list);
-    EXPECT_EQ(Memory().live, liveBefore_);
+    EXPECT_EQ(Memory().live, m_liveBefore);
 }
 
 TEST_F(FreeListTest, ReleasingAnAddressOutsideEveryBlockChangesNothing)
@@ -119,7 +119,7 @@ TEST_F(FreeListTest, PurgeFreesOnlyBlocksWithNoEntryInUse)
     EXPECT_EQ(FreeListFree(reserved, used), reserved);
     FreeListDestroy(reserved);
     FreeListDestroy(&full);
-    EXPECT_EQ(Memory().live, liveBefore_);
+    EXPECT_EQ(Memory().live, m_liveBefore);
 }
 
 void CollectEntry(void* entry, void* list)
@@ -154,7 +154,7 @@ TEST_F(FreeListTest, ShapesThatCannotHoldEntriesAreRefused)
     EXPECT_EQ(FreeListCreate(0, 8, 8, 0x40000), nullptr);
     EXPECT_EQ(FreeListCreate(16, 0, 8, 0x40000), nullptr);
     EXPECT_EQ(FreeListCreate(0x10000000, 0x100, 8, 0x40000), nullptr);
-    EXPECT_EQ(Memory().live, liveBefore_);
+    EXPECT_EQ(Memory().live, m_liveBefore);
 }
 
 TEST_F(FreeListTest, FailedReservationReleasesWhatWasMade)
@@ -162,7 +162,7 @@ TEST_F(FreeListTest, FailedReservationReleasesWhatWasMade)
     Memory().failAlloc = true;
     EXPECT_EQ(FreeListCreateFull(16, 8, 8, 2, nullptr, 0x40000), nullptr);
     Memory().failAlloc = false;
-    EXPECT_EQ(Memory().live, liveBefore_);
+    EXPECT_EQ(Memory().live, m_liveBefore);
 }
 
 class PlainFreeListTest : public EngineTest {};

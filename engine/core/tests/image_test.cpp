@@ -122,8 +122,8 @@ protected:
     void RegisterPlugins() override
     {
         RasterDriverTest::RegisterPlugins();
-        offset_ = ImageRegisterPlugin(sizeof(std::int32_t), 0x7F1, &Construct, &Destruct, nullptr);
-        ASSERT_GE(offset_, 0);
+        m_offset = ImageRegisterPlugin(sizeof(std::int32_t), 0x7F1, &Construct, &Destruct, nullptr);
+        ASSERT_GE(m_offset, 0);
     }
 
     static void* Construct(void* object, std::int32_t offset, std::int32_t)
@@ -138,18 +138,18 @@ protected:
         return object;
     }
 
-    std::int32_t offset_ = -1;
+    std::int32_t m_offset = -1;
     static inline bool refuse_ = false;
     static inline int destroyed_ = 0;
 };
 
 TEST_F(ImagePluginTest, ImagesCarryPluginDataMadeAndUnmadeWithThem)
 {
-    EXPECT_EQ(ImageGetPluginOffset(0x7F1), offset_);
-    EXPECT_GE(offset_, static_cast<std::int32_t>(sizeof(Image)));
+    EXPECT_EQ(ImageGetPluginOffset(0x7F1), m_offset);
+    EXPECT_GE(m_offset, static_cast<std::int32_t>(sizeof(Image)));
     Image* image = ImageCreate(1, 1, 32);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(*reinterpret_cast<std::int32_t*>(reinterpret_cast<char*>(image) + offset_), 0x5EED);
+    EXPECT_EQ(*reinterpret_cast<std::int32_t*>(reinterpret_cast<char*>(image) + m_offset), 0x5EED);
     destroyed_ = 0;
     ImageDestroy(image);
     EXPECT_EQ(destroyed_, 1);

@@ -20,12 +20,12 @@ protected:
     {
         RasterDriverTest::SetUp();
         PaletteQuantizerSetDepth(6);
-        ASSERT_EQ(PaletteQuantizerInit(&quantizer_), 1);
+        ASSERT_EQ(PaletteQuantizerInit(&m_quantizer), 1);
     }
 
     void TearDown() override
     {
-        PaletteQuantizerDeInit(&quantizer_);
+        PaletteQuantizerDeInit(&m_quantizer);
         PaletteQuantizerSetDepth(6);
         RasterDriverTest::TearDown();
     }
@@ -43,11 +43,11 @@ protected:
     std::vector<std::uint8_t> Match(const Image* image, std::int32_t depth = 8, int pack = 0)
     {
         std::vector<std::uint8_t> indices(static_cast<std::size_t>(image->width * image->height), 0xEE);
-        PaletteQuantizerMatchImage(indices.data(), image->width, depth, pack, &quantizer_, image);
+        PaletteQuantizerMatchImage(indices.data(), image->width, depth, pack, &m_quantizer, image);
         return indices;
     }
 
-    PaletteQuantizer quantizer_{};
+    PaletteQuantizer m_quantizer{};
 };
 
 TEST_F(PaletteQuantizerTest, FewerLeavesThanEntriesGiveExactlyTheColoursAdded)
@@ -59,9 +59,9 @@ TEST_F(PaletteQuantizerTest, FewerLeavesThanEntriesGiveExactlyTheColoursAdded)
                                    static_cast<std::uint8_t>(i * 4 + 3), static_cast<std::uint8_t>(i % 2 ? 255 : 129)});
     }
     Image* image = Row(colors);
-    ASSERT_EQ(PaletteQuantizerAddImage(&quantizer_, image, 1.0f), &quantizer_);
+    ASSERT_EQ(PaletteQuantizerAddImage(&m_quantizer, image, 1.0f), &m_quantizer);
     std::vector<ColorRGBA> palette(16, ColorRGBA{1, 1, 1, 1});
-    EXPECT_EQ(PaletteQuantizerMakePalette(palette.data(), 16, &quantizer_), 10);
+    EXPECT_EQ(PaletteQuantizerMakePalette(palette.data(), 16, &m_quantizer), 10);
     for (std::size_t i = 10; i < 16; ++i) {
         EXPECT_TRUE(palette[i] == (ColorRGBA{0, 0, 0, 0})) << i;
     }
@@ -79,9 +79,9 @@ TEST_F(PaletteQuantizerTest, FewerLeavesThanEntriesGiveExactlyTheColoursAdded)
 TEST_F(PaletteQuantizerTest, AUniformImageGivesOneColour)
 {
     Image* image = MakeImage(5, 3, ColorRGBA{77, 66, 55, 44});
-    PaletteQuantizerAddImage(&quantizer_, image, 1.0f);
+    PaletteQuantizerAddImage(&m_quantizer, image, 1.0f);
     ColorRGBA palette[256];
-    EXPECT_EQ(PaletteQuantizerMakePalette(palette, 256, &quantizer_), 1);
+    EXPECT_EQ(PaletteQuantizerMakePalette(palette, 256, &m_quantizer), 1);
     EXPECT_TRUE(palette[0] == (ColorRGBA{77, 66, 55, 44}));
     EXPECT_EQ(Match(image), std::vector<std::uint8_t>(15, 0));
     ImageDestroy(image);
@@ -92,9 +92,9 @@ TEST_F(PaletteQuantizerTest, MoreLeavesThanEntriesSplitColourSpaceIntoBoxesByVar
     // Two tight clusters, each of two leaves; two entries get the clusters' means, the lower first.
     const std::vector<ColorRGBA> colors = {{0, 0, 0, 255}, {4, 0, 0, 255}, {200, 200, 200, 255}, {204, 200, 200, 255}};
     Image* image = Row(colors);
-    PaletteQuantizerAddImage(&quantizer_, image, 1.0f);
+    PaletteQuantizerAddImage(&m_quantizer, image, 1.0f);
     ColorRGBA palette[2];
-    EXPECT_EQ(PaletteQuantizerMakePalette(palette, 2, &quantizer_), 2);
+    EXPECT_EQ(PaletteQuantizerMakePalette(palette, 2, &m_quantizer), 2);
     EXPECT_TRUE(palette[0] == (ColorRGBA{2, 0, 0, 255}));
     EXPECT_TRUE(palette[1] == (ColorRGBA{202, 200, 200, 255}));
     EXPECT_EQ(Match(image), (std::vector<std::uint8_t>{0, 0, 1, 1}));
@@ -106,10 +106,10 @@ TEST_F(PaletteQuantizerTest, WeightsPullTheMeanOfABox)
     const std::vector<ColorRGBA> colors = {{0, 0, 0, 255}, {8, 0, 0, 255}};
     Image* light = Row({colors[0]});
     Image* heavy = Row({colors[1]});
-    PaletteQuantizerAddImage(&quantizer_, light, 1.0f);
-    PaletteQuantizerAddImage(&quantizer_, heavy, 3.0f);
+    PaletteQuantizerAddImage(&m_quantizer, light, 1.0f);
+    PaletteQuantizerAddImage(&m_quantizer, heavy, 3.0f);
     ColorRGBA palette[1];
-    EXPECT_EQ(PaletteQuantizerMakePalette(palette, 1, &quantizer_), 1);
+    EXPECT_EQ(PaletteQuantizerMakePalette(palette, 1, &m_quantizer), 1);
     EXPECT_TRUE(palette[0] == (ColorRGBA{6, 0, 0, 255}));
     ImageDestroy(light);
     ImageDestroy(heavy);
@@ -124,9 +124,9 @@ TEST_F(PaletteQuantizerTest, PalettisedImagesAddAndMatchThroughTheirPaletteAndFo
     image->palette[9] = ColorRGBA{0, 100, 200, 255};
     const std::uint8_t pixels[] = {5, 0, 9};
     std::copy(std::begin(pixels), std::end(pixels), ImageRow(image, 0));
-    PaletteQuantizerAddImage(&quantizer_, image, 1.0f);
+    PaletteQuantizerAddImage(&m_quantizer, image, 1.0f);
     ColorRGBA palette[16];
-    ASSERT_EQ(PaletteQuantizerMakePalette(palette, 16, &quantizer_), 3);
+    ASSERT_EQ(PaletteQuantizerMakePalette(palette, 16, &m_quantizer), 3);
     const std::vector<std::uint8_t> indices = Match(image);
     for (std::size_t x = 0; x < 3; ++x) {
         EXPECT_TRUE(palette[indices[x]] == image->palette[pixels[x]]) << x;
@@ -145,12 +145,12 @@ TEST_F(PaletteQuantizerTest, DepthIsKeptWithinTheMeaningfulLevels)
     EXPECT_EQ(PaletteQuantizerGetDepth(), 0);
 
     // With no levels every colour shares the root: one entry, the mean.
-    PaletteQuantizerDeInit(&quantizer_);
-    ASSERT_EQ(PaletteQuantizerInit(&quantizer_), 1);
+    PaletteQuantizerDeInit(&m_quantizer);
+    ASSERT_EQ(PaletteQuantizerInit(&m_quantizer), 1);
     Image* image = Row({{0, 0, 0, 0}, {100, 50, 20, 10}});
-    PaletteQuantizerAddImage(&quantizer_, image, 1.0f);
+    PaletteQuantizerAddImage(&m_quantizer, image, 1.0f);
     ColorRGBA palette[4];
-    EXPECT_EQ(PaletteQuantizerMakePalette(palette, 4, &quantizer_), 1);
+    EXPECT_EQ(PaletteQuantizerMakePalette(palette, 4, &m_quantizer), 1);
     EXPECT_TRUE(palette[0] == (ColorRGBA{50, 25, 10, 5}));
     ImageDestroy(image);
 }

@@ -16,8 +16,8 @@ namespace {
 // Registries are static records in the engine; these live as long as the engine does in each test.
 class PluginRegistrationTest : public EngineTest {
 protected:
-    PluginRegistry registry_ = PluginRegistryMake(40);
-    PluginRegistry oddRegistry_ = PluginRegistryMake(44);
+    PluginRegistry m_registry = PluginRegistryMake(40);
+    PluginRegistry m_oddRegistry = PluginRegistryMake(44);
 };
 
 TEST_F(PluginRegistrationTest, CoreModulesComeFirstAndPluginAreasFollowAtAlignedOffsets)
@@ -39,31 +39,31 @@ TEST_F(PluginRegistrationTest, CoreModulesComeFirstAndPluginAreasFollowAtAligned
 TEST_F(PluginRegistrationTest, AreasAreAlignedForPointersWhateverTheBaseSize)
 {
     BringUpTo(kEngineStateInitialised);
-    EXPECT_EQ(PluginRegistryAddPlugin(&oddRegistry_, 1, 1, nullptr, nullptr, nullptr), 48);
-    EXPECT_EQ(PluginRegistryAddPlugin(&oddRegistry_, 4, 2, nullptr, nullptr, nullptr), 56);
-    EXPECT_EQ(PluginRegistryAddPlugin(&oddRegistry_, 6, 3, nullptr, nullptr, nullptr), 64);
-    EXPECT_EQ(oddRegistry_.totalSize, 72);
+    EXPECT_EQ(PluginRegistryAddPlugin(&m_oddRegistry, 1, 1, nullptr, nullptr, nullptr), 48);
+    EXPECT_EQ(PluginRegistryAddPlugin(&m_oddRegistry, 4, 2, nullptr, nullptr, nullptr), 56);
+    EXPECT_EQ(PluginRegistryAddPlugin(&m_oddRegistry, 6, 3, nullptr, nullptr, nullptr), 64);
+    EXPECT_EQ(m_oddRegistry.totalSize, 72);
 }
 
 TEST_F(PluginRegistrationTest, SecondRegistrationOfAnIdReturnsTheFirstOffsetAndAddsNothing)
 {
     BringUpTo(kEngineStateInitialised);
-    ASSERT_EQ(PluginRegistryAddPlugin(&registry_, 16, 7, nullptr, nullptr, nullptr), 40);
-    EXPECT_EQ(PluginRegistryAddPlugin(&registry_, 32, 7, nullptr, nullptr, nullptr), 40);
-    EXPECT_EQ(registry_.totalSize, 56);
-    EXPECT_EQ(registry_.first, registry_.last);
+    ASSERT_EQ(PluginRegistryAddPlugin(&m_registry, 16, 7, nullptr, nullptr, nullptr), 40);
+    EXPECT_EQ(PluginRegistryAddPlugin(&m_registry, 32, 7, nullptr, nullptr, nullptr), 40);
+    EXPECT_EQ(m_registry.totalSize, 56);
+    EXPECT_EQ(m_registry.first, m_registry.last);
 }
 
 TEST_F(PluginRegistrationTest, SizeLimitRefusesAreasThatDoNotFit)
 {
     BringUpTo(kEngineStateInitialised);
-    ASSERT_EQ(PluginRegistrySetStaticPluginsSize(&registry_, 16), 1);
-    EXPECT_EQ(PluginRegistryAddPlugin(&registry_, 8, 1, nullptr, nullptr, nullptr), 40);
-    EXPECT_EQ(PluginRegistryAddPlugin(&registry_, 9, 2, nullptr, nullptr, nullptr), -1);
-    EXPECT_EQ(PluginRegistryAddPlugin(&registry_, 8, 3, nullptr, nullptr, nullptr), 48);
-    EXPECT_EQ(registry_.totalSize, 56);
-    EXPECT_EQ(PluginRegistrySetStaticPluginsSize(&registry_, 64), 0);  // plug-ins already registered
-    EXPECT_EQ(PluginRegistryAddPlugin(&registry_, -4, 4, nullptr, nullptr, nullptr), -1);
+    ASSERT_EQ(PluginRegistrySetStaticPluginsSize(&m_registry, 16), 1);
+    EXPECT_EQ(PluginRegistryAddPlugin(&m_registry, 8, 1, nullptr, nullptr, nullptr), 40);
+    EXPECT_EQ(PluginRegistryAddPlugin(&m_registry, 9, 2, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(PluginRegistryAddPlugin(&m_registry, 8, 3, nullptr, nullptr, nullptr), 48);
+    EXPECT_EQ(m_registry.totalSize, 56);
+    EXPECT_EQ(PluginRegistrySetStaticPluginsSize(&m_registry, 64), 0);  // plug-ins already registered
+    EXPECT_EQ(PluginRegistryAddPlugin(&m_registry, -4, 4, nullptr, nullptr, nullptr), -1);
 }
 
 TEST_F(PluginRegistrationTest, RegistrationIsRefusedBeforeInitAndWhileOpen)
@@ -87,11 +87,11 @@ TEST_F(PluginRegistrationTest, TermForgetsEveryRegistration)
     for (std::uint32_t flags : {0u, kEngineInitPlainAllocation}) {
         SCOPED_TRACE(flags);
         BringUpTo(kEngineStateInitialised, flags);
-        ASSERT_EQ(PluginRegistryAddPlugin(&registry_, 8, 1, nullptr, nullptr, nullptr), 40);
+        ASSERT_EQ(PluginRegistryAddPlugin(&m_registry, 8, 1, nullptr, nullptr, nullptr), 40);
         ASSERT_GT(EngineRegisterPlugin(8, 0x50, nullptr, nullptr), 0);
         ASSERT_EQ(EngineTerm(), 1);
-        EXPECT_EQ(registry_.totalSize, 40);
-        EXPECT_EQ(registry_.first, nullptr);
+        EXPECT_EQ(m_registry.totalSize, 40);
+        EXPECT_EQ(m_registry.first, nullptr);
         EXPECT_EQ(Memory().live, 0);
         BringUpTo(kEngineStateInitialised, flags);
         EXPECT_EQ(EngineGetPluginOffset(0x50), -1);
@@ -131,22 +131,22 @@ protected:
         calls.clear();
         failing = 0;
         BringUpTo(kEngineStateInitialised);
-        PluginRegistryAddPlugin(&registry_, 1, 1, &Construct<'A'>, &Destruct<'A'>, &Copy<'A'>);
-        PluginRegistryAddPlugin(&registry_, 1, 2, &Construct<'B'>, &Destruct<'B'>, &Copy<'B'>);
-        PluginRegistryAddPlugin(&registry_, 1, 3, &Construct<'C'>, &Destruct<'C'>, &Copy<'C'>);
-        PluginRegistryAddPlugin(&registry_, 1, 4, nullptr, nullptr, nullptr);
+        PluginRegistryAddPlugin(&m_registry, 1, 1, &Construct<'A'>, &Destruct<'A'>, &Copy<'A'>);
+        PluginRegistryAddPlugin(&m_registry, 1, 2, &Construct<'B'>, &Destruct<'B'>, &Copy<'B'>);
+        PluginRegistryAddPlugin(&m_registry, 1, 3, &Construct<'C'>, &Destruct<'C'>, &Copy<'C'>);
+        PluginRegistryAddPlugin(&m_registry, 1, 4, nullptr, nullptr, nullptr);
     }
 
-    PluginRegistry registry_ = PluginRegistryMake(8);
-    char object_[40] = {};
+    PluginRegistry m_registry = PluginRegistryMake(8);
+    char m_object[40] = {};
 };
 
 TEST_F(PluginObjectTest, ConstructorsRunInOrderAndDestructorsInReverse)
 {
-    EXPECT_EQ(PluginRegistryInitObject(&registry_, object_), &registry_);
-    EXPECT_EQ(object_[8], 'A');
-    EXPECT_EQ(object_[24], 'C');
-    EXPECT_EQ(PluginRegistryDeInitObject(&registry_, object_), &registry_);
+    EXPECT_EQ(PluginRegistryInitObject(&m_registry, m_object), &m_registry);
+    EXPECT_EQ(m_object[8], 'A');
+    EXPECT_EQ(m_object[24], 'C');
+    EXPECT_EQ(PluginRegistryDeInitObject(&m_registry, m_object), &m_registry);
     EXPECT_EQ(calls, (std::vector<std::string>{"construct A", "construct B", "construct C", "destruct C", "destruct B",
                                                "destruct A"}));
 }
@@ -154,21 +154,21 @@ TEST_F(PluginObjectTest, ConstructorsRunInOrderAndDestructorsInReverse)
 TEST_F(PluginObjectTest, ConstructorFailureUndoesTheEarlierOnesOnly)
 {
     failing = 'C';
-    EXPECT_EQ(PluginRegistryInitObject(&registry_, object_), nullptr);
+    EXPECT_EQ(PluginRegistryInitObject(&m_registry, m_object), nullptr);
     EXPECT_EQ(calls,
               (std::vector<std::string>{"construct A", "construct B", "construct C", "destruct B", "destruct A"}));
     calls.clear();
     failing = 'A';
-    EXPECT_EQ(PluginRegistryInitObject(&registry_, object_), nullptr);
+    EXPECT_EQ(PluginRegistryInitObject(&m_registry, m_object), nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"construct A"}));
 }
 
 TEST_F(PluginObjectTest, CopyRunsEveryCopyFunctionInOrder)
 {
     char destination[40] = {};
-    ASSERT_EQ(PluginRegistryInitObject(&registry_, object_), &registry_);
+    ASSERT_EQ(PluginRegistryInitObject(&m_registry, m_object), &m_registry);
     calls.clear();
-    EXPECT_EQ(PluginRegistryCopyObject(&registry_, destination, object_), &registry_);
+    EXPECT_EQ(PluginRegistryCopyObject(&m_registry, destination, m_object), &m_registry);
     EXPECT_EQ(calls, (std::vector<std::string>{"copy A", "copy B", "copy C"}));
     EXPECT_EQ(destination[16], 'B');
 }
@@ -185,25 +185,25 @@ int RightsEqualOne(void*, std::int32_t, std::int32_t, std::uint32_t value)
 
 TEST_F(PluginObjectTest, DataChunksSizeCountsEveryNonEmptySubChunkWithItsHeader)
 {
-    EXPECT_EQ(PluginRegistryAddPluginStream(&registry_, 1, nullptr, nullptr, &SizeOf), 8);
-    EXPECT_EQ(PluginRegistryAddPluginStream(&registry_, 3, nullptr, nullptr, &SizeOf), 24);
-    EXPECT_EQ(PluginRegistryAddPluginStream(&registry_, 9, nullptr, nullptr, &SizeOf), -1);
-    EXPECT_EQ(PluginRegistryGetDataChunksSize(&registry_, object_), 0);
-    object_[8] = 5;
-    object_[24] = -3;
-    EXPECT_EQ(PluginRegistryGetDataChunksSize(&registry_, object_), 17);
-    object_[24] = 20;
-    EXPECT_EQ(PluginRegistryGetDataChunksSize(&registry_, object_), 49);
+    EXPECT_EQ(PluginRegistryAddPluginStream(&m_registry, 1, nullptr, nullptr, &SizeOf), 8);
+    EXPECT_EQ(PluginRegistryAddPluginStream(&m_registry, 3, nullptr, nullptr, &SizeOf), 24);
+    EXPECT_EQ(PluginRegistryAddPluginStream(&m_registry, 9, nullptr, nullptr, &SizeOf), -1);
+    EXPECT_EQ(PluginRegistryGetDataChunksSize(&m_registry, m_object), 0);
+    m_object[8] = 5;
+    m_object[24] = -3;
+    EXPECT_EQ(PluginRegistryGetDataChunksSize(&m_registry, m_object), 17);
+    m_object[24] = 20;
+    EXPECT_EQ(PluginRegistryGetDataChunksSize(&m_registry, m_object), 49);
 }
 
 TEST_F(PluginObjectTest, RightsAnswerOnlyThroughAnInstalledCallback)
 {
-    EXPECT_EQ(PluginRegistryAddPluginRightsCallback(&registry_, 2, &RightsEqualOne), 16);
-    EXPECT_EQ(PluginRegistryAddPluginRightsCallback(&registry_, 9, &RightsEqualOne), -1);
-    EXPECT_EQ(PluginRegistryInvokeRights(&registry_, 2, object_, 1), &registry_);
-    EXPECT_EQ(PluginRegistryInvokeRights(&registry_, 2, object_, 0), nullptr);
-    EXPECT_EQ(PluginRegistryInvokeRights(&registry_, 1, object_, 1), nullptr);
-    EXPECT_EQ(PluginRegistryInvokeRights(&registry_, 9, object_, 1), nullptr);
+    EXPECT_EQ(PluginRegistryAddPluginRightsCallback(&m_registry, 2, &RightsEqualOne), 16);
+    EXPECT_EQ(PluginRegistryAddPluginRightsCallback(&m_registry, 9, &RightsEqualOne), -1);
+    EXPECT_EQ(PluginRegistryInvokeRights(&m_registry, 2, m_object, 1), &m_registry);
+    EXPECT_EQ(PluginRegistryInvokeRights(&m_registry, 2, m_object, 0), nullptr);
+    EXPECT_EQ(PluginRegistryInvokeRights(&m_registry, 1, m_object, 1), nullptr);
+    EXPECT_EQ(PluginRegistryInvokeRights(&m_registry, 9, m_object, 1), nullptr);
 }
 
 }  // namespace

@@ -18,17 +18,17 @@ protected:
     void SetUp() override
     {
         RasterDriverTest::SetUp();
-        a_ = RasterCreate(8, 8, 0, kTexture8888);
-        b_ = RasterCreate(8, 8, 0, kTexture8888);
-        ASSERT_NE(a_, nullptr);
-        ASSERT_NE(b_, nullptr);
+        m_a = RasterCreate(8, 8, 0, kTexture8888);
+        m_b = RasterCreate(8, 8, 0, kTexture8888);
+        ASSERT_NE(m_a, nullptr);
+        ASSERT_NE(m_b, nullptr);
         RasterDriver().calls.clear();
     }
 
     void TearDown() override
     {
-        RasterDestroy(a_);
-        RasterDestroy(b_);
+        RasterDestroy(m_a);
+        RasterDestroy(m_b);
         RasterDriverTest::TearDown();
     }
 
@@ -39,22 +39,22 @@ protected:
         return word;
     }
 
-    Raster* a_ = nullptr;
-    Raster* b_ = nullptr;
+    Raster* m_a = nullptr;
+    Raster* m_b = nullptr;
 };
 
 TEST_F(RasterContextTest, PopReturnsTheTopAndRetargetsTheDriverAtTheOneBelow)
 {
     Raster* bottom = RasterGetCurrentContext();
     EXPECT_EQ(bottom->flags, kRasterFlagDontAllocate);
-    ASSERT_EQ(RasterPushContext(a_), a_);
-    ASSERT_EQ(RasterPushContext(b_), b_);
-    EXPECT_EQ(RasterDriver().context, b_);
+    ASSERT_EQ(RasterPushContext(m_a), m_a);
+    ASSERT_EQ(RasterPushContext(m_b), m_b);
+    EXPECT_EQ(RasterDriver().context, m_b);
 
-    EXPECT_EQ(RasterPopContext(), b_);
-    EXPECT_EQ(RasterGetCurrentContext(), a_);
-    EXPECT_EQ(RasterDriver().context, a_);
-    EXPECT_EQ(RasterPopContext(), a_);
+    EXPECT_EQ(RasterPopContext(), m_b);
+    EXPECT_EQ(RasterGetCurrentContext(), m_a);
+    EXPECT_EQ(RasterDriver().context, m_a);
+    EXPECT_EQ(RasterPopContext(), m_a);
     EXPECT_EQ(RasterGetCurrentContext(), bottom);
     EXPECT_EQ(RasterDriver().context, bottom);
 
@@ -66,17 +66,17 @@ TEST_F(RasterContextTest, PopReturnsTheTopAndRetargetsTheDriverAtTheOneBelow)
 TEST_F(RasterContextTest, NineRastersCanBePushedAndARefusedPushChangesNothing)
 {
     for (int i = 0; i < 9; ++i) {
-        ASSERT_EQ(RasterPushContext(i % 2 == 0 ? a_ : b_), i % 2 == 0 ? a_ : b_);
+        ASSERT_EQ(RasterPushContext(i % 2 == 0 ? m_a : m_b), i % 2 == 0 ? m_a : m_b);
     }
-    EXPECT_EQ(RasterPushContext(b_), nullptr);
+    EXPECT_EQ(RasterPushContext(m_b), nullptr);
     EXPECT_EQ(TakeError().code, kErrorInvalidValue);
-    EXPECT_EQ(RasterGetCurrentContext(), a_);
+    EXPECT_EQ(RasterGetCurrentContext(), m_a);
     for (int i = 0; i < 9; ++i) {
         EXPECT_NE(RasterPopContext(), nullptr);
     }
 
     RasterDriver().refused = {kStandardSetRasterContext};
-    EXPECT_EQ(RasterPushContext(a_), nullptr);
+    EXPECT_EQ(RasterPushContext(m_a), nullptr);
     EXPECT_EQ(RasterGetCurrentContext(), &RasterModuleData()->bottomRaster);
 }
 
@@ -87,24 +87,24 @@ TEST_F(RasterContextTest, DrawingWithNothingPushedIsRefusedWithNoRasterContext)
     EXPECT_EQ(TakeError().code, kErrorNoRasterContext);
     EXPECT_EQ(RasterClearRect(&rect, 1), 0);
     EXPECT_EQ(TakeError().code, kErrorNoRasterContext);
-    EXPECT_EQ(RasterRender(a_, 0, 0), nullptr);
+    EXPECT_EQ(RasterRender(m_a, 0, 0), nullptr);
     EXPECT_EQ(TakeError().code, kErrorNoRasterContext);
-    EXPECT_EQ(RasterRenderScaled(a_, &rect), nullptr);
+    EXPECT_EQ(RasterRenderScaled(m_a, &rect), nullptr);
     EXPECT_EQ(TakeError().code, kErrorNoRasterContext);
     EXPECT_TRUE(RasterDriver().calls.empty());
 }
 
 TEST_F(RasterContextTest, ClearsFillTheCurrentContext)
 {
-    ASSERT_EQ(RasterPushContext(a_), a_);
+    ASSERT_EQ(RasterPushContext(m_a), m_a);
     EXPECT_EQ(RasterClear(0x11223344), 1);
     EXPECT_EQ(RasterDriver().calls.back().argument, 0x11223344);
     const RasterRect rect{2, 3, 2, 1};
     EXPECT_EQ(RasterClearRect(&rect, 0x55), 1);
-    EXPECT_EQ(WordAt(a_, 1, 3), 0x11223344U);
-    EXPECT_EQ(WordAt(a_, 2, 3), 0x55U);
-    EXPECT_EQ(WordAt(a_, 3, 3), 0x55U);
-    EXPECT_EQ(WordAt(a_, 4, 3), 0x11223344U);
+    EXPECT_EQ(WordAt(m_a, 1, 3), 0x11223344U);
+    EXPECT_EQ(WordAt(m_a, 2, 3), 0x55U);
+    EXPECT_EQ(WordAt(m_a, 3, 3), 0x55U);
+    EXPECT_EQ(WordAt(m_a, 4, 3), 0x11223344U);
 
     RasterDriver().refused = {kStandardRasterClear};
     EXPECT_EQ(RasterClear(0), 0);
@@ -114,46 +114,46 @@ TEST_F(RasterContextTest, ClearOfASubRasterContextStaysInsideItsRectangle)
 {
     Raster* view = RasterCreate(0, 0, 0, kRasterFlagDontAllocate);
     const RasterRect inside{4, 4, 2, 2};
-    ASSERT_EQ(RasterSubRaster(view, a_, &inside), view);
+    ASSERT_EQ(RasterSubRaster(view, m_a, &inside), view);
     ASSERT_EQ(RasterPushContext(view), view);
     EXPECT_EQ(RasterClear(7), 1);
-    EXPECT_EQ(WordAt(a_, 4, 4), 7U);
-    EXPECT_EQ(WordAt(a_, 5, 5), 7U);
-    EXPECT_EQ(WordAt(a_, 3, 4), 0U);
-    EXPECT_EQ(WordAt(a_, 6, 5), 0U);
+    EXPECT_EQ(WordAt(m_a, 4, 4), 7U);
+    EXPECT_EQ(WordAt(m_a, 5, 5), 7U);
+    EXPECT_EQ(WordAt(m_a, 3, 4), 0U);
+    EXPECT_EQ(WordAt(m_a, 6, 5), 0U);
     RasterPopContext();
     RasterDestroy(view);
 }
 
 TEST_F(RasterContextTest, RenderCallsHandTheRasterAndPlaceToTheDriver)
 {
-    ASSERT_EQ(RasterPushContext(a_), a_);
+    ASSERT_EQ(RasterPushContext(m_a), m_a);
     RasterDriver().calls.clear();
-    EXPECT_EQ(RasterRender(b_, 3, 4), b_);
-    EXPECT_EQ(RasterRenderFast(b_, 5, 6), b_);
+    EXPECT_EQ(RasterRender(m_b, 3, 4), m_b);
+    EXPECT_EQ(RasterRenderFast(m_b, 5, 6), m_b);
     const RasterRect rect{1, 2, 30, 40};
-    EXPECT_EQ(RasterRenderScaled(b_, &rect), b_);
+    EXPECT_EQ(RasterRenderScaled(m_b, &rect), m_b);
     EXPECT_EQ(RasterDriver().Slots(), (std::vector<std::int32_t>{kStandardRasterRender, kStandardRasterRenderFast,
                                                                  kStandardRasterRenderScaled}));
     for (const DriverCall& call : RasterDriver().calls) {
-        EXPECT_EQ(call.first, b_);
+        EXPECT_EQ(call.first, m_b);
     }
     RasterDriver().refused = {kStandardRasterRender};
-    EXPECT_EQ(RasterRender(b_, 0, 0), nullptr);
+    EXPECT_EQ(RasterRender(m_b, 0, 0), nullptr);
 }
 
 TEST_F(RasterContextTest, ShowRasterAdvancesTheResourcesFrameThenPresents)
 {
     const std::int32_t frames = ResourcesNextFrameCount();
     void* window = reinterpret_cast<void*>(0x77);
-    EXPECT_EQ(RasterShowRaster(a_, window, 1), a_);
+    EXPECT_EQ(RasterShowRaster(m_a, window, 1), m_a);
     EXPECT_EQ(ResourcesNextFrameCount(), frames + 1);
     ASSERT_EQ(RasterDriver().calls.size(), 1U);
     EXPECT_EQ(RasterDriver().calls[0].slot, kStandardRasterShowRaster);
     EXPECT_EQ(RasterDriver().calls[0].second, window);
     EXPECT_EQ(RasterDriver().calls[0].argument, 1);
     RasterDriver().refused = {kStandardRasterShowRaster};
-    EXPECT_EQ(RasterShowRaster(a_, window, 0), nullptr);
+    EXPECT_EQ(RasterShowRaster(m_a, window, 0), nullptr);
 }
 
 }  // namespace

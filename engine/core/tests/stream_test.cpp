@@ -190,18 +190,18 @@ protected:
     void SetUp() override
     {
         CoreModulesTest::SetUp();
-        ASSERT_TRUE(served_.Open("stream", "unc", 8));
+        ASSERT_TRUE(m_served.Open("stream", "unc", 8));
     }
 
     void TearDown() override
     {
-        served_.Close();
+        m_served.Close();
         CoreModulesTest::TearDown();
     }
 
-    void WriteFile(const char* name, const std::string& content) const { served_.Write(name, content); }
+    void WriteFile(const char* name, const std::string& content) const { m_served.Write(name, content); }
 
-    testing::ServedTempFolder served_;
+    testing::ServedTempFolder m_served;
 };
 
 TEST_F(FileStreamTest, NamedFileRoundTrip)

@@ -18,22 +18,22 @@ protected:
     void SetUp() override
     {
         NativeRasterTest::SetUp();
-        window_ = MakeWindow(kClassName, kWidth, kHeight);
-        ASSERT_NE(window_, nullptr);
-        params_.windowHandle = window_;
+        m_window = MakeWindow(kClassName, kWidth, kHeight);
+        ASSERT_NE(m_window, nullptr);
+        m_params.windowHandle = m_window;
         StartNative();
-        frameBuffer_ = Make(kWidth, kHeight, kRasterTypeCamera);
-        ASSERT_NE(frameBuffer_, nullptr);
-        camera_ = CameraCreate();
-        ASSERT_NE(camera_, nullptr);
-        camera_->frameBuffer = frameBuffer_;
+        m_frameBuffer = Make(kWidth, kHeight, kRasterTypeCamera);
+        ASSERT_NE(m_frameBuffer, nullptr);
+        m_camera = CameraCreate();
+        ASSERT_NE(m_camera, nullptr);
+        m_camera->frameBuffer = m_frameBuffer;
     }
 
     void TearDown() override
     {
-        CameraDestroy(camera_);
+        CameraDestroy(m_camera);
         NativeRasterTest::TearDown();
-        DestroyWindow(window_);
+        DestroyWindow(m_window);
         UnregisterClassA(kClassName, nullptr);
     }
 
@@ -53,20 +53,20 @@ protected:
         Raster* view = Make(0, 0, kRasterTypeCamera | kRasterFlagDontAllocate);
         ASSERT_NE(view, nullptr);
         const RasterRect rect{x, y, width, height};
-        ASSERT_NE(RasterSubRaster(view, frameBuffer_, &rect), nullptr);
-        camera_->frameBuffer = view;
+        ASSERT_NE(RasterSubRaster(view, m_frameBuffer, &rect), nullptr);
+        m_camera->frameBuffer = view;
     }
 
-    int Begin() { return D3D9BeginCameraUpdate(nullptr, camera_, 0); }
-    int End() { return D3D9EndCameraUpdate(nullptr, camera_, 0); }
-    int Show(std::int32_t flags = 0) { return D3D9PresentRaster(camera_->frameBuffer, nullptr, flags); }
+    int Begin() { return D3D9BeginCameraUpdate(nullptr, m_camera, 0); }
+    int End() { return D3D9EndCameraUpdate(nullptr, m_camera, 0); }
+    int Show(std::int32_t flags = 0) { return D3D9PresentRaster(m_camera->frameBuffer, nullptr, flags); }
 
     static const D3DVIEWPORT9& Viewport() { return Null().State().viewport; }
 
     static constexpr const char* kClassName = "D3D9CameraTestWindow";
-    HWND window_ = nullptr;
-    Raster* frameBuffer_ = nullptr;
-    Camera* camera_ = nullptr;
+    HWND m_window = nullptr;
+    Raster* m_frameBuffer = nullptr;
+    Camera* m_camera = nullptr;
 };
 
 }  // namespace ox::testing

@@ -25,7 +25,7 @@ TEST_F(D3D9CameraTest, BeginUpdateBeginsTheSceneOnTheBackBufferWithTheFrameBuffe
     ASSERT_EQ(Begin(), 1);
     EXPECT_TRUE(d3d9Device.sceneBegun);
     EXPECT_EQ(Count("BeginScene"), 1u);
-    EXPECT_EQ(D3D9GetRenderingCamera(), camera_);
+    EXPECT_EQ(D3D9GetRenderingCamera(), m_camera);
     EXPECT_EQ(Null().State().renderTargets[0].Get(), Null().BackBuffer());
     const D3DVIEWPORT9& viewport = Viewport();
     EXPECT_EQ(viewport.X, 100u);
@@ -42,8 +42,8 @@ TEST_F(D3D9CameraTest, BeginUpdateBeginsTheSceneOnTheBackBufferWithTheFrameBuffe
 
 TEST_F(D3D9CameraTest, BeginUpdateQueuesTheFogRangeOfTheCamera)
 {
-    camera_->fogPlane = 12.5f;
-    camera_->farPlane = 80.0f;
+    m_camera->fogPlane = 12.5f;
+    m_camera->farPlane = 80.0f;
     ASSERT_EQ(Begin(), 1);
     ASSERT_EQ(D3D9FlushRenderStates(), 1);
     EXPECT_EQ(FromBits(Null().RenderState(D3DRS_FOGSTART)), 12.5f);
@@ -52,10 +52,10 @@ TEST_F(D3D9CameraTest, BeginUpdateQueuesTheFogRangeOfTheCamera)
 
 TEST_F(D3D9CameraTest, ProjectionFollowsTheViewWindowOffsetAndClipPlanes)
 {
-    camera_->viewWindow = Vector2{0.5f, 0.25f};
-    camera_->viewOffset = Vector2{2.0f, 4.0f};
-    camera_->nearPlane = 1.0f;
-    camera_->farPlane = 5.0f;
+    m_camera->viewWindow = Vector2{0.5f, 0.25f};
+    m_camera->viewOffset = Vector2{2.0f, 4.0f};
+    m_camera->nearPlane = 1.0f;
+    m_camera->farPlane = 5.0f;
     struct Case {
         std::int32_t projection;
         float m33, m34, m43, m44;
@@ -65,7 +65,7 @@ TEST_F(D3D9CameraTest, ProjectionFollowsTheViewWindowOffsetAndClipPlanes)
         {kCameraParallel, 1.0f / 4.0f, 0.0f, -1.0f / 4.0f, 1.0f},
     };
     for (const Case& c : cases) {
-        camera_->projection = c.projection;
+        m_camera->projection = c.projection;
         ASSERT_EQ(Begin(), 1);
         const D3DMATRIX p = Null().Transform(D3DTS_PROJECTION);
         EXPECT_EQ(p.m[0][0], 0.5f);
@@ -88,7 +88,7 @@ TEST_F(D3D9CameraTest, ViewIsTheInverseOfTheCameraFrameWithXMirrored)
 {
     Frame* frame = FrameCreate();
     ASSERT_NE(frame, nullptr);
-    FramedObjectSetFrame(&camera_->object, frame);
+    FramedObjectSetFrame(&m_camera->object, frame);
     const Vector3 position{1.0f, 2.0f, 3.0f};
     FrameTranslate(frame, &position, kCombineReplace);
     ASSERT_EQ(Begin(), 1);
@@ -101,18 +101,18 @@ TEST_F(D3D9CameraTest, ViewIsTheInverseOfTheCameraFrameWithXMirrored)
     EXPECT_EQ(view.m[3][2], -3.0f);
     EXPECT_EQ(view.m[0][3], 0.0f);
     EXPECT_EQ(view.m[3][3], 1.0f);
-    FramedObjectSetFrame(&camera_->object, nullptr);
+    FramedObjectSetFrame(&m_camera->object, nullptr);
     FrameDestroy(frame);
 }
 
 TEST_F(D3D9CameraTest, MinimisedOrEmptyWindowSkipsTheFrame)
 {
-    ShowWindow(window_, SW_SHOWMINIMIZED);
+    ShowWindow(m_window, SW_SHOWMINIMIZED);
     EXPECT_EQ(Begin(), 0);
     const ColorRGBA black{0, 0, 0, 255};
-    EXPECT_EQ(D3D9ClearCamera(camera_, const_cast<ColorRGBA*>(&black), 1), 0);
-    ShowWindow(window_, SW_SHOWNORMAL);
-    SetWindowPos(window_, nullptr, 0, 0, 0, kHeight, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(D3D9ClearCamera(m_camera, const_cast<ColorRGBA*>(&black), 1), 0);
+    ShowWindow(m_window, SW_SHOWNORMAL);
+    SetWindowPos(m_window, nullptr, 0, 0, 0, kHeight, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_EQ(Begin(), 0);
     EXPECT_EQ(Count("BeginScene"), 0u);
     EXPECT_EQ(Count("Clear"), 0u);
@@ -121,7 +121,7 @@ TEST_F(D3D9CameraTest, MinimisedOrEmptyWindowSkipsTheFrame)
 
 TEST_F(D3D9CameraTest, ResizedWindowResetsTheDeviceOnceAtTheNewSize)
 {
-    SetWindowPos(window_, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(m_window, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
     ASSERT_EQ(Begin(), 1);
     EXPECT_EQ(Null().ResetCount(), 1u);
     EXPECT_EQ(Null().PresentParameters().BackBufferWidth, 800u);
@@ -137,7 +137,7 @@ TEST_F(D3D9CameraTest, ResizedWindowResetsTheDeviceOnceAtTheNewSize)
 TEST_F(D3D9CameraTest, ResizeSeenByASecondCameraOfTheFrameBeginsTheSceneAgain)
 {
     ASSERT_EQ(Begin(), 1);
-    SetWindowPos(window_, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(m_window, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
     ASSERT_EQ(Begin(), 1);
     EXPECT_EQ(Null().ResetCount(), 1u);
     EXPECT_EQ(Count("BeginScene"), 2u);
@@ -146,18 +146,18 @@ TEST_F(D3D9CameraTest, ResizeSeenByASecondCameraOfTheFrameBeginsTheSceneAgain)
 
 TEST_F(D3D9CameraTest, RefusedResizeKeepsTheOldSizeAndFitsTheWindowBack)
 {
-    SetWindowLongA(window_, GWL_STYLE, 0x1000000);
-    SetWindowPos(window_, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowLongA(m_window, GWL_STYLE, 0x1000000);
+    SetWindowPos(m_window, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
     Null().FailNextCalls("Reset", D3DERR_INVALIDCALL);
     ASSERT_EQ(Begin(), 1);
     EXPECT_EQ(Count("Reset"), 2u);
     EXPECT_EQ(Null().PresentParameters().BackBufferWidth, static_cast<UINT>(kWidth));
     EXPECT_EQ(d3d9Device.chosenMode.width, static_cast<UINT>(kWidth));
     RECT client{};
-    ASSERT_TRUE(GetClientRect(window_, &client));
+    ASSERT_TRUE(GetClientRect(m_window, &client));
     EXPECT_EQ(client.right - client.left, kWidth);
     EXPECT_EQ(client.bottom - client.top, kHeight);
-    EXPECT_EQ(GetWindowLongA(window_, GWL_STYLE) & 0x1000000, 0);
+    EXPECT_EQ(GetWindowLongA(m_window, GWL_STYLE) & 0x1000000, 0);
 }
 
 TEST_F(D3D9CameraTest, LostDeviceSkipsFramesUntilItIsResetAndRestored)
@@ -194,7 +194,7 @@ TEST_F(D3D9CameraTest, ClearSendsTheColourAndTheFlagsTheDepthFormatAllows)
     for (const Case& c : cases) {
         d3d9Device.depthHasStencil = c.stencil;
         Null().ClearRecords();
-        ASSERT_EQ(D3D9ClearCamera(camera_, const_cast<ColorRGBA*>(&colour), c.flags), 1);
+        ASSERT_EQ(D3D9ClearCamera(m_camera, const_cast<ColorRGBA*>(&colour), c.flags), 1);
         const std::vector<d3d9::RecordedCall> clears = Null().Calls().Named("Clear");
         ASSERT_EQ(clears.size(), 1u) << c.flags;
         EXPECT_EQ(clears[0].arguments[1], c.expected) << c.stencil << " " << c.flags;

@@ -26,19 +26,19 @@ protected:
     int Clear(std::int32_t flags)
     {
         ColorRGBA colour{1, 2, 3, 4};
-        return D3D9ClearCamera(camera_, &colour, flags);
+        return D3D9ClearCamera(m_camera, &colour, flags);
     }
 };
 
 TEST_F(D3D9CameraTextureTest, RenderTargetTextureIsDrawnIntoWithTheCamerasDepthRaster)
 {
-    camera_->frameBuffer = Make(64, 64, kRasterTypeCameraTexture);
-    camera_->depthBuffer = Make(64, 64, kRasterTypeZBuffer);
-    ASSERT_NE(camera_->frameBuffer, nullptr);
-    ASSERT_NE(camera_->depthBuffer, nullptr);
+    m_camera->frameBuffer = Make(64, 64, kRasterTypeCameraTexture);
+    m_camera->depthBuffer = Make(64, 64, kRasterTypeZBuffer);
+    ASSERT_NE(m_camera->frameBuffer, nullptr);
+    ASSERT_NE(m_camera->depthBuffer, nullptr);
     ASSERT_EQ(Begin(), 1);
-    EXPECT_EQ(RenderTarget(), SurfaceOf(camera_->frameBuffer));
-    EXPECT_EQ(Null().State().depthStencil.Get(), D3D9RasterSurface(D3D9RasterData(camera_->depthBuffer)));
+    EXPECT_EQ(RenderTarget(), SurfaceOf(m_camera->frameBuffer));
+    EXPECT_EQ(Null().State().depthStencil.Get(), D3D9RasterSurface(D3D9RasterData(m_camera->depthBuffer)));
     EXPECT_EQ(Null().State().viewport.Width, 64u);
     ASSERT_EQ(End(), 1);
     EXPECT_TRUE(Copies().empty());
@@ -48,8 +48,8 @@ TEST_F(D3D9CameraTextureTest, RenderTargetTextureIsDrawnIntoWithTheCamerasDepthR
 TEST_F(D3D9CameraTextureTest, TextureTheDeviceCannotDrawIntoIsCopiedFromTheBackBuffer)
 {
     Null().FailNextCalls("CreateTexture", D3DERR_NOTAVAILABLE);
-    camera_->frameBuffer = Make(64, 64, kRasterTypeCameraTexture);
-    ASSERT_NE(camera_->frameBuffer, nullptr);
+    m_camera->frameBuffer = Make(64, 64, kRasterTypeCameraTexture);
+    ASSERT_NE(m_camera->frameBuffer, nullptr);
     ASSERT_EQ(Begin(), 1);
     EXPECT_EQ(RenderTarget(), Null().BackBuffer());
     EXPECT_TRUE(D3D9CameraTextureNeedsCopy());
@@ -66,7 +66,7 @@ TEST_F(D3D9CameraTextureTest, TextureTheDeviceCannotDrawIntoIsCopiedFromTheBackB
     const std::vector<d3d9::RecordedCall> copies = Copies();
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_EQ(copies[1].arguments[0], d3d9::CallArgument(Null().BackBuffer()));
-    EXPECT_EQ(copies[1].arguments[1], d3d9::CallArgument(SurfaceOf(camera_->frameBuffer)));
+    EXPECT_EQ(copies[1].arguments[1], d3d9::CallArgument(SurfaceOf(m_camera->frameBuffer)));
     EXPECT_EQ(copies[1].arguments[2], D3DTEXF_POINT);
     EXPECT_FALSE(D3D9CameraTextureNeedsCopy());
     // The flag is spent: a second end copies nothing.

@@ -281,16 +281,16 @@ protected:
     void SetUp() override
     {
         D3D9TextureTest::SetUp();
-        ASSERT_TRUE(served_.Open("dds", "dds", 4));
+        ASSERT_TRUE(m_served.Open("dds", "dds", 4));
     }
     void TearDown() override
     {
-        served_.Close();
+        m_served.Close();
         D3D9TextureTest::TearDown();
     }
-    void Write(const std::string& relative, const std::vector<std::uint8_t>& bytes) { served_.Write(relative, bytes); }
+    void Write(const std::string& relative, const std::vector<std::uint8_t>& bytes) { m_served.Write(relative, bytes); }
 
-    ServedTempFolder served_;
+    ServedTempFolder m_served;
 };
 
 TEST_F(D3D9TextureFileTest, TexturesAreFoundAlongThePathAndNamed)

@@ -59,8 +59,9 @@ TEST_F(D3D9DeviceServicesTest, IdenticalDeclarationsAreSharedAndMadeAgainAfterTh
 TEST_F(D3D9DeviceServicesTest, DeclarationWithoutItsEndIsRefused)
 {
     D3DVERTEXELEMENT9 endless[MAXD3DDECLLENGTH];
-    for (D3DVERTEXELEMENT9& element : endless)
+    for (D3DVERTEXELEMENT9& element : endless) {
         element = kPositionColour[0];
+    }
     IDirect3DVertexDeclaration9* declaration = nullptr;
     EXPECT_EQ(D3D9VertexDeclarationCreate(endless, &declaration), 0);
     EXPECT_EQ(Count("CreateVertexDeclaration"), 0u);

@@ -41,7 +41,7 @@ protected:
     }
 
     // Opens the engine on the display as scripted so far.
-    void Open() { ASSERT_EQ(EngineOpen(&params_), 1); }
+    void Open() { ASSERT_EQ(EngineOpen(&m_params), 1); }
     void Start()
     {
         Open();
@@ -67,8 +67,8 @@ protected:
         return count;
     }
 
-    d3d9::ScopedNullDisplay display_{d3d9::DefaultNullDisplay()};
-    EngineOpenParams params_{nullptr};
+    d3d9::ScopedNullDisplay m_display{d3d9::DefaultNullDisplay()};
+    EngineOpenParams m_params{nullptr};
 };
 
 }  // namespace ox::testing

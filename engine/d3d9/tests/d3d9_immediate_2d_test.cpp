@@ -219,7 +219,7 @@ TEST_F(D3D9Immediate2DTest, BatchedTextReachesTheDeviceAsOneIndexedDraw)
     const ColorRGBA clear{0, 0, 0, 0};
     Charset* charset = CharsetCreate(&white, &clear);
     ASSERT_NE(charset, nullptr);
-    engineInstance->currentCamera = camera_;
+    engineInstance->currentCamera = m_camera;
     ASSERT_EQ(CharsetBufferOpen(), 1);
     ASSERT_EQ(CharsetPrintBuffered(charset, "Hi", 8, 4, 0), charset);
     ASSERT_EQ(CharsetPrintBuffered(charset, "there", 8, 20, 1), charset);

@@ -108,10 +108,10 @@ TEST_F(D3D9DriverTest, OpenTakesTheFirstAdapterWithHardwareCapabilities)
 TEST_F(D3D9DriverTest, OpenIsRefusedWithoutAHardwareAdapterOrDirect3D)
 {
     Adapter(0).hardwareDevice = false;
-    EXPECT_EQ(EngineOpen(&params_), 0);
+    EXPECT_EQ(EngineOpen(&m_params), 0);
     d3d9::MutableNullDisplay().adapters[0].hardwareDevice = true;
     d3d9::MutableNullDisplay().direct3dAvailable = false;
-    EXPECT_EQ(EngineOpen(&params_), 0);
+    EXPECT_EQ(EngineOpen(&m_params), 0);
     EXPECT_EQ(d3d9Device.direct3d, nullptr);
 }
 

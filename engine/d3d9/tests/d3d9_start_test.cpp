@@ -65,7 +65,7 @@ TEST_F(D3D9DriverTest, WindowWithoutWidthGetsABackBufferOfWidthOne)
     const HWND window =
         CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 50, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    params_.windowHandle = window;
+    m_params.windowHandle = window;
     Open();
     const D3DPRESENT_PARAMETERS parameters =
         ParametersFor(D3D9VideoMode{1024, 768, 60, D3DFMT_X8R8G8B8, 0}, D3DFMT_X8R8G8B8);

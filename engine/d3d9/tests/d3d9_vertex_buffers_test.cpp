@@ -37,8 +37,9 @@ protected:
     static std::vector<std::uint64_t> LastLock()
     {
         const auto locks = Null().Calls().Named("IDirect3DVertexBuffer9::Lock");
-        if (locks.empty())
+        if (locks.empty()) {
             return {};
+        }
         const auto& arguments = locks.back().arguments;  // the buffer, then offset, size and flags
         return {arguments.end() - 3, arguments.end()};
     }
@@ -117,8 +118,9 @@ TEST_F(D3D9VertexBufferTest, DynamicLocksAppendWithoutOverwriteAndDiscardOnWrap)
     EXPECT_EQ(second.first, 3216u / 24);
     EXPECT_EQ(LastLock(), (std::vector<std::uint64_t>{3216, 240, D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK}));
     // Filling the other slots makes the next lock wrap to a fresh discard.
-    for (int slot = 1; slot < kD3D9RotatingSlots; ++slot)
+    for (int slot = 1; slot < kD3D9RotatingSlots; ++slot) {
         Slot(slot).used = kD3D9RotatingBufferSize;
+    }
     const Lock wrapped = LockVertices(32, kD3D9RotatingBufferSize / 32);
     ASSERT_EQ(wrapped.result, 1);
     EXPECT_EQ(d3d9DynamicVertexBuffers.current, 1);
@@ -143,8 +145,9 @@ TEST_F(D3D9VertexBufferTest, RotationAfterPresentEmptiesTheSlotsAndAdvances)
     D3D9DynamicVertexBuffersRotate();
     EXPECT_EQ(d3d9DynamicVertexBuffers.current, 1);
     EXPECT_EQ(Slot(0).used, 0u);
-    for (int turn = 0; turn < 3; ++turn)
+    for (int turn = 0; turn < 3; ++turn) {
         D3D9DynamicVertexBuffersRotate();
+    }
     EXPECT_EQ(d3d9DynamicVertexBuffers.current, 0);
 }
 

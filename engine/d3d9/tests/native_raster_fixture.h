@@ -24,10 +24,10 @@ class NativeRasterTest : public D3D9DriverTest {
 protected:
     void TearDown() override
     {
-        for (auto it = rasters_.rbegin(); it != rasters_.rend(); ++it) {
+        for (auto it = m_rasters.rbegin(); it != m_rasters.rend(); ++it) {
             RasterDestroy(*it);
         }
-        for (Image* image : images_) {
+        for (Image* image : m_images) {
             ImageDestroy(image);
         }
         D3D9DriverTest::TearDown();
@@ -44,18 +44,18 @@ protected:
     {
         Raster* raster = RasterCreate(width, height, 0, flags);
         if (raster != nullptr) {
-            rasters_.push_back(raster);
+            m_rasters.push_back(raster);
         }
         return raster;
     }
 
-    void Forget(Raster* raster) { rasters_.erase(std::find(rasters_.begin(), rasters_.end(), raster)); }
+    void Forget(Raster* raster) { m_rasters.erase(std::find(m_rasters.begin(), m_rasters.end(), raster)); }
 
     Image* MakeImage(std::int32_t width, std::int32_t height, std::int32_t depth)
     {
         Image* image = ImageCreate(width, height, depth);
         EXPECT_NE(ImageAllocatePixels(image), nullptr);
-        images_.push_back(image);
+        m_images.push_back(image);
         return image;
     }
 
@@ -71,8 +71,8 @@ protected:
         return error.code;
     }
 
-    std::vector<Raster*> rasters_;
-    std::vector<Image*> images_;
+    std::vector<Raster*> m_rasters;
+    std::vector<Image*> m_images;
 };
 
 }  // namespace ox::testing

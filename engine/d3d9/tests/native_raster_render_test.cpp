@@ -16,38 +16,38 @@ protected:
         std::int32_t width = 0;
         std::int32_t height = 0;
         D3D9ClientSize(&width, &height);
-        camera_ = Make(width, height, kRasterTypeCamera);
-        texture_ = Make(16, 16, kRasterTypeTexture | 0x0500);
-        normal_ = Make(16, 16, kRasterTypeNormal | 0x0500);
-        zBuffer_ = Make(16, 16, kRasterTypeZBuffer);
-        ASSERT_NE(camera_, nullptr);
-        ASSERT_NE(texture_, nullptr);
-        ASSERT_NE(zBuffer_, nullptr);
+        m_camera = Make(width, height, kRasterTypeCamera);
+        m_texture = Make(16, 16, kRasterTypeTexture | 0x0500);
+        m_normal = Make(16, 16, kRasterTypeNormal | 0x0500);
+        m_zBuffer = Make(16, 16, kRasterTypeZBuffer);
+        ASSERT_NE(m_camera, nullptr);
+        ASSERT_NE(m_texture, nullptr);
+        ASSERT_NE(m_zBuffer, nullptr);
         Null().ClearRecords();
     }
 
-    Raster* camera_ = nullptr;
-    Raster* texture_ = nullptr;
-    Raster* normal_ = nullptr;
-    Raster* zBuffer_ = nullptr;
+    Raster* m_camera = nullptr;
+    Raster* m_texture = nullptr;
+    Raster* m_normal = nullptr;
+    Raster* m_zBuffer = nullptr;
 };
 
 TEST_F(NativeRasterRenderTest, ZBuffersTakePartInNoDrawing)
 {
-    ASSERT_EQ(RasterPushContext(camera_), camera_);
-    EXPECT_EQ(RasterRender(zBuffer_, 0, 0), nullptr);
+    ASSERT_EQ(RasterPushContext(m_camera), m_camera);
+    EXPECT_EQ(RasterRender(m_zBuffer, 0, 0), nullptr);
     EXPECT_EQ(TakeError(), kErrorDriverMessage);
     RasterPopContext();
-    ASSERT_EQ(RasterPushContext(zBuffer_), zBuffer_);
-    EXPECT_EQ(RasterRender(texture_, 0, 0), nullptr);
+    ASSERT_EQ(RasterPushContext(m_zBuffer), m_zBuffer);
+    EXPECT_EQ(RasterRender(m_texture, 0, 0), nullptr);
     EXPECT_EQ(TakeError(), kErrorDriverMessage);
     RasterPopContext();
 }
 
 TEST_F(NativeRasterRenderTest, NormalContextsTakeASurfaceCopy)
 {
-    ASSERT_EQ(RasterPushContext(normal_), normal_);
-    RasterRender(texture_, 2, 3);
+    ASSERT_EQ(RasterPushContext(m_normal), m_normal);
+    RasterRender(m_texture, 2, 3);
     RasterPopContext();
     EXPECT_EQ(Count("UpdateSurface"), 1u);
     EXPECT_EQ(Count("DrawPrimitiveUP"), 0u);
@@ -55,13 +55,13 @@ TEST_F(NativeRasterRenderTest, NormalContextsTakeASurfaceCopy)
 
 TEST_F(NativeRasterRenderTest, CameraContextsDrawAQuadAndPutTheStatesBack)
 {
-    ASSERT_EQ(RasterPushContext(camera_), camera_);
+    ASSERT_EQ(RasterPushContext(m_camera), m_camera);
     DWORD depthTest = 0;
     D3D9GetRenderState(D3DRS_ZENABLE, &depthTest);
-    EXPECT_NE(RasterRender(texture_, 4, 4), nullptr);
-    EXPECT_NE(RasterRenderFast(texture_, 4, 4), nullptr);
+    EXPECT_NE(RasterRender(m_texture, 4, 4), nullptr);
+    EXPECT_NE(RasterRenderFast(m_texture, 4, 4), nullptr);
     const RasterRect rect{0, 0, 32, 32};
-    EXPECT_NE(RasterRenderScaled(texture_, &rect), nullptr);
+    EXPECT_NE(RasterRenderScaled(m_texture, &rect), nullptr);
     RasterPopContext();
     DWORD after = 0;
     D3D9GetRenderState(D3DRS_ZENABLE, &after);
@@ -76,7 +76,7 @@ TEST_F(NativeRasterRenderTest, CameraIntoCameraStretches)
     ASSERT_NE(target, nullptr);
     ASSERT_EQ(RasterPushContext(target), target);
     const RasterRect rect{0, 0, 32, 32};
-    EXPECT_NE(RasterRenderScaled(camera_, &rect), nullptr);
+    EXPECT_NE(RasterRenderScaled(m_camera, &rect), nullptr);
     RasterPopContext();
     EXPECT_EQ(Count("StretchRect"), 1u);
 }

@@ -201,18 +201,18 @@ protected:
         EngineOpenParams params{nullptr};
         ASSERT_EQ(EngineOpen(&params), 1);
         ASSERT_EQ(EngineStart(), 1);
-        control_ = _mm_getcsr();
+        m_control = _mm_getcsr();
     }
 
     void TearDown() override
     {
-        _mm_setcsr(control_);
+        _mm_setcsr(m_control);
         EngineStop();
         EngineClose();
         EngineTerm();
     }
 
-    unsigned control_ = 0;
+    unsigned m_control = 0;
 };
 
 TEST_F(KernelInstallTest, InstallPutsTheChosenKernelsInTheVectorModule)

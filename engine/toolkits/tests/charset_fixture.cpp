@@ -133,12 +133,12 @@ void CharsetTest::SetUp()
     ASSERT_EQ(EngineOpen(&params), 1);
     ASSERT_EQ(EngineStart(), 1);
     ASSERT_EQ(CharsetBufferOpen(), 1);
-    camera_ = CameraCreate();
-    ASSERT_NE(camera_, nullptr);
-    camera_->frameBuffer = RasterCreate(kScreenWidth, kScreenHeight, 0, kRasterTypeCamera);
-    ASSERT_NE(camera_->frameBuffer, nullptr);
-    camera_->nearPlane = 0.5f;
-    engineInstance->currentCamera = camera_;
+    m_camera = CameraCreate();
+    ASSERT_NE(m_camera, nullptr);
+    m_camera->frameBuffer = RasterCreate(kScreenWidth, kScreenHeight, 0, kRasterTypeCamera);
+    ASSERT_NE(m_camera->frameBuffer, nullptr);
+    m_camera->nearPlane = 0.5f;
+    engineInstance->currentCamera = m_camera;
     EngineError stale{};
     ErrorGet(&stale);
 }
@@ -147,9 +147,9 @@ void CharsetTest::TearDown()
 {
     CharsetBufferClose();
     engineInstance->currentCamera = nullptr;
-    if (camera_ != nullptr) {
-        RasterDestroy(camera_->frameBuffer);
-        CameraDestroy(camera_);
+    if (m_camera != nullptr) {
+        RasterDestroy(m_camera->frameBuffer);
+        CameraDestroy(m_camera);
     }
     EngineStop();
     EngineClose();

@@ -68,7 +68,7 @@ protected:
     // The error slot's code, or 0 (the slot is emptied). The engine's common codes carry no plug-in id.
     static std::uint32_t TakeErrorCode();
 
-    Camera* camera_ = nullptr;
+    Camera* m_camera = nullptr;
 };
 
 }  // namespace ox::testing

@@ -28,25 +28,25 @@ protected:
     void SetUp() override
     {
         CharsetTest::SetUp();
-        charset_ = MakeCharset();
-        ASSERT_NE(charset_, nullptr);
+        m_charset = MakeCharset();
+        ASSERT_NE(m_charset, nullptr);
     }
 
     void TearDown() override
     {
         CharsetBufferFlush();
-        CharsetDestroy(charset_);
+        CharsetDestroy(m_charset);
         CharsetTest::TearDown();
     }
 
     static const std::vector<RecordedDraw>& Draws() { return CharsetDriver().draws; }
 
-    Charset* charset_ = nullptr;
+    Charset* m_charset = nullptr;
 };
 
 TEST_F(CharsetPrintTest, PrintDrawsOneTexturedQuadACharacterInOneDraw)
 {
-    ASSERT_EQ(CharsetPrint(charset_, "AB", 10, 20), charset_);
+    ASSERT_EQ(CharsetPrint(m_charset, "AB", 10, 20), m_charset);
     ASSERT_EQ(Draws().size(), 1u);
     const RecordedDraw& draw = Draws()[0];
     EXPECT_EQ(draw.type, kPrimitiveTriangleList);
@@ -72,9 +72,9 @@ TEST_F(CharsetPrintTest, PrintDrawsOneTexturedQuadACharacterInOneDraw)
 TEST_F(CharsetPrintTest, DrawingStatesAreSetForTheDrawAndPutBackInOrder)
 {
     CharsetDriver().states = {{1, 0x1234}, {6, 1}, {8, 1}, {9, 2}, {10, 2}, {11, 1}, {20, 3}};
-    ASSERT_EQ(CharsetPrint(charset_, "x", 0, 0), charset_);
+    ASSERT_EQ(CharsetPrint(m_charset, "x", 0, 0), m_charset);
     EXPECT_EQ(CharsetDriver().statesRead, (std::vector<std::int32_t>{6, 8, 10, 11, 1, 9, 20}));
-    const auto raster = reinterpret_cast<std::uintptr_t>(charset_);
+    const auto raster = reinterpret_cast<std::uintptr_t>(m_charset);
     const std::vector<std::pair<std::int32_t, std::uintptr_t>> expected{
         {6, 0}, {8, 0}, {9, 1},  {1, raster}, {10, 5},     {11, 6}, {20, 1},
         {6, 1}, {8, 1}, {10, 2}, {11, 1},     {1, 0x1234}, {9, 2},  {20, 3},
@@ -90,10 +90,10 @@ TEST_F(CharsetPrintTest, DrawingStatesAreSetForTheDrawAndPutBackInOrder)
 
 TEST_F(CharsetPrintTest, PrintOfNothingVisibleDrawsNothing)
 {
-    EXPECT_EQ(CharsetPrint(charset_, "", 10, 10), charset_);
-    EXPECT_EQ(CharsetPrint(charset_, "far away", kScreenWidth, 10), nullptr);
-    EXPECT_EQ(CharsetPrint(charset_, "above", 0, -14), nullptr);
-    EXPECT_EQ(CharsetPrint(charset_, "left", -32, 0), nullptr);
+    EXPECT_EQ(CharsetPrint(m_charset, "", 10, 10), m_charset);
+    EXPECT_EQ(CharsetPrint(m_charset, "far away", kScreenWidth, 10), nullptr);
+    EXPECT_EQ(CharsetPrint(m_charset, "above", 0, -14), nullptr);
+    EXPECT_EQ(CharsetPrint(m_charset, "left", -32, 0), nullptr);
     EXPECT_EQ(TakeErrorCode(), 0u);
     EXPECT_TRUE(Draws().empty());
     EXPECT_TRUE(CharsetDriver().stateChanges.empty());
@@ -102,7 +102,7 @@ TEST_F(CharsetPrintTest, PrintOfNothingVisibleDrawsNothing)
 TEST_F(CharsetPrintTest, GlyphsCutByAnEdgeShowTheMatchingPartOfTheirCell)
 {
     // Left of and above the frame buffer: the first glyph loses 4 columns and 3 rows.
-    ASSERT_EQ(CharsetPrint(charset_, "QR", -12, -3), charset_);
+    ASSERT_EQ(CharsetPrint(m_charset, "QR", -12, -3), m_charset);
     ASSERT_EQ(Draws().size(), 1u);
     ASSERT_EQ(Draws()[0].vertices.size(), 4u);
     const Immediate2DVertex* v = Draws()[0].vertices.data();
@@ -117,7 +117,7 @@ TEST_F(CharsetPrintTest, GlyphsCutByAnEdgeShowTheMatchingPartOfTheirCell)
     EXPECT_FLOAT_EQ(v[2].v, (r.top + 14.5f) * kTexel);
 
     // Past the bottom and right edges: cut at row H - 1 and column W - 1.
-    ASSERT_EQ(CharsetPrint(charset_, "S", kScreenWidth - 5, kScreenHeight - 10), charset_);
+    ASSERT_EQ(CharsetPrint(m_charset, "S", kScreenWidth - 5, kScreenHeight - 10), m_charset);
     ASSERT_EQ(Draws().size(), 2u);
     const Immediate2DVertex* w = Draws()[1].vertices.data();
     const Cell s = CellOf('S');
@@ -129,7 +129,7 @@ TEST_F(CharsetPrintTest, GlyphsCutByAnEdgeShowTheMatchingPartOfTheirCell)
 
 TEST_F(CharsetPrintTest, CodesOutsideTheFontShowAQuestionMark)
 {
-    ASSERT_EQ(CharsetPrint(charset_, "{\x80\x01", 0, 0), charset_);
+    ASSERT_EQ(CharsetPrint(m_charset, "{\x80\x01", 0, 0), m_charset);
     ASSERT_EQ(Draws().size(), 1u);
     const Cell question = CellOf('?');
     for (int quad = 0; quad < 3; ++quad) {
@@ -140,26 +140,26 @@ TEST_F(CharsetPrintTest, CodesOutsideTheFontShowAQuestionMark)
 
 TEST_F(CharsetPrintTest, BlanksAreSkippedOrDrawnByTheFlag)
 {
-    ASSERT_EQ(CharsetPrintBuffered(charset_, "A B", 40, 8, 1), charset_);
+    ASSERT_EQ(CharsetPrintBuffered(m_charset, "A B", 40, 8, 1), m_charset);
     EXPECT_TRUE(Draws().empty());
     ASSERT_EQ(CharsetBufferFlush(), 1);
     ASSERT_EQ(Draws().size(), 1u);
     ASSERT_EQ(Draws()[0].vertices.size(), 8u);
     EXPECT_EQ(Draws()[0].vertices[4].x, 56.0f);
 
-    ASSERT_EQ(CharsetPrintBuffered(charset_, "A B", 40, 8, 0), charset_);
+    ASSERT_EQ(CharsetPrintBuffered(m_charset, "A B", 40, 8, 0), m_charset);
     ASSERT_EQ(CharsetBufferFlush(), 1);
     ASSERT_EQ(Draws().size(), 2u);
     EXPECT_EQ(Draws()[1].vertices.size(), 12u);
     // Printing at once draws blanks as background cells.
-    ASSERT_EQ(CharsetPrint(charset_, "A B", 40, 8), charset_);
+    ASSERT_EQ(CharsetPrint(m_charset, "A B", 40, 8), m_charset);
     EXPECT_EQ(Draws()[2].vertices.size(), 12u);
 }
 
 TEST_F(CharsetPrintTest, BatchGathersManyStringsIntoOneDraw)
 {
-    ASSERT_EQ(CharsetPrintBuffered(charset_, "one", 0, 0, 0), charset_);
-    ASSERT_EQ(CharsetPrintBuffered(charset_, "two", 0, 20, 0), charset_);
+    ASSERT_EQ(CharsetPrintBuffered(m_charset, "one", 0, 0, 0), m_charset);
+    ASSERT_EQ(CharsetPrintBuffered(m_charset, "two", 0, 20, 0), m_charset);
     EXPECT_TRUE(Draws().empty());
     ASSERT_EQ(CharsetBufferFlush(), 1);
     ASSERT_EQ(Draws().size(), 1u);
@@ -173,9 +173,9 @@ TEST_F(CharsetPrintTest, BatchGathersManyStringsIntoOneDraw)
 
 TEST_F(CharsetPrintTest, LongStringIsSplitWhereverTheBatchFills)
 {
-    camera_->frameBuffer->width = 20000;
+    m_camera->frameBuffer->width = 20000;
     const std::string text(2500, 'W');
-    ASSERT_EQ(CharsetPrintBuffered(charset_, text.c_str(), 0, 0, 0), charset_);
+    ASSERT_EQ(CharsetPrintBuffered(m_charset, text.c_str(), 0, 0, 0), m_charset);
     ASSERT_EQ(Draws().size(), 2u);
     EXPECT_EQ(Draws()[0].vertices.size(), 4u * 1024);
     EXPECT_EQ(Draws()[0].vertices.front().x, 0.0f);
@@ -191,14 +191,14 @@ TEST_F(CharsetPrintTest, LongStringIsSplitWhereverTheBatchFills)
 TEST_F(CharsetPrintTest, InvisibleCharactersLeaveTheirRoomAndABatchWithoutQuadsDrawsNothing)
 {
     const std::string offScreen(1000, 'x');
-    ASSERT_EQ(CharsetPrintBuffered(charset_, offScreen.c_str(), 0, -100, 0), charset_);
-    ASSERT_EQ(CharsetPrintBuffered(charset_, "visible", 0, 0, 0), charset_);
+    ASSERT_EQ(CharsetPrintBuffered(m_charset, offScreen.c_str(), 0, -100, 0), m_charset);
+    ASSERT_EQ(CharsetPrintBuffered(m_charset, "visible", 0, 0, 0), m_charset);
     EXPECT_TRUE(Draws().empty());
     ASSERT_EQ(CharsetBufferFlush(), 1);
     ASSERT_EQ(Draws().size(), 1u);
     EXPECT_EQ(Draws()[0].vertices.size(), 4u * 7);
 
-    ASSERT_EQ(CharsetPrintBuffered(charset_, offScreen.c_str(), 0, -100, 0), charset_);
+    ASSERT_EQ(CharsetPrintBuffered(m_charset, offScreen.c_str(), 0, -100, 0), m_charset);
     ASSERT_EQ(CharsetBufferFlush(), 1);
     EXPECT_EQ(Draws().size(), 1u);
 }
@@ -207,12 +207,12 @@ TEST_F(CharsetPrintTest, ChangingCharsetsFlushesTheBatch)
 {
     Charset* other = MakeCharset();
     ASSERT_NE(other, nullptr);
-    const auto first = reinterpret_cast<std::uintptr_t>(charset_);
+    const auto first = reinterpret_cast<std::uintptr_t>(m_charset);
     const auto second = reinterpret_cast<std::uintptr_t>(other);
-    ASSERT_EQ(CharsetPrintBuffered(charset_, "a", 0, 0, 0), charset_);
+    ASSERT_EQ(CharsetPrintBuffered(m_charset, "a", 0, 0, 0), m_charset);
     ASSERT_EQ(CharsetPrintBuffered(other, "b", 0, 0, 0), other);
-    ASSERT_EQ(CharsetPrintBuffered(charset_, "c", 0, 0, 0), charset_);
-    ASSERT_EQ(CharsetPrintBuffered(charset_, "d", 0, 0, 0), charset_);
+    ASSERT_EQ(CharsetPrintBuffered(m_charset, "c", 0, 0, 0), m_charset);
+    ASSERT_EQ(CharsetPrintBuffered(m_charset, "d", 0, 0, 0), m_charset);
     ASSERT_EQ(CharsetBufferFlush(), 1);
     ASSERT_EQ(Draws().size(), 3u);
     EXPECT_EQ(Draws()[0].raster, first);
@@ -224,13 +224,13 @@ TEST_F(CharsetPrintTest, ChangingCharsetsFlushesTheBatch)
 
 TEST_F(CharsetPrintTest, BufferedPrintNeedsTextAndAnOpenBatch)
 {
-    EXPECT_EQ(CharsetPrintBuffered(charset_, "", 0, 0, 0), nullptr);
+    EXPECT_EQ(CharsetPrintBuffered(m_charset, "", 0, 0, 0), nullptr);
     CharsetBufferClose();
-    EXPECT_EQ(CharsetPrintBuffered(charset_, "text", 0, 0, 0), nullptr);
+    EXPECT_EQ(CharsetPrintBuffered(m_charset, "text", 0, 0, 0), nullptr);
     EXPECT_EQ(CharsetBufferFlush(), 1);
     EXPECT_TRUE(Draws().empty());
     ASSERT_EQ(CharsetBufferOpen(), 1);
-    EXPECT_EQ(CharsetPrintBuffered(charset_, "text", 0, 0, 0), charset_);
+    EXPECT_EQ(CharsetPrintBuffered(m_charset, "text", 0, 0, 0), m_charset);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST_F(FileFunctionsTest, ReadsWritesSeeksAndTellsTheEnd)
 {
     FileSystemFile* file = FileSystemFOpen("data\\notes.txt", "wb");
     ASSERT_EQ(file, nullptr) << "no folder \"data\" yet";
-    std::filesystem::create_directory(folder_ + "data");
+    std::filesystem::create_directory(m_folder + "data");
     file = FileSystemFOpen(".//data//notes.txt", "wb");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(FileSystemFWrite("hello world", 1, 11, file), 11u);
@@ -188,7 +188,7 @@ TEST_F(FileFunctionsTest, OpenModesCreateTruncateAndAppend)
     FileSystemFile* file = FileSystemFOpen("missing.txt", "r");
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(FileSystemManagerGet()->lastError, static_cast<std::uint32_t>(ENOENT));
-    for (const FileSystemFile& slot : unc_->files) {
+    for (const FileSystemFile& slot : m_unc->files) {
         EXPECT_EQ(slot.state, FileSystemFileState::Free);
     }
 
@@ -208,18 +208,18 @@ TEST_F(FileFunctionsTest, OpenModesCreateTruncateAndAppend)
     file = FileSystemFOpen("fresh.txt", "r+");
     ASSERT_NE(file, nullptr) << "r+ creates a missing file";
     FileSystemFClose(file);
-    EXPECT_TRUE(std::filesystem::exists(folder_ + "fresh.txt"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder + "fresh.txt"));
 
     file = FileSystemFOpen("Log.TXT", "w");
     ASSERT_NE(file, nullptr);
     FileSystemFClose(file);
     EXPECT_EQ(ReadFile("log.txt"), "") << "w empties the existing file of another letter case";
-    EXPECT_FALSE(std::filesystem::exists(folder_ + "Log.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "Log.TXT"));
 }
 
 TEST_F(FileFunctionsTest, FoldersDoNotOpenAsFiles)
 {
-    std::filesystem::create_directory(folder_ + "data");
+    std::filesystem::create_directory(m_folder + "data");
     EXPECT_EQ(FileSystemFOpen("data", "rb"), nullptr);
     EXPECT_EQ(FileSystemFExists("data"), 1);
 }
@@ -235,10 +235,10 @@ TEST_F(FileFunctionsTest, TwentyFirstOpenFindsNoSlot)
     EXPECT_EQ(FileSystemFOpen("x.txt", "rb"), nullptr);
     EXPECT_EQ(FileSystemManagerGet()->lastError, kFileSystemErrorNoFreeSlot);
     EXPECT_EQ(Notifications(), std::vector<int>{kFileSystemNotifyNoFreeSlot});
-    EXPECT_EQ(FileSystemProbeFile(unc_, "x.txt"), 0);
+    EXPECT_EQ(FileSystemProbeFile(m_unc, "x.txt"), 0);
 
     FileSystemFClose(files[7]);
-    EXPECT_EQ(FileSystemProbeFile(unc_, "x.txt"), 1);
+    EXPECT_EQ(FileSystemProbeFile(m_unc, "x.txt"), 1);
     EXPECT_EQ(FileSystemFOpen("x.txt", "rb"), files[7]) << "the freed slot is taken again";
     for (FileSystemFile* file : files) {
         FileSystemFClose(file);
@@ -284,7 +284,7 @@ TEST_F(FileFunctionsTest, NamesTooLongForTheSystemAreRefused)
     std::string name(PATH_MAX, 'n');
     EXPECT_EQ(FileSystemFOpen(name.c_str(), "wb"), nullptr);
     EXPECT_EQ(FileSystemFExists(name.c_str()), 0);
-    for (const FileSystemFile& slot : unc_->files) {
+    for (const FileSystemFile& slot : m_unc->files) {
         EXPECT_EQ(slot.state, FileSystemFileState::Free);
     }
 }
@@ -296,7 +296,7 @@ TEST_F(FileFunctionsTest, DeviceRootServesTheCurrentFolder)
     ASSERT_EQ(FileSystemManagerRegister(drive), 1);
     WriteFile("data/x.png", "png");
     std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder_ + "data");
+    std::filesystem::current_path(m_folder + "data");
 
     FileSystemFile* file = FileSystemFOpen("c:/x.png", "rb");
     std::filesystem::current_path(previous);
@@ -314,7 +314,7 @@ TEST_F(FileFunctionsTest, EmptyRootTakesAbsolutePathsAsTheyStand)
     ASSERT_EQ(FileSystemManagerRegister(dropped), 1);
     FileSystemManagerSetDefault(dropped);
     WriteFile("Dropped.lua", "x");
-    std::string path = folder_ + "dropped.lua";
+    std::string path = m_folder + "dropped.lua";
 
     FileSystemFile* file = FileSystemFOpen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);

@@ -17,14 +17,14 @@ class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(served_.Open("file_system", "unc", 20));
-        folder_ = served_.Path();
-        unc_ = served_.Served();
+        ASSERT_TRUE(m_served.Open("file_system", "unc", 20));
+        m_folder = m_served.Path();
+        m_unc = m_served.Served();
         FileSystemManagerSetCallback(kFileSystemCallbackNotify, &Record);
         Notifications().clear();
     }
 
-    void TearDown() override { served_.Close(); }
+    void TearDown() override { m_served.Close(); }
 
     static std::vector<int>& Notifications()
     {
@@ -32,11 +32,11 @@ protected:
         return codes;
     }
 
-    void WriteFile(const std::string& relative, const std::string& content) const { served_.Write(relative, content); }
+    void WriteFile(const std::string& relative, const std::string& content) const { m_served.Write(relative, content); }
 
     std::string ReadFile(const std::string& relative) const
     {
-        const std::vector<std::uint8_t> bytes = served_.Read(relative);
+        const std::vector<std::uint8_t> bytes = m_served.Read(relative);
         return std::string(bytes.begin(), bytes.end());
     }
 
@@ -49,9 +49,9 @@ protected:
         return count;
     }
 
-    ServedTempFolder served_;
-    std::string folder_;
-    FileSystem* unc_ = nullptr;
+    ServedTempFolder m_served;
+    std::string m_folder;
+    FileSystem* m_unc = nullptr;
 
 private:
     static void Record(int code) { Notifications().push_back(code); }

@@ -47,12 +47,12 @@ TEST_F(ManagerTest, PathsChooseTheirFileSystemByRoot)
     const Case cases[] = {
         {"c:/data/x.png", drive},
         {"C:x", drive},
-        {"data/ui/fullmenu.anm", unc_},
-        {"zz:data/x", unc_},
-        {"zz:C:x", unc_},
+        {"data/ui/fullmenu.anm", m_unc},
+        {"zz:data/x", m_unc},
+        {"zz:C:x", m_unc},
         {longRoot + "x", deep},
-        {std::string(150, 's') + ":x", unc_},
-        {std::string(300, 'r') + ":x", unc_},
+        {std::string(150, 's') + ":x", m_unc},
+        {std::string(300, 'r') + ":x", m_unc},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FileSystemManagerFindByPath(c.path.c_str()), c.expected) << c.path;
@@ -148,7 +148,7 @@ TEST_F(ManagerTest, UnregisterRunsHookAndClearsDefault)
 TEST_F(ManagerTest, CloseClosesFilesLeftOpenAndForgetsEverything)
 {
     HookCalls().clear();
-    FileSystemSetHook(unc_, 2, &RecordUnregister);
+    FileSystemSetHook(m_unc, 2, &RecordUnregister);
     WriteFile("a.txt", "a");
     std::size_t before = OpenDescriptorCount();
     ASSERT_NE(FileSystemFOpen("a.txt", "rb"), nullptr);
@@ -165,10 +165,10 @@ TEST_F(ManagerTest, CloseClosesFilesLeftOpenAndForgetsEverything)
 
 TEST_F(ManagerTest, SectorSizeComesFromTheRootsFileSystem)
 {
-    EXPECT_GT(PosixFileSystemGetSectorSize(folder_.c_str()), 0u);
+    EXPECT_GT(PosixFileSystemGetSectorSize(m_folder.c_str()), 0u);
     EXPECT_GT(PosixFileSystemGetSectorSize("C:"), 0u);
     EXPECT_EQ(PosixFileSystemGetSectorSize("/missing/folder/"), 0u);
-    EXPECT_EQ(unc_->bytesPerSector, PosixFileSystemGetSectorSize(folder_.c_str()));
+    EXPECT_EQ(m_unc->bytesPerSector, PosixFileSystemGetSectorSize(m_folder.c_str()));
 }
 
 }  // namespace

@@ -7,24 +7,24 @@ namespace ox::testing {
 void ImageFileTest::SetUp()
 {
     ASSERT_TRUE(StartImageEngine(nullptr));
-    ASSERT_TRUE(served_.Open("image_files", "img", 8));
+    ASSERT_TRUE(m_served.Open("image_files", "img", 8));
     TakeError();
 }
 
 void ImageFileTest::TearDown()
 {
-    served_.Close();
+    m_served.Close();
     StopImageEngine();
 }
 
 void ImageFileTest::WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const
 {
-    served_.Write(name, bytes);
+    m_served.Write(name, bytes);
 }
 
 std::vector<std::uint8_t> ImageFileTest::ReadFile(const std::string& name) const
 {
-    return served_.Read(name);
+    return m_served.Read(name);
 }
 
 void ImageFileTest::ExpectEveryTruncationRefused(const std::vector<std::uint8_t>& bytes,

@@ -39,7 +39,7 @@ protected:
     static ColorRGBA& PixelAt(const Image* image, std::int32_t x, std::int32_t y);
     static std::uint8_t& IndexAt(const Image* image, std::int32_t x, std::int32_t y);
 
-    ServedTempFolder served_;
+    ServedTempFolder m_served;
 };
 
 // The channels red, green, blue, alpha, comparable and printable in assertions.

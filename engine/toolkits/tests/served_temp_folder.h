@@ -27,40 +27,43 @@ public:
     bool Open(const char* prefix, const char* fileSystemName, std::int32_t openFiles)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "_XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr)
+        if (::mkdtemp(pattern.data()) == nullptr) {
             return false;
-        path_ = pattern + "/";
+        }
+        m_path = pattern + "/";
         FileSystemManagerOpen(-1);
-        managerOpen_ = true;
-        served_ = PosixFileSystemCreate(openFiles, path_.c_str(), fileSystemName);
-        if (served_ == nullptr || FileSystemManagerRegister(served_) != 1) {
+        m_managerOpen = true;
+        m_served = PosixFileSystemCreate(openFiles, m_path.c_str(), fileSystemName);
+        if (m_served == nullptr || FileSystemManagerRegister(m_served) != 1) {
             Close();
             return false;
         }
-        FileSystemManagerSetDefault(served_);
+        FileSystemManagerSetDefault(m_served);
         return true;
     }
 
     void Close()
     {
-        if (managerOpen_)
+        if (m_managerOpen) {
             FileSystemManagerClose();
-        managerOpen_ = false;
-        served_ = nullptr;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_);
-        path_.clear();
+        }
+        m_managerOpen = false;
+        m_served = nullptr;
+        if (!m_path.empty()) {
+            std::filesystem::remove_all(m_path);
+        }
+        m_path.clear();
     }
 
     // Ends in '/'.
-    const std::string& Path() const { return path_; }
-    FileSystem* Served() const { return served_; }
+    const std::string& Path() const { return m_path; }
+    FileSystem* Served() const { return m_served; }
 
     // Writes the file, making its folders.
     void Write(const std::string& relative, const void* bytes, std::size_t size) const
     {
-        std::filesystem::create_directories(std::filesystem::path(path_ + relative).parent_path());
-        std::ofstream(path_ + relative, std::ios::binary)
+        std::filesystem::create_directories(std::filesystem::path(m_path + relative).parent_path());
+        std::ofstream(m_path + relative, std::ios::binary)
             .write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
     }
     void Write(const std::string& relative, const std::string& content) const
@@ -74,14 +77,14 @@ public:
 
     std::vector<std::uint8_t> Read(const std::string& relative) const
     {
-        std::ifstream in(path_ + relative, std::ios::binary);
+        std::ifstream in(m_path + relative, std::ios::binary);
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
 private:
-    std::string path_;
-    FileSystem* served_ = nullptr;
-    bool managerOpen_ = false;
+    std::string m_path;
+    FileSystem* m_served = nullptr;
+    bool m_managerOpen = false;
 };
 
 }  // namespace ox::testing

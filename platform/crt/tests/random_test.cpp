@@ -11,8 +11,9 @@ std::vector<int> Draw(unsigned int seed, int count)
 {
     crt::SeedRandom(seed);
     std::vector<int> values;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         values.push_back(crt::Random());
+    }
     return values;
 }
 

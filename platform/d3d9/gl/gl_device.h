@@ -26,10 +26,10 @@ public:
     ~GlDevice() override;
 
     HRESULT TestCooperativeLevel() override;
-    UINT GetAvailableTextureMem() override { return inner_->GetAvailableTextureMem(); }
-    HRESULT EvictManagedResources() override { return inner_->EvictManagedResources(); }
-    HRESULT GetDeviceCaps(D3DCAPS9* caps) override { return inner_->GetDeviceCaps(caps); }
-    HRESULT SetDialogBoxMode(BOOL enable) override { return inner_->SetDialogBoxMode(enable); }
+    UINT GetAvailableTextureMem() override { return m_inner->GetAvailableTextureMem(); }
+    HRESULT EvictManagedResources() override { return m_inner->EvictManagedResources(); }
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override { return m_inner->GetDeviceCaps(caps); }
+    HRESULT SetDialogBoxMode(BOOL enable) override { return m_inner->SetDialogBoxMode(enable); }
     HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters, IDirect3DSwapChain9** swapChain) override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow, const RGNDATA* dirtyRegion) override;
@@ -62,7 +62,7 @@ public:
     HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
     HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
 
-    HRESULT BeginScene() override { return inner_->BeginScene(); }
+    HRESULT BeginScene() override { return m_inner->BeginScene(); }
     HRESULT EndScene() override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
@@ -75,7 +75,7 @@ public:
     HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
-    HRESULT ValidateDevice(DWORD* passes) override { return inner_->ValidateDevice(passes); }
+    HRESULT ValidateDevice(DWORD* passes) override { return m_inner->ValidateDevice(passes); }
     HRESULT SetPaletteEntries(UINT paletteNumber, const PALETTEENTRY* entries) override;
     HRESULT SetCurrentTexturePalette(UINT paletteNumber) override;
 
@@ -90,36 +90,36 @@ public:
     HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                     IDirect3DVertexDeclaration9** declaration) override
     {
-        return inner_->CreateVertexDeclaration(elements, declaration);
+        return m_inner->CreateVertexDeclaration(elements, declaration);
     }
     HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override
     {
-        return inner_->SetVertexDeclaration(declaration);
+        return m_inner->SetVertexDeclaration(declaration);
     }
-    HRESULT SetFVF(DWORD fvf) override { return inner_->SetFVF(fvf); }
+    HRESULT SetFVF(DWORD fvf) override { return m_inner->SetFVF(fvf); }
     // Shaders are kept and bound but not run: draws use the fixed-function states.
     HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) override
     {
-        return inner_->CreateVertexShader(function, shader);
+        return m_inner->CreateVertexShader(function, shader);
     }
-    HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override { return inner_->SetVertexShader(shader); }
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override { return m_inner->SetVertexShader(shader); }
     HRESULT SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override
     {
-        return inner_->SetVertexShaderConstantF(startRegister, data, vector4fCount);
+        return m_inner->SetVertexShaderConstantF(startRegister, data, vector4fCount);
     }
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) override
     {
-        return inner_->SetStreamSource(stream, buffer, offsetInBytes, stride);
+        return m_inner->SetStreamSource(stream, buffer, offsetInBytes, stride);
     }
-    HRESULT SetIndices(IDirect3DIndexBuffer9* indices) override { return inner_->SetIndices(indices); }
+    HRESULT SetIndices(IDirect3DIndexBuffer9* indices) override { return m_inner->SetIndices(indices); }
     HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override
     {
-        return inner_->CreatePixelShader(function, shader);
+        return m_inner->CreatePixelShader(function, shader);
     }
-    HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override { return inner_->SetPixelShader(shader); }
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override { return m_inner->SetPixelShader(shader); }
     HRESULT SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override
     {
-        return inner_->SetPixelShaderConstantF(startRegister, data, vector4fCount);
+        return m_inner->SetPixelShaderConstantF(startRegister, data, vector4fCount);
     }
 
 private:
@@ -149,24 +149,24 @@ private:
     void ClearImages(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
     void ReadBackIfDrawn(IDirect3DSurface9* surface);
 
-    NullDevice* inner_;
-    SDL_Window* window_;
-    void* context_;
-    std::shared_ptr<GlShared> shared_;
-    GLuint drawFramebuffer_ = 0;
-    GLuint whiteTexture_ = 0;
-    std::array<GLuint, 8> samplers_{};
-    std::unique_ptr<GlTextureStore> backBuffer_;
-    std::unique_ptr<GlSurface> autoDepthStencil_;
-    std::array<Ref<GlSurface>, kNullRenderTargets> renderTargets_;
-    Ref<GlSurface> depthStencil_;
-    std::array<Ref<IDirect3DBaseTexture9>, kNullSamplers> textures_;
-    std::vector<float> pretransformedPositions_;
-    bool framebufferDirty_ = true;
-    bool renderStatesDirty_ = true;
-    bool stagesDirty_ = true;
-    bool samplersDirty_ = true;
-    bool lightsDirty_ = true;
+    NullDevice* m_inner;
+    SDL_Window* m_window;
+    void* m_context;
+    std::shared_ptr<GlShared> m_shared;
+    GLuint m_drawFramebuffer = 0;
+    GLuint m_whiteTexture = 0;
+    std::array<GLuint, 8> m_samplers{};
+    std::unique_ptr<GlTextureStore> m_backBuffer;
+    std::unique_ptr<GlSurface> m_autoDepthStencil;
+    std::array<Ref<GlSurface>, kNullRenderTargets> m_renderTargets;
+    Ref<GlSurface> m_depthStencil;
+    std::array<Ref<IDirect3DBaseTexture9>, kNullSamplers> m_textures;
+    std::vector<float> m_pretransformedPositions;
+    bool m_framebufferDirty = true;
+    bool m_renderStatesDirty = true;
+    bool m_stagesDirty = true;
+    bool m_samplersDirty = true;
+    bool m_lightsDirty = true;
 };
 
 }  // namespace d3d9

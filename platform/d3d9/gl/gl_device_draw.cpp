@@ -80,7 +80,7 @@ void ConvertPretransformed(const BYTE* first, UINT stride, UINT count, std::vect
 
 bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
 {
-    const NullDeviceState& state = inner_->State();
+    const NullDeviceState& state = m_inner->State();
     const NullVertexDeclaration* declaration = NullVertexDeclaration::From(state.declaration.Get());
     const std::vector<D3DVERTEXELEMENT9> elements = declaration ? declaration->Elements() : FvfElements(state.fvf);
     DisableArrays();
@@ -88,41 +88,48 @@ bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
     bool colour = false, specular = false, normal = false;
     for (const D3DVERTEXELEMENT9& element : elements) {
         ArrayFormat format{};
-        if (element.Stream == kEndStream || !GetArrayFormat(element.Type, &format))
+        if (element.Stream == kEndStream || !GetArrayFormat(element.Type, &format)) {
             continue;
+        }
         // Positions with a reciprocal w are read as four floats, and nothing else.
-        if (element.Usage == D3DDECLUSAGE_POSITIONT && element.Type != D3DDECLTYPE_FLOAT4)
+        if (element.Usage == D3DDECLUSAGE_POSITIONT && element.Type != D3DDECLTYPE_FLOAT4) {
             continue;
+        }
         const BYTE* first = nullptr;
         UINT stride = source.userStride;
         if (source.userVertices) {
-            if (element.Stream != 0)
+            if (element.Stream != 0) {
                 continue;
+            }
             // User memory holds the declared vertices only: an element must lie inside one of them.
-            if (element.Offset + format.bytes > stride)
+            if (element.Offset + format.bytes > stride) {
                 return false;
+            }
             first = source.userVertices + element.Offset;
         } else {
-            if (element.Stream >= state.streams.size())
+            if (element.Stream >= state.streams.size()) {
                 return false;
+            }
             const StreamBinding& binding = state.streams[element.Stream];
             const NullVertexBuffer* buffer = NullVertexBuffer::From(binding.buffer.Get());
             stride = binding.stride;
-            if (!buffer || stride == 0)
+            if (!buffer || stride == 0) {
                 return false;
+            }
             const std::uint64_t start = binding.offset + std::uint64_t{source.firstVertex} * stride + element.Offset;
             const std::uint64_t end = start + std::uint64_t{source.vertexCount - 1} * stride + format.bytes;
-            if (source.vertexCount == 0 || end > buffer->Bytes().size())
+            if (source.vertexCount == 0 || end > buffer->Bytes().size()) {
                 return false;
+            }
             first = buffer->Bytes().data() + start;
         }
         const auto glStride = static_cast<GLsizei>(stride);
         switch (element.Usage) {
         case D3DDECLUSAGE_POSITIONT:
             *pretransformed = true;
-            ConvertPretransformed(first, stride, source.vertexCount, &pretransformedPositions_);
+            ConvertPretransformed(first, stride, source.vertexCount, &m_pretransformedPositions);
             glEnableClientState(GL_VERTEX_ARRAY);
-            glVertexPointer(4, GL_FLOAT, 0, pretransformedPositions_.data());
+            glVertexPointer(4, GL_FLOAT, 0, m_pretransformedPositions.data());
             break;
         case D3DDECLUSAGE_POSITION:
             glEnableClientState(GL_VERTEX_ARRAY);
@@ -147,8 +154,9 @@ bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
         case D3DDECLUSAGE_TEXCOORD:
             // Each stage reads the coordinate set its coordinate index names.
             for (UINT stage = 0; stage < kTexCoordUnits; ++stage) {
-                if ((state.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF) != element.UsageIndex)
+                if ((state.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF) != element.UsageIndex) {
                     continue;
+                }
                 glClientActiveTexture(GL_TEXTURE0 + stage);
                 glEnableClientState(GL_TEXTURE_COORD_ARRAY);
                 glTexCoordPointer(format.size, format.type, glStride, first);
@@ -160,12 +168,15 @@ bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
     }
     // What a vertex lacks: opaque white diffuse, no specular, and a null normal (only ambient and
     // emissive light), as on the platform.
-    if (!colour)
+    if (!colour) {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    if (!specular)
+    }
+    if (!specular) {
         glSecondaryColor3f(0.0f, 0.0f, 0.0f);
-    if (!normal)
+    }
+    if (!normal) {
         glNormal3f(0.0f, 0.0f, 0.0f);
+    }
     return true;
 }
 
@@ -174,14 +185,15 @@ HRESULT GlDevice::DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const
 {
     BindDrawTarget();
     bool pretransformed = false;
-    if (!SetUpArrays(source, &pretransformed))
+    if (!SetUpArrays(source, &pretransformed)) {
         return D3DERR_INVALIDCALL;
+    }
     ApplyRenderStates();
     ApplyStages();
     ApplyTransforms(pretransformed);
     // Pre-transformed vertices are never lit; their fog would come from the specular alpha, which
     // the back end does not read.
-    const auto& rs = inner_->State().renderStates;
+    const auto& rs = m_inner->State().renderStates;
     if (!pretransformed && rs[D3DRS_LIGHTING]) {
         glEnable(GL_LIGHTING);
     } else {
@@ -200,16 +212,18 @@ HRESULT GlDevice::DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const
     } else {
         glDrawArrays(GlPrimitive(type), 0, count);
     }
-    if (renderTargets_[0])
-        renderTargets_[0]->MarkDrawn();
+    if (m_renderTargets[0]) {
+        m_renderTargets[0]->MarkDrawn();
+    }
     return D3D_OK;
 }
 
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
-    const HRESULT result = inner_->DrawPrimitive(type, startVertex, primitiveCount);
-    if (FAILED(result) || primitiveCount == 0)
+    const HRESULT result = m_inner->DrawPrimitive(type, startVertex, primitiveCount);
+    if (FAILED(result) || primitiveCount == 0) {
         return result;
+    }
     VertexSource source;
     source.firstVertex = startVertex;
     source.vertexCount = VerticesForPrimitives(type, primitiveCount);
@@ -220,10 +234,11 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
                                        UINT numVertices, UINT startIndex, UINT primitiveCount)
 {
     const HRESULT result =
-        inner_->DrawIndexedPrimitive(type, baseVertexIndex, minVertexIndex, numVertices, startIndex, primitiveCount);
-    if (FAILED(result) || primitiveCount == 0)
+        m_inner->DrawIndexedPrimitive(type, baseVertexIndex, minVertexIndex, numVertices, startIndex, primitiveCount);
+    if (FAILED(result) || primitiveCount == 0) {
         return result;
-    const NullIndexBuffer* buffer = NullIndexBuffer::From(inner_->State().indices.Get());
+    }
+    const NullIndexBuffer* buffer = NullIndexBuffer::From(m_inner->State().indices.Get());
     const D3DFORMAT format = buffer->FormatOrFvf();
     const std::size_t indexBytes = format == D3DFMT_INDEX32 ? 4 : 2;
     VertexSource source;
@@ -236,9 +251,10 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
 
 HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
 {
-    const HRESULT result = inner_->DrawPrimitiveUP(type, primitiveCount, vertices, stride);
-    if (FAILED(result) || primitiveCount == 0)
+    const HRESULT result = m_inner->DrawPrimitiveUP(type, primitiveCount, vertices, stride);
+    if (FAILED(result) || primitiveCount == 0) {
         return result;
+    }
     VertexSource source;
     source.userVertices = static_cast<const BYTE*>(vertices);
     source.userStride = stride;
@@ -250,10 +266,11 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIn
                                          UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                          const void* vertices, UINT stride)
 {
-    const HRESULT result = inner_->DrawIndexedPrimitiveUP(type, minVertexIndex, numVertices, primitiveCount, indices,
-                                                          indexFormat, vertices, stride);
-    if (FAILED(result) || primitiveCount == 0)
+    const HRESULT result = m_inner->DrawIndexedPrimitiveUP(type, minVertexIndex, numVertices, primitiveCount, indices,
+                                                           indexFormat, vertices, stride);
+    if (FAILED(result) || primitiveCount == 0) {
         return result;
+    }
     VertexSource source;
     source.userVertices = static_cast<const BYTE*>(vertices) + std::size_t{minVertexIndex} * stride;
     source.userStride = stride;

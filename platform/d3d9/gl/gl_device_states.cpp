@@ -67,8 +67,9 @@ void ApplyColourMaterial(const std::array<DWORD, D3DRS_LAST + 1>& rs)
     const bool emissive = rs[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1;
     const bool on = rs[D3DRS_COLORVERTEX] && (diffuse || ambient || emissive);
     Toggle(GL_COLOR_MATERIAL, on);
-    if (!on)
+    if (!on) {
         return;
+    }
     const GLenum mode = diffuse && ambient ? GL_AMBIENT_AND_DIFFUSE
                         : diffuse          ? GL_DIFFUSE
                         : ambient          ? GL_AMBIENT
@@ -155,8 +156,9 @@ void ApplyRasterisation(const std::array<DWORD, D3DRS_LAST + 1>& rs, DWORD viewp
 // What the null device answered; a change it accepted leaves OpenGL's copy of the state stale.
 HRESULT MarkStale(HRESULT result, bool* stale)
 {
-    if (SUCCEEDED(result))
+    if (SUCCEEDED(result)) {
         *stale = true;
+    }
     return result;
 }
 
@@ -164,12 +166,14 @@ HRESULT MarkStale(HRESULT result, bool* stale)
 
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
 {
-    const HRESULT result = inner_->SetTransform(state, matrix);
+    const HRESULT result = m_inner->SetTransform(state, matrix);
     if (SUCCEEDED(result)) {
-        if (state == D3DTS_VIEW)
-            lightsDirty_ = true;
-        if (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + kFixedFunctionStages)
-            stagesDirty_ = true;
+        if (state == D3DTS_VIEW) {
+            m_lightsDirty = true;
+        }
+        if (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + kFixedFunctionStages) {
+            m_stagesDirty = true;
+        }
     }
     return result;
 }
@@ -177,87 +181,89 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* mat
 // Point scaling follows the viewport height.
 HRESULT GlDevice::SetViewport(const D3DVIEWPORT9* viewport)
 {
-    return MarkStale(inner_->SetViewport(viewport), &renderStatesDirty_);
+    return MarkStale(m_inner->SetViewport(viewport), &m_renderStatesDirty);
 }
 
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL9* material)
 {
-    return MarkStale(inner_->SetMaterial(material), &renderStatesDirty_);
+    return MarkStale(m_inner->SetMaterial(material), &m_renderStatesDirty);
 }
 
 HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT9* light)
 {
-    return MarkStale(inner_->SetLight(index, light), &lightsDirty_);
+    return MarkStale(m_inner->SetLight(index, light), &m_lightsDirty);
 }
 
 HRESULT GlDevice::LightEnable(DWORD index, BOOL enable)
 {
-    return MarkStale(inner_->LightEnable(index, enable), &lightsDirty_);
+    return MarkStale(m_inner->LightEnable(index, enable), &m_lightsDirty);
 }
 
 HRESULT GlDevice::SetClipPlane(DWORD index, const float* plane)
 {
-    return MarkStale(inner_->SetClipPlane(index, plane), &lightsDirty_);
+    return MarkStale(m_inner->SetClipPlane(index, plane), &m_lightsDirty);
 }
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
-    const HRESULT result = inner_->SetRenderState(state, value);
+    const HRESULT result = m_inner->SetRenderState(state, value);
     if (SUCCEEDED(result)) {
-        renderStatesDirty_ = true;
-        if (state == D3DRS_TEXTUREFACTOR)
-            stagesDirty_ = true;
+        m_renderStatesDirty = true;
+        if (state == D3DRS_TEXTUREFACTOR) {
+            m_stagesDirty = true;
+        }
     }
     return result;
 }
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 {
-    const HRESULT result = inner_->SetTexture(stage, InnerTexture(texture));
+    const HRESULT result = m_inner->SetTexture(stage, InnerTexture(texture));
     if (SUCCEEDED(result)) {
-        textures_[stage] = Ref<IDirect3DBaseTexture9>(texture);
-        stagesDirty_ = true;
+        m_textures[stage] = Ref<IDirect3DBaseTexture9>(texture);
+        m_stagesDirty = true;
     }
     return result;
 }
 
 HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
-    return MarkStale(inner_->SetTextureStageState(stage, type, value), &stagesDirty_);
+    return MarkStale(m_inner->SetTextureStageState(stage, type, value), &m_stagesDirty);
 }
 
 HRESULT GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
-    return MarkStale(inner_->SetSamplerState(sampler, type, value), &samplersDirty_);
+    return MarkStale(m_inner->SetSamplerState(sampler, type, value), &m_samplersDirty);
 }
 
 HRESULT GlDevice::SetPaletteEntries(UINT paletteNumber, const PALETTEENTRY* entries)
 {
-    const HRESULT result = inner_->SetPaletteEntries(paletteNumber, entries);
-    if (SUCCEEDED(result) && paletteNumber == inner_->State().currentPalette) {
-        std::copy(entries, entries + 256, shared_->palette.begin());
-        ++shared_->paletteStamp;
-        stagesDirty_ = true;
+    const HRESULT result = m_inner->SetPaletteEntries(paletteNumber, entries);
+    if (SUCCEEDED(result) && paletteNumber == m_inner->State().currentPalette) {
+        std::copy(entries, entries + 256, m_shared->palette.begin());
+        ++m_shared->paletteStamp;
+        m_stagesDirty = true;
     }
     return result;
 }
 
 HRESULT GlDevice::SetCurrentTexturePalette(UINT paletteNumber)
 {
-    const HRESULT result = inner_->SetCurrentTexturePalette(paletteNumber);
+    const HRESULT result = m_inner->SetCurrentTexturePalette(paletteNumber);
     if (SUCCEEDED(result)) {
-        shared_->palette = inner_->State().palettes.at(paletteNumber);
-        ++shared_->paletteStamp;
-        stagesDirty_ = true;
+        m_shared->palette = m_inner->State().palettes.at(paletteNumber);
+        ++m_shared->paletteStamp;
+        m_stagesDirty = true;
     }
     return result;
 }
 
 void GlDevice::ApplyRenderStates()
 {
-    if (!renderStatesDirty_)
+    if (!m_renderStatesDirty) {
         return;
-    const NullDeviceState& state = inner_->State();
+    }
+    const NullDeviceState& state = m_inner->State();
     const auto& rs = state.renderStates;
     ApplyBlending(rs);
     ApplyDepthAndStencil(rs);
@@ -276,82 +282,89 @@ void GlDevice::ApplyRenderStates()
     SetMaterialColour(GL_SPECULAR, rs[D3DRS_SPECULARENABLE] ? material.Specular : D3DCOLORVALUE{0, 0, 0, 0});
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material.Power, 0.0f, 128.0f));
     Toggle(GL_COLOR_SUM, rs[D3DRS_SPECULARENABLE]);
-    renderStatesDirty_ = false;
+    m_renderStatesDirty = false;
 }
 
 void GlDevice::ApplyStages()
 {
-    const NullDeviceState& state = inner_->State();
-    if (samplersDirty_) {
+    const NullDeviceState& state = m_inner->State();
+    if (m_samplersDirty) {
         for (UINT stage = 0; stage < kFixedFunctionStages; ++stage) {
-            ApplySampler(samplers_[stage], state.samplerStates[stage]);
+            ApplySampler(m_samplers[stage], state.samplerStates[stage]);
         }
-        samplersDirty_ = false;
+        m_samplersDirty = false;
     }
-    if (!stagesDirty_)
+    if (!m_stagesDirty) {
         return;
+    }
     const D3DCOLOR factor = state.renderStates[D3DRS_TEXTUREFACTOR];
     bool active = true;
     for (UINT stage = 0; stage < kFixedFunctionStages; ++stage) {
         const StageStates& ts = state.stageStates[stage];
         active = active && ts[D3DTSS_COLOROP] != D3DTOP_DISABLE;
-        GlBaseTexture* texture = GlTextureFrom(textures_[stage].Get());
-        if (active && texture)
+        GlBaseTexture* texture = GlTextureFrom(m_textures[stage].Get());
+        if (active && texture) {
             texture->Store().PrepareForSampling();
+        }
         glActiveTexture(GL_TEXTURE0 + stage);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_TEXTURE_CUBE_MAP);
-        if (!active)
+        if (!active) {
             continue;
+        }
         // A stage without a texture samples white, so its texture argument leaves the others unchanged.
         const GLenum target = texture ? texture->Store().BindTarget() : GL_TEXTURE_2D;
-        glBindTexture(target, texture ? texture->Store().Name() : whiteTexture_);
+        glBindTexture(target, texture ? texture->Store().Name() : m_whiteTexture);
         glEnable(target);
-        glBindSampler(stage, samplers_[stage]);
+        glBindSampler(stage, m_samplers[stage]);
         ApplyStageCombine(ts, factor);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         const auto found = state.transforms.find(D3DTS_TEXTURE0 + stage);
         ApplyStageCoordinates(ts, found == state.transforms.end() ? IdentityMatrix() : found->second);
     }
-    stagesDirty_ = false;
+    m_stagesDirty = false;
 }
 
 void GlDevice::ApplyLightsAndClipPlanes()
 {
-    const NullDeviceState& state = inner_->State();
+    const NullDeviceState& state = m_inner->State();
     glMatrixMode(GL_MODELVIEW);
-    const D3DMATRIX view = inner_->Transform(D3DTS_VIEW);
+    const D3DMATRIX view = m_inner->Transform(D3DTS_VIEW);
     // Lights and clip planes are given in world space: OpenGL takes them through the view matrix.
     glLoadMatrixf(&view.m[0][0]);
     UINT used = 0;
     for (const auto& [index, enabled] : state.lightEnabled) {
         const auto light = state.lights.find(index);
-        if (!enabled || light == state.lights.end() || used == kGlLights)
+        if (!enabled || light == state.lights.end() || used == kGlLights) {
             continue;
+        }
         ApplyLight(GL_LIGHT0 + used, light->second);
         glEnable(GL_LIGHT0 + used);
         ++used;
     }
-    for (; used < kGlLights; ++used)
+    for (; used < kGlLights; ++used) {
         glDisable(GL_LIGHT0 + used);
+    }
     for (const auto& [index, plane] : state.clipPlanes) {
-        if (index >= kClipPlanes)
+        if (index >= kClipPlanes) {
             continue;
+        }
         const GLdouble equation[4] = {plane[0], plane[1], plane[2], plane[3]};
         glClipPlane(GL_CLIP_PLANE0 + index, equation);
     }
-    lightsDirty_ = false;
+    m_lightsDirty = false;
 }
 
 void GlDevice::ApplyTransforms(bool pretransformed)
 {
-    const NullDeviceState& state = inner_->State();
+    const NullDeviceState& state = m_inner->State();
     const D3DVIEWPORT9& view = state.viewport;
-    GlSurface* target = renderTargets_[0].Get();
+    GlSurface* target = m_renderTargets[0].Get();
     D3DSURFACE_DESC desc{};
-    if (target)
+    if (target) {
         target->GetDesc(&desc);
+    }
     glMatrixMode(GL_PROJECTION);
     if (pretransformed) {
         const D3DMATRIX projection = PixelProjection(static_cast<float>(std::max(1u, desc.Width)),
@@ -364,13 +377,14 @@ void GlDevice::ApplyTransforms(bool pretransformed)
         return;
     }
     const D3DMATRIX projection =
-        Multiply(inner_->Transform(D3DTS_PROJECTION), ClipConversion(static_cast<float>(std::max(1u, view.Width)),
-                                                                     static_cast<float>(std::max(1u, view.Height))));
+        Multiply(m_inner->Transform(D3DTS_PROJECTION), ClipConversion(static_cast<float>(std::max(1u, view.Width)),
+                                                                      static_cast<float>(std::max(1u, view.Height))));
     glLoadMatrixf(&projection.m[0][0]);
-    if (lightsDirty_)
+    if (m_lightsDirty) {
         ApplyLightsAndClipPlanes();
+    }
     glMatrixMode(GL_MODELVIEW);
-    const D3DMATRIX modelView = Multiply(inner_->Transform(D3DTS_WORLD), inner_->Transform(D3DTS_VIEW));
+    const D3DMATRIX modelView = Multiply(m_inner->Transform(D3DTS_WORLD), m_inner->Transform(D3DTS_VIEW));
     glLoadMatrixf(&modelView.m[0][0]);
     glViewport(static_cast<GLint>(view.X), static_cast<GLint>(view.Y), static_cast<GLsizei>(view.Width),
                static_cast<GLsizei>(view.Height));

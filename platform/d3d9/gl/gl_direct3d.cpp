@@ -11,35 +11,39 @@ namespace d3d9 {
 bool InstallGlDisplay()
 {
     GlReport report;
-    if (!ProbeGl(&report))
+    if (!ProbeGl(&report)) {
         return false;
+    }
     NullDisplay display;
     display.adapters.push_back(GlAdapter(report));
     SetNullDisplay(std::move(display));
     return true;
 }
 
-GlDirect3D::GlDirect3D() : inner_(new NullDirect3D()) {}
+GlDirect3D::GlDirect3D() : m_inner(new NullDirect3D()) {}
 
 GlDirect3D::~GlDirect3D()
 {
-    inner_->Release();
+    m_inner->Release();
 }
 
 HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
                                  D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device)
 {
-    if (!device || !parameters)
+    if (!device || !parameters) {
         return D3DERR_INVALIDCALL;
+    }
     *device = nullptr;
     const HWND target = parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow;
     SDL_Window* window = win32::SdlWindowFromHandle(target);
-    if (!window)
+    if (!window) {
         return D3DERR_NOTAVAILABLE;
+    }
     IDirect3DDevice9* inner = nullptr;
-    const HRESULT result = inner_->CreateDevice(adapter, deviceType, focusWindow, behaviorFlags, parameters, &inner);
-    if (FAILED(result))
+    const HRESULT result = m_inner->CreateDevice(adapter, deviceType, focusWindow, behaviorFlags, parameters, &inner);
+    if (FAILED(result)) {
         return result;
+    }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         inner->Release();

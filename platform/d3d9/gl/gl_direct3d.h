@@ -13,53 +13,53 @@ public:
     GlDirect3D();
     ~GlDirect3D() override;
 
-    UINT GetAdapterCount() override { return inner_->GetAdapterCount(); }
+    UINT GetAdapterCount() override { return m_inner->GetAdapterCount(); }
     HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) override
     {
-        return inner_->GetAdapterIdentifier(adapter, flags, identifier);
+        return m_inner->GetAdapterIdentifier(adapter, flags, identifier);
     }
     UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override
     {
-        return inner_->GetAdapterModeCount(adapter, format);
+        return m_inner->GetAdapterModeCount(adapter, format);
     }
     HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode) override
     {
-        return inner_->EnumAdapterModes(adapter, format, mode, displayMode);
+        return m_inner->EnumAdapterModes(adapter, format, mode, displayMode);
     }
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override
     {
-        return inner_->GetAdapterDisplayMode(adapter, displayMode);
+        return m_inner->GetAdapterDisplayMode(adapter, displayMode);
     }
     HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
                             BOOL windowed) override
     {
-        return inner_->CheckDeviceType(adapter, deviceType, displayFormat, backBufferFormat, windowed);
+        return m_inner->CheckDeviceType(adapter, deviceType, displayFormat, backBufferFormat, windowed);
     }
     HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
                               D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override
     {
-        return inner_->CheckDeviceFormat(adapter, deviceType, adapterFormat, usage, resourceType, checkFormat);
+        return m_inner->CheckDeviceFormat(adapter, deviceType, adapterFormat, usage, resourceType, checkFormat);
     }
     HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat, BOOL windowed,
                                        D3DMULTISAMPLE_TYPE type, DWORD* qualityLevels) override
     {
-        return inner_->CheckDeviceMultiSampleType(adapter, deviceType, surfaceFormat, windowed, type, qualityLevels);
+        return m_inner->CheckDeviceMultiSampleType(adapter, deviceType, surfaceFormat, windowed, type, qualityLevels);
     }
     HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
                                    D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) override
     {
-        return inner_->CheckDepthStencilMatch(adapter, deviceType, adapterFormat, renderTargetFormat,
-                                              depthStencilFormat);
+        return m_inner->CheckDepthStencilMatch(adapter, deviceType, adapterFormat, renderTargetFormat,
+                                               depthStencilFormat);
     }
     HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9* caps) override
     {
-        return inner_->GetDeviceCaps(adapter, deviceType, caps);
+        return m_inner->GetDeviceCaps(adapter, deviceType, caps);
     }
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override;
 
 private:
-    NullDirect3D* inner_;
+    NullDirect3D* m_inner;
 };
 
 // The gl adapter installed as the current display; false when OpenGL cannot be used here.

@@ -20,8 +20,9 @@ D3DCAPS9 GlCaps(const GlReport& report)
     caps.TextureCaps = D3DPTEXTURECAPS_ALPHAPALETTE | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
     DWORD filters = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
                     D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
-    if (report.maxAnisotropy > 1.0f)
+    if (report.maxAnisotropy > 1.0f) {
         filters |= D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+    }
     caps.TextureFilterCaps = filters;
     caps.CubeTextureFilterCaps = filters;
     caps.StretchRectFilterCaps =
@@ -63,15 +64,17 @@ std::vector<D3DDISPLAYMODE> SdlModes()
         const int count = SDL_GetNumDisplayModes(0);
         for (int i = count - 1; i >= 0; --i) {
             SDL_DisplayMode mode{};
-            if (SDL_GetDisplayMode(0, i, &mode) != 0)
+            if (SDL_GetDisplayMode(0, i, &mode) != 0) {
                 continue;
+            }
             const D3DDISPLAYMODE entry{static_cast<UINT>(mode.w), static_cast<UINT>(mode.h), RefreshRate(mode), format};
             const bool listed = std::any_of(modes.begin(), modes.end(), [&](const D3DDISPLAYMODE& m) {
                 return m.Width == entry.Width && m.Height == entry.Height && m.RefreshRate == entry.RefreshRate &&
                        m.Format == entry.Format;
             });
-            if (!listed)
+            if (!listed) {
                 modes.push_back(entry);
+            }
         }
     }
     return modes;
@@ -91,8 +94,9 @@ NullAdapter GlAdapter(const GlReport& report)
                                              RefreshRate(desktop), D3DFMT_X8R8G8B8};
     }
     adapter.modes = SDL_WasInit(SDL_INIT_VIDEO) ? SdlModes() : std::vector<D3DDISPLAYMODE>{};
-    if (adapter.modes.empty())
+    if (adapter.modes.empty()) {
         adapter.modes.push_back(adapter.desktopMode);
+    }
     adapter.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
                               D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_R8G8B8, D3DFMT_L8,       D3DFMT_A8L8,
                               D3DFMT_A8,       D3DFMT_P8,       D3DFMT_A8P8,   D3DFMT_V8U8,     D3DFMT_Q8W8V8U8};

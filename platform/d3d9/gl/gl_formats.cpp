@@ -16,10 +16,12 @@ GlPixelFormat Plain(GLenum internalFormat, GLenum format, GLenum type)
 // DXT2 and DXT4 hold premultiplied colour in the blocks of DXT3 and DXT5.
 GLenum CompressedFormat(D3DFORMAT format)
 {
-    if (format == D3DFMT_DXT1)
+    if (format == D3DFMT_DXT1) {
         return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-    if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3)
+    }
+    if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) {
         return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+    }
     return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
 }
 

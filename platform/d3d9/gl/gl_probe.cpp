@@ -23,8 +23,9 @@ bool HasExtension(const char* wanted)
     glGetIntegerv(GL_NUM_EXTENSIONS, &count);
     for (GLint i = 0; i < count; ++i) {
         const GLubyte* name = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
-        if (name && std::strcmp(reinterpret_cast<const char*>(name), wanted) == 0)
+        if (name && std::strcmp(reinterpret_cast<const char*>(name), wanted) == 0) {
             return true;
+        }
     }
     return false;
 }
@@ -57,8 +58,9 @@ bool ProbeGl(GlReport* report)
         return false;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context)
+    if (!context) {
         Warn("context");
+    }
     if (context) {
         report->renderer = GlString(GL_RENDERER);
         report->s3tc = HasExtension("GL_EXT_texture_compression_s3tc");
@@ -71,8 +73,9 @@ bool ProbeGl(GlReport* report)
     SDL_DestroyWindow(window);
     // A working probe keeps the video subsystem, and with it the OpenGL driver it loaded, for the
     // life of the process: the devices made next need both.
-    if (!context)
+    if (!context) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     return context != nullptr;
 }
 

@@ -146,8 +146,9 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < 4; ++k) {
                 sum += a.m[row][k] * b.m[k][column];
+            }
             product.m[row][column] = sum;
         }
     }

@@ -7,17 +7,25 @@ namespace d3d9 {
 
 GlSurface::GlSurface(NullSurface* inner, const GlImage& image, GlTextureStore* store, UINT face, UINT level,
                      IUnknown* owner, std::shared_ptr<GlShared> shared)
-    : inner_(inner), image_(image), store_(store), face_(face), level_(level), owner_(owner), shared_(std::move(shared))
+    : m_inner(inner),
+      m_image(image),
+      m_store(store),
+      m_face(face),
+      m_level(level),
+      m_owner(owner),
+      m_shared(std::move(shared))
 {
 }
 
 GlSurface::~GlSurface()
 {
-    if (owner_)
+    if (m_owner) {
         return;
-    if (image_.renderbuffer != 0 && shared_->contextAlive)
-        glDeleteRenderbuffers(1, &image_.renderbuffer);
-    inner_->Release();
+    }
+    if (m_image.renderbuffer != 0 && m_shared->contextAlive) {
+        glDeleteRenderbuffers(1, &m_image.renderbuffer);
+    }
+    m_inner->Release();
 }
 
 GlSurface* GlSurface::From(IDirect3DSurface9* surface)
@@ -28,80 +36,88 @@ GlSurface* GlSurface::From(IDirect3DSurface9* surface)
 IDirect3DSurface9* GlSurface::Inner(IDirect3DSurface9* surface)
 {
     GlSurface* gl = From(surface);
-    return gl ? gl->inner_ : surface;
+    return gl ? gl->m_inner : surface;
 }
 
 ULONG GlSurface::AddRef()
 {
-    return owner_ ? owner_->AddRef() : ++references_;
+    return m_owner ? m_owner->AddRef() : ++m_references;
 }
 
 ULONG GlSurface::Release()
 {
-    if (owner_)
-        return owner_->Release();
-    const ULONG left = --references_;
-    if (left == 0)
+    if (m_owner) {
+        return m_owner->Release();
+    }
+    const ULONG left = --m_references;
+    if (left == 0) {
         delete this;
+    }
     return left;
 }
 
 HRESULT GlSurface::GetDesc(D3DSURFACE_DESC* desc)
 {
-    return inner_->GetDesc(desc);
+    return m_inner->GetDesc(desc);
 }
 
 HRESULT GlSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
-    if (IsRenderTarget() && inner_->Shape().lockable && !inner_->Locked())
+    if (IsRenderTarget() && m_inner->Shape().lockable && !m_inner->Locked()) {
         ReadBack();
-    const HRESULT result = inner_->LockRect(locked, rect, flags);
-    if (SUCCEEDED(result))
+    }
+    const HRESULT result = m_inner->LockRect(locked, rect, flags);
+    if (SUCCEEDED(result)) {
         NoteLock(flags);
+    }
     return result;
 }
 
 HRESULT GlSurface::UnlockRect()
 {
-    const HRESULT result = inner_->UnlockRect();
-    if (SUCCEEDED(result))
+    const HRESULT result = m_inner->UnlockRect();
+    if (SUCCEEDED(result)) {
         AfterUnlock();
+    }
     return result;
 }
 
 void GlSurface::MarkDrawn()
 {
-    if (store_)
-        store_->MarkDrawn();
+    if (m_store) {
+        m_store->MarkDrawn();
+    }
 }
 
 void GlSurface::AfterUnlock()
 {
-    if (!(lockFlags_ & D3DLOCK_READONLY))
+    if (!(m_lockFlags & D3DLOCK_READONLY)) {
         Upload(nullptr);
+    }
 }
 
 void GlSurface::ReadBack()
 {
     GlPixelFormat pixel;
-    if (!shared_->contextAlive || !image_.Held() || !GetGlPixelFormat(inner_->Shape().format, &pixel) ||
+    if (!m_shared->contextAlive || !m_image.Held() || !GetGlPixelFormat(m_inner->Shape().format, &pixel) ||
         pixel.compressed || pixel.paletted) {
         return;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, shared_->transferFramebuffer);
-    AttachImage(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, image_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_shared->transferFramebuffer);
+    AttachImage(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_image);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, static_cast<GLsizei>(inner_->Shape().width), static_cast<GLsizei>(inner_->Shape().height),
-                 pixel.format, pixel.type, inner_->Bits());
+    glReadPixels(0, 0, static_cast<GLsizei>(m_inner->Shape().width), static_cast<GLsizei>(m_inner->Shape().height),
+                 pixel.format, pixel.type, m_inner->Bits());
     AttachImage(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GlImage{});
 }
 
 void GlSurface::Upload(const RECT* area)
 {
-    if (store_ && shared_->contextAlive)
-        store_->UploadLevel(face_, level_, area);
+    if (m_store && m_shared->contextAlive) {
+        m_store->UploadLevel(m_face, m_level, area);
+    }
 }
 
 }  // namespace d3d9

@@ -36,14 +36,14 @@ public:
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect() override;
 
-    NullSurface* InnerSurface() const { return inner_; }
-    const GlImage& Image() const { return image_; }
-    bool IsRenderTarget() const { return (inner_->Shape().usage & D3DUSAGE_RENDERTARGET) != 0; }
+    NullSurface* InnerSurface() const { return m_inner; }
+    const GlImage& Image() const { return m_image; }
+    bool IsRenderTarget() const { return (m_inner->Shape().usage & D3DUSAGE_RENDERTARGET) != 0; }
     // Drawing changed the OpenGL image (mip levels of a texture that generates them go stale).
     void MarkDrawn();
 
     // After a lock through the surface or its texture: what the unlock must do.
-    void NoteLock(DWORD flags) { lockFlags_ = flags; }
+    void NoteLock(DWORD flags) { m_lockFlags = flags; }
     void AfterUnlock();
     // Copies the OpenGL image of a render target into the memory copy.
     void ReadBack();
@@ -51,15 +51,15 @@ public:
     void Upload(const RECT* area);
 
 private:
-    NullSurface* inner_;
-    GlImage image_;
-    GlTextureStore* store_;
-    UINT face_;
-    UINT level_;
-    IUnknown* owner_;
-    std::shared_ptr<GlShared> shared_;
-    ULONG references_ = 1;
-    DWORD lockFlags_ = 0;
+    NullSurface* m_inner;
+    GlImage m_image;
+    GlTextureStore* m_store;
+    UINT m_face;
+    UINT m_level;
+    IUnknown* m_owner;
+    std::shared_ptr<GlShared> m_shared;
+    ULONG m_references = 1;
+    DWORD m_lockFlags = 0;
 };
 
 }  // namespace d3d9

@@ -31,8 +31,9 @@ GLenum Source(DWORD argument)
 GLenum Operand(DWORD argument, bool alpha)
 {
     const bool complement = argument & D3DTA_COMPLEMENT;
-    if (alpha || (argument & D3DTA_ALPHAREPLICATE))
+    if (alpha || (argument & D3DTA_ALPHAREPLICATE)) {
         return complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    }
     return complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
 }
 
@@ -145,10 +146,12 @@ GLint Address(DWORD mode)
 GLint MinificationFilter(DWORD minFilter, DWORD mipFilter)
 {
     const bool linear = minFilter >= D3DTEXF_LINEAR;
-    if (mipFilter == D3DTEXF_NONE)
+    if (mipFilter == D3DTEXF_NONE) {
         return linear ? GL_LINEAR : GL_NEAREST;
-    if (mipFilter == D3DTEXF_POINT)
+    }
+    if (mipFilter == D3DTEXF_POINT) {
         return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    }
     return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
 }
 

@@ -14,20 +14,21 @@ std::uint64_t CallArgument(float value)
 
 void CallLog::Add(const char* method, std::initializer_list<std::uint64_t> arguments)
 {
-    if (calls_.size() == kCapacity)
-        calls_.pop_front();
-    calls_.push_back(RecordedCall{method, arguments});
+    if (m_calls.size() == kCapacity) {
+        m_calls.pop_front();
+    }
+    m_calls.push_back(RecordedCall{method, arguments});
 }
 
 void CallLog::Clear()
 {
-    calls_.clear();
+    m_calls.clear();
 }
 
 std::vector<RecordedCall> CallLog::Named(const std::string& method) const
 {
     std::vector<RecordedCall> named;
-    std::copy_if(calls_.begin(), calls_.end(), std::back_inserter(named),
+    std::copy_if(m_calls.begin(), m_calls.end(), std::back_inserter(named),
                  [&](const RecordedCall& call) { return call.method == method; });
     return named;
 }
@@ -35,7 +36,7 @@ std::vector<RecordedCall> CallLog::Named(const std::string& method) const
 std::size_t CallLog::Count(const std::string& method) const
 {
     return static_cast<std::size_t>(
-        std::count_if(calls_.begin(), calls_.end(), [&](const RecordedCall& call) { return call.method == method; }));
+        std::count_if(m_calls.begin(), m_calls.end(), [&](const RecordedCall& call) { return call.method == method; }));
 }
 
 }  // namespace d3d9

@@ -32,13 +32,13 @@ public:
     void Add(const char* method, std::initializer_list<std::uint64_t> arguments);
     void Clear();
 
-    const std::deque<RecordedCall>& Calls() const { return calls_; }
+    const std::deque<RecordedCall>& Calls() const { return m_calls; }
     // The calls of one method, oldest first.
     std::vector<RecordedCall> Named(const std::string& method) const;
     std::size_t Count(const std::string& method) const;
 
 private:
-    std::deque<RecordedCall> calls_;
+    std::deque<RecordedCall> m_calls;
 };
 
 }  // namespace d3d9

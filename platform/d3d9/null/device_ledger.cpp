@@ -5,35 +5,39 @@ namespace d3d9 {
 HRESULT DeviceLedger::Enter(const char* method, std::initializer_list<std::uint64_t> arguments)
 {
     log.Add(method, arguments);
-    const auto found = failures_.find(method);
-    if (found == failures_.end())
+    const auto found = m_failures.find(method);
+    if (found == m_failures.end()) {
         return D3D_OK;
+    }
     const HRESULT result = found->second.result;
-    if (--found->second.times == 0)
-        failures_.erase(found);
+    if (--found->second.times == 0) {
+        m_failures.erase(found);
+    }
     return result;
 }
 
 void DeviceLedger::InjectFailure(const std::string& method, HRESULT result, unsigned times)
 {
     if (times == 0) {
-        failures_.erase(method);
+        m_failures.erase(method);
         return;
     }
-    failures_[method] = Failure{result, times};
+    m_failures[method] = Failure{result, times};
 }
 
 DefaultPoolEntry::DefaultPoolEntry(std::shared_ptr<DeviceLedger> ledger, bool counted)
-    : ledger_(std::move(ledger)), counted_(counted)
+    : m_ledger(std::move(ledger)), m_counted(counted)
 {
-    if (counted_)
-        ++ledger_->defaultPoolResources;
+    if (m_counted) {
+        ++m_ledger->defaultPoolResources;
+    }
 }
 
 DefaultPoolEntry::~DefaultPoolEntry()
 {
-    if (counted_)
-        --ledger_->defaultPoolResources;
+    if (m_counted) {
+        --m_ledger->defaultPoolResources;
+    }
 }
 
 }  // namespace d3d9

@@ -35,7 +35,7 @@ private:
         HRESULT result;
         unsigned times;
     };
-    std::map<std::string, Failure> failures_;
+    std::map<std::string, Failure> m_failures;
 };
 
 // Counts one resource among the live default-pool resources while it lives.
@@ -46,11 +46,11 @@ public:
     DefaultPoolEntry(const DefaultPoolEntry&) = delete;
     DefaultPoolEntry& operator=(const DefaultPoolEntry&) = delete;
 
-    DeviceLedger& Ledger() const { return *ledger_; }
+    DeviceLedger& Ledger() const { return *m_ledger; }
 
 private:
-    std::shared_ptr<DeviceLedger> ledger_;
-    bool counted_;
+    std::shared_ptr<DeviceLedger> m_ledger;
+    bool m_counted;
 };
 
 }  // namespace d3d9

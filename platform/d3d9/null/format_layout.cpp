@@ -71,8 +71,9 @@ UINT PixelBytes(D3DFORMAT format)
 
 void StoreLittleEndian(DWORD value, std::size_t bytes, BYTE* pixel)
 {
-    for (std::size_t i = 0; i < bytes; ++i)
+    for (std::size_t i = 0; i < bytes; ++i) {
         pixel[i] = static_cast<BYTE>(value >> (8 * i));
+    }
 }
 
 }  // namespace
@@ -88,8 +89,9 @@ bool GetFormatLayout(D3DFORMAT format, FormatLayout* layout)
         return true;
     }
     const UINT bytes = PixelBytes(format);
-    if (bytes == 0)
+    if (bytes == 0) {
         return false;
+    }
     *layout = FormatLayout{bytes, 1};
     return true;
 }

@@ -14,11 +14,13 @@ bool Contains(const std::vector<D3DFORMAT>& formats, D3DFORMAT format)
 bool Usable(const NullAdapter& adapter, DWORD usage, D3DRESOURCETYPE resourceType, D3DFORMAT format)
 {
     const bool cube = resourceType == D3DRTYPE_CUBETEXTURE;
-    if (cube && !(adapter.caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP))
+    if (cube && !(adapter.caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP)) {
         return false;
+    }
     if (usage & D3DUSAGE_DEPTHSTENCIL) {
-        if (resourceType == D3DRTYPE_SURFACE)
+        if (resourceType == D3DRTYPE_SURFACE) {
             return Contains(adapter.depthStencilFormats, format);
+        }
         return resourceType == D3DRTYPE_TEXTURE && Contains(adapter.depthTextureFormats, format);
     }
     if (usage & D3DUSAGE_RENDERTARGET) {
@@ -48,12 +50,15 @@ bool IsDisplayFormat(const NullAdapter& adapter, D3DFORMAT format)
 HRESULT CheckFormatSupport(const NullAdapter& adapter, D3DFORMAT adapterFormat, DWORD usage,
                            D3DRESOURCETYPE resourceType, D3DFORMAT format)
 {
-    if (!IsDisplayFormat(adapter, adapterFormat))
+    if (!IsDisplayFormat(adapter, adapterFormat)) {
         return D3DERR_INVALIDCALL;
-    if (!Usable(adapter, usage, resourceType, format))
+    }
+    if (!Usable(adapter, usage, resourceType, format)) {
         return D3DERR_NOTAVAILABLE;
-    if (!(usage & D3DUSAGE_AUTOGENMIPMAP))
+    }
+    if (!(usage & D3DUSAGE_AUTOGENMIPMAP)) {
         return D3D_OK;
+    }
     const bool generates =
         (adapter.caps.Caps2 & D3DCAPS2_CANAUTOGENMIPMAP) && Contains(adapter.autoGenMipmapFormats, format);
     return generates ? D3D_OK : D3DOK_NOAUTOGEN;
@@ -75,20 +80,23 @@ HRESULT CheckMultiSample(const NullAdapter& adapter, D3DMULTISAMPLE_TYPE type, D
         levels = 1;
     } else {
         for (const NullMultiSampleSupport& support : adapter.multiSample) {
-            if (support.type == type)
+            if (support.type == type) {
                 levels = support.qualityLevels;
+            }
         }
     }
-    if (qualityLevels)
+    if (qualityLevels) {
         *qualityLevels = levels;
+    }
     return levels > 0 ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT CheckDepthStencilFormatMatch(const NullAdapter& adapter, D3DFORMAT adapterFormat, D3DFORMAT renderTargetFormat,
                                      D3DFORMAT depthStencilFormat)
 {
-    if (!IsDisplayFormat(adapter, adapterFormat))
+    if (!IsDisplayFormat(adapter, adapterFormat)) {
         return D3DERR_INVALIDCALL;
+    }
     const bool colour =
         Contains(adapter.renderTargetFormats, renderTargetFormat) || IsDisplayFormat(adapter, renderTargetFormat);
     const bool depth = Contains(adapter.depthStencilFormats, depthStencilFormat) ||

@@ -34,40 +34,45 @@ void Describe(D3DINDEXBUFFER_DESC* desc, DWORD usage, DWORD format, D3DPOOL pool
 
 }  // namespace
 
-BufferBytes::BufferBytes(UINT length, DWORD usage) : bytes_(length), usage_(usage) {}
+BufferBytes::BufferBytes(UINT length, DWORD usage) : m_bytes(length), m_usage(usage) {}
 
 HRESULT BufferBytes::Lock(UINT offset, UINT size, void** data, DWORD flags)
 {
-    if (!data)
+    if (!data) {
         return D3DERR_INVALIDCALL;
-    const std::size_t length = bytes_.size();
-    if (offset > length || size > length - offset)
+    }
+    const std::size_t length = m_bytes.size();
+    if (offset > length || size > length - offset) {
         return D3DERR_INVALIDCALL;
-    if ((flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) && !(usage_ & D3DUSAGE_DYNAMIC))
+    }
+    if ((flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) && !(m_usage & D3DUSAGE_DYNAMIC)) {
         return D3DERR_INVALIDCALL;
-    if (flags & D3DLOCK_DISCARD)
-        std::fill(bytes_.begin(), bytes_.end(), kDiscardedByte);
-    *data = bytes_.data() + offset;
-    ++locks_;
+    }
+    if (flags & D3DLOCK_DISCARD) {
+        std::fill(m_bytes.begin(), m_bytes.end(), kDiscardedByte);
+    }
+    *data = m_bytes.data() + offset;
+    ++m_locks;
     return D3D_OK;
 }
 
 HRESULT BufferBytes::Unlock()
 {
-    if (locks_ == 0)
+    if (m_locks == 0) {
         return D3DERR_INVALIDCALL;
-    --locks_;
+    }
+    --m_locks;
     return D3D_OK;
 }
 
 template <class Interface, class Desc>
 NullBuffer<Interface, Desc>::NullBuffer(UINT length, DWORD usage, DWORD formatOrFvf, D3DPOOL pool,
                                         std::shared_ptr<DeviceLedger> ledger)
-    : bytes_(length, usage),
-      usage_(usage),
-      formatOrFvf_(formatOrFvf),
-      pool_(pool),
-      entry_(std::move(ledger), pool == D3DPOOL_DEFAULT)
+    : m_bytes(length, usage),
+      m_usage(usage),
+      m_formatOrFvf(formatOrFvf),
+      m_pool(pool),
+      m_entry(std::move(ledger), pool == D3DPOOL_DEFAULT)
 {
 }
 
@@ -80,25 +85,28 @@ template <class Interface, class Desc>
 HRESULT NullBuffer<Interface, Desc>::Lock(UINT offset, UINT size, void** data, DWORD flags)
 {
     const HRESULT failure =
-        entry_.Ledger().Enter(BufferNames<Interface>::kLock, {CallArgument(this), offset, size, flags});
-    if (FAILED(failure))
+        m_entry.Ledger().Enter(BufferNames<Interface>::kLock, {CallArgument(this), offset, size, flags});
+    if (FAILED(failure)) {
         return failure;
-    return bytes_.Lock(offset, size, data, flags);
+    }
+    return m_bytes.Lock(offset, size, data, flags);
 }
 
 template <class Interface, class Desc> HRESULT NullBuffer<Interface, Desc>::Unlock()
 {
-    const HRESULT failure = entry_.Ledger().Enter(BufferNames<Interface>::kUnlock, {CallArgument(this)});
-    if (FAILED(failure))
+    const HRESULT failure = m_entry.Ledger().Enter(BufferNames<Interface>::kUnlock, {CallArgument(this)});
+    if (FAILED(failure)) {
         return failure;
-    return bytes_.Unlock();
+    }
+    return m_bytes.Unlock();
 }
 
 template <class Interface, class Desc> HRESULT NullBuffer<Interface, Desc>::GetDesc(Desc* desc)
 {
-    if (!desc)
+    if (!desc) {
         return D3DERR_INVALIDCALL;
-    Describe(desc, usage_, formatOrFvf_, pool_, static_cast<UINT>(bytes_.Bytes().size()));
+    }
+    Describe(desc, m_usage, m_formatOrFvf, m_pool, static_cast<UINT>(m_bytes.Bytes().size()));
     return D3D_OK;
 }
 

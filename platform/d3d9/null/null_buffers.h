@@ -17,13 +17,13 @@ public:
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
     HRESULT Unlock();
 
-    const std::vector<BYTE>& Bytes() const { return bytes_; }
-    unsigned LockCount() const { return locks_; }
+    const std::vector<BYTE>& Bytes() const { return m_bytes; }
+    unsigned LockCount() const { return m_locks; }
 
 private:
-    std::vector<BYTE> bytes_;
-    DWORD usage_;
-    unsigned locks_ = 0;
+    std::vector<BYTE> m_bytes;
+    DWORD m_usage;
+    unsigned m_locks = 0;
 };
 
 // Vertex and index buffers differ only in their description and the names their calls are recorded
@@ -39,17 +39,17 @@ public:
     HRESULT Unlock() override;
     HRESULT GetDesc(Desc* desc) override;
 
-    const std::vector<BYTE>& Bytes() const { return bytes_.Bytes(); }
-    unsigned LockCount() const { return bytes_.LockCount(); }
+    const std::vector<BYTE>& Bytes() const { return m_bytes.Bytes(); }
+    unsigned LockCount() const { return m_bytes.LockCount(); }
     // The index format (index buffers) or the vertex format (vertex buffers) given at creation.
-    DWORD FormatOrFvf() const { return formatOrFvf_; }
+    DWORD FormatOrFvf() const { return m_formatOrFvf; }
 
 private:
-    BufferBytes bytes_;
-    DWORD usage_;
-    DWORD formatOrFvf_;
-    D3DPOOL pool_;
-    DefaultPoolEntry entry_;
+    BufferBytes m_bytes;
+    DWORD m_usage;
+    DWORD m_formatOrFvf;
+    D3DPOOL m_pool;
+    DefaultPoolEntry m_entry;
 };
 
 using NullVertexBuffer = NullBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;

@@ -40,23 +40,23 @@ public:
     void ClearRecords();
 
     // What was received.
-    CooperativeState Cooperative() const { return ledger_->state; }
-    const CallLog& Calls() const { return ledger_->log; }
-    const std::deque<DrawRecord>& Draws() const { return draws_; }
-    const NullDeviceState& State() const { return state_; }
-    DWORD RenderState(D3DRENDERSTATETYPE state) const { return state_.renderStates.at(state); }
+    CooperativeState Cooperative() const { return m_ledger->state; }
+    const CallLog& Calls() const { return m_ledger->log; }
+    const std::deque<DrawRecord>& Draws() const { return m_draws; }
+    const NullDeviceState& State() const { return m_state; }
+    DWORD RenderState(D3DRENDERSTATETYPE state) const { return m_state.renderStates.at(state); }
     D3DMATRIX Transform(D3DTRANSFORMSTATETYPE state) const;
-    const D3DPRESENT_PARAMETERS& PresentParameters() const { return parameters_; }
-    DWORD BehaviorFlags() const { return behaviorFlags_; }
-    HWND FocusWindow() const { return focusWindow_; }
-    UINT Adapter() const { return adapter_; }
-    unsigned DefaultPoolResources() const { return ledger_->defaultPoolResources; }
+    const D3DPRESENT_PARAMETERS& PresentParameters() const { return m_parameters; }
+    DWORD BehaviorFlags() const { return m_behaviorFlags; }
+    HWND FocusWindow() const { return m_focusWindow; }
+    UINT Adapter() const { return m_adapter; }
+    unsigned DefaultPoolResources() const { return m_ledger->defaultPoolResources; }
     // Presents through the device that succeeded, over resets.
-    unsigned PresentCount() const { return presents_; }
-    unsigned ResetCount() const { return resets_; }
-    bool DialogBoxMode() const { return dialogBoxMode_; }
-    NullSurface* BackBuffer() const { return swapChain_->BackBuffer(); }
-    NullSurface* AutoDepthStencil() const { return autoDepthStencil_.Get(); }
+    unsigned PresentCount() const { return m_presents; }
+    unsigned ResetCount() const { return m_resets; }
+    bool DialogBoxMode() const { return m_dialogBoxMode; }
+    NullSurface* BackBuffer() const { return m_swapChain->BackBuffer(); }
+    NullSurface* AutoDepthStencil() const { return m_autoDepthStencil.Get(); }
 
     HRESULT TestCooperativeLevel() override;
     UINT GetAvailableTextureMem() override;
@@ -135,7 +135,7 @@ public:
 
 private:
     // Null when the display no longer lists the device's adapter.
-    const NullAdapter* FindAdapter() const { return FindNullAdapter(adapter_); }
+    const NullAdapter* FindAdapter() const { return FindNullAdapter(m_adapter); }
     HRESULT Enter(const char* method, std::initializer_list<std::uint64_t> arguments);
     // The swap chain, the automatic depth-stencil surface and the default states for the parameters.
     void BuildSwapChain(const D3DPRESENT_PARAMETERS& parameters);
@@ -147,18 +147,18 @@ private:
     HRESULT CheckDrawSource(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT* vertexCount) const;
     void Keep(DrawRecord record);
 
-    UINT adapter_;
-    HWND focusWindow_;
-    DWORD behaviorFlags_;
-    D3DPRESENT_PARAMETERS parameters_;
-    std::shared_ptr<DeviceLedger> ledger_;
-    Ref<NullSwapChain> swapChain_;
-    Ref<NullSurface> autoDepthStencil_;
-    NullDeviceState state_;
-    std::deque<DrawRecord> draws_;
-    unsigned presents_ = 0;
-    unsigned resets_ = 0;
-    bool dialogBoxMode_ = false;
+    UINT m_adapter;
+    HWND m_focusWindow;
+    DWORD m_behaviorFlags;
+    D3DPRESENT_PARAMETERS m_parameters;
+    std::shared_ptr<DeviceLedger> m_ledger;
+    Ref<NullSwapChain> m_swapChain;
+    Ref<NullSurface> m_autoDepthStencil;
+    NullDeviceState m_state;
+    std::deque<DrawRecord> m_draws;
+    unsigned m_presents = 0;
+    unsigned m_resets = 0;
+    bool m_dialogBoxMode = false;
 };
 
 }  // namespace d3d9

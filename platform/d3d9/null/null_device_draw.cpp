@@ -15,8 +15,9 @@ UINT IndexBytes(D3DFORMAT format)
 DWORD IndexAt(const BYTE* indices, UINT bytes, UINT i)
 {
     DWORD value = 0;
-    for (UINT b = 0; b < bytes; ++b)
+    for (UINT b = 0; b < bytes; ++b) {
         value |= static_cast<DWORD>(indices[i * bytes + b]) << (8 * b);
+    }
     return value;
 }
 
@@ -25,8 +26,9 @@ bool IndicesInRange(const BYTE* indices, UINT bytes, UINT count, UINT minVertexI
 {
     for (UINT i = 0; i < count; ++i) {
         const DWORD index = IndexAt(indices, bytes, i);
-        if (index < minVertexIndex || index - minVertexIndex >= numVertices)
+        if (index < minVertexIndex || index - minVertexIndex >= numVertices) {
             return false;
+        }
     }
     return true;
 }
@@ -34,8 +36,9 @@ bool IndicesInRange(const BYTE* indices, UINT bytes, UINT count, UINT minVertexI
 // Bytes [offset, offset + size) of a buffer, or false when they are not all inside it.
 bool CopyRange(const std::vector<BYTE>& bytes, std::uint64_t offset, std::uint64_t size, std::vector<BYTE>* copy)
 {
-    if (offset > bytes.size() || size > bytes.size() - offset)
+    if (offset > bytes.size() || size > bytes.size() - offset) {
         return false;
+    }
     copy->assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                  bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
     return true;
@@ -65,25 +68,30 @@ UINT VerticesForPrimitives(D3DPRIMITIVETYPE type, UINT primitiveCount)
 HRESULT NullDevice::CheckDrawSource(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT* vertexCount) const
 {
     *vertexCount = VerticesForPrimitives(type, primitiveCount);
-    if (!state_.inScene)
+    if (!m_state.inScene) {
         return D3DERR_INVALIDCALL;
-    if (primitiveCount == 0)
+    }
+    if (primitiveCount == 0) {
         return D3D_OK;
-    const bool described = state_.declaration || state_.fvf != 0;
+    }
+    const bool described = m_state.declaration || m_state.fvf != 0;
     return described && *vertexCount > 0 ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT NullDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
     const HRESULT failure = Enter("DrawPrimitive", {type, startVertex, primitiveCount});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     UINT vertexCount = 0;
-    if (FAILED(CheckDrawSource(type, primitiveCount, &vertexCount)))
+    if (FAILED(CheckDrawSource(type, primitiveCount, &vertexCount))) {
         return D3DERR_INVALIDCALL;
-    if (primitiveCount == 0)
+    }
+    if (primitiveCount == 0) {
         return D3D_OK;
-    const StreamBinding& stream = state_.streams[0];
+    }
+    const StreamBinding& stream = m_state.streams[0];
     const NullVertexBuffer* buffer = NullVertexBuffer::From(stream.buffer.Get());
     DrawRecord record{"DrawPrimitive", type, primitiveCount, 0, startVertex, vertexCount, 0, stream.stride, {}, {},
                       D3DFMT_UNKNOWN};
@@ -101,19 +109,23 @@ HRESULT NullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIn
 {
     const HRESULT failure = Enter("DrawIndexedPrimitive", {type, static_cast<std::uint64_t>(baseVertexIndex),
                                                            minVertexIndex, numVertices, startIndex, primitiveCount});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     UINT indexCount = 0;
-    if (FAILED(CheckDrawSource(type, primitiveCount, &indexCount)))
+    if (FAILED(CheckDrawSource(type, primitiveCount, &indexCount))) {
         return D3DERR_INVALIDCALL;
-    if (primitiveCount == 0)
+    }
+    if (primitiveCount == 0) {
         return D3D_OK;
-    const StreamBinding& stream = state_.streams[0];
+    }
+    const StreamBinding& stream = m_state.streams[0];
     const NullVertexBuffer* vertices = NullVertexBuffer::From(stream.buffer.Get());
-    const NullIndexBuffer* indices = NullIndexBuffer::From(state_.indices.Get());
+    const NullIndexBuffer* indices = NullIndexBuffer::From(m_state.indices.Get());
     const std::int64_t first = std::int64_t{baseVertexIndex} + minVertexIndex;
-    if (!vertices || !indices || stream.stride == 0 || first < 0 || numVertices == 0)
+    if (!vertices || !indices || stream.stride == 0 || first < 0 || numVertices == 0) {
         return D3DERR_INVALIDCALL;
+    }
     const UINT indexBytes = IndexBytes(indices->FormatOrFvf());
     DrawRecord record{"DrawIndexedPrimitive",
                       type,
@@ -140,14 +152,16 @@ HRESULT NullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIn
 HRESULT NullDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
 {
     const HRESULT failure = Enter("DrawPrimitiveUP", {type, primitiveCount, CallArgument(vertices), stride});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     UINT vertexCount = 0;
     if (!vertices || stride == 0 || FAILED(CheckDrawSource(type, primitiveCount, &vertexCount))) {
         return D3DERR_INVALIDCALL;
     }
-    if (primitiveCount == 0)
+    if (primitiveCount == 0) {
         return D3D_OK;
+    }
     const BYTE* bytes = static_cast<const BYTE*>(vertices);
     Keep(DrawRecord{"DrawPrimitiveUP",
                     type,
@@ -161,7 +175,7 @@ HRESULT NullDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
                     {},
                     D3DFMT_UNKNOWN});
     // The platform leaves stream 0 unbound after drawing from user memory.
-    state_.streams[0] = StreamBinding{};
+    m_state.streams[0] = StreamBinding{};
     return D3D_OK;
 }
 
@@ -172,26 +186,29 @@ HRESULT NullDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertex
     const HRESULT failure =
         Enter("DrawIndexedPrimitiveUP", {type, minVertexIndex, numVertices, primitiveCount, CallArgument(indices),
                                          indexFormat, CallArgument(vertices), stride});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     UINT indexCount = 0;
     const UINT indexBytes = IndexBytes(indexFormat);
     if (!indices || !vertices || stride == 0 || indexBytes == 0 || numVertices == 0 ||
         FAILED(CheckDrawSource(type, primitiveCount, &indexCount))) {
         return D3DERR_INVALIDCALL;
     }
-    if (primitiveCount == 0)
+    if (primitiveCount == 0) {
         return D3D_OK;
+    }
     const BYTE* indexData = static_cast<const BYTE*>(indices);
-    if (!IndicesInRange(indexData, indexBytes, indexCount, minVertexIndex, numVertices))
+    if (!IndicesInRange(indexData, indexBytes, indexCount, minVertexIndex, numVertices)) {
         return D3DERR_INVALIDCALL;
+    }
     const BYTE* vertexData = static_cast<const BYTE*>(vertices) + std::size_t{minVertexIndex} * stride;
     Keep(DrawRecord{"DrawIndexedPrimitiveUP", type, primitiveCount, 0, minVertexIndex, numVertices, 0, stride,
                     std::vector<BYTE>(vertexData, vertexData + std::size_t{numVertices} * stride),
                     std::vector<BYTE>(indexData, indexData + std::size_t{indexCount} * indexBytes), indexFormat});
     // The platform leaves stream 0 and the index source unbound after drawing from user memory.
-    state_.streams[0] = StreamBinding{};
-    state_.indices = Ref<IDirect3DIndexBuffer9>();
+    m_state.streams[0] = StreamBinding{};
+    m_state.indices = Ref<IDirect3DIndexBuffer9>();
     return D3D_OK;
 }
 

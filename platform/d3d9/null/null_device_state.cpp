@@ -89,8 +89,9 @@ void SetDefaultStageStates(NullDeviceState* state)
 D3DMATRIX IdentityMatrix()
 {
     D3DMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         identity.m[i][i] = 1.0f;
+    }
     return identity;
 }
 

@@ -22,8 +22,9 @@ HRESULT StoreConstants(std::vector<Float4>* registers, UINT startRegister, const
     if (!data || startRegister > registers->size() || count > registers->size() - startRegister) {
         return D3DERR_INVALIDCALL;
     }
-    for (UINT i = 0; i < count; ++i)
+    for (UINT i = 0; i < count; ++i) {
         std::copy(data + 4 * i, data + 4 * i + 4, (*registers)[startRegister + i].begin());
+    }
     return D3D_OK;
 }
 
@@ -32,131 +33,154 @@ HRESULT StoreConstants(std::vector<Float4>* registers, UINT startRegister, const
 HRESULT NullDevice::BeginScene()
 {
     const HRESULT failure = Enter("BeginScene", {});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (state_.inScene)
+    }
+    if (m_state.inScene) {
         return D3DERR_INVALIDCALL;
-    state_.inScene = true;
+    }
+    m_state.inScene = true;
     return D3D_OK;
 }
 
 HRESULT NullDevice::EndScene()
 {
     const HRESULT failure = Enter("EndScene", {});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (!state_.inScene)
+    }
+    if (!m_state.inScene) {
         return D3DERR_INVALIDCALL;
-    state_.inScene = false;
+    }
+    m_state.inScene = false;
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
 {
     const HRESULT failure = Enter("SetTransform", {state});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (!matrix || state > D3DTS_LAST)
+    }
+    if (!matrix || state > D3DTS_LAST) {
         return D3DERR_INVALIDCALL;
-    state_.transforms[state] = *matrix;
+    }
+    m_state.transforms[state] = *matrix;
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetMaterial(const D3DMATERIAL9* material)
 {
     const HRESULT failure = Enter("SetMaterial", {});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (!material)
+    }
+    if (!material) {
         return D3DERR_INVALIDCALL;
-    state_.material = *material;
+    }
+    m_state.material = *material;
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetLight(DWORD index, const D3DLIGHT9* light)
 {
     const HRESULT failure = Enter("SetLight", {index, light ? light->Type : 0u});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
+    }
+    if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) {
         return D3DERR_INVALIDCALL;
-    state_.lights[index] = *light;
+    }
+    m_state.lights[index] = *light;
     return D3D_OK;
 }
 
 HRESULT NullDevice::LightEnable(DWORD index, BOOL enable)
 {
     const HRESULT failure = Enter("LightEnable", {index, static_cast<std::uint64_t>(enable)});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    state_.lights.emplace(index, DefaultLight());
-    state_.lightEnabled[index] = enable != FALSE;
+    }
+    m_state.lights.emplace(index, DefaultLight());
+    m_state.lightEnabled[index] = enable != FALSE;
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetClipPlane(DWORD index, const float* plane)
 {
     const HRESULT failure = Enter("SetClipPlane", {index});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     const NullAdapter* adapter = FindAdapter();
-    if (!plane || !adapter || index >= adapter->caps.MaxUserClipPlanes)
+    if (!plane || !adapter || index >= adapter->caps.MaxUserClipPlanes) {
         return D3DERR_INVALIDCALL;
-    std::copy(plane, plane + 4, state_.clipPlanes[index].begin());
+    }
+    std::copy(plane, plane + 4, m_state.clipPlanes[index].begin());
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     const HRESULT failure = Enter("SetRenderState", {state, value});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (state > D3DRS_LAST)
+    }
+    if (state > D3DRS_LAST) {
         return D3DERR_INVALIDCALL;
-    state_.renderStates[state] = value;
+    }
+    m_state.renderStates[state] = value;
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 {
     const HRESULT failure = Enter("SetTexture", {stage, CallArgument(texture)});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (stage >= kNullSamplers)
+    }
+    if (stage >= kNullSamplers) {
         return D3DERR_INVALIDCALL;
-    state_.textures[stage] = Ref<IDirect3DBaseTexture9>(texture);
+    }
+    m_state.textures[stage] = Ref<IDirect3DBaseTexture9>(texture);
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
     const HRESULT failure = Enter("SetTextureStageState", {stage, type, value});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (stage >= kNullStages || type == 0 || type > D3DTSS_LAST)
+    }
+    if (stage >= kNullStages || type == 0 || type > D3DTSS_LAST) {
         return D3DERR_INVALIDCALL;
-    state_.stageStates[stage][type] = value;
+    }
+    m_state.stageStates[stage][type] = value;
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
     const HRESULT failure = Enter("SetSamplerState", {sampler, type, value});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (sampler >= kNullSamplers || type == 0 || type > D3DSAMP_LAST)
+    }
+    if (sampler >= kNullSamplers || type == 0 || type > D3DSAMP_LAST) {
         return D3DERR_INVALIDCALL;
-    state_.samplerStates[sampler][type] = value;
+    }
+    m_state.samplerStates[sampler][type] = value;
     return D3D_OK;
 }
 
 HRESULT NullDevice::ValidateDevice(DWORD* passes)
 {
     const HRESULT failure = Enter("ValidateDevice", {});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (!passes)
+    }
+    if (!passes) {
         return D3DERR_INVALIDCALL;
+    }
     *passes = 1;
     return D3D_OK;
 }
@@ -164,107 +188,123 @@ HRESULT NullDevice::ValidateDevice(DWORD* passes)
 HRESULT NullDevice::SetPaletteEntries(UINT paletteNumber, const PALETTEENTRY* entries)
 {
     const HRESULT failure = Enter("SetPaletteEntries", {paletteNumber});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     const NullAdapter* adapter = FindAdapter();
-    if (!entries || !adapter || paletteNumber > 0xFFFF)
+    if (!entries || !adapter || paletteNumber > 0xFFFF) {
         return D3DERR_INVALIDCALL;
+    }
     // Without palette alpha every entry must be opaque, as the platform demands.
     const bool alpha = adapter->caps.TextureCaps & D3DPTEXTURECAPS_ALPHAPALETTE;
     if (!alpha && std::any_of(entries, entries + 256, [](const PALETTEENTRY& e) { return e.peFlags != 0xFF; })) {
         return D3DERR_INVALIDCALL;
     }
-    std::copy(entries, entries + 256, state_.palettes[paletteNumber].begin());
+    std::copy(entries, entries + 256, m_state.palettes[paletteNumber].begin());
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetCurrentTexturePalette(UINT paletteNumber)
 {
     const HRESULT failure = Enter("SetCurrentTexturePalette", {paletteNumber});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (state_.palettes.count(paletteNumber) == 0)
+    }
+    if (m_state.palettes.count(paletteNumber) == 0) {
         return D3DERR_INVALIDCALL;
-    state_.currentPalette = paletteNumber;
+    }
+    m_state.currentPalette = paletteNumber;
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
     const HRESULT failure = Enter("SetVertexDeclaration", {CallArgument(declaration)});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    state_.declaration = Ref<IDirect3DVertexDeclaration9>(declaration);
-    if (declaration)
-        state_.fvf = 0;
+    }
+    m_state.declaration = Ref<IDirect3DVertexDeclaration9>(declaration);
+    if (declaration) {
+        m_state.fvf = 0;
+    }
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetFVF(DWORD fvf)
 {
     const HRESULT failure = Enter("SetFVF", {fvf});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    state_.fvf = fvf;
-    if (fvf != 0)
-        state_.declaration = Ref<IDirect3DVertexDeclaration9>();
+    }
+    m_state.fvf = fvf;
+    if (fvf != 0) {
+        m_state.declaration = Ref<IDirect3DVertexDeclaration9>();
+    }
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetVertexShader(IDirect3DVertexShader9* shader)
 {
     const HRESULT failure = Enter("SetVertexShader", {CallArgument(shader)});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    state_.vertexShader = Ref<IDirect3DVertexShader9>(shader);
+    }
+    m_state.vertexShader = Ref<IDirect3DVertexShader9>(shader);
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetPixelShader(IDirect3DPixelShader9* shader)
 {
     const HRESULT failure = Enter("SetPixelShader", {CallArgument(shader)});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    state_.pixelShader = Ref<IDirect3DPixelShader9>(shader);
+    }
+    m_state.pixelShader = Ref<IDirect3DPixelShader9>(shader);
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)
 {
     const HRESULT failure = Enter("SetVertexShaderConstantF", {startRegister, vector4fCount});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    return StoreConstants(&state_.vertexShaderConstants, startRegister, data, vector4fCount);
+    }
+    return StoreConstants(&m_state.vertexShaderConstants, startRegister, data, vector4fCount);
 }
 
 HRESULT NullDevice::SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)
 {
     const HRESULT failure = Enter("SetPixelShaderConstantF", {startRegister, vector4fCount});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    return StoreConstants(&state_.pixelShaderConstants, startRegister, data, vector4fCount);
+    }
+    return StoreConstants(&m_state.pixelShaderConstants, startRegister, data, vector4fCount);
 }
 
 HRESULT NullDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride)
 {
     const HRESULT failure = Enter("SetStreamSource", {stream, CallArgument(buffer), offsetInBytes, stride});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     const NullAdapter* adapter = FindAdapter();
-    if (!adapter || stream >= std::min<DWORD>(adapter->caps.MaxStreams, kNullStreams))
+    if (!adapter || stream >= std::min<DWORD>(adapter->caps.MaxStreams, kNullStreams)) {
         return D3DERR_INVALIDCALL;
-    if (offsetInBytes != 0 && !(adapter->caps.DevCaps2 & D3DDEVCAPS2_STREAMOFFSET))
+    }
+    if (offsetInBytes != 0 && !(adapter->caps.DevCaps2 & D3DDEVCAPS2_STREAMOFFSET)) {
         return D3DERR_INVALIDCALL;
-    state_.streams[stream] = StreamBinding{Ref<IDirect3DVertexBuffer9>(buffer), offsetInBytes, stride};
+    }
+    m_state.streams[stream] = StreamBinding{Ref<IDirect3DVertexBuffer9>(buffer), offsetInBytes, stride};
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetIndices(IDirect3DIndexBuffer9* indices)
 {
     const HRESULT failure = Enter("SetIndices", {CallArgument(indices)});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    state_.indices = Ref<IDirect3DIndexBuffer9>(indices);
+    }
+    m_state.indices = Ref<IDirect3DIndexBuffer9>(indices);
     return D3D_OK;
 }
 

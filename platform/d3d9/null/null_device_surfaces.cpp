@@ -32,8 +32,9 @@ bool IsPlainDefaultSurface(const NullSurface& surface)
 
 HRESULT HandOut(IDirect3DSurface9* surface, IDirect3DSurface9** out)
 {
-    if (!surface)
+    if (!surface) {
         return D3DERR_NOTFOUND;
+    }
     surface->AddRef();
     *out = surface;
     return D3D_OK;
@@ -45,8 +46,9 @@ HRESULT NullDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceR
                                   const POINT* destPoint)
 {
     const HRESULT failure = Enter("UpdateSurface", {CallArgument(source), CallArgument(dest)});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     NullSurface* from = NullSurface::From(source);
     NullSurface* to = NullSurface::From(dest);
     RECT area{};
@@ -61,8 +63,9 @@ HRESULT NullDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceR
         return D3DERR_INVALIDCALL;
     }
     const RECT target{at.x, at.y, at.x + area.right - area.left, at.y + area.bottom - area.top};
-    if (!RectFits(target, width, height, to->Layout()))
+    if (!RectFits(target, width, height, to->Layout())) {
         return D3DERR_INVALIDCALL;
+    }
     CopyRect(*from, area, to, at);
     return D3D_OK;
 }
@@ -70,8 +73,9 @@ HRESULT NullDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceR
 HRESULT NullDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest)
 {
     const HRESULT failure = Enter("GetRenderTargetData", {CallArgument(renderTarget), CallArgument(dest)});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     NullSurface* from = NullSurface::From(renderTarget);
     NullSurface* to = NullSurface::From(dest);
     if (!from || !to || !IsRenderTarget(*from) || to->Shape().pool != D3DPOOL_SYSTEMMEM ||
@@ -87,8 +91,9 @@ HRESULT NullDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRec
                                 const RECT* destRect, D3DTEXTUREFILTERTYPE filter)
 {
     const HRESULT failure = Enter("StretchRect", {CallArgument(source), CallArgument(dest), filter});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     NullSurface* from = NullSurface::From(source);
     NullSurface* to = NullSurface::From(dest);
     RECT fromArea{}, toArea{};
@@ -108,8 +113,9 @@ HRESULT NullDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRec
 HRESULT NullDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color)
 {
     const HRESULT failure = Enter("ColorFill", {CallArgument(surface), color});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     NullSurface* target = NullSurface::From(surface);
     RECT area{};
     if (!target || target->Shape().pool != D3DPOOL_DEFAULT || (target->Shape().usage & D3DUSAGE_DEPTHSTENCIL) ||
@@ -118,16 +124,18 @@ HRESULT NullDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DC
     }
     BYTE pixel[4];
     const std::size_t size = EncodeColour(target->Shape().format, color, pixel);
-    if (size > 0)
+    if (size > 0) {
         FillPixels(target, area, pixel, size);
+    }
     return D3D_OK;
 }
 
 HRESULT NullDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
 {
     const HRESULT failure = Enter("SetRenderTarget", {index, CallArgument(surface)});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     const NullAdapter* adapter = FindAdapter();
     const DWORD targets = adapter ? std::min<DWORD>(adapter->caps.NumSimultaneousRTs, kNullRenderTargets) : 1;
     NullSurface* target = NullSurface::From(surface);
@@ -135,105 +143,121 @@ HRESULT NullDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
         (surface && (!target || !IsRenderTarget(*target)))) {
         return D3DERR_INVALIDCALL;
     }
-    state_.renderTargets[index] = Ref<IDirect3DSurface9>(surface);
-    if (index == 0)
-        state_.viewport = D3DVIEWPORT9{0, 0, target->Shape().width, target->Shape().height, 0.0f, 1.0f};
+    m_state.renderTargets[index] = Ref<IDirect3DSurface9>(surface);
+    if (index == 0) {
+        m_state.viewport = D3DVIEWPORT9{0, 0, target->Shape().width, target->Shape().height, 0.0f, 1.0f};
+    }
     return D3D_OK;
 }
 
 HRESULT NullDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface)
 {
     const HRESULT failure = Enter("GetRenderTarget", {index});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (!surface || index >= kNullRenderTargets)
+    }
+    if (!surface || index >= kNullRenderTargets) {
         return D3DERR_INVALIDCALL;
+    }
     *surface = nullptr;
-    return HandOut(state_.renderTargets[index].Get(), surface);
+    return HandOut(m_state.renderTargets[index].Get(), surface);
 }
 
 HRESULT NullDevice::SetDepthStencilSurface(IDirect3DSurface9* surface)
 {
     const HRESULT failure = Enter("SetDepthStencilSurface", {CallArgument(surface)});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
+    }
     NullSurface* target = NullSurface::From(surface);
-    if (surface && (!target || !(target->Shape().usage & D3DUSAGE_DEPTHSTENCIL)))
+    if (surface && (!target || !(target->Shape().usage & D3DUSAGE_DEPTHSTENCIL))) {
         return D3DERR_INVALIDCALL;
-    state_.depthStencil = Ref<IDirect3DSurface9>(surface);
+    }
+    m_state.depthStencil = Ref<IDirect3DSurface9>(surface);
     return D3D_OK;
 }
 
 HRESULT NullDevice::GetDepthStencilSurface(IDirect3DSurface9** surface)
 {
     const HRESULT failure = Enter("GetDepthStencilSurface", {});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    if (!surface)
+    }
+    if (!surface) {
         return D3DERR_INVALIDCALL;
+    }
     *surface = nullptr;
-    return HandOut(state_.depthStencil.Get(), surface);
+    return HandOut(m_state.depthStencil.Get(), surface);
 }
 
 HRESULT NullDevice::SetViewport(const D3DVIEWPORT9* viewport)
 {
     const HRESULT failure = Enter("SetViewport", {viewport ? viewport->X : 0u, viewport ? viewport->Y : 0u,
                                                   viewport ? viewport->Width : 0u, viewport ? viewport->Height : 0u});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    NullSurface* target = NullSurface::From(state_.renderTargets[0].Get());
-    if (!viewport || !target)
+    }
+    NullSurface* target = NullSurface::From(m_state.renderTargets[0].Get());
+    if (!viewport || !target) {
         return D3DERR_INVALIDCALL;
+    }
     const std::uint64_t right = std::uint64_t{viewport->X} + viewport->Width;
     const std::uint64_t bottom = std::uint64_t{viewport->Y} + viewport->Height;
     if (right > target->Shape().width || bottom > target->Shape().height || viewport->MinZ < 0.0f ||
         viewport->MaxZ > 1.0f || viewport->MinZ > viewport->MaxZ) {
         return D3DERR_INVALIDCALL;
     }
-    state_.viewport = *viewport;
+    m_state.viewport = *viewport;
     return D3D_OK;
 }
 
 HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
     const HRESULT failure = Enter("Clear", {count, flags, color, CallArgument(z), stencil});
-    if (FAILED(failure))
+    if (FAILED(failure)) {
         return failure;
-    NullSurface* depth = NullSurface::From(state_.depthStencil.Get());
+    }
+    NullSurface* depth = NullSurface::From(m_state.depthStencil.Get());
     if ((count > 0) != (rects != nullptr) || !(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
         return D3DERR_INVALIDCALL;
     }
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth)
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) {
         return D3DERR_INVALIDCALL;
-    if ((flags & D3DCLEAR_STENCIL) && !DepthFormatHasStencil(depth->Shape().format))
+    }
+    if ((flags & D3DCLEAR_STENCIL) && !DepthFormatHasStencil(depth->Shape().format)) {
         return D3DERR_INVALIDCALL;
-    const D3DVIEWPORT9& view = state_.viewport;
+    }
+    const D3DVIEWPORT9& view = m_state.viewport;
     const RECT viewRect{static_cast<LONG>(view.X), static_cast<LONG>(view.Y), static_cast<LONG>(view.X + view.Width),
                         static_cast<LONG>(view.Y + view.Height)};
     std::vector<RECT> areas;
-    if (count == 0)
+    if (count == 0) {
         areas.push_back(viewRect);
+    }
     for (DWORD i = 0; i < count; ++i) {
         areas.push_back(RECT{std::max(rects[i].x1, viewRect.left), std::max(rects[i].y1, viewRect.top),
                              std::min(rects[i].x2, viewRect.right), std::min(rects[i].y2, viewRect.bottom)});
     }
     auto paint = [&](NullSurface* surface, const BYTE* pixel, std::size_t size) {
-        if (!surface || size == 0)
+        if (!surface || size == 0) {
             return;
+        }
         const RECT whole = WholeRect(*surface);
         for (const RECT& area : areas) {
             const RECT clipped{area.left, area.top, std::min(area.right, whole.right),
                                std::min(area.bottom, whole.bottom)};
-            if (clipped.left < clipped.right && clipped.top < clipped.bottom)
+            if (clipped.left < clipped.right && clipped.top < clipped.bottom) {
                 FillPixels(surface, clipped, pixel, size);
+            }
         }
     };
     BYTE pixel[4];
     if (flags & D3DCLEAR_TARGET) {
-        for (const Ref<IDirect3DSurface9>& target : state_.renderTargets) {
+        for (const Ref<IDirect3DSurface9>& target : m_state.renderTargets) {
             NullSurface* surface = NullSurface::From(target.Get());
-            if (surface)
+            if (surface) {
                 paint(surface, pixel, EncodeColour(surface->Shape().format, color, pixel));
+            }
         }
     }
     if (flags & D3DCLEAR_ZBUFFER) {

@@ -43,10 +43,12 @@ bool BehaviorFits(const NullAdapter& adapter, DWORD behaviorFlags)
         return false;
     }
     const bool hardwareLighting = adapter.caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-    if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && !hardwareLighting)
+    if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && !hardwareLighting) {
         return false;
-    if (!(behaviorFlags & D3DCREATE_PUREDEVICE))
+    }
+    if (!(behaviorFlags & D3DCREATE_PUREDEVICE)) {
         return true;
+    }
     return processing == D3DCREATE_HARDWARE_VERTEXPROCESSING && (adapter.caps.DevCaps & D3DDEVCAPS_PUREDEVICE);
 }
 
@@ -65,8 +67,9 @@ UINT NullDirect3D::GetAdapterCount()
 HRESULT NullDirect3D::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* identifier)
 {
     const NullAdapter* found = FindNullAdapter(adapter);
-    if (!found || !identifier)
+    if (!found || !identifier) {
         return D3DERR_INVALIDCALL;
+    }
     *identifier = D3DADAPTER_IDENTIFIER9{};
     const std::size_t length = std::min<std::size_t>(found->description.size(), MAX_DEVICE_IDENTIFIER_STRING - 1);
     std::memcpy(identifier->Description, found->description.data(), length);
@@ -84,11 +87,13 @@ UINT NullDirect3D::GetAdapterModeCount(UINT adapter, D3DFORMAT format)
 HRESULT NullDirect3D::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode)
 {
     const NullAdapter* found = FindNullAdapter(adapter);
-    if (!found || !displayMode)
+    if (!found || !displayMode) {
         return D3DERR_INVALIDCALL;
+    }
     const std::vector<D3DDISPLAYMODE> modes = ModesOf(*found, format);
-    if (mode >= modes.size())
+    if (mode >= modes.size()) {
         return D3DERR_INVALIDCALL;
+    }
     *displayMode = modes[mode];
     return D3D_OK;
 }
@@ -96,8 +101,9 @@ HRESULT NullDirect3D::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode
 HRESULT NullDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode)
 {
     const NullAdapter* found = FindNullAdapter(adapter);
-    if (!found || !displayMode)
+    if (!found || !displayMode) {
         return D3DERR_INVALIDCALL;
+    }
     *displayMode = found->desktopMode;
     return D3D_OK;
 }
@@ -106,8 +112,9 @@ HRESULT NullDirect3D::CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFO
                                       D3DFORMAT backBufferFormat, BOOL)
 {
     const NullAdapter* found = HardwareAdapter(adapter, deviceType);
-    if (!found)
+    if (!found) {
         return D3DERR_NOTAVAILABLE;
+    }
     return CheckBackBufferFormat(*found, displayFormat, backBufferFormat);
 }
 
@@ -115,8 +122,9 @@ HRESULT NullDirect3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3D
                                         D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat)
 {
     const NullAdapter* found = HardwareAdapter(adapter, deviceType);
-    if (!found)
+    if (!found) {
         return D3DERR_NOTAVAILABLE;
+    }
     return CheckFormatSupport(*found, adapterFormat, usage, resourceType, checkFormat);
 }
 
@@ -124,8 +132,9 @@ HRESULT NullDirect3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE device
                                                  D3DMULTISAMPLE_TYPE type, DWORD* qualityLevels)
 {
     const NullAdapter* found = HardwareAdapter(adapter, deviceType);
-    if (!found)
+    if (!found) {
         return D3DERR_NOTAVAILABLE;
+    }
     return CheckMultiSample(*found, type, qualityLevels);
 }
 
@@ -133,18 +142,21 @@ HRESULT NullDirect3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType
                                              D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat)
 {
     const NullAdapter* found = HardwareAdapter(adapter, deviceType);
-    if (!found)
+    if (!found) {
         return D3DERR_NOTAVAILABLE;
+    }
     return CheckDepthStencilFormatMatch(*found, adapterFormat, renderTargetFormat, depthStencilFormat);
 }
 
 HRESULT NullDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9* caps)
 {
-    if (!caps)
+    if (!caps) {
         return D3DERR_INVALIDCALL;
+    }
     const NullAdapter* found = HardwareAdapter(adapter, deviceType);
-    if (!found)
+    if (!found) {
         return FindNullAdapter(adapter) ? D3DERR_NOTAVAILABLE : D3DERR_INVALIDCALL;
+    }
     *caps = found->caps;
     caps->AdapterOrdinal = adapter;
     return D3D_OK;
@@ -153,20 +165,25 @@ HRESULT NullDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS
 HRESULT NullDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
                                    D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device)
 {
-    if (!device)
+    if (!device) {
         return D3DERR_INVALIDCALL;
+    }
     *device = nullptr;
     const NullAdapter* found = HardwareAdapter(adapter, deviceType);
-    if (!found)
+    if (!found) {
         return D3DERR_NOTAVAILABLE;
-    if (!BehaviorFits(*found, behaviorFlags))
+    }
+    if (!BehaviorFits(*found, behaviorFlags)) {
         return D3DERR_INVALIDCALL;
+    }
     D3DPRESENT_PARAMETERS completed = parameters ? *parameters : D3DPRESENT_PARAMETERS{};
-    if (!parameters || FAILED(CompletePresentParameters(*found, focusWindow, &completed)))
+    if (!parameters || FAILED(CompletePresentParameters(*found, focusWindow, &completed))) {
         return D3DERR_INVALIDCALL;
+    }
     const HRESULT scripted = CurrentNullDisplay().createDeviceResult;
-    if (FAILED(scripted))
+    if (FAILED(scripted)) {
         return scripted;
+    }
     try {
         *device = new NullDevice(adapter, focusWindow, behaviorFlags, completed);
     } catch (const std::bad_alloc&) {

@@ -103,11 +103,11 @@ void SetNullDisplay(NullDisplay display)
     Current() = std::move(display);
 }
 
-ScopedNullDisplay::ScopedNullDisplay(NullDisplay display) : previous_(std::exchange(Current(), std::move(display))) {}
+ScopedNullDisplay::ScopedNullDisplay(NullDisplay display) : m_previous(std::exchange(Current(), std::move(display))) {}
 
 ScopedNullDisplay::~ScopedNullDisplay()
 {
-    Current() = std::move(previous_);
+    Current() = std::move(m_previous);
 }
 
 const NullAdapter* FindNullAdapter(UINT adapter)

@@ -69,7 +69,7 @@ public:
     ScopedNullDisplay& operator=(const ScopedNullDisplay&) = delete;
 
 private:
-    NullDisplay previous_;
+    NullDisplay m_previous;
 };
 
 // The adapter, or null when the index is outside the display's list.

@@ -25,51 +25,60 @@ NullVertexDeclaration* NullVertexDeclaration::From(IDirect3DVertexDeclaration9* 
 
 HRESULT NullVertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count)
 {
-    if (!count)
+    if (!count) {
         return D3DERR_INVALIDCALL;
-    *count = static_cast<UINT>(elements_.size());
-    if (elements)
-        std::copy(elements_.begin(), elements_.end(), elements);
+    }
+    *count = static_cast<UINT>(m_elements.size());
+    if (elements) {
+        std::copy(m_elements.begin(), m_elements.end(), elements);
+    }
     return D3D_OK;
 }
 
 bool CopyDeclaration(const D3DVERTEXELEMENT9* elements, std::vector<D3DVERTEXELEMENT9>* copy)
 {
-    if (!elements)
+    if (!elements) {
         return false;
+    }
     copy->clear();
     for (UINT i = 0; i < MAXD3DDECLLENGTH; ++i) {
         copy->push_back(elements[i]);
-        if (IsEnd(elements[i]))
+        if (IsEnd(elements[i])) {
             return true;
-        if (elements[i].Type >= D3DDECLTYPE_UNUSED)
+        }
+        if (elements[i].Type >= D3DDECLTYPE_UNUSED) {
             return false;
+        }
     }
     return false;
 }
 
 bool CopyShaderTokens(const DWORD* tokens, DWORD kind, std::vector<DWORD>* copy)
 {
-    if (!tokens || tokens[0] >> 16 != kind)
+    if (!tokens || tokens[0] >> 16 != kind) {
         return false;
+    }
     copy->clear();
     for (std::size_t i = 0; i < kMostShaderTokens; ++i) {
         copy->push_back(tokens[i]);
-        if (tokens[i] == kEndToken)
+        if (tokens[i] == kEndToken) {
             return true;
+        }
     }
     return false;
 }
 
 template <class Interface> HRESULT NullShader<Interface>::GetFunction(void* data, UINT* sizeInBytes)
 {
-    if (!sizeInBytes)
+    if (!sizeInBytes) {
         return D3DERR_INVALIDCALL;
-    const UINT bytes = static_cast<UINT>(tokens_.size() * sizeof(DWORD));
+    }
+    const UINT bytes = static_cast<UINT>(m_tokens.size() * sizeof(DWORD));
     if (data) {
-        if (*sizeInBytes < bytes)
+        if (*sizeInBytes < bytes) {
             return D3DERR_INVALIDCALL;
-        std::memcpy(data, tokens_.data(), bytes);
+        }
+        std::memcpy(data, m_tokens.data(), bytes);
     }
     *sizeInBytes = bytes;
     return D3D_OK;

@@ -9,15 +9,15 @@ namespace d3d9 {
 // A vertex declaration keeps a copy of its elements, the terminating element included.
 class NullVertexDeclaration final : public RefCounted<IDirect3DVertexDeclaration9> {
 public:
-    explicit NullVertexDeclaration(std::vector<D3DVERTEXELEMENT9> elements) : elements_(std::move(elements)) {}
+    explicit NullVertexDeclaration(std::vector<D3DVERTEXELEMENT9> elements) : m_elements(std::move(elements)) {}
 
     static NullVertexDeclaration* From(IDirect3DVertexDeclaration9* declaration);
 
     HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
-    const std::vector<D3DVERTEXELEMENT9>& Elements() const { return elements_; }
+    const std::vector<D3DVERTEXELEMENT9>& Elements() const { return m_elements; }
 
 private:
-    std::vector<D3DVERTEXELEMENT9> elements_;
+    std::vector<D3DVERTEXELEMENT9> m_elements;
 };
 
 // Elements up to and including the terminating one; false when there is none within the platform's
@@ -35,15 +35,15 @@ constexpr DWORD kPixelShaderKind = 0xFFFF;
 // A shader keeps a copy of its tokens.
 template <class Interface> class NullShader final : public RefCounted<Interface> {
 public:
-    explicit NullShader(std::vector<DWORD> tokens) : tokens_(std::move(tokens)) {}
+    explicit NullShader(std::vector<DWORD> tokens) : m_tokens(std::move(tokens)) {}
 
     static NullShader* From(Interface* shader) { return dynamic_cast<NullShader*>(shader); }
 
     HRESULT GetFunction(void* data, UINT* sizeInBytes) override;
-    const std::vector<DWORD>& Tokens() const { return tokens_; }
+    const std::vector<DWORD>& Tokens() const { return m_tokens; }
 
 private:
-    std::vector<DWORD> tokens_;
+    std::vector<DWORD> m_tokens;
 };
 
 using NullVertexShader = NullShader<IDirect3DVertexShader9>;

@@ -29,10 +29,12 @@ SurfaceShape DepthStencilShape(UINT width, UINT height, D3DFORMAT format, D3DMUL
 
 bool RectFits(const RECT& rect, UINT width, UINT height, const FormatLayout& layout)
 {
-    if (rect.left < 0 || rect.top < 0 || rect.left >= rect.right || rect.top >= rect.bottom)
+    if (rect.left < 0 || rect.top < 0 || rect.left >= rect.right || rect.top >= rect.bottom) {
         return false;
-    if (static_cast<UINT>(rect.right) > width || static_cast<UINT>(rect.bottom) > height)
+    }
+    if (static_cast<UINT>(rect.right) > width || static_cast<UINT>(rect.bottom) > height) {
         return false;
+    }
     const LONG side = static_cast<LONG>(layout.blockSide);
     return rect.left % side == 0 && rect.top % side == 0;
 }
@@ -51,13 +53,13 @@ NullSurface::NullSurface(const SurfaceShape& shape, const FormatLayout& layout, 
 
 NullSurface::NullSurface(const SurfaceShape& shape, const FormatLayout& layout, std::shared_ptr<DeviceLedger> ledger,
                          IUnknown* owner, bool counted)
-    : shape_(shape),
-      layout_(layout),
-      pitch_(LayoutPitch(layout, shape.width)),
-      rows_(LayoutRows(layout, shape.height)),
-      bytes_(static_cast<std::size_t>(pitch_) * rows_),
-      entry_(std::move(ledger), counted),
-      owner_(owner)
+    : m_shape(shape),
+      m_layout(layout),
+      m_pitch(LayoutPitch(layout, shape.width)),
+      m_rows(LayoutRows(layout, shape.height)),
+      m_bytes(static_cast<std::size_t>(m_pitch) * m_rows),
+      m_entry(std::move(ledger), counted),
+      m_owner(owner)
 {
 }
 
@@ -68,30 +70,33 @@ NullSurface* NullSurface::From(IDirect3DSurface9* surface)
 
 ULONG NullSurface::AddRef()
 {
-    return owner_ ? owner_->AddRef() : ++references_;
+    return m_owner ? m_owner->AddRef() : ++m_references;
 }
 
 ULONG NullSurface::Release()
 {
-    if (owner_)
-        return owner_->Release();
-    const ULONG left = --references_;
-    if (left == 0)
+    if (m_owner) {
+        return m_owner->Release();
+    }
+    const ULONG left = --m_references;
+    if (left == 0) {
         delete this;
+    }
     return left;
 }
 
 void NullSurface::Describe(D3DSURFACE_DESC* desc, D3DRESOURCETYPE type) const
 {
     *desc = D3DSURFACE_DESC{
-        shape_.format, type,         shape_.usage, shape_.pool, shape_.multiSample, shape_.multiSampleQuality,
-        shape_.width,  shape_.height};
+        m_shape.format, type,          m_shape.usage, m_shape.pool, m_shape.multiSample, m_shape.multiSampleQuality,
+        m_shape.width,  m_shape.height};
 }
 
 HRESULT NullSurface::GetDesc(D3DSURFACE_DESC* desc)
 {
-    if (!desc)
+    if (!desc) {
         return D3DERR_INVALIDCALL;
+    }
     Describe(desc, D3DRTYPE_SURFACE);
     return D3D_OK;
 }
@@ -100,48 +105,55 @@ HRESULT NullSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD fl
 {
     const RECT shown = rect ? *rect : RECT{0, 0, 0, 0};
     const HRESULT failure =
-        entry_.Ledger().Enter("IDirect3DSurface9::LockRect",
-                              {CallArgument(this), flags, rect != nullptr, static_cast<std::uint64_t>(shown.left),
-                               static_cast<std::uint64_t>(shown.top), static_cast<std::uint64_t>(shown.right),
-                               static_cast<std::uint64_t>(shown.bottom)});
-    if (FAILED(failure))
+        m_entry.Ledger().Enter("IDirect3DSurface9::LockRect",
+                               {CallArgument(this), flags, rect != nullptr, static_cast<std::uint64_t>(shown.left),
+                                static_cast<std::uint64_t>(shown.top), static_cast<std::uint64_t>(shown.right),
+                                static_cast<std::uint64_t>(shown.bottom)});
+    if (FAILED(failure)) {
         return failure;
+    }
     return Lock(locked, rect, flags);
 }
 
 HRESULT NullSurface::UnlockRect()
 {
-    const HRESULT failure = entry_.Ledger().Enter("IDirect3DSurface9::UnlockRect", {CallArgument(this)});
-    if (FAILED(failure))
+    const HRESULT failure = m_entry.Ledger().Enter("IDirect3DSurface9::UnlockRect", {CallArgument(this)});
+    if (FAILED(failure)) {
         return failure;
+    }
     return Unlock();
 }
 
 HRESULT NullSurface::Lock(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
-    if (!locked || locked_ || !shape_.lockable)
+    if (!locked || m_locked || !m_shape.lockable) {
         return D3DERR_INVALIDCALL;
-    if ((flags & D3DLOCK_DISCARD) && !(shape_.usage & D3DUSAGE_DYNAMIC))
+    }
+    if ((flags & D3DLOCK_DISCARD) && !(m_shape.usage & D3DUSAGE_DYNAMIC)) {
         return D3DERR_INVALIDCALL;
-    const RECT whole{0, 0, static_cast<LONG>(shape_.width), static_cast<LONG>(shape_.height)};
+    }
+    const RECT whole{0, 0, static_cast<LONG>(m_shape.width), static_cast<LONG>(m_shape.height)};
     const RECT area = rect ? *rect : whole;
-    if (!RectFits(area, shape_.width, shape_.height, layout_))
+    if (!RectFits(area, m_shape.width, m_shape.height, m_layout)) {
         return D3DERR_INVALIDCALL;
-    if (flags & D3DLOCK_DISCARD)
-        std::fill(bytes_.begin(), bytes_.end(), kDiscardedByte);
-    const std::size_t offset = static_cast<std::size_t>(area.top / layout_.blockSide) * pitch_ +
-                               static_cast<std::size_t>(area.left / layout_.blockSide) * layout_.blockBytes;
-    locked->Pitch = static_cast<INT>(pitch_);
-    locked->pBits = bytes_.data() + offset;
-    locked_ = true;
+    }
+    if (flags & D3DLOCK_DISCARD) {
+        std::fill(m_bytes.begin(), m_bytes.end(), kDiscardedByte);
+    }
+    const std::size_t offset = static_cast<std::size_t>(area.top / m_layout.blockSide) * m_pitch +
+                               static_cast<std::size_t>(area.left / m_layout.blockSide) * m_layout.blockBytes;
+    locked->Pitch = static_cast<INT>(m_pitch);
+    locked->pBits = m_bytes.data() + offset;
+    m_locked = true;
     return D3D_OK;
 }
 
 HRESULT NullSurface::Unlock()
 {
-    if (!locked_)
+    if (!m_locked) {
         return D3DERR_INVALIDCALL;
-    locked_ = false;
+    }
+    m_locked = false;
     return D3D_OK;
 }
 

@@ -57,29 +57,29 @@ public:
     HRESULT Unlock();
     void Describe(D3DSURFACE_DESC* desc, D3DRESOURCETYPE type) const;
 
-    const SurfaceShape& Shape() const { return shape_; }
-    const FormatLayout& Layout() const { return layout_; }
-    UINT Pitch() const { return pitch_; }
-    UINT Rows() const { return rows_; }
-    BYTE* Bits() { return bytes_.data(); }
-    const BYTE* Bits() const { return bytes_.data(); }
-    bool Locked() const { return locked_; }
+    const SurfaceShape& Shape() const { return m_shape; }
+    const FormatLayout& Layout() const { return m_layout; }
+    UINT Pitch() const { return m_pitch; }
+    UINT Rows() const { return m_rows; }
+    BYTE* Bits() { return m_bytes.data(); }
+    const BYTE* Bits() const { return m_bytes.data(); }
+    bool Locked() const { return m_locked; }
     // References of a surface of its own; an owned surface answers its owner's through AddRef.
-    ULONG References() const { return references_; }
+    ULONG References() const { return m_references; }
 
 private:
     NullSurface(const SurfaceShape& shape, const FormatLayout& layout, std::shared_ptr<DeviceLedger> ledger,
                 IUnknown* owner, bool counted);
 
-    SurfaceShape shape_;
-    FormatLayout layout_;
-    UINT pitch_;
-    UINT rows_;
-    std::vector<BYTE> bytes_;
-    DefaultPoolEntry entry_;
-    IUnknown* owner_;
-    ULONG references_ = 1;
-    bool locked_ = false;
+    SurfaceShape m_shape;
+    FormatLayout m_layout;
+    UINT m_pitch;
+    UINT m_rows;
+    std::vector<BYTE> m_bytes;
+    DefaultPoolEntry m_entry;
+    IUnknown* m_owner;
+    ULONG m_references = 1;
+    bool m_locked = false;
 };
 
 }  // namespace d3d9

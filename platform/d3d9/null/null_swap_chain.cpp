@@ -29,9 +29,9 @@ SurfaceShape BackBufferShape(const D3DPRESENT_PARAMETERS& parameters)
 
 NullSwapChain::NullSwapChain(const D3DPRESENT_PARAMETERS& parameters, std::shared_ptr<DeviceLedger> ledger,
                              bool additional)
-    : parameters_(parameters),
-      entry_(ledger, additional),
-      backBuffer_(BackBufferShape(parameters), BackBufferLayout(parameters.BackBufferFormat), ledger, this)
+    : m_parameters(parameters),
+      m_entry(ledger, additional),
+      m_backBuffer(BackBufferShape(parameters), BackBufferLayout(parameters.BackBufferFormat), ledger, this)
 {
 }
 
@@ -42,35 +42,39 @@ NullSwapChain* NullSwapChain::From(IDirect3DSwapChain9* swapChain)
 
 HRESULT NullSwapChain::Show()
 {
-    if (entry_.Ledger().state != CooperativeState::Working)
+    if (m_entry.Ledger().state != CooperativeState::Working) {
         return D3DERR_DEVICELOST;
-    ++presents_;
+    }
+    ++m_presents;
     return D3D_OK;
 }
 
 HRESULT NullSwapChain::Present(const RECT*, const RECT*, HWND destWindow, const RGNDATA*, DWORD flags)
 {
     const HRESULT failure =
-        entry_.Ledger().Enter("IDirect3DSwapChain9::Present", {CallArgument(this), CallArgument(destWindow), flags});
-    if (FAILED(failure))
+        m_entry.Ledger().Enter("IDirect3DSwapChain9::Present", {CallArgument(this), CallArgument(destWindow), flags});
+    if (FAILED(failure)) {
         return failure;
+    }
     return Show();
 }
 
 HRESULT NullSwapChain::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface)
 {
-    if (!surface || backBuffer != 0 || type != D3DBACKBUFFER_TYPE_MONO)
+    if (!surface || backBuffer != 0 || type != D3DBACKBUFFER_TYPE_MONO) {
         return D3DERR_INVALIDCALL;
-    backBuffer_.AddRef();
-    *surface = &backBuffer_;
+    }
+    m_backBuffer.AddRef();
+    *surface = &m_backBuffer;
     return D3D_OK;
 }
 
 HRESULT NullSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* parameters)
 {
-    if (!parameters)
+    if (!parameters) {
         return D3DERR_INVALIDCALL;
-    *parameters = parameters_;
+    }
+    *parameters = m_parameters;
     return D3D_OK;
 }
 

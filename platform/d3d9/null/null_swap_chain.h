@@ -19,17 +19,17 @@ public:
     HRESULT GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
     HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) override;
 
-    NullSurface* BackBuffer() { return &backBuffer_; }
-    const D3DPRESENT_PARAMETERS& Parameters() const { return parameters_; }
-    unsigned PresentCount() const { return presents_; }
+    NullSurface* BackBuffer() { return &m_backBuffer; }
+    const D3DPRESENT_PARAMETERS& Parameters() const { return m_parameters; }
+    unsigned PresentCount() const { return m_presents; }
     // What a present answers in the device's cooperative state; counts the presents that succeed.
     HRESULT Show();
 
 private:
-    D3DPRESENT_PARAMETERS parameters_;
-    DefaultPoolEntry entry_;
-    NullSurface backBuffer_;
-    unsigned presents_ = 0;
+    D3DPRESENT_PARAMETERS m_parameters;
+    DefaultPoolEntry m_entry;
+    NullSurface m_backBuffer;
+    unsigned m_presents = 0;
 };
 
 // The back-buffer surface a swap chain of these parameters has.

@@ -10,8 +10,9 @@ constexpr UINT kCubeFaces = 6;
 
 HRESULT HandOut(NullSurface* surface, IDirect3DSurface9** out)
 {
-    if (!surface || !out)
+    if (!surface || !out) {
         return D3DERR_INVALIDCALL;
+    }
     surface->AddRef();
     *out = surface;
     return D3D_OK;
@@ -19,8 +20,9 @@ HRESULT HandOut(NullSurface* surface, IDirect3DSurface9** out)
 
 HRESULT DescribeLevel(NullSurface* surface, D3DSURFACE_DESC* desc)
 {
-    if (!surface || !desc)
+    if (!surface || !desc) {
         return D3DERR_INVALIDCALL;
+    }
     surface->Describe(desc, D3DRTYPE_SURFACE);
     return D3D_OK;
 }
@@ -40,35 +42,37 @@ HRESULT UnlockLevel(NullSurface* surface)
 UINT FullChainLength(UINT width, UINT height)
 {
     UINT levels = 1;
-    for (UINT side = std::max(width, height); side > 1; side >>= 1)
+    for (UINT side = std::max(width, height); side > 1; side >>= 1) {
         ++levels;
+    }
     return levels;
 }
 
 MipChain::MipChain(const SurfaceShape& top, const FormatLayout& layout, UINT levels, UINT faces,
                    const std::shared_ptr<DeviceLedger>& ledger, IUnknown* owner)
-    : levels_(levels), faces_(faces)
+    : m_levels(levels), m_faces(faces)
 {
     for (UINT face = 0; face < faces; ++face) {
         for (UINT level = 0; level < levels; ++level) {
             SurfaceShape shape = top;
             shape.width = std::max(1u, top.width >> level);
             shape.height = std::max(1u, top.height >> level);
-            surfaces_.push_back(std::make_unique<NullSurface>(shape, layout, ledger, owner));
+            m_surfaces.push_back(std::make_unique<NullSurface>(shape, layout, ledger, owner));
         }
     }
 }
 
 NullSurface* MipChain::Find(UINT face, UINT level) const
 {
-    if (face >= faces_ || level >= levels_)
+    if (face >= m_faces || level >= m_levels) {
         return nullptr;
-    return surfaces_[static_cast<std::size_t>(face) * levels_ + level].get();
+    }
+    return m_surfaces[static_cast<std::size_t>(face) * m_levels + level].get();
 }
 
 NullTexture::NullTexture(const SurfaceShape& top, const FormatLayout& layout, UINT levels,
                          std::shared_ptr<DeviceLedger> ledger)
-    : entry_(ledger, top.pool == D3DPOOL_DEFAULT), chain_(top, layout, levels, 1, ledger, this)
+    : m_entry(ledger, top.pool == D3DPOOL_DEFAULT), m_chain(top, layout, levels, 1, ledger, this)
 {
 }
 
@@ -84,32 +88,35 @@ HRESULT NullTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 
 HRESULT NullTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface)
 {
-    const HRESULT failure = entry_.Ledger().Enter("IDirect3DTexture9::GetSurfaceLevel", {CallArgument(this), level});
-    if (FAILED(failure))
+    const HRESULT failure = m_entry.Ledger().Enter("IDirect3DTexture9::GetSurfaceLevel", {CallArgument(this), level});
+    if (FAILED(failure)) {
         return failure;
+    }
     return HandOut(Level(level), surface);
 }
 
 HRESULT NullTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
     const HRESULT failure =
-        entry_.Ledger().Enter("IDirect3DTexture9::LockRect", {CallArgument(this), level, flags, rect != nullptr});
-    if (FAILED(failure))
+        m_entry.Ledger().Enter("IDirect3DTexture9::LockRect", {CallArgument(this), level, flags, rect != nullptr});
+    if (FAILED(failure)) {
         return failure;
+    }
     return LockLevel(Level(level), locked, rect, flags);
 }
 
 HRESULT NullTexture::UnlockRect(UINT level)
 {
-    const HRESULT failure = entry_.Ledger().Enter("IDirect3DTexture9::UnlockRect", {CallArgument(this), level});
-    if (FAILED(failure))
+    const HRESULT failure = m_entry.Ledger().Enter("IDirect3DTexture9::UnlockRect", {CallArgument(this), level});
+    if (FAILED(failure)) {
         return failure;
+    }
     return UnlockLevel(Level(level));
 }
 
 NullCubeTexture::NullCubeTexture(const SurfaceShape& top, const FormatLayout& layout, UINT levels,
                                  std::shared_ptr<DeviceLedger> ledger)
-    : entry_(ledger, top.pool == D3DPOOL_DEFAULT), chain_(top, layout, levels, kCubeFaces, ledger, this)
+    : m_entry(ledger, top.pool == D3DPOOL_DEFAULT), m_chain(top, layout, levels, kCubeFaces, ledger, this)
 {
 }
 
@@ -126,28 +133,31 @@ HRESULT NullCubeTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 HRESULT NullCubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface)
 {
     const HRESULT failure =
-        entry_.Ledger().Enter("IDirect3DCubeTexture9::GetCubeMapSurface", {CallArgument(this), face, level});
-    if (FAILED(failure))
+        m_entry.Ledger().Enter("IDirect3DCubeTexture9::GetCubeMapSurface", {CallArgument(this), face, level});
+    if (FAILED(failure)) {
         return failure;
+    }
     return HandOut(Face(face, level), surface);
 }
 
 HRESULT NullCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
                                   DWORD flags)
 {
-    const HRESULT failure = entry_.Ledger().Enter("IDirect3DCubeTexture9::LockRect",
-                                                  {CallArgument(this), face, level, flags, rect != nullptr});
-    if (FAILED(failure))
+    const HRESULT failure = m_entry.Ledger().Enter("IDirect3DCubeTexture9::LockRect",
+                                                   {CallArgument(this), face, level, flags, rect != nullptr});
+    if (FAILED(failure)) {
         return failure;
+    }
     return LockLevel(Face(face, level), locked, rect, flags);
 }
 
 HRESULT NullCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, UINT level)
 {
     const HRESULT failure =
-        entry_.Ledger().Enter("IDirect3DCubeTexture9::UnlockRect", {CallArgument(this), face, level});
-    if (FAILED(failure))
+        m_entry.Ledger().Enter("IDirect3DCubeTexture9::UnlockRect", {CallArgument(this), face, level});
+    if (FAILED(failure)) {
         return failure;
+    }
     return UnlockLevel(Face(face, level));
 }
 

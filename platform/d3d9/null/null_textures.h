@@ -14,14 +14,14 @@ public:
     MipChain(const SurfaceShape& top, const FormatLayout& layout, UINT levels, UINT faces,
              const std::shared_ptr<DeviceLedger>& ledger, IUnknown* owner);
 
-    UINT Levels() const { return levels_; }
+    UINT Levels() const { return m_levels; }
     // Null when the face or level is outside the chain.
     NullSurface* Find(UINT face, UINT level) const;
 
 private:
-    UINT levels_;
-    UINT faces_;
-    std::vector<std::unique_ptr<NullSurface>> surfaces_;
+    UINT m_levels;
+    UINT m_faces;
+    std::vector<std::unique_ptr<NullSurface>> m_surfaces;
 };
 
 class NullTexture final : public RefCounted<IDirect3DTexture9> {
@@ -32,17 +32,17 @@ public:
     static NullTexture* From(IDirect3DBaseTexture9* texture);
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
-    DWORD GetLevelCount() override { return chain_.Levels(); }
+    DWORD GetLevelCount() override { return m_chain.Levels(); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
 
-    NullSurface* Level(UINT level) const { return chain_.Find(0, level); }
+    NullSurface* Level(UINT level) const { return m_chain.Find(0, level); }
 
 private:
-    DefaultPoolEntry entry_;
-    MipChain chain_;
+    DefaultPoolEntry m_entry;
+    MipChain m_chain;
 };
 
 class NullCubeTexture final : public RefCounted<IDirect3DCubeTexture9> {
@@ -53,17 +53,17 @@ public:
     static NullCubeTexture* From(IDirect3DBaseTexture9* texture);
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-    DWORD GetLevelCount() override { return chain_.Levels(); }
+    DWORD GetLevelCount() override { return m_chain.Levels(); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override;
     HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
 
-    NullSurface* Face(D3DCUBEMAP_FACES face, UINT level) const { return chain_.Find(face, level); }
+    NullSurface* Face(D3DCUBEMAP_FACES face, UINT level) const { return m_chain.Find(face, level); }
 
 private:
-    DefaultPoolEntry entry_;
-    MipChain chain_;
+    DefaultPoolEntry m_entry;
+    MipChain m_chain;
 };
 
 }  // namespace d3d9

@@ -14,12 +14,15 @@ constexpr UINT kMostBackBuffers = 3;
 void FillWindowedSize(const NullAdapter& adapter, HWND window, D3DPRESENT_PARAMETERS* parameters)
 {
     RECT client{0, 0, static_cast<LONG>(adapter.desktopMode.Width), static_cast<LONG>(adapter.desktopMode.Height)};
-    if (window)
+    if (window) {
         GetClientRect(window, &client);
-    if (parameters->BackBufferWidth == 0)
+    }
+    if (parameters->BackBufferWidth == 0) {
         parameters->BackBufferWidth = std::max<LONG>(1, client.right - client.left);
-    if (parameters->BackBufferHeight == 0)
+    }
+    if (parameters->BackBufferHeight == 0) {
         parameters->BackBufferHeight = std::max<LONG>(1, client.bottom - client.top);
+    }
 }
 
 // A full-screen back buffer needs a listed mode of its size whose display format takes that back-buffer
@@ -36,8 +39,9 @@ bool ListsMode(const NullAdapter& adapter, const D3DPRESENT_PARAMETERS& paramete
 
 bool MultiSampleFits(const NullAdapter& adapter, const D3DPRESENT_PARAMETERS& parameters)
 {
-    if (parameters.MultiSampleType == D3DMULTISAMPLE_NONE)
+    if (parameters.MultiSampleType == D3DMULTISAMPLE_NONE) {
         return true;
+    }
     DWORD levels = 0;
     return SUCCEEDED(CheckMultiSample(adapter, parameters.MultiSampleType, &levels)) &&
            parameters.MultiSampleQuality < levels && parameters.SwapEffect == D3DSWAPEFFECT_DISCARD;
@@ -47,28 +51,34 @@ bool MultiSampleFits(const NullAdapter& adapter, const D3DPRESENT_PARAMETERS& pa
 
 HRESULT CompletePresentParameters(const NullAdapter& adapter, HWND focusWindow, D3DPRESENT_PARAMETERS* parameters)
 {
-    if (!parameters)
+    if (!parameters) {
         return D3DERR_INVALIDCALL;
+    }
     D3DPRESENT_PARAMETERS completed = *parameters;
     if (completed.SwapEffect < D3DSWAPEFFECT_DISCARD || completed.SwapEffect > D3DSWAPEFFECT_COPY) {
         return D3DERR_INVALIDCALL;
     }
-    if (completed.BackBufferCount == 0)
+    if (completed.BackBufferCount == 0) {
         completed.BackBufferCount = 1;
-    if (completed.BackBufferCount > kMostBackBuffers)
+    }
+    if (completed.BackBufferCount > kMostBackBuffers) {
         return D3DERR_INVALIDCALL;
+    }
     if (completed.Windowed) {
         const D3DFORMAT desktop = adapter.desktopMode.Format;
-        if (completed.BackBufferFormat == D3DFMT_UNKNOWN)
+        if (completed.BackBufferFormat == D3DFMT_UNKNOWN) {
             completed.BackBufferFormat = desktop;
-        if (FAILED(CheckBackBufferFormat(adapter, desktop, completed.BackBufferFormat)))
+        }
+        if (FAILED(CheckBackBufferFormat(adapter, desktop, completed.BackBufferFormat))) {
             return D3DERR_INVALIDCALL;
+        }
         FillWindowedSize(adapter, completed.hDeviceWindow ? completed.hDeviceWindow : focusWindow, &completed);
     } else if (!ListsMode(adapter, completed)) {
         return D3DERR_INVALIDCALL;
     }
-    if (!MultiSampleFits(adapter, completed))
+    if (!MultiSampleFits(adapter, completed)) {
         return D3DERR_INVALIDCALL;
+    }
     if (completed.EnableAutoDepthStencil &&
         FAILED(CheckDepthStencilFormatMatch(adapter, adapter.desktopMode.Format, completed.BackBufferFormat,
                                             completed.AutoDepthStencilFormat))) {

@@ -9,22 +9,23 @@ namespace d3d9 {
 // Implements the reference count of one interface; the last Release deletes the object.
 template <class Interface> class RefCounted : public Interface {
 public:
-    ULONG AddRef() override { return ++references_; }
+    ULONG AddRef() override { return ++m_references; }
     ULONG Release() override
     {
-        const ULONG left = --references_;
-        if (left == 0)
+        const ULONG left = --m_references;
+        if (left == 0) {
             delete this;
+        }
         return left;
     }
-    ULONG References() const { return references_; }
+    ULONG References() const { return m_references; }
 
 protected:
     RefCounted() = default;
     virtual ~RefCounted() = default;
 
 private:
-    ULONG references_ = 1;
+    ULONG m_references = 1;
 };
 
 // One counted reference held by the device (its bindings) or by a test.
@@ -32,38 +33,40 @@ template <class T> class Ref {
 public:
     Ref() = default;
     // Adds a reference of its own.
-    explicit Ref(T* object) : object_(object)
+    explicit Ref(T* object) : m_object(object)
     {
-        if (object_)
-            object_->AddRef();
+        if (m_object) {
+            m_object->AddRef();
+        }
     }
-    Ref(const Ref& other) : Ref(other.object_) {}
-    Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    Ref(const Ref& other) : Ref(other.m_object) {}
+    Ref(Ref&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
     Ref& operator=(Ref other) noexcept
     {
-        std::swap(object_, other.object_);
+        std::swap(m_object, other.m_object);
         return *this;
     }
     ~Ref()
     {
-        if (object_)
-            object_->Release();
+        if (m_object) {
+            m_object->Release();
+        }
     }
 
     // Takes over a reference the caller already owns (a creating call's).
     static Ref Adopt(T* object)
     {
         Ref ref;
-        ref.object_ = object;
+        ref.m_object = object;
         return ref;
     }
 
-    T* Get() const { return object_; }
-    T* operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
+    T* Get() const { return m_object; }
+    T* operator->() const { return m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
 
 private:
-    T* object_ = nullptr;
+    T* m_object = nullptr;
 };
 
 }  // namespace d3d9

@@ -51,8 +51,9 @@ void FillPixels(NullSurface* dest, const RECT& rect, const BYTE* pixel, std::siz
 {
     for (LONG y = rect.top; y < rect.bottom; ++y) {
         BYTE* row = PixelAt(dest, rect.left, y);
-        for (LONG x = rect.left; x < rect.right; ++x, row += pixelBytes)
+        for (LONG x = rect.left; x < rect.right; ++x, row += pixelBytes) {
             std::memcpy(row, pixel, pixelBytes);
+        }
     }
 }
 

@@ -51,7 +51,7 @@ TEST_F(NullDeviceTest, DiscardDropsTheOldContentsAndNoOverwriteKeepsThem)
     EXPECT_EQ(Read(buffer.Get(), 0, 3), "new");
     EXPECT_NE(Read(buffer.Get(), 4, 5), "added");
 
-    const std::vector<RecordedCall> locks = null_->Calls().Named("IDirect3DVertexBuffer9::Lock");
+    const std::vector<RecordedCall> locks = m_null->Calls().Named("IDirect3DVertexBuffer9::Lock");
     ASSERT_GE(locks.size(), 3u);
     EXPECT_EQ(locks[0].arguments[3], 0x2800u);
     EXPECT_EQ(locks[1].arguments[3], 0x1800u);
@@ -80,9 +80,9 @@ TEST_F(NullDeviceTest, IndexBuffersKeepTheirFormatAndBytes)
 {
     Open();
     IDirect3DIndexBuffer9* raw = nullptr;
-    EXPECT_EQ(device_->CreateIndexBuffer(8, D3DUSAGE_WRITEONLY, D3DFMT_D16, D3DPOOL_MANAGED, &raw, nullptr),
+    EXPECT_EQ(m_device->CreateIndexBuffer(8, D3DUSAGE_WRITEONLY, D3DFMT_D16, D3DPOOL_MANAGED, &raw, nullptr),
               D3DERR_INVALIDCALL);
-    ASSERT_EQ(device_->CreateIndexBuffer(8, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &raw, nullptr),
+    ASSERT_EQ(m_device->CreateIndexBuffer(8, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &raw, nullptr),
               D3D_OK);
     const Ref<IDirect3DIndexBuffer9> indices = Ref<IDirect3DIndexBuffer9>::Adopt(raw);
     void* data = nullptr;

@@ -20,12 +20,12 @@ TEST_F(NullDeviceTest, WindowedBackBufferTakesTheWindowClientSizeAndParametersAr
     RECT client{};
     ASSERT_TRUE(GetClientRect(window, &client));
 
-    direct3d_ = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+    m_direct3d = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
     D3DPRESENT_PARAMETERS parameters = WindowedParameters();
     parameters.hDeviceWindow = window;
     IDirect3DDevice9* device = nullptr;
     ASSERT_EQ(
-        direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
+        m_direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
         D3D_OK);
     EXPECT_EQ(parameters.BackBufferWidth, static_cast<UINT>(client.right));
     EXPECT_EQ(parameters.BackBufferHeight, static_cast<UINT>(client.bottom));
@@ -43,11 +43,11 @@ TEST_F(NullDeviceTest, WindowedBackBufferTakesTheWindowClientSizeAndParametersAr
 TEST_F(NullDeviceTest, WithoutAWindowTheBackBufferHasTheDesktopSize)
 {
     Open();
-    EXPECT_EQ(null_->PresentParameters().BackBufferWidth, 1024u);
-    EXPECT_EQ(null_->PresentParameters().BackBufferHeight, 768u);
-    ASSERT_NE(null_->AutoDepthStencil(), nullptr);
-    EXPECT_EQ(null_->AutoDepthStencil()->Shape().format, D3DFMT_D24S8);
-    EXPECT_EQ(null_->RenderState(D3DRS_ZENABLE), static_cast<DWORD>(D3DZB_TRUE));
+    EXPECT_EQ(m_null->PresentParameters().BackBufferWidth, 1024u);
+    EXPECT_EQ(m_null->PresentParameters().BackBufferHeight, 768u);
+    ASSERT_NE(m_null->AutoDepthStencil(), nullptr);
+    EXPECT_EQ(m_null->AutoDepthStencil()->Shape().format, D3DFMT_D24S8);
+    EXPECT_EQ(m_null->RenderState(D3DRS_ZENABLE), static_cast<DWORD>(D3DZB_TRUE));
 }
 
 struct CreationCase {
@@ -63,12 +63,14 @@ TEST_P(DeviceCreationTest, ChecksParametersAndBehaviourAgainstTheAdapter)
     D3DPRESENT_PARAMETERS parameters = WindowedParameters();
     DWORD behavior = D3DCREATE_HARDWARE_VERTEXPROCESSING;
     GetParam().change(&parameters, &behavior, &MutableNullDisplay().adapters[0]);
-    direct3d_ = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+    m_direct3d = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
     IDirect3DDevice9* device = nullptr;
-    EXPECT_EQ(direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, behavior, &parameters, &device), GetParam().expected);
+    EXPECT_EQ(m_direct3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, behavior, &parameters, &device),
+              GetParam().expected);
     EXPECT_EQ(device != nullptr, SUCCEEDED(GetParam().expected));
-    if (device)
+    if (device) {
         device->Release();
+    }
 }
 
 void FullScreen(D3DPRESENT_PARAMETERS* p, UINT width)
@@ -123,9 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
                      D3DERR_OUTOFVIDEOMEMORY}),
     [](const ::testing::TestParamInfo<CreationCase>& info) {
         std::string name = info.param.name;
-        for (char& c : name)
+        for (char& c : name) {
             if (c == ' ' || c == '-')
                 c = '_';
+        }
         return name;
     });
 

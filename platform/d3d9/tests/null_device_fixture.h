@@ -32,19 +32,19 @@ protected:
     void Open(D3DPRESENT_PARAMETERS parameters = WindowedParameters(),
               DWORD behavior = D3DCREATE_HARDWARE_VERTEXPROCESSING)
     {
-        direct3d_ = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
-        ASSERT_TRUE(direct3d_);
+        m_direct3d = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+        ASSERT_TRUE(m_direct3d);
         IDirect3DDevice9* device = nullptr;
-        ASSERT_EQ(direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, behavior, &parameters, &device), D3D_OK);
-        device_ = Ref<IDirect3DDevice9>::Adopt(device);
-        null_ = NullDevice::From(device);
-        ASSERT_NE(null_, nullptr);
+        ASSERT_EQ(m_direct3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, behavior, &parameters, &device), D3D_OK);
+        m_device = Ref<IDirect3DDevice9>::Adopt(device);
+        m_null = NullDevice::From(device);
+        ASSERT_NE(m_null, nullptr);
     }
 
     Ref<IDirect3DVertexBuffer9> MakeVertexBuffer(UINT length, DWORD usage, D3DPOOL pool)
     {
         IDirect3DVertexBuffer9* buffer = nullptr;
-        EXPECT_EQ(device_->CreateVertexBuffer(length, usage, 0, pool, &buffer, nullptr), D3D_OK);
+        EXPECT_EQ(m_device->CreateVertexBuffer(length, usage, 0, pool, &buffer, nullptr), D3D_OK);
         return Ref<IDirect3DVertexBuffer9>::Adopt(buffer);
     }
 
@@ -52,14 +52,14 @@ protected:
                                        D3DPOOL pool)
     {
         IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(device_->CreateTexture(width, height, levels, usage, format, pool, &texture, nullptr), D3D_OK);
+        EXPECT_EQ(m_device->CreateTexture(width, height, levels, usage, format, pool, &texture, nullptr), D3D_OK);
         return Ref<IDirect3DTexture9>::Adopt(texture);
     }
 
-    ScopedNullDisplay display_{DefaultNullDisplay()};
-    Ref<IDirect3D9> direct3d_;
-    Ref<IDirect3DDevice9> device_;
-    NullDevice* null_ = nullptr;
+    ScopedNullDisplay m_display{DefaultNullDisplay()};
+    Ref<IDirect3D9> m_direct3d;
+    Ref<IDirect3DDevice9> m_device;
+    NullDevice* m_null = nullptr;
 };
 
 }  // namespace d3d9::testing

@@ -20,36 +20,36 @@ protected:
         quirky.modes = {{640, 480, 60, D3DFMT_R5G6B5}, {640, 480, 85, D3DFMT_R5G6B5}, {1024, 768, 60, D3DFMT_X8R8G8B8}};
         quirky.caps.MaxTextureWidth = 1024;
         MutableNullDisplay().adapters = {software, quirky};
-        direct3d_ = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
-        ASSERT_TRUE(direct3d_);
+        m_direct3d = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+        ASSERT_TRUE(m_direct3d);
     }
 };
 
 TEST_F(ScriptedAdapterTest, AnswersAdaptersModesAndCapabilitiesFromTheDescription)
 {
-    EXPECT_EQ(direct3d_->GetAdapterCount(), 2u);
+    EXPECT_EQ(m_direct3d->GetAdapterCount(), 2u);
 
     D3DCAPS9 caps{};
-    EXPECT_EQ(direct3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3DERR_NOTAVAILABLE);
-    ASSERT_EQ(direct3d_->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(m_direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3DERR_NOTAVAILABLE);
+    ASSERT_EQ(m_direct3d->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3D_OK);
     EXPECT_EQ(caps.MaxTextureWidth, 1024u);
     EXPECT_EQ(caps.AdapterOrdinal, 1u);
-    EXPECT_EQ(direct3d_->GetDeviceCaps(2, D3DDEVTYPE_HAL, &caps), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_direct3d->GetDeviceCaps(2, D3DDEVTYPE_HAL, &caps), D3DERR_INVALIDCALL);
 
     D3DADAPTER_IDENTIFIER9 identifier{};
-    ASSERT_EQ(direct3d_->GetAdapterIdentifier(1, 0, &identifier), D3D_OK);
+    ASSERT_EQ(m_direct3d->GetAdapterIdentifier(1, 0, &identifier), D3D_OK);
     EXPECT_EQ(std::string(identifier.Description), "Quirky adapter");
     EXPECT_EQ(identifier.VendorId, 0x1002u);
     EXPECT_EQ(identifier.DeviceId, 0x5157u);
 
-    EXPECT_EQ(direct3d_->GetAdapterModeCount(1, D3DFMT_R5G6B5), 2u);
-    EXPECT_EQ(direct3d_->GetAdapterModeCount(1, D3DFMT_X8R8G8B8), 1u);
-    EXPECT_EQ(direct3d_->GetAdapterModeCount(1, D3DFMT_A2R10G10B10), 0u);
+    EXPECT_EQ(m_direct3d->GetAdapterModeCount(1, D3DFMT_R5G6B5), 2u);
+    EXPECT_EQ(m_direct3d->GetAdapterModeCount(1, D3DFMT_X8R8G8B8), 1u);
+    EXPECT_EQ(m_direct3d->GetAdapterModeCount(1, D3DFMT_A2R10G10B10), 0u);
     D3DDISPLAYMODE mode{};
-    ASSERT_EQ(direct3d_->EnumAdapterModes(1, D3DFMT_R5G6B5, 1, &mode), D3D_OK);
+    ASSERT_EQ(m_direct3d->EnumAdapterModes(1, D3DFMT_R5G6B5, 1, &mode), D3D_OK);
     EXPECT_EQ(mode.RefreshRate, 85u);
-    EXPECT_EQ(direct3d_->EnumAdapterModes(1, D3DFMT_R5G6B5, 2, &mode), D3DERR_INVALIDCALL);
-    ASSERT_EQ(direct3d_->GetAdapterDisplayMode(1, &mode), D3D_OK);
+    EXPECT_EQ(m_direct3d->EnumAdapterModes(1, D3DFMT_R5G6B5, 2, &mode), D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_direct3d->GetAdapterDisplayMode(1, &mode), D3D_OK);
     EXPECT_EQ(mode.Width, 800u);
     EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
 }
@@ -60,10 +60,10 @@ TEST_F(ScriptedAdapterTest, CannotCreateADeviceOnAnAdapterWithoutAHardwareDevice
     parameters.BackBufferFormat = D3DFMT_R5G6B5;
     IDirect3DDevice9* device = nullptr;
     EXPECT_EQ(
-        direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
+        m_direct3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
         D3DERR_NOTAVAILABLE);
     ASSERT_EQ(
-        direct3d_->CreateDevice(1, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
+        m_direct3d->CreateDevice(1, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
         D3D_OK);
     EXPECT_EQ(NullDevice::From(device)->Adapter(), 1u);
     device->Release();
@@ -81,9 +81,9 @@ class FormatCheckTest : public NullDeviceTest, public ::testing::WithParamInterf
 
 TEST_P(FormatCheckTest, AnswersFromTheAdapterFormatLists)
 {
-    direct3d_ = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+    m_direct3d = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
     const FormatCase& c = GetParam();
-    EXPECT_EQ(direct3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, c.adapterFormat, c.usage, c.type, c.format), c.expected);
+    EXPECT_EQ(m_direct3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, c.adapterFormat, c.usage, c.type, c.format), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,21 +100,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NullDeviceTest, AnswersBackBufferMultisampleAndDepthMatchChecks)
 {
-    direct3d_ = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
-    EXPECT_EQ(direct3d_->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, TRUE), D3D_OK);
-    EXPECT_EQ(direct3d_->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, TRUE), D3DERR_NOTAVAILABLE);
-
-    DWORD quality = 0;
-    EXPECT_EQ(direct3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
-                                                    D3DMULTISAMPLE_NONMASKABLE, &quality),
-              D3D_OK);
-    EXPECT_EQ(quality, 2u);
-    EXPECT_EQ(direct3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, 8, &quality),
+    m_direct3d = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+    EXPECT_EQ(m_direct3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, TRUE), D3D_OK);
+    EXPECT_EQ(m_direct3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, TRUE),
               D3DERR_NOTAVAILABLE);
 
-    EXPECT_EQ(direct3d_->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8),
+    DWORD quality = 0;
+    EXPECT_EQ(m_direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
+                                                     D3DMULTISAMPLE_NONMASKABLE, &quality),
               D3D_OK);
-    EXPECT_EQ(direct3d_->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D32),
+    EXPECT_EQ(quality, 2u);
+    EXPECT_EQ(m_direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, 8, &quality),
+              D3DERR_NOTAVAILABLE);
+
+    EXPECT_EQ(m_direct3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8),
+              D3D_OK);
+    EXPECT_EQ(m_direct3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D32),
               D3DERR_NOTAVAILABLE);
 }
 

@@ -87,22 +87,22 @@ TEST_F(NullDeviceTest, ALevelSurfaceKeepsItsTextureAlive)
 {
     Open();
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(device_->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr), D3D_OK);
+    ASSERT_EQ(m_device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr), D3D_OK);
     IDirect3DSurface9* level = nullptr;
     ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
     EXPECT_EQ(texture->Release(), 1u);
-    EXPECT_EQ(null_->DefaultPoolResources(), 1u);
+    EXPECT_EQ(m_null->DefaultPoolResources(), 1u);
     D3DSURFACE_DESC desc{};
     EXPECT_EQ(level->GetDesc(&desc), D3D_OK);
     EXPECT_EQ(level->Release(), 0u);
-    EXPECT_EQ(null_->DefaultPoolResources(), 0u);
+    EXPECT_EQ(m_null->DefaultPoolResources(), 0u);
 }
 
 TEST_F(NullDeviceTest, CubeFacesAreSeparateSurfaces)
 {
     Open();
     IDirect3DCubeTexture9* raw = nullptr;
-    ASSERT_EQ(device_->CreateCubeTexture(16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &raw, nullptr), D3D_OK);
+    ASSERT_EQ(m_device->CreateCubeTexture(16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &raw, nullptr), D3D_OK);
     const Ref<IDirect3DCubeTexture9> cube = Ref<IDirect3DCubeTexture9>::Adopt(raw);
     EXPECT_EQ(cube->GetLevelCount(), 5u);
     D3DLOCKED_RECT locked{};
@@ -137,10 +137,11 @@ TEST_P(TextureRequestTest, FollowsCapabilitiesFormatsAndPools)
     MutableNullDisplay().adapters[0].caps.TextureCaps |= r.textureCaps;
     Open();
     IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(device_->CreateTexture(r.width, r.height, r.levels, r.usage, r.format, r.pool, &texture, nullptr),
+    EXPECT_EQ(m_device->CreateTexture(r.width, r.height, r.levels, r.usage, r.format, r.pool, &texture, nullptr),
               r.expected);
-    if (!texture)
+    if (!texture) {
         return;
+    }
     EXPECT_EQ(texture->GetLevelCount(), r.levelCount);
     texture->Release();
 }

@@ -30,7 +30,7 @@ protected:
     }
 
     // Choosing gl installs the machine's adapter as the display; the scope puts the default back.
-    ScopedNullDisplay display_{DefaultNullDisplay()};
+    ScopedNullDisplay m_display{DefaultNullDisplay()};
 };
 
 // Whether gl can run depends on the machine (a display, or an off-screen OpenGL driver): either it

@@ -18,28 +18,29 @@ protected:
     {
         void* created = nullptr;
         ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &created, nullptr), DI_OK);
-        input = static_cast<IDirectInput8*>(created);
+        m_input = static_cast<IDirectInput8*>(created);
     }
     void TearDown() override
     {
-        for (IDirectInputDevice8* device : devices)
+        for (IDirectInputDevice8* device : m_devices) {
             device->Release();
-        EXPECT_EQ(input->Release(), 0u);
+        }
+        EXPECT_EQ(m_input->Release(), 0u);
     }
 
     IDirectInputDevice8* Open(const GUID& guid, const DIDATAFORMAT& format)
     {
         IDirectInputDevice8* device = nullptr;
-        EXPECT_EQ(input->CreateDevice(guid, &device, nullptr), DI_OK);
-        devices.push_back(device);
+        EXPECT_EQ(m_input->CreateDevice(guid, &device, nullptr), DI_OK);
+        m_devices.push_back(device);
         EXPECT_EQ(device->SetDataFormat(&format), DI_OK);
         EXPECT_EQ(device->Acquire(), DI_OK);
         return device;
     }
 
-    ScriptedDeviceSource source;
-    IDirectInput8* input = nullptr;
-    std::vector<IDirectInputDevice8*> devices;
+    ScriptedDeviceSource m_source;
+    IDirectInput8* m_input = nullptr;
+    std::vector<IDirectInputDevice8*> m_devices;
 };
 
 TEST(DirectInputCreate, OnlyTheVersionAndInterfaceItKnows)
@@ -55,11 +56,11 @@ TEST(DirectInputCreate, OnlyTheVersionAndInterfaceItKnows)
 TEST_F(Devices, OnlyTheSystemKeyboardAndMouseWithTheirOwnFormats)
 {
     IDirectInputDevice8* device = nullptr;
-    EXPECT_EQ(input->CreateDevice(IID_IDirectInput8A, &device, nullptr), DIERR_DEVICENOTREG);
+    EXPECT_EQ(m_input->CreateDevice(IID_IDirectInput8A, &device, nullptr), DIERR_DEVICENOTREG);
     EXPECT_EQ(device, nullptr);
 
-    ASSERT_EQ(input->CreateDevice(GUID_SysKeyboard, &device, nullptr), DI_OK);
-    devices.push_back(device);
+    ASSERT_EQ(m_input->CreateDevice(GUID_SysKeyboard, &device, nullptr), DI_OK);
+    m_devices.push_back(device);
     EXPECT_EQ(device->Acquire(), DIERR_INVALIDPARAM) << "no format yet";
     EXPECT_EQ(device->SetDataFormat(&c_dfDIMouse2), DIERR_INVALIDPARAM);
     EXPECT_EQ(device->SetDataFormat(&c_dfDIKeyboard), DI_OK);
@@ -73,8 +74,8 @@ TEST_F(Devices, OnlyTheSystemKeyboardAndMouseWithTheirOwnFormats)
 TEST_F(Devices, KeyboardReadsTheKeysByScanCodeWhileAcquired)
 {
     IDirectInputDevice8* keyboard = Open(GUID_SysKeyboard, c_dfDIKeyboard);
-    source.SetKey(DIK_ESCAPE, true);
-    source.SetKey(200, true);
+    m_source.SetKey(DIK_ESCAPE, true);
+    m_source.SetKey(200, true);
     BYTE keys[kKeyboardStateSize] = {};
     ASSERT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
     EXPECT_EQ(keys[DIK_ESCAPE], 0x80);
@@ -90,7 +91,7 @@ TEST_F(Devices, LostInputUnacquiresUntilAcquiredAgain)
 {
     IDirectInputDevice8* keyboard = Open(GUID_SysKeyboard, c_dfDIKeyboard);
     IDirectInputDevice8* mouse = Open(GUID_SysMouse, c_dfDIMouse2);
-    source.loseKeyboard = true;
+    m_source.loseKeyboard = true;
     BYTE keys[kKeyboardStateSize];
     EXPECT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DIERR_INPUTLOST);
     EXPECT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DIERR_NOTACQUIRED);
@@ -99,7 +100,7 @@ TEST_F(Devices, LostInputUnacquiresUntilAcquiredAgain)
 
     DIMOUSESTATE2 state;
     EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK) << "the mouse is a device of its own";
-    source.loseMouse = true;
+    m_source.loseMouse = true;
     EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DIERR_INPUTLOST);
     EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DIERR_NOTACQUIRED);
 }
@@ -107,9 +108,9 @@ TEST_F(Devices, LostInputUnacquiresUntilAcquiredAgain)
 TEST_F(Devices, MouseReportsMotionSinceTheLastRead)
 {
     IDirectInputDevice8* mouse = Open(GUID_SysMouse, c_dfDIMouse2);
-    source.Move(5, -3, 120);
-    source.Move(1, 1);
-    source.SetButton(1, true);
+    m_source.Move(5, -3, 120);
+    m_source.Move(1, 1);
+    m_source.SetButton(1, true);
     DIMOUSESTATE2 state{};
     ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
     EXPECT_EQ(state.lX, 6);
@@ -133,21 +134,25 @@ TEST(SdlTranslation, KeysGiveTheirScanCodesExtendedKeysWithTheHighBit)
     const Case cases[] = {{SDL_SCANCODE_ESCAPE, 1}, {SDL_SCANCODE_W, 17},         {SDL_SCANCODE_SPACE, 57},
                           {SDL_SCANCODE_F9, 67},    {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},
                           {SDL_SCANCODE_UP, 200},   {SDL_SCANCODE_DELETE, 211},   {SDL_SCANCODE_LGUI, 219}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         sdl[c.key] = 1;
+    }
     sdl[SDL_SCANCODE_F24] = 1;  // a key the PC keyboard does not have
     BYTE keys[kKeyboardStateSize];
     dinput::KeyboardStateFromSdl(sdl, SDL_NUM_SCANCODES, keys);
     int down = 0;
-    for (BYTE key : keys)
+    for (BYTE key : keys) {
         down += key == 0x80;
+    }
     EXPECT_EQ(down, static_cast<int>(std::size(cases)));
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(keys[c.code], 0x80) << c.code;
+    }
 
     dinput::KeyboardStateFromSdl(nullptr, 0, keys);
-    for (BYTE key : keys)
+    for (BYTE key : keys) {
         ASSERT_EQ(key, 0);
+    }
 }
 
 TEST(SdlTranslation, ButtonsInTheOrderLeftRightMiddleThenSideButtons)

@@ -11,18 +11,18 @@ namespace dinput::testing {
 
 class ScriptedDeviceSource : public DeviceSource {
 public:
-    ScriptedDeviceSource() : previous_(SetDeviceSource(this)) {}
-    ~ScriptedDeviceSource() override { SetDeviceSource(previous_); }
+    ScriptedDeviceSource() : m_previous(SetDeviceSource(this)) {}
+    ~ScriptedDeviceSource() override { SetDeviceSource(m_previous); }
     ScriptedDeviceSource(const ScriptedDeviceSource&) = delete;
     ScriptedDeviceSource& operator=(const ScriptedDeviceSource&) = delete;
 
-    void SetKey(int code, bool down) { keys_[code] = down ? 0x80 : 0; }
-    void SetButton(int button, bool down) { mouse_.rgbButtons[button] = down ? 0x80 : 0; }
+    void SetKey(int code, bool down) { m_keys[code] = down ? 0x80 : 0; }
+    void SetButton(int button, bool down) { m_mouse.rgbButtons[button] = down ? 0x80 : 0; }
     void Move(LONG x, LONG y, LONG wheel = 0)
     {
-        mouse_.lX += x;
-        mouse_.lY += y;
-        mouse_.lZ += wheel;
+        m_mouse.lX += x;
+        m_mouse.lY += y;
+        m_mouse.lZ += wheel;
     }
 
     bool ReadKeyboard(BYTE (&keys)[kKeyboardStateSize]) override
@@ -32,7 +32,7 @@ public:
             loseKeyboard = false;
             return false;
         }
-        std::memcpy(keys, keys_, sizeof(keys_));
+        std::memcpy(keys, m_keys, sizeof(m_keys));
         return true;
     }
 
@@ -43,8 +43,8 @@ public:
             loseMouse = false;
             return false;
         }
-        state = mouse_;
-        mouse_.lX = mouse_.lY = mouse_.lZ = 0;
+        state = m_mouse;
+        m_mouse.lX = m_mouse.lY = m_mouse.lZ = 0;
         return true;
     }
 
@@ -55,9 +55,9 @@ public:
     int mouseReads = 0;
 
 private:
-    BYTE keys_[kKeyboardStateSize] = {};
-    DIMOUSESTATE2 mouse_{};
-    DeviceSource* previous_;
+    BYTE m_keys[kKeyboardStateSize] = {};
+    DIMOUSESTATE2 m_mouse{};
+    DeviceSource* m_previous;
 };
 
 }  // namespace dinput::testing

@@ -41,36 +41,37 @@ class Harness {
 public:
     ServerInterface* AddServer(const Settings& settings = LoopbackSettings())
     {
-        server_.reset(NetworkFactory::GetServerInterface(settings));
-        return server_.get();
+        m_server.reset(NetworkFactory::GetServerInterface(settings));
+        return m_server.get();
     }
     ClientInterface* AddClient(const Settings& settings = LoopbackSettings())
     {
-        clients_.emplace_back(NetworkFactory::GetClientInterface(settings));
-        clientLogs_.emplace_back();
-        return clients_.back().get();
+        m_clients.emplace_back(NetworkFactory::GetClientInterface(settings));
+        m_clientLogs.emplace_back();
+        return m_clients.back().get();
     }
     // Ends a client without a word, as a killed process would.
-    void KillClient(size_t index) { clients_[index].reset(); }
-    void KillServer() { server_.reset(); }
+    void KillClient(size_t index) { m_clients[index].reset(); }
+    void KillServer() { m_server.reset(); }
 
-    std::vector<Received>& ServerLog() { return serverLog_; }
-    std::vector<Received>& ClientLog(size_t index) { return clientLogs_[index]; }
+    std::vector<Received>& ServerLog() { return m_serverLog; }
+    std::vector<Received>& ClientLog(size_t index) { return m_clientLogs[index]; }
 
     void PumpOnce()
     {
-        if (server_) {
-            while (Packet* packet = server_->Receive()) {
-                serverLog_.push_back(Keep(*packet));
-                server_->DeallocatePacket(packet);
+        if (m_server) {
+            while (Packet* packet = m_server->Receive()) {
+                m_serverLog.push_back(Keep(*packet));
+                m_server->DeallocatePacket(packet);
             }
         }
-        for (size_t i = 0; i < clients_.size(); ++i) {
-            if (!clients_[i])
+        for (size_t i = 0; i < m_clients.size(); ++i) {
+            if (!m_clients[i]) {
                 continue;
-            while (Packet* packet = clients_[i]->Receive()) {
-                clientLogs_[i].push_back(Keep(*packet));
-                clients_[i]->DeallocatePacket(packet);
+            }
+            while (Packet* packet = m_clients[i]->Receive()) {
+                m_clientLogs[i].push_back(Keep(*packet));
+                m_clients[i]->DeallocatePacket(packet);
             }
         }
     }
@@ -81,8 +82,9 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         for (int round = 0; round < milliseconds && std::chrono::steady_clock::now() < end; ++round) {
             PumpOnce();
-            if (done())
+            if (done()) {
                 return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         PumpOnce();
@@ -98,15 +100,17 @@ public:
     static size_t Count(const std::vector<Received>& log, unsigned char id)
     {
         size_t count = 0;
-        for (const Received& received : log)
+        for (const Received& received : log) {
             count += received.id == id;
+        }
         return count;
     }
     static const Received* First(const std::vector<Received>& log, unsigned char id)
     {
         for (const Received& received : log) {
-            if (received.id == id)
+            if (received.id == id) {
                 return &received;
+            }
         }
         return nullptr;
     }
@@ -118,10 +122,10 @@ private:
                         std::vector<unsigned char>(packet.data, packet.data + packet.length)};
     }
 
-    ServerPtr server_;
-    std::vector<ClientPtr> clients_;
-    std::vector<Received> serverLog_;
-    std::vector<std::vector<Received>> clientLogs_;
+    ServerPtr m_server;
+    std::vector<ClientPtr> m_clients;
+    std::vector<Received> m_serverLog;
+    std::vector<std::vector<Received>> m_clientLogs;
 };
 
 }  // namespace netlib::testing

@@ -139,8 +139,9 @@ TEST(NetlibLoopback, ReliableOrderedMessagesCompleteInOrderUnderLoss)
         const auto down = Message(61, i);
         ASSERT_TRUE(server->Send(down.data(), static_cast<int>(down.size()), LOW_PRIORITY, RELIABLE_ORDERED, 3,
                                  client->GetPlayerID(), false));
-        if (i % 10 == 0)
+        if (i % 10 == 0) {
             harness.PumpOnce();
+        }
     }
     ASSERT_TRUE(harness.PumpUntil(
         [&] {
@@ -174,16 +175,18 @@ TEST(NetlibLoopback, UnreliableSequencedMessagesNeverArriveOutOfOrder)
         const auto motion = Message(56, i);
         ASSERT_TRUE(
             client->Send(motion.data(), static_cast<int>(motion.size()), MEDIUM_PRIORITY, UNRELIABLE_SEQUENCED, 7));
-        if (i % 4 == 0)
+        if (i % 4 == 0) {
             harness.PumpOnce();
+        }
     }
     harness.PumpFor(200);
     ASSERT_GT(Harness::Count(harness.ServerLog(), 56), 100u);
     EXPECT_GT(*dropped, 2);
     int64_t last = -1;
     for (const Received& received : harness.ServerLog()) {
-        if (received.id != 56)
+        if (received.id != 56) {
             continue;
+        }
         EXPECT_GT(static_cast<int64_t>(SequenceOf(received)), last);
         last = SequenceOf(received);
     }
@@ -211,8 +214,9 @@ TEST(NetlibLoopback, HigherPrioritiesLeaveFirst)
     ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Count(harness.ServerLog(), 50) == 3; }));
     std::vector<uint32_t> order;
     for (const Received& received : harness.ServerLog()) {
-        if (received.id == 50)
+        if (received.id == 50) {
             order.push_back(SequenceOf(received));
+        }
     }
     EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 3}));
     EXPECT_EQ(client->GetStatistics()->messageSendBuffer[LOW_PRIORITY], 0u);
@@ -367,8 +371,9 @@ TEST(NetlibLoopback, ForgedNoticesAndCutStampsAreDroppedAndLaterPacketsStillArri
         {ID_TIMESTAMP, 1, 2, 3},
         {ID_TIMESTAMP, 1, 2, 3, 4, ID_DISCONNECTION_NOTIFICATION},
     };
-    for (const auto& packet : bad)
+    for (const auto& packet : bad) {
         ASSERT_TRUE(client->Send(packet.data(), static_cast<int>(packet.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0));
+    }
     const auto good = Message(48, 0);
     ASSERT_TRUE(client->Send(good.data(), 5, HIGH_PRIORITY, RELIABLE_ORDERED, 0));
     ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ServerLog(), 48); }));

@@ -13,22 +13,23 @@ public:
     ScopedDiscoveryVariable()
     {
         if (const char* value = std::getenv(kName)) {
-            saved_ = value;
-            had_ = true;
+            m_saved = value;
+            m_had = true;
         }
     }
     ~ScopedDiscoveryVariable()
     {
-        if (had_)
-            ::setenv(kName, saved_.c_str(), 1);
-        else
+        if (m_had) {
+            ::setenv(kName, m_saved.c_str(), 1);
+        } else {
             ::unsetenv(kName);
+        }
     }
     static constexpr const char* kName = "SKARNHOLM_DISCOVERY_ADDRESS";
 
 private:
-    std::string saved_;
-    bool had_ = false;
+    std::string m_saved;
+    bool m_had = false;
 };
 
 TEST(NetlibSettings, TheSearchGoesToTheBroadcastAddressUnlessSetOtherwise)

@@ -53,10 +53,12 @@ TEST(SystemMessages, EveryKindRoundTrips)
         message.kind = static_cast<SystemKind>(kind);
         const bool peer = kind == 1 || (kind >= 4 && kind <= 7);
         const bool data = kind == 1 || kind == 3 || kind == 7;
-        if (peer)
+        if (peer) {
             message.peer = Peer("10.1.2.3", 41234);
-        if (data)
+        }
+        if (data) {
             message.data = {1, 2, 3};
+        }
         message.time = kind >= 8 ? 0x01020304u : 0;
         message.echoedTime = kind == 9 ? 0xA0B0C0D0u : 0;
         const auto bytes = EncodeSystemMessage(message);

@@ -8,16 +8,16 @@ namespace win32::testing {
 
 class FakeCounterClock : public CounterClock {
 public:
-    explicit FakeCounterClock(LONGLONG stepPerReading = 0) : step_(stepPerReading)
+    explicit FakeCounterClock(LONGLONG stepPerReading = 0) : m_step(stepPerReading)
     {
-        previous_ = SetCounterClock(this);
+        m_previous = SetCounterClock(this);
     }
-    ~FakeCounterClock() override { SetCounterClock(previous_); }
+    ~FakeCounterClock() override { SetCounterClock(m_previous); }
     FakeCounterClock(const FakeCounterClock&) = delete;
     FakeCounterClock& operator=(const FakeCounterClock&) = delete;
 
-    void Advance(LONGLONG milliseconds) { now_ += milliseconds; }
-    LONGLONG Now() const { return now_; }
+    void Advance(LONGLONG milliseconds) { m_now += milliseconds; }
+    LONGLONG Now() const { return m_now; }
 
     bool Frequency(LONGLONG* countsPerSecond) override
     {
@@ -26,15 +26,15 @@ public:
     }
     bool Counter(LONGLONG* count) override
     {
-        now_ += step_;
-        *count = now_;
+        m_now += m_step;
+        *count = m_now;
         return true;
     }
 
 private:
-    LONGLONG now_ = 1000;
-    LONGLONG step_;
-    CounterClock* previous_;
+    LONGLONG m_now = 1000;
+    LONGLONG m_step;
+    CounterClock* m_previous;
 };
 
 }  // namespace win32::testing

@@ -21,13 +21,13 @@ inline void ThrowingSink(const char* text, int exitCode)
 // Installs the throwing sink for the lifetime of the object.
 class ScopedThrowingSink {
 public:
-    ScopedThrowingSink() : previous_(SetFatalErrorSink(&ThrowingSink)) {}
-    ~ScopedThrowingSink() { SetFatalErrorSink(previous_); }
+    ScopedThrowingSink() : m_previous(SetFatalErrorSink(&ThrowingSink)) {}
+    ~ScopedThrowingSink() { SetFatalErrorSink(m_previous); }
     ScopedThrowingSink(const ScopedThrowingSink&) = delete;
     ScopedThrowingSink& operator=(const ScopedThrowingSink&) = delete;
 
 private:
-    FatalErrorSink previous_;
+    FatalErrorSink m_previous;
 };
 
 }  // namespace win32::testing

@@ -68,8 +68,9 @@ TEST(ScanCodes, NoTwoKeysShareAnIndexExceptKeysSdlNamesTwice)
     int owner[256] = {};
     for (int sdl = 1; sdl < SDL_NUM_SCANCODES; ++sdl) {
         const int index = win32::KeyIndexFromSdlScancode(sdl);
-        if (index == 0 || sdl == SDL_SCANCODE_NONUSHASH || sdl == SDL_SCANCODE_MUTE)
+        if (index == 0 || sdl == SDL_SCANCODE_NONUSHASH || sdl == SDL_SCANCODE_MUTE) {
             continue;
+        }
         EXPECT_EQ(owner[index], 0) << "index " << index << " for " << sdl << " and " << owner[index];
         owner[index] = sdl;
     }

@@ -48,8 +48,9 @@ protected:
 
     void TearDown() override
     {
-        for (HWND window : created_)
+        for (HWND window : m_created) {
             DestroyWindow(window);
+        }
         UnregisterClassA(kClassName, nullptr);
         DrainQueue();
     }
@@ -58,13 +59,14 @@ protected:
     {
         const HWND window = CreateWindowExA(0, kClassName, "test", 0, CW_USEDEFAULT, CW_USEDEFAULT, width, height,
                                             nullptr, nullptr, nullptr, nullptr);
-        if (window)
-            created_.push_back(window);
+        if (window) {
+            m_created.push_back(window);
+        }
         return window;
     }
 
 private:
-    std::vector<HWND> created_;
+    std::vector<HWND> m_created;
 };
 
 }  // namespace win32::testing

@@ -48,32 +48,32 @@ protected:
     {
         std::string pattern = (fs::temp_directory_path() / "posix_path_XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern + "/";
-        fs::create_directories(root_ + "Data/Textures");
-        std::ofstream(root_ + "Data/Textures/Textures.pak") << "pak";
+        m_root = pattern + "/";
+        fs::create_directories(m_root + "Data/Textures");
+        std::ofstream(m_root + "Data/Textures/Textures.pak") << "pak";
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override { fs::remove_all(m_root); }
 
-    std::string root_;
+    std::string m_root;
 };
 
 TEST_F(PosixPathCase, MatchesEveryComponentIgnoringCase)
 {
-    EXPECT_EQ(win32::ToPosixPath(root_, ".//data//textures//TEXTURES.PAK"), root_ + "./Data/Textures/Textures.pak");
-    EXPECT_EQ(win32::ToPosixPath(root_ + "DATA\\textures\\textures.pak"), root_ + "Data/Textures/Textures.pak");
+    EXPECT_EQ(win32::ToPosixPath(m_root, ".//data//textures//TEXTURES.PAK"), m_root + "./Data/Textures/Textures.pak");
+    EXPECT_EQ(win32::ToPosixPath(m_root + "DATA\\textures\\textures.pak"), m_root + "Data/Textures/Textures.pak");
 }
 
 TEST_F(PosixPathCase, NewFileKeepsItsNameInTheExistingFolders)
 {
-    EXPECT_EQ(win32::ToPosixPath(root_, "data\\textures\\New.pak"), root_ + "Data/Textures/New.pak");
-    EXPECT_EQ(win32::ToPosixPath(root_, "data\\Missing\\textures\\x"), root_ + "Data/Missing/textures/x");
+    EXPECT_EQ(win32::ToPosixPath(m_root, "data\\textures\\New.pak"), m_root + "Data/Textures/New.pak");
+    EXPECT_EQ(win32::ToPosixPath(m_root, "data\\Missing\\textures\\x"), m_root + "Data/Missing/textures/x");
 }
 
 TEST_F(PosixPathCase, ExactNameWinsOverOtherCaseVariants)
 {
-    std::ofstream(root_ + "Data/Textures/textures.pak") << "other";
-    EXPECT_EQ(win32::ToPosixPath(root_, "Data/Textures/textures.pak"), root_ + "Data/Textures/textures.pak");
-    EXPECT_EQ(win32::ToPosixPath(root_, "Data/Textures/TEXTURES.pak"), root_ + "Data/Textures/Textures.pak");
+    std::ofstream(m_root + "Data/Textures/textures.pak") << "other";
+    EXPECT_EQ(win32::ToPosixPath(m_root, "Data/Textures/textures.pak"), m_root + "Data/Textures/textures.pak");
+    EXPECT_EQ(win32::ToPosixPath(m_root, "Data/Textures/TEXTURES.pak"), m_root + "Data/Textures/Textures.pak");
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ bool Near(D3DCOLOR actual, D3DCOLOR expected)
 {
     for (int shift = 0; shift < 24; shift += 8) {
         const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > kTolerance)
+        if (std::abs(a - e) > kTolerance) {
             return false;
+        }
     }
     return true;
 }
@@ -76,28 +77,31 @@ protected:
         windowClass.lpfnWndProc = &QuietProcedure;
         windowClass.lpszClassName = kWindowClass;
         RegisterClassA(&windowClass);
-        window_ =
+        m_window =
             CreateWindowExA(0, kWindowClass, "", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window_, nullptr);
-        ASSERT_EQ(ShellOpenEngine(window_), 1);
-        engineOpen_ = true;
+        ASSERT_NE(m_window, nullptr);
+        ASSERT_EQ(ShellOpenEngine(m_window), 1);
+        m_engineOpen = true;
         D3DADAPTER_IDENTIFIER9 identifier{};
         ox::d3d9Device.direct3d->GetAdapterIdentifier(0, 0, &identifier);
         ASSERT_EQ(std::strncmp(identifier.Description, "OpenGL", 6), 0) << "the gl back end did not start";
-        charset_ = ShellCharsetCalls().create(&kForeground, &kBackground);
-        ASSERT_NE(charset_, nullptr);
-        ASSERT_TRUE(cameras_.CreateViewCamera(kWidth, kHeight));
+        m_charset = ShellCharsetCalls().create(&kForeground, &kBackground);
+        ASSERT_NE(m_charset, nullptr);
+        ASSERT_TRUE(m_cameras.CreateViewCamera(kWidth, kHeight));
     }
 
     void TearDown() override
     {
-        cameras_.DestroyViewCamera();
-        if (charset_)
-            ShellCharsetCalls().destroy(charset_);
-        if (engineOpen_)
+        m_cameras.DestroyViewCamera();
+        if (m_charset) {
+            ShellCharsetCalls().destroy(m_charset);
+        }
+        if (m_engineOpen) {
             ShellCloseEngine();
-        if (window_)
-            DestroyWindow(window_);
+        }
+        if (m_window) {
+            DestroyWindow(m_window);
+        }
         UnregisterClassA(kWindowClass, GetModuleHandleA(nullptr));
     }
 
@@ -123,33 +127,33 @@ protected:
         copy->UnlockRect();
         copy->Release();
         back->Release();
-        width_ = desc.Width;
+        m_width = desc.Width;
         return pixels;
     }
 
     D3DCOLOR Pixel(const std::vector<D3DCOLOR>& pixels, int x, int y) const
     {
-        return pixels[static_cast<std::size_t>(y) * width_ + x] & 0xFFFFFF;
+        return pixels[static_cast<std::size_t>(y) * m_width + x] & 0xFFFFFF;
     }
 
-    HWND window_ = nullptr;
-    bool engineOpen_ = false;
-    ShellCharset charset_ = nullptr;
-    gd::CCameraManager cameras_;
-    UINT width_ = 0;
+    HWND m_window = nullptr;
+    bool m_engineOpen = false;
+    ShellCharset m_charset = nullptr;
+    gd::CCameraManager m_cameras;
+    UINT m_width = 0;
 };
 
 TEST_F(ViewCameraPicture, TheClearedFrameShowsEachGlyphOfTheLineInItsCell)
 {
     const std::string text = "Ko#4";
-    ox::Camera* camera = cameras_.GetViewCamera();
+    ox::Camera* camera = m_cameras.GetViewCamera();
     ASSERT_NE(ox::CameraBeginUpdate(camera), nullptr);
     ox::CameraClear(camera, &kClearColour, kClearFrameAndDepth);
-    ASSERT_NE(ShellPrintText(charset_, text.c_str(), 0, 0, kShellTextLeft | kShellTextTop), nullptr);
+    ASSERT_NE(ShellPrintText(m_charset, text.c_str(), 0, 0, kShellTextLeft | kShellTextTop), nullptr);
     const std::vector<D3DCOLOR> frame = ReadBackBuffer();
     ox::CameraEndUpdate(camera);
-    EXPECT_NE(ox::CameraShowRaster(camera, window_, 0), nullptr);
-    ASSERT_EQ(width_, static_cast<UINT>(kWidth));
+    EXPECT_NE(ox::CameraShowRaster(camera, m_window, 0), nullptr);
+    ASSERT_EQ(m_width, static_cast<UINT>(kWidth));
 
     // One cell in from the left and the top: (9, 15); the glyphs follow each other 8 pixels apart.
     constexpr int kLeft = 9;

@@ -65,10 +65,12 @@ EShellResult GameHandler(EShellEvent event, void* argument)
         return kShellHandled;
     case kEventIdleFrame:
         ++game.frames;
-        if (game.onFrame)
+        if (game.onFrame) {
             game.onFrame(game.frames);
-        if (game.frames >= kFrameLimit)
+        }
+        if (game.frames >= kFrameLimit) {
             ShellDispatchEvent(kEventQuitRequest, nullptr);
+        }
         return kShellHandled;
     default:
         return kShellNotHandled;
@@ -122,8 +124,9 @@ bool FromTheWindow(EShellEvent event)
 TEST_F(ShellOnDisplay, RaisesEventsInOrderAndEndsWithZeroOnQuitRequest)
 {
     Game().onFrame = [](int frame) {
-        if (frame == 3)
+        if (frame == 3) {
             ShellDispatchEvent(kEventQuitRequest, nullptr);
+        }
     };
     EXPECT_EQ(Run(), 0);
 
@@ -136,8 +139,9 @@ TEST_F(ShellOnDisplay, RaisesEventsInOrderAndEndsWithZeroOnQuitRequest)
     EXPECT_EQ(Events(events.end() - 3, events.end()), (Events{kEventQuitRequest, kEventStop, kEventTerminate}));
     Events loop;
     for (auto it = events.begin() + static_cast<long>(start.size()); it != events.end() - 3; ++it) {
-        if (!FromTheWindow(*it))
+        if (!FromTheWindow(*it)) {
             loop.push_back(*it);
+        }
     }
     EXPECT_EQ(loop, (Events{kEventIdleFrame, kEventIdleFrame, kEventIdleFrame}));
     EXPECT_EQ(Game().clientSize.width, 320);
@@ -148,8 +152,9 @@ TEST_F(ShellOnDisplay, InterruptSignalClosesTheWindowAndEndsWithZero)
 {
     win32::InstallTerminationSignalHandlers();
     Game().onFrame = [](int frame) {
-        if (frame == 3)
+        if (frame == 3) {
             std::raise(SIGINT);
+        }
     };
     ExpectRunEndsInOrderWithZero();
 }
@@ -157,8 +162,9 @@ TEST_F(ShellOnDisplay, InterruptSignalClosesTheWindowAndEndsWithZero)
 TEST_F(ShellOnDisplay, ClosingTheWindowEndsWithZero)
 {
     Game().onFrame = [](int frame) {
-        if (frame != 3)
+        if (frame != 3) {
             return;
+        }
         SDL_Event close{};
         close.type = SDL_WINDOWEVENT;
         close.window.event = SDL_WINDOWEVENT_CLOSE;
@@ -186,8 +192,9 @@ TEST_F(ShellOnDisplay, KeysArriveWithTheirScanCodesAndHeldKeysDoNotRepeat)
             key.key.keysym.scancode = SDL_SCANCODE_KP_ENTER;
             PushToWindow(key);
         }
-        if (Game().keys.size() >= 3)
+        if (Game().keys.size() >= 3) {
             ShellDispatchEvent(kEventQuitRequest, nullptr);
+        }
     };
     EXPECT_EQ(Run(), 0);
     const struct {

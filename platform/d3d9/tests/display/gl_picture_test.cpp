@@ -111,29 +111,31 @@ protected:
         windowClass.lpfnWndProc = &QuietProcedure;
         windowClass.lpszClassName = "GlPictureTest";
         RegisterClassA(&windowClass);
-        window_ =
+        m_window =
             CreateWindowExA(0, "GlPictureTest", "", WS_POPUP, 0, 0, kSide, kSide, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window_, nullptr);
-        direct3d_ = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
-        ASSERT_TRUE(direct3d_);
+        ASSERT_NE(m_window, nullptr);
+        m_direct3d = Ref<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+        ASSERT_TRUE(m_direct3d);
         D3DADAPTER_IDENTIFIER9 identifier{};
-        direct3d_->GetAdapterIdentifier(0, 0, &identifier);
+        m_direct3d->GetAdapterIdentifier(0, 0, &identifier);
         ASSERT_EQ(std::strncmp(identifier.Description, "OpenGL", 6), 0) << "the gl back end did not start";
-        device_ = CreateGlTestDevice(direct3d_.Get(), window_, kSide, kSide, true);
-        ASSERT_TRUE(device_);
-        device_->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        ASSERT_EQ(device_->BeginScene(), D3D_OK);
+        m_device = CreateGlTestDevice(m_direct3d.Get(), m_window, kSide, kSide, true);
+        ASSERT_TRUE(m_device);
+        m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
     }
 
     void TearDown() override
     {
-        if (device_)
-            device_->EndScene();
-        device_ = Ref<IDirect3DDevice9>();
-        direct3d_ = Ref<IDirect3D9>();
-        if (window_)
-            DestroyWindow(window_);
+        if (m_device) {
+            m_device->EndScene();
+        }
+        m_device = Ref<IDirect3DDevice9>();
+        m_direct3d = Ref<IDirect3D9>();
+        if (m_window) {
+            DestroyWindow(m_window);
+        }
         UnregisterClassA("GlPictureTest", GetModuleHandleA(nullptr));
     }
 
@@ -143,11 +145,11 @@ protected:
         D3DSURFACE_DESC desc{};
         target->GetDesc(&desc);
         IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                       nullptr),
+        EXPECT_EQ(m_device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                        nullptr),
                   D3D_OK);
         const Ref<IDirect3DSurface9> held = Ref<IDirect3DSurface9>::Adopt(copy);
-        EXPECT_EQ(device_->GetRenderTargetData(target, copy), D3D_OK);
+        EXPECT_EQ(m_device->GetRenderTargetData(target, copy), D3D_OK);
         D3DLOCKED_RECT locked{};
         EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
         std::vector<D3DCOLOR> pixels(static_cast<std::size_t>(desc.Width) * desc.Height);
@@ -155,16 +157,16 @@ protected:
             std::memcpy(&pixels[y * desc.Width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, desc.Width * 4);
         }
         copy->UnlockRect();
-        width_ = desc.Width;
+        m_width = desc.Width;
         return pixels;
     }
 
-    D3DCOLOR Pixel(const std::vector<D3DCOLOR>& pixels, UINT x, UINT y) const { return pixels[y * width_ + x]; }
+    D3DCOLOR Pixel(const std::vector<D3DCOLOR>& pixels, UINT x, UINT y) const { return pixels[y * m_width + x]; }
 
     std::vector<D3DCOLOR> ReadBackBuffer()
     {
         IDirect3DSurface9* back = nullptr;
-        EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        EXPECT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
         const Ref<IDirect3DSurface9> held = Ref<IDirect3DSurface9>::Adopt(back);
         return ReadBack(back);
     }
@@ -172,7 +174,7 @@ protected:
     Ref<IDirect3DTexture9> MakeTexture(UINT side, D3DFORMAT format, const std::vector<BYTE>& bytes, UINT pitch)
     {
         IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(device_->CreateTexture(side, side, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        EXPECT_EQ(m_device->CreateTexture(side, side, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
         D3DLOCKED_RECT locked{};
         EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
         const UINT rows = static_cast<UINT>(bytes.size()) / pitch;
@@ -185,46 +187,46 @@ protected:
 
     void DrawScreenQuad(const std::vector<ScreenVertex>& quad)
     {
-        device_->SetFVF(kScreenFvf);
-        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(ScreenVertex)), D3D_OK);
+        m_device->SetFVF(kScreenFvf);
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(ScreenVertex)), D3D_OK);
     }
 
     void UseTextureOnly(IDirect3DBaseTexture9* texture)
     {
-        device_->SetTexture(0, texture);
-        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        m_device->SetTexture(0, texture);
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        m_device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     }
 
     void UseDiffuseOnly()
     {
-        device_->SetTexture(0, nullptr);
-        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-        device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        m_device->SetTexture(0, nullptr);
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     }
 
     void LookDownZ()
     {
         const D3DMATRIX projection = PerspectiveLeftHanded(1.5707963f, 1.0f, 100.0f);
-        device_->SetTransform(D3DTS_PROJECTION, &projection);
+        m_device->SetTransform(D3DTS_PROJECTION, &projection);
     }
 
-    HWND window_ = nullptr;
-    Ref<IDirect3D9> direct3d_;
-    Ref<IDirect3DDevice9> device_;
-    UINT width_ = kSide;
+    HWND m_window = nullptr;
+    Ref<IDirect3D9> m_direct3d;
+    Ref<IDirect3DDevice9> m_device;
+    UINT m_width = kSide;
 };
 
 TEST_F(GlPictureTest, ClearFillsTheViewportWithTheColourWhateverTheWriteMask)
 {
-    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), D3D_OK);
+    m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), D3D_OK);
     const D3DRECT corner{0, 0, 8, 4};
-    ASSERT_EQ(device_->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
     const std::vector<D3DCOLOR> frame = ReadBackBuffer();
     EXPECT_TRUE(ColourNear(Pixel(frame, 0, 0), 0xFF0000));
     EXPECT_TRUE(ColourNear(Pixel(frame, 7, 3), 0xFF0000));
@@ -243,7 +245,7 @@ TEST_F(GlPictureTest, TexturedScreenQuadCoversExactlyItsPixelsTexelForTexel)
         }
     }
     const Ref<IDirect3DTexture9> texture = MakeTexture(4, D3DFMT_A8R8G8B8, texels, 16);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
     UseTextureOnly(texture.Get());
     DrawScreenQuad(PixelQuad(10, 20, 18, 28, 0xFFFFFFFF));
     const std::vector<D3DCOLOR> frame = ReadBackBuffer();
@@ -262,14 +264,14 @@ TEST_F(GlPictureTest, PerspectiveQuadsKeepDepthOrderWhicheverIsDrawnFirst)
 {
     LookDownZ();
     UseDiffuseOnly();
-    device_->SetFVF(kWorldFvf);
+    m_device->SetFVF(kWorldFvf);
     for (bool nearFirst : {true, false}) {
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         // The near quad (red) covers the middle; the far one (green) fills the view.
         const std::vector<WorldVertex> nearQuad = WorldQuad(1.0f, 4.0f, 0xFFFF0000);
         const std::vector<WorldVertex> farQuad = WorldQuad(10.0f, 8.0f, 0xFF00FF00);
         for (const auto* quad : nearFirst ? std::vector{&nearQuad, &farQuad} : std::vector{&farQuad, &nearQuad}) {
-            ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad->data(), sizeof(WorldVertex)), D3D_OK);
+            ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad->data(), sizeof(WorldVertex)), D3D_OK);
         }
         const std::vector<D3DCOLOR> frame = ReadBackBuffer();
         EXPECT_TRUE(ColourNear(Pixel(frame, 32, 32), 0xFF0000)) << nearFirst;
@@ -284,13 +286,13 @@ TEST_F(GlPictureTest, UpwardAndRightwardInTheWorldAreUpAndRightOnScreen)
 {
     LookDownZ();
     UseDiffuseOnly();
-    device_->SetFVF(kWorldFvf);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    m_device->SetFVF(kWorldFvf);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     // A triangle in the upper right quadrant, wound clockwise as seen, which the default culling keeps.
-    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     const std::vector<WorldVertex> triangle = {
         {0.5f, 3.0f, 4.0f, 0xFFFFFFFF}, {3.0f, 0.5f, 4.0f, 0xFFFFFFFF}, {0.5f, 0.5f, 4.0f, 0xFFFFFFFF}};
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle.data(), sizeof(WorldVertex)), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle.data(), sizeof(WorldVertex)), D3D_OK);
     const std::vector<D3DCOLOR> frame = ReadBackBuffer();
     EXPECT_TRUE(ColourNear(Pixel(frame, 40, 24), 0xFFFFFF));
     EXPECT_TRUE(ColourNear(Pixel(frame, 24, 40), 0x000000));
@@ -300,13 +302,13 @@ TEST_F(GlPictureTest, TableFogTurnsDistantGeometryToTheFogColour)
 {
     LookDownZ();
     UseDiffuseOnly();
-    device_->SetFVF(kWorldFvf);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
-    device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
-    device_->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
-    device_->SetRenderState(D3DRS_FOGSTART, FloatBits(10.0f));
-    device_->SetRenderState(D3DRS_FOGEND, FloatBits(30.0f));
+    m_device->SetFVF(kWorldFvf);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    m_device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    m_device->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+    m_device->SetRenderState(D3DRS_FOGSTART, FloatBits(10.0f));
+    m_device->SetRenderState(D3DRS_FOGEND, FloatBits(30.0f));
     // Far (left half): beyond the fog end; middle distance (right half): half fogged.
     const std::vector<WorldVertex> far = {{-40.0f, 40.0f, 40.0f, 0xFFFF0000},
                                           {0.0f, 40.0f, 40.0f, 0xFFFF0000},
@@ -316,8 +318,8 @@ TEST_F(GlPictureTest, TableFogTurnsDistantGeometryToTheFogColour)
                                              {20.0f, 20.0f, 20.0f, 0xFFFF0000},
                                              {0.0f, -20.0f, 20.0f, 0xFFFF0000},
                                              {20.0f, -20.0f, 20.0f, 0xFFFF0000}};
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, far.data(), sizeof(WorldVertex)), D3D_OK);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, middle.data(), sizeof(WorldVertex)), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, far.data(), sizeof(WorldVertex)), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, middle.data(), sizeof(WorldVertex)), D3D_OK);
     const std::vector<D3DCOLOR> frame = ReadBackBuffer();
     EXPECT_TRUE(ColourNear(Pixel(frame, 16, 32), 0x0000FF));
     EXPECT_TRUE(ColourNear(Pixel(frame, 48, 32), 0x800080));
@@ -326,13 +328,13 @@ TEST_F(GlPictureTest, TableFogTurnsDistantGeometryToTheFogColour)
 TEST_F(GlPictureTest, AlphaTestDropsPixelsAndBlendingMixesTheRest)
 {
     UseDiffuseOnly();
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    device_->SetRenderState(D3DRS_ALPHAREF, 0x60);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    m_device->SetRenderState(D3DRS_ALPHAREF, 0x60);
     DrawScreenQuad(PixelQuad(0, 0, 32, 64, 0x80FF0000));
     DrawScreenQuad(PixelQuad(32, 0, 64, 64, 0x40FF0000));
     const std::vector<D3DCOLOR> frame = ReadBackBuffer();
@@ -346,7 +348,7 @@ TEST_F(GlPictureTest, DxtOneTextureDecodesWithItsRowsInOrder)
     const std::vector<BYTE> block = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0x55, 0x55};
     const Ref<IDirect3DTexture9> texture = MakeTexture(4, D3DFMT_DXT1, block, 8);
     UseTextureOnly(texture.Get());
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     DrawScreenQuad(PixelQuad(0, 0, 16, 16, 0xFFFFFFFF));
     const std::vector<D3DCOLOR> frame = ReadBackBuffer();
     EXPECT_TRUE(ColourNear(Pixel(frame, 8, 1), 0xFF0000));
@@ -358,27 +360,27 @@ TEST_F(GlPictureTest, RenderedTextureKeepsItsTopRowFirstInMemoryAndWhenSampled)
 {
     IDirect3DTexture9* made = nullptr;
     ASSERT_EQ(
-        device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &made, nullptr),
+        m_device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &made, nullptr),
         D3D_OK);
     const Ref<IDirect3DTexture9> target = Ref<IDirect3DTexture9>::Adopt(made);
     IDirect3DSurface9* level = nullptr;
     ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
     const Ref<IDirect3DSurface9> surface = Ref<IDirect3DSurface9>::Adopt(level);
     IDirect3DSurface9* back = nullptr;
-    ASSERT_EQ(device_->GetRenderTarget(0, &back), D3D_OK);
+    ASSERT_EQ(m_device->GetRenderTarget(0, &back), D3D_OK);
     const Ref<IDirect3DSurface9> backBuffer = Ref<IDirect3DSurface9>::Adopt(back);
 
-    ASSERT_EQ(device_->SetRenderTarget(0, surface.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderTarget(0, surface.Get()), D3D_OK);
     UseDiffuseOnly();
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
     DrawScreenQuad(PixelQuad(0, 0, 16, 4, 0xFFFF0000));
     const std::vector<D3DCOLOR> rendered = ReadBack(surface.Get());
     EXPECT_TRUE(ColourNear(Pixel(rendered, 5, 0), 0xFF0000));
     EXPECT_TRUE(ColourNear(Pixel(rendered, 5, 3), 0xFF0000));
     EXPECT_TRUE(ColourNear(Pixel(rendered, 5, 4), 0x0000FF));
 
-    ASSERT_EQ(device_->SetRenderTarget(0, backBuffer.Get()), D3D_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(m_device->SetRenderTarget(0, backBuffer.Get()), D3D_OK);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     UseTextureOnly(target.Get());
     DrawScreenQuad(PixelQuad(0, 0, 32, 32, 0xFFFFFFFF));
     const std::vector<D3DCOLOR> frame = ReadBackBuffer();
@@ -390,11 +392,11 @@ TEST_F(GlPictureTest, RenderedTextureKeepsItsTopRowFirstInMemoryAndWhenSampled)
 
 TEST_F(GlPictureTest, PresentShowsTheBackBufferAndKeepsTheDeviceWorking)
 {
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
-    ASSERT_EQ(device_->EndScene(), D3D_OK);
-    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
 }
 
 }  // namespace

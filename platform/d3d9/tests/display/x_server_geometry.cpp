@@ -9,8 +9,9 @@ SDL_Rect XServerGeometry(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
         return SDL_Rect{};
+    }
     Display* display = info.info.x11.display;
     XSync(display, False);
     XWindowAttributes attributes{};
