@@ -5,6 +5,9 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 
+# CI refuses an unformatted tree; say so here first, with the fix, and go on testing.
+scripts/format.sh --check || echo "test: the tree is not formatted; CI will fail until scripts/format.sh is run"
+
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSKARNHOLM_SANITIZE=ON -DSKARNHOLM_TESTS=ON -DSKARNHOLM_BENCH=ON -DSKARNHOLM_STAGE_DIR="$PWD/build/stage" >/dev/null
