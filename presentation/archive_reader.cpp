@@ -380,6 +380,8 @@ std::uint32_t GetArchiveItem(SArchiveHandle* handle, std::int32_t index, SArchiv
     if (!entry || index < -1 || index >= reader->itemCount) {
         return Finish(kArchiveArguments);
     }
+    // Asking for any record, the item count included, ends an unpacking left unfinished.
+    CloseOpenItem(*reader);
     if (index == -1) {
         *entry = SArchiveEntry{};
         entry->index = reader->itemCount;

@@ -122,6 +122,25 @@ TEST(ArchiveReader, UnpacksInPiecesThatContinueWhereTheLastStopped)
     CloseArchive(handle);
 }
 
+TEST(ArchiveReader, AskingForAnyRecordClosesAnItemLeftOpen)
+{
+    const std::vector<std::uint8_t> archive = LevelArchive();
+    SArchiveHandle* handle = OpenMemoryArchive(archive);
+    ASSERT_NE(handle, nullptr);
+    // The item count (-1), the open item's own record and another item's record.
+    for (const std::int32_t asked : {-1, 1, 0}) {
+        char block[4];
+        ASSERT_EQ(UnzipArchiveItem(handle, 1, block, 4, kArchiveMemory), kArchiveMore);
+        SArchiveEntry entry;
+        ASSERT_EQ(GetArchiveItem(handle, asked, &entry), kArchiveOk);
+        // Closed: the item is read again from its start.
+        ASSERT_EQ(UnzipArchiveItem(handle, 1, block, 4, kArchiveMemory), kArchiveMore);
+        EXPECT_EQ(std::string(block, 4), "0123") << "after asking for " << asked;
+        ASSERT_EQ(GetArchiveItem(handle, 2, &entry), kArchiveOk);
+    }
+    CloseArchive(handle);
+}
+
 TEST(ArchiveReader, EmptyItemEndsAtOnce)
 {
     const std::vector<std::uint8_t> archive = LevelArchive();
