@@ -167,10 +167,10 @@ TEST(ArchiveReader, UnpacksIntoFilesUnderTheFolderItWasOpenedIn)
     EXPECT_EQ(UnzipArchiveItem(handle, 0, const_cast<char*>("out\\maps\\world.bsp"), 0, kArchiveFileName), kArchiveOk);
     EXPECT_EQ(ReadTestFile(folder.Path("out/maps/world.bsp")), kLevelData);
 
-    // A name that climbs out with "../" gets no folders; the file lands where the name points.
-    EXPECT_EQ(UnzipArchiveItem(handle, 1, const_cast<char*>("inner/../grid.bin"), 0, kArchiveFileName), kArchiveOk);
-    EXPECT_EQ(ReadTestFile(folder.Path("grid.bin")), "0123456789");
-    EXPECT_EQ(UnzipArchiveItem(handle, 1, const_cast<char*>("inner/new/../../grid2.bin"), 0, kArchiveFileName),
+    // A name with a ".." component is refused, even one that would stay inside, and makes no folder.
+    EXPECT_EQ(UnzipArchiveItem(handle, 1, const_cast<char*>("inner/../grid.bin"), 0, kArchiveFileName), kArchiveNoFile);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("grid.bin")));
+    EXPECT_EQ(UnzipArchiveItem(handle, 1, const_cast<char*>("inner/new/../grid2.bin"), 0, kArchiveFileName),
               kArchiveNoFile);
     EXPECT_FALSE(std::filesystem::exists(folder.Path("inner/new")));
 
