@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace gd {
+
 namespace {
 
 bool IsAbsoluteName(const std::string& name)
@@ -159,3 +161,5 @@ void SetArchiveFileTimes(int descriptor, std::uint64_t accessTime, std::uint64_t
     };
     ::futimens(descriptor, times);
 }
+
+}  // namespace gd

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace gd {
+
 // The files under the archive layer. An open file travels through the archive interfaces as a HANDLE
 // that carries a POSIX file descriptor; file names are Windows-style and go through the platform's
 // path conversion.
@@ -39,3 +41,5 @@ bool WriteAllToArchiveFile(int descriptor, const void* bytes, std::size_t size);
 
 // Sets a file's access and modification times from FILETIME values (100 ns ticks since 1601).
 void SetArchiveFileTimes(int descriptor, std::uint64_t accessTime, std::uint64_t modificationTime);
+
+}  // namespace gd

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace gd {
+
 namespace {
 
 constexpr std::size_t kUnzipPieceSize = 16384;
@@ -447,3 +449,5 @@ std::uint32_t GetArchiveResultText(std::uint32_t code, char* buffer, std::uint32
 {
     return CopyArchiveResultText(code == kArchiveLastResult ? g_lastResult : code, buffer, size);
 }
+
+}  // namespace gd

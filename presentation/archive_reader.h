@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace gd {
+
 // Reading zip archives: levels come as zip files. Every operation returns (or, for OpenArchive,
 // stores) an EArchiveResult and keeps it as the reader's last result. A null handle gives
 // kArchiveArguments, a writer handle kArchiveMixedKinds.
@@ -38,3 +40,5 @@ bool IsArchiveReader(const SArchiveHandle* handle);
 
 // The text of a result code (kArchiveLastResult: of the reader's last result), as CopyArchiveResultText.
 std::uint32_t GetArchiveResultText(std::uint32_t code, char* buffer, std::uint32_t size);
+
+}  // namespace gd

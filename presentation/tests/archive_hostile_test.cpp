@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+namespace gd {
 namespace {
 
 // One item, laid out by hand so that a test can make any field lie.
@@ -325,3 +326,4 @@ TEST(ArchiveHostile, TimestampFieldThatClaimsMoreThanItHoldsIsReadSafely)
 }
 
 }  // namespace
+}  // namespace gd

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+namespace gd {
 namespace {
 
 const std::string kLevelData = "heights and normals of a small level, heights and normals again and again";
@@ -282,3 +283,4 @@ TEST(ArchiveReader, NullAndWriterHandlesAreRefused)
 }
 
 }  // namespace
+}  // namespace gd
