@@ -27,6 +27,9 @@ std::uint32_t FindArchiveItem(SArchiveHandle* handle, const char* name, bool ign
                               SArchiveEntry* entry);
 
 // Unpacks item index into an open file (HANDLE), a file by name or a memory block of the given length.
+// A file name is taken under the folder that was current when the archive was opened, its folders
+// made as needed; a name that could lead out of that folder is refused with kArchiveNoFile (see
+// ConfinedArchiveTarget).
 // Into memory, kArchiveMore says that the block is full and more may follow: the next call continues
 // where this one stopped, and the call that finds no more data closes the item with kArchiveOk.
 std::uint32_t UnzipArchiveItem(SArchiveHandle* handle, std::int32_t index, void* target, std::uint32_t length,
