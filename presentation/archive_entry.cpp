@@ -2,6 +2,8 @@
 
 #include "presentation/archive_time.h"
 
+namespace gd {
+
 namespace {
 
 constexpr std::uint32_t kUnixDirectory = 0x40000000;   // S_IFDIR in the high half
@@ -78,3 +80,5 @@ void ApplyExtendedTimestamp(const std::uint8_t* extraField, std::size_t size, SA
         position += dataSize + kRecordHeaderSize;
     }
 }
+
+}  // namespace gd

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gd {
+
 // File attributes of entry records, with the platform's values.
 constexpr std::uint32_t kFileAttributeReadOnly = 0x01;
 constexpr std::uint32_t kFileAttributeHidden = 0x02;
@@ -32,3 +34,5 @@ std::uint32_t ArchiveEntryAttributes(std::uint32_t externalAttributes);
 // Replaces the entry's times by those of the first extended-timestamp ("UT") record of a local extra
 // field, where present; records that claim more bytes than the field holds are read no further.
 void ApplyExtendedTimestamp(const std::uint8_t* extraField, std::size_t size, SArchiveEntry& entry);
+
+}  // namespace gd

@@ -2,6 +2,8 @@
 
 #include "presentation/archive_result.h"
 
+namespace gd {
+
 void* ArchiveHandleState(SArchiveHandle* handle, std::uint32_t kind, std::uint32_t& refusal)
 {
     if (!handle) {
@@ -14,3 +16,5 @@ void* ArchiveHandleState(SArchiveHandle* handle, std::uint32_t kind, std::uint32
     }
     return handle->state;
 }
+
+}  // namespace gd

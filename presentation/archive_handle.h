@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace gd {
+
 // What callers of the archive layer hold: a reader or a writer, told apart by the kind.
 enum EArchiveHandleKind : std::uint32_t {
     kArchiveHandleReader = 1,
@@ -24,3 +26,5 @@ struct SArchiveHandle {
 // The reader or writer state behind a handle of the wanted kind. Null for a null handle (refusal
 // kArchiveArguments) and for a handle of the other kind (refusal kArchiveMixedKinds).
 void* ArchiveHandleState(SArchiveHandle* handle, std::uint32_t kind, std::uint32_t& refusal);
+
+}  // namespace gd

@@ -10,8 +10,11 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace gd {
 
 namespace {
 
@@ -222,25 +225,6 @@ std::uint32_t UnzipIntoMemory(ArchiveReader& reader, std::int32_t index, std::ui
     return CloseFinishedItem(reader.zip, reader.openItemRead);
 }
 
-bool HasFolderPart(const std::string& name)
-{
-    const std::size_t separator = name.find_last_of("/\\");
-    return separator != std::string::npos && separator > 0;
-}
-
-// Creates the folders of a relative target name under the base folder; names that climb out of it
-// with ".." get none.
-void CreateTargetFolders(const ArchiveReader& reader, const std::string& name)
-{
-    if (!HasFolderPart(name) || IsAbsoluteArchiveName(name)) {
-        return;
-    }
-    if (name.find("../") != std::string::npos || name.find("..\\") != std::string::npos) {
-        return;
-    }
-    CreateArchiveFolders(ArchiveTargetPath(reader.baseFolder, name.substr(0, name.find_last_of("/\\"))));
-}
-
 std::uint32_t CopyItemToFile(ArchiveReader& reader, int descriptor)
 {
     if (unzOpenCurrentFile(reader.zip) != UNZ_OK) {
@@ -276,18 +260,21 @@ std::uint32_t UnzipIntoFile(ArchiveReader& reader, std::int32_t index, void* tar
         return kArchiveCorrupt;
     }
 
-    if (entry.attributes & kFileAttributeDirectory) {
-        if (kind == kArchiveFileName) {
-            CreateArchiveFolders(ArchiveTargetPath(reader.baseFolder, static_cast<const char*>(target)));
+    const bool folder = entry.attributes & kFileAttributeDirectory;
+    std::optional<std::string> path;
+    if (kind == kArchiveFileName) {
+        // Names may come from the archive itself: none may lead out of the base folder.
+        path = ConfinedArchiveTarget(reader.baseFolder, static_cast<const char*>(target), folder);
+        if (!path) {
+            return kArchiveNoFile;
         }
+    }
+    if (folder) {
         return kArchiveOk;
     }
     int descriptor = ArchiveFileDescriptor(static_cast<HANDLE>(target));
     if (kind == kArchiveFileName) {
-        const std::string name = static_cast<const char*>(target);
-        CreateTargetFolders(reader, name);
-        descriptor =
-            CreateArchiveFile(ArchiveTargetPath(reader.baseFolder, name), entry.attributes & kFileAttributeReadOnly);
+        descriptor = CreateArchiveFile(*path, entry.attributes & kFileAttributeReadOnly);
         if (descriptor < 0) {
             return kArchiveNoFile;
         }
@@ -380,6 +367,8 @@ std::uint32_t GetArchiveItem(SArchiveHandle* handle, std::int32_t index, SArchiv
     if (!entry || index < -1 || index >= reader->itemCount) {
         return Finish(kArchiveArguments);
     }
+    // Asking for any record, the item count included, ends an unpacking left unfinished.
+    CloseOpenItem(*reader);
     if (index == -1) {
         *entry = SArchiveEntry{};
         entry->index = reader->itemCount;
@@ -460,3 +449,5 @@ std::uint32_t GetArchiveResultText(std::uint32_t code, char* buffer, std::uint32
 {
     return CopyArchiveResultText(code == kArchiveLastResult ? g_lastResult : code, buffer, size);
 }
+
+}  // namespace gd

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace gd {
+
 // Reading zip archives: levels come as zip files. Every operation returns (or, for OpenArchive,
 // stores) an EArchiveResult and keeps it as the reader's last result. A null handle gives
 // kArchiveArguments, a writer handle kArchiveMixedKinds.
@@ -25,6 +27,9 @@ std::uint32_t FindArchiveItem(SArchiveHandle* handle, const char* name, bool ign
                               SArchiveEntry* entry);
 
 // Unpacks item index into an open file (HANDLE), a file by name or a memory block of the given length.
+// A file name is taken under the folder that was current when the archive was opened, its folders
+// made as needed; a name that could lead out of that folder is refused with kArchiveNoFile (see
+// ConfinedArchiveTarget).
 // Into memory, kArchiveMore says that the block is full and more may follow: the next call continues
 // where this one stopped, and the call that finds no more data closes the item with kArchiveOk.
 std::uint32_t UnzipArchiveItem(SArchiveHandle* handle, std::int32_t index, void* target, std::uint32_t length,
@@ -38,3 +43,5 @@ bool IsArchiveReader(const SArchiveHandle* handle);
 
 // The text of a result code (kArchiveLastResult: of the reader's last result), as CopyArchiveResultText.
 std::uint32_t GetArchiveResultText(std::uint32_t code, char* buffer, std::uint32_t size);
+
+}  // namespace gd

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace gd {
+
 namespace {
 
 struct SResultText {
@@ -57,3 +59,5 @@ std::uint32_t CopyArchiveResultText(std::uint32_t code, char* buffer, std::uint3
     }
     return static_cast<std::uint32_t>(length);
 }
+
+}  // namespace gd

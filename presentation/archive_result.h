@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace gd {
+
 // Outcome of every archive reader and writer operation. Callers compare against these codes and may
 // show the fixed text that goes with each.
 enum EArchiveResult : std::uint32_t {
@@ -35,3 +37,5 @@ const char* ArchiveResultText(std::uint32_t code);
 // Copies the text of a code into the buffer, at most size - 1 characters and a terminating zero;
 // returns the full length of the text. A null buffer or a size of 0 copies nothing.
 std::uint32_t CopyArchiveResultText(std::uint32_t code, char* buffer, std::uint32_t size);
+
+}  // namespace gd

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace gd {
+
 namespace {
 
 constexpr std::uint64_t kMaxTransfer = 1u << 30;
@@ -201,3 +203,5 @@ zlib_filefunc64_def ArchiveStreamFunctions()
     functions.zerror_file = StreamError;
     return functions;
 }
+
+}  // namespace gd

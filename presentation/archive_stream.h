@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace gd {
+
 // The bytes under an archive that the zip library reads and writes: an open file, or a memory block.
 // Archive offsets count from the file position at which the archive starts, so an archive embedded
 // in a larger file reads as well as one on its own. Reads never go past the end of a block and
@@ -35,3 +37,5 @@ void InitWriteArchiveStream(SArchiveStream& stream, std::uint8_t* block, std::ui
 // The zip library's file functions over archive streams; the stream's address is passed where the
 // library expects a file name.
 zlib_filefunc64_def ArchiveStreamFunctions();
+
+}  // namespace gd

@@ -1,5 +1,7 @@
 #include "presentation/archive_time.h"
 
+namespace gd {
+
 namespace {
 
 constexpr std::uint64_t kTicksPerSecond = 10000000;
@@ -61,3 +63,5 @@ std::uint32_t UnixTimeToDosDateTime(std::time_t seconds)
     const std::uint32_t time = static_cast<std::uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
     return date << 16 | time;
 }
+
+}  // namespace gd

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <ctime>
 
+namespace gd {
+
 // Archive times in the three forms the zip format and its callers use: the DOS date and time word
 // pair (two-second steps, no time zone), 32-bit Unix times of the extended-timestamp extra field, and
 // FILETIME values (100 ns ticks since 1601-01-01 UTC) of the entry records.
@@ -17,3 +19,5 @@ std::int64_t FileTimeToUnixTime(std::uint64_t fileTime);
 // The DOS date and time of a Unix time in the local time zone, as zip tools write them; times before
 // 1980 give 1980-01-01 00:00, times after 2107 its last moment.
 std::uint32_t UnixTimeToDosDateTime(std::time_t seconds);
+
+}  // namespace gd

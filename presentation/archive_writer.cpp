@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace gd {
+
 namespace {
 
 constexpr std::size_t kPieceSize = 16384;
@@ -402,3 +404,5 @@ std::uint32_t GetArchiveWriterResultText(std::uint32_t code, char* buffer, std::
 {
     return CopyArchiveResultText(code == kArchiveLastResult ? g_lastResult : code, buffer, size);
 }
+
+}  // namespace gd

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace gd {
+
 // Writing zip archives (the sample content's level archives are made with it). Every operation
 // returns an EArchiveResult and keeps it as the writer's last result. A null handle gives
 // kArchiveArguments, a reader handle kArchiveMixedKinds.
@@ -29,3 +31,5 @@ std::uint32_t CloseArchiveWriter(SArchiveHandle* handle);
 
 // The text of a result code (kArchiveLastResult: of the writer's last result), as CopyArchiveResultText.
 std::uint32_t GetArchiveWriterResultText(std::uint32_t code, char* buffer, std::uint32_t size);
+
+}  // namespace gd

@@ -128,8 +128,3 @@ void ShellSetEngineCalls(const SShellEngineCalls* calls)
 {
     g_calls = calls ? calls : &kDefaultCalls;
 }
-
-const SShellEngineCalls& ShellDefaultEngineCalls()
-{
-    return kDefaultCalls;
-}

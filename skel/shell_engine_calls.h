@@ -56,8 +56,5 @@ struct SShellEngineCalls {
 
 // The table in use.
 const SShellEngineCalls& ShellEngineCalls();
-// Replaces the table (kept by pointer); null restores the default.
+// Replaces the table (kept by pointer); null restores the one that calls the engine.
 void ShellSetEngineCalls(const SShellEngineCalls* calls);
-// The default table: until the engine is wired, every call succeeds and does nothing; there is one
-// windowed video mode, and a created file system is a non-null handle.
-const SShellEngineCalls& ShellDefaultEngineCalls();

@@ -7,13 +7,6 @@
 
 namespace {
 
-// Half of the free space, taken as the unsigned difference: a text wider than the screen lands far
-// off it rather than left of it.
-std::uint32_t HalfOfUnsigned(std::int32_t difference)
-{
-    return static_cast<std::uint32_t>(difference) >> 1;
-}
-
 // The engine's memory functions are only the engine's to use between its initialisation and its end.
 bool EngineMemoryAvailable()
 {
@@ -25,26 +18,27 @@ bool EngineMemoryAvailable()
 SShellTextPosition ShellTextPosition(const SShellCharsetDesc& cell, std::int32_t length, std::int32_t width,
                                      std::int32_t height, std::int32_t column, std::int32_t row, std::int32_t flags)
 {
-    const std::int32_t w = cell.tileWidth;
-    const std::int32_t h = cell.tileHeight;
-    // Unsigned arithmetic wraps where the centring's halves are large, as the placement always has.
-    std::uint32_t x = static_cast<std::uint32_t>(column * w);
-    std::uint32_t y = static_cast<std::uint32_t>(row * h);
+    // Signed and wide: a text larger than the screen is centred across both edges, its start left of
+    // (or above) the screen.
+    const std::int64_t w = cell.tileWidth;
+    const std::int64_t h = cell.tileHeight;
+    std::int64_t x = column * w;
+    std::int64_t y = row * h;
     if (flags & kShellTextLeft) {
-        x += static_cast<std::uint32_t>(w);
+        x += w;
     } else if (flags & kShellTextRight) {
-        x += static_cast<std::uint32_t>(width - w * (length + 1));
+        x += width - w * (length + 1);
     }
     if (flags & kShellTextTop) {
-        y += static_cast<std::uint32_t>(h);
+        y += h;
     } else if (flags & kShellTextBottom) {
-        y += static_cast<std::uint32_t>(height - 2 * h);
+        y += height - 2 * h;
     }
     if (flags == 0 || flags == kShellTextLeft || flags == kShellTextRight) {
-        y += HalfOfUnsigned(height - h);
+        y += (height - h) / 2;
     }
     if (flags == 0 || flags == kShellTextTop || flags == kShellTextBottom) {
-        x += HalfOfUnsigned(width - w * length);
+        x += (width - w * length) / 2;
     }
     return {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
 }

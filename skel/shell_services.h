@@ -21,7 +21,7 @@ struct SShellTextPosition {
 // Where a text of `length` characters is placed, in pixels, on a frame buffer of width × height with
 // glyph cells of w × h: column·w (plus a cell for left, or up to a cell short of the right edge for
 // right) and row·h (plus a cell for top, or two cells short of the bottom for bottom), then centred
-// by half the free space, halved as an unsigned difference.
+// by half the free space, which is negative for a text larger than the screen.
 SShellTextPosition ShellTextPosition(const SShellCharsetDesc& cell, std::int32_t length, std::int32_t width,
                                      std::int32_t height, std::int32_t column, std::int32_t row, std::int32_t flags);
 

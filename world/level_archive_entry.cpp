@@ -11,10 +11,10 @@ constexpr std::size_t kEntryNameStart = 21;
 constexpr std::size_t kEntryNameLength = 19;
 
 struct SArchiveCloser {
-    void operator()(SArchiveHandle* handle) const { CloseArchive(handle); }
+    void operator()(gd::SArchiveHandle* handle) const { gd::CloseArchive(handle); }
 };
 
-using ArchivePointer = std::unique_ptr<SArchiveHandle, SArchiveCloser>;
+using ArchivePointer = std::unique_ptr<gd::SArchiveHandle, SArchiveCloser>;
 
 }  // namespace
 
@@ -34,13 +34,13 @@ bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& ex
     if (!LevelArchiveEntryName(archivePath, extension, entryName)) {
         return false;
     }
-    ArchivePointer archive(OpenArchive(archivePath.c_str(), 0, kArchiveFileName));
+    ArchivePointer archive(gd::OpenArchive(archivePath.c_str(), 0, gd::kArchiveFileName));
     if (!archive) {
         return false;
     }
     std::int32_t index = -1;
-    SArchiveEntry entry;
-    if (FindArchiveItem(archive.get(), entryName.c_str(), true, &index, &entry) != kArchiveOk) {
+    gd::SArchiveEntry entry;
+    if (gd::FindArchiveItem(archive.get(), entryName.c_str(), true, &index, &entry) != gd::kArchiveOk) {
         return false;
     }
 
@@ -50,13 +50,14 @@ bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& ex
     } catch (const std::bad_alloc&) {
         return false;
     }
-    std::uint32_t code = UnzipArchiveItem(archive.get(), index, bytes.data(), entry.uncompressedSize, kArchiveMemory);
+    std::uint32_t code =
+        gd::UnzipArchiveItem(archive.get(), index, bytes.data(), entry.uncompressedSize, gd::kArchiveMemory);
     // A full block may hide a damaged end: one more read must find the item complete.
-    if (code == kArchiveMore) {
+    if (code == gd::kArchiveMore) {
         std::uint8_t rest = 0;
-        code = UnzipArchiveItem(archive.get(), index, &rest, 1, kArchiveMemory);
+        code = gd::UnzipArchiveItem(archive.get(), index, &rest, 1, gd::kArchiveMemory);
     }
-    if (code != kArchiveOk) {
+    if (code != gd::kArchiveOk) {
         return false;
     }
     data = std::move(bytes);

@@ -22,11 +22,16 @@ public:
                          int threadSleepMilliseconds) = 0;
     // Tells the server and waits up to blockMilliseconds for it to hear.
     virtual void Disconnect(unsigned blockMilliseconds) = 0;
-    // Queues a message for the server; true when queued.
+    // Sends a message to the server at once; true when it went out or waits only for ENet's send
+    // window. The priority is kept for the statistics; it does not reorder.
     virtual bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
                       char orderingChannel) = 0;
     // The next packet or notice, or null.
     virtual Packet* Receive() = 0;
+    // Keeps the connection alive without handing out packets: the layer's own messages are answered
+    // and what arrives waits for Receive, in order. Call it now and then during a long load, which
+    // would otherwise outlast the timeout.
+    virtual void ServiceConnections() = 0;
     virtual void DeallocatePacket(Packet* packet) = 0;
     // An unconnected ping from clientPort to the discovery address on serverPort; answers arrive as
     // ID_PONG. With onlyReplyOnAcceptingConnections set, a full server does not answer.

@@ -5,6 +5,7 @@
 #include "platform/win32/message_box.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -98,12 +99,6 @@ bool Endpoint::OpenHost(uint16_t port, size_t peerCount)
 
 void Endpoint::CloseHost()
 {
-    for (auto& queue : m_queues) {
-        for (const Outgoing& outgoing : queue) {
-            enet_packet_destroy(outgoing.packet);
-        }
-        queue.clear();
-    }
     m_connections.clear();
     if (m_host) {
         {
@@ -164,17 +159,6 @@ void Endpoint::Forget(Connection* connection)
     if (!connection) {
         return;
     }
-    for (auto& queue : m_queues) {
-        queue.erase(std::remove_if(queue.begin(), queue.end(),
-                                   [&](const Outgoing& outgoing) {
-                                       if (outgoing.to != connection->id) {
-                                           return false;
-                                       }
-                                       enet_packet_destroy(outgoing.packet);
-                                       return true;
-                                   }),
-                    queue.end());
-    }
     connection->peer->data = nullptr;
     m_connections.erase(std::find_if(m_connections.begin(), m_connections.end(),
                                      [&](const auto& owned) { return owned.get() == connection; }));
@@ -196,19 +180,25 @@ size_t Endpoint::AcceptedCount() const
                                              [](const auto& connection) { return connection->accepted; }));
 }
 
-void Endpoint::Queue(Connection& to, PacketPriority priority, ENetPacket* packet, enet_uint8 channel)
+bool Endpoint::Send(Connection& to, PacketPriority priority, ENetPacket* packet, enet_uint8 channel)
 {
-    m_queues[priority].push_back(Outgoing{to.id, packet, channel});
+    // The priority rides along for the count of messages ENet still holds (FillStatistics).
+    packet->userData = reinterpret_cast<void*>(static_cast<uintptr_t>(priority));
+    if (enet_peer_send(to.peer, channel, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
     const unsigned bits = static_cast<unsigned>(packet->dataLength * 8);
     Statistics& statistics = to.statistics;
     ++statistics.messagesSent[priority];
     statistics.messageDataBitsSent[priority] += bits;
     statistics.messageTotalBitsSent[priority] += bits;
     statistics.totalBitsSent += bits;
+    return true;
 }
 
-bool Endpoint::QueueUser(Connection& to, const unsigned char* data, int length, PacketPriority priority,
-                         PacketReliability reliability, char orderingChannel)
+bool Endpoint::SendUser(Connection& to, const unsigned char* data, int length, PacketPriority priority,
+                        PacketReliability reliability, char orderingChannel)
 {
     const int channel = static_cast<unsigned char>(orderingChannel);
     if (!data || length < 1 || priority < HIGH_PRIORITY || priority > LOW_PRIORITY ||
@@ -219,14 +209,10 @@ bool Endpoint::QueueUser(Connection& to, const unsigned char* data, int length, 
     const bool reliable = reliability != UNRELIABLE_SEQUENCED;
     ENetPacket* packet =
         enet_packet_create(data, static_cast<size_t>(length), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (!packet) {
-        return false;
-    }
-    Queue(to, priority, packet, static_cast<enet_uint8>(1 + 2 * channel + (reliable ? 1 : 0)));
-    return true;
+    return packet && Send(to, priority, packet, static_cast<enet_uint8>(1 + 2 * channel + (reliable ? 1 : 0)));
 }
 
-void Endpoint::QueueSystem(Connection& to, const SystemMessage& message)
+void Endpoint::SendSystem(Connection& to, const SystemMessage& message)
 {
     const std::vector<unsigned char> bytes = EncodeSystemMessage(message);
     // Pings travel unsequenced so that a lost one delays nothing and a late one measures truly.
@@ -234,7 +220,7 @@ void Endpoint::QueueSystem(Connection& to, const SystemMessage& message)
     ENetPacket* packet =
         enet_packet_create(bytes.data(), bytes.size(), ping ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
     if (packet) {
-        Queue(to, SYSTEM_PRIORITY, packet, kSystemChannel);
+        Send(to, SYSTEM_PRIORITY, packet, kSystemChannel);
     }
 }
 
@@ -243,7 +229,7 @@ void Endpoint::SendPing(Connection& to)
     SystemMessage ping;
     ping.kind = SystemKind::Ping;
     ping.time = Now();
-    QueueSystem(to, ping);
+    SendSystem(to, ping);
     to.nextPingTime = ping.time + (to.clockOffsetKnown ? kOccasionalPingMilliseconds : kClockSyncPingMilliseconds);
 }
 
@@ -287,24 +273,13 @@ Packet* Endpoint::NextPacket()
     return packet;
 }
 
-// High before medium before low: everything waiting goes out in priority order, then the host sends.
 void Endpoint::Flush()
 {
     if (!m_host) {
         return;
     }
-    for (auto& queue : m_queues) {
-        for (const Outgoing& outgoing : queue) {
-            Connection* to = Find(outgoing.to);
-            if (!to || enet_peer_send(to->peer, outgoing.channel, outgoing.packet) != 0) {
-                enet_packet_destroy(outgoing.packet);
-            } else {
-                ++to->statistics.packetsSent;
-            }
-        }
-        queue.clear();
-    }
     enet_host_flush(m_host);
+    ObserveLossCounts();
 }
 
 void Endpoint::Service()
@@ -312,14 +287,24 @@ void Endpoint::Service()
     if (!m_host) {
         return;
     }
-    Flush();
     ENetEvent event;
-    int result;
-    while (m_host && (result = enet_host_service(m_host, &event, 0)) > 0) {
+    for (;;) {
+        const int result = enet_host_service(m_host, &event, 0);
+        ObserveLossCounts();
+        if (result <= 0) {
+            break;
+        }
         HandleEvent(event);
     }
     SendDuePings();
     Flush();
+}
+
+void Endpoint::ObserveLossCounts()
+{
+    for (const auto& connection : m_connections) {
+        connection->loss.Observe(*connection->peer);
+    }
 }
 
 void Endpoint::HandleEvent(const ENetEvent& event)
@@ -367,7 +352,7 @@ void Endpoint::HandleReceive(Connection& from, const ENetEvent& event)
             pong.kind = SystemKind::Pong;
             pong.time = Now();
             pong.echoedTime = message.time;
-            QueueSystem(from, pong);
+            SendSystem(from, pong);
         } else if (message.kind == SystemKind::Pong) {
             HandlePong(from, message);
         } else {
@@ -430,21 +415,41 @@ void Endpoint::SendDuePings()
     }
 }
 
+// The counts the layer keeps itself (messages and bits handed to ENet and received), and ENet's own
+// figures for what happens below it. ENet keeps no figures for acknowledgements sent or received,
+// bad checksums, duplicates, splitting, ordering or its unreliable throttle: those stay 0.
 void Endpoint::FillStatistics(Connection& connection)
 {
     Statistics& statistics = connection.statistics;
+    ENetPeer& peer = *connection.peer;
     for (auto& count : statistics.messageSendBuffer) {
         count = 0;
     }
-    for (int priority = 0; priority < NUMBER_OF_PRIORITIES; ++priority) {
-        for (const Outgoing& outgoing : m_queues[priority]) {
-            if (outgoing.to == connection.id) {
-                ++statistics.messageSendBuffer[priority];
-            }
+    // What ENet still holds: held back by its send window, or a lost reliable one waiting to go again.
+    // Every packet it holds is one of ours, tagged with its priority by Send; a message split into
+    // fragments counts once.
+    for (ENetListIterator node = enet_list_begin(&peer.outgoingCommands); node != enet_list_end(&peer.outgoingCommands);
+         node = enet_list_next(node)) {
+        const auto* command = reinterpret_cast<const ENetOutgoingCommand*>(node);
+        if (command->packet && command->fragmentOffset == 0) {
+            const auto priority = reinterpret_cast<uintptr_t>(command->packet->userData);
+            ++statistics.messageSendBuffer[priority];
         }
     }
-    statistics.messagesOnResendQueue = static_cast<unsigned>(enet_list_size(&connection.peer->sentReliableCommands));
-    statistics.windowSize = connection.peer->windowSize;
+    statistics.acknowledgementsPending = static_cast<unsigned>(enet_list_size(&peer.acknowledgements));
+    statistics.messagesOnResendQueue = static_cast<unsigned>(enet_list_size(&peer.sentReliableCommands));
+    statistics.windowSize = peer.windowSize;
+
+    connection.loss.Observe(peer);
+    const uint64_t sent = connection.loss.PacketsSent();
+    const uint64_t lost = connection.loss.PacketsLost();
+    statistics.packetsSent = static_cast<unsigned>(sent);
+    statistics.messageResends = static_cast<unsigned>(lost);
+    // ENet counts lost packets, not their bits: the resent bits are the bits sent in the share of
+    // packets that ENet lost, so that resent over sent bits reads as its packet loss.
+    const uint64_t resentBits = sent > 0 ? uint64_t{statistics.totalBitsSent} * lost / sent : 0;
+    statistics.messageDataBitsResent = static_cast<unsigned>(resentBits);
+    statistics.messagesTotalBitsResent = static_cast<unsigned>(resentBits);
 }
 
 int ENET_CALLBACK Endpoint::Intercept(ENetHost* host, ENetEvent*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/netlib/discovery_messages.h"
+#include "platform/netlib/loss_counter.h"
 #include "platform/netlib/packet.h"
 #include "platform/netlib/send_parameters.h"
 #include "platform/netlib/settings.h"
@@ -30,11 +31,14 @@ struct Connection {
     int lastPing = -1;
     std::deque<int> recentPings;
     uint32_t nextPingTime = 0;
+    LossCounter loss;
     Statistics statistics{};
 };
 
-// What clients and servers share: an ENet host, its connections, the priority queues, the layer's
-// own messages, pings and time stamps, and the received packets waiting for the game.
+// What clients and servers share: an ENet host, its connections, the layer's own messages, pings and
+// time stamps, and the received packets waiting for the game. Every send goes out at once: it is
+// handed to ENet and the host flushed, so nothing waits for the next Receive. Only what ENet itself
+// holds back (reliable data beyond its send window) waits, in the order sent, whatever its priority.
 class Endpoint {
 public:
     explicit Endpoint(const Settings& settings);
@@ -59,16 +63,22 @@ protected:
     size_t AcceptedCount() const;
     uint32_t Now() const { return m_settings.clock(); }
 
-    bool QueueUser(Connection& to, const unsigned char* data, int length, PacketPriority priority,
-                   PacketReliability reliability, char orderingChannel);
-    void QueueSystem(Connection& to, const SystemMessage& message);
+    // Hand a message to ENet, which sends it at the next Flush or Service; SendUser is false when ENet
+    // does not take it.
+    bool SendUser(Connection& to, const unsigned char* data, int length, PacketPriority priority,
+                  PacketReliability reliability, char orderingChannel);
+    void SendSystem(Connection& to, const SystemMessage& message);
     void SendPing(Connection& to);
     void SendDatagram(const ENetAddress& to, const std::vector<unsigned char>& bytes);
     void Deliver(unsigned char id, const SPeerId& from, const unsigned char* payload, size_t length);
     void DeliverPacket(std::unique_ptr<Packet> packet);
     // The next received packet; services the host first when none is waiting.
     Packet* NextPacket();
+    // Sends what ENet holds for sending, as far as its windows allow.
     void Flush();
+    // Sends and receives: the layer's own messages are answered, connections made and lost, and
+    // game packets kept for NextPacket.
+    void Service();
     void FillStatistics(Connection& connection);
 
     static SPeerId IdOf(const ENetAddress& address);
@@ -87,22 +97,15 @@ protected:
     bool m_occasionalPing = false;
 
 private:
-    struct Outgoing {
-        SPeerId to;
-        ENetPacket* packet;
-        enet_uint8 channel;
-    };
-
-    void Service();
     void HandleEvent(const ENetEvent& event);
     void HandleReceive(Connection& from, const ENetEvent& event);
     void HandlePong(Connection& from, const SystemMessage& message);
     void SendDuePings();
     void Forget(Connection* connection);
-    void Queue(Connection& to, PacketPriority priority, ENetPacket* packet, enet_uint8 channel);
+    bool Send(Connection& to, PacketPriority priority, ENetPacket* packet, enet_uint8 channel);
+    void ObserveLossCounts();
     static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent* event);
 
-    std::deque<Outgoing> m_queues[NUMBER_OF_PRIORITIES];
     std::deque<std::unique_ptr<Packet>> m_inbox;
 };
 

@@ -59,12 +59,21 @@ bool EnetClient::Send(const unsigned char* data, int length, PacketPriority prio
                       char orderingChannel)
 {
     Connection* server = Server();
-    return server && server->accepted && QueueUser(*server, data, length, priority, reliability, orderingChannel);
+    if (!server || !server->accepted || !SendUser(*server, data, length, priority, reliability, orderingChannel)) {
+        return false;
+    }
+    Flush();
+    return true;
 }
 
 Packet* EnetClient::Receive()
 {
     return NextPacket();
+}
+
+void EnetClient::ServiceConnections()
+{
+    Service();
 }
 
 void EnetClient::DeallocatePacket(Packet* packet)
@@ -96,6 +105,7 @@ void EnetClient::SetStaticClientData(const SPeerId& playerId, const char* data, 
     Connection* server = Server();
     if (server && server->accepted) {
         SendStaticData(*server);
+        Flush();
     }
 }
 
@@ -104,7 +114,7 @@ void EnetClient::SendStaticData(Connection& server)
     SystemMessage message;
     message.kind = SystemKind::StaticData;
     message.data = m_staticData;
-    QueueSystem(server, message);
+    SendSystem(server, message);
 }
 
 SPeerId EnetClient::GetPlayerID() const

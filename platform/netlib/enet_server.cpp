@@ -48,22 +48,29 @@ Connection* EnetServer::FindPlayer(const SPeerId& playerId) const
 bool EnetServer::Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
                       char orderingChannel, const SPeerId& playerId, bool broadcast)
 {
+    bool sent = true;
     if (!broadcast) {
         Connection* player = FindPlayer(playerId);
-        return player && QueueUser(*player, data, length, priority, reliability, orderingChannel);
-    }
-    bool queued = true;
-    for (const auto& connection : m_connections) {
-        if (connection->accepted && connection->id != playerId) {
-            queued = QueueUser(*connection, data, length, priority, reliability, orderingChannel) && queued;
+        sent = player && SendUser(*player, data, length, priority, reliability, orderingChannel);
+    } else {
+        for (const auto& connection : m_connections) {
+            if (connection->accepted && connection->id != playerId) {
+                sent = SendUser(*connection, data, length, priority, reliability, orderingChannel) && sent;
+            }
         }
     }
-    return queued;
+    Flush();
+    return sent;
 }
 
 Packet* EnetServer::Receive()
 {
     return NextPacket();
+}
+
+void EnetServer::ServiceConnections()
+{
+    Service();
 }
 
 void EnetServer::DeallocatePacket(Packet* packet)
@@ -126,7 +133,7 @@ void EnetServer::TellOthers(const Connection& about, const SystemMessage& messag
 {
     for (const auto& connection : m_connections) {
         if (connection->accepted && connection.get() != &about) {
-            QueueSystem(*connection, message);
+            SendSystem(*connection, message);
         }
     }
 }
@@ -137,7 +144,7 @@ void EnetServer::OnConnected(Connection& player)
         player.refused = true;
         SystemMessage refusal;
         refusal.kind = SystemKind::Refused;
-        QueueSystem(player, refusal);
+        SendSystem(player, refusal);
         Flush();
         enet_peer_disconnect_later(player.peer, kRefusedDisconnect);
         return;
@@ -149,7 +156,7 @@ void EnetServer::OnConnected(Connection& player)
     welcome.kind = SystemKind::Welcome;
     welcome.peer = player.id;
     welcome.data = m_staticData;
-    QueueSystem(player, welcome);
+    SendSystem(player, welcome);
     for (const auto& other : m_connections) {
         if (!other->accepted || other.get() == &player) {
             continue;
@@ -157,13 +164,13 @@ void EnetServer::OnConnected(Connection& player)
         SystemMessage connected;
         connected.kind = SystemKind::RemoteConnected;
         connected.peer = other->id;
-        QueueSystem(player, connected);
+        SendSystem(player, connected);
         if (other->hasStaticData) {
             SystemMessage data;
             data.kind = SystemKind::RemoteStaticData;
             data.peer = other->id;
             data.data = other->staticData;
-            QueueSystem(player, data);
+            SendSystem(player, data);
         }
     }
     SystemMessage arrived;

@@ -15,6 +15,7 @@ public:
     bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
               char orderingChannel, const SPeerId& playerId, bool broadcast) override;
     Packet* Receive() override;
+    void ServiceConnections() override;
     void DeallocatePacket(Packet* packet) override;
     bool IsActive() const override;
     uint16_t GetConnectedPlayers() const override;

@@ -21,10 +21,13 @@ public:
     virtual bool Start(uint16_t allowedPlayers, unsigned unused, int threadSleepMilliseconds, uint16_t port) = 0;
     // Tells every player and waits up to blockMilliseconds for them to hear; then stops.
     virtual void Disconnect(unsigned blockMilliseconds) = 0;
-    // With broadcast clear sends to playerId; with it set to every player except playerId.
+    // With broadcast clear sends to playerId; with it set to every player except playerId. Sends at
+    // once, as the client does.
     virtual bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
                       char orderingChannel, const SPeerId& playerId, bool broadcast) = 0;
     virtual Packet* Receive() = 0;
+    // As the client's: keeps every connection alive while the game is busy elsewhere.
+    virtual void ServiceConnections() = 0;
     virtual void DeallocatePacket(Packet* packet) = 0;
     virtual bool IsActive() const = 0;
     virtual uint16_t GetConnectedPlayers() const = 0;

@@ -1,10 +1,13 @@
 // Opens arbitrary bytes as an archive in memory, lists every item, finds one by name and unpacks
-// each into memory: nothing may read or write outside the input and the blocks.
+// each into memory, asking for the item count once midway (which ends the unpacking, so that it
+// starts again): nothing may read or write outside the input and the blocks.
 #include "presentation/archive_reader.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+using namespace gd;
 
 namespace {
 
@@ -17,9 +20,13 @@ void UnpackItem(SArchiveHandle* handle, std::int32_t index, std::uint32_t size)
     std::vector<std::uint8_t> block(size < kLargestBlock ? size : kLargestBlock);
     for (int call = 0; call < kMostCallsPerItem; ++call) {
         const std::uint32_t code =
-            UnzipArchiveItem(handle, index, block.data(), static_cast<std::uint32_t>(block.size()), 3);
+            UnzipArchiveItem(handle, index, block.data(), static_cast<std::uint32_t>(block.size()), kArchiveMemory);
         if (code != kArchiveMore) {
             return;
+        }
+        if (call == 0) {
+            SArchiveEntry count;
+            GetArchiveItem(handle, -1, &count);
         }
     }
 }
@@ -28,7 +35,7 @@ void UnpackItem(SArchiveHandle* handle, std::int32_t index, std::uint32_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    SArchiveHandle* handle = OpenArchive(data, static_cast<std::uint32_t>(size), 3);
+    SArchiveHandle* handle = OpenArchive(data, static_cast<std::uint32_t>(size), kArchiveMemory);
     if (!handle) {
         return 0;
     }

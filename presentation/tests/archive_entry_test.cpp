@@ -5,6 +5,7 @@
 
 #include <string>
 
+namespace gd {
 namespace {
 
 TEST(ArchiveEntry, AttributesFromExternalAttributes)
@@ -96,3 +97,4 @@ TEST(ArchiveEntry, ShortOrLyingFieldsChangeOnlyWhatTheyHold)
 }
 
 }  // namespace
+}  // namespace gd

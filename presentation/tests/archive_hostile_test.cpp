@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+namespace gd {
 namespace {
 
 // One item, laid out by hand so that a test can make any field lie.
@@ -236,6 +237,80 @@ TEST(ArchiveHostile, BrokenStructuresGiveTheirCodes)
     CloseArchive(handle);
 }
 
+// Unpacks item 0 of the archive into a file of the item's own name, as a tool that unpacks whole
+// archives would.
+std::uint32_t UnpackUnderItsOwnName(const std::vector<std::uint8_t>& archive)
+{
+    SArchiveHandle* handle = OpenMemoryArchive(archive);
+    if (!handle) {
+        ADD_FAILURE() << "the archive did not open";
+        return UINT32_MAX;
+    }
+    SArchiveEntry entry;
+    std::uint32_t code = GetArchiveItem(handle, 0, &entry);
+    if (code == kArchiveOk) {
+        code = UnzipArchiveItem(handle, 0, entry.name, 0, kArchiveFileName);
+    }
+    CloseArchive(handle);
+    return code;
+}
+
+std::vector<std::uint8_t> ItemNamed(const std::string& name)
+{
+    SRawItem item;
+    item.name = name;
+    item.data = "planted";
+    return RawArchive(item);
+}
+
+TEST(ArchiveHostile, UnpackedNamesStayInsideTheFolderTheArchiveWasOpenedIn)
+{
+    CArchiveTempFolder folder;
+    const std::filesystem::path outside = folder.Path("outside");
+    const std::filesystem::path target = folder.Path("target");
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(target / "real");
+    WriteTestFile((outside / "victim.txt").string(), "untouched");
+    std::filesystem::create_directory_symlink(outside, target / "link");
+    std::filesystem::create_symlink(outside / "victim.txt", target / "linked.txt");
+    std::filesystem::create_directory_symlink(target / "real", target / "inlink");
+    std::filesystem::current_path(target);
+
+    const std::string refused[] = {
+        "../escape.txt",
+        "..\\escape.txt",
+        "sub/../../escape.txt",
+        "sub\\..\\..\\escape.txt",
+        "sub/../inside.txt",
+        "dev:../escape.txt",
+        (outside / "absolute.txt").string(),
+        "\\absolute.txt",
+        "C:\\absolute.txt",
+        "link/escape.txt",
+        "LINK/sub/escape.txt",
+        "linked.txt",
+    };
+    for (const std::string& name : refused) {
+        EXPECT_EQ(UnpackUnderItsOwnName(ItemNamed(name)), kArchiveNoFile) << name;
+    }
+    EXPECT_EQ(UnpackUnderItsOwnName(MakeArchive({{"../made", "", true}})), kArchiveNoFile);
+    EXPECT_EQ(UnpackUnderItsOwnName(MakeArchive({{"link/made", "", true}})), kArchiveNoFile);
+
+    // Nothing was written or made outside, nor any folder for a refused name.
+    EXPECT_EQ(ReadTestFile((outside / "victim.txt").string()), "untouched");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("")), {}), 2);
+    EXPECT_FALSE(std::filesystem::exists(target / "sub"));
+
+    // Ordinary names unpack, through a link that stays inside too.
+    EXPECT_EQ(UnpackUnderItsOwnName(ItemNamed("a/b/c.txt")), kArchiveOk);
+    EXPECT_EQ(ReadTestFile((target / "a/b/c.txt").string()), "planted");
+    EXPECT_EQ(UnpackUnderItsOwnName(ItemNamed("inlink/d.txt")), kArchiveOk);
+    EXPECT_EQ(ReadTestFile((target / "real/d.txt").string()), "planted");
+    EXPECT_EQ(UnpackUnderItsOwnName(MakeArchive({{"./e/f", "", true}})), kArchiveOk);
+    EXPECT_TRUE(std::filesystem::is_directory(target / "e/f"));
+}
+
 TEST(ArchiveHostile, TimestampFieldThatClaimsMoreThanItHoldsIsReadSafely)
 {
     SRawItem item;
@@ -251,3 +326,4 @@ TEST(ArchiveHostile, TimestampFieldThatClaimsMoreThanItHoldsIsReadSafely)
 }
 
 }  // namespace
+}  // namespace gd

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+namespace gd {
 namespace {
 
 const std::string kLevelData = "heights and normals of a small level, heights and normals again and again";
@@ -122,6 +123,25 @@ TEST(ArchiveReader, UnpacksInPiecesThatContinueWhereTheLastStopped)
     CloseArchive(handle);
 }
 
+TEST(ArchiveReader, AskingForAnyRecordClosesAnItemLeftOpen)
+{
+    const std::vector<std::uint8_t> archive = LevelArchive();
+    SArchiveHandle* handle = OpenMemoryArchive(archive);
+    ASSERT_NE(handle, nullptr);
+    // The item count (-1), the open item's own record and another item's record.
+    for (const std::int32_t asked : {-1, 1, 0}) {
+        char block[4];
+        ASSERT_EQ(UnzipArchiveItem(handle, 1, block, 4, kArchiveMemory), kArchiveMore);
+        SArchiveEntry entry;
+        ASSERT_EQ(GetArchiveItem(handle, asked, &entry), kArchiveOk);
+        // Closed: the item is read again from its start.
+        ASSERT_EQ(UnzipArchiveItem(handle, 1, block, 4, kArchiveMemory), kArchiveMore);
+        EXPECT_EQ(std::string(block, 4), "0123") << "after asking for " << asked;
+        ASSERT_EQ(GetArchiveItem(handle, 2, &entry), kArchiveOk);
+    }
+    CloseArchive(handle);
+}
+
 TEST(ArchiveReader, EmptyItemEndsAtOnce)
 {
     const std::vector<std::uint8_t> archive = LevelArchive();
@@ -148,10 +168,10 @@ TEST(ArchiveReader, UnpacksIntoFilesUnderTheFolderItWasOpenedIn)
     EXPECT_EQ(UnzipArchiveItem(handle, 0, const_cast<char*>("out\\maps\\world.bsp"), 0, kArchiveFileName), kArchiveOk);
     EXPECT_EQ(ReadTestFile(folder.Path("out/maps/world.bsp")), kLevelData);
 
-    // A name that climbs out with "../" gets no folders; the file lands where the name points.
-    EXPECT_EQ(UnzipArchiveItem(handle, 1, const_cast<char*>("inner/../grid.bin"), 0, kArchiveFileName), kArchiveOk);
-    EXPECT_EQ(ReadTestFile(folder.Path("grid.bin")), "0123456789");
-    EXPECT_EQ(UnzipArchiveItem(handle, 1, const_cast<char*>("inner/new/../../grid2.bin"), 0, kArchiveFileName),
+    // A name with a ".." component is refused, even one that would stay inside, and makes no folder.
+    EXPECT_EQ(UnzipArchiveItem(handle, 1, const_cast<char*>("inner/../grid.bin"), 0, kArchiveFileName), kArchiveNoFile);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("grid.bin")));
+    EXPECT_EQ(UnzipArchiveItem(handle, 1, const_cast<char*>("inner/new/../grid2.bin"), 0, kArchiveFileName),
               kArchiveNoFile);
     EXPECT_FALSE(std::filesystem::exists(folder.Path("inner/new")));
 
@@ -263,3 +283,4 @@ TEST(ArchiveReader, NullAndWriterHandlesAreRefused)
 }
 
 }  // namespace
+}  // namespace gd

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+namespace gd {
 namespace {
 
 TEST(ArchiveResultText, EveryCodeHasItsText)
@@ -72,3 +73,4 @@ TEST(ArchiveResultText, LastResultsOfReaderAndWriterAreKeptApart)
 }
 
 }  // namespace
+}  // namespace gd

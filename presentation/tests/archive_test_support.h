@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace gd {
+
 // A fresh folder for one test, made the current folder while the test runs (relative targets are
 // unpacked under the current folder), removed afterwards.
 class CArchiveTempFolder {
@@ -100,3 +102,5 @@ inline std::string UnzipToString(SArchiveHandle* handle, std::int32_t index, std
     }
     return data;
 }
+
+}  // namespace gd

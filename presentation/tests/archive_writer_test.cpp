@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+namespace gd {
 namespace {
 
 const std::string kCompressible(4000, 'c');
@@ -151,3 +152,4 @@ TEST(ArchiveWriter, OnlyAMemoryArchiveGivesItsMemory)
 }
 
 }  // namespace
+}  // namespace gd

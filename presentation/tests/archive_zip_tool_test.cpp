@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+namespace gd {
 namespace {
 
 // Archives made by the system's zip tool, which writes extended-timestamp fields of its own.
@@ -81,3 +82,4 @@ TEST_F(ArchiveFromZipTool, UnpackedFileTakesTheItemsTimes)
 }
 
 }  // namespace
+}  // namespace gd

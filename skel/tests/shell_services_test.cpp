@@ -36,6 +36,26 @@ TEST(ShellTextPosition, PlacesTextInCellsAndCentresOnlyForTheSingleFlagsAndNone)
     }
 }
 
+TEST(ShellTextPosition, CentresATextLargerThanTheScreenAcrossBothEdges)
+{
+    struct Case {
+        std::int32_t length, width, height, flags;
+        SShellTextPosition expected;
+    };
+    // Cells of 9 x 15: 100 characters are 900 pixels wide.
+    const Case cases[] = {
+        {100, 640, 480, 0, {(640 - 900) / 2, (480 - 15) / 2}},
+        {100, 640, 480, kShellTextTop, {(640 - 900) / 2, 15}},
+        {101, 640, 480, kShellTextBottom, {(640 - 909) / 2, 480 - 30}},
+        {4, 640, 10, kShellTextLeft, {9, (10 - 15) / 2}},
+    };
+    for (const Case& c : cases) {
+        const SShellTextPosition at = ShellTextPosition(kFont, c.length, c.width, c.height, 0, 0, c.flags);
+        EXPECT_EQ(at.x, c.expected.x) << c.length << " characters, flags " << c.flags;
+        EXPECT_EQ(at.y, c.expected.y) << c.length << " characters, flags " << c.flags;
+    }
+}
+
 struct SPrinted {
     std::string text;
     std::int32_t x = -1, y = -1;

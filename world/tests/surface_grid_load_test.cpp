@@ -72,12 +72,12 @@ protected:
 
     static void WriteArchive(const std::string& path, const std::string& entryName, const std::string& data)
     {
-        SArchiveHandle* writer = CreateArchiveWriter(const_cast<char*>(path.c_str()), 0, kArchiveFileName);
+        gd::SArchiveHandle* writer = gd::CreateArchiveWriter(const_cast<char*>(path.c_str()), 0, gd::kArchiveFileName);
         ASSERT_NE(writer, nullptr);
-        ASSERT_EQ(AddArchiveItem(writer, entryName.c_str(), data.data(), static_cast<std::uint32_t>(data.size()),
-                                 kArchiveMemory),
-                  kArchiveOk);
-        ASSERT_EQ(CloseArchiveWriter(writer), kArchiveOk);
+        ASSERT_EQ(gd::AddArchiveItem(writer, entryName.c_str(), data.data(), static_cast<std::uint32_t>(data.size()),
+                                     gd::kArchiveMemory),
+                  gd::kArchiveOk);
+        ASSERT_EQ(gd::CloseArchiveWriter(writer), gd::kArchiveOk);
     }
 
     std::filesystem::path m_folder;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -192,37 +193,162 @@ TEST(NetlibLoopback, UnreliableSequencedMessagesNeverArriveOutOfOrder)
     }
 }
 
-TEST(NetlibLoopback, HigherPrioritiesLeaveFirst)
+TEST(NetlibLoopback, ASendLeavesAtOnceWithoutTheSenderReceiving)
+{
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41116, 4);
+    ClientInterface* client = ConnectClient(harness, 41116, "ALICE");
+    harness.PumpFor(50);
+
+    // Only the receiving side is pumped: the sender never calls Receive again.
+    const auto up = Message(60, 1);
+    ASSERT_TRUE(client->Send(up.data(), 5, HIGH_PRIORITY, RELIABLE, 0));
+    bool arrived = false;
+    for (int round = 0; round < 1000 && !arrived; ++round) {
+        while (Packet* packet = server->Receive()) {
+            arrived = arrived || packet->data[0] == 60;
+            server->DeallocatePacket(packet);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(arrived) << "client to server";
+
+    const auto down = Message(61, 1);
+    ASSERT_TRUE(server->Send(down.data(), 5, LOW_PRIORITY, UNRELIABLE_SEQUENCED, 0, client->GetPlayerID(), false));
+    arrived = false;
+    for (int round = 0; round < 1000 && !arrived; ++round) {
+        while (Packet* packet = client->Receive()) {
+            arrived = arrived || packet->data[0] == 61;
+            client->DeallocatePacket(packet);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(arrived) << "server to client";
+}
+
+TEST(NetlibLoopback, MessagesBeyondTheSendWindowWaitAndAreCountedByPriority)
 {
     Harness harness;
     ServerInterface* server = StartServer(harness, 41104, 4);
     ClientInterface* client = ConnectClient(harness, 41104, "ALICE");
     harness.PumpFor(50);
 
-    const auto low = Message(50, 3);
-    const auto medium = Message(50, 2);
-    const auto high = Message(50, 1);
-    ASSERT_TRUE(client->Send(low.data(), 5, LOW_PRIORITY, RELIABLE, 0));
-    ASSERT_TRUE(client->Send(medium.data(), 5, MEDIUM_PRIORITY, RELIABLE, 1));
-    ASSERT_TRUE(client->Send(high.data(), 5, HIGH_PRIORITY, RELIABLE, 2));
+    // Far more reliable data than may be on its way unacknowledged: the rest waits for the
+    // acknowledgements, which come only once the client services its connection again.
+    constexpr uint32_t kHigh = 150;
+    constexpr uint32_t kLow = 10;
+    std::vector<unsigned char> message(1000, 0);
+    message[0] = 50;
+    for (uint32_t i = 0; i < kHigh + kLow; ++i) {
+        ASSERT_TRUE(client->Send(message.data(), static_cast<int>(message.size()),
+                                 i < kHigh ? HIGH_PRIORITY : LOW_PRIORITY, RELIABLE_ORDERED, 0));
+    }
     const Statistics* statistics = client->GetStatistics();
     ASSERT_NE(statistics, nullptr);
-    EXPECT_EQ(statistics->messageSendBuffer[LOW_PRIORITY], 1u);
-    EXPECT_EQ(statistics->messageSendBuffer[HIGH_PRIORITY], 1u);
-    EXPECT_EQ(statistics->messagesSent[HIGH_PRIORITY], 1u);
+    EXPECT_GT(statistics->messageSendBuffer[HIGH_PRIORITY], 0u);
+    EXPECT_LT(statistics->messageSendBuffer[HIGH_PRIORITY], kHigh);
+    EXPECT_EQ(statistics->messageSendBuffer[LOW_PRIORITY], kLow);
+    EXPECT_EQ(statistics->messageSendBuffer[MEDIUM_PRIORITY], 0u);
+    EXPECT_GT(statistics->messagesOnResendQueue, 0u);
+    EXPECT_EQ(statistics->messagesSent[HIGH_PRIORITY], kHigh);
+    EXPECT_EQ(statistics->messagesSent[LOW_PRIORITY], kLow);
 
-    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Count(harness.ServerLog(), 50) == 3; }));
-    std::vector<uint32_t> order;
-    for (const Received& received : harness.ServerLog()) {
-        if (received.id == 50) {
-            order.push_back(SequenceOf(received));
-        }
-    }
-    EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 3}));
-    EXPECT_EQ(client->GetStatistics()->messageSendBuffer[LOW_PRIORITY], 0u);
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Count(harness.ServerLog(), 50) == kHigh + kLow; }));
+    statistics = client->GetStatistics();
+    EXPECT_EQ(statistics->messageSendBuffer[HIGH_PRIORITY], 0u);
+    EXPECT_EQ(statistics->messageSendBuffer[LOW_PRIORITY], 0u);
     ASSERT_NE(server->GetStatistics(client->GetPlayerID()), nullptr);
-    EXPECT_EQ(server->GetStatistics(client->GetPlayerID())->messagesReceived, 3u);
+    EXPECT_EQ(server->GetStatistics(client->GetPlayerID())->messagesReceived, kHigh + kLow);
     EXPECT_EQ(server->GetStatistics(UNASSIGNED_PLAYER_ID), nullptr);
+}
+
+TEST(NetlibLoopback, ResendsUnderLossShowInTheStatistics)
+{
+    Harness harness;
+    auto dropped = std::make_shared<int>(0);
+    ServerInterface* server = StartServer(harness, 41117, 4, Lossy(LoopbackSettings(), 5, dropped));
+    Settings clientSettings = Lossy(LoopbackSettings(), 13, dropped);
+    clientSettings.timeoutMilliseconds = 5000;
+    ClientInterface* client = ConnectClient(harness, 41117, "ALICE", clientSettings);
+
+    constexpr uint32_t kCount = 200;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const auto up = Message(60, i);
+        ASSERT_TRUE(client->Send(up.data(), static_cast<int>(up.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0));
+        const auto down = Message(61, i);
+        ASSERT_TRUE(server->Send(down.data(), static_cast<int>(down.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                                 client->GetPlayerID(), false));
+        harness.PumpOnce();
+    }
+    ASSERT_TRUE(harness.PumpUntil(
+        [&] {
+            return Harness::Count(harness.ServerLog(), 60) == kCount &&
+                   Harness::Count(harness.ClientLog(0), 61) == kCount;
+        },
+        8000));
+    ASSERT_GT(*dropped, 5);
+
+    for (const Statistics* statistics : {client->GetStatistics(), server->GetStatistics(client->GetPlayerID())}) {
+        ASSERT_NE(statistics, nullptr);
+        EXPECT_GT(statistics->messageResends, 0u);
+        EXPECT_GE(statistics->packetsSent, kCount + statistics->messageResends);
+        // Resent over sent bits reads as the share of packets lost: about one in ten is dropped.
+        EXPECT_GT(statistics->messagesTotalBitsResent, 0u);
+        const double loss = double(statistics->messagesTotalBitsResent) / statistics->totalBitsSent;
+        EXPECT_GT(loss, 0.01);
+        EXPECT_LT(loss, 0.5);
+    }
+}
+
+TEST(NetlibLoopback, ServicingDuringALongLoadKeepsTheConnectionAndQueuesWhatArrives)
+{
+    // A load three times as long as the timeout: the client that services its connection now and
+    // then stays, the one that does nothing at all is lost.
+    Settings settings = LoopbackSettings();
+    settings.timeoutMilliseconds = 300;
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41118, 4, settings);
+    ClientInterface* loading = ConnectClient(harness, 41118, "ALICE", settings);
+    ClientInterface* frozen = ConnectClient(harness, 41118, "BOB", settings);
+    harness.PumpFor(50);
+    const size_t before = harness.ClientLog(0).size();
+
+    uint32_t sent = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * settings.timeoutMilliseconds);
+    for (int round = 0; round < 2000 && std::chrono::steady_clock::now() < end; ++round) {
+        while (Packet* packet = server->Receive()) {
+            harness.ServerLog().push_back(Received{packet->data[0], packet->playerId, {}});
+            server->DeallocatePacket(packet);
+        }
+        if (round % 10 == 0) {
+            const auto message = Message(61, sent++);
+            server->Send(message.data(), static_cast<int>(message.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                         loading->GetPlayerID(), false);
+        }
+        loading->ServiceConnections();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    const Received* lost = Harness::First(harness.ServerLog(), ID_CONNECTION_LOST);
+    ASSERT_NE(lost, nullptr) << "the load did not outlast the timeout";
+    EXPECT_EQ(lost->from, frozen->GetPlayerID());
+    EXPECT_EQ(Harness::Count(harness.ServerLog(), ID_CONNECTION_LOST), 1u);
+    EXPECT_TRUE(server->IsActivePlayerID(loading->GetPlayerID()));
+    EXPECT_TRUE(loading->IsConnected());
+
+    // Nothing was handed out during the load; afterwards everything is there, in order.
+    EXPECT_EQ(harness.ClientLog(0).size(), before);
+    std::vector<uint32_t> order;
+    while (Packet* packet = loading->Receive()) {
+        if (packet->data[0] == 61) {
+            order.push_back(ReadUInt32(packet->data + 1));
+        }
+        loading->DeallocatePacket(packet);
+    }
+    ASSERT_EQ(order.size(), sent);
+    for (uint32_t i = 0; i < sent; ++i) {
+        EXPECT_EQ(order[i], i);
+    }
 }
 
 TEST(NetlibLoopback, BroadcastSkipsTheExcludedPlayer)
@@ -380,7 +506,7 @@ TEST(NetlibLoopback, ForgedNoticesAndCutStampsAreDroppedAndLaterPacketsStillArri
     EXPECT_EQ(harness.ServerLog().size(), before + 1);
 }
 
-TEST(NetlibLoopback, SendsThatCannotBeQueuedFail)
+TEST(NetlibLoopback, InvalidOrUnconnectedSendsFail)
 {
     Harness harness;
     ServerInterface* server = StartServer(harness, 41113, 4);
