@@ -525,6 +525,11 @@ Raster* D3D9RasterCreateFromD3DFormat(std::int32_t width, std::int32_t height, D
 
 int D3D9RasterCreateCubeTexture(Raster* raster, D3DFORMAT format, UINT levels)
 {
+    // A cube's faces are square and take the width as their edge: a raster of another shape would
+    // describe levels larger than the faces it has.
+    if (raster->width != raster->height) {
+        return 0;
+    }
     D3D9NativeRaster* data = D3D9RasterData(raster);
     data->cube = kD3D9CubeFlag;
     data->d3dFormat = format;
