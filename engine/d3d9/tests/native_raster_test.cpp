@@ -404,6 +404,17 @@ TEST_F(NativeRasterTest, ClearsFillTheContextOnThePushedRaster)
     RasterPopContext();
     EXPECT_EQ(RasterLock(indexed, 0, kRasterLockRead)[0], 3);
     RasterUnlock(indexed);
+
+    // A luminance raster has no palette: the pixel value is its own byte.
+    Raster* grey = Make(4, 4, kRasterTypeTexture | 0x0400);
+    ASSERT_NE(grey, nullptr);
+    RasterPushContext(grey);
+    EXPECT_EQ(RasterClear(0x9C), 1);
+    RasterPopContext();
+    const std::uint8_t* greyPixels = RasterLock(grey, 0, kRasterLockRead);
+    EXPECT_EQ(greyPixels[0], 0x9C);
+    EXPECT_EQ(greyPixels[3 * grey->stride + 3], 0x9C);
+    RasterUnlock(grey);
 }
 
 TEST_F(NativeRasterTest, DefaultPoolRastersComeBackAfterADeviceReset)
