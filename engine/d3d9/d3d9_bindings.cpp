@@ -1,8 +1,8 @@
 #include "engine/d3d9/d3d9_bindings.h"
 
 #include "engine/d3d9/d3d9_device_state.h"
-#include "engine/d3d9/d3d9_later_parts_stand_in.h"
 #include "engine/d3d9/d3d9_lights.h"
+#include "engine/d3d9/d3d9_raster_access.h"
 #include "engine/d3d9/d3d9_render_state_cache.h"
 #include "engine/d3d9/d3d9_transforms.h"
 
@@ -156,13 +156,13 @@ int D3D9SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
 
 int D3D9SetRenderTargetRaster(DWORD index, const Raster* raster)
 {
-    const D3D9RasterExtension* extension = D3D9GetRasterExtension(raster);
+    const D3D9RasterView* view = D3D9GetRasterView(raster);
     IDirect3DSurface9* surface = nullptr;
-    if (extension != nullptr && extension->texture != nullptr) {
-        if (extension->cube) {
-            static_cast<IDirect3DCubeTexture9*>(extension->texture)->GetCubeMapSurface(extension->face, 0, &surface);
+    if (view != nullptr && view->texture != nullptr) {
+        if (view->cube) {
+            static_cast<IDirect3DCubeTexture9*>(view->texture)->GetCubeMapSurface(view->face, 0, &surface);
         } else {
-            static_cast<IDirect3DTexture9*>(extension->texture)->GetSurfaceLevel(0, &surface);
+            static_cast<IDirect3DTexture9*>(view->texture)->GetSurfaceLevel(0, &surface);
         }
     }
     const int result = D3D9SetRenderTarget(index, surface);
