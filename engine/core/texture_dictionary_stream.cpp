@@ -1,5 +1,7 @@
 #include "engine/core/texture_dictionary_stream.h"
 
+#include <algorithm>
+
 #include "engine/core/chunk.h"
 #include "engine/core/device.h"
 #include "engine/core/engine_instance.h"
@@ -57,18 +59,67 @@ bool WriteTexture(Texture* texture, Stream* stream)
            PluginRegistryWriteDataChunks(TextureRegistry(), stream, texture) != nullptr;
 }
 
+// The body of one native-texture chunk as a stream of its own: reads stop at the chunk's end, so
+// that a body that claims more than its chunk holds is refused instead of eating the next chunk.
+struct ChunkWindow {
+    Stream* outer;
+    std::uint32_t remaining;
+};
+
+std::uint32_t WindowRead(void* data, void* buffer, std::uint32_t length)
+{
+    auto* window = static_cast<ChunkWindow*>(data);
+    const std::uint32_t allowed = std::min(length, window->remaining);
+    const std::uint32_t read = StreamRead(window->outer, buffer, allowed);
+    window->remaining -= read;
+    if (read == allowed && allowed < length) {
+        ErrorReport(kPluginIdCore, kErrorEndOfStream);
+    }
+    return read;
+}
+
+int WindowSkip(void* data, std::uint32_t length)
+{
+    auto* window = static_cast<ChunkWindow*>(data);
+    if (length > window->remaining) {
+        ErrorReport(kPluginIdCore, kErrorEndOfStream);
+        return 0;
+    }
+    if (StreamSkip(window->outer, length) == nullptr) {
+        return 0;
+    }
+    window->remaining -= length;
+    return 1;
+}
+
+Texture* ReadTextureBody(Stream* body, std::uint32_t size)
+{
+    Texture* texture = nullptr;
+    if (StandardFunctionCall(kStandardNativeTextureRead, body, &texture, static_cast<std::int32_t>(size)) == 0 ||
+        texture == nullptr) {
+        return nullptr;
+    }
+    if (PluginRegistryReadDataChunks(TextureRegistry(), body, texture) == nullptr) {
+        TextureDestroy(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+// Whatever a body leaves unread is skipped, so the next texture is read from its own chunk.
 Texture* ReadTexture(Stream* stream)
 {
     std::uint32_t size = 0;
     if (!StreamFindChunk(stream, kChunkNativeTexture, &size, nullptr)) {
         return nullptr;
     }
-    Texture* texture = nullptr;
-    if (StandardFunctionCall(kStandardNativeTextureRead, stream, &texture, static_cast<std::int32_t>(size)) == 0 ||
-        texture == nullptr) {
-        return nullptr;
-    }
-    if (PluginRegistryReadDataChunks(TextureRegistry(), stream, texture) == nullptr) {
+    ChunkWindow window{stream, size};
+    const StreamCustom windowFunctions{nullptr, &WindowRead, nullptr, &WindowSkip, &window};
+    Stream body;
+    StreamInitialize(&body, 0, kStreamTypeCustom, kStreamAccessRead, &windowFunctions);
+    Texture* texture = ReadTextureBody(&body, size);
+    StreamClose(&body, nullptr);
+    if (texture != nullptr && StreamSkip(stream, window.remaining) == nullptr) {
         TextureDestroy(texture);
         return nullptr;
     }

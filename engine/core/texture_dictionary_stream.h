@@ -21,6 +21,7 @@ enum class TextureDictionaryReadStatus {
 std::uint32_t TextureDictionaryStreamGetSize(const TextureDictionary* dictionary);
 const TextureDictionary* TextureDictionaryStreamWrite(const TextureDictionary* dictionary, Stream* stream);
 // Reads the body of a dictionary chunk whose header the caller has consumed; the status may be null.
+// Each texture is read within its native-texture chunk, and reading goes on at that chunk's end.
 TextureDictionary* TextureDictionaryStreamRead(Stream* stream, TextureDictionaryReadStatus* status = nullptr);
 
 }  // namespace ox

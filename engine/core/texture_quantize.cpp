@@ -35,7 +35,8 @@ QuantizerPointer StartQuantizer()
 
 bool PalettesEqual(Image* const* images, std::int32_t count, std::int32_t entries)
 {
-    if (images[0]->palette == nullptr || images[0]->depth == 32) {
+    // A palette of another size (a 4-bit image for an 8-bit raster) is made anew, never copied.
+    if (images[0]->palette == nullptr || ImagePaletteEntries(images[0]->depth) != entries) {
         return false;
     }
     for (std::int32_t i = 1; i < count; ++i) {

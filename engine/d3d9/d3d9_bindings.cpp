@@ -1,9 +1,10 @@
 #include "engine/d3d9/d3d9_bindings.h"
 
 #include "engine/d3d9/d3d9_device_state.h"
-#include "engine/d3d9/d3d9_later_parts_stand_in.h"
 #include "engine/d3d9/d3d9_lights.h"
+#include "engine/d3d9/d3d9_raster_access.h"
 #include "engine/d3d9/d3d9_render_state_cache.h"
+#include "engine/d3d9/d3d9_result.h"
 #include "engine/d3d9/d3d9_transforms.h"
 
 namespace ox {
@@ -19,18 +20,13 @@ IDirect3DDevice9* Device()
     return d3d9Device.device;
 }
 
-int Answer(HRESULT result)
-{
-    return SUCCEEDED(result) ? 1 : 0;
-}
-
 // The cache holds the value only when the device took it.
 template <typename T> int SetKeptOnSuccess(T** cached, T* value, HRESULT (IDirect3DDevice9::*set)(T*))
 {
     if (*cached == value) {
         return 1;
     }
-    const int result = Answer((Device()->*set)(value));
+    const int result = D3D9Succeeded((Device()->*set)(value));
     *cached = result ? value : D3D9Unset<T>();
     return result;
 }
@@ -78,7 +74,7 @@ int D3D9SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset
         return 1;
     }
     binding = D3D9StreamBinding{buffer, offset, stride};
-    return Answer(Device()->SetStreamSource(stream, buffer, offset, stride));
+    return D3D9Succeeded(Device()->SetStreamSource(stream, buffer, offset, stride));
 }
 
 int D3D9SetStreams(const D3D9StreamEntry* entries, int withOffsets)
@@ -101,7 +97,7 @@ int D3D9SetVertexFormat(DWORD format)
         return 1;
     }
     cache.declaration = D3D9Unset<IDirect3DVertexDeclaration9>();
-    const int result = Answer(Device()->SetFVF(format));
+    const int result = D3D9Succeeded(Device()->SetFVF(format));
     cache.vertexFormat = result ? format : kD3D9VertexFormatUnset;
     return result;
 }
@@ -130,7 +126,7 @@ int D3D9SetIndices(IDirect3DIndexBuffer9* indices)
         return 1;
     }
     cache.indexBuffer = indices;
-    return Answer(Device()->SetIndices(indices));
+    return D3D9Succeeded(Device()->SetIndices(indices));
 }
 
 int D3D9SetDepthStencilSurface(IDirect3DSurface9* surface)
@@ -139,7 +135,7 @@ int D3D9SetDepthStencilSurface(IDirect3DSurface9* surface)
         return 1;
     }
     cache.depthStencil = surface;
-    return Answer(Device()->SetDepthStencilSurface(surface));
+    return D3D9Succeeded(Device()->SetDepthStencilSurface(surface));
 }
 
 int D3D9SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
@@ -151,18 +147,18 @@ int D3D9SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
         return 1;
     }
     cache.renderTargets[index] = surface;
-    return Answer(Device()->SetRenderTarget(index, surface));
+    return D3D9Succeeded(Device()->SetRenderTarget(index, surface));
 }
 
 int D3D9SetRenderTargetRaster(DWORD index, const Raster* raster)
 {
-    const D3D9RasterExtension* extension = D3D9GetRasterExtension(raster);
+    const D3D9RasterView* view = D3D9GetRasterView(raster);
     IDirect3DSurface9* surface = nullptr;
-    if (extension != nullptr && extension->texture != nullptr) {
-        if (extension->cube) {
-            static_cast<IDirect3DCubeTexture9*>(extension->texture)->GetCubeMapSurface(extension->face, 0, &surface);
+    if (view != nullptr && view->texture != nullptr) {
+        if (view->cube) {
+            static_cast<IDirect3DCubeTexture9*>(view->texture)->GetCubeMapSurface(view->face, 0, &surface);
         } else {
-            static_cast<IDirect3DTexture9*>(extension->texture)->GetSurfaceLevel(0, &surface);
+            static_cast<IDirect3DTexture9*>(view->texture)->GetSurfaceLevel(0, &surface);
         }
     }
     const int result = D3D9SetRenderTarget(index, surface);

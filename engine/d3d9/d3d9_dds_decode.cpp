@@ -205,7 +205,6 @@ ColorRGBA DecodeTexel(const std::uint8_t* bytes, D3DFORMAT format, const std::ui
     }
 }
 
-// Formats without a conversion keep the image's pixels as allocated.
 bool HasTexelDecoder(D3DFORMAT format)
 {
     static constexpr D3DFORMAT kDecoded[] = {
@@ -253,12 +252,17 @@ std::int32_t UncompressedWord(D3DFORMAT format, const DDSDeviceSupport& support)
 
 }  // namespace
 
+bool DDSCanDecode(D3DFORMAT format)
+{
+    return DDSIsBlockCompressed(format) || HasTexelDecoder(format);
+}
+
 Image* DDSDecodeTopLevel(const std::uint8_t* data, std::size_t size, D3DFORMAT format, std::uint32_t width,
                          std::uint32_t height, const std::uint8_t* palette, const DDSDeviceSupport& support,
                          std::int32_t* formatWord)
 {
     *formatWord = 0;
-    if (width == 0 || height == 0 || width > kDDSMaxSide || height > kDDSMaxSide ||
+    if (!DDSCanDecode(format) || width == 0 || height == 0 || width > kDDSMaxSide || height > kDDSMaxSide ||
         DDSLevelBytes(format, width, height, 0) > size || (format == D3DFMT_P8 && palette == nullptr)) {
         return nullptr;
     }
@@ -277,7 +281,7 @@ Image* DDSDecodeTopLevel(const std::uint8_t* data, std::size_t size, D3DFORMAT f
         } else {
             *formatWord = support.a4r4g4b4 ? kD3D9Format4444 : kD3D9Format1555;
         }
-    } else if (HasTexelDecoder(format)) {
+    } else {
         DecodeTexels(data, format, palette, image);
         *formatWord = UncompressedWord(format, support);
     }

@@ -16,9 +16,14 @@ struct DDSDeviceSupport {
     bool l8;
 };
 
+// Whether the format has a software decoder: the block formats and the uncompressed formats of the
+// file format's table. Other codes of the driver's format table have none.
+bool DDSCanDecode(D3DFORMAT format);
+
 // A new 32-bit image of the size from the level's bytes (DDSLevelBytes of level 0; fewer are
 // refused) and, for P8, the file's 1024-byte palette. The format word the raster should get, or 0
-// when the driver is to choose. Null for a size that does not fit or when memory fails.
+// when the driver is to choose. Null for a format without a decoder, a size that does not fit or
+// when memory fails.
 Image* DDSDecodeTopLevel(const std::uint8_t* data, std::size_t size, D3DFORMAT format, std::uint32_t width,
                          std::uint32_t height, const std::uint8_t* palette, const DDSDeviceSupport& support,
                          std::int32_t* formatWord);

@@ -219,6 +219,10 @@ void RecordAlphaAndFormat(Raster* raster, const DDSHeader& header, D3DFORMAT for
 
 Raster* ReadInSoftware(Stream* stream, const DDSHeader& header, D3DFORMAT format, bool mipmapped)
 {
+    // Without a decoder the picture would be memory never written.
+    if (!DDSCanDecode(format)) {
+        return Refuse(kErrorImageFormatNotSupported);
+    }
     std::vector<std::uint8_t> palette;
     if (format == D3DFMT_P8 && !ReadGrowing(stream, palette, kDDSPaletteBytes)) {
         return Refuse(kErrorRead);

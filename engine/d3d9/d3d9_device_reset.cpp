@@ -5,10 +5,11 @@
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/d3d9/d3d9_dynamic_vertex_buffers.h"
 #include "engine/d3d9/d3d9_immediate_2d.h"
+#include "engine/d3d9/d3d9_immediate_3d_stand_in.h"
 #include "engine/d3d9/d3d9_initial_state.h"
-#include "engine/d3d9/d3d9_later_parts_stand_in.h"
 #include "engine/d3d9/d3d9_lights.h"
 #include "engine/d3d9/d3d9_raster_restore.h"
+#include "engine/d3d9/d3d9_result.h"
 #include "engine/d3d9/d3d9_transforms.h"
 
 namespace ox {
@@ -97,7 +98,7 @@ int D3D9RestoreDevice()
     }
     const HRESULT level = device.device->TestCooperativeLevel();
     if (!NeedsReset(level)) {
-        return SUCCEEDED(level) ? 1 : 0;
+        return D3D9Succeeded(level);
     }
     // The reset ends any scene the device was in, so the frame begins it again.
     device.sceneBegun = false;

@@ -3,6 +3,7 @@
 #include "engine/core/bounding_box.h"
 #include "engine/core/camera.h"
 #include "engine/core/sphere.h"
+#include "engine/d3d9/d3d9_result.h"
 
 namespace ox {
 
@@ -50,7 +51,7 @@ DWORD D3D9GetClearStencilValue()
 
 int D3D9SetClipPlane(DWORD index, const float* plane)
 {
-    return SUCCEEDED(d3d9Device.device->SetClipPlane(index, plane)) ? 1 : 0;
+    return D3D9Succeeded(d3d9Device.device->SetClipPlane(index, plane));
 }
 
 int D3D9CameraSphereInFrustum(const Camera* camera, const Sphere* sphere)

@@ -2,6 +2,7 @@
 
 #include "engine/core/free_list.h"
 #include "engine/d3d9/d3d9_device_state.h"
+#include "engine/d3d9/d3d9_result.h"
 #include "engine/d3d9/d3d9_vertex_buffer_pools.h"
 
 namespace ox {
@@ -164,7 +165,7 @@ int D3D9DynamicVertexBufferLock(UINT stride, UINT count, IDirect3DVertexBuffer9*
     slot.used = offset + bytes;
     *buffer = slot.buffer;
     *firstVertex = offset / stride;
-    return SUCCEEDED(slot.buffer->Lock(offset, bytes, data, flags)) ? 1 : 0;
+    return D3D9Succeeded(slot.buffer->Lock(offset, bytes, data, flags));
 }
 
 void D3D9DynamicVertexBuffersRotate()

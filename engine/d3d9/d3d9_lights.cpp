@@ -4,6 +4,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/d3d9/d3d9_device_state.h"
+#include "engine/d3d9/d3d9_result.h"
 
 namespace ox {
 
@@ -51,7 +52,7 @@ int D3D9SetLight(DWORD index, const D3DLIGHT9* light)
         return 1;
     }
     lights.entries[index].light = *light;
-    return SUCCEEDED(d3d9Device.device->SetLight(index, light)) ? 1 : 0;
+    return D3D9Succeeded(d3d9Device.device->SetLight(index, light));
 }
 
 int D3D9EnableLight(DWORD index, BOOL enable)
@@ -60,7 +61,7 @@ int D3D9EnableLight(DWORD index, BOOL enable)
         return 1;
     }
     lights.entries[index].enabled = enable;
-    return SUCCEEDED(d3d9Device.device->LightEnable(index, enable)) ? 1 : 0;
+    return D3D9Succeeded(d3d9Device.device->LightEnable(index, enable));
 }
 
 int D3D9RestoreLights()

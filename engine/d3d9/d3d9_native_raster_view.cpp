@@ -1,16 +1,16 @@
 #include "engine/d3d9/d3d9_native_raster_view.h"
 
-#include "engine/d3d9/d3d9_later_parts_stand_in.h"
 #include "engine/d3d9/d3d9_native_raster.h"
+#include "engine/d3d9/d3d9_raster_access.h"
 
 namespace ox {
 
 namespace {
 
 // The bindings read the answer at once, so one record serves every call.
-D3D9RasterExtension view;
+D3D9RasterView view;
 
-const D3D9RasterExtension* DescribeRaster(const Raster* raster)
+const D3D9RasterView* DescribeRaster(const Raster* raster)
 {
     Raster* top = D3D9TopRaster(const_cast<Raster*>(raster));
     const D3D9NativeRaster* data = D3D9RasterData(top);
@@ -28,7 +28,7 @@ const D3D9RasterExtension* DescribeRaster(const Raster* raster)
 
 void D3D9InstallNativeRasterView()
 {
-    D3D9SetRasterExtensionAccess(&DescribeRaster);
+    D3D9SetRasterViewAccess(&DescribeRaster);
 }
 
 }  // namespace ox

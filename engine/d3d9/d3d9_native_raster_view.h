@@ -1,6 +1,6 @@
 #pragma once
 // Lets the state cache and the bindings, which read rasters through an installable access
-// function, see the native raster extension.
+// function, see the device object and palette of the driver's native raster data.
 
 namespace ox {
 

@@ -205,11 +205,12 @@ bool ReadHead(Stream* stream, NativeHead* head)
     head->levels = bytes[1];
     head->type = bytes[2];
     head->flags = bytes[3];
-    // Names must end inside their fields, the size must be a picture's and the count a chain's.
+    // Names must end inside their fields, the size must be a picture's and the count a chain's. A
+    // dictionary holds textures: camera and depth rasters belong to a device's frame, not to a file.
     return head->platform == kPlatformId && std::memchr(head->name, '\0', kTextureNameSize) != nullptr &&
            std::memchr(head->mask, '\0', kTextureNameSize) != nullptr && head->width != 0 && head->height != 0 &&
            head->levels != 0 && head->levels <= DDSFullChainLength(head->width, head->height) &&
-           (head->type & ~kRasterTypeMask) == 0;
+           (head->type == kRasterTypeNormal || head->type == kRasterTypeTexture);
 }
 
 std::int32_t CreationType(const NativeHead& head)

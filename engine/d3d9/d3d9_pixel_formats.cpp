@@ -291,6 +291,12 @@ const D3D9RasterFormatEntry& D3D9RasterFormatOf(std::int32_t formatWord)
     return D3D9RasterFormatTable[(formatWord & kD3D9PixelNibbleMask) >> 8];
 }
 
+std::int32_t D3D9WidenPalette4(std::int32_t formatWord)
+{
+    return (formatWord & kD3D9FormatPalette4) != 0 ? (formatWord & ~kD3D9FormatPalette4) | kD3D9FormatPalette8
+                                                   : formatWord;
+}
+
 bool D3D9IsDepthFormat(D3DFORMAT format)
 {
     return format >= D3DFMT_D16_LOCKABLE && format <= D3DFMT_D16;

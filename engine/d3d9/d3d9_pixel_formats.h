@@ -51,6 +51,10 @@ constexpr std::int32_t kD3D9FormatPalette4 = 0x4000;
 constexpr std::int32_t kD3D9FormatMipmap = 0x8000;
 constexpr std::int32_t kD3D9FormatBothMipmaps = kD3D9FormatMipmap | kD3D9FormatAutoMipmap;
 
+// Four-bit palettes have no device format: a word that asks for one gets the 8-bit palette, which
+// holds the 16 entries and their indices as they are.
+std::int32_t D3D9WidenPalette4(std::int32_t formatWord);
+
 // Depth formats are the codes from D16_LOCKABLE to D16.
 bool D3D9IsDepthFormat(D3DFORMAT format);
 

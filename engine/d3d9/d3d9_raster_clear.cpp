@@ -38,7 +38,7 @@ std::uint8_t NearestPaletteIndex(const D3D9PaletteRecord* record, std::uint32_t 
     std::memcpy(wanted, &value, sizeof(wanted));
     std::uint32_t best = ~0u;
     std::uint8_t index = 0;
-    for (std::uint32_t i = 0; i < kD3D9PaletteEntryCount && record != nullptr; ++i) {
+    for (std::uint32_t i = 0; i < kD3D9PaletteEntryCount; ++i) {
         const PALETTEENTRY& entry = record->entries[i];
         const std::uint8_t have[4] = {entry.peRed, entry.peGreen, entry.peBlue, entry.peFlags};
         std::uint32_t distance = 0;
@@ -63,10 +63,13 @@ int FillByLock(Raster* context, const RECT& rect, std::uint32_t value)
     if (bytes != 1 && bytes != 2 && bytes != 4) {
         return Refuse();
     }
-    if (bytes == 1) {
-        value = NearestPaletteIndex(D3D9RasterData(D3D9TopRaster(context))->palette, value);
-    }
     Raster* top = D3D9TopRaster(context);
+    // A palettised raster stores the nearest entry; other 8-bit formats (luminance, alpha) are given
+    // their pixel value itself.
+    const D3D9PaletteRecord* palette = D3D9RasterData(top)->palette;
+    if (bytes == 1 && palette != nullptr) {
+        value = NearestPaletteIndex(palette, value);
+    }
     std::uint8_t* pixels = nullptr;
     if (D3D9NativeRasterLock(&pixels, top, kRasterLockWrite) == 0) {
         return Refuse();

@@ -51,12 +51,9 @@ std::int32_t FormatWord(const Raster* raster)
 // The word and depth of a normal or texture raster; 0 when the device cannot make it.
 int ChooseTextureWord(Raster* raster, std::int32_t* word, D3D9NativeRaster* data)
 {
+    *word = D3D9WidenPalette4(*word);
     const std::int32_t request = *word;
     const std::int32_t nibble = request & kD3D9PixelNibbleMask;
-    if ((request & kD3D9FormatPalette4) != 0) {
-        // Four-bit palettes have no device format; a description asking for one is bad input.
-        return RefuseFormat();
-    }
     if ((request & kD3D9FormatPalette8) != 0) {
         if (!D3D9CheckTextureFormat(D3DFMT_P8)) {
             return 0;
@@ -525,6 +522,11 @@ Raster* D3D9RasterCreateFromD3DFormat(std::int32_t width, std::int32_t height, D
 
 int D3D9RasterCreateCubeTexture(Raster* raster, D3DFORMAT format, UINT levels)
 {
+    // A cube's faces are square and take the width as their edge: a raster of another shape would
+    // describe levels larger than the faces it has.
+    if (raster->width != raster->height) {
+        return 0;
+    }
     D3D9NativeRaster* data = D3D9RasterData(raster);
     data->cube = kD3D9CubeFlag;
     data->d3dFormat = format;

@@ -21,7 +21,8 @@ int D3D9RasterGetNumLevels(void* out, void* in, std::int32_t argument);
 // device cannot make it.
 Raster* D3D9RasterCreateFromD3DFormat(std::int32_t width, std::int32_t height, D3DFORMAT format,
                                       std::int32_t creationFlags);
-// A cube texture behind a raster made without pixels; 0 when the device refuses.
+// A cube texture behind a square raster made without pixels; 0 for another shape or when the
+// device refuses.
 int D3D9RasterCreateCubeTexture(Raster* raster, D3DFORMAT format, UINT levels);
 
 // The depth-stencil format a z-buffer gets on the device's depth-buffer depth.

@@ -85,9 +85,7 @@ std::int32_t ChooseTextureFormat(std::int32_t request)
         }
         return request | BestAlpha();
     }
-    if ((request & kD3D9FormatPalette4) != 0) {
-        request = (request & ~kD3D9FormatPalette4) | kD3D9FormatPalette8;
-    }
+    request = D3D9WidenPalette4(request);
     const std::int32_t rest = request & ~kD3D9PixelNibbleMask;
     if ((request & kD3D9FormatPalette8) == 0) {
         switch (Nibble(request)) {

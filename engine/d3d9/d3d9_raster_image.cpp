@@ -633,7 +633,8 @@ int D3D9NativeImageFindRasterFormat(void* out, void* in, std::int32_t creationFl
         D3D9RasterSetFormat(description, creationFlags);
         return 1;
     }
-    const std::int32_t best = D3D9ImageBestRasterFormat(image);
+    // A 4-bit image (a 1- or 4-bit file) is held as an 8-bit palettised raster.
+    const std::int32_t best = D3D9WidenPalette4(D3D9ImageBestRasterFormat(image));
     D3D9AdjustTextureSize(&description->width, &description->height, creationFlags);
     const std::int32_t flags = type == kRasterTypeNormal ? best | (creationFlags & ~kD3D9FormatBothMipmaps)
                                                          : type | best | (creationFlags & kD3D9FormatBothMipmaps);

@@ -2,17 +2,9 @@
 
 #include "engine/d3d9/d3d9_bindings.h"
 #include "engine/d3d9/d3d9_device_state.h"
+#include "engine/d3d9/d3d9_result.h"
 
 namespace ox {
-
-namespace {
-
-int Answer(HRESULT result)
-{
-    return SUCCEEDED(result) ? 1 : 0;
-}
-
-}  // namespace
 
 int D3D9VertexShaderCreate(const DWORD* function, IDirect3DVertexShader9** shader)
 {
@@ -32,7 +24,7 @@ void D3D9VertexShaderRelease(IDirect3DVertexShader9* shader)
 
 int D3D9PixelShaderCreate(const DWORD* function, IDirect3DPixelShader9** shader)
 {
-    return Answer(d3d9Device.device->CreatePixelShader(function, shader));
+    return D3D9Succeeded(d3d9Device.device->CreatePixelShader(function, shader));
 }
 
 void D3D9PixelShaderRelease(IDirect3DPixelShader9* shader)
@@ -44,18 +36,18 @@ void D3D9PixelShaderRelease(IDirect3DPixelShader9* shader)
 
 int D3D9SetVertexShaderConstant(UINT startRegister, const float* data, UINT vector4fCount)
 {
-    return Answer(d3d9Device.device->SetVertexShaderConstantF(startRegister, data, vector4fCount));
+    return D3D9Succeeded(d3d9Device.device->SetVertexShaderConstantF(startRegister, data, vector4fCount));
 }
 
 int D3D9SetPixelShaderConstant(UINT startRegister, const float* data, UINT vector4fCount)
 {
-    return Answer(d3d9Device.device->SetPixelShaderConstantF(startRegister, data, vector4fCount));
+    return D3D9Succeeded(d3d9Device.device->SetPixelShaderConstantF(startRegister, data, vector4fCount));
 }
 
 int D3D9IndexBufferCreate(UINT indexCount, IDirect3DIndexBuffer9** buffer)
 {
-    return Answer(d3d9Device.device->CreateIndexBuffer(indexCount * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                                       D3DPOOL_MANAGED, buffer, nullptr));
+    return D3D9Succeeded(d3d9Device.device->CreateIndexBuffer(indexCount * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                                              D3DPOOL_MANAGED, buffer, nullptr));
 }
 
 }  // namespace ox

@@ -2,6 +2,7 @@
 #include "engine/d3d9/d3d9_device_reset.h"
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/d3d9/d3d9_dynamic_vertex_buffers.h"
+#include "engine/d3d9/d3d9_result.h"
 
 namespace ox {
 
@@ -47,7 +48,7 @@ int D3D9PresentRaster(void* out, void*, std::int32_t argument)
     IDirect3DSwapChain9* chain = D3D9CameraRasterSwapChain(static_cast<Raster*>(out));
     const HRESULT presented = chain != nullptr ? chain->Present(nullptr, nullptr, nullptr, nullptr, 0)
                                                : device.device->Present(nullptr, nullptr, nullptr, nullptr);
-    int shown = SUCCEEDED(presented) ? 1 : 0;
+    int shown = D3D9Succeeded(presented);
     if (presented == D3DERR_DEVICELOST) {
         // A lost device is reset here when it can be; until then presents keep failing.
         shown = D3D9RestoreDevice();

@@ -2,7 +2,7 @@
 
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/d3d9/d3d9_engine_render_states.h"
-#include "engine/d3d9/d3d9_later_parts_stand_in.h"
+#include "engine/d3d9/d3d9_raster_access.h"
 #include "engine/d3d9/d3d9_render_state_cache.h"
 
 namespace ox {
@@ -57,18 +57,18 @@ int D3D9SetRaster(Raster* raster, DWORD stage)
     if (stage >= static_cast<DWORD>(kD3D9StageCount)) {
         return 0;
     }
-    const D3D9RasterExtension* extension = D3D9GetRasterExtension(raster);
+    const D3D9RasterView* view = D3D9GetRasterView(raster);
     if (stage == 0) {
-        D3D9SetTextureAlpha(extension != nullptr && extension->hasAlpha);
+        D3D9SetTextureAlpha(view != nullptr && view->hasAlpha);
     }
     if (raster == Stage(stage).raster) {
         return 1;
     }
     Stage(stage).raster = raster;
-    IDirect3DBaseTexture9* texture = extension != nullptr ? extension->texture : nullptr;
+    IDirect3DBaseTexture9* texture = view != nullptr ? view->texture : nullptr;
     d3d9Device.device->SetTexture(stage, texture);
-    if (extension != nullptr && extension->paletteIndex >= 0) {
-        d3d9Device.device->SetCurrentTexturePalette(static_cast<UINT>(extension->paletteIndex));
+    if (view != nullptr && view->paletteIndex >= 0) {
+        d3d9Device.device->SetCurrentTexturePalette(static_cast<UINT>(view->paletteIndex));
     }
     return 1;
 }

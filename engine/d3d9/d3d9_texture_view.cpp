@@ -1,7 +1,7 @@
 #include "engine/d3d9/d3d9_texture_view.h"
 
 #include "engine/core/texture.h"
-#include "engine/d3d9/d3d9_later_parts_stand_in.h"
+#include "engine/d3d9/d3d9_raster_access.h"
 #include "engine/d3d9/d3d9_raster_lock.h"
 
 namespace ox {

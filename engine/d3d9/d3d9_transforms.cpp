@@ -5,6 +5,7 @@
 #include "engine/core/free_list.h"
 #include "engine/core/matrix.h"
 #include "engine/d3d9/d3d9_device_state.h"
+#include "engine/d3d9/d3d9_result.h"
 
 namespace ox {
 
@@ -39,7 +40,7 @@ int StoreAndSend(DWORD index, const D3DMATRIX& matrix)
     if (slot != nullptr) {
         *slot = matrix;
     }
-    return SUCCEEDED(d3d9Device.device->SetTransform(index, &matrix)) ? 1 : 0;
+    return D3D9Succeeded(d3d9Device.device->SetTransform(index, &matrix));
 }
 
 void FreeSlots()

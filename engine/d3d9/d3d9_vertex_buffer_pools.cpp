@@ -5,6 +5,7 @@
 #include "engine/core/free_list.h"
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/d3d9/d3d9_dynamic_vertex_buffers.h"
+#include "engine/d3d9/d3d9_result.h"
 
 namespace ox {
 
@@ -212,7 +213,7 @@ void D3D9VertexBufferFree(UINT stride, UINT size, IDirect3DVertexBuffer9* buffer
 
 int D3D9VertexBufferUnlock(IDirect3DVertexBuffer9* buffer)
 {
-    return buffer != nullptr && SUCCEEDED(buffer->Unlock()) ? 1 : 0;
+    return buffer != nullptr ? D3D9Succeeded(buffer->Unlock()) : 0;
 }
 
 }  // namespace ox

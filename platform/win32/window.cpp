@@ -3,14 +3,13 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/sdl_window.h"
+#include "platform/win32/video_setting.h"
 #include "platform/win32/window_messages.h"
 #include "platform/win32/window_registry.h"
 #include "platform/win32/window_timer.h"
 
 #include <SDL.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,8 +28,7 @@ int g_moduleInstance;
 
 bool WindowsLiveInMemory()
 {
-    const char* video = std::getenv("SKARNHOLM_VIDEO");
-    return video && std::strcmp(video, "null") == 0;
+    return win32::RequestedVideoBackEnd() == win32::VideoBackEnd::Null;
 }
 
 // SDL must not take SIGINT and SIGTERM: the layer turns them into WM_CLOSE itself.

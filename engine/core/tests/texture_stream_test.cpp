@@ -322,4 +322,35 @@ TEST_F(TextureStreamTest, BrokenDictionaryIsRefusedWithAnErrorAndLeavesNothing)
     }
 }
 
+TEST_F(TextureStreamTest, EachTextureIsReadWithinItsOwnChunk)
+{
+    TextureDictionary* dictionary = MakeDictionary();
+    const std::vector<std::uint8_t> good = WriteDictionary(dictionary);
+    const std::map<std::string, std::string> expected = Contents(dictionary);
+    TextureDictionaryDestroy(dictionary);
+    constexpr std::size_t kFirstChunk = 28;
+    std::uint32_t firstSize;
+    std::memcpy(&firstSize, good.data() + kFirstChunk + 4, 4);
+    const auto withFirstSize = [&](std::uint32_t size) {
+        std::vector<std::uint8_t> bytes = good;
+        std::memcpy(bytes.data() + kFirstChunk + 4, &size, 4);
+        return bytes;
+    };
+
+    // A writer that stores more than this reader knows: the rest of the chunk is skipped.
+    std::vector<std::uint8_t> longer = withFirstSize(firstSize + 8);
+    longer.insert(longer.begin() + static_cast<std::ptrdiff_t>(kFirstChunk + kChunkHeaderSize + firstSize), 8, 0xFF);
+    TextureDictionaryReadStatus status{};
+    TextureDictionary* read = ReadDictionary(longer, &status);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Contents(read), expected);
+    EXPECT_EQ(TakeError().code, kErrorNone);
+    TextureDictionaryDestroy(read);
+
+    // A body that runs past its chunk's end is refused rather than read from the next chunk.
+    EXPECT_EQ(ReadDictionary(withFirstSize(firstSize - 4), &status), nullptr);
+    EXPECT_EQ(status, TextureDictionaryReadStatus::Refused);
+    EXPECT_NE(TakeError().code, kErrorNone);
+}
+
 }  // namespace ox::test

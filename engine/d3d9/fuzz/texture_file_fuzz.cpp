@@ -7,43 +7,14 @@
 #include <cstdlib>
 
 #include "engine/core/chunk.h"
-#include "engine/core/engine.h"
-#include "engine/core/engine_modules.h"
-#include "engine/core/error.h"
 #include "engine/core/fuzz/fuzz_engine.h"
 #include "engine/core/memory.h"
 #include "engine/core/stream.h"
-#include "engine/core/texture.h"
 #include "engine/core/texture_dictionary_stream.h"
 #include "engine/d3d9/d3d9_dds_reader.h"
-#include "engine/d3d9/d3d9_device.h"
-#include "engine/d3d9/d3d9_native_raster.h"
-#include "engine/d3d9/tests/d3d9_native_slots.h"
+#include "engine/d3d9/fuzz/texture_fuzz_engine.h"
 
 namespace {
-
-bool StartEngine()
-{
-    ::setenv("SKARNHOLM_VIDEO", "null", 1);
-    ox::EngineSetDriver(ox::D3D9GetEngineDriver());
-    if (!ox::EngineInit(nullptr, 0, 0x400000)) {
-        return false;
-    }
-    if (ox::RasterGetPluginOffset(ox::kPluginIdDriverRasters) < 0 && ox::D3D9NativeRasterPluginAttach() == 0) {
-        return false;
-    }
-    if (ox::EngineGetPluginOffset(ox::kPluginIdTextures) < 0 &&
-        ox::EngineRegisterPlugin(sizeof(ox::TextureModule), ox::kPluginIdTextures, &ox::TextureModuleOpen,
-                                 &ox::TextureModuleClose) < 0) {
-        return false;
-    }
-    ox::EngineOpenParams params{nullptr};
-    if (!ox::EngineOpen(&params)) {
-        return false;
-    }
-    ox::testing::InstallNativeSlots();
-    return ox::EngineStart() != 0;
-}
 
 std::uint32_t CountTextures(const ox::TextureDictionary* dictionary)
 {
@@ -81,7 +52,7 @@ void CheckRoundTrip(ox::TextureDictionary* dictionary)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = StartEngine();
+    static const bool started = fuzz::StartTextureEngine();
     if (!started) {
         return 0;
     }

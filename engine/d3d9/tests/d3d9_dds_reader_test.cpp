@@ -230,6 +230,21 @@ TEST_F(D3D9TextureTest, FormatTheDeviceLacksIsDecodedInSoftware)
     RasterDestroy(raster);
 }
 
+TEST_F(D3D9TextureTest, CodeTheDeviceLacksWithoutASoftwareDecoderIsRefused)
+{
+    auto& formats = Adapter().textureFormats;
+    formats.erase(std::remove(formats.begin(), formats.end(), D3DFMT_V8U8), formats.end());
+    TearDown();
+    SetUp();
+    DDSFile file;
+    file.fourCC = D3DFMT_V8U8;
+    file.width = 4;
+    file.height = 4;
+    file.data = Pattern(4 * 4 * 2, 9);
+    EXPECT_EQ(ReadDDS(file.Bytes()), nullptr);
+    EXPECT_EQ(TakeError().code, kErrorImageFormatNotSupported);
+}
+
 TEST_F(D3D9TextureTest, BrokenFilesAreRefusedWithAnError)
 {
     DDSFile good;

@@ -11,7 +11,7 @@
 namespace ox::testing {
 namespace {
 
-using Call = D3D9StandInCall;
+using Call = D3D9Immediate3DStandInCall;
 
 std::vector<std::string> events;
 
@@ -24,7 +24,7 @@ protected:
         Start();
         d3d9Device.releaseCallback = [] { events.push_back("release"); };
         d3d9Device.restoreCallback = [] { events.push_back("restore"); };
-        D3D9LaterPartsStandInReset();
+        D3D9Immediate3DStandInReset();
     }
 };
 
@@ -48,7 +48,7 @@ TEST_F(D3D9DeviceResetTest, LostDeviceIsNotResetUntilItCanBe)
     EXPECT_EQ(Null().ResetCount(), 1u);
     EXPECT_EQ(events, (std::vector<std::string>{"release", "restore"}));
     const std::vector<Call> sequence{Call::Immediate3DDestroyBuffers, Call::Immediate3DCreateBuffers};
-    EXPECT_EQ(D3D9LaterPartsStandIn().calls, sequence);
+    EXPECT_EQ(D3D9Immediate3DStandIn().calls, sequence);
     // The rotating buffers and the 2D index buffer are back in the default pool and the device works again.
     EXPECT_EQ(Null().DefaultPoolResources(), resources);
     EXPECT_NE(d3d9Immediate2D.indices, nullptr);

@@ -249,4 +249,47 @@ TEST_F(D3D9NativeTextureTest, BrokenBodiesReadAsNoTexture)
     ErrorGet(&error);
 }
 
+TEST_F(D3D9NativeTextureTest, BodiesADictionaryCannotHoldReadAsNoTexture)
+{
+    DDSFile cubeFile = Dxt1(4, 0, 5);
+    cubeFile.caps2 = kDDSCaps2AllCube;
+    cubeFile.data = Pattern(8 * 6, 6);
+    Texture* cube = TextureFromDDS(cubeFile, "sky");
+    const std::vector<std::uint8_t> cubeBody = WriteBody(cube);
+    TextureDestroy(cube);
+    // Claims a 4 x 256 cube whose first face level holds the 64 bytes such a face would.
+    std::vector<std::uint8_t> tallCube = cubeBody;
+    tallCube[95] = 1;
+    tallCube[100] = 64;
+    tallCube.insert(tallCube.begin() + 112, 56, 0xAB);
+    Texture* plain = TextureFromDDS(Argb(4, 0, 7), "wall");
+    const std::vector<std::uint8_t> plainBody = WriteBody(plain);
+    TextureDestroy(plain);
+    Texture* again = ReadBody(plainBody);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->raster->type, kRasterTypeTexture);
+    TextureDestroy(again);
+
+    struct Case {
+        const std::vector<std::uint8_t>* body;
+        std::size_t at;
+        std::vector<std::uint8_t> value;
+        const char* what;
+    };
+    const Case cases[] = {
+        // A cube's faces are square; a taller one would have its levels read past the device's faces.
+        {&tallCube, 94, {0, 1}, "cube of 4 x 256"},
+        {&plainBody, 98, {kRasterTypeCamera}, "camera raster"},
+        {&plainBody, 98, {kRasterTypeCameraTexture}, "camera texture"},
+        {&plainBody, 98, {kRasterTypeZBuffer}, "z-buffer"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = *c.body;
+        std::memcpy(bytes.data() + c.at, c.value.data(), c.value.size());
+        EXPECT_EQ(ReadBody(bytes), nullptr) << c.what;
+    }
+    EngineError error{};
+    ErrorGet(&error);
+}
+
 }  // namespace ox::testing

@@ -2,6 +2,7 @@
 
 #include "engine/d3d9/d3d9_device_reset.h"
 #include "engine/d3d9/d3d9_engine_render_states.h"
+#include "engine/d3d9/d3d9_raster_access.h"
 #include "engine/d3d9/d3d9_render_state_cache.h"
 #include "engine/d3d9/d3d9_texture_binding.h"
 #include "engine/d3d9/tests/d3d9_driver_fixture.h"
@@ -14,9 +15,9 @@ void* Value(std::uintptr_t value)
     return reinterpret_cast<void*>(value);
 }
 
-// Rasters and textures of the tests: the extension and the filter-and-addressing word live beside them.
+// Rasters and textures of the tests: the view and the filter-and-addressing word live beside them.
 struct FakeRaster {
-    D3D9RasterExtension extension;
+    D3D9RasterView view;
 };
 
 struct FakeTexture {
@@ -24,9 +25,9 @@ struct FakeTexture {
     std::uint32_t filterAddressing;
 };
 
-const D3D9RasterExtension* ExtensionOf(const Raster* raster)
+const D3D9RasterView* ViewOf(const Raster* raster)
 {
-    return &reinterpret_cast<const FakeRaster*>(raster)->extension;
+    return &reinterpret_cast<const FakeRaster*>(raster)->view;
 }
 
 constexpr D3D9TextureAccess kFakeTextures{
@@ -40,14 +41,14 @@ protected:
     {
         D3D9DriverTest::SetUp();
         Start();
-        D3D9SetRasterExtensionAccess(&ExtensionOf);
+        D3D9SetRasterViewAccess(&ViewOf);
         D3D9SetTextureAccess(&kFakeTextures);
         Null().ClearRecords();
     }
 
     void TearDown() override
     {
-        D3D9SetRasterExtensionAccess(nullptr);
+        D3D9SetRasterViewAccess(nullptr);
         D3D9SetTextureAccess(nullptr);
         D3D9DriverTest::TearDown();
     }

@@ -15,8 +15,6 @@ TEST_F(NativeRasterTest, RefusedDescriptionsReportTheirErrors)
     StartNative();
     EXPECT_EQ(Make(8, 8, 3), nullptr);
     EXPECT_EQ(TakeError(), kErrorImageFormatNotSupportedByDriver);
-    EXPECT_EQ(Make(8, 8, kRasterTypeTexture | 0x4500), nullptr);
-    EXPECT_EQ(TakeError(), kErrorImageFormatNotSupportedByDriver);
     EXPECT_EQ(Make(8, 8, kRasterTypeZBuffer | 0x0700), nullptr);
     EXPECT_EQ(TakeError(), kErrorImageFormatNotSupportedByDriver);
     Raster* empty = Make(0, 8, kRasterTypeTexture);

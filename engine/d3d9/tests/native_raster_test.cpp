@@ -226,6 +226,38 @@ TEST_F(NativeRasterTest, PalettisedImagesRoundTripExactly)
     EXPECT_EQ(std::memcmp(back->palette, image->palette, 256 * sizeof(ColorRGBA)), 0);
 }
 
+TEST_F(NativeRasterTest, FourBitImagesBecomeEightBitPalettisedTextures)
+{
+    Adapter().textureFormats.push_back(D3DFMT_P8);
+    StartNative();
+    Image* image = MakeImage(4, 4, 4);
+    for (int i = 0; i < 16; ++i) {
+        image->palette[i] = ColorRGBA{static_cast<std::uint8_t>(i * 16), 9, static_cast<std::uint8_t>(255 - i), 0xFF};
+    }
+    for (std::int32_t y = 0; y < 4; ++y) {
+        for (std::int32_t x = 0; x < 4; ++x) {
+            ImageRow(image, y)[x] = static_cast<std::uint8_t>(y * 4 + x);
+        }
+    }
+    Raster description{};
+    ASSERT_EQ(D3D9NativeImageFindRasterFormat(&description, image, kRasterTypeTexture), 1);
+    EXPECT_EQ(description.format, (kD3D9FormatPalette8 | kD3D9Format888) >> 8);
+
+    // A description that still asks for four bits gets the eight-bit palette too.
+    Raster* raster = Make(4, 4, kRasterTypeTexture | kD3D9FormatPalette4 | kD3D9Format888);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->format, description.format);
+    EXPECT_EQ(raster->depth, 8);
+    ASSERT_NE(RasterSetFromImage(raster, image), nullptr);
+    Image* back = MakeImage(4, 4, 32);
+    ASSERT_NE(ImageSetFromRaster(back, raster), nullptr);
+    for (std::int32_t y = 0; y < 4; ++y) {
+        for (std::int32_t x = 0; x < 4; ++x) {
+            EXPECT_TRUE(Same(Pixel(back, x, y), image->palette[y * 4 + x], 0, 0)) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(NativeRasterTest, LuminanceRasterReadsIntoAnEightBitImageWithAGreyRamp)
 {
     StartNative();
@@ -404,6 +436,17 @@ TEST_F(NativeRasterTest, ClearsFillTheContextOnThePushedRaster)
     RasterPopContext();
     EXPECT_EQ(RasterLock(indexed, 0, kRasterLockRead)[0], 3);
     RasterUnlock(indexed);
+
+    // A luminance raster has no palette: the pixel value is its own byte.
+    Raster* grey = Make(4, 4, kRasterTypeTexture | 0x0400);
+    ASSERT_NE(grey, nullptr);
+    RasterPushContext(grey);
+    EXPECT_EQ(RasterClear(0x9C), 1);
+    RasterPopContext();
+    const std::uint8_t* greyPixels = RasterLock(grey, 0, kRasterLockRead);
+    EXPECT_EQ(greyPixels[0], 0x9C);
+    EXPECT_EQ(greyPixels[3 * grey->stride + 3], 0x9C);
+    RasterUnlock(grey);
 }
 
 TEST_F(NativeRasterTest, DefaultPoolRastersComeBackAfterADeviceReset)

@@ -97,7 +97,8 @@ public:
         return m_inner->SetVertexDeclaration(declaration);
     }
     HRESULT SetFVF(DWORD fvf) override { return m_inner->SetFVF(fvf); }
-    // Shaders are kept and bound but not run: draws use the fixed-function states.
+    // The adapter reports no shader version, so shader creation is refused: draws use the
+    // fixed-function states.
     HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) override
     {
         return m_inner->CreateVertexShader(function, shader);

@@ -42,10 +42,10 @@ D3DCAPS9 GlCaps(const GlReport& report)
     caps.MaxVertexIndex = 0xFFFFFF;
     caps.MaxStreams = 16;
     caps.MaxStreamStride = 255;
-    // Shader token streams of these versions are accepted; draws still use the fixed-function states.
-    caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
-    caps.MaxVertexShaderConst = 256;
-    caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
+    // Draws use the fixed-function states only: no shader version is reported until shaders run.
+    caps.VertexShaderVersion = 0;
+    caps.MaxVertexShaderConst = 0;
+    caps.PixelShaderVersion = 0;
     caps.DevCaps2 = D3DDEVCAPS2_STREAMOFFSET;
     caps.DeclTypes = D3DDTCAPS_UBYTE4;
     caps.NumSimultaneousRTs = 1;
