@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/entity.h"
+#include "base/entity.h"
 #include "platform/win32/win32_types.h"
 #include "skel/shell_events.h"
 #include "skel/shell_services_charset.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/number_coercion.h"
+#include "base/number_coercion.h"
 
 #include <luabind/luabind.hpp>
 

@@ -1,11 +1,11 @@
 #include "game/game.h"
 
+#include "base/profiler.h"
+#include "base/stand_in_calls.h"
 #include "engine/core/camera.h"
 #include "engine/core/raster.h"
 #include "engine/d3d9/d3d9_device_state.h"
 #include "game/input.h"
-#include "game/profiler.h"
-#include "game/stand_in_calls.h"
 #include "game/world_level_stand_in.h"
 #include "net/multiplayer.h"
 #include "platform/d3d9/null/null_device.h"

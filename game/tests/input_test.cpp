@@ -1,7 +1,7 @@
 #include "game/input.h"
 
-#include "game/input_neighbours.h"
-#include "game/profiler.h"
+#include "base/input_neighbours.h"
+#include "base/profiler.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/win32/tests/fake_counter_clock.h"
 #include "script/script_call.h"

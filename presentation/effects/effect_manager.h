@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/vectors.h"
+#include "base/vectors.h"
 
 #include <string>
 

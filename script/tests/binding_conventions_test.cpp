@@ -1,9 +1,9 @@
 #include "script/binding_conventions.h"
 
-#include "game/entity.h"
-#include "game/key_action.h"
+#include "base/entity.h"
+#include "base/key_action.h"
+#include "base/vectors.h"
 #include "script/tests/script_test_folder.h"
-#include "script/vectors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "script/script_call.h"
 
-#include "game/config_system.h"
+#include "base/config_system.h"
 #include "platform/win32/tests/fatal_error_test_sink.h"
 #include "script/tests/script_test_folder.h"
 

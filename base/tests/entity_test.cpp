@@ -1,4 +1,4 @@
-#include "game/entity.h"
+#include "base/entity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/message.h"
+#include "base/message.h"
 
 // What the input asks of the subsystems around it: the menus, the world and the player's vehicle,
 // the camera manager, the AI manager's debug lines and the multiplayer statistics. Each is a small

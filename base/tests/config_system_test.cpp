@@ -1,4 +1,4 @@
-#include "game/config_system.h"
+#include "base/config_system.h"
 
 #include "game/input.h"
 #include "script/scripting.h"

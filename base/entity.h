@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/message.h"
+#include "base/message.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "game/timer.h"
+#include "base/timer.h"
 
 #include "platform/win32/performance_counter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/key_action.h"
+#include "base/key_action.h"
 
 #include <array>
 #include <cstdint>

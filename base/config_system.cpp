@@ -1,6 +1,6 @@
-#include "game/config_system.h"
+#include "base/config_system.h"
 
-#include "game/config_file_replace.h"
+#include "base/config_file_replace.h"
 #include "game/input.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/posix_path.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/timer.h"
+#include "base/timer.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "game/profiler.h"
+#include "base/profiler.h"
 
 #include "platform/win32/tests/fake_counter_clock.h"
 

@@ -1,4 +1,4 @@
-#include "game/stand_in_calls.h"
+#include "base/stand_in_calls.h"
 
 namespace gd {
 

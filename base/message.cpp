@@ -1,4 +1,4 @@
-#include "game/message.h"
+#include "base/message.h"
 
 #include <cstring>
 

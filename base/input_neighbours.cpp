@@ -1,4 +1,4 @@
-#include "game/input_neighbours.h"
+#include "base/input_neighbours.h"
 
 namespace gd {
 

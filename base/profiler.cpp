@@ -1,4 +1,4 @@
-#include "game/profiler.h"
+#include "base/profiler.h"
 
 #include <cstdio>
 #include <numeric>

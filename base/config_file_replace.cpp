@@ -1,4 +1,4 @@
-#include "game/config_file_replace.h"
+#include "base/config_file_replace.h"
 
 #include <cstdio>
 #include <cstdlib>
