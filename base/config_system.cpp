@@ -1,11 +1,9 @@
 #include "base/config_system.h"
 
+#include "base/config_calls.h"
 #include "base/config_file_replace.h"
-#include "game/input.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/posix_path.h"
-#include "script/script_call.h"
-#include "script/scripting.h"
 
 #include <algorithm>
 #include <locale>
@@ -53,82 +51,71 @@ void ReportRefusedSlot(const char* method, unsigned int slot, unsigned int slots
     OutputDebugStringA(text.str().c_str());
 }
 
-template <class Value> bool ReadElement(const std::string& name, Value* out)
-{
-    if (!out) {
-        return false;
-    }
-    CallScriptFunction("GetElement", name);
-    return ReadScriptGlobal("currentElement", *out);
-}
-
 }  // namespace
 
 bool CConfigSystem::LoadConfig()
 {
-    CScripting& scripting = GetScripting();
-    return scripting.LoadScript(kUserConfig) || scripting.LoadScript(kDefaultConfig);
+    const SConfigCalls& calls = ConfigCalls();
+    return calls.loadScript(kUserConfig) || calls.loadScript(kDefaultConfig);
 }
 
 void CConfigSystem::SaveConfig()
 {
     // The script opens the file itself, so it gets the path already matched to the folders on disk.
-    CallScriptFunction("SaveConfig", win32::ToPosixPath(kUserConfig));
+    ConfigCalls().saveOptions(win32::ToPosixPath(kUserConfig));
 }
 
 bool CConfigSystem::GetElementInt(const std::string& name, int* out)
 {
-    return ReadElement(name, out);
+    return out && ConfigCalls().getElementInt(name, *out);
 }
 bool CConfigSystem::GetElementFloat(const std::string& name, float* out)
 {
-    return ReadElement(name, out);
+    return out && ConfigCalls().getElementFloat(name, *out);
 }
 bool CConfigSystem::GetElementBool(const std::string& name, bool* out)
 {
-    return ReadElement(name, out);
+    return out && ConfigCalls().getElementBool(name, *out);
 }
 bool CConfigSystem::GetElementString(const std::string& name, std::string* out)
 {
-    return ReadElement(name, out);
+    return out && ConfigCalls().getElementString(name, *out);
 }
 
 void CConfigSystem::SetElementString(const std::string& name, const std::string& value)
 {
-    CallScriptFunction("SetElement", name, value);
+    ConfigCalls().setElementString(name, value);
 }
 
 void CConfigSystem::SetElementInt(const std::string& name, int value)
 {
-    CallScriptFunction("SetElement", name, value);
+    ConfigCalls().setElementInt(name, value);
 }
 
 void CConfigSystem::SetElementFloat(const std::string& name, float value)
 {
-    CallScriptFunction("SetElement", name, static_cast<double>(value));
+    ConfigCalls().setElementFloat(name, value);
 }
 
 void CConfigSystem::SetElementBool(const std::string& name, bool value)
 {
-    CallScriptFunction("SetElement", name, value);
+    ConfigCalls().setElementBool(name, value);
 }
 
 void CConfigSystem::LoadKeyBindings()
 {
-    CScripting& scripting = GetScripting();
-    if (!scripting.LoadScript(kUserKeyBindings)) {
-        scripting.LoadScript(kDefaultKeyBindings);
+    const SConfigCalls& calls = ConfigCalls();
+    if (!calls.loadScript(kUserKeyBindings)) {
+        calls.loadScript(kDefaultKeyBindings);
     }
-    CallScriptFunction("LoadKeys", this);
-    CallScriptFunction("LoadMouse", this);
+    calls.loadBindings(this);
 }
 
 std::string CConfigSystem::FormatKeyBindings() const
 {
-    // Without an input (no memory for it) the settings it would start with are written.
-    const CInput* input = GetInput();
-    const float sensitivity = input ? input->GetMouseSensitivity() : 1.0f;
-    const bool invert = input && input->GetInvertMouse();
+    const SConfigCalls& calls = ConfigCalls();
+    const float sensitivity = calls.getMouseSensitivity();
+    const bool invert = calls.getInvertMouse();
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << "function LoadKeys(config)\n";
@@ -168,12 +155,7 @@ void CConfigSystem::SetMouse(unsigned int slot, EKeyAction action)
 
 void CConfigSystem::SetMouseProperties(float sensitivity, bool invert)
 {
-    CInput* input = GetInput();
-    if (!input) {
-        return;
-    }
-    input->SetMouseSensitivity(sensitivity);
-    input->SetInvertMouse(invert);
+    ConfigCalls().setMouseProperties(sensitivity, invert);
 }
 
 void CConfigSystem::UnbindAction(EKeyAction action)

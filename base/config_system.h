@@ -9,7 +9,8 @@
 namespace gd {
 
 // The program's settings. Options live in a table kept by the configuration script and are read and
-// written one at a time through the script functions "GetElement", "SetElement" and "SaveConfig".
+// written one at a time through the script functions "GetElement", "SetElement" and "SaveConfig",
+// reached through the configuration's call table (base/config_calls.h), as are the mouse settings.
 // Key and mouse bindings live here, in two tables from a scan code or a mouse button to a key action;
 // a binding script fills them by calling SetKey, SetMouse and SetMouseProperties, and SaveKeyBindings
 // writes that script back. An action other than none is bound to at most one slot of both tables.
@@ -48,7 +49,7 @@ public:
     // file the player may edit: one outside the table is refused and changes nothing.
     void SetKey(unsigned int slot, EKeyAction action);
     void SetMouse(unsigned int slot, EKeyAction action);
-    // The input's mouse sensitivity and invert flag (creating the input when there is none yet).
+    // The input's mouse sensitivity and invert flag.
     void SetMouseProperties(float sensitivity, bool invert);
 
     void UnbindAction(EKeyAction action);
@@ -69,8 +70,8 @@ private:
     std::array<std::int32_t, kMouseSlots> m_mouseActions{};
 };
 
-// The configuration, made on first use, when it also loads the key bindings (the scripting host must
-// be initialised by then); null when it cannot be allocated.
+// The configuration, made on first use, when it also loads the key bindings (the call table must be
+// in place and the scripting host initialised by then); null when it cannot be allocated.
 CConfigSystem* GetConfigSystem();
 
 }  // namespace gd

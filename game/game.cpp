@@ -6,6 +6,7 @@
 #include "base/timer.h"
 #include "engine/core/camera.h"
 #include "engine/core/image.h"
+#include "game/game_wiring.h"
 #include "game/input.h"
 #include "game/world_level_stand_in.h"
 #include "net/multiplayer.h"
@@ -160,6 +161,7 @@ bool CGame::OnInitialise()
         return false;
     }
     GetTimer().Start();
+    gd::InstallGameWiring();
     if (!gd::GetScripting().Init()) {
         return Fail("Cannot initialize scripting system.");
     }

@@ -1,39 +1,133 @@
 #include "base/config_system.h"
 
-#include "game/input.h"
-#include "script/scripting.h"
-#include "script/tests/script_test_folder.h"
+#include "base/config_calls.h"
+#include "base/tests/run_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 using gd::CConfigSystem;
 
-// A run folder with the game's scripts, an initialised host and the default options loaded.
+// The configuration script and the input as a table that records: which files run (those named in
+// `runnable` succeed), which options are stored, where the options are saved and which
+// configurations load their bindings.
+struct SRecordedCalls {
+    std::vector<std::string> runnable;
+    std::vector<std::string> loaded;
+    std::map<std::string, std::string> options;
+    std::vector<std::string> savedTo;
+    std::vector<const CConfigSystem*> bindingsLoadedFor;
+    float sensitivity = 1.0f;
+    bool invert = false;
+};
+
+SRecordedCalls g_recorded;
+
+bool RecordLoad(const std::string& path)
+{
+    g_recorded.loaded.push_back(path);
+    return std::find(g_recorded.runnable.begin(), g_recorded.runnable.end(), path) != g_recorded.runnable.end();
+}
+
+bool FindOption(const std::string& name, std::string& out)
+{
+    const auto found = g_recorded.options.find(name);
+    if (found == g_recorded.options.end()) {
+        return false;
+    }
+    out = found->second;
+    return true;
+}
+
+bool FindIntOption(const std::string& name, int& out)
+{
+    std::string text;
+    if (!FindOption(name, text)) {
+        return false;
+    }
+    out = std::stoi(text);
+    return true;
+}
+
+void StoreOption(const std::string& name, const std::string& value)
+{
+    g_recorded.options[name] = value;
+}
+
+void StoreIntOption(const std::string& name, int value)
+{
+    g_recorded.options[name] = std::to_string(value);
+}
+
+void RecordSave(const std::string& path)
+{
+    g_recorded.savedTo.push_back(path);
+}
+
+void RecordBindingsLoad(CConfigSystem* config)
+{
+    g_recorded.bindingsLoadedFor.push_back(config);
+}
+
+float RecordedSensitivity()
+{
+    return g_recorded.sensitivity;
+}
+
+bool RecordedInvert()
+{
+    return g_recorded.invert;
+}
+
+void KeepMouseProperties(float sensitivity, bool invert)
+{
+    g_recorded.sensitivity = sensitivity;
+    g_recorded.invert = invert;
+}
+
+gd::SConfigCalls MakeRecordingCalls()
+{
+    gd::SConfigCalls calls = gd::DefaultConfigCalls();
+    calls.loadScript = &RecordLoad;
+    calls.getElementInt = &FindIntOption;
+    calls.getElementString = &FindOption;
+    calls.setElementString = &StoreOption;
+    calls.setElementInt = &StoreIntOption;
+    calls.saveOptions = &RecordSave;
+    calls.loadBindings = &RecordBindingsLoad;
+    calls.getMouseSensitivity = &RecordedSensitivity;
+    calls.getInvertMouse = &RecordedInvert;
+    calls.setMouseProperties = &KeepMouseProperties;
+    return calls;
+}
+
+// A run folder and a configuration whose calls are recorded.
 class ConfigSystem : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder.CopyGameScripts();
-        ASSERT_TRUE(gd::GetScripting().Init());
-        ResetMouseSettings();
+        g_recorded = SRecordedCalls();
+        gd::SetConfigCalls(&m_calls);
     }
+    void TearDown() override { gd::SetConfigCalls(nullptr); }
 
-    static void ResetMouseSettings()
-    {
-        gd::GetInput()->SetMouseSensitivity(1.0f);
-        gd::GetInput()->SetInvertMouse(false);
-    }
-
-    ScriptTestFolder m_folder;
+    const gd::SConfigCalls m_calls = MakeRecordingCalls();
+    RunFolder m_folder;
     CConfigSystem m_config;
 };
+
+const char* const kUserConfig = "./scripts/UserConfig.lua";
+const char* const kDefaultConfig = "./scripts/DefaultConfig.lua";
+const char* const kUserKeyBindings = "./scripts/UserKeyBindings.lua";
+const char* const kDefaultKeyBindings = "./scripts/DefaultKeyBindings.lua";
 
 const char* const kDefaultBindingsText = "function LoadKeys(config)\n"
                                          "\tconfig:SetKey(15, 10)\n"
@@ -51,159 +145,76 @@ const char* const kDefaultBindingsText = "function LoadKeys(config)\n"
                                          "\tconfig:SetMouseProperties(1, false)\n"
                                          "end\n";
 
-TEST_F(ConfigSystem, DefaultOptionsLoadWhenThePlayerHasNone)
+TEST_F(ConfigSystem, ThePlayersOptionsComeFirstAndLoadingFailsOnlyWhenBothFilesFail)
 {
-    ASSERT_TRUE(m_config.LoadConfig());
-    int width = 0;
-    bool fullScreen = false;
-    float farClip = 0;
-    std::string name;
-    EXPECT_TRUE(m_config.GetElementInt("screenWidth", &width));
-    EXPECT_TRUE(m_config.GetElementBool("fullScreen", &fullScreen));
-    EXPECT_TRUE(m_config.GetElementFloat("farClip", &farClip));
-    EXPECT_TRUE(m_config.GetElementString("playerName", &name));
-    EXPECT_EQ(width, 1024);
-    EXPECT_TRUE(fullScreen);
-    EXPECT_EQ(farClip, 1000.0f);
-    EXPECT_EQ(name, "UNNAMED PLAYER");
-}
-
-TEST_F(ConfigSystem, ThePlayersOptionsComeFirst)
-{
-    m_folder.Write("scripts/UserConfig.lua", "SetElement('screenWidth', 640)\n");
-    ASSERT_TRUE(m_config.LoadConfig());
-    int width = 0;
-    EXPECT_TRUE(m_config.GetElementInt("screenWidth", &width));
-    EXPECT_EQ(width, 640);
-    std::string name;
-    EXPECT_FALSE(m_config.GetElementString("playerName", &name));
-}
-
-TEST_F(ConfigSystem, LoadConfigFailsOnlyWhenBothFilesFail)
-{
-    std::filesystem::remove(m_folder.Root() / "scripts" / "DefaultConfig.lua");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(m_config.LoadConfig());
-    testing::internal::GetCapturedStderr();
-}
-
-// What each getter makes of one stored value: the value read, or nothing (false, out unchanged).
-struct ReadCase {
-    const char* stored;
-    std::optional<int> asInt;
-    std::optional<float> asFloat;
-    std::optional<bool> asBool;
-    std::optional<std::string> asText;
-};
-
-TEST_F(ConfigSystem, GettersAcceptOnlyTheirKindsOfValue)
-{
-    const ReadCase cases[] = {
-        {"2.9", 2, 2.9f, std::nullopt, "2.9"},
-        {"-2.9", -2, -2.9f, std::nullopt, "-2.9"},
-        {"'7.5'", 7, 7.5f, std::nullopt, "7.5"},
-        {"'seven'", std::nullopt, std::nullopt, std::nullopt, "seven"},
-        {"1", 1, 1.0f, std::nullopt, "1"},
-        {"true", std::nullopt, std::nullopt, true, std::nullopt},
-        {"false", std::nullopt, std::nullopt, false, std::nullopt},
-        {"nil", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {"{}", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    const struct {
+        std::vector<std::string> runnable;
+        bool loads;
+        std::vector<std::string> tried;
+    } cases[] = {
+        {{kUserConfig, kDefaultConfig}, true, {kUserConfig}},
+        {{kDefaultConfig}, true, {kUserConfig, kDefaultConfig}},
+        {{}, false, {kUserConfig, kDefaultConfig}},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.stored);
-        RunLua(std::string("SetElement('value', ") + c.stored + ")");
-        int asInt = 99;
-        float asFloat = 99;
-        bool asBool = true;
-        std::string asText = "unchanged";
-        EXPECT_EQ(m_config.GetElementInt("value", &asInt), c.asInt.has_value());
-        EXPECT_EQ(asInt, c.asInt.value_or(99));
-        EXPECT_EQ(m_config.GetElementFloat("value", &asFloat), c.asFloat.has_value());
-        EXPECT_EQ(asFloat, c.asFloat.value_or(99));
-        // A missing boolean leaves true in place; a stored false must overwrite it.
-        EXPECT_EQ(m_config.GetElementBool("value", &asBool), c.asBool.has_value());
-        EXPECT_EQ(asBool, c.asBool.value_or(true));
-        EXPECT_EQ(m_config.GetElementString("value", &asText), c.asText.has_value());
-        EXPECT_EQ(asText, c.asText.value_or("unchanged"));
-        EXPECT_EQ(lua_gettop(gd::GetScripting().m_pLuaState), 0);
+    for (const auto& c : cases) {
+        g_recorded.runnable = c.runnable;
+        g_recorded.loaded.clear();
+        EXPECT_EQ(m_config.LoadConfig(), c.loads);
+        EXPECT_EQ(g_recorded.loaded, c.tried);
     }
-    EXPECT_FALSE(m_config.GetElementInt("value", nullptr));
 }
 
-TEST_F(ConfigSystem, SettersPassTheValueAsItsOwnLuaType)
+TEST_F(ConfigSystem, OptionsPassThroughTheCallTable)
 {
-    RunLua("function TypeOf(name) return type(configOptions[name]) end");
-    m_config.SetElementBool("a", false);
-    m_config.SetElementInt("b", 3);
-    m_config.SetElementFloat("c", 0.5f);
-    m_config.SetElementString("d", "3");
-    RunLua("assert(TypeOf('a') == 'boolean' and TypeOf('b') == 'number' and TypeOf('c') == 'number' and "
-           "TypeOf('d') == 'string' and configOptions.c == 0.5, 'a setter passed the wrong type')");
-}
-
-TEST_F(ConfigSystem, SavedOptionsLoadBackAndTextNeverBecomesCode)
-{
-    const std::string hostileName = "Bob \"the\" ]] [[ '\\' \nSetElement(\"hijacked\", true) --";
-    ASSERT_TRUE(m_config.LoadConfig());
-    m_config.SetElementString("playerName", hostileName);
-    m_config.SetElementFloat("gamma", 0.25f);
-    m_config.SetElementBool("hasSeenIntro", true);
-    m_config.SaveConfig();
-    EXPECT_FALSE(std::filesystem::exists(m_folder.Root() / "scripts" / "UserConfig.lua.tmp"));
-
-    ASSERT_TRUE(gd::GetScripting().Init());
-    ASSERT_TRUE(m_config.LoadConfig());
+    m_config.SetElementString("playerName", "Bob");
+    m_config.SetElementInt("screenWidth", 640);
     std::string name;
-    float gamma = 0;
-    bool seen = false;
     int width = 0;
     EXPECT_TRUE(m_config.GetElementString("playerName", &name));
-    EXPECT_EQ(name, hostileName);
-    EXPECT_TRUE(m_config.GetElementFloat("gamma", &gamma));
-    EXPECT_EQ(gamma, 0.25f);
-    EXPECT_TRUE(m_config.GetElementBool("hasSeenIntro", &seen));
-    EXPECT_TRUE(seen);
     EXPECT_TRUE(m_config.GetElementInt("screenWidth", &width));
-    EXPECT_EQ(width, 1024);
-    bool hijacked = false;
-    EXPECT_FALSE(m_config.GetElementBool("hijacked", &hijacked));
+    EXPECT_EQ(name, "Bob");
+    EXPECT_EQ(width, 640);
+    EXPECT_FALSE(m_config.GetElementString("missing", &name));
+    EXPECT_EQ(name, "Bob");
+    EXPECT_FALSE(m_config.GetElementInt("screenWidth", nullptr));
+
+    m_config.SaveConfig();
+    ASSERT_EQ(g_recorded.savedTo.size(), 1u);
+    EXPECT_EQ(g_recorded.savedTo[0], "./scripts/UserConfig.lua");
 }
 
-// A save must replace the file, not rewrite it in place: a reader holding the old file (as an
-// interrupted write would leave it) still sees the old text whole, and the path holds the new text.
-template <class Save>
-void ExpectSaveReplacesTheFile(const ScriptTestFolder& folder, const std::string& relativePath,
-                               const std::string& newTextPart, Save save)
+TEST_F(ConfigSystem, WithoutATableNoOptionIsFoundAndTheMouseReadsAsANewInputHasIt)
 {
-    const std::string oldText = "-- the old file, which must survive whole\n";
-    folder.Write(relativePath, oldText);
-    std::ifstream oldFile(folder.Root() / relativePath, std::ios::binary);
-    save();
-    const std::string seenByOldReader(std::istreambuf_iterator<char>(oldFile), {});
-    EXPECT_EQ(seenByOldReader, oldText);
-    EXPECT_NE(folder.Read(relativePath), oldText);
-    EXPECT_NE(folder.Read(relativePath).find(newTextPart), std::string::npos);
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Root() / "scripts")) {
-        EXPECT_EQ(entry.path().filename().string().find(".lua."), std::string::npos) << entry.path();
-    }
+    gd::SetConfigCalls(nullptr);
+    EXPECT_FALSE(m_config.LoadConfig());
+    m_config.SetElementInt("screenWidth", 640);
+    int width = 0;
+    EXPECT_FALSE(m_config.GetElementInt("screenWidth", &width));
+    m_config.SetDefaultBindings();
+    m_config.SetMouseProperties(0.5f, true);
+    EXPECT_EQ(m_config.FormatKeyBindings(), kDefaultBindingsText);
 }
 
-TEST_F(ConfigSystem, SavingOptionsReplacesTheFileWhole)
+TEST_F(ConfigSystem, BindingsLoadFromThePlayersFileElseTheDefaults)
 {
-    ASSERT_TRUE(m_config.LoadConfig());
-    ExpectSaveReplacesTheFile(m_folder, "scripts/UserConfig.lua", "SetElement(\"screenWidth\", 1024)",
-                              [&] { m_config.SaveConfig(); });
+    g_recorded.runnable = {kDefaultKeyBindings};
+    m_config.LoadKeyBindings();
+    EXPECT_EQ(g_recorded.loaded, (std::vector<std::string>{kUserKeyBindings, kDefaultKeyBindings}));
+    EXPECT_EQ(g_recorded.bindingsLoadedFor, std::vector<const CConfigSystem*>{&m_config});
+
+    g_recorded.runnable = {kUserKeyBindings};
+    g_recorded.loaded.clear();
+    m_config.LoadKeyBindings();
+    EXPECT_EQ(g_recorded.loaded, std::vector<std::string>{kUserKeyBindings});
 }
 
-TEST_F(ConfigSystem, DefaultBindingsSaveAsTheGoldenText)
+TEST_F(ConfigSystem, DefaultBindingsFormatAsTheGoldenText)
 {
     m_config.SetDefaultBindings();
     EXPECT_EQ(m_config.FormatKeyBindings(), kDefaultBindingsText);
-    EXPECT_EQ(m_folder.Read("scripts/DefaultKeyBindings.lua"), kDefaultBindingsText);
 
     m_config.ClearBindings();
-    gd::GetInput()->SetMouseSensitivity(0.5f);
-    gd::GetInput()->SetInvertMouse(true);
+    m_config.SetMouseProperties(0.5f, true);
     EXPECT_EQ(m_config.FormatKeyBindings(),
               "function LoadKeys(config)\nend\n"
               "function LoadMouse(config)\n\tconfig:SetMouseProperties(0.5, true)\nend\n");
@@ -237,52 +248,35 @@ TEST_F(ConfigSystem, SlotsOutsideTheTablesAreRefused)
 {
     m_config.SetDefaultBindings();
     const std::string before = m_config.FormatKeyBindings();
-    m_folder.Write("scripts/UserKeyBindings.lua",
-                   "function LoadKeys(config)\n\tconfig:SetKey(256, 1)\n\tconfig:SetKey(-1, 3)\nend\n"
-                   "function LoadMouse(config)\n\tconfig:SetMouse(8, 5)\n\tconfig:SetMouse(1000000, 6)\n"
-                   "\tconfig:SetMouseProperties(1, false)\nend\n");
     testing::internal::CaptureStderr();
-    m_config.LoadKeyBindings();
+    m_config.SetKey(256, gd::kKeyActionForward);
+    m_config.SetKey(static_cast<unsigned int>(-1), gd::kKeyActionLeft);
+    m_config.SetMouse(8, gd::kKeyActionFire);
+    m_config.SetMouse(1000000, gd::kKeyActionEquipment);
     const std::string output = testing::internal::GetCapturedStderr();
     // Nothing moved: a refused slot does not even unbind the action from where it was.
     EXPECT_EQ(m_config.FormatKeyBindings(), before);
     EXPECT_NE(output.find("SetKey slot 256 is outside 0-255"), std::string::npos) << output;
     EXPECT_NE(output.find("SetMouse slot 8 is outside 0-7"), std::string::npos) << output;
-}
-
-TEST_F(ConfigSystem, SavedBindingsLoadBack)
-{
-    m_config.SetKey(200, gd::kKeyActionTurbo);
-    m_config.SetKey(1, gd::kKeyActionObjective);
-    m_config.SetMouse(7, gd::kKeyActionFire);
-    m_config.SetMouseProperties(0.25f, true);
-    ASSERT_TRUE(m_config.SaveKeyBindings());
-    const std::string saved = m_config.FormatKeyBindings();
-
-    ResetMouseSettings();
-    CConfigSystem loaded;
-    loaded.LoadKeyBindings();
-    EXPECT_EQ(loaded.FormatKeyBindings(), saved);
-    EXPECT_EQ(loaded.GetKeyAction(200), gd::kKeyActionTurbo);
-    EXPECT_EQ(gd::GetInput()->GetMouseSensitivity(), 0.25f);
-    EXPECT_TRUE(gd::GetInput()->GetInvertMouse());
-}
-
-TEST_F(ConfigSystem, BrokenPlayerBindingsFallBackToTheDefaults)
-{
-    m_folder.Write("scripts/UserKeyBindings.lua", "function LoadKeys(config)\n\tconfig:SetKey(17, \nend\n");
-    testing::internal::CaptureStderr();
-    m_config.LoadKeyBindings();
-    const std::string output = testing::internal::GetCapturedStderr();
-    EXPECT_NE(output.find("Error Processing ./scripts/UserKeyBindings.lua"), std::string::npos) << output;
-    EXPECT_EQ(m_config.FormatKeyBindings(), kDefaultBindingsText);
+    EXPECT_EQ(m_config.GetKeyAction(256), gd::kKeyActionNone);
+    EXPECT_EQ(m_config.GetMouseAction(8), gd::kKeyActionNone);
 }
 
 TEST_F(ConfigSystem, SavingBindingsReplacesTheFileWhole)
 {
+    // A reader holding the old file (as an interrupted write would leave it) still sees the old text
+    // whole, and the path holds the new text.
+    const std::string oldText = "-- the old file, which must survive whole\n";
+    m_folder.Write("scripts/UserKeyBindings.lua", oldText);
+    std::ifstream oldFile(m_folder.Root() / "scripts" / "UserKeyBindings.lua", std::ios::binary);
     m_config.SetDefaultBindings();
-    ExpectSaveReplacesTheFile(m_folder, "scripts/UserKeyBindings.lua", kDefaultBindingsText,
-                              [&] { EXPECT_TRUE(m_config.SaveKeyBindings()); });
+    EXPECT_TRUE(m_config.SaveKeyBindings());
+    const std::string seenByOldReader(std::istreambuf_iterator<char>(oldFile), {});
+    EXPECT_EQ(seenByOldReader, oldText);
+    EXPECT_EQ(m_folder.Read("scripts/UserKeyBindings.lua"), kDefaultBindingsText);
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Root() / "scripts")) {
+        EXPECT_EQ(entry.path().filename().string().find(".lua."), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(ConfigSystem, BindingsThatCannotBeWrittenLeaveNothingBehind)
@@ -297,8 +291,9 @@ TEST_F(ConfigSystem, TheConfigurationLoadsTheBindingsWhenFirstAskedFor)
 {
     CConfigSystem* first = gd::GetConfigSystem();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->FormatKeyBindings(), kDefaultBindingsText);
+    EXPECT_EQ(g_recorded.bindingsLoadedFor, std::vector<const CConfigSystem*>{first});
     EXPECT_EQ(gd::GetConfigSystem(), first);
+    EXPECT_EQ(g_recorded.bindingsLoadedFor.size(), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/input_neighbours.h"
 #include "base/profiler.h"
+#include "game/game_wiring.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/win32/tests/fake_counter_clock.h"
 #include "script/script_call.h"
@@ -146,6 +147,7 @@ protected:
         m_folder.Write("scripts/Objectives.lua",
                        "shownObjectives = 0\n"
                        "function ShowCurrentObjectives() shownObjectives = shownObjectives + 1 end\n");
+        gd::InstallGameWiring();
         ASSERT_TRUE(gd::GetScripting().Init());
         ASSERT_TRUE(gd::GetScripting().LoadScript("./scripts/Objectives.lua"));
         ASSERT_TRUE(m_config.LoadConfig());

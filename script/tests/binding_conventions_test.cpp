@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         m_folder.CopyGameScripts();
-        ASSERT_TRUE(gd::GetScripting().Init());
+        ASSERT_TRUE(InitScriptLayerHost());
         lua_State* state = gd::GetScripting().m_pLuaState;
 
         luabind::class_<SProbe> probeClass("Probe");

@@ -1,13 +1,11 @@
-#include "script/script_api.h"
+#include "script/api/script_api.h"
 
 #include "ai/ai_manager_entity.h"
 #include "base/config_system.h"
-#include "base/vectors.h"
 #include "presentation/audio/audio_system.h"
 #include "presentation/effects/effect_manager.h"
 #include "presentation/models/model_manager.h"
-#include "script/binding_conventions.h"
-#include "script/scripting.h"
+#include "script/script_classes.h"
 #include "world/level_definition.h"
 #include "world/trigger_manager.h"
 #include "world/world_definitions.h"
@@ -21,33 +19,12 @@ namespace {
 // A script may call it to leave quietly; the game has nothing to do for it.
 void QuietExit() {}
 
-luabind::class_<Vec3> BindVec3()
-{
-    luabind::class_<Vec3> vec3("Vec3");
-    vec3.def(luabind::constructor<float, float, float>());
-    BindProperty<&Vec3::x>(vec3, "x");
-    BindProperty<&Vec3::y>(vec3, "y");
-    BindProperty<&Vec3::z>(vec3, "z");
-    return vec3;
-}
-
-luabind::class_<Vec2> BindVec2()
-{
-    luabind::class_<Vec2> vec2("Vec2");
-    vec2.def(luabind::constructor<float, float>());
-    BindProperty<&Vec2::x>(vec2, "x");
-    BindProperty<&Vec2::y>(vec2, "y");
-    return vec2;
-}
-
 }  // namespace
 
 void RegisterScriptClasses(lua_State* state)
 {
     using luabind::class_;
-    luabind::module(state)[class_<CScripting>("CScripting")
-                               .def("ResetLuaState", &CScripting::ResetLuaState)
-                               .def("LoadScript", &CScripting::LoadScript),
+    luabind::module(state)[DescribeScriptingHost(),
                            class_<CConfigSystem>("CConfig")
                                .def("SetKey", &CConfigSystem::SetKey)
                                .def("SetMouse", &CConfigSystem::SetMouse)
@@ -58,7 +35,7 @@ void RegisterScriptClasses(lua_State* state)
                            class_<CEffectManager>("CEffectManager"), class_<CTriggerManager>("CTriggerManager"),
                            class_<CAIManagerEntity>("CAIManagerEntity"), class_<CWorldDefinitions>("CWorldDefinitions"),
                            class_<CWorldEntity>("CWorldEntity"), class_<SLevelDefinition>("SLevelDefinition"),
-                           BindVec3(), BindVec2()];
+                           DescribeVec3(), DescribeVec2()];
     RegisterScriptRecords(state);
 }
 
