@@ -1,5 +1,7 @@
 #include "base/entity.h"
 
+namespace gd {
+
 namespace {
 
 // Set by the first attach without a parent and never cleared, so there is only ever one root.
@@ -176,3 +178,5 @@ bool CEntity::SendSimpleMessage(std::int32_t id, const SMessageArg* arg1)
     message.pArg1 = arg1;
     return HandleMessage(message);
 }
+
+}  // namespace gd

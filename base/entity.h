@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace gd {
+
 // Base of every long-lived game object. Entities form one tree rooted at the game object; the tree
 // carries numbered messages, depth first, and owns nothing: each owner creates and destroys its own.
 class CEntity {
@@ -55,3 +57,5 @@ private:
     bool m_bAttached = false;
     std::string m_strName;
 };
+
+}  // namespace gd

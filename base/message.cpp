@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace gd {
+
 namespace {
 
 SMessageArg Make(std::int32_t type, void* pointer)
@@ -159,3 +161,5 @@ void SMessageArg::SetString(const char* text) const
         *static_cast<std::string*>(pValue) = text ? text : "";
     }
 }
+
+}  // namespace gd

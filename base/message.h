@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace gd {
+
 // Entity message ids. Some ids mean different things to different classes (3, 5, 7).
 enum EMessageId : std::int32_t {
     kMsgInitialise = 0,
@@ -95,3 +97,5 @@ struct SMessage {
     const SMessageArg* pArg1 = nullptr;
     const SMessageArg* pArg2 = nullptr;
 };
+
+}  // namespace gd

@@ -2,6 +2,8 @@
 
 #include "platform/win32/performance_counter.h"
 
+namespace gd {
+
 CTimer::CTimer()
 {
     LARGE_INTEGER frequency{};
@@ -98,3 +100,5 @@ CTimer& GetTimer()
     static CTimer timer;
     return timer;
 }
+
+}  // namespace gd

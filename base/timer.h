@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace gd {
+
 // The program's one clock, over the high-resolution counter. Readings are seconds; an invalid
 // counter makes every reading -1. Created paused; Start sets it running.
 class CTimer {
@@ -38,3 +40,5 @@ private:
 
 // The program-wide instance.
 CTimer& GetTimer();
+
+}  // namespace gd

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace gd {
+
 class CAIManagerEntity;
 class CAudioSystem;
 class CCameraManager;
@@ -18,7 +19,6 @@ class CModelManager;
 class CTextureManager;
 class CUIEntity;
 class CWorldEntity;
-}  // namespace gd
 
 // The ways of playing, and the ending state that leads back to the menus.
 enum EGameState : std::int32_t {
@@ -84,15 +84,15 @@ public:
     int GetFramesPerSecond() const { return m_iFramesPerSecond; }
     ShellCharset GetCharset() const { return m_pCharset; }
 
-    gd::CWorldEntity* pWorld = nullptr;
-    gd::CCameraManager* pCameraManager = nullptr;
-    gd::CAudioSystem* pAudio = nullptr;
-    gd::CAIManagerEntity* pAIManager = nullptr;
-    gd::CInput* pInput = nullptr;
-    gd::CUIEntity* pUI = nullptr;
-    gd::CModelManager* pModelManager = nullptr;
-    gd::CTextureManager* pTextureManager = nullptr;
-    gd::CEffectManager* pEffectManager = nullptr;
+    CWorldEntity* pWorld = nullptr;
+    CCameraManager* pCameraManager = nullptr;
+    CAudioSystem* pAudio = nullptr;
+    CAIManagerEntity* pAIManager = nullptr;
+    CInput* pInput = nullptr;
+    CUIEntity* pUI = nullptr;
+    CModelManager* pModelManager = nullptr;
+    CTextureManager* pTextureManager = nullptr;
+    CEffectManager* pEffectManager = nullptr;
 
 private:
     // The managers' own shut-down: levels, models, menus, textures, effects, audio, AI, cameras.
@@ -129,3 +129,5 @@ private:
 
 // The one game object.
 CGame& GetGame();
+
+}  // namespace gd

@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+namespace gd {
+
 namespace {
 
 constexpr std::size_t kEntryNameStart = 21;
@@ -62,3 +64,5 @@ bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& ex
     data = std::move(bytes);
     return true;
 }
+
+}  // namespace gd

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace gd {
+
 // A level archive holds its entries under a name taken from the archive's own path: the 19
 // characters that follow its first 21 (fewer when the path ends earlier), then the entry's extension.
 // For "./data/levels/level_01" + base name + ".zip" that is the base name.
@@ -16,3 +18,5 @@ bool LevelArchiveEntryName(const std::string& archivePath, const std::string& ex
 // the archive is closed on every path.
 bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension,
                            std::vector<std::uint8_t>& data);
+
+}  // namespace gd

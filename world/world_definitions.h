@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+namespace gd {
+
 // Damage percentages by damage type (row) and armour type (column); above 100 a hit hurts more.
 struct SDamageTable {
     static constexpr int kDamageTypes = 4;
     static constexpr int kArmourTypes = 3;
     std::array<std::uint8_t, kDamageTypes * kArmourTypes> percent{};
 };
-
-namespace gd {
 
 // Every definition record the setup scripts store, in fixed tables indexed by each record's type
 // field, with the damage table and the giant tank's record. The tables never change size, so an

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace gd {
+
 namespace {
 
 // Records the order in which entities handle messages; a hook lets a test act inside a handler.
@@ -267,3 +269,5 @@ TEST(MessageArg, TypedAccessWritesThroughAndRefusesOtherKinds)
 }
 
 }  // namespace
+
+}  // namespace gd

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace gd {
 
-using gd::CProfiler;
+namespace {
 
 struct SPrintedLine {
     std::string text;
@@ -32,9 +32,9 @@ protected:
     {
         m_clock.Advance(10LL * 24 * 3600 * 1000);
         g_printed.clear();
-        m_previousPrinter = gd::SetProfilerLinePrinter(&RecordLine);
+        m_previousPrinter = SetProfilerLinePrinter(&RecordLine);
     }
-    void TearDown() override { gd::SetProfilerLinePrinter(m_previousPrinter); }
+    void TearDown() override { SetProfilerLinePrinter(m_previousPrinter); }
 
     // Update (1 ms of its own before Input, 2 ms after) around Input (2 ms) inside a frame whose
     // "Misc" has 1 ms before and 5 ms after: 11 ms in all.
@@ -56,7 +56,7 @@ protected:
     win32::testing::FakeCounterClock m_clock;
     CTimer m_timer;
     CProfiler m_profiler{m_timer};
-    gd::ProfilerLinePrinter m_previousPrinter = nullptr;
+    ProfilerLinePrinter m_previousPrinter = nullptr;
 };
 
 TEST_F(ProfilerTest, NestedSectionsCountOnlyTheirOwnTime)
@@ -178,3 +178,5 @@ TEST_F(ProfilerTest, HistoryKeepsTheNewest120Shares)
 }
 
 }  // namespace
+
+}  // namespace gd

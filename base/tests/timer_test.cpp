@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gd {
+
 namespace {
 
 // A counter the test moves by hand: 1000 counts per second.
@@ -96,3 +98,5 @@ TEST_F(TimerTest, WithoutAValidCounterEveryReadingIsMinusOne)
 }
 
 }  // namespace
+
+}  // namespace gd

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace gd {
+
 namespace {
 
 // A record with one member of every kind the game binds, and methods that take each argument kind.
@@ -19,15 +21,15 @@ struct SProbe {
     unsigned char cValue = 0;
     bool bValue = false;
     std::string strValue;
-    gd::Vec3 vValue;
+    Vec3 vValue;
 
     double lastArgument = -1.0;
     void TakeInt(int value) { lastArgument = value; }
     void TakeFloat(float value) { lastArgument = value; }
     void TakeByte(unsigned char value) { lastArgument = value; }
     void TakeUnsigned(unsigned int value) { lastArgument = value; }
-    void TakeAction(gd::EKeyAction value) { lastArgument = value; }
-    void TakeVector(const gd::Vec3& value) { lastArgument = value.x; }
+    void TakeAction(EKeyAction value) { lastArgument = value; }
+    void TakeVector(const Vec3& value) { lastArgument = value.x; }
     SProbe* Self(bool wanted) { return wanted ? this : nullptr; }
 };
 
@@ -45,16 +47,16 @@ protected:
     {
         m_folder.CopyGameScripts();
         ASSERT_TRUE(InitScriptLayerHost());
-        lua_State* state = gd::GetScripting().m_pLuaState;
+        lua_State* state = GetScripting().m_pLuaState;
 
         luabind::class_<SProbe> probeClass("Probe");
-        gd::BindProperty<&SProbe::fValue>(probeClass, "fValue");
-        gd::BindProperty<&SProbe::iValue>(probeClass, "iValue");
-        gd::BindProperty<&SProbe::uValue>(probeClass, "uValue");
-        gd::BindProperty<&SProbe::cValue>(probeClass, "cValue");
-        gd::BindProperty<&SProbe::bValue>(probeClass, "bValue");
-        gd::BindProperty<&SProbe::strValue>(probeClass, "strValue");
-        gd::BindProperty<&SProbe::vValue>(probeClass, "vValue");
+        BindProperty<&SProbe::fValue>(probeClass, "fValue");
+        BindProperty<&SProbe::iValue>(probeClass, "iValue");
+        BindProperty<&SProbe::uValue>(probeClass, "uValue");
+        BindProperty<&SProbe::cValue>(probeClass, "cValue");
+        BindProperty<&SProbe::bValue>(probeClass, "bValue");
+        BindProperty<&SProbe::strValue>(probeClass, "strValue");
+        BindProperty<&SProbe::vValue>(probeClass, "vValue");
         probeClass.def("TakeInt", &SProbe::TakeInt)
             .def("TakeFloat", &SProbe::TakeFloat)
             .def("TakeByte", &SProbe::TakeByte)
@@ -63,7 +65,7 @@ protected:
             .def("TakeVector", &SProbe::TakeVector)
             .def("Self", &SProbe::Self);
         luabind::class_<CNamedThing> namedClass("NamedThing");
-        gd::BindEntityName(namedClass);
+        BindEntityName(namedClass);
         luabind::module(state)[probeClass, namedClass];
         luabind::globals(state)["probe"] = &m_probe;
         luabind::globals(state)["thing"] = &m_thing;
@@ -72,7 +74,7 @@ protected:
     // Runs the statement, then gives tostring of the expression, or the error's text prefixed "error: ".
     std::string Evaluate(const std::string& statement, const std::string& expression = "nil")
     {
-        lua_State* state = gd::GetScripting().m_pLuaState;
+        lua_State* state = GetScripting().m_pLuaState;
         const std::string chunk = "local ok, err = pcall(function() " + statement +
                                   " end) if not ok then return 'error: ' .. tostring(err) end return tostring(" +
                                   expression + ")";
@@ -206,3 +208,5 @@ TEST_F(BindingConventions, EntityNamesNeedTheColon)
 }
 
 }  // namespace
+
+}  // namespace gd

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace gd {
+
 namespace {
 
 // The level path form: a 21-character folder part, a 19-character base name, ".zip".
@@ -43,12 +45,12 @@ std::string GridEntry(int n)
     return bytes;
 }
 
-gd::SLevelDefinition GridLevel(int n)
+SLevelDefinition GridLevel(int n)
 {
-    gd::SLevelDefinition level;
+    SLevelDefinition level;
     level.iNumTerrainCells = n;
     level.fCellSize = 10.0f;
-    level.vHighWorldBBox = gd::Vec3(10.0f * (n - 1), 100.0f, 10.0f * (n - 1));
+    level.vHighWorldBBox = Vec3(10.0f * (n - 1), 100.0f, 10.0f * (n - 1));
     return level;
 }
 
@@ -92,8 +94,8 @@ TEST_F(SurfaceGridLoad, FillsTheGridFromTheBinEntryFoundIgnoringCase)
     EXPECT_EQ(grid.heights[4], 104.0f);
     EXPECT_EQ(grid.normals[5].z, 5.0f);
     EXPECT_EQ(grid.surfaceTypes[8], 8);
-    EXPECT_EQ(grid.GetCellHeight(gd::Vec3(20, 0, 10)), 105.0f);
-    EXPECT_EQ(grid.GetSurfaceType(gd::Vec3(10, 0, 20)), 7);
+    EXPECT_EQ(grid.GetCellHeight(Vec3(20, 0, 10)), 105.0f);
+    EXPECT_EQ(grid.GetSurfaceType(Vec3(10, 0, 20)), 7);
 }
 
 TEST_F(SurfaceGridLoad, BadArchivesFailAndLeaveTheGridAsItWas)
@@ -163,3 +165,5 @@ TEST(LevelArchiveEntryName, TakesNineteenCharactersAfterTheFirstTwentyOne)
 }
 
 }  // namespace
+
+}  // namespace gd
