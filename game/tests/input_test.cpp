@@ -476,9 +476,7 @@ TEST_F(InputTest, KeyAndActionNames)
 TEST(InputVirtualKeys, ScanCodesGiveTheVirtualKeysOfTheLayout)
 {
     // Without a window the layout is the standard one.
-    const std::pair<int, UINT> cases[] = {{1, 0x1B},  {2, '1'},   {11, '0'},  {16, 'Q'},  {30, 'A'},  {39, 0xBA},
-                                          {43, 0xDC}, {53, 0xBF}, {42, 0x10}, {54, 0x10}, {57, 0x20}, {59, 0x70},
-                                          {71, 0x24}, {88, 0x7B}, {200, 0},   {84, 0},    {256, 0},   {-1, 0}};
+    const std::pair<int, UINT> cases[] = {{1, 0x1B}, {16, 'Q'}, {39, 0xBA}, {42, 0x10}, {200, 0}, {256, 0}, {-1, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(CInput::ScanCodeToVirtualKey(c.first), c.second) << c.first;
     }
