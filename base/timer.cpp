@@ -50,7 +50,9 @@ void CTimer::Pause()
 
 void CTimer::Step()
 {
-    if (!m_bValid) {
+    // A running clock reads the live counter: a frozen count set here would stop it at a tenth of a
+    // second after the counter's origin, far in the past.
+    if (!m_bValid || !m_bPaused) {
         return;
     }
     m_iFrozenCount += m_iFrequency / 10;

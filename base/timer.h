@@ -12,7 +12,7 @@ public:
 
     void Start();
     void Pause();
-    // Moves a paused clock on by a tenth of a second.
+    // Moves a paused clock on by a tenth of a second; a running clock is left as it is.
     void Step();
     void Reset();
 

@@ -75,6 +75,19 @@ TEST_F(TimerTest, PauseStepsAndResumeCountOnlyTheSteps)
     EXPECT_DOUBLE_EQ(timer.GetElapsed(), 0.5) << "the first elapsed after resuming starts at the resume";
 }
 
+TEST_F(TimerTest, StepLeavesARunningClockOnTheCounter)
+{
+    CTimer timer;
+    timer.Start();
+    m_counter.Advance(1.0);
+    timer.Step();
+    EXPECT_DOUBLE_EQ(timer.GetTime(), 51.0);
+    EXPECT_DOUBLE_EQ(timer.GetElapsed(), 1.0);
+    m_counter.Advance(0.25);
+    EXPECT_DOUBLE_EQ(timer.GetElapsed(), 0.25) << "the clock keeps running";
+    EXPECT_FALSE(timer.IsPaused());
+}
+
 TEST_F(TimerTest, ResetRestartsRunTime)
 {
     CTimer timer;
