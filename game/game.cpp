@@ -6,6 +6,7 @@
 #include "base/timer.h"
 #include "engine/core/camera.h"
 #include "engine/core/image.h"
+#include "engine/core/texture.h"
 #include "game/game_wiring.h"
 #include "game/input.h"
 #include "game/world_level_stand_in.h"
@@ -234,6 +235,8 @@ bool CGame::Adopt(CEntity* child, const char* name)
 bool CGame::Init()
 {
     ShowCursor(FALSE);
+    ox::TextureSetAutoMipmapping(1);
+    ox::TextureSetMipmapping(1);
     return StartManagers() && StartWorldAndHandOver() && StartInputAndMenus();
 }
 

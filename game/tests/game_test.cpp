@@ -4,6 +4,7 @@
 #include "base/stand_in_calls.h"
 #include "engine/core/camera.h"
 #include "engine/core/raster.h"
+#include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device_state.h"
 #include "game/input.h"
 #include "game/world_level_stand_in.h"
@@ -253,6 +254,12 @@ TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
     EXPECT_EQ(m_game.pInput->GetName(), "Input");
     EXPECT_EQ(m_game.pUI->GetName(), "UI");
     EXPECT_EQ(m_game.GetName(), "Game top level entity");
+}
+
+TEST_F(GameRun, TexturesAreMipmappedWithTheLevelsMadeAutomatically)
+{
+    EXPECT_EQ(ox::TextureGetMipmapping(), 1);
+    EXPECT_EQ(ox::TextureGetAutoMipmapping(), 1);
 }
 
 TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
