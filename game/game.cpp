@@ -431,6 +431,7 @@ bool CGame::StartSinglePlayer()
 bool CGame::FailServerStart(const char* message)
 {
     ShellReportError(message);
+    m_eState = kGameStateNone;
     if (pUI) {
         pUI->ReturnToMainMenu();
     }

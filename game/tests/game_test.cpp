@@ -494,7 +494,7 @@ TEST_F(GameRun, AMissingMapIsReportedAndTheGameStaysUp)
     EXPECT_FALSE(m_game.StartServer());
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("Failed to load the map"), std::string::npos) << report;
-    EXPECT_EQ(m_game.GetState(), kGameStateServer) << "a failed start keeps its state";
+    EXPECT_EQ(m_game.GetState(), kGameStateNone) << "a failed server start is back in the main menu's state";
     EXPECT_TRUE(Recorded("CUIEntity::ReturnToMainMenu"));
     EXPECT_FALSE(CMultiplayer::IsServerActive());
     Frames(1);
@@ -512,6 +512,7 @@ TEST_F(GameRun, AServerWhoseLevelFailsAfterItStartedIsStopped)
     EXPECT_TRUE(Recorded("CMultiplayer::StopServer"));
     EXPECT_FALSE(CMultiplayer::IsServerActive());
     EXPECT_TRUE(GetUIEntity().bMenusOpen);
+    EXPECT_EQ(m_game.GetState(), kGameStateNone);
 }
 
 TEST_F(GameRun, AListenServerEndsAtOnceWhenItsLastClientLeavesDuringTheCountdown)
