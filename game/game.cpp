@@ -609,7 +609,7 @@ void CGame::Shutdown()
     if (pTextureManager) {
         pTextureManager->Shutdown();
     }
-    // The effect manager lives as long as the program; the game only lets go of it.
+    delete pEffectManager;
     pEffectManager = nullptr;
     if (pAudio) {
         pAudio->Detach();

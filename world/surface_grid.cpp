@@ -210,7 +210,10 @@ float CSurfaceGrid::TraceRay(const Vec3& origin, const Vec3& direction, float le
 
 void CSurfaceGrid::SpawnImpactEffect(const Vec3& position, int weaponEffect) const
 {
-    static CEffectManager* const effects = GetEffectManager();
+    CEffectManager* const effects = GetEffectManager();
+    if (!effects) {
+        return;
+    }
     switch (weaponEffect) {
     case 0:
     case 1:

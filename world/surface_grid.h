@@ -45,7 +45,8 @@ public:
     // before the first sample below the terrain, 1.0 when the ray stays above it or leaves the grid.
     float TraceRay(const Vec3& origin, const Vec3& direction, float length, float step) const;
 
-    // The impact effect of a shot or missile of a weapon effect that hit the ground.
+    // The impact effect of a shot or missile of a weapon effect that hit the ground, through the effect
+    // manager of the moment (none when it cannot be made).
     void SpawnImpactEffect(const Vec3& position, int weaponEffect) const;
 
     std::int32_t cellsPerSide = 0;

@@ -273,14 +273,15 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
 
     EXPECT_EQ(TakeStandInCalls(),
               (std::vector<std::string>{"CModelManager::ReleaseAll", "CUIEntity::Release", "CTextureManager::Shutdown",
-                                        "CAudioSystem::~CAudioSystem", "CAIManagerEntity::~CAIManagerEntity",
-                                        "CCameraManager::~CCameraManager"}));
+                                        "CEffectManager::~CEffectManager", "CAudioSystem::~CAudioSystem",
+                                        "CAIManagerEntity::~CAIManagerEntity", "CCameraManager::~CCameraManager"}));
     EXPECT_EQ(m_game.GetFirstChild(), nullptr);
     EXPECT_FALSE(m_game.IsAttached());
     EXPECT_FALSE(world->IsAttached());
     EXPECT_FALSE(menus->IsAttached());
     EXPECT_EQ(m_game.pInput, nullptr);
     EXPECT_EQ(m_game.pAudio, nullptr);
+    EXPECT_EQ(m_game.pEffectManager, nullptr);
     EXPECT_EQ(m_game.pCameraManager, nullptr);
     EXPECT_EQ(m_game.GetCharset(), nullptr);
     // The input's destructor wrote the key bindings; the options were saved too.

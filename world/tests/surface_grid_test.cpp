@@ -174,6 +174,16 @@ TEST(SurfaceGrid, ImpactEffectsByWeaponEffect)
     EXPECT_EQ(effects->RequestCount(), before);
 }
 
+TEST(SurfaceGrid, ImpactEffectsGoToTheEffectManagerOfTheMoment)
+{
+    CSurfaceGrid grid(GridLevel(3, 10.0f));
+    grid.SpawnImpactEffect(Vec3(10, 0, 10), 6);
+    // The game destroys the manager at shut-down; a game started again makes a new one.
+    delete GetEffectManager();
+    grid.SpawnImpactEffect(Vec3(10, 0, 10), 6);
+    EXPECT_EQ(GetEffectManager()->RequestCount(), 1);
+}
+
 TEST(SurfaceGrid, UnusableSizesKeepNoPointsAndAnswerWithZeros)
 {
     const SLevelDefinition levels[] = {GridLevel(1, 10.0f),   GridLevel(0, 10.0f), GridLevel(-5, 10.0f),
