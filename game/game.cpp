@@ -30,6 +30,7 @@
 #include "world/world_definitions.h"
 #include "world/world_entity.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -42,6 +43,9 @@ constexpr int kDefaultScreenHeight = 768;
 constexpr int kSoundRate = 44100;
 constexpr int kSoundChannels = 48;
 constexpr float kFramesPerSecondPeriod = 1.0f;
+// A server takes between one and sixteen players, whatever the map script asks for.
+constexpr unsigned int kFewestAllowedPlayers = 1;
+constexpr unsigned int kMostAllowedPlayers = 16;
 
 constexpr SShellColour kCharsetForeground = {200, 200, 200, 255};
 constexpr SShellColour kCharsetBackground = {64, 64, 64, 0};
@@ -548,7 +552,8 @@ bool CGame::LoadMapScript(const std::string& path)
         return false;
     }
     CallScriptFunction("SetLevelProperties");
-    m_iAllowedPlayers = static_cast<int>(CallScriptFunction<float>("GetAllowedPlayers"));
+    const unsigned int allowed = CallScriptFunction<unsigned int>("GetAllowedPlayers");
+    m_iAllowedPlayers = static_cast<int>(std::clamp(allowed, kFewestAllowedPlayers, kMostAllowedPlayers));
     return true;
 }
 

@@ -487,6 +487,22 @@ TEST_F(GameRun, SinglePlayerStandsStillBehindTheMenusExceptOnTheVehicleSelection
     EXPECT_EQ(world_level::GetUpdateCount(), worldUpdates + 1);
 }
 
+TEST_F(GameRun, TheMapsPlayerLimitIsAWholeNumberFromOneToSixteen)
+{
+    const struct {
+        const char* returned;
+        int allowed;
+    } cases[] = {
+        {"8", 8}, {"8.9", 8}, {"1", 1}, {"16", 16}, {"0", 1}, {"17", 16}, {"1e12", 16}, {"0/0", 1},
+    };
+    for (const auto& c : cases) {
+        m_folder.Write("scripts/LimitMap.lua",
+                       std::string(kTestMap) + "function GetAllowedPlayers() return " + c.returned + " end\n");
+        ASSERT_TRUE(m_game.LoadMapScript("./scripts/LimitMap.lua")) << c.returned;
+        EXPECT_EQ(m_game.GetAllowedPlayers(), c.allowed) << c.returned;
+    }
+}
+
 TEST_F(GameRun, AMissingMapIsReportedAndTheGameStaysUp)
 {
     GetConfigSystem()->SetElementString("mapScript", "./scripts/NoSuchMap.lua");
