@@ -51,7 +51,8 @@ public:
     // Pairs outside the table are ignored by the setter and read as 0.
     void SetWeaponArmourRules(std::uint8_t damageType, std::uint8_t armourType, std::uint8_t percent);
     std::uint8_t GetDamagePercent(std::uint8_t damageType, std::uint8_t armourType) const;
-    // The percent for the damage type of a weapon effect's slot; 0 for a slot outside the table.
+    // The percent for the damage type of a weapon effect's slot; 0 for a slot outside the table or a
+    // damage type outside the damage table.
     std::uint8_t GetEffectDamagePercent(std::int32_t effectSlot, std::uint8_t armourType) const;
 
     std::vector<SVehicleDefinition> vehicleDefs;

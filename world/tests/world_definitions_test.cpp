@@ -56,9 +56,12 @@ TEST(WorldDefinitions, EffectDamagePercentFollowsTheEffectsDamageType)
     // Slots outside the table and damage types outside the table do no damage.
     EXPECT_EQ(definitions.GetEffectDamagePercent(7, 1), 0);
     EXPECT_EQ(definitions.GetEffectDamagePercent(-1, 1), 0);
-    effect->damageType = 9;
-    definitions.SetWeaponEffectDefinition(effect);
-    EXPECT_EQ(definitions.GetEffectDamagePercent(5, 1), 0);
+    // Row 0 has a percent for armour 1: a type that only its low byte would put there stays outside.
+    for (const std::int32_t damageType : {9, 256, 257, -256, -1}) {
+        effect->damageType = damageType;
+        definitions.SetWeaponEffectDefinition(effect);
+        EXPECT_EQ(definitions.GetEffectDamagePercent(5, 1), 0) << damageType;
+    }
 }
 
 TEST(WorldDefinitions, StoreReplacesTheWholeSlotItsTypeNamesAndNothingElse)
