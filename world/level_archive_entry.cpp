@@ -2,6 +2,7 @@
 
 #include "presentation/archive_reader.h"
 
+#include <array>
 #include <memory>
 #include <new>
 
@@ -29,7 +30,7 @@ bool LevelArchiveEntryName(const std::string& archivePath, const std::string& ex
     return true;
 }
 
-bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension,
+bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension, std::uint32_t size,
                            std::vector<std::uint8_t>& data)
 {
     std::string entryName;
@@ -46,17 +47,24 @@ bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& ex
         return false;
     }
 
+    // The archive's claim is checked against what the caller needs before anything is allocated: a
+    // few bytes of archive may claim 4 GiB.
+    if (entry.uncompressedSize < size) {
+        return false;
+    }
     std::vector<std::uint8_t> bytes;
     try {
-        bytes.resize(entry.uncompressedSize);
+        bytes.resize(size);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    std::uint32_t code = UnzipArchiveItem(archive.get(), index, bytes.data(), entry.uncompressedSize, kArchiveMemory);
-    // A full block may hide a damaged end: one more read must find the item complete.
-    if (code == kArchiveMore) {
-        std::uint8_t rest = 0;
-        code = UnzipArchiveItem(archive.get(), index, &rest, 1, kArchiveMemory);
+    std::uint32_t code = UnzipArchiveItem(archive.get(), index, bytes.data(), size, kArchiveMemory);
+    // The rest is read through but not kept, so that a damaged end still fails the read; the reader
+    // stops at the size the archive claims.
+    std::array<std::uint8_t, 4096> rest{};
+    while (code == kArchiveMore) {
+        code = UnzipArchiveItem(archive.get(), index, rest.data(), static_cast<std::uint32_t>(rest.size()),
+                                kArchiveMemory);
     }
     if (code != kArchiveOk) {
         return false;

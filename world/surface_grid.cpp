@@ -92,15 +92,13 @@ bool CSurfaceGrid::Load(const std::string& archivePath)
                         ") is unusable: it needs at least 2 cells per side and a cell size above 0");
         return false;
     }
-    std::vector<std::uint8_t> data;
-    if (!ReadLevelArchiveEntry(archivePath, ".bin", data)) {
-        ReportLoadError("cannot read the terrain grid of the level archive \"" + archivePath + "\"");
-        return false;
-    }
     const std::size_t points = heights.size();
-    if (data.size() < points * kBytesPerPoint) {
-        ReportLoadError("the terrain grid of \"" + archivePath + "\" holds " + std::to_string(data.size()) +
-                        " bytes; the level script's grid needs " + std::to_string(points * kBytesPerPoint));
+    // A usable size keeps the grid's bytes within 32 bits.
+    const auto needed = static_cast<std::uint32_t>(points * kBytesPerPoint);
+    std::vector<std::uint8_t> data;
+    if (!ReadLevelArchiveEntry(archivePath, ".bin", needed, data)) {
+        ReportLoadError("cannot read the terrain grid of the level archive \"" + archivePath +
+                        "\": the level script's grid needs an entry of at least " + std::to_string(needed) + " bytes");
         return false;
     }
     const std::uint8_t* normalBytes = data.data() + points * 4;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace gd {
 
@@ -141,6 +143,82 @@ TEST_F(SurfaceGridLoad, GridSmallerThanTheEntryReadsItsShareOnly)
     // The level script's size decides the layout; a 3 x 3 entry read as 2 x 2 is taken as it comes.
     ASSERT_TRUE(grid.Load(kArchivePath));
     EXPECT_EQ(grid.heights[3], 103.0f);
+}
+
+// Rewrites the uncompressed size that the archive's headers give its one entry.
+void ClaimUncompressedSize(const std::string& path, std::uint32_t size)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto put = [&bytes, size](std::size_t at) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>(size >> (8 * i));
+        }
+    };
+    constexpr std::size_t kLocalSizeOffset = 22;
+    constexpr std::size_t kCentralSizeOffset = 24;
+    ASSERT_EQ(bytes.compare(0, 4, "PK\3\4"), 0);
+    put(kLocalSizeOffset);
+    const std::size_t central = bytes.find("PK\1\2");
+    ASSERT_NE(central, std::string::npos);
+    put(central + kCentralSizeOffset);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Lets the process's address space grow by `room` bytes at most while it lives: an allocation
+// beyond that fails.
+class CAddressSpaceRoom {
+public:
+    explicit CAddressSpaceRoom(rlim_t room)
+    {
+        getrlimit(RLIMIT_AS, &m_previous);
+        std::ifstream status("/proc/self/status");
+        std::string field;
+        rlim_t usedKiB = 0;
+        while (status >> field && field != "VmSize:") {
+        }
+        status >> usedKiB;
+        rlimit limited = m_previous;
+        limited.rlim_cur = usedKiB * 1024 + room;
+        setrlimit(RLIMIT_AS, &limited);
+    }
+    ~CAddressSpaceRoom() { setrlimit(RLIMIT_AS, &m_previous); }
+    CAddressSpaceRoom(const CAddressSpaceRoom&) = delete;
+    CAddressSpaceRoom& operator=(const CAddressSpaceRoom&) = delete;
+
+private:
+    rlimit m_previous{};
+};
+
+TEST_F(SurfaceGridLoad, AnEntryClaimingFourGibibytesIsCheckedAtTheSizeTheGridNeeds)
+{
+    WriteArchive(kArchivePath, kBaseName + ".bin", GridEntry(3));
+    ClaimUncompressedSize(kArchivePath, 0xFFFFFF00u);
+    CSurfaceGrid grid(GridLevel(3));
+    bool loaded = true;
+    testing::internal::CaptureStderr();
+    {
+        CAddressSpaceRoom room(std::uint64_t{256} << 20);
+        loaded = grid.Load(kArchivePath);
+    }
+    testing::internal::GetCapturedStderr();
+    // The entry ends long before the size it claims: it is damaged, and the grid stays as it was.
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(grid.heights[4], 0.0f);
+}
+
+TEST_F(SurfaceGridLoad, AnEntryClaimingLessThanTheGridNeedsIsRefused)
+{
+    WriteArchive(kArchivePath, kBaseName + ".bin", GridEntry(3));
+    ClaimUncompressedSize(kArchivePath, 3 * 3 * 17 - 1);
+    CSurfaceGrid grid(GridLevel(3));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(grid.Load(kArchivePath));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(grid.heights[4], 0.0f);
 }
 
 TEST(LevelArchiveEntryName, TakesNineteenCharactersAfterTheFirstTwentyOne)
