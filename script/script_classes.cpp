@@ -30,4 +30,26 @@ luabind::class_<Vec2> DescribeVec2()
     return vec2;
 }
 
+luabind::class_<SgdRGBA> DescribeRGBA()
+{
+    luabind::class_<SgdRGBA> rgba("RGBA");
+    rgba.def(luabind::constructor<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t>());
+    BindProperty<&SgdRGBA::r>(rgba, "r");
+    BindProperty<&SgdRGBA::g>(rgba, "g");
+    BindProperty<&SgdRGBA::b>(rgba, "b");
+    BindProperty<&SgdRGBA::a>(rgba, "a");
+    return rgba;
+}
+
+luabind::class_<SgdRGBAFloat> DescribeRGBAFloat()
+{
+    luabind::class_<SgdRGBAFloat> rgba("RGBAFloat");
+    rgba.def(luabind::constructor<float, float, float, float>());
+    BindProperty<&SgdRGBAFloat::r>(rgba, "r");
+    BindProperty<&SgdRGBAFloat::g>(rgba, "g");
+    BindProperty<&SgdRGBAFloat::b>(rgba, "b");
+    BindProperty<&SgdRGBAFloat::a>(rgba, "a");
+    return rgba;
+}
+
 }  // namespace gd

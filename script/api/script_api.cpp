@@ -39,10 +39,11 @@ void RegisterScriptClasses(lua_State* state)
     RegisterScriptRecords(state);
 }
 
-void RegisterScriptRecords(lua_State*)
+void RegisterScriptRecords(lua_State* state)
 {
-    // The definition records, effect records, colours, triggers and objective vehicles join here as
-    // their classes come into the game.
+    // The definition records, effect records, triggers and objective vehicles join the colours here
+    // as their classes come into the game.
+    luabind::module(state)[DescribeRGBA(), DescribeRGBAFloat()];
 }
 
 }  // namespace gd

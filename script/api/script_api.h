@@ -8,7 +8,8 @@ struct lua_State;
 namespace gd {
 
 // The first step binds the host, the configuration, the free function QuietExit, the managers and
-// the vector classes, and ends by running the second step, which binds the records.
+// the vector classes, and ends by running the second step, which binds the colour classes and the
+// records.
 void RegisterScriptClasses(lua_State* state);
 void RegisterScriptRecords(lua_State* state);
 

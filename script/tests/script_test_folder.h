@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -57,5 +58,43 @@ inline void RunLua(const std::string& chunk)
     if (luaL_dostring(state, chunk.c_str()) != LUA_OK) {
         ADD_FAILURE() << lua_tostring(state, -1);
         lua_pop(state, 1);
+    }
+}
+
+// A statement, an expression and tostring of the expression afterwards ("error: ..." matches the
+// start of the error's text).
+struct LuaCase {
+    const char* statement;
+    const char* expression;
+    const char* expected;
+};
+
+// Runs the statement protected, then gives tostring of the expression, or the error's text prefixed
+// "error: ".
+inline std::string EvaluateLua(const std::string& statement, const std::string& expression = "nil")
+{
+    lua_State* state = gd::GetScripting().m_pLuaState;
+    const std::string chunk = "local ok, err = pcall(function() " + statement +
+                              " end) if not ok then return 'error: ' .. tostring(err) end return tostring(" +
+                              expression + ")";
+    if (luaL_dostring(state, chunk.c_str()) != LUA_OK) {
+        return "chunk failed";
+    }
+    std::string result = lua_tostring(state, -1);
+    lua_pop(state, 1);
+    EXPECT_EQ(lua_gettop(state), 0);
+    return result;
+}
+
+template <std::size_t Count> void ExpectLuaCases(const LuaCase (&cases)[Count])
+{
+    for (const LuaCase& c : cases) {
+        const std::string result = EvaluateLua(c.statement, c.expression);
+        const std::string expected = c.expected;
+        if (expected.rfind("error: ", 0) == 0) {
+            EXPECT_EQ(result.rfind(expected, 0), 0u) << c.statement << " gave " << result;
+        } else {
+            EXPECT_EQ(result, expected) << c.statement;
+        }
     }
 }
