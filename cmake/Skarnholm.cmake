@@ -1,7 +1,8 @@
 # Conventions shared by every folder of the project.
 #
 # skarnholm_library(<target> [LINKS <targets>...])
-#   One library per folder, made of the folder's .cpp files (tests/, fuzz/ and main.cpp excluded).
+#   One library per folder, made of the folder's .cpp files (tests/, fuzz/, main.cpp and subfolders
+#   with a CMakeLists.txt of their own excluded).
 #   A folder without sources yet gives an interface library, so that others may already link it.
 # skarnholm_tests(<target> [LINKS <targets>...])
 #   tests/*.cpp become <target>_tests, tests/display/*.cpp become <target>_display_tests, which
@@ -27,6 +28,17 @@ function(skarnholm_library target)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  # A subfolder with a CMakeLists.txt of its own builds a library of its own.
+  file(GLOB_RECURSE nested_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(nested_list IN LISTS nested_lists)
+    get_filename_component(nested_folder ${nested_list} DIRECTORY)
+    foreach(source IN LISTS sources)
+      string(FIND "${source}" "${nested_folder}/" at)
+      if(at EQUAL 0)
+        list(REMOVE_ITEM sources ${source})
+      endif()
+    endforeach()
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,12 +1,14 @@
 #include "game/game.h"
 
 #include "ai/ai_manager_entity.h"
+#include "base/config_system.h"
+#include "base/profiler.h"
+#include "base/timer.h"
 #include "engine/core/camera.h"
 #include "engine/core/image.h"
-#include "game/config_system.h"
+#include "engine/core/texture.h"
+#include "game/game_wiring.h"
 #include "game/input.h"
-#include "game/profiler.h"
-#include "game/timer.h"
 #include "game/world_level_stand_in.h"
 #include "net/multiplayer.h"
 #include "platform/crt/random.h"
@@ -28,11 +30,11 @@
 #include "world/world_definitions.h"
 #include "world/world_entity.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
-using gd::CallScriptFunction;
-using gd::CMultiplayer;
+namespace gd {
 
 namespace {
 
@@ -41,6 +43,9 @@ constexpr int kDefaultScreenHeight = 768;
 constexpr int kSoundRate = 44100;
 constexpr int kSoundChannels = 48;
 constexpr float kFramesPerSecondPeriod = 1.0f;
+// A server takes between one and sixteen players, whatever the map script asks for.
+constexpr unsigned int kFewestAllowedPlayers = 1;
+constexpr unsigned int kMostAllowedPlayers = 16;
 
 constexpr SShellColour kCharsetForeground = {200, 200, 200, 255};
 constexpr SShellColour kCharsetBackground = {64, 64, 64, 0};
@@ -73,7 +78,7 @@ constexpr const char* kWaypointScripts[] = {
 };
 
 // Where a client's camera looks from until its vehicle is assigned.
-const gd::Vec3 kClientViewPosition(1536.0f, 70.0f, 1536.0f);
+const Vec3 kClientViewPosition(1536.0f, 70.0f, 1536.0f);
 
 bool Fail(const char* message)
 {
@@ -95,8 +100,8 @@ void PrintProfilerLine(const char* text, std::int32_t column, std::int32_t row, 
 // Keeps a profiler section open for a scope, so that every section closes before the next opens.
 class CProfileSection {
 public:
-    explicit CProfileSection(const char* name) : m_name(name) { gd::GetProfiler().Start(m_name); }
-    ~CProfileSection() { gd::GetProfiler().End(m_name); }
+    explicit CProfileSection(const char* name) : m_name(name) { GetProfiler().Start(m_name); }
+    ~CProfileSection() { GetProfiler().End(m_name); }
     CProfileSection(const CProfileSection&) = delete;
     CProfileSection& operator=(const CProfileSection&) = delete;
 
@@ -106,7 +111,7 @@ private:
 
 std::string ConfigText(const char* key, const char* fallback)
 {
-    gd::CConfigSystem* config = gd::GetConfigSystem();
+    CConfigSystem* config = GetConfigSystem();
     std::string value;
     if (config && config->GetElementString(key, &value)) {
         return value;
@@ -160,11 +165,12 @@ bool CGame::OnInitialise()
         return false;
     }
     GetTimer().Start();
-    if (!gd::GetScripting().Init()) {
+    InstallGameWiring();
+    if (!GetScripting().Init()) {
         return Fail("Cannot initialize scripting system.");
     }
 
-    gd::CConfigSystem* config = gd::GetConfigSystem();
+    CConfigSystem* config = GetConfigSystem();
     if (!config || !config->LoadConfig()) {
         return Fail("Cannot initialize config system.");
     }
@@ -198,7 +204,7 @@ bool CGame::OnEngineStarted(HWND window)
     if (!m_pCharset) {
         return Fail("Cannot create raster charset.");
     }
-    gd::SetProfilerLinePrinter(&PrintProfilerLine);
+    SetProfilerLinePrinter(&PrintProfilerLine);
 
     // The tree has one root for the program's lifetime: a game started again in the same process
     // keeps its children without being the root again.
@@ -233,18 +239,20 @@ bool CGame::Adopt(CEntity* child, const char* name)
 bool CGame::Init()
 {
     ShowCursor(FALSE);
+    ox::TextureSetAutoMipmapping(1);
+    ox::TextureSetMipmapping(1);
     return StartManagers() && StartWorldAndHandOver() && StartInputAndMenus();
 }
 
 bool CGame::StartManagers()
 {
-    pTextureManager = &gd::GetTextureManager();
+    pTextureManager = &GetTextureManager();
     pTextureManager->Startup();
     for (const char* folder : kTextureFolders) {
         pTextureManager->AddSearchPath(folder);
     }
 
-    pAudio = gd::GetAudioSystem();
+    pAudio = GetAudioSystem();
     if (!pAudio || !pAudio->InitSoundDevice(kSoundRate, kSoundChannels) || !Adopt(pAudio, nullptr)) {
         return false;
     }
@@ -252,27 +260,27 @@ bool CGame::StartManagers()
     CallScriptFunction("LoadAudio");
     pAudio->Initialise();
 
-    pModelManager = &gd::GetModelManager();
+    pModelManager = &GetModelManager();
     CallScriptFunction("SetModelMananger", pModelManager);
 
-    pEffectManager = gd::GetEffectManager();
+    pEffectManager = GetEffectManager();
     CallScriptFunction("SetFXMan", pEffectManager);
 
-    pAIManager = gd::GetAIManager();
+    pAIManager = GetAIManager();
     return pAIManager != nullptr;
 }
 
 bool CGame::StartWorldAndHandOver()
 {
-    pWorld = gd::GetWorld();
+    pWorld = GetWorld();
     if (!pWorld || !Adopt(pWorld, "World") || !pWorld->Init()) {
         return false;
     }
 
-    CallScriptFunction("SetTrigger", &gd::GetTriggerManager());
-    CallScriptFunction("SetScript", &gd::GetScripting());
+    CallScriptFunction("SetTrigger", &GetTriggerManager());
+    CallScriptFunction("SetScript", &GetScripting());
     CallScriptFunction("SetAI", pAIManager);
-    CallScriptFunction("SetWorldDefinitions", &gd::GetWorldDefinitions());
+    CallScriptFunction("SetWorldDefinitions", &GetWorldDefinitions());
     CallScriptFunction("SetWorld", pWorld);
     CallScriptFunction("SetLevelDef", &pWorld->levelDef);
     CallScriptFunction("LoadEffectsScripts");
@@ -282,7 +290,7 @@ bool CGame::StartWorldAndHandOver()
 
 bool CGame::StartInputAndMenus()
 {
-    pCameraManager = gd::GetCameraManager();
+    pCameraManager = GetCameraManager();
     if (!pCameraManager || !Adopt(pCameraManager, "Camera Manager")) {
         return false;
     }
@@ -296,12 +304,12 @@ bool CGame::StartInputAndMenus()
         return Fail("Cannot create the view camera.");
     }
 
-    pInput = gd::GetInput();
+    pInput = GetInput();
     if (!pInput || !pInput->SendSimpleMessage(kMsgInitialise) || !Adopt(pInput, "Input")) {
         return false;
     }
 
-    pUI = &gd::GetUIEntity();
+    pUI = &GetUIEntity();
     return pUI->Init() && Adopt(pUI, "UI");
 }
 
@@ -334,7 +342,7 @@ void CGame::Update(float dt)
         }
     }
 
-    gd::GetProfiler().BeginFrame();
+    GetProfiler().BeginFrame();
     CProfileSection update("Update");
     {
         CProfileSection input("Input");
@@ -356,9 +364,9 @@ void CGame::Update(float dt)
     {
         CProfileSection world("World Update");
         // A single-player game stands still behind the menus, except on the vehicle selection.
-        const bool menusHoldTheGame = pUI && pUI->bMenusOpen && pUI->iMenuState != gd::CUIEntity::kMenuVehicleSelection;
-        if (pWorld && gd::world_level::HasLevel(*pWorld) && (!menusHoldTheGame || m_eState != kGameStateSinglePlayer)) {
-            gd::world_level::Update(*pWorld, dt);
+        const bool menusHoldTheGame = pUI && pUI->bMenusOpen && pUI->iMenuState != CUIEntity::kMenuVehicleSelection;
+        if (pWorld && world_level::HasLevel(*pWorld) && (!menusHoldTheGame || m_eState != kGameStateSinglePlayer)) {
+            world_level::Update(*pWorld, dt);
         }
     }
     {
@@ -374,8 +382,8 @@ void CGame::Draw(float dt)
     CProfileSection draw("Draw");
     if (pUI && pUI->bMenusOpen) {
         pUI->Draw(dt);
-    } else if (pWorld && gd::world_level::HasLevel(*pWorld)) {
-        gd::world_level::Render(*pWorld, dt);
+    } else if (pWorld && world_level::HasLevel(*pWorld)) {
+        world_level::Render(*pWorld, dt);
     } else {
         DrawIdleFrame();
     }
@@ -393,7 +401,7 @@ void CGame::DrawIdleFrame()
     std::snprintf(line, sizeof line, "%s  %d fps", shell.title ? shell.title : "", m_iFramesPerSecond);
     std::int32_t row = 0;
     ShellPrintText(m_pCharset, line, 0, row++, kTextFromTopLeft);
-    gd::GetProfiler().DrawReport(&row);
+    GetProfiler().DrawReport(&row);
     ox::CameraEndUpdate(camera);
     ox::CameraShowRaster(camera, shell.window ? shell.window->window : nullptr, 0);
 }
@@ -427,6 +435,7 @@ bool CGame::StartSinglePlayer()
 bool CGame::FailServerStart(const char* message)
 {
     ShellReportError(message);
+    m_eState = kGameStateNone;
     if (pUI) {
         pUI->ReturnToMainMenu();
     }
@@ -474,7 +483,7 @@ bool CGame::StartClient(const std::string& mapScript, int vehicleSlot)
         EndGame(false, 0.0f);
         return false;
     }
-    gd::world_level::AssignLocalVehicle(*pWorld, vehicleSlot);
+    world_level::AssignLocalVehicle(*pWorld, vehicleSlot);
     CMultiplayer::SendClientReady();
     return true;
 }
@@ -522,9 +531,9 @@ void CGame::OnServerDisconnected()
 void CGame::ClearLevel()
 {
     if (pWorld) {
-        gd::world_level::Clear(*pWorld);
+        world_level::Clear(*pWorld);
     }
-    gd::GetTriggerManager().Clear();
+    GetTriggerManager().Clear();
 }
 
 std::string CGame::GetMapScript()
@@ -539,24 +548,25 @@ std::string CGame::GetMapPath()
 
 bool CGame::LoadMapScript(const std::string& path)
 {
-    if (!gd::GetScripting().LoadScript(path)) {
+    if (!GetScripting().LoadScript(path)) {
         return false;
     }
     CallScriptFunction("SetLevelProperties");
-    m_iAllowedPlayers = static_cast<int>(CallScriptFunction<float>("GetAllowedPlayers"));
+    const unsigned int allowed = CallScriptFunction<unsigned int>("GetAllowedPlayers");
+    m_iAllowedPlayers = static_cast<int>(std::clamp(allowed, kFewestAllowedPlayers, kMostAllowedPlayers));
     return true;
 }
 
 bool CGame::LoadLevel()
 {
-    gd::GetProfiler().Reset();
+    GetProfiler().Reset();
     if (CMultiplayer::IsServerActive()) {
         CMultiplayer::SetServerMapName(pWorld->levelDef.strLevelName);
     }
     if (!CallScriptFunction<bool>("LoadLevel")) {
         return false;
     }
-    gd::world_level::PreloadResources(*pWorld);
+    world_level::PreloadResources(*pWorld);
     if (!m_bHost) {
         if (pCameraManager) {
             pCameraManager->AddView(kClientViewPosition);
@@ -565,7 +575,7 @@ bool CGame::LoadLevel()
     }
     const std::string folder = std::string(kLevelFolder) + pWorld->levelDef.strMapPath + "scripts/";
     for (const char* script : kWaypointScripts) {
-        if (!gd::GetScripting().LoadScript(folder + script)) {
+        if (!GetScripting().LoadScript(folder + script)) {
             return false;
         }
     }
@@ -577,10 +587,10 @@ void CGame::OnShutdown()
     Shutdown();
     ReleaseChildren();
     Detach();
-    if (gd::CConfigSystem* config = gd::GetConfigSystem()) {
+    if (CConfigSystem* config = GetConfigSystem()) {
         config->SaveConfig();
     }
-    gd::SetProfilerLinePrinter(nullptr);
+    SetProfilerLinePrinter(nullptr);
     if (m_pCharset) {
         ShellCharsetCalls().destroy(m_pCharset);
         m_pCharset = nullptr;
@@ -604,7 +614,7 @@ void CGame::Shutdown()
     if (pTextureManager) {
         pTextureManager->Shutdown();
     }
-    // The effect manager lives as long as the program; the game only lets go of it.
+    delete pEffectManager;
     pEffectManager = nullptr;
     if (pAudio) {
         pAudio->Detach();
@@ -658,3 +668,5 @@ void CGame::ParseCommandLine(const std::string& argument)
         m_eStartMode = kStartModeJoin;
     }
 }
+
+}  // namespace gd

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/entity.h"
+#include "base/entity.h"
 #include "platform/win32/win32_types.h"
 #include "skel/shell_events.h"
 #include "skel/shell_services_charset.h"
@@ -9,6 +9,7 @@
 #include <string>
 
 namespace gd {
+
 class CAIManagerEntity;
 class CAudioSystem;
 class CCameraManager;
@@ -18,7 +19,6 @@ class CModelManager;
 class CTextureManager;
 class CUIEntity;
 class CWorldEntity;
-}  // namespace gd
 
 // The ways of playing, and the ending state that leads back to the menus.
 enum EGameState : std::int32_t {
@@ -84,15 +84,15 @@ public:
     int GetFramesPerSecond() const { return m_iFramesPerSecond; }
     ShellCharset GetCharset() const { return m_pCharset; }
 
-    gd::CWorldEntity* pWorld = nullptr;
-    gd::CCameraManager* pCameraManager = nullptr;
-    gd::CAudioSystem* pAudio = nullptr;
-    gd::CAIManagerEntity* pAIManager = nullptr;
-    gd::CInput* pInput = nullptr;
-    gd::CUIEntity* pUI = nullptr;
-    gd::CModelManager* pModelManager = nullptr;
-    gd::CTextureManager* pTextureManager = nullptr;
-    gd::CEffectManager* pEffectManager = nullptr;
+    CWorldEntity* pWorld = nullptr;
+    CCameraManager* pCameraManager = nullptr;
+    CAudioSystem* pAudio = nullptr;
+    CAIManagerEntity* pAIManager = nullptr;
+    CInput* pInput = nullptr;
+    CUIEntity* pUI = nullptr;
+    CModelManager* pModelManager = nullptr;
+    CTextureManager* pTextureManager = nullptr;
+    CEffectManager* pEffectManager = nullptr;
 
 private:
     // The managers' own shut-down: levels, models, menus, textures, effects, audio, AI, cameras.
@@ -101,7 +101,7 @@ private:
     void ReleaseChildren();
     // Stops the network and removes the level.
     void StopPlaying();
-    // The server-start path after a failure message: menus on the main frame.
+    // The server-start path after a failure message: the main menu's state, menus on the main frame.
     bool FailServerStart(const char* message);
     // Attaches a manager to the game and, given a name, names it through its own handler.
     bool Adopt(CEntity* child, const char* name);
@@ -129,3 +129,5 @@ private:
 
 // The one game object.
 CGame& GetGame();
+
+}  // namespace gd

@@ -1,7 +1,7 @@
 #include "game/input.h"
 
-#include "game/input_neighbours.h"
-#include "game/profiler.h"
+#include "base/input_neighbours.h"
+#include "base/profiler.h"
 #include "script/script_call.h"
 
 #include <cmath>

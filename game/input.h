@@ -1,9 +1,9 @@
 #pragma once
 
-#include "game/config_system.h"
-#include "game/entity.h"
-#include "game/key_action.h"
-#include "game/timer.h"
+#include "base/config_system.h"
+#include "base/entity.h"
+#include "base/key_action.h"
+#include "base/timer.h"
 #include "platform/dinput/dinput.h"
 
 #include <cstdint>

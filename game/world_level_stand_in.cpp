@@ -1,6 +1,6 @@
 #include "game/world_level_stand_in.h"
 
-#include "game/stand_in_calls.h"
+#include "base/stand_in_calls.h"
 #include "world/world_entity.h"
 
 #include <string>

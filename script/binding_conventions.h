@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/number_coercion.h"
+#include "base/number_coercion.h"
 
 #include <luabind/luabind.hpp>
 
@@ -13,8 +13,8 @@
 // value (a copy that Lua owns for a value class such as Vec3). A write never fails: whatever the
 // script assigns is coerced to the member's type, the way the game has always treated its scripts.
 //
-//   luabind::class_<gd::SLevelDefinition> level("SLevelDefinition");
-//   gd::BindProperty<&gd::SLevelDefinition::fGravity>(level, "fGravity");
+//   luabind::class_<SLevelDefinition> level("SLevelDefinition");
+//   BindProperty<&SLevelDefinition::fGravity>(level, "fGravity");
 //
 // Value classes get their constructors from luabind::constructor<float, ...>: the number converters
 // take arguments of Lua type number only, in exact count, so a numeric string does not match.

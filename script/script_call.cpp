@@ -1,6 +1,6 @@
 #include "script/script_call.h"
 
-#include "script/number_coercion.h"
+#include "base/number_coercion.h"
 #include "skel/shell_report.h"
 
 #include <boost/optional.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/vectors.h"
 #include "script/scripting.h"
-#include "script/vectors.h"
 
 #include <lua.hpp>
 #include <luabind/object.hpp>

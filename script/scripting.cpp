@@ -1,7 +1,6 @@
 #include "script/scripting.h"
 
 #include "platform/win32/posix_path.h"
-#include "script/script_api.h"
 #include "script/script_call.h"
 #include "skel/shell_report.h"
 
@@ -84,7 +83,9 @@ bool CScripting::Init()
             return false;
         }
     }
-    RegisterScriptClasses(m_pLuaState);
+    if (m_pRegistration) {
+        m_pRegistration(m_pLuaState);
+    }
     return true;
 }
 

@@ -11,8 +11,15 @@ namespace gd {
 // into a script function uses that state as it is at the moment of the call.
 class CScripting {
 public:
-    // Opens the state and its libraries, runs the setup scripts in their order and registers the
-    // script API. False at the first setup script that fails: later ones are not run and nothing
+    // Registers the program's classes into the state. The host binds no class of the game itself:
+    // the game installs its registration at start, tests install their own.
+    using Registration = void (*)(lua_State* state);
+
+    // Kept for every later Init; null registers nothing.
+    void SetRegistration(Registration registration) { m_pRegistration = registration; }
+
+    // Opens the state and its libraries, runs the setup scripts in their order and runs the
+    // registration. False at the first setup script that fails: later ones are not run and nothing
     // is registered. A state left by an earlier Init is closed first.
     bool Init();
 
@@ -40,6 +47,7 @@ public:
 private:
     void CloseAndReopen();
 
+    Registration m_pRegistration = nullptr;
     int m_iCallDepth = 0;
     bool m_bResetPending = false;
 };

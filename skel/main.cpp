@@ -9,6 +9,6 @@ int main(int argc, char** argv)
 {
     win32::SetCommandLineFromArguments(argc, argv);
     win32::InstallTerminationSignalHandlers();
-    ShellSetGameEventHandler(&CGame::HandleAppEvent);
+    ShellSetGameEventHandler(&gd::CGame::HandleAppEvent);
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT);
 }

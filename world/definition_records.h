@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/vectors.h"
+#include "base/vectors.h"
 
 #include <cstdint>
 #include <string>
@@ -116,21 +116,17 @@ struct SObstacleDefinition {
     float fMass = 0.0f;
 };
 
-}  // namespace gd
-
 // One weapon of the giant tank: what it is, where it hangs and how far it may turn (0: no limit).
 struct SKorvathWeaponMount {
     std::int32_t weaponType = 0;
     std::int32_t iAttachFrame = 0;
-    gd::Vec3 vOffset;
-    gd::Vec3 vRotation;
+    Vec3 vOffset;
+    Vec3 vRotation;
     float fYawMin = 0.0f;
     float fYawMax = 0.0f;
     float fPitchMin = 0.0f;
     float fPitchMax = 0.0f;
 };
-
-namespace gd {
 
 struct SKorvathDefinition {
     // Appends a mount: weapon type and attach frame are the x and y of the first argument, truncated

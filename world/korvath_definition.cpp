@@ -1,4 +1,4 @@
-#include "script/number_coercion.h"
+#include "base/number_coercion.h"
 #include "world/definition_records.h"
 
 namespace gd {

@@ -2,8 +2,11 @@
 
 #include "presentation/archive_reader.h"
 
+#include <array>
 #include <memory>
 #include <new>
+
+namespace gd {
 
 namespace {
 
@@ -11,10 +14,10 @@ constexpr std::size_t kEntryNameStart = 21;
 constexpr std::size_t kEntryNameLength = 19;
 
 struct SArchiveCloser {
-    void operator()(gd::SArchiveHandle* handle) const { gd::CloseArchive(handle); }
+    void operator()(SArchiveHandle* handle) const { CloseArchive(handle); }
 };
 
-using ArchivePointer = std::unique_ptr<gd::SArchiveHandle, SArchiveCloser>;
+using ArchivePointer = std::unique_ptr<SArchiveHandle, SArchiveCloser>;
 
 }  // namespace
 
@@ -27,39 +30,47 @@ bool LevelArchiveEntryName(const std::string& archivePath, const std::string& ex
     return true;
 }
 
-bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension,
+bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension, std::uint32_t size,
                            std::vector<std::uint8_t>& data)
 {
     std::string entryName;
     if (!LevelArchiveEntryName(archivePath, extension, entryName)) {
         return false;
     }
-    ArchivePointer archive(gd::OpenArchive(archivePath.c_str(), 0, gd::kArchiveFileName));
+    ArchivePointer archive(OpenArchive(archivePath.c_str(), 0, kArchiveFileName));
     if (!archive) {
         return false;
     }
     std::int32_t index = -1;
-    gd::SArchiveEntry entry;
-    if (gd::FindArchiveItem(archive.get(), entryName.c_str(), true, &index, &entry) != gd::kArchiveOk) {
+    SArchiveEntry entry;
+    if (FindArchiveItem(archive.get(), entryName.c_str(), true, &index, &entry) != kArchiveOk) {
         return false;
     }
 
+    // The archive's claim is checked against what the caller needs before anything is allocated: a
+    // few bytes of archive may claim 4 GiB.
+    if (entry.uncompressedSize < size) {
+        return false;
+    }
     std::vector<std::uint8_t> bytes;
     try {
-        bytes.resize(entry.uncompressedSize);
+        bytes.resize(size);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    std::uint32_t code =
-        gd::UnzipArchiveItem(archive.get(), index, bytes.data(), entry.uncompressedSize, gd::kArchiveMemory);
-    // A full block may hide a damaged end: one more read must find the item complete.
-    if (code == gd::kArchiveMore) {
-        std::uint8_t rest = 0;
-        code = gd::UnzipArchiveItem(archive.get(), index, &rest, 1, gd::kArchiveMemory);
+    std::uint32_t code = UnzipArchiveItem(archive.get(), index, bytes.data(), size, kArchiveMemory);
+    // The rest is read through but not kept, so that a damaged end still fails the read; the reader
+    // stops at the size the archive claims.
+    std::array<std::uint8_t, 4096> rest{};
+    while (code == kArchiveMore) {
+        code = UnzipArchiveItem(archive.get(), index, rest.data(), static_cast<std::uint32_t>(rest.size()),
+                                kArchiveMemory);
     }
-    if (code != gd::kArchiveOk) {
+    if (code != kArchiveOk) {
         return false;
     }
     data = std::move(bytes);
     return true;
 }
+
+}  // namespace gd

@@ -1,5 +1,7 @@
 #include "world/level_definition.h"
 
+namespace gd {
+
 namespace {
 
 std::uint32_t ColourByte(float component)
@@ -15,7 +17,7 @@ std::uint32_t ColourByte(float component)
 
 }  // namespace
 
-SLevelBounds MakeLevelBounds(const gd::SLevelDefinition& levelDef)
+SLevelBounds MakeLevelBounds(const SLevelDefinition& levelDef)
 {
     SLevelBounds bounds;
     bounds.vHigh = levelDef.vHighWorldBBox;
@@ -24,3 +26,5 @@ SLevelBounds MakeLevelBounds(const gd::SLevelDefinition& levelDef)
                        ColourByte(levelDef.vFogColour.z);
     return bounds;
 }
+
+}  // namespace gd

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/vectors.h"
+#include "base/vectors.h"
 
 #include <cstdint>
 #include <string>
@@ -44,15 +44,15 @@ struct SLevelDefinition {
     std::string strObjTwo;
 };
 
-}  // namespace gd
-
 // The level's box and fog colour as the level is created; scripts do not see it.
 struct SLevelBounds {
-    gd::Vec3 vHigh;
-    gd::Vec3 vLow;
+    Vec3 vHigh;
+    Vec3 vLow;
     std::uint32_t fogColour = 0;  // red << 16 | green << 8 | blue
 };
 
 // The bounds of a level definition: the box corners, and the fog colour packed from the integer
 // parts of its components, each kept within 0..255.
-SLevelBounds MakeLevelBounds(const gd::SLevelDefinition& levelDef);
+SLevelBounds MakeLevelBounds(const SLevelDefinition& levelDef);
+
+}  // namespace gd

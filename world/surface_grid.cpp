@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace gd {
+
 namespace {
 
 // Bytes per sample point in the ".bin" entry: height, normal, surface type.
@@ -48,16 +50,16 @@ void ReportLoadError(const std::string& text)
     OutputDebugStringA(("Error: " + text + "\n").c_str());
 }
 
-gd::Vec3 Weighted(const gd::Vec3& sum, const gd::Vec3& v, float weight)
+Vec3 Weighted(const Vec3& sum, const Vec3& v, float weight)
 {
-    return gd::Vec3(sum.x + v.x * weight, sum.y + v.y * weight, sum.z + v.z * weight);
+    return Vec3(sum.x + v.x * weight, sum.y + v.y * weight, sum.z + v.z * weight);
 }
 
 }  // namespace
 
-CSurfaceGrid::CSurfaceGrid() : CSurfaceGrid(gd::GetWorld()->levelDef) {}
+CSurfaceGrid::CSurfaceGrid() : CSurfaceGrid(GetWorld()->levelDef) {}
 
-CSurfaceGrid::CSurfaceGrid(const gd::SLevelDefinition& levelDef)
+CSurfaceGrid::CSurfaceGrid(const SLevelDefinition& levelDef)
     : cellsPerSide(levelDef.iNumTerrainCells),
       cellSize(levelDef.fCellSize),
       extentX(levelDef.vHighWorldBBox.x),
@@ -69,7 +71,7 @@ CSurfaceGrid::CSurfaceGrid(const gd::SLevelDefinition& levelDef)
     }
     const std::size_t points = static_cast<std::size_t>(cellsPerSide) * static_cast<std::size_t>(cellsPerSide);
     heights.assign(points, 0.0f);
-    normals.assign(points, gd::Vec3());
+    normals.assign(points, Vec3());
     surfaceTypes.assign(points, 0);
     rowStart.resize(static_cast<std::size_t>(cellsPerSide));
     for (std::int32_t i = 0; i < cellsPerSide; ++i) {
@@ -90,29 +92,27 @@ bool CSurfaceGrid::Load(const std::string& archivePath)
                         ") is unusable: it needs at least 2 cells per side and a cell size above 0");
         return false;
     }
-    std::vector<std::uint8_t> data;
-    if (!ReadLevelArchiveEntry(archivePath, ".bin", data)) {
-        ReportLoadError("cannot read the terrain grid of the level archive \"" + archivePath + "\"");
-        return false;
-    }
     const std::size_t points = heights.size();
-    if (data.size() < points * kBytesPerPoint) {
-        ReportLoadError("the terrain grid of \"" + archivePath + "\" holds " + std::to_string(data.size()) +
-                        " bytes; the level script's grid needs " + std::to_string(points * kBytesPerPoint));
+    // A usable size keeps the grid's bytes within 32 bits.
+    const auto needed = static_cast<std::uint32_t>(points * kBytesPerPoint);
+    std::vector<std::uint8_t> data;
+    if (!ReadLevelArchiveEntry(archivePath, ".bin", needed, data)) {
+        ReportLoadError("cannot read the terrain grid of the level archive \"" + archivePath +
+                        "\": the level script's grid needs an entry of at least " + std::to_string(needed) + " bytes");
         return false;
     }
     const std::uint8_t* normalBytes = data.data() + points * 4;
     const std::uint8_t* typeBytes = data.data() + points * 16;
     for (std::size_t i = 0; i < points; ++i) {
         heights[i] = ReadFloat(data.data() + i * 4);
-        normals[i] = gd::Vec3(ReadFloat(normalBytes + i * 12), ReadFloat(normalBytes + i * 12 + 4),
-                              ReadFloat(normalBytes + i * 12 + 8));
+        normals[i] = Vec3(ReadFloat(normalBytes + i * 12), ReadFloat(normalBytes + i * 12 + 4),
+                          ReadFloat(normalBytes + i * 12 + 8));
         surfaceTypes[i] = typeBytes[i];
     }
     return true;
 }
 
-CSurfaceGrid::SCellLocation CSurfaceGrid::LocateCell(const gd::Vec3& position) const
+CSurfaceGrid::SCellLocation CSurfaceGrid::LocateCell(const Vec3& position) const
 {
     const float gx = position.x / cellSize;
     const float gz = position.z / cellSize;
@@ -123,22 +123,22 @@ CSurfaceGrid::SCellLocation CSurfaceGrid::LocateCell(const gd::Vec3& position) c
             gz - roundedZ};
 }
 
-float CSurfaceGrid::GetHeight(const gd::Vec3& position) const
+float CSurfaceGrid::GetHeight(const Vec3& position) const
 {
-    gd::Vec3 unused;
+    Vec3 unused;
     return GetHeightAndNormal(position, unused);
 }
 
-gd::Vec3 CSurfaceGrid::GetNormal(const gd::Vec3& position) const
+Vec3 CSurfaceGrid::GetNormal(const Vec3& position) const
 {
-    gd::Vec3 normal;
+    Vec3 normal;
     GetHeightAndNormal(position, normal);
     return normal;
 }
 
-float CSurfaceGrid::GetHeightAndNormal(const gd::Vec3& position, gd::Vec3& normal) const
+float CSurfaceGrid::GetHeightAndNormal(const Vec3& position, Vec3& normal) const
 {
-    normal = gd::Vec3();
+    normal = Vec3();
     if (!IsUsable()) {
         return 0.0f;
     }
@@ -155,34 +155,34 @@ float CSurfaceGrid::GetHeightAndNormal(const gd::Vec3& position, gd::Vec3& norma
     }
     const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
     if (length > 0.0f) {
-        normal = gd::Vec3(normal.x / length, normal.y / length, normal.z / length);
+        normal = Vec3(normal.x / length, normal.y / length, normal.z / length);
     }
     return height;
 }
 
-std::size_t CSurfaceGrid::NearestPoint(const gd::Vec3& position) const
+std::size_t CSurfaceGrid::NearestPoint(const Vec3& position) const
 {
     const std::int32_t ix = ClampedIndex(std::nearbyint(position.x / cellSize), cellsPerSide - 1);
     const std::int32_t iz = ClampedIndex(std::nearbyint(position.z / cellSize), cellsPerSide - 1);
     return static_cast<std::size_t>(rowStart[static_cast<std::size_t>(iz)] + ix);
 }
 
-float CSurfaceGrid::GetCellHeight(const gd::Vec3& position) const
+float CSurfaceGrid::GetCellHeight(const Vec3& position) const
 {
     return IsUsable() ? heights[NearestPoint(position)] : 0.0f;
 }
 
-gd::Vec3 CSurfaceGrid::GetCellNormal(const gd::Vec3& position) const
+Vec3 CSurfaceGrid::GetCellNormal(const Vec3& position) const
 {
-    return IsUsable() ? normals[NearestPoint(position)] : gd::Vec3();
+    return IsUsable() ? normals[NearestPoint(position)] : Vec3();
 }
 
-std::uint8_t CSurfaceGrid::GetSurfaceType(const gd::Vec3& position) const
+std::uint8_t CSurfaceGrid::GetSurfaceType(const Vec3& position) const
 {
     return IsUsable() ? surfaceTypes[NearestPoint(position)] : 0;
 }
 
-float CSurfaceGrid::TraceRay(const gd::Vec3& origin, const gd::Vec3& direction, float length, float step) const
+float CSurfaceGrid::TraceRay(const Vec3& origin, const Vec3& direction, float length, float step) const
 {
     if (!(length > 0.0f)) {
         return 1.0f;
@@ -195,8 +195,8 @@ float CSurfaceGrid::TraceRay(const gd::Vec3& origin, const gd::Vec3& direction, 
         if (sample > 0 && (!advances || !(travelled < length))) {
             return 1.0f;
         }
-        const gd::Vec3 p(origin.x + direction.x * travelled, origin.y + direction.y * travelled,
-                         origin.z + direction.z * travelled);
+        const Vec3 p(origin.x + direction.x * travelled, origin.y + direction.y * travelled,
+                     origin.z + direction.z * travelled);
         if (p.x > extentX || p.x < 0.0f || p.z > extentZ || p.z < 0.0f) {
             return 1.0f;
         }
@@ -206,9 +206,12 @@ float CSurfaceGrid::TraceRay(const gd::Vec3& origin, const gd::Vec3& direction, 
     }
 }
 
-void CSurfaceGrid::SpawnImpactEffect(const gd::Vec3& position, int weaponEffect) const
+void CSurfaceGrid::SpawnImpactEffect(const Vec3& position, int weaponEffect) const
 {
-    static gd::CEffectManager* const effects = gd::GetEffectManager();
+    CEffectManager* const effects = GetEffectManager();
+    if (!effects) {
+        return;
+    }
     switch (weaponEffect) {
     case 0:
     case 1:
@@ -217,15 +220,17 @@ void CSurfaceGrid::SpawnImpactEffect(const gd::Vec3& position, int weaponEffect)
         break;
     case 3:
     case 4:
-        effects->SpawnEffectWithDirection("Effect_particle_laserdirt01", position, gd::Vec3(), GetNormal(position));
+        effects->SpawnEffectWithDirection("Effect_particle_laserdirt01", position, Vec3(), GetNormal(position));
         break;
     case 5:
-        effects->SpawnEffectWithDirection("Effect_particle_exp02", position, gd::Vec3(), GetNormal(position));
+        effects->SpawnEffectWithDirection("Effect_particle_exp02", position, Vec3(), GetNormal(position));
         break;
     case 6:
-        effects->SpawnEffect("Effect_particle_exp04", position, gd::Vec3());
+        effects->SpawnEffect("Effect_particle_exp04", position, Vec3());
         break;
     default:
         break;
     }
 }
+
+}  // namespace gd

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "game/entity.h"
-#include "script/vectors.h"
+#include "base/entity.h"
+#include "base/vectors.h"
 #include "world/level_definition.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace gd {
 
 // The level's terrain as a square grid of sample points over the x-z plane, each with a height, a
 // surface normal and a surface-type byte. Point (ix, iz) lies at x = ix * cellSize, z = iz * cellSize
@@ -17,7 +19,7 @@ class CSurfaceGrid : public CEntity {
 public:
     // Sized from the world's level definition.
     CSurfaceGrid();
-    explicit CSurfaceGrid(const gd::SLevelDefinition& levelDef);
+    explicit CSurfaceGrid(const SLevelDefinition& levelDef);
 
     // Answers no message.
     bool HandleMessage(const SMessage& message) override;
@@ -30,21 +32,22 @@ public:
     bool IsUsable() const { return !heights.empty(); }
 
     // Bilinear height and normal at the position's x and z; outside the grid from the border cells.
-    float GetHeight(const gd::Vec3& position) const;
-    gd::Vec3 GetNormal(const gd::Vec3& position) const;
-    float GetHeightAndNormal(const gd::Vec3& position, gd::Vec3& normal) const;
+    float GetHeight(const Vec3& position) const;
+    Vec3 GetNormal(const Vec3& position) const;
+    float GetHeightAndNormal(const Vec3& position, Vec3& normal) const;
 
     // Values of the nearest sample point; positions off the grid read its nearest edge point.
-    float GetCellHeight(const gd::Vec3& position) const;
-    gd::Vec3 GetCellNormal(const gd::Vec3& position) const;
-    std::uint8_t GetSurfaceType(const gd::Vec3& position) const;
+    float GetCellHeight(const Vec3& position) const;
+    Vec3 GetCellNormal(const Vec3& position) const;
+    std::uint8_t GetSurfaceType(const Vec3& position) const;
 
     // Marches from the origin along the unit direction in steps; the fraction of the length travelled
     // before the first sample below the terrain, 1.0 when the ray stays above it or leaves the grid.
-    float TraceRay(const gd::Vec3& origin, const gd::Vec3& direction, float length, float step) const;
+    float TraceRay(const Vec3& origin, const Vec3& direction, float length, float step) const;
 
-    // The impact effect of a shot or missile of a weapon effect that hit the ground.
-    void SpawnImpactEffect(const gd::Vec3& position, int weaponEffect) const;
+    // The impact effect of a shot or missile of a weapon effect that hit the ground, through the effect
+    // manager of the moment (none when it cannot be made).
+    void SpawnImpactEffect(const Vec3& position, int weaponEffect) const;
 
     std::int32_t cellsPerSide = 0;
     float cellSize = 0.0f;
@@ -52,7 +55,7 @@ public:
     float extentY = 0.0f;
     float extentZ = 0.0f;
     std::vector<float> heights;
-    std::vector<gd::Vec3> normals;
+    std::vector<Vec3> normals;
     std::vector<std::uint8_t> surfaceTypes;
     std::vector<std::int32_t> rowStart;
 
@@ -64,6 +67,8 @@ private:
         float fz;
     };
 
-    SCellLocation LocateCell(const gd::Vec3& position) const;
-    std::size_t NearestPoint(const gd::Vec3& position) const;
+    SCellLocation LocateCell(const Vec3& position) const;
+    std::size_t NearestPoint(const Vec3& position) const;
 };
+
+}  // namespace gd

@@ -1,6 +1,6 @@
 #include "world/trigger_manager.h"
 
-#include "game/stand_in_calls.h"
+#include "base/stand_in_calls.h"
 
 namespace gd {
 

@@ -1,5 +1,7 @@
 #include "world/waypoint.h"
 
+namespace gd {
+
 int WaypointGraphSlot(int graph)
 {
     // Storage keeps the giant tank's four graphs together, then drones and fuel trucks.
@@ -20,3 +22,5 @@ int WaypointGraphSlot(int graph)
         return 0;
     }
 }
+
+}  // namespace gd

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace gd {
+
 // The seven waypoint graphs of a level, by the number the artificial intelligence asks for.
 enum EWaypointGraph : std::int32_t {
     kGraphRoadWarrior = 0,
@@ -36,3 +38,5 @@ struct SWaypointEdge {
 
 // The world's storage slot of a graph number; numbers outside 1..6 give the road-warrior slot.
 int WaypointGraphSlot(int graph);
+
+}  // namespace gd

@@ -120,8 +120,12 @@ std::uint8_t CWorldDefinitions::GetEffectDamagePercent(std::int32_t effectSlot, 
     if (effectSlot < 0 || effectSlot >= kWeaponEffectSlots) {
         return 0;
     }
-    return GetDamagePercent(static_cast<std::uint8_t>(weaponEffects[static_cast<std::size_t>(effectSlot)].damageType),
-                            armourType);
+    // The type comes from a script as a 32-bit number: checked whole, before it becomes a row.
+    const std::int32_t damageType = weaponEffects[static_cast<std::size_t>(effectSlot)].damageType;
+    if (damageType < 0 || damageType >= SDamageTable::kDamageTypes) {
+        return 0;
+    }
+    return GetDamagePercent(static_cast<std::uint8_t>(damageType), armourType);
 }
 
 CWorldDefinitions& GetWorldDefinitions()

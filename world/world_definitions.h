@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+namespace gd {
+
 // Damage percentages by damage type (row) and armour type (column); above 100 a hit hurts more.
 struct SDamageTable {
     static constexpr int kDamageTypes = 4;
     static constexpr int kArmourTypes = 3;
     std::array<std::uint8_t, kDamageTypes * kArmourTypes> percent{};
 };
-
-namespace gd {
 
 // Every definition record the setup scripts store, in fixed tables indexed by each record's type
 // field, with the damage table and the giant tank's record. The tables never change size, so an
@@ -51,7 +51,8 @@ public:
     // Pairs outside the table are ignored by the setter and read as 0.
     void SetWeaponArmourRules(std::uint8_t damageType, std::uint8_t armourType, std::uint8_t percent);
     std::uint8_t GetDamagePercent(std::uint8_t damageType, std::uint8_t armourType) const;
-    // The percent for the damage type of a weapon effect's slot; 0 for a slot outside the table.
+    // The percent for the damage type of a weapon effect's slot; 0 for a slot outside the table or a
+    // damage type outside the damage table.
     std::uint8_t GetEffectDamagePercent(std::int32_t effectSlot, std::uint8_t armourType) const;
 
     std::vector<SVehicleDefinition> vehicleDefs;

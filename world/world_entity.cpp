@@ -1,6 +1,6 @@
 #include "world/world_entity.h"
 
-#include "game/config_system.h"
+#include "base/config_system.h"
 #include "world/projectile.h"
 
 #include <new>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/entity.h"
+#include "base/entity.h"
 #include "platform/netlib/peer_id.h"
 #include "world/level_definition.h"
 #include "world/waypoint.h"
@@ -15,22 +15,21 @@ struct Light;
 struct World;
 }  // namespace ox
 
+namespace gd {
+
 class CDrone;
 class CGibManager;
 class CKorvathTank;
 class CLensFlare;
+class CObjectiveVehicle;
 class CObstacle;
 class CProjectile;
 class CRoadWarrior;
 class CSkybox;
+class CSpawnPoint;
 class CSurfaceGrid;
 class CTerrainClutter;
 class CVehicle;
-
-namespace gd {
-class CObjectiveVehicle;
-class CSpawnPoint;
-}  // namespace gd
 
 // The entity-tree nodes that the level's entities hang under.
 enum EWorldGroup : std::int32_t {
@@ -43,8 +42,6 @@ enum EWorldGroup : std::int32_t {
 };
 
 constexpr int kWorldGroupCount = 6;
-
-namespace gd {
 
 // The one object that holds a running level: its properties, waypoint graphs, entity lists, the
 // group nodes that place those entities in the entity tree, the terrain and the visual helpers. It

@@ -1,11 +1,12 @@
 #include "game/game.h"
 
+#include "base/profiler.h"
+#include "base/stand_in_calls.h"
 #include "engine/core/camera.h"
 #include "engine/core/raster.h"
+#include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device_state.h"
 #include "game/input.h"
-#include "game/profiler.h"
-#include "game/stand_in_calls.h"
 #include "game/world_level_stand_in.h"
 #include "net/multiplayer.h"
 #include "platform/d3d9/null/null_device.h"
@@ -32,6 +33,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+namespace gd {
 
 namespace {
 
@@ -136,20 +139,20 @@ constexpr const char* kWaypointScripts[] = {
 std::string ScriptText(const char* name)
 {
     std::string value;
-    gd::ReadScriptGlobal(name, value);
+    ReadScriptGlobal(name, value);
     return value;
 }
 
 std::vector<std::string> TakeStandInCalls()
 {
     std::vector<std::string> calls;
-    calls.swap(gd::StandInCalls());
+    calls.swap(StandInCalls());
     return calls;
 }
 
 bool Recorded(const std::string& call)
 {
-    const std::vector<std::string>& calls = gd::StandInCalls();
+    const std::vector<std::string>& calls = StandInCalls();
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
@@ -180,11 +183,11 @@ protected:
                            std::string("Note(\"") + script + "\")\n");
         }
         ::setenv("SKARNHOLM_VIDEO", "null", 1);
-        gd::CMultiplayer::Shutdown();
-        gd::GetUIEntity().bMenusOpen = false;
-        gd::GetUIEntity().iMenuState = 0;
-        gd::GetProfiler().Reset();
-        gd::StandInCalls().clear();
+        CMultiplayer::Shutdown();
+        GetUIEntity().bMenusOpen = false;
+        GetUIEntity().iMenuState = 0;
+        GetProfiler().Reset();
+        StandInCalls().clear();
 
         ASSERT_TRUE(m_game.OnInitialise());
         WNDCLASSA windowClass{};
@@ -197,7 +200,7 @@ protected:
         ASSERT_TRUE(m_game.OnEngineStarted(m_window));
         m_started = true;
         m_game.pWorld->levelDef.strMapPath = "/level_01/";
-        gd::GetConfigSystem()->SetElementString("mapScript", "./scripts/TestMap.lua");
+        GetConfigSystem()->SetElementString("mapScript", "./scripts/TestMap.lua");
     }
 
     void TearDown() override
@@ -234,7 +237,7 @@ TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
               "SetAudio:userdata;LoadAudio;SetModelMananger:userdata;SetFXMan:userdata;SetTrigger:userdata;"
               "SetScript:userdata;SetAI:userdata;SetWorldDefinitions:userdata;SetWorld:userdata;"
               "SetLevelDef:userdata;LoadEffectsScripts;LoadEffects;");
-    EXPECT_EQ(gd::GetTextureManager().GetSearchPath(),
+    EXPECT_EQ(GetTextureManager().GetSearchPath(),
               "data/textures/;data/textures/clutter/;data/textures/effects/;data/textures/hud/;"
               "data/textures/vehicles/;data/textures/environment/;data/textures/weapons/;"
               "data/textures/buildings/;data/textures/skybox/;data/ui/;data/ui/font/;");
@@ -253,25 +256,32 @@ TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
     EXPECT_EQ(m_game.GetName(), "Game top level entity");
 }
 
+TEST_F(GameRun, TexturesAreMipmappedWithTheLevelsMadeAutomatically)
+{
+    EXPECT_EQ(ox::TextureGetMipmapping(), 1);
+    EXPECT_EQ(ox::TextureGetAutoMipmapping(), 1);
+}
+
 TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
 {
-    gd::CWorldEntity* world = m_game.pWorld;
-    gd::CUIEntity* menus = m_game.pUI;
-    gd::StandInCalls().clear();
+    CWorldEntity* world = m_game.pWorld;
+    CUIEntity* menus = m_game.pUI;
+    StandInCalls().clear();
 
     m_game.OnShutdown();
     m_started = false;
 
     EXPECT_EQ(TakeStandInCalls(),
               (std::vector<std::string>{"CModelManager::ReleaseAll", "CUIEntity::Release", "CTextureManager::Shutdown",
-                                        "CAudioSystem::~CAudioSystem", "CAIManagerEntity::~CAIManagerEntity",
-                                        "CCameraManager::~CCameraManager"}));
+                                        "CEffectManager::~CEffectManager", "CAudioSystem::~CAudioSystem",
+                                        "CAIManagerEntity::~CAIManagerEntity", "CCameraManager::~CCameraManager"}));
     EXPECT_EQ(m_game.GetFirstChild(), nullptr);
     EXPECT_FALSE(m_game.IsAttached());
     EXPECT_FALSE(world->IsAttached());
     EXPECT_FALSE(menus->IsAttached());
     EXPECT_EQ(m_game.pInput, nullptr);
     EXPECT_EQ(m_game.pAudio, nullptr);
+    EXPECT_EQ(m_game.pEffectManager, nullptr);
     EXPECT_EQ(m_game.pCameraManager, nullptr);
     EXPECT_EQ(m_game.GetCharset(), nullptr);
     // The input's destructor wrote the key bindings; the options were saved too.
@@ -302,14 +312,14 @@ TEST_F(GameRun, EveryFrameRunsTheProfiledSectionsInOrderAndPrintsTheReportWithTh
     Frames(3);
     printed.clear();  // the idle frames' title lines
     for (const char* section : {"Update", "Input", "Multiplayer", "UI", "World Update", "Audio Update", "Draw"}) {
-        EXPECT_EQ(gd::GetProfiler().GetCallCount(section), 3) << section;
+        EXPECT_EQ(GetProfiler().GetCallCount(section), 3) << section;
     }
     EXPECT_EQ(m_game.pAudio->GetUpdateCount(), 3);
-    EXPECT_EQ(gd::CMultiplayer::GetUpdateCount() >= 3, true);
+    EXPECT_EQ(CMultiplayer::GetUpdateCount() >= 3, true);
 
-    gd::GetProfiler().bShowReport = true;
+    GetProfiler().bShowReport = true;
     std::int32_t row = 0;
-    gd::GetProfiler().DrawReport(&row);
+    GetProfiler().DrawReport(&row);
     ShellSetCharsetCalls(nullptr);
 
     const char* const sections[] = {"Misc", "Update",       "Input",        "Multiplayer",
@@ -364,7 +374,7 @@ TEST_F(GameRun, WithNoMenusAndNoLevelEachFrameIsClearedTextedAndShownThroughTheV
         EXPECT_EQ(clears[0].arguments.at(2), 0xFF000000u) << "cleared to opaque black";
     }
 
-    gd::GetUIEntity().bMenusOpen = true;
+    GetUIEntity().bMenusOpen = true;
     device.ClearRecords();
     Frames(1);
     EXPECT_EQ(device.Calls().Count("Present"), 0u) << "the menus draw instead";
@@ -446,48 +456,64 @@ TEST_F(GameRun, SinglePlayerLoadsTheMapAndTheHostsWaypointsAndRunsTheWorld)
     EXPECT_TRUE(Recorded("CMultiplayer::StopClient"));
     EXPECT_TRUE(Recorded("CMultiplayer::StopServer"));
 
-    const int updates = gd::world_level::GetUpdateCount();
-    const int renders = gd::world_level::GetRenderCount();
+    const int updates = world_level::GetUpdateCount();
+    const int renders = world_level::GetRenderCount();
     Frames(2);
-    EXPECT_EQ(gd::world_level::GetUpdateCount(), updates + 2);
-    EXPECT_EQ(gd::world_level::GetRenderCount(), renders + 2);
+    EXPECT_EQ(world_level::GetUpdateCount(), updates + 2);
+    EXPECT_EQ(world_level::GetRenderCount(), renders + 2);
 }
 
 TEST_F(GameRun, SinglePlayerStandsStillBehindTheMenusExceptOnTheVehicleSelection)
 {
     ASSERT_TRUE(m_game.StartSinglePlayer());
-    gd::CUIEntity& menus = gd::GetUIEntity();
+    CUIEntity& menus = GetUIEntity();
     menus.bMenusOpen = true;
-    menus.iMenuState = gd::CUIEntity::kMenuMainFrame;
-    const int worldUpdates = gd::world_level::GetUpdateCount();
-    const int renders = gd::world_level::GetRenderCount();
+    menus.iMenuState = CUIEntity::kMenuMainFrame;
+    const int worldUpdates = world_level::GetUpdateCount();
+    const int renders = world_level::GetRenderCount();
     const int menuUpdates = menus.GetUpdateCount();
     const int menuDraws = menus.GetDrawCount();
     const int audioUpdates = m_game.pAudio->GetUpdateCount();
 
     Frames(2);
-    EXPECT_EQ(gd::world_level::GetUpdateCount(), worldUpdates);
-    EXPECT_EQ(gd::world_level::GetRenderCount(), renders) << "the menus draw instead";
+    EXPECT_EQ(world_level::GetUpdateCount(), worldUpdates);
+    EXPECT_EQ(world_level::GetRenderCount(), renders) << "the menus draw instead";
     EXPECT_EQ(menus.GetUpdateCount(), menuUpdates + 2);
     EXPECT_EQ(menus.GetDrawCount(), menuDraws + 2);
     EXPECT_EQ(m_game.pAudio->GetUpdateCount(), audioUpdates + 2);
 
-    menus.iMenuState = gd::CUIEntity::kMenuVehicleSelection;
+    menus.iMenuState = CUIEntity::kMenuVehicleSelection;
     Frames(1);
-    EXPECT_EQ(gd::world_level::GetUpdateCount(), worldUpdates + 1);
+    EXPECT_EQ(world_level::GetUpdateCount(), worldUpdates + 1);
+}
+
+TEST_F(GameRun, TheMapsPlayerLimitIsAWholeNumberFromOneToSixteen)
+{
+    const struct {
+        const char* returned;
+        int allowed;
+    } cases[] = {
+        {"8", 8}, {"8.9", 8}, {"1", 1}, {"16", 16}, {"0", 1}, {"17", 16}, {"1e12", 16}, {"0/0", 1},
+    };
+    for (const auto& c : cases) {
+        m_folder.Write("scripts/LimitMap.lua",
+                       std::string(kTestMap) + "function GetAllowedPlayers() return " + c.returned + " end\n");
+        ASSERT_TRUE(m_game.LoadMapScript("./scripts/LimitMap.lua")) << c.returned;
+        EXPECT_EQ(m_game.GetAllowedPlayers(), c.allowed) << c.returned;
+    }
 }
 
 TEST_F(GameRun, AMissingMapIsReportedAndTheGameStaysUp)
 {
-    gd::GetConfigSystem()->SetElementString("mapScript", "./scripts/NoSuchMap.lua");
+    GetConfigSystem()->SetElementString("mapScript", "./scripts/NoSuchMap.lua");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(m_game.StartSinglePlayer());
     EXPECT_FALSE(m_game.StartServer());
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("Failed to load the map"), std::string::npos) << report;
-    EXPECT_EQ(m_game.GetState(), kGameStateServer) << "a failed start keeps its state";
+    EXPECT_EQ(m_game.GetState(), kGameStateNone) << "a failed server start is back in the main menu's state";
     EXPECT_TRUE(Recorded("CUIEntity::ReturnToMainMenu"));
-    EXPECT_FALSE(gd::CMultiplayer::IsServerActive());
+    EXPECT_FALSE(CMultiplayer::IsServerActive());
     Frames(1);
 }
 
@@ -501,23 +527,24 @@ TEST_F(GameRun, AServerWhoseLevelFailsAfterItStartedIsStopped)
     EXPECT_NE(report.find("Failed to start the map"), std::string::npos) << report;
     EXPECT_TRUE(Recorded("CMultiplayer::StartServer(./scripts/TestMap.lua,8,6004)"));
     EXPECT_TRUE(Recorded("CMultiplayer::StopServer"));
-    EXPECT_FALSE(gd::CMultiplayer::IsServerActive());
-    EXPECT_TRUE(gd::GetUIEntity().bMenusOpen);
+    EXPECT_FALSE(CMultiplayer::IsServerActive());
+    EXPECT_TRUE(GetUIEntity().bMenusOpen);
+    EXPECT_EQ(m_game.GetState(), kGameStateNone);
 }
 
 TEST_F(GameRun, AListenServerEndsAtOnceWhenItsLastClientLeavesDuringTheCountdown)
 {
     ASSERT_TRUE(m_game.StartServer());
     EXPECT_TRUE(Recorded("CMultiplayer::SetServerMapName()"));
-    gd::CMultiplayer::SetPeerCount(1);
+    CMultiplayer::SetPeerCount(1);
     m_game.EndGame(false, 10.0f);
     m_game.EndGame(false, 3.0f);
     EXPECT_EQ(m_game.GetEndCountdown(), 10.0f) << "the first countdown stays";
 
     m_game.Update(1.0f);
     EXPECT_EQ(m_game.GetState(), kGameStateEnding);
-    gd::CMultiplayer::SetPeerCount(0);
-    gd::StandInCalls().clear();
+    CMultiplayer::SetPeerCount(0);
+    StandInCalls().clear();
     m_game.Update(0.1f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
     EXPECT_EQ(TakeStandInCalls(),
@@ -530,21 +557,21 @@ TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAn
     m_game.EndGame(false, 0.5f);
     m_game.Update(0.4f);
     EXPECT_EQ(m_game.GetState(), kGameStateEnding);
-    EXPECT_TRUE(gd::world_level::HasLevel(*m_game.pWorld));
+    EXPECT_TRUE(world_level::HasLevel(*m_game.pWorld));
     m_game.Update(0.2f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
-    EXPECT_FALSE(gd::world_level::HasLevel(*m_game.pWorld));
+    EXPECT_FALSE(world_level::HasLevel(*m_game.pWorld));
 
     ASSERT_TRUE(m_game.StartSinglePlayer());
     m_game.EndGame(false, 10.0f);
-    gd::CWorldEntity* world = m_game.pWorld;
-    gd::StandInCalls().clear();
+    CWorldEntity* world = m_game.pWorld;
+    StandInCalls().clear();
     m_game.OnShutdown();
     m_started = false;
     EXPECT_TRUE(Recorded("CMultiplayer::Shutdown"));
     EXPECT_TRUE(Recorded("CWorldEntity::Clear"));
     EXPECT_TRUE(Recorded("CTriggerManager::Clear"));
-    EXPECT_FALSE(gd::world_level::HasLevel(*world));
+    EXPECT_FALSE(world_level::HasLevel(*world));
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
 }
 
@@ -575,11 +602,11 @@ TEST_F(GameRun, AClientWhoseMapFailsStopsAndEnds)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(m_game.StartClient("./scripts/NoSuchMap.lua", 0));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load the map"), std::string::npos);
-    EXPECT_FALSE(gd::CMultiplayer::IsClientActive());
+    EXPECT_FALSE(CMultiplayer::IsClientActive());
     EXPECT_EQ(m_game.GetState(), kGameStateEnding);
 
     ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
-    gd::GetUIEntity().iMenuState = gd::CUIEntity::kMenuConnecting;
+    GetUIEntity().iMenuState = CUIEntity::kMenuConnecting;
     m_game.OnConnectionFailed();
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
     EXPECT_TRUE(Recorded("CUIEntity::OnConnectionFailed"));
@@ -592,7 +619,7 @@ TEST_F(GameRun, TheMapScriptDefaultsAndIsWrittenBackToTheOptions)
 {
     EXPECT_EQ(m_game.GetMapPath(), "/level_01/");
     std::string stored;
-    EXPECT_TRUE(gd::GetConfigSystem()->GetElementString("mapPath", &stored));
+    EXPECT_TRUE(GetConfigSystem()->GetElementString("mapPath", &stored));
     EXPECT_EQ(stored, "/level_01/");
     EXPECT_EQ(m_game.GetMapScript(), "./scripts/TestMap.lua");
 }
@@ -639,3 +666,5 @@ TEST(GameStartup, FailuresShowTheirMessageAndEndWithExitCodeZero)
 }
 
 }  // namespace
+
+}  // namespace gd

@@ -33,6 +33,8 @@ struct HMENU__;
 using HMENU = HMENU__*;
 struct HDROP__;
 using HDROP = HDROP__*;
+struct HKL__;
+using HKL = HKL__*;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;

@@ -1,7 +1,7 @@
 #include "presentation/audio/audio_system.h"
 
-#include "game/first_use_instance.h"
-#include "game/stand_in_calls.h"
+#include "base/first_use_instance.h"
+#include "base/stand_in_calls.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "presentation/cameras/camera_manager.h"
 
-#include "game/first_use_instance.h"
-#include "game/stand_in_calls.h"
+#include "base/first_use_instance.h"
+#include "base/stand_in_calls.h"
 #include "skel/shell_camera.h"
 
 namespace gd {

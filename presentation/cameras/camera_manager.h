@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/entity.h"
-#include "script/vectors.h"
+#include "base/entity.h"
+#include "base/vectors.h"
 #include "skel/shell_events.h"
 
 #include <cstdint>

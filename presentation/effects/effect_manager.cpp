@@ -1,6 +1,15 @@
 #include "presentation/effects/effect_manager.h"
 
+#include "base/first_use_instance.h"
+#include "base/stand_in_calls.h"
+
 namespace gd {
+
+CEffectManager::~CEffectManager()
+{
+    RecordStandInCall("CEffectManager::~CEffectManager");
+    CFirstUseInstance<CEffectManager>::Forget(this);
+}
 
 void CEffectManager::SpawnEffect(const std::string& name, const Vec3& position, const Vec3& velocity)
 {
@@ -26,8 +35,7 @@ void CEffectManager::Record(const SSpawnRequest& request)
 
 CEffectManager* GetEffectManager()
 {
-    static CEffectManager manager;
-    return &manager;
+    return CFirstUseInstance<CEffectManager>::Get();
 }
 
 }  // namespace gd

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/vectors.h"
+#include "base/vectors.h"
 
 #include <string>
 
@@ -34,6 +34,8 @@ public:
     // A random impact effect of the hit kind (0, 1 or 2).
     void SpawnHitEffect(const Vec3& position, unsigned char hitKind, const Vec3& direction);
 
+    ~CEffectManager();
+
     const SSpawnRequest& LastRequest() const { return m_lastRequest; }
     int RequestCount() const { return m_requestCount; }
 
@@ -44,7 +46,8 @@ private:
     int m_requestCount = 0;
 };
 
-// The program's effect manager, made on first use.
+// The effect manager, made on first use (null when it cannot be allocated); the game deletes it at
+// shut-down, after which the next call makes a new one.
 CEffectManager* GetEffectManager();
 
 }  // namespace gd

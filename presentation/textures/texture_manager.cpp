@@ -1,6 +1,6 @@
 #include "presentation/textures/texture_manager.h"
 
-#include "game/stand_in_calls.h"
+#include "base/stand_in_calls.h"
 
 #include <algorithm>
 

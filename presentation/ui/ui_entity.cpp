@@ -1,6 +1,6 @@
 #include "presentation/ui/ui_entity.h"
 
-#include "game/stand_in_calls.h"
+#include "base/stand_in_calls.h"
 
 namespace gd {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/entity.h"
+#include "base/entity.h"
 #include "skel/shell_events.h"
 
 #include <cstdint>

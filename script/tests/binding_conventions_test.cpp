@@ -1,13 +1,15 @@
 #include "script/binding_conventions.h"
 
-#include "game/entity.h"
-#include "game/key_action.h"
+#include "base/entity.h"
+#include "base/key_action.h"
+#include "base/vectors.h"
 #include "script/tests/script_test_folder.h"
-#include "script/vectors.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+namespace gd {
 
 namespace {
 
@@ -19,42 +21,36 @@ struct SProbe {
     unsigned char cValue = 0;
     bool bValue = false;
     std::string strValue;
-    gd::Vec3 vValue;
+    Vec3 vValue;
 
     double lastArgument = -1.0;
     void TakeInt(int value) { lastArgument = value; }
     void TakeFloat(float value) { lastArgument = value; }
     void TakeByte(unsigned char value) { lastArgument = value; }
     void TakeUnsigned(unsigned int value) { lastArgument = value; }
-    void TakeAction(gd::EKeyAction value) { lastArgument = value; }
-    void TakeVector(const gd::Vec3& value) { lastArgument = value.x; }
+    void TakeAction(EKeyAction value) { lastArgument = value; }
+    void TakeVector(const Vec3& value) { lastArgument = value.x; }
     SProbe* Self(bool wanted) { return wanted ? this : nullptr; }
 };
 
 class CNamedThing : public CEntity {};
-
-struct Case {
-    const char* statement;
-    const char* expression;
-    const char* expected;  // tostring of the expression afterwards; "error: ..." matches a prefix
-};
 
 class BindingConventions : public testing::Test {
 protected:
     void SetUp() override
     {
         m_folder.CopyGameScripts();
-        ASSERT_TRUE(gd::GetScripting().Init());
-        lua_State* state = gd::GetScripting().m_pLuaState;
+        ASSERT_TRUE(InitScriptLayerHost());
+        lua_State* state = GetScripting().m_pLuaState;
 
         luabind::class_<SProbe> probeClass("Probe");
-        gd::BindProperty<&SProbe::fValue>(probeClass, "fValue");
-        gd::BindProperty<&SProbe::iValue>(probeClass, "iValue");
-        gd::BindProperty<&SProbe::uValue>(probeClass, "uValue");
-        gd::BindProperty<&SProbe::cValue>(probeClass, "cValue");
-        gd::BindProperty<&SProbe::bValue>(probeClass, "bValue");
-        gd::BindProperty<&SProbe::strValue>(probeClass, "strValue");
-        gd::BindProperty<&SProbe::vValue>(probeClass, "vValue");
+        BindProperty<&SProbe::fValue>(probeClass, "fValue");
+        BindProperty<&SProbe::iValue>(probeClass, "iValue");
+        BindProperty<&SProbe::uValue>(probeClass, "uValue");
+        BindProperty<&SProbe::cValue>(probeClass, "cValue");
+        BindProperty<&SProbe::bValue>(probeClass, "bValue");
+        BindProperty<&SProbe::strValue>(probeClass, "strValue");
+        BindProperty<&SProbe::vValue>(probeClass, "vValue");
         probeClass.def("TakeInt", &SProbe::TakeInt)
             .def("TakeFloat", &SProbe::TakeFloat)
             .def("TakeByte", &SProbe::TakeByte)
@@ -63,39 +59,10 @@ protected:
             .def("TakeVector", &SProbe::TakeVector)
             .def("Self", &SProbe::Self);
         luabind::class_<CNamedThing> namedClass("NamedThing");
-        gd::BindEntityName(namedClass);
+        BindEntityName(namedClass);
         luabind::module(state)[probeClass, namedClass];
         luabind::globals(state)["probe"] = &m_probe;
         luabind::globals(state)["thing"] = &m_thing;
-    }
-
-    // Runs the statement, then gives tostring of the expression, or the error's text prefixed "error: ".
-    std::string Evaluate(const std::string& statement, const std::string& expression = "nil")
-    {
-        lua_State* state = gd::GetScripting().m_pLuaState;
-        const std::string chunk = "local ok, err = pcall(function() " + statement +
-                                  " end) if not ok then return 'error: ' .. tostring(err) end return tostring(" +
-                                  expression + ")";
-        if (luaL_dostring(state, chunk.c_str()) != LUA_OK) {
-            return "chunk failed";
-        }
-        std::string result = lua_tostring(state, -1);
-        lua_pop(state, 1);
-        EXPECT_EQ(lua_gettop(state), 0);
-        return result;
-    }
-
-    template <size_t Count> void ExpectCases(const Case (&cases)[Count])
-    {
-        for (const Case& c : cases) {
-            const std::string result = Evaluate(c.statement, c.expression);
-            const std::string expected = c.expected;
-            if (expected.rfind("error: ", 0) == 0) {
-                EXPECT_EQ(result.rfind(expected, 0), 0u) << c.statement << " gave " << result;
-            } else {
-                EXPECT_EQ(result, expected) << c.statement;
-            }
-        }
     }
 
     ScriptTestFolder m_folder;
@@ -105,7 +72,7 @@ protected:
 
 TEST_F(BindingConventions, PropertyWritesCoerceWhateverIsAssigned)
 {
-    const Case cases[] = {
+    const LuaCase cases[] = {
         {"probe.iValue = '2.5'", "probe.iValue", "2"},
         {"probe.iValue = 'not a number'", "probe.iValue", "0"},
         {"probe.iValue = -7.9", "probe.iValue", "-7"},
@@ -124,24 +91,24 @@ TEST_F(BindingConventions, PropertyWritesCoerceWhateverIsAssigned)
         {"probe.vValue = Vec3(1, 2, 3)", "probe.vValue.z", "3"},
         {"probe.vValue = Vec3(1, 2, 3); probe.vValue = 5", "probe.vValue.y", "2"},
     };
-    ExpectCases(cases);
+    ExpectLuaCases(cases);
     EXPECT_EQ(m_probe.vValue.z, 3.0f);
     EXPECT_EQ(m_probe.cValue, 255);
 }
 
 TEST_F(BindingConventions, AValueClassPropertyReadsAsACopy)
 {
-    const Case cases[] = {
+    const LuaCase cases[] = {
         {"local v = probe.vValue; v.x = 9", "probe.vValue.x", "0"},
         {"local v = probe.vValue; v.x = 9; probe.vValue = v", "probe.vValue.x", "9"},
         {"made = Vec3(1, 2, 3); made.x = 4", "made.x", "4"},
     };
-    ExpectCases(cases);
+    ExpectLuaCases(cases);
 }
 
 TEST_F(BindingConventions, ConstructorsTakeExactlyTheirNumbers)
 {
-    const Case cases[] = {
+    const LuaCase cases[] = {
         {"made = Vec3(1.5, 2, 3)", "made.x + made.y + made.z", "6.5"},
         {"made = Vec2(1, 2)", "made.y", "2"},
         {"made = Vec3(1, 2)", "nil", "error: No matching overload found"},
@@ -150,12 +117,12 @@ TEST_F(BindingConventions, ConstructorsTakeExactlyTheirNumbers)
         {"made = Vec3()", "nil", "error: No matching overload found"},
         {"made = Vec2(1, 2, 3)", "nil", "error: No matching overload found"},
     };
-    ExpectCases(cases);
+    ExpectLuaCases(cases);
 }
 
 TEST_F(BindingConventions, MethodArgumentsMatchByType)
 {
-    const Case cases[] = {
+    const LuaCase cases[] = {
         {"probe:TakeAction('2')", "nil", "nil"},
         {"probe:TakeInt('2')", "nil", "error: No matching overload found"},
         {"probe:TakeFloat('2')", "nil", "error: No matching overload found"},
@@ -166,7 +133,7 @@ TEST_F(BindingConventions, MethodArgumentsMatchByType)
         {"probe:TakeVector({x = 1})", "nil", "error: No matching overload found"},
         {"probe:TakeAction(nil)", "nil", "error: No matching overload found"},
     };
-    ExpectCases(cases);
+    ExpectLuaCases(cases);
 
     struct Converted {
         const char* statement;
@@ -180,29 +147,31 @@ TEST_F(BindingConventions, MethodArgumentsMatchByType)
     };
     for (const Converted& c : converted) {
         m_probe.lastArgument = -1;
-        EXPECT_EQ(Evaluate(c.statement), "nil") << c.statement;
+        EXPECT_EQ(EvaluateLua(c.statement), "nil") << c.statement;
         EXPECT_EQ(m_probe.lastArgument, c.expected) << c.statement;
     }
 }
 
 TEST_F(BindingConventions, ReferencesAndNullResults)
 {
-    const Case cases[] = {
+    const LuaCase cases[] = {
         {"", "probe:Self(true) ~= nil and probe:Self(true).iValue == probe.iValue", "true"},
         {"", "probe:Self(false)", "nil"},
     };
-    ExpectCases(cases);
+    ExpectLuaCases(cases);
 }
 
 TEST_F(BindingConventions, EntityNamesNeedTheColon)
 {
-    const Case cases[] = {
+    const LuaCase cases[] = {
         {"thing:SetName('spawnpoint_objective0')", "thing:GetName()", "spawnpoint_objective0"},
         {"thing.SetName('dot')", "nil", "error: No matching overload found"},
         {"thing:SetName(5)", "nil", "error: No matching overload found"},
     };
-    ExpectCases(cases);
+    ExpectLuaCases(cases);
     EXPECT_EQ(m_thing.GetName(), "spawnpoint_objective0");
 }
 
 }  // namespace
+
+}  // namespace gd

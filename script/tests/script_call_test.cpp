@@ -1,6 +1,5 @@
 #include "script/script_call.h"
 
-#include "game/config_system.h"
 #include "platform/win32/tests/fatal_error_test_sink.h"
 #include "script/tests/script_test_folder.h"
 
@@ -19,7 +18,7 @@ protected:
     void SetUp() override
     {
         m_folder.CopyGameScripts();
-        ASSERT_TRUE(gd::GetScripting().Init());
+        ASSERT_TRUE(InitScriptLayerHost());
     }
 
     int Top() const { return lua_gettop(gd::GetScripting().m_pLuaState); }
@@ -107,7 +106,6 @@ TEST_F(ScriptCall, Vec3ResultsMustBeVec3Objects)
 TEST_F(ScriptCall, ArgumentsReachTheScriptAsTheirLuaTypes)
 {
     RunLua("function Describe(a, b) described = type(a) .. ':' .. tostring(a) .. ',' .. type(b) end");
-    gd::CConfigSystem config;
     gd::Vec3 vector(1, 2, 3);
     const auto described = [] {
         std::string text;
@@ -118,9 +116,9 @@ TEST_F(ScriptCall, ArgumentsReachTheScriptAsTheirLuaTypes)
     EXPECT_EQ(described(), "number:5,boolean");
     gd::CallScriptFunction("Describe", 2.5, std::string("text"));
     EXPECT_EQ(described(), "number:2.5,string");
-    gd::CallScriptFunction("Describe", "name", static_cast<gd::CConfigSystem*>(nullptr));
+    gd::CallScriptFunction("Describe", "name", static_cast<gd::CScripting*>(nullptr));
     EXPECT_EQ(described(), "string:name,nil");
-    gd::CallScriptFunction("Describe", &config, vector);
+    gd::CallScriptFunction("Describe", &gd::GetScripting(), vector);
     EXPECT_EQ(described().substr(0, 9), "userdata:");
     EXPECT_EQ(described().substr(described().find(',')), ",userdata");
     EXPECT_EQ(Top(), 0);

@@ -58,16 +58,26 @@ template <class Call> std::string FatalTextOf(Call call)
     return "";
 }
 
-TEST(Scripting, InitRunsTheGameScriptsAndRegistersTheApi)
+TEST(Scripting, InitRunsTheSetupScriptsThenTheInstalledRegistration)
 {
     ScriptTestFolder folder;
-    folder.CopyGameScripts();
+    WriteMarkingSetupScripts(folder);
+    static std::string ranBeforeRegistration;
+    gd::GetScripting().SetRegistration([](lua_State* state) {
+        lua_getglobal(state, "ran");
+        ranBeforeRegistration = lua_tostring(state, -1);
+        lua_pop(state, 1);
+        RegisterScriptLayerClasses(state);
+    });
     ASSERT_TRUE(gd::GetScripting().Init());
-    for (const char* name : {"CScripting", "CConfig", "QuietExit", "Vec3", "Vec2", "GetElement", "SaveConfig",
-                             "SetAudio", "LoadEffects"}) {
-        EXPECT_FALSE(GlobalIsNil(name)) << name;
-    }
+    EXPECT_EQ(ranBeforeRegistration, "LuaSetup,LoadLevel,AISetUp,StartLevel,ConfigFunctions,LoadAudio,Vehicles,Weapons,"
+                                     "Objects,LoadEffects,");
+    EXPECT_FALSE(GlobalIsNil("Vec3"));
     EXPECT_EQ(lua_gettop(gd::GetScripting().m_pLuaState), 0);
+
+    gd::GetScripting().SetRegistration(nullptr);
+    ASSERT_TRUE(gd::GetScripting().Init());
+    EXPECT_TRUE(GlobalIsNil("Vec3"));
 }
 
 struct FailingSetupCase {
@@ -95,7 +105,7 @@ TEST(Scripting, AFailingSetupScriptStopsInitAndRunsNoLaterScript)
             std::filesystem::remove(folder.Root() / "scripts" / "Weapons.lua");
         }
         testing::internal::CaptureStderr();
-        const bool initialised = gd::GetScripting().Init();
+        const bool initialised = InitScriptLayerHost();
         const std::string output = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(initialised);
 
@@ -107,7 +117,7 @@ TEST(Scripting, AFailingSetupScriptStopsInitAndRunsNoLaterScript)
 
         const std::string before = "LuaSetup,LoadLevel,AISetUp,StartLevel,ConfigFunctions,LoadAudio,Vehicles,";
         EXPECT_EQ(GlobalText("ran"), c.weaponsRan ? before + "Weapons," : before);
-        for (const char* name : {"Vec3", "CConfig", "CScripting", "QuietExit"}) {
+        for (const char* name : {"Vec3", "Vec2", "CScripting"}) {
             EXPECT_TRUE(GlobalIsNil(name)) << name;
         }
         EXPECT_EQ(lua_gettop(gd::GetScripting().m_pLuaState), 0);
@@ -119,7 +129,7 @@ TEST(Scripting, ABoundNameWorksInsideAFunctionThatRunsAfterInit)
     ScriptTestFolder folder;
     WriteMarkingSetupScripts(folder);
     folder.Write("scripts/Objects.lua", "function MakeVector() return Vec3(1, 2, 3) end\n");
-    ASSERT_TRUE(gd::GetScripting().Init());
+    ASSERT_TRUE(InitScriptLayerHost());
     const gd::Vec3 made = gd::CallScriptFunction<gd::Vec3>("MakeVector");
     EXPECT_EQ(made.x, 1.0f);
     EXPECT_EQ(made.y, 2.0f);
@@ -131,7 +141,7 @@ protected:
     void SetUp() override
     {
         WriteMarkingSetupScripts(m_folder);
-        ASSERT_TRUE(gd::GetScripting().Init());
+        ASSERT_TRUE(InitScriptLayerHost());
     }
     ScriptTestFolder m_folder;
 };

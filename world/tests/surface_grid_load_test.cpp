@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+namespace gd {
 
 namespace {
 
@@ -43,12 +47,12 @@ std::string GridEntry(int n)
     return bytes;
 }
 
-gd::SLevelDefinition GridLevel(int n)
+SLevelDefinition GridLevel(int n)
 {
-    gd::SLevelDefinition level;
+    SLevelDefinition level;
     level.iNumTerrainCells = n;
     level.fCellSize = 10.0f;
-    level.vHighWorldBBox = gd::Vec3(10.0f * (n - 1), 100.0f, 10.0f * (n - 1));
+    level.vHighWorldBBox = Vec3(10.0f * (n - 1), 100.0f, 10.0f * (n - 1));
     return level;
 }
 
@@ -92,8 +96,8 @@ TEST_F(SurfaceGridLoad, FillsTheGridFromTheBinEntryFoundIgnoringCase)
     EXPECT_EQ(grid.heights[4], 104.0f);
     EXPECT_EQ(grid.normals[5].z, 5.0f);
     EXPECT_EQ(grid.surfaceTypes[8], 8);
-    EXPECT_EQ(grid.GetCellHeight(gd::Vec3(20, 0, 10)), 105.0f);
-    EXPECT_EQ(grid.GetSurfaceType(gd::Vec3(10, 0, 20)), 7);
+    EXPECT_EQ(grid.GetCellHeight(Vec3(20, 0, 10)), 105.0f);
+    EXPECT_EQ(grid.GetSurfaceType(Vec3(10, 0, 20)), 7);
 }
 
 TEST_F(SurfaceGridLoad, BadArchivesFailAndLeaveTheGridAsItWas)
@@ -141,6 +145,82 @@ TEST_F(SurfaceGridLoad, GridSmallerThanTheEntryReadsItsShareOnly)
     EXPECT_EQ(grid.heights[3], 103.0f);
 }
 
+// Rewrites the uncompressed size that the archive's headers give its one entry.
+void ClaimUncompressedSize(const std::string& path, std::uint32_t size)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto put = [&bytes, size](std::size_t at) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>(size >> (8 * i));
+        }
+    };
+    constexpr std::size_t kLocalSizeOffset = 22;
+    constexpr std::size_t kCentralSizeOffset = 24;
+    ASSERT_EQ(bytes.compare(0, 4, "PK\3\4"), 0);
+    put(kLocalSizeOffset);
+    const std::size_t central = bytes.find("PK\1\2");
+    ASSERT_NE(central, std::string::npos);
+    put(central + kCentralSizeOffset);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Lets the process's address space grow by `room` bytes at most while it lives: an allocation
+// beyond that fails.
+class CAddressSpaceRoom {
+public:
+    explicit CAddressSpaceRoom(rlim_t room)
+    {
+        getrlimit(RLIMIT_AS, &m_previous);
+        std::ifstream status("/proc/self/status");
+        std::string field;
+        rlim_t usedKiB = 0;
+        while (status >> field && field != "VmSize:") {
+        }
+        status >> usedKiB;
+        rlimit limited = m_previous;
+        limited.rlim_cur = usedKiB * 1024 + room;
+        setrlimit(RLIMIT_AS, &limited);
+    }
+    ~CAddressSpaceRoom() { setrlimit(RLIMIT_AS, &m_previous); }
+    CAddressSpaceRoom(const CAddressSpaceRoom&) = delete;
+    CAddressSpaceRoom& operator=(const CAddressSpaceRoom&) = delete;
+
+private:
+    rlimit m_previous{};
+};
+
+TEST_F(SurfaceGridLoad, AnEntryClaimingFourGibibytesIsCheckedAtTheSizeTheGridNeeds)
+{
+    WriteArchive(kArchivePath, kBaseName + ".bin", GridEntry(3));
+    ClaimUncompressedSize(kArchivePath, 0xFFFFFF00u);
+    CSurfaceGrid grid(GridLevel(3));
+    bool loaded = true;
+    testing::internal::CaptureStderr();
+    {
+        CAddressSpaceRoom room(std::uint64_t{256} << 20);
+        loaded = grid.Load(kArchivePath);
+    }
+    testing::internal::GetCapturedStderr();
+    // The entry ends long before the size it claims: it is damaged, and the grid stays as it was.
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(grid.heights[4], 0.0f);
+}
+
+TEST_F(SurfaceGridLoad, AnEntryClaimingLessThanTheGridNeedsIsRefused)
+{
+    WriteArchive(kArchivePath, kBaseName + ".bin", GridEntry(3));
+    ClaimUncompressedSize(kArchivePath, 3 * 3 * 17 - 1);
+    CSurfaceGrid grid(GridLevel(3));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(grid.Load(kArchivePath));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(grid.heights[4], 0.0f);
+}
+
 TEST(LevelArchiveEntryName, TakesNineteenCharactersAfterTheFirstTwentyOne)
 {
     const struct {
@@ -163,3 +243,5 @@ TEST(LevelArchiveEntryName, TakesNineteenCharactersAfterTheFirstTwentyOne)
 }
 
 }  // namespace
+
+}  // namespace gd

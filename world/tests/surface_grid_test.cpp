@@ -6,14 +6,16 @@
 #include <cmath>
 #include <limits>
 
+namespace gd {
+
 namespace {
 
-gd::SLevelDefinition GridLevel(int cellsPerSide, float cellSize)
+SLevelDefinition GridLevel(int cellsPerSide, float cellSize)
 {
-    gd::SLevelDefinition level;
+    SLevelDefinition level;
     level.iNumTerrainCells = cellsPerSide;
     level.fCellSize = cellSize;
-    level.vHighWorldBBox = gd::Vec3((cellsPerSide - 1) * cellSize, 500.0f, (cellsPerSide - 1) * cellSize);
+    level.vHighWorldBBox = Vec3((cellsPerSide - 1) * cellSize, 500.0f, (cellsPerSide - 1) * cellSize);
     return level;
 }
 
@@ -22,9 +24,9 @@ float& Height(CSurfaceGrid& grid, int ix, int iz)
     return grid.heights[static_cast<std::size_t>(iz * grid.cellsPerSide + ix)];
 }
 
-gd::Vec3 At(float x, float z)
+Vec3 At(float x, float z)
 {
-    return gd::Vec3(x, 1000.0f, z);
+    return Vec3(x, 1000.0f, z);
 }
 
 TEST(SurfaceGrid, BilinearHeightsOfTheThreeByThreeExample)
@@ -34,7 +36,7 @@ TEST(SurfaceGrid, BilinearHeightsOfTheThreeByThreeExample)
     EXPECT_FLOAT_EQ(grid.GetHeight(At(10, 10)), 10.0f);
     EXPECT_FLOAT_EQ(grid.GetHeight(At(5, 5)), 2.5f);
     EXPECT_FLOAT_EQ(grid.GetHeight(At(15, 10)), 5.0f);
-    EXPECT_FLOAT_EQ(grid.GetHeight(gd::Vec3(15, -300, 10)), 5.0f);  // y plays no part
+    EXPECT_FLOAT_EQ(grid.GetHeight(Vec3(15, -300, 10)), 5.0f);  // y plays no part
 }
 
 TEST(SurfaceGrid, HalfwayCellRoundsToEvenAndReadsTheFarPoint)
@@ -75,7 +77,7 @@ TEST(SurfaceGrid, NearestPointLookUpsRoundAndStayOnTheGrid)
         Height(grid, ix, 0) = static_cast<float>(ix + 1);
         grid.surfaceTypes[static_cast<std::size_t>(ix)] = static_cast<std::uint8_t>(10 + ix);
     }
-    grid.normals[1] = gd::Vec3(0, 2, 0);
+    grid.normals[1] = Vec3(0, 2, 0);
     EXPECT_EQ(grid.GetCellHeight(At(14.9f, 0)), 2.0f);
     EXPECT_EQ(grid.GetCellHeight(At(15.1f, 0)), 3.0f);
     EXPECT_EQ(grid.GetCellHeight(At(5.0f, 0)), 1.0f);  // 0.5 rounds to the even 0
@@ -96,17 +98,17 @@ TEST(SurfaceGrid, NearestPointLookUpsRoundAndStayOnTheGrid)
 TEST(SurfaceGrid, NormalsAreInterpolatedAndNormalised)
 {
     CSurfaceGrid grid(GridLevel(2, 10.0f));
-    grid.normals[0] = gd::Vec3(1, 0, 0);
-    grid.normals[1] = gd::Vec3(0, 1, 0);
-    const gd::Vec3 normal = grid.GetNormal(At(5, 0));
+    grid.normals[0] = Vec3(1, 0, 0);
+    grid.normals[1] = Vec3(0, 1, 0);
+    const Vec3 normal = grid.GetNormal(At(5, 0));
     EXPECT_FLOAT_EQ(normal.x, std::sqrt(0.5f));
     EXPECT_FLOAT_EQ(normal.y, std::sqrt(0.5f));
-    gd::Vec3 both;
+    Vec3 both;
     Height(grid, 1, 0) = 4.0f;
     EXPECT_FLOAT_EQ(grid.GetHeightAndNormal(At(5, 0), both), 2.0f);
     EXPECT_FLOAT_EQ(both.x, normal.x);
     // Where every normal is still zero the sum stays zero.
-    const gd::Vec3 zero = grid.GetNormal(At(5, 10));
+    const Vec3 zero = grid.GetNormal(At(5, 10));
     EXPECT_EQ(zero.x, 0.0f);
     EXPECT_EQ(zero.y, 0.0f);
     EXPECT_EQ(zero.z, 0.0f);
@@ -118,28 +120,28 @@ TEST(SurfaceGrid, RayMarchStopsAtTheFirstSampleBelowTheTerrain)
     for (float& h : grid.heights) {
         h = 65.0f;
     }
-    const gd::Vec3 down(0, -1, 0);
+    const Vec3 down(0, -1, 0);
     // From 100 down in steps of 5: 100, 95, ..., 65 is not below, 60 at travelled 40 is; 36 up gives 35.
-    EXPECT_FLOAT_EQ(grid.TraceRay(gd::Vec3(50, 100, 50), down, 100, 5), 0.40f);
-    EXPECT_FLOAT_EQ(grid.TraceRay(gd::Vec3(50, 99, 50), down, 100, 5), 0.35f);
-    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 200, 50), down, 100, 5), 1.0f);              // never reaches it
-    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 10, 50), down, 100, 5), 0.0f);               // starts below
-    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 10, 50), down, 0, 5), 1.0f);                 // no length
-    EXPECT_EQ(grid.TraceRay(gd::Vec3(-1, 10, 50), down, 100, 5), 1.0f);               // off the grid
-    EXPECT_EQ(grid.TraceRay(gd::Vec3(95, 70, 50), gd::Vec3(1, 0, 0), 100, 5), 1.0f);  // leaves it
-    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 100, 50), down, 100, 0), 1.0f);              // a step that does not advance
-    EXPECT_EQ(grid.TraceRay(gd::Vec3(50, 100, 50), down, 100, -5), 1.0f);
+    EXPECT_FLOAT_EQ(grid.TraceRay(Vec3(50, 100, 50), down, 100, 5), 0.40f);
+    EXPECT_FLOAT_EQ(grid.TraceRay(Vec3(50, 99, 50), down, 100, 5), 0.35f);
+    EXPECT_EQ(grid.TraceRay(Vec3(50, 200, 50), down, 100, 5), 1.0f);          // never reaches it
+    EXPECT_EQ(grid.TraceRay(Vec3(50, 10, 50), down, 100, 5), 0.0f);           // starts below
+    EXPECT_EQ(grid.TraceRay(Vec3(50, 10, 50), down, 0, 5), 1.0f);             // no length
+    EXPECT_EQ(grid.TraceRay(Vec3(-1, 10, 50), down, 100, 5), 1.0f);           // off the grid
+    EXPECT_EQ(grid.TraceRay(Vec3(95, 70, 50), Vec3(1, 0, 0), 100, 5), 1.0f);  // leaves it
+    EXPECT_EQ(grid.TraceRay(Vec3(50, 100, 50), down, 100, 0), 1.0f);          // a step that does not advance
+    EXPECT_EQ(grid.TraceRay(Vec3(50, 100, 50), down, 100, -5), 1.0f);
 }
 
 TEST(SurfaceGrid, ImpactEffectsByWeaponEffect)
 {
     CSurfaceGrid grid(GridLevel(3, 10.0f));
-    for (gd::Vec3& n : grid.normals) {
-        n = gd::Vec3(0, 0, 3);
+    for (Vec3& n : grid.normals) {
+        n = Vec3(0, 0, 3);
     }
-    gd::CEffectManager* effects = gd::GetEffectManager();
-    const gd::Vec3 where(10, 0, 10);
-    using Kind = gd::CEffectManager::ESpawnKind;
+    CEffectManager* effects = GetEffectManager();
+    const Vec3 where(10, 0, 10);
+    using Kind = CEffectManager::ESpawnKind;
     const struct {
         int weaponEffect;
         Kind kind;
@@ -172,12 +174,22 @@ TEST(SurfaceGrid, ImpactEffectsByWeaponEffect)
     EXPECT_EQ(effects->RequestCount(), before);
 }
 
+TEST(SurfaceGrid, ImpactEffectsGoToTheEffectManagerOfTheMoment)
+{
+    CSurfaceGrid grid(GridLevel(3, 10.0f));
+    grid.SpawnImpactEffect(Vec3(10, 0, 10), 6);
+    // The game destroys the manager at shut-down; a game started again makes a new one.
+    delete GetEffectManager();
+    grid.SpawnImpactEffect(Vec3(10, 0, 10), 6);
+    EXPECT_EQ(GetEffectManager()->RequestCount(), 1);
+}
+
 TEST(SurfaceGrid, UnusableSizesKeepNoPointsAndAnswerWithZeros)
 {
-    const gd::SLevelDefinition levels[] = {GridLevel(1, 10.0f),   GridLevel(0, 10.0f), GridLevel(-5, 10.0f),
-                                           GridLevel(3, 0.0f),    GridLevel(3, -1.0f), GridLevel(3, NAN),
-                                           GridLevel(20000, 1.0f)};
-    for (const gd::SLevelDefinition& level : levels) {
+    const SLevelDefinition levels[] = {GridLevel(1, 10.0f),   GridLevel(0, 10.0f), GridLevel(-5, 10.0f),
+                                       GridLevel(3, 0.0f),    GridLevel(3, -1.0f), GridLevel(3, NAN),
+                                       GridLevel(20000, 1.0f)};
+    for (const SLevelDefinition& level : levels) {
         CSurfaceGrid grid(level);
         EXPECT_FALSE(grid.IsUsable()) << level.iNumTerrainCells << " " << level.fCellSize;
         EXPECT_EQ(grid.GetHeight(At(5, 5)), 0.0f);
@@ -197,3 +209,5 @@ TEST(SurfaceGrid, AnswersNoMessage)
 }
 
 }  // namespace
+
+}  // namespace gd

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace gd {
 
-using gd::CWorldDefinitions;
+namespace {
 
 TEST(WorldDefinitions, DamageTableStartsEmptyAndKeepsEachPairApart)
 {
@@ -45,7 +45,7 @@ TEST(WorldDefinitions, EffectDamagePercentFollowsTheEffectsDamageType)
         definitions.SetWeaponArmourRules(2, a, static_cast<std::uint8_t>(10 + a));
     }
     definitions.SetWeaponArmourRules(0, 1, 55);
-    gd::SWeaponEffect* effect = definitions.NewWeaponEffectDef();
+    SWeaponEffect* effect = definitions.NewWeaponEffectDef();
     effect->effectType = CWorldDefinitions::kBlastEffect;
     effect->damageType = 2;
     ASSERT_TRUE(definitions.SetWeaponEffectDefinition(effect));
@@ -56,16 +56,19 @@ TEST(WorldDefinitions, EffectDamagePercentFollowsTheEffectsDamageType)
     // Slots outside the table and damage types outside the table do no damage.
     EXPECT_EQ(definitions.GetEffectDamagePercent(7, 1), 0);
     EXPECT_EQ(definitions.GetEffectDamagePercent(-1, 1), 0);
-    effect->damageType = 9;
-    definitions.SetWeaponEffectDefinition(effect);
-    EXPECT_EQ(definitions.GetEffectDamagePercent(5, 1), 0);
+    // Row 0 has a percent for armour 1: a type that only its low byte would put there stays outside.
+    for (const std::int32_t damageType : {9, 256, 257, -256, -1}) {
+        effect->damageType = damageType;
+        definitions.SetWeaponEffectDefinition(effect);
+        EXPECT_EQ(definitions.GetEffectDamagePercent(5, 1), 0) << damageType;
+    }
 }
 
 TEST(WorldDefinitions, StoreReplacesTheWholeSlotItsTypeNamesAndNothingElse)
 {
     CWorldDefinitions definitions;
-    const gd::SVehicleDefinition* slot4 = &definitions.vehicleDefs[4];
-    gd::SVehicleDefinition* record = definitions.NewVehicleDef();
+    const SVehicleDefinition* slot4 = &definitions.vehicleDefs[4];
+    SVehicleDefinition* record = definitions.NewVehicleDef();
     record->vehicleClass = 4;
     record->strModelPath = "korvath.oxs";
     record->fMaxSpeed = 12.0f;
@@ -120,17 +123,15 @@ TEST(WorldDefinitions, StoresAtSlotsOutsideTheirTablesAreRefused)
 {
     CWorldDefinitions definitions;
     using V = std::vector<int>;
-    EXPECT_EQ(SlotsTaken(definitions, &gd::SVehicleDefinition::vehicleClass, &CWorldDefinitions::SetVehicleDefinition),
+    EXPECT_EQ(SlotsTaken(definitions, &SVehicleDefinition::vehicleClass, &CWorldDefinitions::SetVehicleDefinition),
               V({0, 3, 5}));
-    EXPECT_EQ(SlotsTaken(definitions, &gd::SWeaponDefinition::weaponType, &CWorldDefinitions::SetWeaponDefinition),
+    EXPECT_EQ(SlotsTaken(definitions, &SWeaponDefinition::weaponType, &CWorldDefinitions::SetWeaponDefinition),
               V({0, 3, 5, 6, 7}));
-    EXPECT_EQ(SlotsTaken(definitions, &gd::SWeaponEffect::effectType, &CWorldDefinitions::SetWeaponEffectDefinition),
+    EXPECT_EQ(SlotsTaken(definitions, &SWeaponEffect::effectType, &CWorldDefinitions::SetWeaponEffectDefinition),
               V({0, 3, 5, 6}));
-    EXPECT_EQ(SlotsTaken(definitions, &gd::SSpawnDefinition::spawnType, &CWorldDefinitions::SetSpawnDefinition),
-              V({0, 3}));
-    EXPECT_EQ(
-        SlotsTaken(definitions, &gd::SObstacleDefinition::obstacleType, &CWorldDefinitions::SetObstacleDefinition),
-        V({0, 3, 5, 6, 7, 8, 91}));
+    EXPECT_EQ(SlotsTaken(definitions, &SSpawnDefinition::spawnType, &CWorldDefinitions::SetSpawnDefinition), V({0, 3}));
+    EXPECT_EQ(SlotsTaken(definitions, &SObstacleDefinition::obstacleType, &CWorldDefinitions::SetObstacleDefinition),
+              V({0, 3, 5, 6, 7, 8, 91}));
     // Nothing else was written and no table grew.
     EXPECT_EQ(definitions.vehicleDefs.size(), 6u);
     EXPECT_EQ(CountStored(definitions.vehicleDefs), 3);
@@ -154,10 +155,10 @@ TEST(WorldDefinitions, StoresAtSlotsOutsideTheirTablesAreRefused)
 TEST(WorldDefinitions, ScratchRecordIsOneRecordResetByEachNew)
 {
     CWorldDefinitions definitions;
-    gd::SWeaponDefinition* first = definitions.NewWeaponDef();
+    SWeaponDefinition* first = definitions.NewWeaponDef();
     first->strModelPath = "gun.oxs";
     first->iAmmo = 40;
-    gd::SWeaponDefinition* second = definitions.NewWeaponDef();
+    SWeaponDefinition* second = definitions.NewWeaponDef();
     EXPECT_EQ(first, second);
     EXPECT_TRUE(first->strModelPath.empty());
     EXPECT_EQ(first->iAmmo, 0);
@@ -168,12 +169,11 @@ TEST(WorldDefinitions, ScratchRecordIsOneRecordResetByEachNew)
 TEST(WorldDefinitions, KorvathRecordIsCopiedWithItsMountsAndNewEmptiesOnlyTheScratch)
 {
     CWorldDefinitions definitions;
-    gd::SKorvathDefinition* scratch = definitions.NewKorvathDef();
+    SKorvathDefinition* scratch = definitions.NewKorvathDef();
     scratch->strRadarModelPath = "radar.oxs";
-    EXPECT_TRUE(scratch->AddWeapon(gd::Vec2(4.9f, -1.5f), gd::Vec3(1, 2, 3), gd::Vec3(0, 90, 0), gd::Vec2(-45, 45),
-                                   gd::Vec2(-10, 30)));
+    EXPECT_TRUE(scratch->AddWeapon(Vec2(4.9f, -1.5f), Vec3(1, 2, 3), Vec3(0, 90, 0), Vec2(-45, 45), Vec2(-10, 30)));
     ASSERT_TRUE(definitions.SetKorvathDefinition(scratch));
-    scratch->AddWeapon(gd::Vec2(5, 1), gd::Vec3(), gd::Vec3(), gd::Vec2(), gd::Vec2());
+    scratch->AddWeapon(Vec2(5, 1), Vec3(), Vec3(), Vec2(), Vec2());
 
     ASSERT_EQ(definitions.korvathDef.weaponMounts.size(), 1u);
     const SKorvathWeaponMount& mount = definitions.korvathDef.weaponMounts[0];
@@ -194,17 +194,19 @@ TEST(WorldDefinitions, KorvathRecordIsCopiedWithItsMountsAndNewEmptiesOnlyTheScr
 
 TEST(WorldDefinitions, MountNumbersOfAnySizeStayDefined)
 {
-    gd::SKorvathDefinition record;
-    record.AddWeapon(gd::Vec2(NAN, 1e30f), gd::Vec3(), gd::Vec3(), gd::Vec2(), gd::Vec2());
-    record.AddWeapon(gd::Vec2(-1e30f, INFINITY), gd::Vec3(), gd::Vec3(), gd::Vec2(), gd::Vec2());
+    SKorvathDefinition record;
+    record.AddWeapon(Vec2(NAN, 1e30f), Vec3(), Vec3(), Vec2(), Vec2());
+    record.AddWeapon(Vec2(-1e30f, INFINITY), Vec3(), Vec3(), Vec2(), Vec2());
     ASSERT_EQ(record.weaponMounts.size(), 2u);
     EXPECT_EQ(record.weaponMounts[0].weaponType, 0);
 }
 
 TEST(WorldDefinitions, TheProgramHasOneContainer)
 {
-    EXPECT_EQ(&gd::GetWorldDefinitions(), &gd::GetWorldDefinitions());
-    EXPECT_EQ(gd::GetWorldDefinitions().obstacleDefs.size(), 92u);
+    EXPECT_EQ(&GetWorldDefinitions(), &GetWorldDefinitions());
+    EXPECT_EQ(GetWorldDefinitions().obstacleDefs.size(), 92u);
 }
 
 }  // namespace
+
+}  // namespace gd

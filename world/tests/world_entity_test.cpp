@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace gd {
+
 namespace {
 
 // Logs the messages it is handed, with the float argument when there is one.
@@ -30,9 +32,9 @@ private:
 
 TEST(WorldEntity, OneWorldForTheWholeRun)
 {
-    gd::CWorldEntity* world = gd::GetWorld();
+    CWorldEntity* world = GetWorld();
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(gd::GetWorld(), world);
+    EXPECT_EQ(GetWorld(), world);
     EXPECT_FALSE(world->running);
     EXPECT_EQ(world->GetLevelTime(), 0.0f);
     EXPECT_EQ(world->surfaceGrid, nullptr);
@@ -40,7 +42,7 @@ TEST(WorldEntity, OneWorldForTheWholeRun)
 
 TEST(WorldEntity, GroupNodesFormTheTwoSubtrees)
 {
-    gd::CWorldEntity world;
+    CWorldEntity world;
     world.CreateGroups();
     ASSERT_EQ(world.groups.size(), 6u);
     EXPECT_EQ(world.GetFirstChild(), &world.groups[kGroupStatic]);
@@ -61,7 +63,7 @@ TEST(WorldEntity, GroupMessagesReachTheGroupsSubtreeOnly)
 {
     std::vector<std::string> log;
     CLoggingEntity top("top", &log);
-    gd::CWorldEntity world;
+    CWorldEntity world;
     ASSERT_TRUE(world.Attach(&top));
     world.CreateGroups();
     CLoggingEntity obstacle("obstacle", &log), vehicle("vehicle", &log), weapon("weapon", &log),
@@ -90,7 +92,7 @@ TEST(WorldEntity, GroupMessagesReachTheGroupsSubtreeOnly)
 
 TEST(WorldEntity, GroupsDoNotExistBeforeTheyAreCreated)
 {
-    gd::CWorldEntity world;
+    CWorldEntity world;
     CEntity entity;
     EXPECT_FALSE(world.AddToGroup(kGroupVehicles, &entity));
     EXPECT_FALSE(world.SendToGroupNoArg(kGroupVehicles, kMsgDrive));
@@ -99,26 +101,26 @@ TEST(WorldEntity, GroupsDoNotExistBeforeTheyAreCreated)
 
 TEST(WorldEntity, ListLookUpsByEightBitIndex)
 {
-    gd::CWorldEntity world;
+    CWorldEntity world;
     char storage[5];
     for (char& c : storage) {
         world.vehicles.push_back(reinterpret_cast<CVehicle*>(&c));
     }
-    world.spawnPoints.push_back(reinterpret_cast<gd::CSpawnPoint*>(&storage[0]));
+    world.spawnPoints.push_back(reinterpret_cast<CSpawnPoint*>(&storage[0]));
     EXPECT_EQ(world.GetVehicle(4), reinterpret_cast<CVehicle*>(&storage[4]));
     EXPECT_EQ(world.GetVehicle(5), nullptr);
     EXPECT_EQ(world.GetVehicle(255), nullptr);
     EXPECT_EQ(world.GetRoadWarrior(255), nullptr);
     EXPECT_EQ(world.GetRoadWarrior(0), nullptr);
     EXPECT_EQ(world.GetObjectiveVehicle(0), nullptr);
-    EXPECT_EQ(world.GetSpawnPoint(0), reinterpret_cast<gd::CSpawnPoint*>(&storage[0]));
+    EXPECT_EQ(world.GetSpawnPoint(0), reinterpret_cast<CSpawnPoint*>(&storage[0]));
     EXPECT_EQ(world.GetSpawnPoint(1), nullptr);
     EXPECT_EQ(&world.GetSpawns(), &world.spawnPoints);
 }
 
 TEST(WorldEntity, GraphNumbersMapToTheirStorageSlots)
 {
-    gd::CWorldEntity world;
+    CWorldEntity world;
     // Storage order: road warriors, Korvath, KorvathA, KorvathB, KorvathAB, drones, fuel trucks.
     const struct {
         int graph;
@@ -132,7 +134,7 @@ TEST(WorldEntity, GraphNumbersMapToTheirStorageSlots)
 
 TEST(WorldEntity, VehicleClassValuesFallBackToTheLightClass)
 {
-    gd::CWorldEntity world;
+    CWorldEntity world;
     world.levelDef.fPreptimeLV = 1.0f;
     world.levelDef.fPreptimeMV = 2.0f;
     world.levelDef.fPreptimeHV = 3.0f;
@@ -158,7 +160,7 @@ TEST(WorldEntity, VehicleClassValuesFallBackToTheLightClass)
 
 TEST(WorldEntity, FindProjectileComparesAddressPortAndNumberOnly)
 {
-    gd::CWorldEntity world;
+    CWorldEntity world;
     CProjectile first, second, third;
     first.ownerPeer = {0x0100007F, 6005, 0};
     first.shotNumber = 7;
@@ -189,7 +191,7 @@ TEST(WorldEntity, FindProjectileComparesAddressPortAndNumberOnly)
 
 TEST(WorldEntity, FrameRateToggles)
 {
-    gd::CWorldEntity world;
+    CWorldEntity world;
     EXPECT_TRUE(world.ToggleFrameRate());
     EXPECT_TRUE(world.showFrameRate);
     EXPECT_FALSE(world.ToggleFrameRate());
@@ -197,16 +199,18 @@ TEST(WorldEntity, FrameRateToggles)
 
 TEST(LevelBounds, FogColourPacksTheIntegerPartsWithinAByte)
 {
-    gd::SLevelDefinition level;
-    level.vHighWorldBBox = gd::Vec3(1000, 200, 800);
-    level.vLowWorldBBox = gd::Vec3(0, -50, 0);
-    level.vFogColour = gd::Vec3(200.9f, 16.2f, 1.0f);
+    SLevelDefinition level;
+    level.vHighWorldBBox = Vec3(1000, 200, 800);
+    level.vLowWorldBBox = Vec3(0, -50, 0);
+    level.vFogColour = Vec3(200.9f, 16.2f, 1.0f);
     SLevelBounds bounds = MakeLevelBounds(level);
     EXPECT_EQ(bounds.fogColour, 0xC81001u);
     EXPECT_EQ(bounds.vHigh.z, 800.0f);
     EXPECT_EQ(bounds.vLow.y, -50.0f);
-    level.vFogColour = gd::Vec3(300.0f, -4.0f, NAN);
+    level.vFogColour = Vec3(300.0f, -4.0f, NAN);
     EXPECT_EQ(MakeLevelBounds(level).fogColour, 0xFF0000u);
 }
 
 }  // namespace
+
+}  // namespace gd

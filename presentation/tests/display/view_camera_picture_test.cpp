@@ -5,13 +5,13 @@
 #include "engine/toolkits/charset.h"
 #include "engine/toolkits/charset_font.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/win32/tests/display_connection.h"
 #include "platform/win32/window.h"
 #include "presentation/cameras/camera_manager.h"
 #include "skel/shell_engine.h"
 #include "skel/shell_services.h"
 #include "skel/shell_state.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,14 +28,8 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-// Keeps the display connection, and with it the OpenGL driver, loaded until the process ends, so that
-// what the driver keeps is reported under its name.
-class DisplayConnection : public ::testing::Environment {
-public:
-    void SetUp() override { SDL_InitSubSystem(SDL_INIT_VIDEO); }
-};
-
-const ::testing::Environment* const kDisplayConnection = ::testing::AddGlobalTestEnvironment(new DisplayConnection);
+const ::testing::Environment* const kDisplayConnection =
+    ::testing::AddGlobalTestEnvironment(new win32::testing::DisplayConnection);
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;

@@ -1,0 +1,41 @@
+#include "game/game_wiring.h"
+
+#include "base/config_system.h"
+#include "game/input.h"
+#include "script/scripting.h"
+#include "script/tests/script_test_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GameWiring, TheConfigurationsMouseSettingsAreTheInputs)
+{
+    gd::InstallGameWiring();
+    gd::CConfigSystem config;
+    config.SetMouseProperties(0.25f, true);
+    EXPECT_EQ(gd::GetInput()->GetMouseSensitivity(), 0.25f);
+    EXPECT_TRUE(gd::GetInput()->GetInvertMouse());
+
+    gd::GetInput()->SetMouseSensitivity(0.5f);
+    gd::GetInput()->SetInvertMouse(false);
+    EXPECT_EQ(
+        config.FormatKeyBindings(),
+        "function LoadKeys(config)\nend\nfunction LoadMouse(config)\n\tconfig:SetMouseProperties(0.5, false)\nend\n");
+}
+
+TEST(GameWiring, TheHostRegistersTheGameApiAndTheConfigurationReadsTheGameScripts)
+{
+    ScriptTestFolder folder;
+    folder.CopyGameScripts();
+    gd::InstallGameWiring();
+    ASSERT_TRUE(gd::GetScripting().Init());
+    RunLua("assert(CConfig ~= nil and CWorldEntity ~= nil, 'the game API is not registered')");
+    gd::CConfigSystem config;
+    ASSERT_TRUE(config.LoadConfig());
+    int width = 0;
+    EXPECT_TRUE(config.GetElementInt("screenWidth", &width));
+    EXPECT_EQ(width, 1024);
+}
+
+}  // namespace
