@@ -111,6 +111,9 @@ bool CheckHeader(BMPHeader* header)
     if (header->height < 0) {
         return Refuse(kErrorImageFormatNotSupported);
     }
+    if (header->width > kBMPLargestSide || header->height > kBMPLargestSide) {
+        return Refuse(kErrorInvalidValue);
+    }
     const bool uncompressed = header->compression == kCompressionNone || header->bitsPerPixel >= 24;
     header->runLength = !uncompressed && header->compression == kCompressionRunLength8;
     if (header->compression == kCompressionRunLength4 || (!uncompressed && !header->runLength)) {
