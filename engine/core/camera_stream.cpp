@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/chunk.h"
+#include "engine/core/error.h"
 #include "engine/core/plugin_registry_stream.h"
 #include "engine/core/stream_typed.h"
 #include "engine/core/struct_chunk.h"
@@ -34,6 +35,17 @@ void TakeStruct(CameraStreamStruct* record, const std::uint32_t* words)
     std::memcpy(&record->farPlane, words + 5, 4);
     std::memcpy(&record->fogPlane, words + 6, 4);
     std::memcpy(&record->projection, words + 7, 4);
+}
+
+// Depths and the 2D drawing's reciprocal w divide by the near distance, and the depth scale by the
+// span between the planes: the near plane must lie in front of the eye and before the far plane.
+bool ClipPlanesUsable(const CameraStreamStruct& record)
+{
+    if (record.nearPlane > 0.0f && record.nearPlane < record.farPlane) {
+        return true;
+    }
+    ErrorReport(kPluginIdCore, kErrorInvalidValue);
+    return false;
 }
 
 }  // namespace
@@ -71,7 +83,7 @@ Camera* CameraStreamRead(Stream* stream)
 {
     CameraStreamStruct record;
     std::uint32_t bytesRead;
-    if (!CameraStreamReadStruct(stream, &record, &bytesRead)) {
+    if (!CameraStreamReadStruct(stream, &record, &bytesRead) || !ClipPlanesUsable(record)) {
         return nullptr;
     }
     Camera* camera = CameraCreate();

@@ -25,8 +25,8 @@ std::uint32_t CameraStreamGetSize(const Camera* camera);
 const Camera* CameraStreamWrite(const Camera* camera, Stream* stream);
 // Reads a camera chunk body (its header already consumed) into a new camera; the settings are
 // applied after the plug-in data is read, so plug-in readers see a camera with default settings.
-// A chunk that cannot be read whole, or names no known projection, is refused: null, and no
-// camera is left behind.
+// A chunk that cannot be read whole, names no known projection, or has a near plane not in front of
+// the eye or not before the far plane (invalid value) is refused: null, and no camera is left behind.
 Camera* CameraStreamRead(Stream* stream);
 // Finds the struct chunk and reads its first 32 bytes; any further struct bytes are skipped, a
 // shorter struct is refused. The out count is the struct chunk's size with its header.

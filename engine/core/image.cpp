@@ -16,7 +16,6 @@ namespace {
 
 constexpr MemoryHint kHintImageList = 0x40018;
 constexpr MemoryHint kHintImage = 0x30018;
-constexpr MemoryHint kHintPixels = 0x30018;
 constexpr MemoryHint kHintFormatList = 0x40406;
 constexpr MemoryHint kHintPath = 0x1040406;
 constexpr MemoryHint kHintScratch = 0x1040018;
@@ -54,8 +53,23 @@ bool DepthSupported(std::int32_t depth)
     return depth == 4 || depth == 8 || depth == 32;
 }
 
-// The bytes of the pixel block of an image of that size, or -1 when it is refused.
-std::int64_t PixelBlockSize(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t* stride)
+// The rows and palette of an image of that size in one block; null when refused or out of memory.
+std::uint8_t* AllocatePixelBlock(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t* stride)
+{
+    const std::int64_t size = ImagePixelBlockSize(width, height, depth, stride);
+    if (size < 0) {
+        return nullptr;
+    }
+    auto* pixels = static_cast<std::uint8_t*>(MemoryAlloc(static_cast<std::size_t>(size), kImagePixelsHint));
+    if (pixels == nullptr) {
+        ErrorReport(kPluginIdCore, kErrorOutOfMemory);
+    }
+    return pixels;
+}
+
+}  // namespace
+
+std::int64_t ImagePixelBlockSize(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t* stride)
 {
     if (!DepthSupported(depth)) {
         ErrorReport(kPluginIdCore, kErrorImageFormatNotSupported);
@@ -71,28 +85,19 @@ std::int64_t PixelBlockSize(std::int32_t width, std::int32_t height, std::int32_
     return size;
 }
 
-// The rows and palette of an image of that size in one block; null when refused or out of memory.
-std::uint8_t* AllocatePixelBlock(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t* stride)
+Image* ImageTakePixels(Image* image, std::uint8_t* pixels, std::int32_t stride)
 {
-    const std::int64_t size = PixelBlockSize(width, height, depth, stride);
-    if (size < 0) {
-        return nullptr;
+    if ((image->flags & kImageOwnsPixels) != 0 && image->pixels != pixels) {
+        MemoryFree(image->pixels);
     }
-    auto* pixels = static_cast<std::uint8_t*>(MemoryAlloc(static_cast<std::size_t>(size), kHintPixels));
-    if (pixels == nullptr) {
-        ErrorReport(kPluginIdCore, kErrorOutOfMemory);
-    }
-    return pixels;
+    image->stride = stride;
+    image->pixels = pixels;
+    image->palette = ImagePaletteEntries(image->depth) != 0
+                         ? reinterpret_cast<ColorRGBA*>(pixels + static_cast<std::size_t>(stride) * image->height)
+                         : nullptr;
+    image->flags |= kImageOwnsPixels;
+    return image;
 }
-
-ColorRGBA* PaletteAfterRows(std::uint8_t* pixels, std::int32_t stride, std::int32_t height, std::int32_t depth)
-{
-    return ImagePaletteEntries(depth) != 0
-               ? reinterpret_cast<ColorRGBA*>(pixels + static_cast<std::size_t>(stride) * height)
-               : nullptr;
-}
-
-}  // namespace
 
 ImageModule* ImageModuleData()
 {
@@ -153,6 +158,9 @@ std::int32_t ImageFormatSetFreeListParams(std::int32_t entries, std::int32_t blo
 
 Image* ImageCreate(std::int32_t width, std::int32_t height, std::int32_t depth)
 {
+    if (!ImageModuleIsOpen()) {
+        return nullptr;
+    }
     auto* image = static_cast<Image*>(FreeListAlloc(ImageModuleData()->images, kHintImage));
     if (image == nullptr) {
         ErrorReport(kPluginIdCore, kErrorOutOfMemory);
@@ -192,14 +200,7 @@ Image* ImageAllocatePixels(Image* image)
 {
     std::int32_t stride = 0;
     std::uint8_t* pixels = AllocatePixelBlock(image->width, image->height, image->depth, &stride);
-    if (pixels == nullptr) {
-        return nullptr;
-    }
-    image->stride = stride;
-    image->pixels = pixels;
-    image->palette = PaletteAfterRows(pixels, stride, image->height, image->depth);
-    image->flags |= kImageOwnsPixels;
-    return image;
+    return pixels != nullptr ? ImageTakePixels(image, pixels, stride) : nullptr;
 }
 
 Image* ImageFreePixels(Image* image)
@@ -215,29 +216,27 @@ Image* ImageFreePixels(Image* image)
 
 Image* ImageResize(Image* image, std::int32_t width, std::int32_t height)
 {
-    if ((image->flags & kImageOwnsPixels) != 0) {
-        std::int32_t stride = 0;
-        std::uint8_t* pixels = AllocatePixelBlock(width, height, image->depth, &stride);
-        if (pixels == nullptr) {
-            return nullptr;
-        }
-        ColorRGBA* palette = PaletteAfterRows(pixels, stride, height, image->depth);
-        if (palette != nullptr) {
-            std::memcpy(palette, image->palette, ImagePaletteEntries(image->depth) * sizeof(ColorRGBA));
-        }
-        const std::size_t rowBytes = static_cast<std::size_t>(std::min(stride, image->stride));
-        for (std::int32_t y = 0; y < std::min(height, image->height); ++y) {
-            std::memcpy(pixels + static_cast<std::size_t>(y) * stride,
-                        image->pixels + static_cast<std::size_t>(y) * image->stride, rowBytes);
-        }
-        MemoryFree(image->pixels);
-        image->pixels = pixels;
-        image->palette = palette;
-        image->stride = stride;
+    if ((image->flags & kImageOwnsPixels) == 0) {
+        image->width = width;
+        image->height = height;
+        return image;
+    }
+    std::int32_t stride = 0;
+    std::uint8_t* pixels = AllocatePixelBlock(width, height, image->depth, &stride);
+    if (pixels == nullptr) {
+        return nullptr;
+    }
+    const std::size_t paletteBytes = static_cast<std::size_t>(ImagePaletteEntries(image->depth)) * sizeof(ColorRGBA);
+    if (paletteBytes != 0) {
+        std::memcpy(pixels + static_cast<std::size_t>(stride) * height, image->palette, paletteBytes);
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(std::min(stride, image->stride));
+    for (std::int32_t y = 0; y < std::min(height, image->height); ++y) {
+        std::memcpy(pixels + static_cast<std::size_t>(y) * stride, ImageRow(image, y), rowBytes);
     }
     image->width = width;
     image->height = height;
-    return image;
+    return ImageTakePixels(image, pixels, stride);
 }
 
 std::uint8_t* ImageRow(const Image* image, std::int32_t y)

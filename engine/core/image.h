@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/memory.h"
 #include "engine/core/plugin_registry.h"
 
 namespace ox {
@@ -57,13 +58,24 @@ void* ImageModuleClose(void* instance, std::int32_t offset, std::int32_t size);
 std::int32_t ImageSetFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve);
 std::int32_t ImageFormatSetFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve);
 
-// A header without pixels; the stride is set by ImageAllocatePixels or by the caller.
+// A header without pixels; the stride is set by ImageAllocatePixels or by the caller. Null while
+// the module is closed (the engine not open) or memory fails.
 Image* ImageCreate(std::int32_t width, std::int32_t height, std::int32_t depth);
 int ImageDestroy(Image* image);
 
+// The hint of every pixel block.
+constexpr MemoryHint kImagePixelsHint = 0x30018;
+
 // One block of rows (stride rounded up to 4 bytes) followed by the palette. A size that is not
 // positive or does not fit, or a depth other than 4, 8 or 32, is refused before anything is allocated.
+// A block the image owned before is freed once the new one is there.
 Image* ImageAllocatePixels(Image* image);
+// The bytes of such a block for an image of that size, with its stride; -1 (error reported) when the
+// size or depth is refused.
+std::int64_t ImagePixelBlockSize(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t* stride);
+// The image takes over a block of its rows of the stride followed by its palette, made with the
+// engine's allocation, freeing a block it owned before.
+Image* ImageTakePixels(Image* image, std::uint8_t* pixels, std::int32_t stride);
 Image* ImageFreePixels(Image* image);
 Image* ImageResize(Image* image, std::int32_t width, std::int32_t height);
 
@@ -82,7 +94,8 @@ ColorRGBA ImagePaletteColor(const Image* image, std::uint8_t index);
 Image* ImageMakeMask(Image* image);
 // Every pixel takes the alpha of the mask's pixel; palettised images become 32-bit first.
 Image* ImageApplyMask(Image* image, const Image* mask);
-// Same size; the destination's gamma flag becomes the source's.
+// Same size; the destination's gamma flag becomes the source's. A 4-bit source gives an 8-bit
+// destination its indices and its 16 palette entries, the other entries cleared.
 Image* ImageCopy(Image* destination, const Image* source);
 int ImageCopySameDepth(Image* destination, const Image* source);
 int ImageConvertDepth(Image* destination, const Image* source);

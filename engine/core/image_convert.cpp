@@ -39,6 +39,18 @@ bool SourceCoversDestination(const Image* destination, const Image* source)
     return true;
 }
 
+// A 4-bit pixel byte means its low four bits, as ImagePaletteColor reads it.
+constexpr std::uint8_t kFourBitIndexMask = 0x0F;
+
+// The 16 entries fill the front of the 8-bit palette and the rest is cleared, so that nothing of
+// the destination's old palette stays behind.
+void CopyFourBitPalette(Image* destination, const Image* source)
+{
+    const std::size_t copied = static_cast<std::size_t>(ImagePaletteEntries(4));
+    std::memcpy(destination->palette, source->palette, copied * sizeof(ColorRGBA));
+    std::fill(destination->palette + copied, destination->palette + ImagePaletteEntries(8), ColorRGBA{0, 0, 0, 0});
+}
+
 bool HasPaletteIfPalettised(const Image* image)
 {
     if (Palettised(image->depth) && image->palette == nullptr) {
@@ -152,17 +164,21 @@ int ImageConvertDepth(Image* destination, const Image* source)
         ErrorReport(kPluginIdCore, kErrorImageFormatNotSupported);
         return 0;
     }
-    if (!SourceCoversDestination(destination, source) || !HasPaletteIfPalettised(source)) {
+    if (!SourceCoversDestination(destination, source) || !HasPaletteIfPalettised(source) ||
+        (fourToEight && !HasPaletteIfPalettised(destination))) {
         return 0;
+    }
+    if (fourToEight) {
+        CopyFourBitPalette(destination, source);
     }
     for (std::int32_t y = 0; y < destination->height; ++y) {
         const std::uint8_t* indices = ImageRow(source, y);
-        if (fourToEight) {
-            std::memcpy(ImageRow(destination, y), indices, static_cast<std::size_t>(destination->width));
-            continue;
-        }
         for (std::int32_t x = 0; x < destination->width; ++x) {
-            *Pixel32(destination, x, y) = ImagePaletteColor(source, indices[x]);
+            if (fourToEight) {
+                ImageRow(destination, y)[x] = indices[x] & kFourBitIndexMask;
+            } else {
+                *Pixel32(destination, x, y) = ImagePaletteColor(source, indices[x]);
+            }
         }
     }
     return 1;

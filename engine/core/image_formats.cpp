@@ -1,11 +1,12 @@
 // The registry of image file formats by extension, and reading and writing image files.
 
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/error.h"
+#include "engine/core/file_function_table.h"
 #include "engine/core/free_list.h"
 #include "engine/core/image_formats.h"
-#include "engine/toolkits/file_functions.h"
 
 namespace ox {
 
@@ -74,7 +75,7 @@ struct ReadSearch {
 void* ReadIfPresent(char* fullName, void* context)
 {
     auto* search = static_cast<ReadSearch*>(context);
-    if (FileSystemFExists(fullName) != 0) {
+    if (FileFunctionTableGet().exists(fullName) != 0) {
         search->image = search->read(fullName);
     }
     return search->image == nullptr ? search : nullptr;
@@ -87,7 +88,7 @@ void* FindExistingExtension(char* fullName, void* context)
     for (const ImageFileFormat* format = ImageModuleData()->firstFormat; format != nullptr; format = format->next) {
         for (const char* extension : {format->lowerExtension, format->upperExtension}) {
             std::strcpy(end, extension);
-            if (FileSystemFExists(fullName) != 0) {
+            if (FileFunctionTableGet().exists(fullName) != 0) {
                 *found = extension;
                 return nullptr;
             }

@@ -85,6 +85,9 @@ std::int32_t RasterSetFreeListParams(std::int32_t entries, std::int32_t blocks)
 
 Raster* RasterCreate(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t creationFlags)
 {
+    if (moduleOffset < 0) {
+        return nullptr;
+    }
     if (width < 0 || height < 0 || depth < 0) {
         ErrorReport(kPluginIdCore, kErrorInvalidValue);
         return nullptr;

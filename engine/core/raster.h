@@ -91,7 +91,8 @@ void* RasterModuleClose(void* instance, std::int32_t offset, std::int32_t size);
 // Takes effect at the next module open.
 std::int32_t RasterSetFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve);
 
-// Null when the size is negative, or memory, the driver or a plug-in constructor fails.
+// Null while the module is closed (the engine not open), or when the size is negative, or memory,
+// the driver or a plug-in constructor fails.
 Raster* RasterCreate(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t creationFlags);
 int RasterDestroy(Raster* raster);
 

@@ -4,9 +4,9 @@
 
 #include "engine/core/engine_instance.h"
 #include "engine/core/error.h"
+#include "engine/core/file_function_table.h"
 #include "engine/core/free_list.h"
 #include "engine/core/memory.h"
-#include "engine/toolkits/file_functions.h"
 
 namespace ox {
 
@@ -51,7 +51,7 @@ const char* FileMode(StreamAccess access)
 Stream* InitializeFileHandle(Stream* stream, const void* parameter)
 {
     FileSystemFile* file = static_cast<FileSystemFile*>(const_cast<void*>(parameter));
-    if (FileSystemFTell(file) == -1) {
+    if (FileFunctionTableGet().tell(file) == -1) {
         return nullptr;
     }
     stream->file = file;
@@ -65,7 +65,7 @@ Stream* InitializeFileName(Stream* stream, const void* parameter)
         Report(kErrorBadStreamAccess);
         return nullptr;
     }
-    stream->file = FileSystemFOpen(static_cast<const char*>(parameter), mode);
+    stream->file = FileFunctionTableGet().open(static_cast<const char*>(parameter), mode);
     if (!stream->file) {
         Report(kErrorFileNotOpened);
         return nullptr;
@@ -94,12 +94,13 @@ Stream* InitializeMemory(Stream* stream, const void* parameter)
 // Reports why a file delivered fewer bytes than asked for.
 void ReportShortFileRead(const FileSystemFile* file)
 {
-    Report(FileSystemFEof(file) ? kErrorEndOfStream : kErrorRead);
+    Report(FileFunctionTableGet().atEnd(file) ? kErrorEndOfStream : kErrorRead);
 }
 
 std::uint32_t ReadFile(Stream* stream, void* buffer, std::uint32_t length)
 {
-    const std::uint32_t count = static_cast<std::uint32_t>(FileSystemFRead(buffer, 1, length, stream->file));
+    const std::uint32_t count =
+        static_cast<std::uint32_t>(FileFunctionTableGet().read(buffer, 1, length, stream->file));
     if (count < length) {
         ReportShortFileRead(stream->file);
     }
@@ -123,7 +124,7 @@ std::uint32_t ReadMemory(Stream* stream, void* buffer, std::uint32_t length)
 
 Stream* WriteFile(Stream* stream, const void* buffer, std::uint32_t length)
 {
-    if (FileSystemFWrite(buffer, 1, length, stream->file) != length) {
+    if (FileFunctionTableGet().write(buffer, 1, length, stream->file) != length) {
         Report(kErrorWrite);
         return nullptr;
     }
@@ -180,17 +181,17 @@ Stream* WriteMemory(Stream* stream, const void* buffer, std::uint32_t length)
 Stream* SkipFile(Stream* stream, std::uint32_t length)
 {
     FileSystemFile* file = stream->file;
-    const long position = FileSystemFTell(file);
-    if (position < 0 || FileSystemFSeek(file, 0, kSeekToEnd) != 0) {
+    const long position = FileFunctionTableGet().tell(file);
+    if (position < 0 || FileFunctionTableGet().seek(file, 0, kSeekToEnd) != 0) {
         Report(kErrorEndOfStream);
         return nullptr;
     }
-    const long end = FileSystemFTell(file);
+    const long end = FileFunctionTableGet().tell(file);
     if (end - position < static_cast<long>(length)) {
         Report(kErrorEndOfStream);
         return nullptr;
     }
-    if (FileSystemFSeek(file, position + static_cast<long>(length), kSeekFromStart) != 0) {
+    if (FileFunctionTableGet().seek(file, position + static_cast<long>(length), kSeekFromStart) != 0) {
         ReportShortFileRead(file);
         return nullptr;
     }
@@ -301,7 +302,7 @@ int StreamClose(Stream* stream, StreamMemory* memory)
     case kStreamTypeFileHandle:
         break;
     case kStreamTypeFileName:
-        result = FileSystemFClose(stream->file) == 0 ? 1 : 0;
+        result = FileFunctionTableGet().close(stream->file) == 0 ? 1 : 0;
         break;
     case kStreamTypeMemory:
         CloseMemory(stream, memory);

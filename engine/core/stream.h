@@ -1,7 +1,7 @@
 #pragma once
 // Binary streams (engine plug-in 0x404): one set of operations over a file the caller opened, a
-// file opened by name through the file-system manager, a block of memory, or caller callbacks.
-// Stream data is little-endian.
+// file opened by name, a block of memory, or caller callbacks. Files go through the installed file
+// functions (file_function_table.h). Stream data is little-endian.
 
 #include <cstdint>
 

@@ -2,11 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/image.h"
-#include "engine/core/image_gamma.h"
-#include "engine/core/image_raster.h"
-#include "engine/core/image_resample.h"
+#include "engine/core/texture_read.h"
 
 namespace ox {
 
@@ -14,7 +13,6 @@ namespace {
 
 constexpr std::int32_t kLogoWidth = 128;
 constexpr std::int32_t kLogoHeight = 64;
-constexpr std::int32_t kLogoStride = kLogoWidth * 4;
 constexpr std::int32_t kLogoBorder = 3;
 
 Raster* logoRaster = nullptr;
@@ -41,44 +39,22 @@ const std::array<ColorRGBA, kLogoWidth * kLogoHeight>& LogoPicture()
     return picture;
 }
 
-// A 32-bit image of the picture at the driver's size, with pixels of its own.
-Image* LogoImageOfSize(Image* picture, std::int32_t width, std::int32_t height)
+// A 32-bit image of the picture with pixels of its own: the raster is filled from a copy, as gamma
+// correction works in place.
+Image* LogoImage()
 {
-    if (width != picture->width || height != picture->height) {
-        return ImageCreateResampled(picture, width, height);
-    }
-    Image* copy = ImageCreate(width, height, 32);
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    if (ImageAllocatePixels(copy) == nullptr || ImageCopy(copy, picture) == nullptr) {
-        ImageDestroy(copy);
-        return nullptr;
-    }
-    return copy;
-}
-
-Raster* MakeLogoRaster(Image* picture)
-{
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t depth = 0;
-    std::int32_t creationFlags = 0;
-    if (ImageFindRasterFormat(picture, kRasterTypeTexture, &width, &height, &depth, &creationFlags) == nullptr) {
-        return nullptr;
-    }
-    Image* image = LogoImageOfSize(picture, width, height);
+    Image* image = ImageCreate(kLogoWidth, kLogoHeight, 32);
     if (image == nullptr) {
         return nullptr;
     }
-    ImageGammaCorrect(image);
-    Raster* raster = RasterCreate(width, height, depth, creationFlags);
-    if (raster != nullptr && RasterSetFromImage(raster, image) == nullptr) {
-        RasterDestroy(raster);
-        raster = nullptr;
+    if (ImageAllocatePixels(image) == nullptr) {
+        ImageDestroy(image);
+        return nullptr;
     }
-    ImageDestroy(image);
-    return raster;
+    for (std::int32_t y = 0; y < kLogoHeight; ++y) {
+        std::memcpy(ImageRow(image, y), LogoPicture().data() + y * kLogoWidth, kLogoWidth * sizeof(ColorRGBA));
+    }
+    return image;
 }
 
 }  // namespace
@@ -88,16 +64,9 @@ Raster* LogoRasterCreate()
     if (logoRaster != nullptr) {
         return logoRaster;
     }
-    Image* picture = ImageCreate(kLogoWidth, kLogoHeight, 32);
-    if (picture == nullptr) {
-        return nullptr;
+    if (Image* image = LogoImage()) {
+        logoRaster = TextureRasterFromImage(image, kRasterTypeTexture);
     }
-    // The picture is lent to the image, never owned by it.
-    picture->stride = kLogoStride;
-    picture->pixels = const_cast<std::uint8_t*>(reinterpret_cast<const std::uint8_t*>(LogoPicture().data()));
-    logoRaster = MakeLogoRaster(picture);
-    picture->pixels = nullptr;
-    ImageDestroy(picture);
     return logoRaster;
 }
 

@@ -169,25 +169,6 @@ Raster* FillLevelsFromFiles(Raster* raster, Image* top, const char* name, const 
     return raster;
 }
 
-// The first image of a texture load and the raster made for it.
-Raster* CreateRasterForImage(const NameBuffers& buffers, std::int32_t creationFlags, Image** image)
-{
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t depth = 0;
-    std::int32_t rasterFlags = 0;
-    *image = TextureReadImage(buffers.name, buffers.mask, creationFlags, &width, &height, &depth, &rasterFlags);
-    if (*image == nullptr) {
-        return nullptr;
-    }
-    Raster* raster = RasterCreate(width, height, depth, rasterFlags);
-    if (raster == nullptr) {
-        ImageDestroy(*image);
-        *image = nullptr;
-    }
-    return raster;
-}
-
 Image* ResampleToDriverSize(Image* image, std::int32_t width, std::int32_t height)
 {
     const std::int32_t fileDepth = image->depth;
@@ -202,6 +183,65 @@ Image* ResampleToDriverSize(Image* image, std::int32_t width, std::int32_t heigh
     }
     ImageDestroy(resampled);
     return requantised;
+}
+
+// The image at the size the caller gave or, when it gave none, at the size the driver asks for
+// (width, height, depth and raster flags filled in). The image is taken over; null when the driver
+// has no raster for it or resampling fails.
+Image* ImageAtRasterSize(Image* image, std::int32_t creationFlags, std::int32_t* width, std::int32_t* height,
+                         std::int32_t* depth, std::int32_t* rasterFlags)
+{
+    if ((*width == 0 || *height == 0) &&
+        ImageFindRasterFormat(image, creationFlags, width, height, depth, rasterFlags) == nullptr) {
+        ImageDestroy(image);
+        ErrorReport(kPluginIdCore, kErrorImageFormatNotSupported);
+        return nullptr;
+    }
+    if (image->width == *width && image->height == *height) {
+        return image;
+    }
+    return ResampleToDriverSize(image, *width, *height);
+}
+
+// The raster the driver chooses for the image, with *image replaced by the image at that raster's
+// size. The image is taken over: on failure it is destroyed and *image is null.
+Raster* CreateRasterForImage(Image** image, std::int32_t creationFlags)
+{
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t depth = 0;
+    std::int32_t rasterFlags = 0;
+    *image = ImageAtRasterSize(*image, creationFlags, &width, &height, &depth, &rasterFlags);
+    if (*image == nullptr) {
+        return nullptr;
+    }
+    Raster* raster = RasterCreate(width, height, depth, rasterFlags);
+    if (raster == nullptr) {
+        ImageDestroy(*image);
+        *image = nullptr;
+    }
+    return raster;
+}
+
+// The image file of the name with its mask applied, the extensions found along the image path.
+Image* ReadNamedImage(const char* name, const char* mask)
+{
+    NameBuffers buffers;
+    FillBuffers(&buffers, name, mask);
+    AppendExtension(buffers.name);
+    if (buffers.mask[0] != '\0') {
+        AppendExtension(buffers.mask);
+    }
+    return ImageReadMasked(buffers.name, buffers.mask);
+}
+
+// The image of a texture's level 0, read from the file the level-0 name function names.
+Image* ReadLevelZeroImage(const char* name, const char* mask, std::int32_t creationFlags)
+{
+    NameBuffers buffers;
+    FillBuffers(&buffers, name, mask);
+    TextureMakeMipmapName(buffers.name, buffers.mask, 0, creationFlags);
+    return ReadNamedImage(buffers.name, buffers.mask);
 }
 
 }  // namespace
@@ -236,51 +276,30 @@ Texture* TextureReadDefault(const char* name, const char* mask)
     if (TextureModuleData()->mipmapping != 0) {
         return TextureReadMipmapped(name, mask);
     }
-    NameBuffers buffers;
-    FillBuffers(&buffers, name, mask);
-    TextureMakeMipmapName(buffers.name, buffers.mask, 0, kCreateTexture);
-    Image* image = nullptr;
-    Raster* raster = CreateRasterForImage(buffers, kCreateTexture, &image);
-    if (raster == nullptr || FillSingleLevel(raster, image, true) == nullptr) {
-        return nullptr;
-    }
-    return WrapRaster(raster, name, mask);
+    Image* image = ReadLevelZeroImage(name, mask, kCreateTexture);
+    Raster* raster = image != nullptr ? TextureRasterFromImage(image, kCreateTexture) : nullptr;
+    return raster != nullptr ? WrapRaster(raster, name, mask) : nullptr;
+}
+
+Raster* TextureRasterFromImage(Image* image, std::int32_t creationFlags)
+{
+    Raster* raster = CreateRasterForImage(&image, creationFlags);
+    return raster != nullptr ? FillSingleLevel(raster, image, true) : nullptr;
 }
 
 Image* TextureReadImage(const char* name, const char* mask, std::int32_t creationFlags, std::int32_t* width,
                         std::int32_t* height, std::int32_t* depth, std::int32_t* rasterFlags)
 {
-    NameBuffers buffers;
-    FillBuffers(&buffers, name, mask);
-    AppendExtension(buffers.name);
-    if (buffers.mask[0] != '\0') {
-        AppendExtension(buffers.mask);
-    }
-    Image* image = ImageReadMasked(buffers.name, buffers.mask);
-    if (image == nullptr) {
-        return nullptr;
-    }
-    if ((*width == 0 || *height == 0) &&
-        ImageFindRasterFormat(image, creationFlags, width, height, depth, rasterFlags) == nullptr) {
-        ImageDestroy(image);
-        ErrorReport(kPluginIdCore, kErrorImageFormatNotSupported);
-        return nullptr;
-    }
-    if (image->width == *width && image->height == *height) {
-        return image;
-    }
-    return ResampleToDriverSize(image, *width, *height);
+    Image* image = ReadNamedImage(name, mask);
+    return image != nullptr ? ImageAtRasterSize(image, creationFlags, width, height, depth, rasterFlags) : nullptr;
 }
 
 Texture* TextureReadMipmapped(const char* name, const char* mask)
 {
     const std::int32_t creationFlags =
         kCreateMipmapped | (TextureModuleData()->autoMipmapping != 0 ? kCreateAutoMipmap : 0);
-    NameBuffers buffers;
-    FillBuffers(&buffers, name, mask);
-    TextureMakeMipmapName(buffers.name, buffers.mask, 0, creationFlags);
-    Image* image = nullptr;
-    Raster* raster = CreateRasterForImage(buffers, creationFlags, &image);
+    Image* image = ReadLevelZeroImage(name, mask, creationFlags);
+    Raster* raster = image != nullptr ? CreateRasterForImage(&image, creationFlags) : nullptr;
     if (raster == nullptr) {
         return nullptr;
     }

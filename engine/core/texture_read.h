@@ -22,6 +22,10 @@ Texture* TextureReadDefault(const char* name, const char* mask);
 Image* TextureReadImage(const char* name, const char* mask, std::int32_t creationFlags, std::int32_t* width,
                         std::int32_t* height, std::int32_t* depth, std::int32_t* rasterFlags);
 Texture* TextureReadMipmapped(const char* name, const char* mask);
+// A texture raster for the image, which it takes over: the raster the driver chooses for the
+// creation flags, the image resampled (and requantised) to its size, matched to its palette,
+// gamma-corrected and put into it. Null, the image destroyed, when any step fails.
+Raster* TextureRasterFromImage(Image* image, std::int32_t creationFlags);
 // Levels 1 to 15 append "m" and the level as one lower-case hexadecimal digit.
 int TextureMipmapNameDefault(char* name, char* mask, std::uint8_t level, std::int32_t creationFlags);
 Raster* TextureGenerateMipmapsDefault(Raster* raster, Image* image);

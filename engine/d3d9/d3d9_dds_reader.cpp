@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/error.h"
+#include "engine/core/file_function_table.h"
 #include "engine/core/image_formats.h"
 #include "engine/core/image_raster.h"
 #include "engine/core/image_resample.h"
@@ -18,7 +19,6 @@
 #include "engine/d3d9/d3d9_raster_create.h"
 #include "engine/d3d9/d3d9_raster_format_choice.h"
 #include "engine/d3d9/d3d9_raster_image.h"
-#include "engine/toolkits/file_functions.h"
 
 namespace ox {
 
@@ -271,7 +271,7 @@ void* KeepFirstExisting(char* fullName, void* context)
 {
     auto* candidate = static_cast<Candidate*>(context);
     std::strcat(fullName, kExtension);
-    if (FileSystemFExists(fullName) != 0) {
+    if (FileFunctionTableGet().exists(fullName) != 0) {
         candidate->file = fullName;
         return nullptr;
     }

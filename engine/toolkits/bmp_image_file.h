@@ -10,8 +10,13 @@ namespace ox {
 
 constexpr std::int32_t kPluginIdBMPImageFiles = 0x19d;
 
+// The longest side read, as the DDS reader's: run-length data may end the bitmap after a few bytes
+// and leave the rest blank, so the file's size does not bound the image.
+constexpr std::int32_t kBMPLargestSide = 16384;
+
 // A new image of depth 4 (1 and 4 bits a pixel), 8 (8 bits) or 32 (15, 16, 24 and 32 bits), or null
-// with the engine error set. Rows stored top row first (a negative height) are refused.
+// with the engine error set. Rows stored top row first (a negative height) are refused, and so is a
+// side longer than kBMPLargestSide.
 Image* ImageReadBMP(const char* path);
 
 // Writes a palettised image as 4 or 8 bits a pixel with its whole palette, any other as 24 bits,

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <limits>
 
 #include "engine/core/error.h"
@@ -111,6 +110,9 @@ bool CheckHeader(BMPHeader* header)
     if (header->height < 0) {
         return Refuse(kErrorImageFormatNotSupported);
     }
+    if (header->width > kBMPLargestSide || header->height > kBMPLargestSide) {
+        return Refuse(kErrorInvalidValue);
+    }
     const bool uncompressed = header->compression == kCompressionNone || header->bitsPerPixel >= 24;
     header->runLength = !uncompressed && header->compression == kCompressionRunLength8;
     if (header->compression == kCompressionRunLength4 || (!uncompressed && !header->runLength)) {
@@ -198,6 +200,18 @@ bool ReadRows(Stream* stream, Image* image, std::int32_t bitsPerPixel, std::uint
     return true;
 }
 
+// Rows the runs never reach read as a row of zero bytes does (opaque black, or index 0) rather than
+// show old memory; the row buffer is still all zeros.
+bool BlankRows(Image* image, std::int32_t bitsPerPixel, const std::uint8_t* zeros)
+{
+    for (std::int32_t y = 0; y < image->height; ++y) {
+        if (!BMPRowToImage(image, y, zeros, bitsPerPixel)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ReadPixels(Stream* stream, Image* image, const BMPHeader& header)
 {
     const std::uint64_t rowSize = BMPRowSize(image->width, header.bitsPerPixel);
@@ -210,10 +224,8 @@ bool ReadPixels(Stream* stream, Image* image, const BMPHeader& header)
     }
     bool read = false;
     if (header.runLength) {
-        // Rows the runs never reach are left blank rather than showing old memory.
-        std::memset(image->pixels, 0,
-                    static_cast<std::size_t>(image->stride) * static_cast<std::size_t>(image->height));
-        read = BMPReadRunLength(stream, image, header.bitsPerPixel, row, static_cast<std::uint32_t>(rowSize));
+        read = BlankRows(image, header.bitsPerPixel, row) &&
+               BMPReadRunLength(stream, image, header.bitsPerPixel, row, static_cast<std::uint32_t>(rowSize));
     } else {
         read = ReadRows(stream, image, header.bitsPerPixel, row, static_cast<std::uint32_t>(rowSize));
     }

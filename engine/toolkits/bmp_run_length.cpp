@@ -77,7 +77,8 @@ bool BMPReadRunLength(Stream* stream, Image* image, std::int32_t bitsPerPixel, s
         if (end == RowEnd::kFailed || !BMPRowToImage(image, y, row, bitsPerPixel)) {
             return false;
         }
-        // The unfinished row stays where it stands; the rows above keep what they hold.
+        // The unfinished row stays where its runs put it: its pixels are that row's, and taking it as
+        // the top row would draw a line of the picture out of place. The rows above keep what they hold.
         if (end == RowEnd::kEndOfBitmap) {
             return true;
         }

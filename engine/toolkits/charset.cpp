@@ -90,6 +90,7 @@ int CharsetDestroy(Charset* charset)
         ReportInvalidArgument();
         return 0;
     }
+    CharsetBufferDiscard(charset);
     RasterDestroy(charset);
     return 1;
 }

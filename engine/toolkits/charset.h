@@ -28,7 +28,8 @@ constexpr std::uint32_t kPluginIdCharset = 0x180;
 
 // Null colours: invalid-argument error and null; a raster or image that cannot be made: null.
 Charset* CharsetCreate(const ColorRGBA* foreground, const ColorRGBA* background);
-// 1; 0 with the invalid-argument error for a null charset.
+// 1; 0 with the invalid-argument error for a null charset. Characters of the charset waiting in the
+// batch are dropped.
 int CharsetDestroy(Charset* charset);
 // Draws the glyphs again in new colours; null (the raster unchanged) when the image cannot be made.
 Charset* CharsetSetColors(Charset* charset, const ColorRGBA* foreground, const ColorRGBA* background);
@@ -36,8 +37,9 @@ Charset* CharsetGetDesc(Charset* charset, CharsetDesc* desc);
 
 // Positions are in pixels of the current camera's frame buffer, the top-left corner of the first
 // glyph; printing happens between the camera's begin and end update.
-// One draw for the text, blanks drawn as background cells. An empty text answers the charset; null
-// when no character was visible or memory ran out.
+// One draw for every 16,384 characters of the text (as far as the draw's 16-bit indices reach),
+// blanks drawn as background cells. An empty text answers the charset; null when no character was
+// visible or memory ran out.
 Charset* CharsetPrint(Charset* charset, const char* text, std::int32_t x, std::int32_t y);
 // Adds the text to the batch, flushing it first when it holds another charset's characters and
 // whenever it fills. Blanks are skipped when skipBlanks is set, else drawn as background cells.
@@ -46,6 +48,9 @@ Charset* CharsetPrintBuffered(Charset* charset, const char* text, std::int32_t x
                               std::int32_t skipBlanks);
 // Draws the batched characters in one draw and empties the batch; 1.
 int CharsetBufferFlush();
+// Empties the batch when it holds the charset's characters, which must never be drawn with a
+// destroyed raster; CharsetDestroy calls it.
+void CharsetBufferDiscard(const Charset* charset);
 // At engine start: 1 when both batch arrays were allocated.
 int CharsetBufferOpen();
 void CharsetBufferClose();

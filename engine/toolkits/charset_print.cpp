@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/error.h"
@@ -12,6 +13,8 @@ namespace ox {
 namespace {
 
 constexpr std::int32_t kBatchCharacters = 1024;
+// The 16-bit indices of one draw reach 65,536 vertices: four for each of this many characters.
+constexpr std::int32_t kLongestRun = 16384;
 constexpr MemoryHint kBatchHint = kMemoryHintEngine | kPluginIdCharset;
 constexpr MemoryHint kPrintHint = kMemoryHintTemporary | kPluginIdCharset;
 
@@ -54,23 +57,30 @@ Charset* CharsetPrint(Charset* charset, const char* text, std::int32_t x, std::i
     if (length == 0) {
         return charset;
     }
+    const auto runLength = static_cast<std::size_t>(std::min(length, kLongestRun));
     auto* vertices = static_cast<Immediate2DVertex*>(
-        MemoryAlloc(sizeof(Immediate2DVertex) * kCharsetQuadVertices * static_cast<std::size_t>(length), kPrintHint));
-    auto* indices = static_cast<std::uint16_t*>(
-        MemoryAlloc(sizeof(std::uint16_t) * kCharsetQuadIndices * static_cast<std::size_t>(length), kPrintHint));
+        MemoryAlloc(sizeof(Immediate2DVertex) * kCharsetQuadVertices * runLength, kPrintHint));
+    auto* indices =
+        static_cast<std::uint16_t*>(MemoryAlloc(sizeof(std::uint16_t) * kCharsetQuadIndices * runLength, kPrintHint));
     if (vertices == nullptr || indices == nullptr) {
         FreeBlock(vertices);
         FreeBlock(indices);
         ErrorReport(kPluginIdCharset, kErrorOutOfMemory);
         return nullptr;
     }
-    const std::int32_t quads = CharsetEmitQuads(text, length, charset, x, y, vertices, indices, 0, 0);
-    if (quads > 0) {
-        CharsetDrawQuads(charset, vertices, indices, quads);
+    std::int32_t drawn = 0;
+    for (std::int32_t start = 0; start < length; start += kLongestRun) {
+        const std::int32_t count = std::min(kLongestRun, length - start);
+        const std::int32_t quads = CharsetEmitQuads(text + start, count, charset, x, y, vertices, indices, 0, 0);
+        if (quads > 0) {
+            CharsetDrawQuads(charset, vertices, indices, quads);
+        }
+        drawn += quads;
+        x += kCharsetGlyphWidth * count;
     }
     MemoryFree(vertices);
     MemoryFree(indices);
-    return quads > 0 ? charset : nullptr;
+    return drawn > 0 ? charset : nullptr;
 }
 
 Charset* CharsetPrintBuffered(Charset* charset, const char* text, std::int32_t x, std::int32_t y,
@@ -102,6 +112,14 @@ Charset* CharsetPrintBuffered(Charset* charset, const char* text, std::int32_t x
         batch.charset = nullptr;
     }
     return charset;
+}
+
+void CharsetBufferDiscard(const Charset* charset)
+{
+    if (batch.charset == charset) {
+        batch.held = 0;
+        batch.charset = nullptr;
+    }
 }
 
 int CharsetBufferFlush()

@@ -137,4 +137,12 @@ int FileSystemFRelease(FileSystemFile* file)
     return file ? file->owner->fileOperations.release(file) : 0;
 }
 
+const FileFunctionTable& FileSystemFileFunctionTable()
+{
+    static constexpr FileFunctionTable kTable{&FileSystemFOpen,  &FileSystemFClose, &FileSystemFRead,
+                                              &FileSystemFWrite, &FileSystemFSeek,  &FileSystemFTell,
+                                              &FileSystemFEof,   &FileSystemFExists};
+    return kTable;
+}
+
 }  // namespace ox

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/file_function_table.h"
 #include "engine/toolkits/file_system.h"
 
 #include <cstddef>
@@ -7,8 +8,12 @@
 
 // The engine's file functions, named after the C library's. Every file the engine opens by name goes
 // through them: the path picks its file system (FileSystemManagerFindByPath), which opens the file in
-// one of its slots.
+// one of its slots. The engine core reaches them through its file-function table, which the
+// file-system manager installs while it is open.
 namespace ox {
+
+// The core's table filled with these functions.
+const FileFunctionTable& FileSystemFileFunctionTable();
 
 // The open flags of a C library mode text; "r", "w", "a", "+" and "b" count.
 std::uint32_t FileSystemModeFlags(const char* mode);

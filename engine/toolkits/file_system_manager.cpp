@@ -1,5 +1,8 @@
 #include "engine/toolkits/file_system_manager.h"
 
+#include "engine/core/file_function_table.h"
+#include "engine/toolkits/file_functions.h"
+
 #include "platform/win32/posix_path.h"
 
 #include <cstring>
@@ -60,6 +63,7 @@ int FileSystemManagerOpen(std::int32_t maximum)
     g_manager.notify = nullptr;
     g_manager.defaultFileSystem = nullptr;
     g_manager.open = 1;
+    FileFunctionTableInstall(&FileSystemFileFunctionTable());
     return 1;
 }
 
@@ -76,6 +80,7 @@ void FileSystemManagerClose()
     g_manager.defaultFileSystem = nullptr;
     g_manager.count = 0;
     g_manager.open = 0;
+    FileFunctionTableInstall(nullptr);
 }
 
 int FileSystemManagerSetCallback(int kind, FileSystemNotifyFunction function)

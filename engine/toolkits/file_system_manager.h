@@ -34,11 +34,12 @@ struct FileSystemManager {
     std::mutex lock;  // guards taking and freeing file slots, so files may be opened from any thread
 };
 
-// Starts the manager with the given maximum number of file systems (the game passes -1); returns 1.
+// Starts the manager with the given maximum number of file systems (the game passes -1) and installs
+// the file functions as the engine core's file-function table; returns 1.
 int FileSystemManagerOpen(std::int32_t maximum);
 
 // Closes every registered file system, with the files still open on them, and frees them; the
-// default becomes none.
+// default becomes none and the core's file-function table is removed.
 void FileSystemManagerClose();
 
 // Kind 1 installs the notification function and returns 1; other kinds return 0.

@@ -72,11 +72,12 @@ void AppendFloat(std::vector<std::uint8_t>& bytes, float value)
 }
 
 // A camera chunk with the given struct size (extra bytes are zeros, missing ones cut off), the
-// projection, and an empty extension chunk unless it is left out.
-std::vector<std::uint8_t> Chunk(std::uint32_t structSize, std::int32_t projection, bool extension = true)
+// projection, and an empty extension chunk unless it is left out; near 0.5 and far 200 unless given.
+std::vector<std::uint8_t> Chunk(std::uint32_t structSize, std::int32_t projection, bool extension = true,
+                                float nearPlane = 0.5f, float farPlane = 200.0f)
 {
     std::vector<std::uint8_t> fields;
-    for (float value : {2.0f, 1.5f, 0.25f, -0.5f, 0.5f, 200.0f, 100.0f}) {
+    for (float value : {2.0f, 1.5f, 0.25f, -0.5f, nearPlane, farPlane, 100.0f}) {
         AppendFloat(fields, value);
     }
     AppendWord(fields, static_cast<std::uint32_t>(projection));
@@ -184,6 +185,10 @@ TEST_F(CameraStreamTest, BrokenChunksAreRefusedWithoutLeavingACamera)
         {"version outside the accepted range", WithOldVersion(), kErrorBadChunkVersion},
         {"unknown projection", Chunk(32, 3), kErrorInvalidValue},
         {"extension chunk missing", Chunk(32, kCameraPerspective, false), 0},
+        {"near plane at the eye", Chunk(32, kCameraPerspective, true, 0.0f, 200.0f), kErrorInvalidValue},
+        {"near plane behind the eye", Chunk(32, kCameraParallel, true, -1.0f, 200.0f), kErrorInvalidValue},
+        {"near plane at the far plane", Chunk(32, kCameraPerspective, true, 200.0f, 200.0f), kErrorInvalidValue},
+        {"near plane beyond the far plane", Chunk(32, kCameraParallel, true, 300.0f, 200.0f), kErrorInvalidValue},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

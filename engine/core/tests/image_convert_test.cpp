@@ -50,15 +50,24 @@ TEST_F(ImageConvertTest, PalettisedPixelsConvertTo32BitThroughThePalette)
     ImageDestroy(destination);
 }
 
-TEST_F(ImageConvertTest, FourBitToEightBitCopiesIndicesAndLeavesThePalette)
+TEST_F(ImageConvertTest, FourBitToEightBitCopiesIndicesAndPalette)
 {
     Image* source = MakeIndexed(4, 1, 4);
     Image* destination = ImageCreate(4, 1, 8);
     ImageAllocatePixels(destination);
-    destination->palette[1] = ColorRGBA{7, 7, 7, 7};
+    for (std::int32_t i = 0; i < 256; ++i) {
+        destination->palette[i] = ColorRGBA{7, 7, 7, 7};
+    }
+    // A stray high nibble means what it means in the 4-bit image: its low four bits.
+    ImageRow(source, 0)[2] = 0xF2;
     ASSERT_EQ(ImageCopy(destination, source), destination);
     EXPECT_EQ(ImageRow(destination, 0)[3], 3);
-    EXPECT_TRUE(destination->palette[1] == (ColorRGBA{7, 7, 7, 7}));
+    EXPECT_EQ(ImageRow(destination, 0)[2], 2);
+    EXPECT_TRUE(destination->palette[1] == source->palette[1]);
+    EXPECT_TRUE(destination->palette[15] == source->palette[15]);
+    // Nothing of the destination's old palette is left behind the 16 entries.
+    EXPECT_TRUE(destination->palette[16] == (ColorRGBA{0, 0, 0, 0}));
+    EXPECT_TRUE(destination->palette[255] == (ColorRGBA{0, 0, 0, 0}));
     EXPECT_EQ(destination->flags & kImageGammaCorrected, 0U);
     ImageDestroy(source);
     ImageDestroy(destination);

@@ -1,7 +1,5 @@
 #include "image_files_fixture.h"
 
-#include "engine/toolkits/tests/served_temp_folder.h"
-
 namespace ox::test {
 
 void ImageFilesTest::SetUp()
@@ -9,24 +7,24 @@ void ImageFilesTest::SetUp()
     RasterDriverTest::SetUp();
     Reads().clear();
     Writes().clear();
-    ASSERT_TRUE(Served().Open("images", "img", 4));
+    ASSERT_TRUE(Folder().Open("images"));
 }
 
 void ImageFilesTest::TearDown()
 {
-    Served().Close();
+    Folder().Close();
     RasterDriverTest::TearDown();
 }
 
 void ImageFilesTest::WriteFile(const std::string& relative, const std::string& content) const
 {
-    Served().Write(relative, content);
+    Folder().Write(relative, content);
 }
 
 Image* ImageFilesTest::Read(const char* fileName)
 {
     Reads().emplace_back(fileName);
-    const std::vector<std::uint8_t> content = Served().Read(fileName);
+    const std::vector<std::uint8_t> content = Folder().Read(fileName);
     if (content.size() < 2 || content[0] != 'o' || content[1] != 'k') {
         return nullptr;
     }
@@ -55,9 +53,9 @@ std::vector<std::string>& ImageFilesTest::Writes()
     return names;
 }
 
-testing::ServedTempFolder& ImageFilesTest::Served()
+TempFolderFiles& ImageFilesTest::Folder()
 {
-    static testing::ServedTempFolder folder;
+    static TempFolderFiles folder;
     return folder;
 }
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/toolkits/tests/served_temp_folder.h"
 #include "raster_driver_fixture.h"
+#include "temp_folder_files.h"
 
 namespace ox::test {
 
-// A temp folder served as the default file system, and a test image format whose reader turns a
+// A temp folder that the core's files come from, and a test image format whose reader turns a
 // file that starts with "ok" into a 32-bit image one pixel high, one pixel per byte of the file with
 // the byte as red (green and blue 0, alpha 255); other files do not decode.
 class ImageFilesTest : public RasterDriverTest {
@@ -26,7 +26,7 @@ protected:
     static std::vector<std::string>& Writes();
 
     // The temp folder, kept where the reader, a plain function, finds it.
-    static testing::ServedTempFolder& Served();
+    static TempFolderFiles& Folder();
 };
 
 }  // namespace ox::test

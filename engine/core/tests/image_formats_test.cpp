@@ -51,6 +51,16 @@ TEST_F(ImageFormatsTest, ReadSearchesThePathInOrderAndGoesOnPastFilesThatDoNotDe
     EXPECT_EQ(TakeError().code, kErrorNone);
 }
 
+TEST_F(ImageFormatsTest, WithoutFileFunctionsNoFileIsFound)
+{
+    ImageRegisterFileFormat("tst", &Read, nullptr);
+    WriteFile("pic.tst", "ok");
+    Folder().Close();
+    EXPECT_EQ(ImageRead("pic.tst"), nullptr);
+    EXPECT_EQ(ImageFindFileExtension("pic"), nullptr);
+    EXPECT_TRUE(Reads().empty());
+}
+
 TEST_F(ImageFormatsTest, NamesWithoutAMatchingExtensionReadNothing)
 {
     ImageRegisterFileFormat("tst", &Read, nullptr);

@@ -124,6 +124,52 @@ TEST_F(ImageStreamTest, StructsThatDescribeNoWholeImageAreRefusedBeforeAnythingI
     ImageDestroy(keeper);
 }
 
+TEST_F(ImageStreamTest, AStructLongerThanItsFourFieldsIsSkippedToThePixels)
+{
+    std::vector<std::uint8_t> bytes;
+    AppendHeader(bytes, kChunkStruct, 24);
+    for (std::uint32_t field : {2U, 1U, 8U, 4U, 0xAAAAAAAAU, 0xBBBBBBBBU}) {
+        AppendWord(bytes, field);
+    }
+    for (std::uint32_t i = 0; i < 4 + 1024; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(i + 1));
+    }
+    Image* image = ReadBody(bytes);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(ImageRow(image, 0)[0], 1);
+    EXPECT_EQ(ImageRow(image, 0)[1], 2);
+    EXPECT_EQ(image->palette[0].red, 5);
+    ImageDestroy(image);
+}
+
+// The pixel block grows with the data that arrives, so a struct that claims a large image in a
+// short chunk never makes the reader allocate what the chunk cannot hold.
+TEST_F(ImageStreamTest, PixelsAreAllocatedAsTheyArriveNotAsTheStructClaims)
+{
+    std::vector<std::uint8_t> claim = Body(0x4000, 0x6000, 32, 0x10000, 64);
+    Memory().allocSizes.clear();
+    EXPECT_EQ(ReadBody(claim), nullptr);
+    EXPECT_EQ(TakeError().code, kErrorEndOfStream);
+    for (std::size_t size : Memory().allocSizes) {
+        EXPECT_LE(size, 1U << 20);
+    }
+
+    // A large image that is all there reads whole, whichever way its rows are stored.
+    for (std::int32_t storedStride : {1200, 1204}) {
+        std::vector<std::uint8_t> whole =
+            Body(300, 300, 32, storedStride, static_cast<std::size_t>(storedStride) * 300);
+        Image* image = ReadBody(whole);
+        ASSERT_NE(image, nullptr) << storedStride;
+        EXPECT_EQ(image->stride, 1200);
+        for (std::int32_t y : {0, 150, 299}) {
+            const std::size_t at = static_cast<std::size_t>(y) * storedStride;
+            EXPECT_EQ(ImageRow(image, y)[0], static_cast<std::uint8_t>(at)) << y;
+            EXPECT_EQ(ImageRow(image, y)[1199], static_cast<std::uint8_t>(at + 1199)) << y;
+        }
+        ImageDestroy(image);
+    }
+}
+
 TEST_F(ImageStreamTest, TruncatedChunksAreRefusedAndLoseNothing)
 {
     // Cut in the struct header, the fields, the rows and the palette.

@@ -11,6 +11,14 @@ namespace {
 
 using ImageTest = RasterDriverTest;
 
+// Before the engine opens, the module has no free list to take the record from.
+TEST_F(EngineTest, ImageCreateIsRefusedWhileTheModuleIsClosed)
+{
+    EXPECT_EQ(ImageCreate(4, 4, 32), nullptr);
+    BringUpTo(kEngineStateInitialised);
+    EXPECT_EQ(ImageCreate(4, 4, 32), nullptr);
+}
+
 TEST_F(ImageTest, AllocationRoundsTheStrideAndPutsThePaletteAfterTheRows)
 {
     Image* palettised = ImageCreate(10, 3, 8);
@@ -38,6 +46,25 @@ TEST_F(ImageTest, AllocationRoundsTheStrideAndPutsThePaletteAfterTheRows)
     ImageDestroy(palettised);
     ImageDestroy(trueColor);
     ImageDestroy(fourBit);
+}
+
+TEST_F(ImageTest, AllocatingAgainFreesTheBlockTheImageOwned)
+{
+    Image* image = ImageCreate(4, 4, 8);
+    ASSERT_EQ(ImageAllocatePixels(image), image);
+    const std::int64_t live = Memory().live;
+    ASSERT_EQ(ImageAllocatePixels(image), image);
+    EXPECT_EQ(Memory().live, live);
+
+    // A refused allocation leaves the image its block.
+    std::uint8_t* pixels = image->pixels;
+    Memory().failAlloc = true;
+    EXPECT_EQ(ImageAllocatePixels(image), nullptr);
+    Memory().failAlloc = false;
+    TakeError();
+    EXPECT_EQ(image->pixels, pixels);
+    EXPECT_EQ(Memory().live, live);
+    ImageDestroy(image);
 }
 
 TEST_F(ImageTest, SizesAndDepthsThatDescribeNoImageAreRefusedBeforeAllocating)

@@ -11,6 +11,14 @@ namespace {
 
 using RasterTest = RasterDriverTest;
 
+// Before the engine opens, the module has no free list to take the record from.
+TEST_F(EngineTest, RasterCreateIsRefusedWhileTheModuleIsClosed)
+{
+    EXPECT_EQ(RasterCreate(4, 4, 0, kRasterTypeTexture), nullptr);
+    BringUpTo(kEngineStateInitialised);
+    EXPECT_EQ(RasterCreate(4, 4, 0, kRasterTypeTexture), nullptr);
+}
+
 constexpr std::int32_t kTexture8888 = kRasterTypeTexture | 0x0500;
 constexpr std::int32_t kMipmapped = kRasterTypeTexture | 0x8500;
 constexpr std::int32_t kDescription = kRasterTypeNormal | kRasterFlagDontAllocate;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core_modules_fixture.h"
+#include "engine/core/file_function_table.h"
 #include "engine/core/memory.h"
 #include "engine/core/stream.h"
 #include "engine/core/stream_typed.h"
-#include "engine/toolkits/file_functions.h"
-#include "engine/toolkits/tests/served_temp_folder.h"
+#include "temp_folder_files.h"
 
 namespace ox::test {
 
@@ -184,24 +184,26 @@ TEST_F(StreamTest, RealsAreWrittenInPiecesOf256AndStopAtTheFirstFailure)
     EXPECT_TRUE(log.closed);
 }
 
-// Streams over files of a temp folder served by the file-system manager.
+// Streams over files of a temp folder reached through an installed file-function table.
 class FileStreamTest : public CoreModulesTest {
 protected:
     void SetUp() override
     {
         CoreModulesTest::SetUp();
-        ASSERT_TRUE(m_served.Open("stream", "unc", 8));
+        ASSERT_TRUE(m_folder.Open("stream"));
     }
 
     void TearDown() override
     {
-        m_served.Close();
+        m_folder.Close();
         CoreModulesTest::TearDown();
     }
 
-    void WriteFile(const char* name, const std::string& content) const { m_served.Write(name, content); }
+    void WriteFile(const char* name, const std::string& content) const { m_folder.Write(name, content); }
 
-    testing::ServedTempFolder m_served;
+    static const FileFunctionTable& Files() { return FileFunctionTableGet(); }
+
+    TempFolderFiles m_folder;
 };
 
 TEST_F(FileStreamTest, NamedFileRoundTrip)
@@ -240,8 +242,36 @@ TEST_F(FileStreamTest, SkipPastTheEndOfAFileFailsAndLeavesTheStreamAtTheEnd)
     EXPECT_EQ(StreamSkip(stream, 8), stream);
     EXPECT_EQ(StreamSkip(stream, 1), nullptr);
     EXPECT_EQ(TakeError().code, kErrorEndOfStream);
-    EXPECT_EQ(FileSystemFTell(stream->file), 8);
+    EXPECT_EQ(Files().tell(stream->file), 8);
     StreamClose(stream, nullptr);
+}
+
+TEST_F(FileStreamTest, NamedFilesOpenWithTheModeOfTheirAccess)
+{
+    WriteFile("modes.bin", "1234");
+    for (StreamAccess access : {kStreamAccessRead, kStreamAccessWrite, kStreamAccessAppend}) {
+        Stream* stream = StreamOpen(kStreamTypeFileName, access, "modes.bin");
+        ASSERT_NE(stream, nullptr);
+        StreamClose(stream, nullptr);
+    }
+    std::vector<std::string> modes;
+    for (const TempFolderFiles::OpenRequest& open : TempFolderFiles::Opens()) {
+        EXPECT_EQ(open.path, "modes.bin");
+        modes.push_back(open.mode);
+    }
+    EXPECT_EQ(modes, (std::vector<std::string>{"rb", "wb", "ab"}));
+}
+
+TEST_F(StreamTest, WithoutFileFunctionsFileStreamsAreRefusedCleanly)
+{
+    FileFunctionTableInstall(nullptr);
+    EXPECT_EQ(StreamOpen(kStreamTypeFileName, kStreamAccessRead, "any.bin"), nullptr);
+    EXPECT_EQ(TakeError().code, kErrorFileNotOpened);
+    EXPECT_EQ(StreamOpen(kStreamTypeFileName, kStreamAccessWrite, "any.bin"), nullptr);
+    EXPECT_EQ(TakeError().code, kErrorFileNotOpened);
+    // A handle the missing functions cannot tell a position of is not taken.
+    int notAFile = 0;
+    EXPECT_EQ(StreamOpen(kStreamTypeFileHandle, kStreamAccessRead, &notAFile), nullptr);
 }
 
 TEST_F(FileStreamTest, MissingFileIsNotOpened)
@@ -253,7 +283,7 @@ TEST_F(FileStreamTest, MissingFileIsNotOpened)
 TEST_F(FileStreamTest, CallersHandleIsUsedAndKept)
 {
     WriteFile("handle.bin", "wxyz");
-    FileSystemFile* file = FileSystemFOpen("handle.bin", "rb");
+    FileSystemFile* file = Files().open("handle.bin", "rb");
     ASSERT_NE(file, nullptr);
     Stream* stream = StreamOpen(kStreamTypeFileHandle, kStreamAccessRead, file);
     ASSERT_NE(stream, nullptr);
@@ -261,8 +291,8 @@ TEST_F(FileStreamTest, CallersHandleIsUsedAndKept)
     EXPECT_EQ(StreamRead(stream, text, 4), 4u);
     EXPECT_EQ(std::memcmp(text, "wxyz", 4), 0);
     EXPECT_EQ(StreamClose(stream, nullptr), 1);
-    EXPECT_EQ(FileSystemFTell(file), 4);
-    FileSystemFClose(file);
+    EXPECT_EQ(Files().tell(file), 4);
+    Files().close(file);
 }
 
 }  // namespace

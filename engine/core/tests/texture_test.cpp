@@ -4,6 +4,7 @@
 
 #include "engine/core/error.h"
 #include "engine/core/image_formats.h"
+#include "engine/core/image_gamma.h"
 #include "engine/core/raster.h"
 #include "engine/core/standard_functions.h"
 #include "engine/core/texture.h"
@@ -56,6 +57,29 @@ std::vector<std::int32_t> WriteLockedLevels()
 }
 
 }  // namespace
+
+TEST_F(TextureTest, ARasterFromAnImageTakesTheDriversSizeAndIsGammaCorrected)
+{
+    ImageSetGamma(2.2f);
+    RasterDriver().preferredWidth = 2;
+    RasterDriver().preferredHeight = 1;
+    Raster* raster = TextureRasterFromImage(MakeImage(4, 2, ColorRGBA{128, 128, 128, 77}), kRasterTypeTexture);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->width, 2);
+    EXPECT_EQ(raster->height, 1);
+    EXPECT_EQ(raster->type, kRasterTypeTexture);
+    // Gamma 2.2 takes 128 to 186; alpha stays.
+    const std::uint32_t* words = reinterpret_cast<const std::uint32_t*>(SurfaceOf(raster)->levels[0].data());
+    EXPECT_EQ(words[0], ToWord(ColorRGBA{186, 186, 186, 77}));
+    EXPECT_EQ(words[1], ToWord(ColorRGBA{186, 186, 186, 77}));
+    EXPECT_EQ(raster->privateFlags, kRasterPrivateGammaCorrected);
+    RasterDestroy(raster);
+
+    // A raster the driver cannot fill is destroyed with the image.
+    RasterDriver().refused = {kStandardRasterFromImage};
+    EXPECT_EQ(TextureRasterFromImage(MakeImage(2, 1), kRasterTypeTexture), nullptr);
+    EXPECT_EQ(RasterDriver().Slots().back(), kStandardRasterDestroy);
+}
 
 TEST_F(TextureTest, OpenMakesCurrentDefaultDictionaryLogoAndDefaults)
 {

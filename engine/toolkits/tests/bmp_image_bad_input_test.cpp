@@ -65,6 +65,8 @@ TEST_F(BMPBadInputTest, LyingHeadersAndDataAreRefusedWithTheirError)
         {"width 0", [](BMPFile& f) { f.width = 0; }, kErrorInvalidValue},
         {"negative width", [](BMPFile& f) { f.width = -2; }, kErrorInvalidValue},
         {"height 0", [](BMPFile& f) { f.height = 0; }, kErrorInvalidValue},
+        {"width past the largest side", [](BMPFile& f) { f.width = kBMPLargestSide + 1; }, kErrorInvalidValue},
+        {"height past the largest side", [](BMPFile& f) { f.height = kBMPLargestSide + 1; }, kErrorInvalidValue},
         {"rows stored top row first", [](BMPFile& f) { f.height = -2; }, kErrorImageFormatNotSupported},
         {"pixel block past 2 GB",
          [](BMPFile& f) {
@@ -124,6 +126,25 @@ TEST_F(BMPBadInputTest, BrokenRunLengthDataIsRefused)
         EXPECT_EQ(ImageReadBMP("bad.bmp"), nullptr);
         EXPECT_EQ(TakeError().code, c.code);
     }
+}
+
+// Run-length data that ends the bitmap early leaves the rest blank, so a few bytes could otherwise
+// claim an image of any size and cost its whole allocation and conversion.
+TEST_F(BMPBadInputTest, RunLengthFileClaimingMillionsOfRowsIsRefusedAtTheHeader)
+{
+    BMPFile file = RunLength();
+    file.height = 0xFAD0FE;
+    WriteFile("tall.bmp", BuildBMP(file));
+    EXPECT_EQ(ImageReadBMP("tall.bmp"), nullptr);
+    EXPECT_EQ(TakeError().code, kErrorInvalidValue);
+
+    // The largest side itself is read.
+    file.height = kBMPLargestSide;
+    WriteFile("tallest.bmp", BuildBMP(file));
+    Image* image = ImageReadBMP("tallest.bmp");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->height, kBMPLargestSide);
+    ImageDestroy(image);
 }
 
 TEST_F(BMPBadInputTest, WrongSignatureIsRefused)

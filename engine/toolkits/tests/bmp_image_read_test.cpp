@@ -219,6 +219,27 @@ TEST_F(BMPReadTest, RunLengthEndOfBitmapEarlyLeavesTheRowsAboveBlank)
     ImageDestroy(image);
 }
 
+// Rows the runs never reach read as rows of zero bytes would: opaque black in a true-colour image,
+// as every pixel a BMP gives is opaque.
+TEST_F(BMPReadTest, RunLengthRowsNeverReachedAreOpaqueBlackInATrueColourImage)
+{
+    BMPFile file;
+    file.width = 2;
+    file.height = 3;
+    file.bits = 16;
+    file.compression = 1;
+    // Bottom row white; the middle row ends the bitmap before any run, keeping the bottom row's bytes.
+    file.pixels = {4, 0xFF, 0, 0, 0, 1};
+    Image* image = Read(file);
+    ASSERT_NE(image, nullptr);
+    for (std::int32_t x = 0; x < 2; ++x) {
+        EXPECT_EQ(ChannelsOf(PixelAt(image, x, 2)), (Channels{0xF8, 0xFC, 0xF8, 255}));
+        EXPECT_EQ(ChannelsOf(PixelAt(image, x, 1)), (Channels{0xF8, 0xFC, 0xF8, 255}));
+        EXPECT_EQ(ChannelsOf(PixelAt(image, x, 0)), (Channels{0, 0, 0, 255}));
+    }
+    ImageDestroy(image);
+}
+
 TEST_F(BMPReadTest, RunLengthOnFourBitPixelsRunsWholeBytes)
 {
     BMPFile file;

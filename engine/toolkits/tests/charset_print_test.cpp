@@ -222,6 +222,44 @@ TEST_F(CharsetPrintTest, ChangingCharsetsFlushesTheBatch)
     CharsetDestroy(other);
 }
 
+// Quads beyond 16,384 would need vertex numbers past the 16-bit indices' reach.
+TEST_F(CharsetPrintTest, ALongTextIsDrawnInRunsThatItsIndicesCanReach)
+{
+    m_camera->frameBuffer->width = 8 * 40000;
+    const std::string text(16384 + 16384 + 5, 'M');
+    ASSERT_EQ(CharsetPrint(m_charset, text.c_str(), 0, 0), m_charset);
+    ASSERT_EQ(Draws().size(), 3u);
+    const std::size_t quads[] = {16384, 16384, 5};
+    for (std::size_t run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        const RecordedDraw& draw = Draws()[run];
+        ASSERT_EQ(draw.vertices.size(), 4 * quads[run]);
+        ASSERT_EQ(draw.indices.size(), 6 * quads[run]);
+        EXPECT_EQ(draw.indices[draw.indices.size() - 2], 4 * quads[run] - 2);
+        EXPECT_EQ(draw.indices.back(), 4 * quads[run] - 1);
+        EXPECT_EQ(draw.vertices.front().x, 8.0f * 16384 * static_cast<float>(run));
+    }
+}
+
+TEST_F(CharsetPrintTest, DestroyingTheBatchedCharsetDropsItsCharacters)
+{
+    Charset* doomed = MakeCharset();
+    ASSERT_NE(doomed, nullptr);
+    ASSERT_EQ(CharsetPrintBuffered(doomed, "gone", 0, 0, 0), doomed);
+    ASSERT_EQ(CharsetDestroy(doomed), 1);
+    ASSERT_EQ(CharsetBufferFlush(), 1);
+    EXPECT_TRUE(Draws().empty());
+
+    // Another charset's destruction leaves the batch alone.
+    Charset* other = MakeCharset();
+    ASSERT_EQ(CharsetPrintBuffered(m_charset, "kept", 0, 0, 0), m_charset);
+    ASSERT_EQ(CharsetDestroy(other), 1);
+    ASSERT_EQ(CharsetBufferFlush(), 1);
+    ASSERT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(Draws()[0].raster, reinterpret_cast<std::uintptr_t>(m_charset));
+    EXPECT_EQ(Draws()[0].vertices.size(), 4u * 4);
+}
+
 TEST_F(CharsetPrintTest, BufferedPrintNeedsTextAndAnOpenBatch)
 {
     EXPECT_EQ(CharsetPrintBuffered(m_charset, "", 0, 0, 0), nullptr);

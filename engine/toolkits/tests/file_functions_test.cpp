@@ -1,3 +1,4 @@
+#include "engine/core/file_function_table.h"
 #include "engine/toolkits/file_functions.h"
 #include "engine/toolkits/file_system_manager.h"
 #include "engine/toolkits/posix_file_system.h"
@@ -320,6 +321,26 @@ TEST_F(FileFunctionsTest, EmptyRootTakesAbsolutePathsAsTheyStand)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->owner, dropped);
     FileSystemFClose(file);
+}
+
+// The engine core opens its files through its file-function table: these functions while the
+// manager is open, none once it is closed.
+TEST_F(FileFunctionsTest, TheOpenManagerServesTheEngineCoresFiles)
+{
+    WriteFile("core.txt", "core");
+    const FileFunctionTable& files = FileFunctionTableGet();
+    EXPECT_EQ(files.exists("core.txt"), 1);
+    FileSystemFile* file = files.open("core.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    char text[4] = {};
+    EXPECT_EQ(files.read(text, 1, sizeof text, file), sizeof text);
+    EXPECT_EQ(std::string(text, sizeof text), "core");
+    EXPECT_NE(files.atEnd(file), 0);
+    EXPECT_EQ(files.close(file), 0);
+
+    FileSystemManagerClose();
+    EXPECT_EQ(FileFunctionTableGet().exists("core.txt"), 0);
+    EXPECT_EQ(FileFunctionTableGet().open("core.txt", "rb"), nullptr);
 }
 
 }  // namespace
