@@ -1,7 +1,6 @@
-#include "platform/win32/scan_codes.h"
+#include "platform/win32/tests/desktop_events.h"
 #include "skel/shell_key_codes.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,17 +28,20 @@ TEST(ShellKeyCodes, KeyIndexGivesTheShellCode)
 
 TEST(ShellKeyCodes, KeysFromTheKeyboardLayerReachTheirCodes)
 {
+    using win32::testing::DesktopKey;
     const struct {
-        SDL_Scancode key;
+        DesktopKey key;
         int code;
     } cases[] = {
-        {SDL_SCANCODE_W, 'w'},         {SDL_SCANCODE_UP, 147},     {SDL_SCANCODE_KP_8, 157},
-        {SDL_SCANCODE_KP_ENTER, 166},  {SDL_SCANCODE_RETURN, 171}, {SDL_SCANCODE_RCTRL, 175},
-        {SDL_SCANCODE_RALT, 177},      {SDL_SCANCODE_PAUSE, 161},  {SDL_SCANCODE_NUMLOCKCLEAR, 161},
-        {SDL_SCANCODE_KP_DIVIDE, 162}, {SDL_SCANCODE_ESCAPE, 128},
+        {DesktopKey::kW, 'w'},        {DesktopKey::kUp, 147},
+        {DesktopKey::kKeypad8, 157},  {DesktopKey::kKeypadEnter, 166},
+        {DesktopKey::kReturn, 171},   {DesktopKey::kRightControl, 175},
+        {DesktopKey::kRightAlt, 177}, {DesktopKey::kPause, 161},
+        {DesktopKey::kNumLock, 161},  {DesktopKey::kKeypadDivide, 162},
+        {DesktopKey::kEscape, 128},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ShellKeyCodeFromIndex(win32::KeyIndexFromSdlScancode(c.key)), c.code) << SDL_GetScancodeName(c.key);
+        EXPECT_EQ(ShellKeyCodeFromIndex(win32::testing::KeyIndexOf(c.key)), c.code) << win32::testing::NameOf(c.key);
     }
 }
 

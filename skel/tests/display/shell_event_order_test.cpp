@@ -1,14 +1,13 @@
 #include "platform/win32/command_line.h"
 #include "platform/win32/message_queue.h"
-#include "platform/win32/sdl_window.h"
 #include "platform/win32/termination_signals.h"
+#include "platform/win32/tests/desktop_events.h"
 #include "platform/win32/window.h"
 #include "skel/shell_dispatch.h"
 #include "skel/shell_input_handlers.h"
 #include "skel/shell_main.h"
 #include "skel/shell_state.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -100,8 +99,6 @@ protected:
 
     int Run() { return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT); }
 
-    static void PushToWindow(SDL_Event event) { SDL_PushEvent(&event); }
-
     // The run ends by itself, before the frame limit, with the shut-down events and exit code 0.
     void ExpectRunEndsInOrderWithZero()
     {
@@ -112,7 +109,7 @@ protected:
         EXPECT_EQ(Events(events.end() - 2, events.end()), (Events{kEventStop, kEventTerminate}));
     }
 
-    static Uint32 SdlWindowId() { return SDL_GetWindowID(win32::SdlWindowFromHandle(GetShellState().window->window)); }
+    static HWND ShellWindow() { return GetShellState().window->window; }
 };
 
 // Events the window itself may bring at any time once shown: its size and its focus.
@@ -165,11 +162,7 @@ TEST_F(ShellOnDisplay, ClosingTheWindowEndsWithZero)
         if (frame != 3) {
             return;
         }
-        SDL_Event close{};
-        close.type = SDL_WINDOWEVENT;
-        close.window.event = SDL_WINDOWEVENT_CLOSE;
-        close.window.windowID = SdlWindowId();
-        PushToWindow(close);
+        win32::testing::PushWindowClose(ShellWindow());
     };
     ExpectRunEndsInOrderWithZero();
 }
@@ -178,19 +171,12 @@ TEST_F(ShellOnDisplay, KeysArriveWithTheirScanCodesAndHeldKeysDoNotRepeat)
 {
     Game().onFrame = [](int frame) {
         if (frame == 3) {
-            SDL_Event key{};
-            key.key.windowID = SdlWindowId();
-            key.key.keysym.scancode = SDL_SCANCODE_UP;
-            key.type = SDL_KEYDOWN;
-            PushToWindow(key);
-            key.key.repeat = 1;
-            PushToWindow(key);
-            key.type = SDL_KEYUP;
-            key.key.repeat = 0;
-            PushToWindow(key);
-            key.type = SDL_KEYDOWN;
-            key.key.keysym.scancode = SDL_SCANCODE_KP_ENTER;
-            PushToWindow(key);
+            using win32::testing::DesktopKey;
+            using win32::testing::PushKey;
+            PushKey(ShellWindow(), DesktopKey::kUp, true, false);
+            PushKey(ShellWindow(), DesktopKey::kUp, true, true);
+            PushKey(ShellWindow(), DesktopKey::kUp, false, false);
+            PushKey(ShellWindow(), DesktopKey::kKeypadEnter, true, false);
         }
         if (Game().keys.size() >= 3) {
             ShellDispatchEvent(kEventQuitRequest, nullptr);
