@@ -21,7 +21,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/fuzz.sh
 
 # Tests that open a real window run under a virtual X server; the rest run without a display.
-if ctest --test-dir build/test -N -L display | grep -q 'Test *#'; then
-  xvfb-run -a ctest --test-dir build/test -L display --output-on-failure -j "$jobs"
-fi
+xvfb-run -a ctest --test-dir build/test -L display --output-on-failure -j 2
 env -u DISPLAY ctest --test-dir build/test -LE display --output-on-failure -j "$jobs"
