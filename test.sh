@@ -8,7 +8,7 @@ scripts/install-deps.sh
 # CI refuses an unformatted tree; say so here first, with the fix, and go on testing.
 scripts/format.sh --check || echo "test: the tree is not formatted; CI will fail until scripts/format.sh is run"
 
-jobs=$(nproc)
+jobs=$(scripts/cores.sh)
 # The benchmarks are built and run by scripts/bench.sh, in an optimised build of their own.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSKARNHOLM_SANITIZE=ON -DSKARNHOLM_TESTS=ON -DSKARNHOLM_BENCH=OFF -DSKARNHOLM_STAGE_DIR="$PWD/build/stage" >/dev/null

@@ -9,7 +9,7 @@ scripts/install-deps.sh
 build=${BENCH_BUILD_DIR:-build/bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DSKARNHOLM_TESTS=OFF -DSKARNHOLM_BENCH=ON >/dev/null
-cmake --build "$build" --target bench -j "$(nproc)"
+cmake --build "$build" --target bench -j "$(scripts/cores.sh)"
 
 while read -r program; do
   [ -n "$program" ] || continue

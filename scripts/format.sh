@@ -21,4 +21,4 @@ if [ "${1:-}" = "--check" ]; then
   exit 0
 fi
 
-printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 16 clang-format -i
+printf '%s\0' "${files[@]}" | xargs -0 -P "$(scripts/cores.sh)" -n 16 clang-format -i
