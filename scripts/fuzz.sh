@@ -11,7 +11,7 @@ fi
 seconds=${FUZZ_SECONDS:-10}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSKARNHOLM_FUZZ=ON -DSKARNHOLM_TESTS=OFF -DSKARNHOLM_BENCH=OFF >/dev/null
+  -DSKARNHOLM_LINE_TABLES_ONLY=ON -DSKARNHOLM_FUZZ=ON -DSKARNHOLM_TESTS=OFF -DSKARNHOLM_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_all -j "$(scripts/cores.sh)"
 
 while read -r target; do
