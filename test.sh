@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the sanitized test build and runs every test; fails when any fails.
+# Installs what is missing, builds the sanitized test build, runs every fuzz target briefly and every
+# test; fails when any fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 
