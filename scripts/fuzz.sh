@@ -52,12 +52,24 @@ for target in "${targets[@]}"; do
 done
 wait
 
+# print_report <log>: the error report from its first line, at most 60 lines of it and the line naming
+# the saved input; the plain end of the log when it holds no report.
+print_report() {
+  local log=$1 start
+  start=$(grep -n -m1 -E '^==[0-9]+== ?ERROR:|: runtime error: ' "$log" | cut -d: -f1 || true)
+  if [ -z "$start" ]; then
+    tail -50 "$log"
+    return
+  fi
+  awk -v start="$start" 'NR >= start && (NR < start + 60 || /Test unit written to/)' "$log"
+}
+
 failed=0
 for mark in "$failures"/*; do
   [ -e "$mark" ] || continue
   name=$(basename "$mark")
-  echo "fuzz: the end of $name's log ($build/$name.log):"
-  tail -50 "$build/$name.log"
+  echo "fuzz: $name failed; its report ($build/$name.log):"
+  print_report "$build/$name.log"
   failed=1
 done
 exit "$failed"
