@@ -20,9 +20,17 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Every stage runs even when one before it failed, so that one run reports every failure.
+failed=()
+
 # Short fuzz runs of every fuzz target, when clang can build them.
-scripts/fuzz.sh
+scripts/fuzz.sh || failed+=("fuzz runs")
 
 # Tests that open a real window run under a virtual X server; the rest run without a display.
-xvfb-run -a ctest --test-dir build/test -L display --output-on-failure -j 2
-env -u DISPLAY ctest --test-dir build/test -LE display --output-on-failure -j "$jobs"
+xvfb-run -a ctest --test-dir build/test -L display --output-on-failure -j 2 || failed+=("display tests")
+env -u DISPLAY ctest --test-dir build/test -LE display --output-on-failure -j "$jobs" || failed+=("tests")
+
+if [ "${#failed[@]}" -ne 0 ]; then
+  echo "test: failed: ${failed[*]}"
+  exit 1
+fi
