@@ -12,13 +12,20 @@
 
 set(SKARNHOLM_WARNINGS -Wall -Wextra)
 
+# Line tables alone still give file:line (inlined frames too) in sanitizer and fuzzer reports, and
+# build and link much faster than full debug information; the test and fuzz scripts turn them on.
+option(SKARNHOLM_LINE_TABLES_ONLY "Debug information limited to line tables" OFF)
+if(SKARNHOLM_LINE_TABLES_ONLY)
+  add_compile_options(-g1)
+endif()
+
 if(SKARNHOLM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
 if(SKARNHOLM_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -54,7 +61,9 @@ endfunction()
 function(skarnholm_test_program program label)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
   add_executable(${program} ${ARG_SOURCES})
-  target_compile_options(${program} PRIVATE ${SKARNHOLM_WARNINGS})
+  # A test program's own code is fixtures and checks, which the optimiser makes several times
+  # slower to compile and no more telling; the libraries under test keep the build's optimisation.
+  target_compile_options(${program} PRIVATE ${SKARNHOLM_WARNINGS} -O0)
   target_link_libraries(${program} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${program}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

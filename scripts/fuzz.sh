@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a short time (FUZZ_SECONDS, default 10).
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 30), one target
+# per core at a time; fails, printing the end of each failing target's log, when any target fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,21 +9,67 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 
-seconds=${FUZZ_SECONDS:-10}
+seconds=${FUZZ_SECONDS:-30}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
+jobs=$(scripts/cores.sh)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSKARNHOLM_FUZZ=ON -DSKARNHOLM_TESTS=OFF -DSKARNHOLM_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_all
+  -DSKARNHOLM_LINE_TABLES_ONLY=ON -DSKARNHOLM_FUZZ=ON -DSKARNHOLM_TESTS=OFF -DSKARNHOLM_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzz_all -j "$jobs"
 
-while read -r target; do
-  [ -n "$target" ] || continue
+failures=$build/failures
+rm -rf "$failures"
+mkdir -p "$failures"
+
+# run_target <program>: one libFuzzer process for the whole time; a failure leaves its name behind.
+run_target() {
+  local target=$1 name corpus log seeds
   name=$(basename "$target")
   corpus=$build/corpus/$name
+  log=$build/$name.log
   mkdir -p "$corpus"
-  echo "fuzz: $name for ${seconds}s"
   # Seed inputs live beside the code as <folder>/fuzz/seeds/<target name>/.
-  seeds=$(find . -path ./build -prune -o -type d -path "*/fuzz/seeds/$name" -print | head -1)
+  mapfile -t seeds < <(find . -path ./build -prune -o -type d -path "*/fuzz/seeds/$name" -print)
   # A fixed seed keeps the runs repeatable from one machine run to the next.
-  "$target" -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" $seeds \
-    >"$build/$name.log" 2>&1 || { tail -50 "$build/$name.log"; exit 1; }
-done < "$build/fuzz_targets.txt"
+  if "$target" -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 -artifact_prefix="$build/$name-" \
+    "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+    echo "fuzz: $name ran ${seconds}s clean"
+  else
+    echo "fuzz: $name FAILED"
+    touch "$failures/$name"
+  fi
+}
+
+mapfile -t targets < <(grep . "$build/fuzz_targets.txt")
+echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $jobs at a time"
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  run_target "$target" &
+  running=$((running + 1))
+done
+wait
+
+# print_report <log>: the error report from its first line, at most 60 lines of it and the line naming
+# the saved input; the plain end of the log when it holds no report.
+print_report() {
+  local log=$1 start
+  start=$(grep -n -m1 -E '^==[0-9]+== ?ERROR:|: runtime error: ' "$log" | cut -d: -f1 || true)
+  if [ -z "$start" ]; then
+    tail -50 "$log"
+    return
+  fi
+  awk -v start="$start" 'NR >= start && (NR < start + 60 || /Test unit written to/)' "$log"
+}
+
+failed=0
+for mark in "$failures"/*; do
+  [ -e "$mark" ] || continue
+  name=$(basename "$mark")
+  echo "fuzz: $name failed; its report ($build/$name.log):"
+  print_report "$build/$name.log"
+  failed=1
+done
+exit "$failed"
