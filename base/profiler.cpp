@@ -25,7 +25,11 @@ float Share(const SProfileSection& section)
 template <class... Args> void PrintLine(std::int32_t* row, const char* format, Args... args)
 {
     char line[kLineSize];
-    std::snprintf(line, sizeof(line), format, args...);
+    if constexpr (sizeof...(Args) == 0) {
+        std::snprintf(line, sizeof(line), "%s", format);
+    } else {
+        std::snprintf(line, sizeof(line), format, args...);
+    }
     if (g_printer) {
         g_printer(line, kReportColumn, *row, kReportFlags);
     }

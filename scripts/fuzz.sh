@@ -29,8 +29,9 @@ run_target() {
   mkdir -p "$corpus"
   # Seed inputs live beside the code as <folder>/fuzz/seeds/<target name>/.
   mapfile -t seeds < <(find . -path ./build -prune -o -type d -path "*/fuzz/seeds/$name" -print)
-  # A fixed seed keeps the runs repeatable from one machine run to the next.
-  if "$target" -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 -artifact_prefix="$build/$name-" \
+  # A fixed seed keeps the runs repeatable from one machine run to the next; one input running over a
+  # minute is a hang, reported as a failure.
+  if "$target" -seed=1 -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -artifact_prefix="$build/$name-" \
     "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     echo "fuzz: $name ran ${seconds}s clean"
   else
