@@ -1,6 +1,7 @@
 #include "base/config_system.h"
 
 #include "base/config_calls.h"
+#include "base/tests/default_key_bindings_text.h"
 #include "base/tests/run_folder.h"
 
 #include <gtest/gtest.h>
@@ -129,21 +130,7 @@ const char* const kDefaultConfig = "./scripts/DefaultConfig.lua";
 const char* const kUserKeyBindings = "./scripts/UserKeyBindings.lua";
 const char* const kDefaultKeyBindings = "./scripts/DefaultKeyBindings.lua";
 
-const char* const kDefaultBindingsText = "function LoadKeys(config)\n"
-                                         "\tconfig:SetKey(15, 10)\n"
-                                         "\tconfig:SetKey(17, 1)\n"
-                                         "\tconfig:SetKey(30, 3)\n"
-                                         "\tconfig:SetKey(31, 2)\n"
-                                         "\tconfig:SetKey(32, 4)\n"
-                                         "\tconfig:SetKey(34, 7)\n"
-                                         "\tconfig:SetKey(37, 9)\n"
-                                         "\tconfig:SetKey(57, 8)\n"
-                                         "end\n"
-                                         "function LoadMouse(config)\n"
-                                         "\tconfig:SetMouse(0, 5)\n"
-                                         "\tconfig:SetMouse(1, 6)\n"
-                                         "\tconfig:SetMouseProperties(1, false)\n"
-                                         "end\n";
+using gd::testing::kDefaultBindingsText;
 
 TEST_F(ConfigSystem, ThePlayersOptionsComeFirstAndLoadingFailsOnlyWhenBothFilesFail)
 {

@@ -1,5 +1,6 @@
 #include "base/config_system.h"
 
+#include "base/tests/default_key_bindings_text.h"
 #include "script/api/tests/game_api_host.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,7 @@ protected:
     CConfigSystem m_config;
 };
 
-const char* const kDefaultBindingsText = "function LoadKeys(config)\n"
-                                         "\tconfig:SetKey(15, 10)\n"
-                                         "\tconfig:SetKey(17, 1)\n"
-                                         "\tconfig:SetKey(30, 3)\n"
-                                         "\tconfig:SetKey(31, 2)\n"
-                                         "\tconfig:SetKey(32, 4)\n"
-                                         "\tconfig:SetKey(34, 7)\n"
-                                         "\tconfig:SetKey(37, 9)\n"
-                                         "\tconfig:SetKey(57, 8)\n"
-                                         "end\n"
-                                         "function LoadMouse(config)\n"
-                                         "\tconfig:SetMouse(0, 5)\n"
-                                         "\tconfig:SetMouse(1, 6)\n"
-                                         "\tconfig:SetMouseProperties(1, false)\n"
-                                         "end\n";
+using gd::testing::kDefaultBindingsText;
 
 TEST_F(ConfigScripts, DefaultOptionsLoadWhenThePlayerHasNone)
 {
