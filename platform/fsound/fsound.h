@@ -27,8 +27,8 @@ constexpr unsigned int FSOUND_HW2D = 0x00080000;  // played as it stands, not pl
 constexpr int FSOUND_FREE = -1;  // play: any free channel
 constexpr int FSOUND_ALL = -3;   // stop: every channel
 
-// Set-up before FSOUND_Init. There is one output, one driver and one mixer here: the values are kept
-// for the record and change nothing.
+// Set-up before FSOUND_Init. There is one output, one driver and one mixer here: the calls are
+// recorded (call_log.h) and change nothing.
 signed char FSOUND_SetOutput(int outputType);
 signed char FSOUND_SetDriver(int driver);
 signed char FSOUND_SetMixer(int mixer);

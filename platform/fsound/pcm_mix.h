@@ -1,10 +1,9 @@
 #pragma once
 
-#include <vector>
-
 namespace fsound {
 
-// Frames of several channels mixed down to one: each frame becomes the mean of its channels.
-std::vector<short> MixDownToMono(const short* values, int frames, int channels);
+// Frames of several channels mixed down to one into out (frames values): each frame becomes the mean
+// of its channels.
+void MixDownToMono(const short* values, int frames, int channels, short* out);
 
 }  // namespace fsound

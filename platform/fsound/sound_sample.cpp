@@ -26,7 +26,8 @@ bool LoadSample(const char* path, bool placed, FSOUND_SAMPLE* sample, std::strin
         return false;
     }
     if (placed || sound.channels > 2) {
-        sample->values = MixDownToMono(sound.values.data(), sound.frames, sound.channels);
+        sample->values.resize(static_cast<std::size_t>(sound.frames));
+        MixDownToMono(sound.values.data(), sound.frames, sound.channels, sample->values.data());
         sample->channels = 1;
     } else {
         sample->values = std::move(sound.values);

@@ -15,16 +15,15 @@ namespace {
 constexpr int kMixDownFrames = 1024;
 
 // Reads frames in the stream's own channels, mixed down to one when it has more than two.
-int ReadPlayFrames(SoundDecoder& decoder, short* out, int frameCount)
+int ReadPlayFrames(FSOUND_STREAM& stream, short* out, int frameCount)
 {
-    const int channels = decoder.Channels();
+    const int channels = stream.decoder.Channels();
     if (channels <= 2) {
-        return decoder.Read(out, frameCount);
+        return stream.decoder.Read(out, frameCount);
     }
-    std::vector<short> values(static_cast<std::size_t>(kMixDownFrames) * channels);
-    const int read = decoder.Read(values.data(), std::min(frameCount, kMixDownFrames));
-    const std::vector<short> mono = MixDownToMono(values.data(), read, channels);
-    std::copy(mono.begin(), mono.end(), out);
+    stream.mixDownValues.resize(static_cast<std::size_t>(kMixDownFrames) * channels);
+    const int read = stream.decoder.Read(stream.mixDownValues.data(), std::min(frameCount, kMixDownFrames));
+    MixDownToMono(stream.mixDownValues.data(), read, channels, out);
     return read;
 }
 
@@ -59,8 +58,7 @@ int ReadStream(FSOUND_STREAM& stream, short* out, int frameCount)
     // A loop that yields nothing right after starting over is an empty sound: it ends there.
     bool startedOver = false;
     while (done < frameCount) {
-        const int read =
-            ReadPlayFrames(stream.decoder, out + static_cast<std::size_t>(done) * channels, frameCount - done);
+        const int read = ReadPlayFrames(stream, out + static_cast<std::size_t>(done) * channels, frameCount - done);
         if (read > 0) {
             done += read;
             startedOver = false;

@@ -4,12 +4,14 @@
 #include "platform/fsound/sound_decoder.h"
 
 #include <string>
+#include <vector>
 
 // A stream as the layer holds it: the file's bytes, decoded as the stream plays.
 struct FSOUND_STREAM {
     fsound::SoundDecoder decoder;
     bool loops = false;
-    int channel = -1;  // the channel it plays on, -1 when it plays on none
+    int channel = -1;                  // the channel it plays on, -1 when it plays on none
+    std::vector<short> mixDownValues;  // frames of more than two channels, read before they are mixed down
 };
 
 namespace fsound {
