@@ -5,6 +5,20 @@
 
 namespace fsound {
 
+namespace {
+
+template <class Handle> Handle* Held(const std::vector<std::unique_ptr<Handle>>& held, Handle* handle)
+{
+    if (!handle) {
+        return nullptr;
+    }
+    const auto found = std::find_if(held.begin(), held.end(),
+                                    [handle](const std::unique_ptr<Handle>& each) { return each.get() == handle; });
+    return found != held.end() ? handle : nullptr;
+}
+
+}  // namespace
+
 SoundLayer::~SoundLayer()
 {
     Close();
@@ -35,20 +49,6 @@ ChannelTable* OpenChannels()
 {
     return Layer().channels.get();
 }
-
-namespace {
-
-template <class Handle> Handle* Held(const std::vector<std::unique_ptr<Handle>>& held, Handle* handle)
-{
-    if (!handle) {
-        return nullptr;
-    }
-    const auto found = std::find_if(held.begin(), held.end(),
-                                    [handle](const std::unique_ptr<Handle>& each) { return each.get() == handle; });
-    return found != held.end() ? handle : nullptr;
-}
-
-}  // namespace
 
 FSOUND_SAMPLE* HeldSample(FSOUND_SAMPLE* sample)
 {

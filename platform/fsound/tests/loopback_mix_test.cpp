@@ -198,6 +198,19 @@ TEST_F(LoopbackMix, PausedStartIsSilentUntilUnpaused)
     EXPECT_EQ(RenderLoudness().left, 0.0);
 }
 
+TEST_F(LoopbackMix, PausedStartPlaysFromTheFrameSetBeforeItsUnpause)
+{
+    const std::string path = m_sounds.WriteSine("once.wav", kRate, kRate);
+    FSOUND_SAMPLE* once = FSOUND_Sample_Load(FSOUND_FREE, path.c_str(), FSOUND_HW2D, 0, 0);
+    const int channel = FSOUND_PlaySoundEx(FSOUND_FREE, once, nullptr, 1);
+    ASSERT_TRUE(FSOUND_SetCurrentPosition(channel, kRate - kRate / 10));
+    FSOUND_SetPaused(channel, 0);
+    EXPECT_GT(RenderLoudness(kRate / 20).left, 0.05);
+    RenderLoudness(kRate / 10);
+    EXPECT_EQ(RenderLoudness().left, 0.0) << "the last tenth of a second is over";
+    EXPECT_FALSE(FSOUND_IsPlaying(channel));
+}
+
 TEST_F(LoopbackMix, FrequencyPlaysAsPitchAgainstTheSamplesRate)
 {
     const int channel = FSOUND_PlaySound(FSOUND_FREE, m_flat);
