@@ -241,7 +241,7 @@ TEST_F(LoopbackMix, OggStreamLoopsOnWhileUpdatedAndEndsWithoutLoop)
         m_sounds.WriteSine("loop.ogg", kRate, kRate / 2, 2, 440.0, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     FSOUND_STREAM* music = FSOUND_Stream_Open(path.c_str(), FSOUND_HW2D | FSOUND_LOOP_NORMAL, 0, 0);
     ASSERT_NE(music, nullptr) << fsound::LastError();
-    FSOUND_SetSFXMasterVolume(0);
+    FSOUND_SetSFXMasterVolume(0);  // the sound effects' master volume leaves music alone
     const int channel = FSOUND_Stream_Play(FSOUND_FREE, music);
     ASSERT_GE(channel, 0);
 
