@@ -131,21 +131,21 @@ int ScanForNearest(const std::vector<SWaypoint>& waypoints, const Vec3& p)
 
 TEST_F(WaypointGraph, TheNearestWaypointIndexAnswersAsTheScanDoes)
 {
-    // A grid 10 apart (ties everywhere), a duplicate, a far outlier, and waypoints off the number line.
+    // A grid 10 apart (ties everywhere), a duplicate and waypoints off the number line; then a far
+    // outlier too, which makes the buckets coarse.
     m_lists.AddScript(wayforge::testing::MakeGridScript(30, 20, 5));
     m_lists.AddWaypoint(900.0f, 120.0f, 0.0f, 80.0f, 1.0f);
-    m_lists.AddWaypoint(901.0f, 9000.0f, 0.0f, -9000.0f, 1.0f);
     m_lists.AddWaypoint(902.0f, std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 1.0f);
     m_lists.AddWaypoint(903.0f, std::nanf(""), 0.0f, 5.0f, 1.0f);
-    m_graph.LoadLists(kGraphDrone);
-    const std::vector<SWaypoint>& waypoints = m_graph.GetWaypoints();
 
     std::mt19937 random(17);
     std::uniform_real_distribution<float> around(-400.0f, 700.0f);
-    std::uniform_int_distribution<int> grid(-5, 35);
+    std::uniform_real_distribution<float> near(-20.0f, 310.0f);
+    std::uniform_int_distribution<int> grid(-5, 65);
     std::vector<Vec3> queries;
     for (int i = 0; i < 3000; ++i) {
         queries.emplace_back(around(random), 0.0f, around(random));
+        queries.emplace_back(near(random), 0.0f, near(random));
         // Exactly between grid points, where the ties are.
         queries.emplace_back(5.0f * float(grid(random)), 0.0f, 5.0f * float(grid(random)));
     }
@@ -153,8 +153,16 @@ TEST_F(WaypointGraph, TheNearestWaypointIndexAnswersAsTheScanDoes)
                             Vec3(std::nanf(""), 0, 0), Vec3(0, 0, -std::numeric_limits<float>::infinity())}) {
         queries.push_back(far);
     }
-    for (const Vec3& q : queries) {
-        ASSERT_EQ(m_graph.FindNearestWaypoint(q), ScanForNearest(waypoints, q)) << q.x << ", " << q.z;
+    for (const bool withOutlier : {false, true}) {
+        if (withOutlier) {
+            m_lists.AddWaypoint(901.0f, 9000.0f, 0.0f, -9000.0f, 1.0f);
+        }
+        m_graph.LoadLists(kGraphDrone);
+        const std::vector<SWaypoint>& waypoints = m_graph.GetWaypoints();
+        for (const Vec3& q : queries) {
+            ASSERT_EQ(m_graph.FindNearestWaypoint(q), ScanForNearest(waypoints, q))
+                << q.x << ", " << q.z << (withOutlier ? " with the outlier" : "");
+        }
     }
 }
 
