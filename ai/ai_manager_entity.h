@@ -1,13 +1,132 @@
 #pragma once
 
+#include "ai/kor_scripted_data.h"
+#include "ai/roadwarrior/ai_high_rw_entity.h"
+#include "ai/vehicle_facts.h"
 #include "base/entity.h"
+#include "world/world_ai.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
 
 namespace gd {
 
-// The AI manager until the AI is built: it drives nothing.
-class CAIManagerEntity : public CEntity {
+class CAIHighKorEntity;
+class CAIHighNPCEntity;
+class CDrone;
+class CKorvathTank;
+class CRoadWarrior;
+class CWaypointGraph;
+class CWeapon;
+
+// The single owner of a level's artificial intelligence, handed to the scripts as "CAIManager". At
+// level start (message 1 or 33) it hands the Korvath tuning record to the scripts, loads the seven
+// waypoint graphs from the level's next-hop tables and creates the three planners; each planning step
+// runs the planners in a fixed order and refreshes one row of the distances between vehicles; at
+// level end (Clear) it destroys all it created. A second start clears the first one's objects first.
+// Operations that reach a planner do nothing while it does not exist.
+class CAIManagerEntity : public CEntity, public CWorldAI {
 public:
+    // A squared distance that stands for "not alive".
+    static constexpr double kNoDistance = 100000000.0;
+
+    CAIManagerEntity() = default;
     ~CAIManagerEntity() override;
+
+    bool HandleMessage(const SMessage& message) override;
+    // Has the manager's own handler take message 33.
+    void InitLevelAI();
+    // One planning step over the time since the previous one.
+    void Update(float dt);
+
+    // Sums the frame times and runs the planning step over them on frames where the game has
+    // authority and the physics did not step.
+    void RunPlanningFrame(float dt, bool physicsStepped, bool authority) override;
+    void DrawDebug() override;
+    void Clear() override;
+    // The start when it is free; else the first free position of a search that moves +x, +z, -x, -z
+    // in turn, 20 units at first and 20 more every third move. When the search has left the terrain on
+    // every side (or cannot move on) no free position is left to find: the start, with a warning.
+    Vec3 FindFreeSpawnPosition(const Vec3& start) override;
+
+    bool GetShowRWLines() const { return m_bShowRWLines; }
+    bool GetShowKorvathLines() const { return m_bShowKorvathLines; }
+    void ToggleShowRWLines() { m_bShowRWLines = !m_bShowRWLines; }
+    void ToggleShowKorvathLines() { m_bShowKorvathLines = !m_bShowKorvathLines; }
+    // Made, zeroed, on first use.
+    SKorScriptedData* GetKorScriptedData();
+    // The current Korvath graph: 0 the base graph, 1 depot A's, 2 depot B's, 3 both depots'.
+    void SelectKorvathGraph(int which);
+
+    void AddRoadWarriorBot(CRoadWarrior* vehicle);
+    // The vehicle id the road-warrior planner gave up, -1 without one.
+    int ReleaseRoadWarriorBot();
+    // The tank and each of its weapons become units of the Korvath team.
+    void AddKorvathTank(CKorvathTank* tank, const std::vector<CWeapon*>& weapons);
+    void AddKorvathDrones(const std::vector<CDrone*>& drones);
+    void PrepareVehicles() {}
+
+    // The class offered to a spawning player: heavy while heavies are allowed and at most 3 of the road
+    // warriors are heavy, else medium while allowed and fewer than 4 are medium, else light.
+    int ChooseSpawnVehicleClass(const std::vector<SVehicleFacts>& roadWarriors) const;
+    // On the terrain (0 to its extent in x and z) with all four lines of sight across it clear.
+    bool IsPositionFree(const Vec3& position) const;
+    // Refreshes the next row of the squared x-z distances between the vehicles, given in slot order.
+    // The table follows the number of vehicles: it is made anew whenever that changes.
+    void UpdateVehicleDistances(const std::vector<SVehicleFacts>& vehicles);
+    // The slots of the vehicles whose stored squared distance to this one is at most the limit.
+    std::vector<int> GetVehiclesInRange(const SVehicleFacts& vehicle, float limit) const;
+    // Entry (i, j), i < j, of the distance table; kNoDistance outside it.
+    double GetVehicleDistance(int i, int j) const;
+
+    // Script methods.
+    void CreateRWProject(const std::string& name, int priority, EProjectType type);
+    void AddRWProjectIdentity(EProjectIdentity identity, EVehicleClass vehicleClass, EIdentityAction action,
+                              EActionTarget actionTarget, EIdentityTarget identityTarget);
+    void ModifyRWProjectPriority(const std::string& name, int change);
+    void AddRWName(const std::string& name);
+    // Nothing for a null spawn point.
+    void KorvathTeamFoundSpawnPoint(const SSpawnPointFacts* spawnPoint);
+    CAIHighKorEntity* GetKorvathTeamAI() const { return m_pHighKor; }
+    void TriggerSpawn();
+
+    CAIHighRWEntity* GetHighRW() const { return m_pHighRW; }
+    CAIHighNPCEntity* GetHighNPC() const { return m_pHighNPC; }
+    CAIHighKorEntity* GetHighKor() const { return m_pHighKor; }
+    // The graph of a kind (0 RoadWarrior .. 6 KorvathAB); null outside a level.
+    CWaypointGraph* GetGraph(int kind) const;
+    CWaypointGraph* GetKorvathGraph() const { return m_pKorvathGraph; }
+    bool IsDepotAFound() const { return m_bDepotAFound; }
+    bool IsDepotBFound() const { return m_bDepotBFound; }
+
+private:
+    void StartLevelAI();
+    void LoadGraphs();
+    void CreatePlanners();
+
+    bool m_bShowRWLines = false;
+    bool m_bShowKorvathLines = false;
+    CAIHighRWEntity* m_pHighRW = nullptr;
+    CAIHighKorEntity* m_pHighKor = nullptr;
+    CAIHighNPCEntity* m_pHighNPC = nullptr;
+    CWaypointGraph* m_pRWGraph = nullptr;
+    CWaypointGraph* m_pKorvathGraph = nullptr;  // one of the next four, not owned
+    CWaypointGraph* m_pKorvathBaseGraph = nullptr;
+    CWaypointGraph* m_pKorvathGraphA = nullptr;
+    CWaypointGraph* m_pKorvathGraphB = nullptr;
+    CWaypointGraph* m_pKorvathGraphAB = nullptr;
+    CWaypointGraph* m_pDroneGraph = nullptr;
+    CWaypointGraph* m_pFuelTruckGraph = nullptr;
+    bool m_bDepotAFound = false;
+    bool m_bDepotBFound = false;
+    SKorScriptedData* m_pKorScriptedData = nullptr;
+
+    // Row-major, dimension by dimension; entries above the diagonal only.
+    std::vector<double> m_vecVehicleDistances;
+    std::size_t m_iDistanceDimension = 0;
+    std::size_t m_iDistanceRow = 0;
+    float m_fPlanningTime = 0.0f;
 };
 
 // The AI manager, made on first use (null when it cannot be allocated); the game deletes it at

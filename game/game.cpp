@@ -27,6 +27,7 @@
 #include "skel/shell_services.h"
 #include "skel/shell_state.h"
 #include "world/trigger_manager.h"
+#include "world/world_ai.h"
 #include "world/world_definitions.h"
 #include "world/world_entity.h"
 
@@ -267,7 +268,11 @@ bool CGame::StartManagers()
     CallScriptFunction("SetFXMan", pEffectManager);
 
     pAIManager = GetAIManager();
-    return pAIManager != nullptr;
+    if (!pAIManager || !Adopt(pAIManager, nullptr)) {
+        return false;
+    }
+    SetWorldAI(pAIManager);
+    return true;
 }
 
 bool CGame::StartWorldAndHandOver()

@@ -1,7 +1,10 @@
 #include "game/game_wiring.h"
 
+#include "ai/ai_debug_keys.h"
 #include "base/config_calls.h"
+#include "base/input_neighbours.h"
 #include "game/input.h"
+#include "net/multiplayer.h"
 #include "script/api/script_api.h"
 #include "script/config_script_calls.h"
 #include "script/scripting.h"
@@ -32,6 +35,12 @@ void SetInputMouseProperties(float sensitivity, bool invert)
     input->SetInvertMouse(invert);
 }
 
+// A server, or a game without a client, has authority over the game's state.
+bool HasAuthority()
+{
+    return !CMultiplayer::IsClientActive();
+}
+
 SConfigCalls MakeConfigCalls()
 {
     SConfigCalls calls = DefaultConfigCalls();
@@ -47,8 +56,10 @@ SConfigCalls MakeConfigCalls()
 void InstallGameWiring()
 {
     static const SConfigCalls configCalls = MakeConfigCalls();
+    static CAIDebugKeys aiDebugKeys(&HasAuthority);
     GetScripting().SetRegistration(&RegisterScriptClasses);
     SetConfigCalls(&configCalls);
+    GetInputNeighbours().pAIDebug = &aiDebugKeys;
 }
 
 }  // namespace gd

@@ -1,8 +1,8 @@
 #pragma once
 
 // The seams the game fills in, the one place where the lower layers meet what sits above them: the
-// script host's registration of the game's classes, and the configuration's calls into the script
-// host and the input.
+// script host's registration of the game's classes, the configuration's calls into the script host
+// and the input, and the input's AI debug keys.
 namespace gd {
 
 // Installs them; called again, it installs the same ones.

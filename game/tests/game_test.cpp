@@ -1,5 +1,7 @@
 #include "game/game.h"
 
+#include "ai/ai_manager_entity.h"
+#include "base/input_neighbours.h"
 #include "base/profiler.h"
 #include "base/stand_in_calls.h"
 #include "engine/core/camera.h"
@@ -24,6 +26,7 @@
 #include "skel/shell_main.h"
 #include "skel/shell_services.h"
 #include "skel/shell_state.h"
+#include "world/world_ai.h"
 #include "world/world_entity.h"
 
 #include <gmock/gmock.h>
@@ -243,12 +246,14 @@ TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
               "data/textures/buildings/;data/textures/skybox/;data/ui/;data/ui/font/;");
 
     const std::vector<CEntity*> children = Children(m_game);
-    ASSERT_EQ(children.size(), 5u);
+    ASSERT_EQ(children.size(), 6u);
     EXPECT_EQ(children[0], m_game.pAudio);
-    EXPECT_EQ(children[1], m_game.pWorld);
-    EXPECT_EQ(children[2], m_game.pCameraManager);
-    EXPECT_EQ(children[3], m_game.pInput);
-    EXPECT_EQ(children[4], m_game.pUI);
+    EXPECT_EQ(children[1], static_cast<CEntity*>(m_game.pAIManager));
+    EXPECT_EQ(children[2], m_game.pWorld);
+    EXPECT_EQ(children[3], m_game.pCameraManager);
+    EXPECT_EQ(children[4], m_game.pInput);
+    EXPECT_EQ(children[5], m_game.pUI);
+    EXPECT_EQ(&GetWorldAI(), static_cast<CWorldAI*>(m_game.pAIManager));
     EXPECT_EQ(m_game.pWorld->GetName(), "World");
     EXPECT_EQ(m_game.pCameraManager->GetName(), "Camera Manager");
     EXPECT_EQ(m_game.pInput->GetName(), "Input");
@@ -262,10 +267,23 @@ TEST_F(GameRun, TexturesAreMipmappedWithTheLevelsMadeAutomatically)
     EXPECT_EQ(ox::TextureGetAutoMipmapping(), 1);
 }
 
+TEST_F(GameRun, TheAIDebugKeysToggleTheManagersRoadWarriorLinesWhereTheGameHasAuthority)
+{
+    ASSERT_FALSE(m_game.pAIManager->GetShowRWLines());
+    GetInputNeighbours().pAIDebug->ToggleRoadWarriorLines();
+    EXPECT_TRUE(m_game.pAIManager->GetShowRWLines());
+
+    ASSERT_TRUE(CMultiplayer::Connect("127.0.0.1", CGame::kServerPort, CGame::kClientPort));
+    GetInputNeighbours().pAIDebug->ToggleRoadWarriorLines();
+    EXPECT_TRUE(m_game.pAIManager->GetShowRWLines()) << "a client has no authority over the AI";
+    CMultiplayer::Shutdown();
+}
+
 TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
 {
     CWorldEntity* world = m_game.pWorld;
     CUIEntity* menus = m_game.pUI;
+    const CWorldAI* ai = m_game.pAIManager;
     StandInCalls().clear();
 
     m_game.OnShutdown();
@@ -274,13 +292,15 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     EXPECT_EQ(TakeStandInCalls(),
               (std::vector<std::string>{"CModelManager::ReleaseAll", "CUIEntity::Release", "CTextureManager::Shutdown",
                                         "CEffectManager::~CEffectManager", "CAudioSystem::~CAudioSystem",
-                                        "CAIManagerEntity::~CAIManagerEntity", "CCameraManager::~CCameraManager"}));
+                                        "CCameraManager::~CCameraManager"}));
     EXPECT_EQ(m_game.GetFirstChild(), nullptr);
     EXPECT_FALSE(m_game.IsAttached());
     EXPECT_FALSE(world->IsAttached());
     EXPECT_FALSE(menus->IsAttached());
     EXPECT_EQ(m_game.pInput, nullptr);
     EXPECT_EQ(m_game.pAudio, nullptr);
+    EXPECT_EQ(m_game.pAIManager, nullptr);
+    EXPECT_NE(&GetWorldAI(), ai) << "the world keeps no AI that is gone";
     EXPECT_EQ(m_game.pEffectManager, nullptr);
     EXPECT_EQ(m_game.pCameraManager, nullptr);
     EXPECT_EQ(m_game.GetCharset(), nullptr);

@@ -1,10 +1,10 @@
 #include "script/api/script_api.h"
 
-#include "ai/ai_manager_entity.h"
 #include "base/config_system.h"
 #include "presentation/audio/audio_system.h"
 #include "presentation/effects/effect_manager.h"
 #include "presentation/models/model_manager.h"
+#include "script/api/ai_script_api.h"
 #include "script/script_classes.h"
 #include "world/level_definition.h"
 #include "world/trigger_manager.h"
@@ -33,7 +33,7 @@ void RegisterScriptClasses(lua_State* state)
                            // The managers the game hands to the setup scripts; their methods join as they are built.
                            class_<CAudioSystem>("CAudioSystem"), class_<CModelManager>("CModelManager"),
                            class_<CEffectManager>("CEffectManager"), class_<CTriggerManager>("CTriggerManager"),
-                           class_<CAIManagerEntity>("CAIManagerEntity"), class_<CWorldDefinitions>("CWorldDefinitions"),
+                           DescribeAIClasses(), class_<CWorldDefinitions>("CWorldDefinitions"),
                            class_<CWorldEntity>("CWorldEntity"), class_<SLevelDefinition>("SLevelDefinition"),
                            DescribeVec3(), DescribeVec2()];
     RegisterScriptRecords(state);

@@ -10,10 +10,27 @@ using ScriptApi = GameApiHost;
 TEST_F(ScriptApi, InitRegistersTheGameApiBesideTheGameScripts)
 {
     lua_State* state = gd::GetScripting().m_pLuaState;
-    for (const char* name :
-         {"CScripting", "CConfig", "QuietExit", "CAudioSystem", "CModelManager", "CEffectManager", "CTriggerManager",
-          "CAIManagerEntity", "CWorldDefinitions", "CWorldEntity", "SLevelDefinition", "Vec3", "Vec2", "RGBA",
-          "RGBAFloat", "GetElement", "SaveConfig", "SetAudio", "LoadEffects"}) {
+    for (const char* name : {"CScripting",
+                             "CConfig",
+                             "QuietExit",
+                             "CAudioSystem",
+                             "CModelManager",
+                             "CEffectManager",
+                             "CTriggerManager",
+                             "CAIManager",
+                             "SKorScriptedData",
+                             "CAIHighKorEntity",
+                             "CWorldDefinitions",
+                             "CWorldEntity",
+                             "SLevelDefinition",
+                             "Vec3",
+                             "Vec2",
+                             "RGBA",
+                             "RGBAFloat",
+                             "GetElement",
+                             "SaveConfig",
+                             "SetAudio",
+                             "LoadEffects"}) {
         lua_getglobal(state, name);
         EXPECT_FALSE(lua_isnil(state, -1)) << name;
         lua_pop(state, 1);

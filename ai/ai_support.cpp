@@ -1,0 +1,97 @@
+#include "ai/ai_support.h"
+
+#include "engine/core/quaternion_rotation.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace gd {
+
+namespace {
+
+ox::Quaternion HamiltonProduct(const ox::Quaternion& a, const ox::Quaternion& b)
+{
+    return ox::Quaternion{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+ox::Quaternion AboutAxis(float axisX, float axisY, float axisZ, float degrees)
+{
+    ox::Quaternion q{};
+    QuaternionFromAxisAngle(q, Vec3(axisX, axisY, axisZ), degrees);
+    return q;
+}
+
+}  // namespace
+
+void QuaternionIdentity(ox::Quaternion& q)
+{
+    q = ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+void QuaternionFromAxisAngle(ox::Quaternion& q, const Vec3& axis, float degrees)
+{
+    const ox::Vector3 engineAxis{axis.x, axis.y, axis.z};
+    ox::QuaternionRotate(&q, &engineAxis, degrees, ox::kCombineReplace);
+}
+
+void QuaternionFromEulerAngles(ox::Quaternion& q, float xDegrees, float yDegrees, float zDegrees)
+{
+    const ox::Quaternion qX = AboutAxis(1.0f, 0.0f, 0.0f, xDegrees);
+    const ox::Quaternion qY = AboutAxis(0.0f, 1.0f, 0.0f, yDegrees);
+    const ox::Quaternion qZ = AboutAxis(0.0f, 0.0f, 1.0f, zDegrees);
+    q = HamiltonProduct(HamiltonProduct(qX, qY), qZ);
+}
+
+void QuaternionToMatrix(const ox::Quaternion& q, ox::Matrix& matrix)
+{
+    const float s = 2.0f / (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    matrix.right =
+        ox::Vector3{1.0f - s * (q.y * q.y + q.z * q.z), s * (q.x * q.y + q.w * q.z), s * (q.x * q.z - q.w * q.y)};
+    matrix.up =
+        ox::Vector3{s * (q.x * q.y - q.w * q.z), 1.0f - s * (q.x * q.x + q.z * q.z), s * (q.y * q.z + q.w * q.x)};
+    matrix.at =
+        ox::Vector3{s * (q.x * q.z + q.w * q.y), s * (q.y * q.z - q.w * q.x), 1.0f - s * (q.x * q.x + q.y * q.y)};
+    matrix.pos = ox::Vector3{0.0f, 0.0f, 0.0f};
+    matrix.flags = ox::kMatrixFlagOrthonormal;
+}
+
+int IntegerPower(int a, int n)
+{
+    // Unsigned arithmetic wraps where a signed product would be undefined.
+    std::uint32_t base = static_cast<std::uint32_t>(a);
+    std::uint32_t exponent = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+    std::uint32_t power = 1;
+    while (exponent != 0) {
+        if (exponent & 1u) {
+            power *= base;
+        }
+        base *= base;
+        exponent >>= 1;
+    }
+    const int result = static_cast<int>(power);
+    if (n >= 0) {
+        return result;
+    }
+    return result == 0 ? 0 : 1 / result;
+}
+
+float IntegerPowerAsFloat(int a, int n)
+{
+    return static_cast<float>(IntegerPower(a, n));
+}
+
+bool SegmentBoundsOverlapXZ(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d)
+{
+    return std::min(a.x, b.x) <= std::max(c.x, d.x) && std::max(a.x, b.x) >= std::min(c.x, d.x) &&
+           std::min(a.z, b.z) <= std::max(c.z, d.z) && std::max(a.z, b.z) >= std::min(c.z, d.z);
+}
+
+bool IsNearerThanTarget(const Vec3& p, const Vec3& q, const Vec3& r, float d)
+{
+    const float toR = (r - p).Length();
+    const float toQ = (q - p).Length();
+    return toR * toR <= toQ * toQ + d * d;
+}
+
+}  // namespace gd

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/vectors.h"
+#include "engine/core/matrix.h"
+#include "engine/core/quaternion.h"
+
+// Small helpers the AI shares: quaternions in the engine's layout (x, y, z, then the scalar w),
+// integer powers and the two x-z tests of the drive layers' obstacle avoidance.
+namespace gd {
+
+void QuaternionIdentity(ox::Quaternion& q);
+// A rotation of the degrees about the axis, replacing what q held.
+void QuaternionFromAxisAngle(ox::Quaternion& q, const Vec3& axis, float degrees);
+// The Hamilton product (qX qY) qZ of the rotations about x, y and z by the three angles in degrees.
+void QuaternionFromEulerAngles(ox::Quaternion& q, float xDegrees, float yDegrees, float zDegrees);
+// The rotation rows of q scaled by 2 / |q|^2, so a quaternion of any length gives a rotation;
+// position zero, flags orthonormal.
+void QuaternionToMatrix(const ox::Quaternion& q, ox::Matrix& matrix);
+
+// a^n by repeated squaring, wrapping as 32-bit integers do; for n < 0, 1 / a^|n| in integer division,
+// which is 0 when a^|n| is (0^-1 divides by nothing and gives 0).
+int IntegerPower(int a, int n);
+float IntegerPowerAsFloat(int a, int n);
+
+// Whether the x-z bounding rectangles of the segments a-b and c-d overlap or touch; y is ignored.
+bool SegmentBoundsOverlapXZ(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
+// |r - p|^2 <= |q - p|^2 + d^2, lengths in three dimensions.
+bool IsNearerThanTarget(const Vec3& p, const Vec3& q, const Vec3& r, float d);
+
+}  // namespace gd

@@ -1,0 +1,77 @@
+// Stand-in until the Korvath team planner is built; replaced by the planner, its groups and units.
+#include "ai/korvath/ai_high_kor_entity.h"
+
+#include "base/stand_in_calls.h"
+
+#include <string>
+
+namespace gd {
+
+CAIHighKorEntity::CAIHighKorEntity()
+{
+    RecordStandInCall("CAIHighKorEntity::CAIHighKorEntity");
+}
+
+CAIHighKorEntity::~CAIHighKorEntity()
+{
+    RecordStandInCall("CAIHighKorEntity::~CAIHighKorEntity");
+}
+
+void CAIHighKorEntity::Init()
+{
+    RecordStandInCall("CAIHighKorEntity::Init");
+}
+
+void CAIHighKorEntity::Clear()
+{
+    RecordStandInCall("CAIHighKorEntity::Clear");
+}
+
+void CAIHighKorEntity::Update(float dt)
+{
+    ++m_iUpdates;
+    m_fUpdateTime += dt;
+}
+
+void CAIHighKorEntity::DrawDebug()
+{
+    ++m_iDrawDebugCalls;
+}
+
+void CAIHighKorEntity::DrawPathCrosses()
+{
+    RecordStandInCall("CAIHighKorEntity::DrawPathCrosses");
+}
+
+void CAIHighKorEntity::OnObjectiveBuildingFound(const SSpawnPointFacts& spawnPoint)
+{
+    RecordStandInCall("CAIHighKorEntity::OnObjectiveBuildingFound(" + spawnPoint.strName + ")");
+}
+
+void CAIHighKorEntity::OnSpawnPointFound(const SSpawnPointFacts& spawnPoint)
+{
+    RecordStandInCall("CAIHighKorEntity::OnSpawnPointFound(" + spawnPoint.strName + ")");
+}
+
+void CAIHighKorEntity::AddTank(CKorvathTank* /*tank*/)
+{
+    RecordStandInCall("CAIHighKorEntity::AddTank");
+}
+
+void CAIHighKorEntity::AddWeapons(const std::vector<CWeapon*>& weapons)
+{
+    RecordStandInCall("CAIHighKorEntity::AddWeapons(" + std::to_string(weapons.size()) + ")");
+}
+
+void CAIHighKorEntity::AddDrones(const std::vector<CDrone*>& drones)
+{
+    RecordStandInCall("CAIHighKorEntity::AddDrones(" + std::to_string(drones.size()) + ")");
+}
+
+void CAIHighKorEntity::RequestDroneSpawn()
+{
+    RecordStandInCall("CAIHighKorEntity::RequestDroneSpawn");
+    m_bDroneSpawnRequested = true;
+}
+
+}  // namespace gd

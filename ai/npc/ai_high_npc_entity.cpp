@@ -1,0 +1,30 @@
+// Stand-in until the objective-vehicle planner is built; replaced by the planner and its tankers' AI.
+#include "ai/npc/ai_high_npc_entity.h"
+
+#include "base/stand_in_calls.h"
+
+namespace gd {
+
+CAIHighNPCEntity::CAIHighNPCEntity()
+{
+    RecordStandInCall("CAIHighNPCEntity::CAIHighNPCEntity");
+}
+
+CAIHighNPCEntity::~CAIHighNPCEntity()
+{
+    RecordStandInCall("CAIHighNPCEntity::~CAIHighNPCEntity");
+}
+
+void CAIHighNPCEntity::SetWaypointGraph(CWaypointGraph* graph)
+{
+    RecordStandInCall("CAIHighNPCEntity::SetWaypointGraph");
+    m_pGraph = graph;
+}
+
+void CAIHighNPCEntity::Update(float dt)
+{
+    ++m_iUpdates;
+    m_fUpdateTime += dt;
+}
+
+}  // namespace gd

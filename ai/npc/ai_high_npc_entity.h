@@ -1,0 +1,29 @@
+#pragma once
+// Stand-in until the objective-vehicle planner is built: it takes the AI manager's calls, records them
+// in the stand-in call list (its per-step update only counted) and drives no tanker.
+
+#include "base/entity.h"
+
+namespace gd {
+
+class CWaypointGraph;
+
+class CAIHighNPCEntity : public CEntity {
+public:
+    CAIHighNPCEntity();
+    ~CAIHighNPCEntity() override;
+
+    void SetWaypointGraph(CWaypointGraph* graph);
+    void Update(float dt);
+
+    CWaypointGraph* GetWaypointGraph() const { return m_pGraph; }
+    int GetUpdateCount() const { return m_iUpdates; }
+    float GetUpdateTime() const { return m_fUpdateTime; }
+
+private:
+    CWaypointGraph* m_pGraph = nullptr;
+    int m_iUpdates = 0;
+    float m_fUpdateTime = 0.0f;
+};
+
+}  // namespace gd

@@ -1,0 +1,57 @@
+#pragma once
+// Stand-in until the road-warrior planner is built: it takes the AI manager's calls, records them in
+// the stand-in call list (its per-step update and debug drawing only counted) and plans nothing.
+
+#include "ai/vehicle_facts.h"
+#include "base/entity.h"
+
+#include <cstdint>
+#include <string>
+
+namespace gd {
+
+class CRoadWarrior;
+class CWaypointGraph;
+
+// The numbers a level script gives a project and its identities; the planner gives them meaning.
+enum EProjectType : std::int32_t {
+};
+enum EProjectIdentity : std::int32_t {
+};
+enum EIdentityAction : std::int32_t {
+};
+enum EActionTarget : std::int32_t {
+};
+enum EIdentityTarget : std::int32_t {
+};
+
+class CAIHighRWEntity : public CEntity {
+public:
+    CAIHighRWEntity();
+    ~CAIHighRWEntity() override;
+
+    void SetWaypointGraph(CWaypointGraph* graph);
+    void Update(float dt);
+    void DrawDebug();
+    void CreateProject(const std::string& name, int priority, EProjectType type);
+    void AddProjectIdentity(EProjectIdentity identity, EVehicleClass vehicleClass, EIdentityAction action,
+                            EActionTarget actionTarget, EIdentityTarget identityTarget);
+    void ModifyProjectPriority(const std::string& name, int change);
+    void AddName(const std::string& name);
+    void AddBot(CRoadWarrior* vehicle);
+    // The vehicle id of the bot given up; -1, none, while no bot is driven.
+    int ReleaseBot();
+
+    CWaypointGraph* GetWaypointGraph() const { return m_pGraph; }
+    int GetUpdateCount() const { return m_iUpdates; }
+    float GetUpdateTime() const { return m_fUpdateTime; }
+    int GetDrawDebugCount() const { return m_iDrawDebugCalls; }
+
+private:
+    CWaypointGraph* m_pGraph = nullptr;
+    int m_iUpdates = 0;
+    float m_fUpdateTime = 0.0f;
+    int m_iDrawDebugCalls = 0;
+};
+
+}  // namespace gd

@@ -1,0 +1,661 @@
+#include "ai/ai_debug_keys.h"
+#include "ai/ai_manager_entity.h"
+#include "ai/korvath/ai_high_kor_entity.h"
+#include "ai/npc/ai_high_npc_entity.h"
+#include "ai/roadwarrior/ai_high_rw_entity.h"
+#include "ai/tests/world_graph_lists.h"
+#include "ai/waypoint_graph.h"
+#include "base/profiler.h"
+#include "base/stand_in_calls.h"
+#include "physics/line_of_sight.h"
+#include "platform/crt/random.h"
+#include "script/api/ai_script_api.h"
+#include "script/tests/script_test_folder.h"
+#include "world/surface_grid.h"
+#include "world/world_entity.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace gd {
+namespace {
+
+constexpr const char* kTableFiles[kWaypointGraphCount] = {
+    "RoadWarriorWaypoints.lut",     "KorvathWaypoints.lut",        "DroneWaypoints.lut",
+    "FuelTruckWaypoints.lut",       "KorvathWaypoints_DepotA.lut", "KorvathWaypoints_DepotB.lut",
+    "KorvathWaypoints_DepotAB.lut",
+};
+constexpr const char* kLevelScripts = "data/levels/test_level/scripts/";
+
+void RegisterAIClasses(lua_State* state)
+{
+    luabind::module(state)[DescribeScriptingHost(), DescribeVec3(), DescribeVec2(), DescribeAIClasses()];
+}
+
+std::vector<std::string> TakeStandInCalls()
+{
+    std::vector<std::string> calls = StandInCalls();
+    StandInCalls().clear();
+    return calls;
+}
+
+// A run folder with the game's scripts, a host with the AI's script classes, and a level whose
+// folder holds the tool's tables for seven graphs of 1 to 7 waypoints (kind k has k + 1).
+class AIManager : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder.CopyGameScripts();
+        GetScripting().SetRegistration(&RegisterAIClasses);
+        ASSERT_TRUE(GetScripting().Init());
+        GetWorld()->levelDef.strMapPath = "/test_level/";
+        std::filesystem::create_directories(m_folder.Root() / kLevelScripts);
+        for (int kind = 0; kind < kWaypointGraphCount; ++kind) {
+            m_lists.push_back(std::make_unique<CWorldGraphLists>(kind));
+            CWorldGraphLists& lists = *m_lists.back();
+            for (int i = 0; i <= kind; ++i) {
+                lists.AddWaypoint(float(i), float(10 * i), 0.0f, 0.0f, 2.0f);
+            }
+            if (kind > 0) {
+                lists.AddEdge(1, 0, 0, 1);
+            }
+            ASSERT_TRUE(lists.WriteToolTable(std::string(kLevelScripts) + kTableFiles[kind]));
+        }
+        StandInCalls().clear();
+    }
+    void TearDown() override
+    {
+        GetWorld()->levelDef.strMapPath.clear();
+        GetScripting().SetRegistration(nullptr);
+    }
+
+    void Start()
+    {
+        m_manager.InitLevelAI();
+        StandInCalls().clear();
+    }
+
+    ScriptTestFolder m_folder;
+    std::vector<std::unique_ptr<CWorldGraphLists>> m_lists;
+    CAIManagerEntity m_manager;
+};
+
+TEST_F(AIManager, AnswersItsMessagesAndLeavesTheRestToTheEntity)
+{
+    for (const std::int32_t id : {2, 7, 10, 25}) {
+        EXPECT_TRUE(m_manager.SendSimpleMessage(id)) << id;
+    }
+    EXPECT_EQ(m_manager.GetHighRW(), nullptr) << "none of them starts the level";
+    EXPECT_TRUE(StandInCalls().empty()) << "message 7 before the start draws nothing";
+    EXPECT_FALSE(m_manager.SendSimpleMessage(99));
+
+    EXPECT_TRUE(m_manager.SendSimpleMessage(1));
+    EXPECT_NE(m_manager.GetHighRW(), nullptr);
+    StandInCalls().clear();
+    EXPECT_TRUE(m_manager.SendSimpleMessage(7));
+    EXPECT_EQ(TakeStandInCalls(), std::vector<std::string>{"CAIHighKorEntity::DrawPathCrosses"});
+}
+
+TEST_F(AIManager, InitLevelAILoadsTheSevenGraphsIntoTheirSlots)
+{
+    testing::internal::CaptureStderr();
+    m_manager.InitLevelAI();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (int kind = 0; kind < kWaypointGraphCount; ++kind) {
+        ASSERT_NE(m_manager.GetGraph(kind), nullptr);
+        EXPECT_EQ(m_manager.GetGraph(kind)->GetWaypointCount(), kind + 1) << kTableFiles[kind];
+    }
+    EXPECT_EQ(m_manager.GetKorvathGraph(), m_manager.GetGraph(kGraphKorvath));
+    EXPECT_EQ(m_manager.GetGraph(kGraphKorvathA)->GetNextHops()[1], 1);
+}
+
+TEST_F(AIManager, AMissingTableWarnsAndLeavesItsGraphEmpty)
+{
+    std::filesystem::remove(m_folder.Root() / kLevelScripts / "DroneWaypoints.lut");
+    testing::internal::CaptureStderr();
+    m_manager.InitLevelAI();
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find("Waypoint table ./data/levels/test_level/scripts/DroneWaypoints.lut refused: it cannot "
+                            "be opened"),
+              std::string::npos)
+        << warnings;
+    EXPECT_EQ(m_manager.GetGraph(kGraphDrone)->GetWaypointCount(), 0);
+    EXPECT_EQ(m_manager.GetGraph(kGraphFuelTruck)->GetWaypointCount(), 4);
+    EXPECT_NE(m_manager.GetHighKor(), nullptr);
+}
+
+TEST_F(AIManager, ALevelFolderLeadingOutOfTheLevelsIsRefusedAndItsGraphsStayEmpty)
+{
+    ::setenv("SKARNHOLM_NO_MESSAGE_BOX", "1", 1);
+    for (const char* mapPath :
+         {"/../test_level/", "/test_level/../test_level/", "//test_level/", "/C:/test_level/", "\\..\\outside\\"}) {
+        GetWorld()->levelDef.strMapPath = mapPath;
+        testing::internal::CaptureStderr();
+        m_manager.InitLevelAI();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("is not a folder inside ./data/levels"), std::string::npos) << mapPath << errors;
+        EXPECT_EQ(m_manager.GetGraph(kGraphFuelTruck)->GetWaypointCount(), 0) << mapPath;
+        EXPECT_NE(m_manager.GetHighRW(), nullptr) << "the level's AI still starts";
+    }
+}
+
+TEST_F(AIManager, StartCreatesThePlannersInOrderWithTheirGraphs)
+{
+    m_manager.InitLevelAI();
+    EXPECT_EQ(TakeStandInCalls(),
+              (std::vector<std::string>{"CAIHighRWEntity::CAIHighRWEntity", "CAIHighRWEntity::SetWaypointGraph",
+                                        "CAIHighNPCEntity::CAIHighNPCEntity", "CAIHighNPCEntity::SetWaypointGraph",
+                                        "CAIHighKorEntity::CAIHighKorEntity", "CAIHighKorEntity::Init"}));
+    EXPECT_EQ(m_manager.GetHighRW()->GetWaypointGraph(), m_manager.GetGraph(kGraphRoadWarrior));
+    EXPECT_EQ(m_manager.GetHighNPC()->GetWaypointGraph(), m_manager.GetGraph(kGraphFuelTruck));
+    EXPECT_EQ(m_manager.GetKorvathTeamAI(), m_manager.GetHighKor());
+    EXPECT_FALSE(m_manager.IsDepotAFound());
+}
+
+TEST_F(AIManager, StartHandsTheTuningRecordToTheScriptsAndAsksForTheRoadWarriorLines)
+{
+    RunLua("function SetKorAIData(data) data.m_fPaintTargetTime = 7.5 data.m_iRWVehicleMaxThreat = -3 "
+           "handed = data end\n"
+           "function GetRWShowLines() return true end");
+    m_manager.ToggleShowKorvathLines();
+    Start();
+    const SKorScriptedData* data = m_manager.GetKorScriptedData();
+    EXPECT_EQ(data->m_fPaintTargetTime, 7.5f);
+    EXPECT_EQ(data->m_iRWVehicleMaxThreat, -3);
+    EXPECT_EQ(EvaluateLua("", "handed.m_fPaintTargetTime"), "7.5") << "a reference, not a copy";
+    EXPECT_TRUE(m_manager.GetShowRWLines());
+    EXPECT_FALSE(m_manager.GetShowKorvathLines());
+}
+
+TEST_F(AIManager, TheTuningRecordStartsZeroed)
+{
+    const SKorScriptedData* data = m_manager.GetKorScriptedData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data, m_manager.GetKorScriptedData()) << "made once";
+    const float floats[] = {data->m_fPaintTargetTime,
+                            data->m_fObjPriorityObjectiveBuilding,
+                            data->m_fObjPriorityTargetedBuilding,
+                            data->m_fObjPriorityObjectiveVehicle,
+                            data->m_fObjPriorityTargetedVehicle,
+                            data->m_fDroneSpawnTime,
+                            data->m_fDroneSpawnCycleTime,
+                            data->m_fDroneTargetingRadius,
+                            data->m_fDroneWaypointRadius,
+                            data->m_fWeaponShootTime,
+                            data->m_fWeaponShootVariation};
+    for (const float value : floats) {
+        EXPECT_EQ(value, 0.0f);
+    }
+    for (const std::int32_t value : {data->m_iObjectiveBuildingMaxThreat, data->m_iTargetedBuildingMaxThreat,
+                                     data->m_iObjectiveVehicleMaxThreat, data->m_iRWVehicleMaxThreat}) {
+        EXPECT_EQ(value, 0);
+    }
+}
+
+TEST_F(AIManager, ASecondStartClearsTheFirstStartsObjectsFirst)
+{
+    // Under the leak checker, the first start's planners, graphs and record must not be lost either.
+    Start();
+    m_manager.InitLevelAI();
+    const std::vector<std::string> calls = TakeStandInCalls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+              (std::vector<std::string>{"CAIHighRWEntity::~CAIHighRWEntity", "CAIHighNPCEntity::~CAIHighNPCEntity",
+                                        "CAIHighKorEntity::Clear", "CAIHighKorEntity::~CAIHighKorEntity"}));
+    EXPECT_NE(m_manager.GetHighRW(), nullptr);
+    EXPECT_NE(m_manager.GetKorScriptedData(), nullptr);
+}
+
+TEST_F(AIManager, ClearDestroysWhatTheStartMadeAndKeepsTheSwitches)
+{
+    RunLua("function GetRWShowLines() return true end");
+    Start();
+    m_manager.Clear();
+    EXPECT_EQ(TakeStandInCalls(),
+              (std::vector<std::string>{"CAIHighRWEntity::~CAIHighRWEntity", "CAIHighNPCEntity::~CAIHighNPCEntity",
+                                        "CAIHighKorEntity::Clear", "CAIHighKorEntity::~CAIHighKorEntity"}));
+    EXPECT_EQ(m_manager.GetHighRW(), nullptr);
+    EXPECT_EQ(m_manager.GetHighNPC(), nullptr);
+    EXPECT_EQ(m_manager.GetHighKor(), nullptr);
+    for (int kind = 0; kind < kWaypointGraphCount; ++kind) {
+        EXPECT_EQ(m_manager.GetGraph(kind), nullptr);
+    }
+    EXPECT_EQ(m_manager.GetKorvathGraph(), nullptr) << "it pointed at a graph that is gone";
+    EXPECT_TRUE(m_manager.GetShowRWLines());
+
+    // Without planners the planners' operations do nothing.
+    m_manager.CreateRWProject("p", 10, EProjectType(0));
+    m_manager.TriggerSpawn();
+    m_manager.AddRoadWarriorBot(nullptr);
+    EXPECT_EQ(m_manager.ReleaseRoadWarriorBot(), -1);
+    const SSpawnPointFacts depot{kSpawnTypeObjectiveBuilding, "spawnpoint_objective0"};
+    m_manager.KorvathTeamFoundSpawnPoint(&depot);
+    EXPECT_TRUE(StandInCalls().empty());
+    EXPECT_FALSE(m_manager.IsDepotAFound());
+}
+
+TEST_F(AIManager, EachPlanningStepRunsFourProfiledSectionsInOrder)
+{
+    Start();
+    CProfiler& profiler = GetProfiler();
+    profiler.Reset();
+    m_manager.Update(0.25f);
+    m_manager.Update(0.5f);
+    const char* sections[] = {"AI Planning - RW", "AI Planning - NPC", "AI Planning - Korvath", "Vehicle Distance"};
+    for (const char* section : sections) {
+        EXPECT_EQ(profiler.GetCallCount(section), 2) << section;
+    }
+    EXPECT_EQ(m_manager.GetHighRW()->GetUpdateCount(), 2);
+    EXPECT_EQ(m_manager.GetHighNPC()->GetUpdateTime(), 0.75f);
+    EXPECT_EQ(m_manager.GetHighKor()->GetUpdateCount(), 2);
+
+    static std::vector<std::string> printed;
+    printed.clear();
+    const ProfilerLinePrinter previous = SetProfilerLinePrinter(
+        [](const char* text, std::int32_t, std::int32_t, std::int32_t) { printed.push_back(text); });
+    profiler.bShowReport = true;
+    std::int32_t row = 0;
+    profiler.DrawReport(&row);
+    profiler.bShowReport = false;
+    SetProfilerLinePrinter(previous);
+    std::vector<std::string> order;
+    for (const std::string& line : printed) {
+        for (const char* section : sections) {
+            if (line.find(section) != std::string::npos) {
+                order.push_back(section);
+            }
+        }
+    }
+    EXPECT_EQ(order, std::vector<std::string>(std::begin(sections), std::end(sections)));
+    profiler.Reset();
+}
+
+TEST_F(AIManager, ThePlanningGateSumsFrameTimesAndPlansOnlyOnAuthorityFramesWithoutAPhysicsStep)
+{
+    Start();
+    struct Frame {
+        float dt;
+        bool stepped;
+        bool authority;
+        int expectedSteps;
+        float expectedTime;
+    };
+    const Frame frames[] = {
+        {0.125f, true, true, 0, 0.0f},   // the physics stepped
+        {0.25f, false, false, 0, 0.0f},  // no authority
+        {0.5f, false, true, 1, 0.875f},  // every frame's time since the last step
+        {0.0625f, false, true, 2, 0.9375f}, {0.125f, true, false, 2, 0.9375f},
+    };
+    for (const Frame& frame : frames) {
+        m_manager.RunPlanningFrame(frame.dt, frame.stepped, frame.authority);
+        EXPECT_EQ(m_manager.GetHighRW()->GetUpdateCount(), frame.expectedSteps);
+        EXPECT_EQ(m_manager.GetHighKor()->GetUpdateTime(), frame.expectedTime);
+    }
+}
+
+TEST_F(AIManager, DepotsFoundInEitherOrderLeadToTheBothDepotsGraph)
+{
+    struct Case {
+        std::vector<SSpawnPointFacts> found;
+        int expectedGraph;
+        std::vector<std::string> expectedCalls;
+    };
+    const SSpawnPointFacts depotA{kSpawnTypeObjectiveBuilding, "spawnpoint_objective0"};
+    const SSpawnPointFacts depotB{kSpawnTypeObjectiveBuilding, "spawnpoint_objective1"};
+    const SSpawnPointFacts otherBuilding{kSpawnTypeObjectiveBuilding, "spawnpoint_objective7"};
+    const SSpawnPointFacts plain{kSpawnTypeIgnoredByTheAI, "spawnpoint_light0"};
+    const SSpawnPointFacts light{1, "spawnpoint_light1"};
+    const std::string foundA = "CAIHighKorEntity::OnObjectiveBuildingFound(spawnpoint_objective0)";
+    const std::string foundB = "CAIHighKorEntity::OnObjectiveBuildingFound(spawnpoint_objective1)";
+    const Case cases[] = {
+        {{depotA, depotB}, kGraphKorvathAB, {foundA, foundB}},
+        {{depotB, depotA}, kGraphKorvathAB, {foundB, foundA}},
+        {{depotA, depotA}, kGraphKorvathA, {foundA, foundA}},
+        {{depotB}, kGraphKorvathB, {foundB}},
+        {{otherBuilding}, kGraphKorvath, {"CAIHighKorEntity::OnObjectiveBuildingFound(spawnpoint_objective7)"}},
+        {{plain}, kGraphKorvath, {}},
+        {{light}, kGraphKorvath, {"CAIHighKorEntity::OnSpawnPointFound(spawnpoint_light1)"}},
+    };
+    for (const Case& c : cases) {
+        Start();
+        for (const SSpawnPointFacts& spawnPoint : c.found) {
+            m_manager.KorvathTeamFoundSpawnPoint(&spawnPoint);
+        }
+        m_manager.KorvathTeamFoundSpawnPoint(nullptr);
+        EXPECT_EQ(m_manager.GetKorvathGraph(), m_manager.GetGraph(c.expectedGraph)) << c.found.front().strName;
+        EXPECT_EQ(StandInCalls(), c.expectedCalls) << c.found.front().strName;
+    }
+    Start();
+    m_manager.KorvathTeamFoundSpawnPoint(&depotB);
+    EXPECT_TRUE(m_manager.IsDepotBFound());
+    EXPECT_FALSE(m_manager.IsDepotAFound());
+}
+
+TEST_F(AIManager, KorvathGraphsAreSelectedByNumberAndOtherNumbersLeaveTheChoice)
+{
+    Start();
+    const int kinds[] = {kGraphKorvath, kGraphKorvathA, kGraphKorvathB, kGraphKorvathAB};
+    for (int which = 0; which < 4; ++which) {
+        m_manager.SelectKorvathGraph(which);
+        EXPECT_EQ(m_manager.GetKorvathGraph(), m_manager.GetGraph(kinds[which]));
+    }
+    m_manager.SelectKorvathGraph(4);
+    m_manager.SelectKorvathGraph(-1);
+    EXPECT_EQ(m_manager.GetKorvathGraph(), m_manager.GetGraph(kGraphKorvathAB));
+}
+
+// The priority the planner received in "CAIHighRWEntity::CreateProject(name,priority,type)".
+int CreatedPriority()
+{
+    const std::vector<std::string> calls = TakeStandInCalls();
+    EXPECT_EQ(calls.size(), 1u);
+    const std::string& call = calls.front();
+    const std::size_t first = call.find(',');
+    return std::stoi(call.substr(first + 1, call.find(',', first + 1) - first - 1));
+}
+
+TEST_F(AIManager, ScriptedProjectPrioritiesMoveByUpToFiveWithinOneToAHundred)
+{
+    Start();
+    struct Case {
+        int priority;
+        int lowest;
+        int highest;
+    };
+    const Case cases[] = {
+        {0, 0, 0}, {1, 1, 6}, {100, 95, 100}, {-50, 1, 1}, {std::numeric_limits<int>::max(), 100, 100}};
+    for (const Case& c : cases) {
+        int seenLowest = 1000;
+        int seenHighest = -1000;
+        for (unsigned int seed = 1; seed <= 200; ++seed) {
+            crt::SeedRandom(seed);
+            m_manager.CreateRWProject("Hold the bridge", c.priority, EProjectType(2));
+            const int given = CreatedPriority();
+            seenLowest = std::min(seenLowest, given);
+            seenHighest = std::max(seenHighest, given);
+        }
+        EXPECT_EQ(seenLowest, c.lowest) << c.priority;
+        EXPECT_EQ(seenHighest, c.highest) << c.priority;
+    }
+    m_manager.CreateRWProject("Hold the bridge", 0, EProjectType(2));
+    EXPECT_EQ(TakeStandInCalls(), std::vector<std::string>{"CAIHighRWEntity::CreateProject(Hold the bridge,0,2)"});
+}
+
+TEST_F(AIManager, TheScriptMethodsAndHandOversReachTheirPlanners)
+{
+    Start();
+    m_manager.AddRWProjectIdentity(EProjectIdentity(1), kVehicleClassHeavy, EIdentityAction(1), EActionTarget(8),
+                                   EIdentityTarget(3));
+    m_manager.ModifyRWProjectPriority("Hold the bridge", -200);
+    m_manager.AddRWName("Rust");
+    m_manager.TriggerSpawn();
+    m_manager.AddRoadWarriorBot(nullptr);
+    EXPECT_EQ(m_manager.ReleaseRoadWarriorBot(), -1);
+    m_manager.AddKorvathTank(nullptr, std::vector<CWeapon*>(3));
+    m_manager.AddKorvathDrones(std::vector<CDrone*>(2));
+    EXPECT_EQ(TakeStandInCalls(),
+              (std::vector<std::string>{
+                  "CAIHighRWEntity::AddProjectIdentity(1,2,1,8,3)",
+                  "CAIHighRWEntity::ModifyProjectPriority(Hold the bridge,-200)", "CAIHighRWEntity::AddName(Rust)",
+                  "CAIHighKorEntity::RequestDroneSpawn", "CAIHighRWEntity::AddBot", "CAIHighRWEntity::ReleaseBot",
+                  "CAIHighKorEntity::AddTank", "CAIHighKorEntity::AddWeapons(3)", "CAIHighKorEntity::AddDrones(2)"}));
+    EXPECT_TRUE(m_manager.GetHighKor()->IsDroneSpawnRequested());
+
+    m_manager.DrawDebug();
+    EXPECT_EQ(m_manager.GetHighRW()->GetDrawDebugCount(), 1);
+    EXPECT_EQ(m_manager.GetHighKor()->GetDrawDebugCount(), 1);
+}
+
+std::vector<SVehicleFacts> RoadWarriors(int light, int medium, int heavy)
+{
+    std::vector<SVehicleFacts> vehicles;
+    const std::pair<int, int> groups[] = {{light, 0}, {medium, 1}, {heavy, 2}};
+    for (const auto& [count, vehicleClass] : groups) {
+        for (int i = 0; i < count; ++i) {
+            SVehicleFacts facts;
+            facts.iClass = vehicleClass;
+            vehicles.push_back(facts);
+        }
+    }
+    return vehicles;
+}
+
+TEST_F(AIManager, SpawningPlayersAreOfferedHeavyThenMediumWithinTheLimits)
+{
+    struct Case {
+        bool mediumAllowed, heavyAllowed;
+        int medium, heavy;
+        int expected;
+    };
+    const Case cases[] = {
+        {true, true, 0, 0, 2},  {true, true, 0, 3, 2},  {true, true, 3, 4, 1},  {true, true, 4, 4, 0},
+        {false, true, 0, 4, 0}, {true, false, 0, 0, 1}, {true, false, 4, 0, 0}, {false, false, 0, 0, 0},
+    };
+    CWorldEntity& world = *GetWorld();
+    for (const Case& c : cases) {
+        world.availableVehicles = {true, c.mediumAllowed, c.heavyAllowed};
+        EXPECT_EQ(m_manager.ChooseSpawnVehicleClass(RoadWarriors(5, c.medium, c.heavy)), c.expected)
+            << c.medium << " medium, " << c.heavy << " heavy";
+    }
+    world.availableVehicles = {};
+}
+
+// A terrain 100 units across (11 points 10 apart), every height 3, and an oracle for the lines of sight
+// that records them and blocks those through positions it is told.
+class FreePositions : public AIManager {
+protected:
+    void SetUp() override
+    {
+        AIManager::SetUp();
+        SLevelDefinition level;
+        level.iNumTerrainCells = 11;
+        level.fCellSize = 10.0f;
+        m_grid = std::make_unique<CSurfaceGrid>(level);
+        std::fill(m_grid->heights.begin(), m_grid->heights.end(), 3.0f);
+        GetWorld()->surfaceGrid = m_grid.get();
+        Sightlines().clear();
+        Blocked() = [](const Vec3&) { return false; };
+        SetLineOfSightOracle([](const Vec3& from, const Vec3& to, int flags) {
+            Sightlines().push_back({from, to, flags});
+            return !Blocked()((from + to) * 0.5f);
+        });
+    }
+    void TearDown() override
+    {
+        SetLineOfSightOracle(nullptr);
+        GetWorld()->surfaceGrid = nullptr;
+        AIManager::TearDown();
+    }
+
+    struct SSightline {
+        Vec3 from, to;
+        int flags;
+    };
+    static std::vector<SSightline>& Sightlines()
+    {
+        static std::vector<SSightline> lines;
+        return lines;
+    }
+    static std::function<bool(const Vec3&)>& Blocked()
+    {
+        static std::function<bool(const Vec3&)> blocked;
+        return blocked;
+    }
+    // The centre of each position tested, from its first line of sight.
+    static std::vector<Vec3> TestedPositions()
+    {
+        std::vector<Vec3> positions;
+        for (std::size_t i = 0; i < Sightlines().size(); ++i) {
+            const SSightline& line = Sightlines()[i];
+            if (line.from.x == line.to.x) {  // the first line runs along z
+                positions.push_back((line.from + line.to) * 0.5f);
+            }
+        }
+        return positions;
+    }
+
+    std::unique_ptr<CSurfaceGrid> m_grid;
+};
+
+TEST_F(FreePositions, PositionsOnTheTerrainEdgesAreTestedAndJustOutsideAreNot)
+{
+    struct Case {
+        Vec3 position;
+        bool onTerrain;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, true},
+        {{100, 0, 100}, true},
+        {{50, 0, 100}, true},
+        {{-0.01f, 0, 50}, false},
+        {{100.01f, 0, 50}, false},
+        {{50, 0, 100.01f}, false},
+        {{std::nanf(""), 0, 50}, false},
+    };
+    for (const Case& c : cases) {
+        Sightlines().clear();
+        EXPECT_EQ(m_manager.IsPositionFree(c.position), c.onTerrain) << c.position.x << ", " << c.position.z;
+        EXPECT_EQ(Sightlines().size(), c.onTerrain ? 4u : 0u);
+    }
+
+    Sightlines().clear();
+    ASSERT_TRUE(m_manager.IsPositionFree(Vec3(40, 99, 60)));
+    const SSightline expected[] = {
+        {{40, 4, 55}, {40, 4, 65}, 4},
+        {{35, 4, 60}, {45, 4, 60}, 4},
+        {{45, 4, 55}, {35, 4, 65}, 4},
+        {{35, 4, 55}, {45, 4, 65}, 4},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        const SSightline& line = Sightlines()[i];
+        EXPECT_EQ(line.flags, expected[i].flags);
+        EXPECT_EQ(line.from.x, expected[i].from.x);
+        EXPECT_EQ(line.from.y, expected[i].from.y) << "1 above the ground at the position itself";
+        EXPECT_EQ(line.from.z, expected[i].from.z);
+        EXPECT_EQ(line.to.x, expected[i].to.x);
+        EXPECT_EQ(line.to.z, expected[i].to.z);
+    }
+
+    // The first blocked line ends the test.
+    Sightlines().clear();
+    static int s_calls;
+    s_calls = 0;
+    SetLineOfSightOracle([](const Vec3&, const Vec3&, int) { return ++s_calls < 2; });
+    EXPECT_FALSE(m_manager.IsPositionFree(Vec3(50, 0, 50)));
+    EXPECT_EQ(s_calls, 2);
+}
+
+TEST_F(FreePositions, TheSearchMovesInLegsOfTwentyTwentyTwentyFortyAroundTheStart)
+{
+    EXPECT_EQ(m_manager.FindFreeSpawnPosition(Vec3(50, 7, 50)).x, 50.0f) << "a free start is kept";
+
+    // Everything within 30 of (50, 50) is blocked.
+    Blocked() = [](const Vec3& p) { return std::fabs(p.x - 50.0f) <= 30.0f && std::fabs(p.z - 50.0f) <= 30.0f; };
+    Sightlines().clear();
+    const Vec3 found = m_manager.FindFreeSpawnPosition(Vec3(50, 7, 50));
+    const std::vector<Vec3> tested = TestedPositions();
+    const float expected[][2] = {{50, 50}, {70, 50}, {70, 70}, {50, 70}, {50, 30}, {90, 30}};
+    ASSERT_EQ(tested.size(), std::size(expected));
+    for (std::size_t i = 0; i < tested.size(); ++i) {
+        EXPECT_EQ(tested[i].x, expected[i][0]) << "move " << i;
+        EXPECT_EQ(tested[i].z, expected[i][1]) << "move " << i;
+    }
+    EXPECT_EQ(found.x, 90.0f);
+    EXPECT_EQ(found.y, 7.0f) << "y does not change";
+    EXPECT_EQ(found.z, 30.0f);
+}
+
+TEST_F(FreePositions, ASearchThatLeavesTheTerrainOnEverySideGivesUpWithTheStart)
+{
+    Blocked() = [](const Vec3&) { return true; };
+    for (const Vec3& start : {Vec3(50, 7, 50), Vec3(-500, 7, 20), Vec3(std::nanf(""), 0, 0),
+                              Vec3(std::numeric_limits<float>::infinity(), 0, 0), Vec3(3e9f, 0, 3e9f)}) {
+        Sightlines().clear();
+        testing::internal::CaptureStderr();
+        const Vec3 found = m_manager.FindFreeSpawnPosition(start);
+        const std::string warning = testing::internal::GetCapturedStderr();
+        EXPECT_NE(warning.find("No free spawn position around"), std::string::npos) << start.x << warning;
+        EXPECT_TRUE(found.x == start.x || (std::isnan(found.x) && std::isnan(start.x)));
+        EXPECT_EQ(found.z, start.z);
+        EXPECT_LT(Sightlines().size(), 4u * 100u) << "the search ends soon after leaving the terrain";
+    }
+}
+
+TEST_F(AIManager, VehicleDistancesRefreshOneRowPerStep)
+{
+    const auto at = [](bool alive, float x, float z, int slot) {
+        SVehicleFacts facts;
+        facts.bAlive = alive;
+        facts.vPosition = Vec3(x, 100.0f * float(slot), z);
+        facts.iSlot = slot;
+        return facts;
+    };
+    m_manager.UpdateVehicleDistances({});
+    m_manager.UpdateVehicleDistances({at(true, 0, 0, 0)});
+    EXPECT_EQ(m_manager.GetVehicleDistance(0, 1), CAIManagerEntity::kNoDistance) << "one vehicle changes nothing";
+
+    const std::vector<SVehicleFacts> three = {at(true, 0, 0, 0), at(true, 3, 4, 1), at(false, 10, 0, 2)};
+    m_manager.UpdateVehicleDistances(three);  // row 1
+    EXPECT_EQ(m_manager.GetVehicleDistance(0, 1), CAIManagerEntity::kNoDistance);
+    EXPECT_EQ(m_manager.GetVehicleDistance(1, 2), CAIManagerEntity::kNoDistance) << "a dead vehicle";
+    m_manager.UpdateVehicleDistances(three);  // row 2: nothing above the diagonal
+    m_manager.UpdateVehicleDistances(three);  // row 0
+    EXPECT_EQ(m_manager.GetVehicleDistance(0, 1), 25.0) << "x and z only";
+    EXPECT_EQ(m_manager.GetVehicleDistance(0, 2), CAIManagerEntity::kNoDistance);
+    EXPECT_EQ(m_manager.GetVehiclesInRange(three[1], 25.0f), std::vector<int>{0});
+    EXPECT_TRUE(m_manager.GetVehiclesInRange(three[1], 24.9f).empty());
+    EXPECT_TRUE(m_manager.GetVehiclesInRange(three[2], 1e9f).empty()) << "a dead vehicle has no neighbours";
+}
+
+TEST_F(AIManager, TheDistanceTableFollowsTheVehicleCount)
+{
+    // More than sixty vehicles in a row along x, one unit apart.
+    std::vector<SVehicleFacts> many(75);
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        many[i].bAlive = true;
+        many[i].vPosition = Vec3(float(i), 0.0f, 0.0f);
+        many[i].iSlot = static_cast<int>(i);
+    }
+    // Rows 1 to 74.
+    for (std::size_t step = 1; step < many.size(); ++step) {
+        m_manager.UpdateVehicleDistances(many);
+    }
+    EXPECT_EQ(m_manager.GetVehicleDistance(70, 74), 16.0);
+    EXPECT_EQ(m_manager.GetVehiclesInRange(many[72], 4.0f), (std::vector<int>{73, 74, 70, 71}));
+
+    // The row counter stood at 74; with four vehicles it wraps to row 0 instead of running on.
+    many.resize(4);
+    m_manager.UpdateVehicleDistances(many);
+    EXPECT_EQ(m_manager.GetVehicleDistance(0, 3), 9.0);
+    EXPECT_EQ(m_manager.GetVehicleDistance(1, 2), CAIManagerEntity::kNoDistance);
+}
+
+TEST(AIDebugKeys, ToggleTheManagersSwitchesOnlyWithAuthority)
+{
+    static bool s_authority;
+    CAIDebugKeys keys([] { return s_authority; });
+    CAIManagerEntity* manager = GetAIManager();
+    ASSERT_NE(manager, nullptr);
+    s_authority = false;
+    keys.ToggleRoadWarriorLines();
+    keys.ToggleKorvathLines();
+    EXPECT_FALSE(manager->GetShowRWLines());
+    EXPECT_FALSE(manager->GetShowKorvathLines());
+    s_authority = true;
+    keys.ToggleKorvathLines();
+    EXPECT_FALSE(manager->GetShowRWLines());
+    EXPECT_TRUE(manager->GetShowKorvathLines());
+    keys.ToggleRoadWarriorLines();
+    EXPECT_TRUE(manager->GetShowRWLines());
+    delete manager;
+    EXPECT_NE(GetAIManager(), manager) << "a deleted manager is made anew";
+    delete GetAIManager();
+}
+
+}  // namespace
+}  // namespace gd

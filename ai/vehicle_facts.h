@@ -1,0 +1,38 @@
+#pragma once
+
+#include "base/vectors.h"
+
+#include <cstdint>
+#include <string>
+
+// What the AI manager's services read of the world's vehicles and spawn points, as plain values: the
+// services work on these, and whoever holds a vehicle or a spawn point fills them in.
+namespace gd {
+
+// The classes of vehicle as the AI knows them.
+enum EVehicleClass : std::int32_t {
+    kVehicleClassLight = 0,
+    kVehicleClassMedium = 1,
+    kVehicleClassHeavy = 2,
+    kVehicleClassObjective = 3,
+    kVehicleClassKorvath = 4,
+    kVehicleClassDrone = 5,
+};
+
+struct SVehicleFacts {
+    bool bAlive = false;
+    Vec3 vPosition;
+    std::int32_t iClass = kVehicleClassLight;
+    std::int32_t iSlot = 0;  // the index in the world's list of all vehicles
+};
+
+// Spawn types the Korvath team tells apart.
+constexpr std::int32_t kSpawnTypeIgnoredByTheAI = 0;
+constexpr std::int32_t kSpawnTypeObjectiveBuilding = 3;
+
+struct SSpawnPointFacts {
+    std::int32_t iSpawnType = kSpawnTypeIgnoredByTheAI;
+    std::string strName;
+};
+
+}  // namespace gd

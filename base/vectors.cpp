@@ -1,0 +1,71 @@
+#include "base/vectors.h"
+
+#include "engine/core/vector.h"
+
+namespace gd {
+
+namespace {
+
+ox::Vector3 ToEngine(const Vec3& v)
+{
+    return ox::Vector3{v.x, v.y, v.z};
+}
+
+}  // namespace
+
+Vec3& Vec3::operator+=(const Vec3& v)
+{
+    x += v.x;
+    y += v.y;
+    z += v.z;
+    return *this;
+}
+
+Vec3& Vec3::operator-=(const Vec3& v)
+{
+    x -= v.x;
+    y -= v.y;
+    z -= v.z;
+    return *this;
+}
+
+void Vec3::Cross(const Vec3& v, Vec3& destination) const
+{
+    destination = Vec3(y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x);
+}
+
+void Vec3::Normalize()
+{
+    *this = Normalised();
+}
+
+Vec3 Vec3::Normalised() const
+{
+    const ox::Vector3 in = ToEngine(*this);
+    ox::Vector3 out{};
+    ox::Vector3Normalize(&out, &in);
+    return Vec3(out.x, out.y, out.z);
+}
+
+float Vec3::Length() const
+{
+    if (IsZero()) {
+        return 0.0f;
+    }
+    const ox::Vector3 in = ToEngine(*this);
+    return ox::Vector3Length(&in);
+}
+
+float Vec3::DistanceSquared(const Vec3& v) const
+{
+    return (x - v.x) * (x - v.x) + (y - v.y) * (y - v.y) + (z - v.z) * (z - v.z);
+}
+
+float Vec3::DistanceSquaredXZ(const Vec3& v) const
+{
+    const float dx = x - v.x;
+    const float dz = z - v.z;
+    return dx * dx + dz * dz;
+}
+
+}  // namespace gd

@@ -1,0 +1,89 @@
+#include "ai/ai_manager_entity.h"
+#include "ai/korvath/ai_high_kor_entity.h"
+#include "base/stand_in_calls.h"
+#include "script/api/tests/game_api_host.h"
+#include "script/script_call.h"
+
+#include <gtest/gtest.h>
+
+namespace gd {
+namespace {
+
+using AIScriptApi = GameApiHost;
+
+TEST_F(AIScriptApi, TheGameScriptsFillTheTuningRecordAndKeepTheRoadWarriorLinesOff)
+{
+    SKorScriptedData data;
+    CallScriptFunction("SetKorAIData", &data);
+    EXPECT_EQ(data.m_fPaintTargetTime, 3.0f);
+    EXPECT_EQ(data.m_fWeaponShootVariation, 2.0f);
+    EXPECT_EQ(data.m_iObjectiveBuildingMaxThreat, 3);
+    EXPECT_EQ(data.m_iRWVehicleMaxThreat, 1);
+    EXPECT_FALSE(CallScriptFunction<bool>("GetRWShowLines"));
+}
+
+TEST_F(AIScriptApi, EveryMemberOfTheTuningRecordIsAReadWriteProperty)
+{
+    SKorScriptedData data;
+    CallScriptFunction("SetAI", &data);  // any global will do to hand the record over
+    const char* floats[] = {"m_fPaintTargetTime",
+                            "m_fObjPriorityObjectiveBuilding",
+                            "m_fObjPriorityTargetedBuilding",
+                            "m_fObjPriorityObjectiveVehicle",
+                            "m_fObjPriorityTargetedVehicle",
+                            "m_fDroneSpawnTime",
+                            "m_fDroneSpawnCycleTime",
+                            "m_fDroneTargetingRadius",
+                            "m_fDroneWaypointRadius",
+                            "m_fWeaponShootTime",
+                            "m_fWeaponShootVariation"};
+    const char* ints[] = {"m_iObjectiveBuildingMaxThreat", "m_iTargetedBuildingMaxThreat",
+                          "m_iObjectiveVehicleMaxThreat", "m_iRWVehicleMaxThreat"};
+    int whole = 1;
+    for (const char* name : floats) {
+        const std::string value = std::to_string(whole++) + ".5";
+        RunLua(std::string("gAI.") + name + " = " + value);
+        EXPECT_EQ(EvaluateLua("", std::string("gAI.") + name), value) << name;
+    }
+    int number = -2;
+    for (const char* name : ints) {
+        RunLua(std::string("gAI.") + name + " = " + std::to_string(number) + ".9");
+        EXPECT_EQ(EvaluateLua("", std::string("gAI.") + name), std::to_string(number)) << name;
+        ++number;
+    }
+    EXPECT_EQ(data.m_fPaintTargetTime, 1.5f);
+    EXPECT_EQ(data.m_fWeaponShootVariation, 11.5f);
+    EXPECT_EQ(data.m_iObjectiveBuildingMaxThreat, -2);
+    EXPECT_EQ(data.m_iRWVehicleMaxThreat, 1);
+}
+
+TEST_F(AIScriptApi, ScriptsStartTheLevelsAIAndReachItsPlanners)
+{
+    CAIManagerEntity manager;
+    CallScriptFunction("SetAI", &manager);
+    EXPECT_EQ(EvaluateLua("", "gAI:GetKorvathTeamAI()"), "nil") << "before the level's AI starts";
+    EXPECT_EQ(EvaluateLua("gAI:CreateRWProject('Convoy', 10, 1)"), "nil");
+
+    RunLua("gAI:InitLevelAI()");
+    ASSERT_NE(manager.GetHighKor(), nullptr);
+    EXPECT_EQ(EvaluateLua("kor = gAI:GetKorvathTeamAI()", "kor ~= nil"), "true");
+    StandInCalls().clear();
+    const LuaCase cases[] = {
+        {"gAI:CreateRWProject('Convoy', 0, 1)", "nil", "nil"},
+        {"gAI:AddRWProjectIdentity(1, 2, 0, 8, 3)", "nil", "nil"},
+        {"gAI:ModifyRWProjectPriority('Convoy', -5)", "nil", "nil"},
+        {"gAI:AddRWName('Rust')", "nil", "nil"},
+        {"gAI:TriggerSpawn()", "nil", "nil"},
+        {"gAI:KorvathTeamFoundSpawnPoint(nil)", "nil", "nil"},
+    };
+    ExpectLuaCases(cases);
+    EXPECT_EQ(StandInCalls(),
+              (std::vector<std::string>{"CAIHighRWEntity::CreateProject(Convoy,0,1)",
+                                        "CAIHighRWEntity::AddProjectIdentity(1,2,0,8,3)",
+                                        "CAIHighRWEntity::ModifyProjectPriority(Convoy,-5)",
+                                        "CAIHighRWEntity::AddName(Rust)", "CAIHighKorEntity::RequestDroneSpawn"}));
+    EXPECT_TRUE(manager.GetHighKor()->IsDroneSpawnRequested());
+}
+
+}  // namespace
+}  // namespace gd

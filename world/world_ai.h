@@ -1,0 +1,27 @@
+#pragma once
+
+#include "base/vectors.h"
+
+// What the world asks of the artificial intelligence, which sits beside it and which it does not link:
+// the planning step of each frame, the debug lines, the level end and free spawn positions. The
+// default does nothing (and offers the start position unchanged), so the world runs before the AI is
+// wired in; the game installs the AI manager, tests install recorders.
+namespace gd {
+
+class CWorldAI {
+public:
+    virtual ~CWorldAI() = default;
+    // Every frame of a running level, with whether the physics stepped and whether this game has
+    // authority; the AI plans only on authority frames without a physics step.
+    virtual void RunPlanningFrame(float /*dt*/, bool /*physicsStepped*/, bool /*authority*/) {}
+    virtual void DrawDebug() {}
+    virtual void Clear() {}
+    virtual Vec3 FindFreeSpawnPosition(const Vec3& start) { return start; }
+};
+
+// The installed AI; the do-nothing one until another is installed.
+CWorldAI& GetWorldAI();
+// Installs the AI (kept by pointer); null restores the do-nothing one.
+void SetWorldAI(CWorldAI* ai);
+
+}  // namespace gd
