@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include "ai/ai_manager_entity.h"
+#include "ai/level_folder.h"
 #include "base/config_system.h"
 #include "base/profiler.h"
 #include "base/timer.h"
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 namespace gd {
 
@@ -58,7 +60,6 @@ constexpr std::int32_t kTextFromTopLeft = kShellTextLeft | kShellTextTop;
 
 constexpr const char* kDefaultMapScript = "./scripts/Skarnholm.lua";
 constexpr const char* kDefaultMapPath = "/level_01/";
-constexpr const char* kLevelFolder = "./data/levels";
 
 // Searched for images, in this order.
 constexpr const char* kTextureFolders[] = {
@@ -578,9 +579,14 @@ bool CGame::LoadLevel()
         }
         return true;
     }
-    const std::string folder = std::string(kLevelFolder) + pWorld->levelDef.strMapPath + "scripts/";
+    const std::optional<std::string> folder = LevelScriptsFolder(pWorld->levelDef.strMapPath);
+    if (!folder) {
+        ShellReportError(
+            ("The level folder \"" + pWorld->levelDef.strMapPath + "\" is not a folder inside ./data/levels").c_str());
+        return false;
+    }
     for (const char* script : kWaypointScripts) {
-        if (!GetScripting().LoadScript(folder + script)) {
+        if (!GetScripting().LoadScript(*folder + script)) {
             return false;
         }
     }

@@ -483,6 +483,17 @@ TEST_F(GameRun, SinglePlayerLoadsTheMapAndTheHostsWaypointsAndRunsTheWorld)
     EXPECT_EQ(world_level::GetRenderCount(), renders + 2);
 }
 
+TEST_F(GameRun, ALevelFolderOutsideTheLevelsLoadsNoWaypointScripts)
+{
+    m_game.pWorld->levelDef.strMapPath = "/../level_01/";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_game.StartSinglePlayer());
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("is not a folder inside ./data/levels"), std::string::npos) << report;
+    EXPECT_EQ(ScriptText("handOver").find("LoadWaypoints"), std::string::npos);
+    EXPECT_EQ(ScriptText("handOver").find("StartLevel"), std::string::npos);
+}
+
 TEST_F(GameRun, SinglePlayerStandsStillBehindTheMenusExceptOnTheVehicleSelection)
 {
     ASSERT_TRUE(m_game.StartSinglePlayer());
