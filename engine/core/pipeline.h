@@ -207,7 +207,6 @@ enum PipelineRenderSettingsSource : std::int32_t {
 struct PipelineModule {
     FreeList* pipelines;
     PipelineRenderSettings defaultRenderSettings;
-    std::uint32_t cleared[2];
     std::int32_t mostNodes;
 };
 

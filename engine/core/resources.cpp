@@ -211,7 +211,7 @@ int ResourcesNextFrame()
 
 int ResourcesSetArenaSize(std::int32_t size)
 {
-    if (size < 0) {
+    if (engineInstance == nullptr || size < 0) {
         ErrorReport(kPluginIdCore, kErrorInvalidArgument);
         return 0;
     }
@@ -233,8 +233,10 @@ int ResourcesSetArenaSize(std::int32_t size)
 
 std::int32_t ResourcesGetArenaSize()
 {
-    return openModule != nullptr ? static_cast<std::int32_t>(openModule->arenaSize)
-                                 : engineInstance->resourcesArenaSize;
+    if (openModule != nullptr) {
+        return static_cast<std::int32_t>(openModule->arenaSize);
+    }
+    return engineInstance != nullptr ? engineInstance->resourcesArenaSize : 0;
 }
 
 std::size_t ResourcesGetArenaUsage()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core_modules_fixture.h"
@@ -57,12 +58,16 @@ TEST_F(ResourcesTest, ThirdEntryInOneFrameEvictsTheOlderOfTwoAndCountsItAgainstT
     ResourceEntry* c = nullptr;
     ASSERT_NE(Put('a', &a), nullptr);
     ASSERT_NE(Put('b', &b), nullptr);
+    // Each has room for its bytes behind its header.
+    std::memset(ResourceEntryData(a), 0xA, kEntryBytes);
+    std::memset(ResourceEntryData(b), 0xB, kEntryBytes);
     EXPECT_EQ(ResourcesModuleData()->bytesInUse, 2 * kEntryBytes);
     ASSERT_NE(Put('c', &c), nullptr);
     EXPECT_EQ(a, nullptr);
     EXPECT_NE(b, nullptr);
     EXPECT_NE(c, nullptr);
     EXPECT_EQ(destroyedOwners, std::vector<void*>{Owner('a')});
+    EXPECT_EQ(static_cast<unsigned char*>(ResourceEntryData(b))[kEntryBytes - 1], 0xB);
     EXPECT_EQ(ResourcesModuleData()->bytesEvicted, kEntryBytes);
     EXPECT_EQ(ResourcesGetArenaUsage(), 3 * kEntryBytes);
     EXPECT_EQ(ResourcesModuleData()->bytesInUse, 2 * kEntryBytes);
