@@ -174,6 +174,40 @@ TEST_F(D3D9Immediate3DTest, ShortIndexedBatchesAreExpandedAndLongOnesGoThroughTh
     EXPECT_EQ(DrawnIndices(LastDraw()), twice);
 }
 
+TEST_F(D3D9Immediate3DTest, IndexedDrawsOfPartPrimitivesDrawTheWholeOnesOnly)
+{
+    struct Case {
+        std::int32_t type;
+        std::int32_t indices;
+        D3DPRIMITIVETYPE deviceType;
+        UINT primitives;
+    };
+    const Case cases[] = {
+        {kPrimitiveTriangleList, 8, D3DPT_TRIANGLELIST, 2},
+        {kPrimitiveLineList, 5, D3DPT_LINELIST, 2},
+    };
+    Indices indices{7, 6, 5, 4, 3, 2, 1, 0};
+    ASSERT_TRUE(Transform(20));
+    for (const Case& c : cases) {
+        ASSERT_EQ(Immediate3DRenderIndexedPrimitive(c.type, indices.data(), c.indices), 1) << c.type;
+        EXPECT_EQ(LastDraw().type, c.deviceType);
+        EXPECT_EQ(LastDraw().primitiveCount, c.primitives) << c.type;
+        EXPECT_EQ(DrawnVertex(LastDraw(), 0).x, 7.0f);
+    }
+}
+
+TEST_F(D3D9Immediate3DTest, The65535VerticesOfAFullTransformAreDrawn)
+{
+    m_vertices = Vertices(65536);
+    ASSERT_TRUE(Transform(65535));
+    EXPECT_FALSE(Transform(65536));
+    ASSERT_TRUE(Transform(65535));
+    ASSERT_EQ(Immediate3DRenderPrimitive(kPrimitivePolyline), 1);
+    EXPECT_EQ(LastDraw().type, D3DPT_LINESTRIP);
+    EXPECT_EQ(LastDraw().primitiveCount, 65534u);
+    EXPECT_EQ(DrawnVertex(LastDraw(), 65534).x, 65534.0f);
+}
+
 TEST_F(D3D9Immediate3DTest, IndexBufferStartsAgainWithADiscardWhenItIsFull)
 {
     ASSERT_TRUE(Transform(20));
