@@ -13,6 +13,7 @@
 #include "engine/core/raster.h"
 #include "engine/core/standard_functions.h"
 #include "engine/d3d9/d3d9_device.h"
+#include "engine/d3d9/d3d9_immediate_3d.h"
 #include "engine/d3d9/d3d9_native_raster.h"
 #include "engine/d3d9/d3d9_raster_create.h"
 #include "engine/d3d9/d3d9_raster_image.h"
@@ -27,7 +28,11 @@ int Attach()
     return ox::D3D9RasterPluginAttach() != 0 && ox::D3D9NativeRasterPluginAttach() != 0 ? 1 : 0;
 }
 
-constexpr ox::EngineDriver kDriver{&ox::D3D9GetDeviceRecord, &Attach};
+constexpr ox::EngineDriver kDriver{
+    &ox::D3D9GetDeviceRecord,          &Attach,
+    &ox::D3D9GetImmInstanceNode,       &ox::D3D9GetSubmitNoLightNode,
+    &ox::D3D9Immediate3DCreateBuffers, &ox::D3D9Immediate3DDestroyBuffers,
+};
 
 // The engine started once on the null device, with the native raster functions in their slots.
 bool StartEngine()

@@ -5,6 +5,7 @@
 namespace ox {
 
 struct Immediate2DVertex;
+struct PipelineNodeDefinition;
 
 // The numbered requests the engine sends to its driver.
 enum DeviceRequest : std::int32_t {
@@ -70,11 +71,17 @@ struct SubSystemInfo {
     char name[80];
 };
 
-// The two entries of the driver that the engine calls directly: the record fetched at open, and the
-// attach of the driver's own plug-ins at initialisation. Everything else goes through the record.
+// The entries of the driver that the engine calls directly: the record fetched at open, the attach
+// of the driver's own plug-ins at initialisation, and what immediate-mode 3D is built of (its two
+// pipeline nodes, and its buffers, made and released with the module). Everything else goes through
+// the record.
 struct EngineDriver {
     const DeviceRecord* (*getDeviceRecord)();
     int (*attach)();
+    PipelineNodeDefinition* (*getImmInstanceNode)();
+    PipelineNodeDefinition* (*getSubmitNoLightNode)();
+    int (*immediate3DCreateBuffers)();
+    void (*immediate3DDestroyBuffers)();
 };
 
 // Calls the record's handler; when it refuses, answers requests 13 to 18 itself as far as it can.

@@ -57,6 +57,11 @@ void EngineSetDriver(const EngineDriver* engineDriver)
     driver = engineDriver;
 }
 
+const EngineDriver* EngineGetDriver()
+{
+    return driver;
+}
+
 int EngineInit(const MemoryFunctions* memoryFunctions, std::uint32_t flags, std::int32_t resourcesArenaSize)
 {
     if (engineInstance != nullptr && engineInstance->state != kEngineStateNone) {

@@ -21,6 +21,7 @@ struct EngineOpenParams {
 
 // The driver the engine opens on; set before EngineInit (its attach runs there).
 void EngineSetDriver(const EngineDriver* driver);
+const EngineDriver* EngineGetDriver();
 
 int EngineInit(const MemoryFunctions* memoryFunctions, std::uint32_t flags, std::int32_t resourcesArenaSize);
 int EngineOpen(EngineOpenParams* params);

@@ -6,10 +6,13 @@
 #include "engine/core/error.h"
 #include "engine/core/frame.h"
 #include "engine/core/image.h"
+#include "engine/core/immediate_3d.h"
 #include "engine/core/matrix.h"
 #include "engine/core/matrix_module.h"
 #include "engine/core/os_services.h"
+#include "engine/core/pipeline.h"
 #include "engine/core/raster.h"
+#include "engine/core/resources.h"
 #include "engine/core/stream.h"
 #include "engine/core/texture.h"
 #include "engine/core/vector.h"
@@ -26,9 +29,7 @@ struct CoreModule {
 };
 
 // Registration order is open order at start and reverse close order at stop, and the error module
-// must own the first area. The full order is: errors, vectors, operating-system services, matrices,
-// frames, streams, cameras, images, rasters, textures, pipelines, chunk groups, immediate-mode 3D,
-// resources arena; each module takes its place here as it is built.
+// must own the first area.
 const CoreModule kCoreModules[] = {
     {kPluginIdErrors, sizeof(EngineError), &ErrorModuleOpen, &ErrorModuleClose},
     {kPluginIdVectors, sizeof(VectorModule), &VectorModuleOpen, &VectorModuleClose},
@@ -40,7 +41,10 @@ const CoreModule kCoreModules[] = {
     {kPluginIdImages, sizeof(ImageModule), &ImageModuleOpen, &ImageModuleClose},
     {kPluginIdRasters, sizeof(RasterModule), &RasterModuleOpen, &RasterModuleClose},
     {kPluginIdTextures, sizeof(TextureModule), &TextureModuleOpen, &TextureModuleClose},
+    {kPluginIdPipelines, sizeof(PipelineModule), &PipelineModuleOpen, &PipelineModuleClose},
     {kPluginIdChunkGroups, sizeof(ChunkGroupModule), &ChunkGroupModuleOpen, &ChunkGroupModuleClose},
+    {kPluginIdImmediate3D, sizeof(Immediate3DModule), &Immediate3DModuleOpen, &Immediate3DModuleClose},
+    {kPluginIdResourcesArena, sizeof(ResourcesModule), &ResourcesModuleOpen, &ResourcesModuleClose},
 };
 
 }  // namespace

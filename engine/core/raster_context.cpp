@@ -1,7 +1,7 @@
 #include "engine/core/raster_context.h"
 
 #include "engine/core/error.h"
-#include "engine/core/resources_next_frame_stand_in.h"
+#include "engine/core/resources.h"
 #include "engine/core/standard_functions.h"
 
 namespace ox {

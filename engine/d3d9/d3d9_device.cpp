@@ -8,6 +8,7 @@
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/d3d9/d3d9_engine_render_states.h"
 #include "engine/d3d9/d3d9_immediate_2d.h"
+#include "engine/d3d9/d3d9_immediate_3d.h"
 #include "engine/d3d9/d3d9_native_raster.h"
 #include "engine/d3d9/d3d9_standard_function_slots.h"
 #include "engine/d3d9/d3d9_video_modes.h"
@@ -35,7 +36,10 @@ constexpr DeviceRecord kDeviceRecord{
     {0, 0, 0, 0},
 };
 
-constexpr EngineDriver kEngineDriver{&D3D9GetDeviceRecord, &D3D9RasterPluginAttach};
+constexpr EngineDriver kEngineDriver{
+    &D3D9GetDeviceRecord,      &D3D9RasterPluginAttach,       &D3D9GetImmInstanceNode,
+    &D3D9GetSubmitNoLightNode, &D3D9Immediate3DCreateBuffers, &D3D9Immediate3DDestroyBuffers,
+};
 
 D3D9DeviceState& device = d3d9Device;
 

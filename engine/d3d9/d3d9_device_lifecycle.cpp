@@ -6,6 +6,7 @@
 #include "engine/d3d9/d3d9_camera.h"
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/d3d9/d3d9_immediate_2d.h"
+#include "engine/d3d9/d3d9_immediate_3d.h"
 #include "engine/d3d9/d3d9_initial_state.h"
 #include "engine/d3d9/d3d9_lights.h"
 #include "engine/d3d9/d3d9_native_raster.h"
@@ -231,8 +232,9 @@ int D3D9DeviceStop()
     D3D9TransformCacheDestroy();
     D3D9LightCacheFree();
     D3D9UnbindDeviceResources();
-    // The 2D buffers release their declaration through the cache.
+    // The immediate buffers release their declarations through the cache.
     D3D9Immediate2DClose();
+    D3D9Immediate3DDestroyBuffers();
     D3D9VertexDeclarationCacheDestroy();
     D3D9NativeRasterClose();
     D3D9VertexBufferPoolsDestroy();

@@ -5,7 +5,7 @@
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/d3d9/d3d9_dynamic_vertex_buffers.h"
 #include "engine/d3d9/d3d9_immediate_2d.h"
-#include "engine/d3d9/d3d9_immediate_3d_stand_in.h"
+#include "engine/d3d9/d3d9_immediate_3d.h"
 #include "engine/d3d9/d3d9_initial_state.h"
 #include "engine/d3d9/d3d9_lights.h"
 #include "engine/d3d9/d3d9_raster_restore.h"
@@ -65,7 +65,7 @@ void D3D9ReleaseDefaultPoolResources()
         D3D9SetRenderTarget(target, nullptr);
     }
     D3D9Immediate2DClose();
-    D3D9Immediate3DDestroyBuffers();
+    D3D9Immediate3DReleaseForReset();
     D3D9DynamicVertexBuffersRelease();
     D3D9NativeRasterReleaseDefaultPool();
     FreeListPurgeAll();
@@ -82,7 +82,7 @@ int D3D9RestoreDefaultPoolResources()
         D3D9RestoreRenderStates();
         D3D9RestoreLights();
         if (D3D9Immediate2DOpen()) {
-            D3D9Immediate3DCreateBuffers();
+            D3D9Immediate3DRestoreAfterReset();
         }
     }
     if (device.restoreCallback != nullptr) {

@@ -4,38 +4,9 @@
 
 #include <cstdint>
 
-namespace ox {
+#include "engine/core/engine_render_state.h"
 
-enum D3D9EngineRenderState : std::int32_t {
-    kEngineStateTextureRaster = 1,
-    kEngineStateTextureAddress = 2,
-    kEngineStateTextureAddressU = 3,
-    kEngineStateTextureAddressV = 4,
-    kEngineStateTexturePerspective = 5,
-    kEngineStateZTestEnable = 6,
-    kEngineStateShadeMode = 7,
-    kEngineStateZWriteEnable = 8,
-    kEngineStateTextureFilter = 9,
-    kEngineStateSourceBlend = 10,
-    kEngineStateDestinationBlend = 11,
-    kEngineStateVertexAlphaEnable = 12,
-    kEngineStateBorderColour = 13,
-    kEngineStateFogEnable = 14,
-    kEngineStateFogColour = 15,
-    kEngineStateFogType = 16,
-    kEngineStateFogDensity = 17,
-    kEngineStateCullMode = 20,
-    kEngineStateStencilEnable = 21,
-    kEngineStateStencilFail = 22,
-    kEngineStateStencilZFail = 23,
-    kEngineStateStencilPass = 24,
-    kEngineStateStencilFunction = 25,
-    kEngineStateStencilReference = 26,
-    kEngineStateStencilMask = 27,
-    kEngineStateStencilWriteMask = 28,
-    kEngineStateAlphaTestFunction = 29,
-    kEngineStateAlphaReference = 30,
-};
+namespace ox {
 
 // The device record's setter and getter: 1 when the code is handled, else 0. The value is a number
 // carried in the pointer, except fog density, which points to an f32; the getter writes 32 bits.

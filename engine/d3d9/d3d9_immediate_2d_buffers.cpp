@@ -6,8 +6,8 @@
 #include "engine/d3d9/d3d9_dynamic_vertex_buffers.h"
 #include "engine/d3d9/d3d9_immediate_2d.h"
 #include "engine/d3d9/d3d9_immediate_2d_space.h"
+#include "engine/d3d9/d3d9_immediate_common.h"
 #include "engine/d3d9/d3d9_render_state_cache.h"
-#include "engine/d3d9/d3d9_texture_binding.h"
 #include "engine/d3d9/d3d9_vertex_declarations.h"
 
 namespace ox {
@@ -29,17 +29,6 @@ bool WantsOwnVertexBuffer()
 {
     return !D3D9HasHardwareTransform() &&
            d3d9Device.device->GetAvailableTextureMem() > kD3D9Immediate2DOwnBufferTextureMemory;
-}
-
-// Appends while the room lasts; a full buffer is discarded and written from its start, so the
-// device never waits for a draw still reading it.
-DWORD AppendOrDiscard(UINT* position, UINT count, UINT capacity)
-{
-    if (*position + count <= capacity) {
-        return D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK;
-    }
-    *position = 0;
-    return D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK;
 }
 
 }  // namespace
@@ -98,7 +87,8 @@ int D3D9Immediate2DReserve(UINT count, D3D9Immediate2DSpace* space)
         if (count > kD3D9Immediate2DVertexCapacity) {
             return 0;
         }
-        const DWORD flags = AppendOrDiscard(&buffers.vertexPosition, count, kD3D9Immediate2DVertexCapacity);
+        const DWORD flags =
+            D3D9ImmediateAppendOrDiscard(&buffers.vertexPosition, count, kD3D9Immediate2DVertexCapacity);
         if (FAILED(buffers.ownVertices->Lock(buffers.vertexPosition * kD3D9Immediate2DStride,
                                              count * kD3D9Immediate2DStride, &data, flags))) {
             return 0;
@@ -119,23 +109,8 @@ void D3D9Immediate2DCommit(const D3D9Immediate2DSpace& space)
 std::int64_t D3D9Immediate2DWriteIndices(const std::uint16_t* indices, UINT count)
 {
     D3D9Immediate2DBuffers& buffers = d3d9Immediate2D;
-    if (buffers.indices == nullptr || count > kD3D9Immediate2DIndexCapacity) {
-        return -1;
-    }
-    const DWORD flags = AppendOrDiscard(&buffers.indexPosition, count, kD3D9Immediate2DIndexCapacity);
-    void* data = nullptr;
-    const UINT bytes = static_cast<UINT>(sizeof(std::uint16_t));
-    if (FAILED(buffers.indices->Lock(buffers.indexPosition * bytes, count * bytes, &data, flags))) {
-        return -1;
-    }
-    auto* out = static_cast<std::uint16_t*>(data);
-    for (UINT i = 0; i < count; ++i) {
-        out[i] = indices[i];
-    }
-    buffers.indices->Unlock();
-    const UINT first = buffers.indexPosition;
-    buffers.indexPosition += count;
-    return first;
+    return D3D9ImmediateWriteIndices(buffers.indices, &buffers.indexPosition, kD3D9Immediate2DIndexCapacity, indices,
+                                     count);
 }
 
 void D3D9Immediate2DSetStates(IDirect3DVertexBuffer9* buffer)
@@ -145,19 +120,7 @@ void D3D9Immediate2DSetStates(IDirect3DVertexBuffer9* buffer)
     D3D9SetPixelShader(nullptr);
     D3D9SetRenderState(D3DRS_CLIPPING, FALSE);
     D3D9SetRenderState(D3DRS_LIGHTING, FALSE);
-    if (D3D9GetRaster(0) == nullptr) {
-        D3D9SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-        D3D9SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        D3D9SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-        D3D9SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    } else {
-        D3D9SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        D3D9SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        D3D9SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        D3D9SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        D3D9SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        D3D9SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    }
+    D3D9ImmediateSetStageZero();
     D3D9SetStreamSource(0, buffer, 0, kD3D9Immediate2DStride);
     D3D9FlushRenderStates();
 }

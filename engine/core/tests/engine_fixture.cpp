@@ -6,6 +6,7 @@
 #include "engine/core/image.h"
 #include "engine/core/raster.h"
 #include "engine/core/standard_functions.h"
+#include "immediate_3d_fake_driver.h"
 
 namespace ox::test {
 
@@ -76,7 +77,7 @@ int Attach()
     return fakeDriver.attachResult;
 }
 
-constexpr EngineDriver kDriver{&GetRecord, &Attach};
+constexpr EngineDriver kDriver = FakeEngineDriver(&GetRecord, &Attach);
 
 void* LogAlloc(std::size_t size, MemoryHint hint)
 {

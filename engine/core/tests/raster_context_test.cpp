@@ -4,7 +4,7 @@
 
 #include "engine/core/error.h"
 #include "engine/core/raster_context.h"
-#include "engine/core/resources_next_frame_stand_in.h"
+#include "engine/core/resources.h"
 #include "engine/core/standard_functions.h"
 #include "raster_driver_fixture.h"
 
@@ -142,18 +142,27 @@ TEST_F(RasterContextTest, RenderCallsHandTheRasterAndPlaceToTheDriver)
     EXPECT_EQ(RasterRender(m_b, 0, 0), nullptr);
 }
 
-TEST_F(RasterContextTest, ShowRasterAdvancesTheResourcesFrameThenPresents)
+TEST_F(RasterContextTest, ShowRasterAgesTheResourcesArenaThenPresents)
 {
-    const std::int32_t frames = ResourcesNextFrameCount();
+    ResourceEntry* first = nullptr;
+    ResourceEntry* second = nullptr;
+    ASSERT_NE(ResourcesAllocateEntry(nullptr, &first, 100, nullptr), nullptr);
+    ASSERT_NE(ResourcesAllocateEntry(nullptr, &second, 50, nullptr), nullptr);
+    EXPECT_EQ(ResourcesGetArenaUsage(), 150U);
     void* window = reinterpret_cast<void*>(0x77);
     EXPECT_EQ(RasterShowRaster(m_a, window, 1), m_a);
-    EXPECT_EQ(ResourcesNextFrameCount(), frames + 1);
+    // Both entries now belong to the frames gone by: none counts as used in the new frame.
+    EXPECT_EQ(ResourcesGetArenaUsage(), 0U);
+    ResourcesUseEntry(second);
+    EXPECT_EQ(ResourcesGetArenaUsage(), 50U);
     ASSERT_EQ(RasterDriver().calls.size(), 1U);
     EXPECT_EQ(RasterDriver().calls[0].slot, kStandardRasterShowRaster);
     EXPECT_EQ(RasterDriver().calls[0].second, window);
     EXPECT_EQ(RasterDriver().calls[0].argument, 1);
     RasterDriver().refused = {kStandardRasterShowRaster};
     EXPECT_EQ(RasterShowRaster(m_a, window, 0), nullptr);
+    ResourcesFreeEntry(first);
+    ResourcesFreeEntry(second);
 }
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include "engine/d3d9/d3d9_dynamic_vertex_buffers.h"
 #include "engine/d3d9/d3d9_engine_render_states.h"
 #include "engine/d3d9/d3d9_immediate_2d.h"
+#include "engine/d3d9/d3d9_immediate_3d.h"
 #include "engine/d3d9/d3d9_lights.h"
 #include "engine/d3d9/tests/d3d9_driver_fixture.h"
 
 namespace ox::testing {
 namespace {
-
-using Call = D3D9Immediate3DStandInCall;
 
 std::vector<std::string> events;
 
@@ -24,7 +23,6 @@ protected:
         Start();
         d3d9Device.releaseCallback = [] { events.push_back("release"); };
         d3d9Device.restoreCallback = [] { events.push_back("restore"); };
-        D3D9Immediate3DStandInReset();
     }
 };
 
@@ -47,11 +45,11 @@ TEST_F(D3D9DeviceResetTest, LostDeviceIsNotResetUntilItCanBe)
     ASSERT_EQ(D3D9RestoreDevice(), 1);
     EXPECT_EQ(Null().ResetCount(), 1u);
     EXPECT_EQ(events, (std::vector<std::string>{"release", "restore"}));
-    const std::vector<Call> sequence{Call::Immediate3DDestroyBuffers, Call::Immediate3DCreateBuffers};
-    EXPECT_EQ(D3D9Immediate3DStandIn().calls, sequence);
-    // The rotating buffers and the 2D index buffer are back in the default pool and the device works again.
+    // The rotating buffers and the 2D and 3D index buffers are back in the default pool and the device
+    // works again.
     EXPECT_EQ(Null().DefaultPoolResources(), resources);
     EXPECT_NE(d3d9Immediate2D.indices, nullptr);
+    EXPECT_NE(d3d9Immediate3D.indices, nullptr);
     EXPECT_NE(d3d9DynamicVertexBuffers.slots[3].buffer, nullptr);
     EXPECT_EQ(D3D9RestoreDevice(), 1);
 }

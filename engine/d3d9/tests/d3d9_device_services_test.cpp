@@ -27,9 +27,10 @@ protected:
     }
 };
 
-const D3DVERTEXELEMENT9 kPositionColour[] = {
+// A list no part of the driver asks for.
+const D3DVERTEXELEMENT9 kPositionNormal[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
     D3DDECL_END(),
 };
 
@@ -37,20 +38,20 @@ TEST_F(D3D9DeviceServicesTest, IdenticalDeclarationsAreSharedAndMadeAgainAfterTh
 {
     IDirect3DVertexDeclaration9* first = nullptr;
     IDirect3DVertexDeclaration9* second = nullptr;
-    ASSERT_EQ(D3D9VertexDeclarationCreate(kPositionColour, &first), 1);
-    ASSERT_EQ(D3D9VertexDeclarationCreate(kPositionColour, &second), 1);
+    ASSERT_EQ(D3D9VertexDeclarationCreate(kPositionNormal, &first), 1);
+    ASSERT_EQ(D3D9VertexDeclarationCreate(kPositionNormal, &second), 1);
     EXPECT_EQ(first, second);
     EXPECT_EQ(Count("CreateVertexDeclaration"), 1u);
     EXPECT_EQ(D3D9VertexDeclarationRelease(first), 1u);
     EXPECT_EQ(D3D9VertexDeclarationRelease(second), 0u);
     IDirect3DVertexDeclaration9* third = nullptr;
-    ASSERT_EQ(D3D9VertexDeclarationCreate(kPositionColour, &third), 1);
+    ASSERT_EQ(D3D9VertexDeclarationCreate(kPositionNormal, &third), 1);
     EXPECT_EQ(Count("CreateVertexDeclaration"), 2u);
     UINT count = 0;
     ASSERT_EQ(third->GetDeclaration(nullptr, &count), D3D_OK);
     EXPECT_EQ(count, 3u);
     // A different list is a different declaration; the stop releases what is left.
-    const D3DVERTEXELEMENT9 positionOnly[] = {kPositionColour[0], D3DDECL_END()};
+    const D3DVERTEXELEMENT9 positionOnly[] = {kPositionNormal[0], D3DDECL_END()};
     IDirect3DVertexDeclaration9* other = nullptr;
     ASSERT_EQ(D3D9VertexDeclarationCreate(positionOnly, &other), 1);
     EXPECT_NE(other, third);
@@ -60,7 +61,7 @@ TEST_F(D3D9DeviceServicesTest, DeclarationWithoutItsEndIsRefused)
 {
     D3DVERTEXELEMENT9 endless[MAXD3DDECLLENGTH];
     for (D3DVERTEXELEMENT9& element : endless) {
-        element = kPositionColour[0];
+        element = kPositionNormal[0];
     }
     IDirect3DVertexDeclaration9* declaration = nullptr;
     EXPECT_EQ(D3D9VertexDeclarationCreate(endless, &declaration), 0);
@@ -73,7 +74,7 @@ TEST_F(D3D9DeviceServicesTest, BindingsReachTheDeviceOnlyWhenTheyChange)
     ASSERT_EQ(d3d9Device.device->CreateVertexBuffer(256, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer, nullptr),
               D3D_OK);
     IDirect3DVertexDeclaration9* declaration = nullptr;
-    ASSERT_EQ(D3D9VertexDeclarationCreate(kPositionColour, &declaration), 1);
+    ASSERT_EQ(D3D9VertexDeclarationCreate(kPositionNormal, &declaration), 1);
     for (int time = 0; time < 2; ++time) {
         EXPECT_EQ(D3D9SetStreamSource(0, buffer, 16, 16), 1);
         EXPECT_EQ(D3D9SetVertexDeclaration(declaration), 1);

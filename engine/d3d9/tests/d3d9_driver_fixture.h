@@ -10,7 +10,6 @@
 #include "engine/core/engine_instance.h"
 #include "engine/d3d9/d3d9_device.h"
 #include "engine/d3d9/d3d9_device_state.h"
-#include "engine/d3d9/d3d9_immediate_3d_stand_in.h"
 #include "platform/d3d9/null/null_device.h"
 #include "platform/d3d9/null/null_display.h"
 
@@ -21,7 +20,6 @@ protected:
     void SetUp() override
     {
         ::setenv("SKARNHOLM_VIDEO", "null", 1);
-        D3D9Immediate3DStandInReset();
         EngineSetDriver(D3D9GetEngineDriver());
         ASSERT_EQ(EngineInit(nullptr, 0, 0x400000), 1);
     }
@@ -35,7 +33,6 @@ protected:
             EXPECT_EQ(EngineClose(), 1);
         }
         EXPECT_EQ(EngineTerm(), 1);
-        D3D9Immediate3DStandInReset();
         d3d9Device.releaseCallback = nullptr;
         d3d9Device.restoreCallback = nullptr;
     }

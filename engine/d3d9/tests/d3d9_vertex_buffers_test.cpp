@@ -53,8 +53,8 @@ TEST_F(D3D9VertexBufferTest, StartFillsFourRotatingBuffersInTheDefaultPool)
         EXPECT_NE(Slot(slot).buffer, nullptr);
         EXPECT_EQ(Slot(slot).size, kD3D9RotatingBufferSize);
     }
-    // The four rotating buffers and the 2D back end's index buffer.
-    EXPECT_EQ(Null().DefaultPoolResources(), 5u);
+    // The four rotating buffers and the index buffers of immediate 2D and 3D.
+    EXPECT_EQ(Null().DefaultPoolResources(), 6u);
 }
 
 TEST_F(D3D9VertexBufferTest, ManagedRangesAreCutFromOneBufferAndMergeWhenFreed)

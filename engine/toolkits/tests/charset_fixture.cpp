@@ -7,6 +7,7 @@
 #include "engine/core/error.h"
 #include "engine/core/raster.h"
 #include "engine/core/standard_functions.h"
+#include "engine/core/tests/immediate_3d_fake_driver.h"
 #include "engine/toolkits/tests/image_raster_format_answer.h"
 
 namespace ox::testing {
@@ -115,7 +116,7 @@ int Attach()
     return 1;
 }
 
-constexpr EngineDriver kDriver{&GetRecord, &Attach};
+constexpr EngineDriver kDriver = test::FakeEngineDriver(&GetRecord, &Attach);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "engine/core/engine_modules.h"
 #include "engine/core/image.h"
 #include "engine/core/standard_functions.h"
+#include "engine/core/tests/immediate_3d_fake_driver.h"
 #include "engine/toolkits/tests/image_raster_format_answer.h"
 
 namespace ox::testing {
@@ -45,7 +46,7 @@ int Attach()
     return 1;
 }
 
-constexpr EngineDriver kDriver{&GetRecord, &Attach};
+constexpr EngineDriver kDriver = test::FakeEngineDriver(&GetRecord, &Attach);
 
 }  // namespace
 

@@ -1,12 +1,11 @@
 #include "engine/core/camera.h"
 #include "engine/core/image.h"
 #include "engine/core/raster.h"
-#include "engine/d3d9/d3d9_device_state.h"
+#include "engine/d3d9/tests/display/gl_picture_fixture.h"
 #include "engine/toolkits/charset.h"
 #include "engine/toolkits/charset_font.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/win32/tests/display_connection.h"
-#include "platform/win32/window.h"
 #include "presentation/cameras/camera_manager.h"
 #include "skel/shell_engine.h"
 #include "skel/shell_services.h"
@@ -14,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +30,6 @@ const ::testing::Environment* const kDisplayConnection =
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
-constexpr int kTolerance = 3;
 constexpr const char* kWindowClass = "ViewCameraPictureTest";
 
 constexpr SShellColour kForeground = {255, 255, 255, 255};
@@ -43,42 +39,15 @@ constexpr D3DCOLOR kClearPixel = 0x002060;
 constexpr D3DCOLOR kGlyphPixel = 0xFFFFFF;
 constexpr std::int32_t kClearFrameAndDepth = 0x3;
 
-LRESULT QuietProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-bool Near(D3DCOLOR actual, D3DCOLOR expected)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > kTolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The engine on the gl back end on a small window, with the shell's charset and the camera manager's
-// view camera sized to the window.
-class ViewCameraPicture : public ::testing::Test {
+// The engine opened by the shell on the gl back end, with the shell's charset and the camera
+// manager's view camera sized to the window.
+class ViewCameraPicture : public ox::testing::GlPictureTest {
 protected:
+    ViewCameraPicture() : GlPictureTest(kWidth, kHeight, kWindowClass) {}
+
     void SetUp() override
     {
-        ::setenv("SKARNHOLM_VIDEO", "gl", 1);
-        ShellInitialise();
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = &QuietProcedure;
-        windowClass.lpszClassName = kWindowClass;
-        RegisterClassA(&windowClass);
-        m_window =
-            CreateWindowExA(0, kWindowClass, "", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_window, nullptr);
-        ASSERT_EQ(ShellOpenEngine(m_window), 1);
-        m_engineOpen = true;
-        D3DADAPTER_IDENTIFIER9 identifier{};
-        ox::d3d9Device.direct3d->GetAdapterIdentifier(0, 0, &identifier);
-        ASSERT_EQ(std::strncmp(identifier.Description, "OpenGL", 6), 0) << "the gl back end did not start";
+        GlPictureTest::SetUp();
         m_charset = ShellCharsetCalls().create(&kForeground, &kBackground);
         ASSERT_NE(m_charset, nullptr);
         ASSERT_TRUE(m_cameras.CreateViewCamera(kWidth, kHeight));
@@ -90,51 +59,19 @@ protected:
         if (m_charset) {
             ShellCharsetCalls().destroy(m_charset);
         }
-        if (m_engineOpen) {
-            ShellCloseEngine();
-        }
-        if (m_window) {
-            DestroyWindow(m_window);
-        }
-        UnregisterClassA(kWindowClass, GetModuleHandleA(nullptr));
+        GlPictureTest::TearDown();
     }
 
-    // The frame buffer as X8R8G8B8 values, row by row.
-    std::vector<D3DCOLOR> ReadBackBuffer()
+    bool OpenEngine(HWND window) override
     {
-        IDirect3DDevice9* device = ox::d3d9Device.device;
-        IDirect3DSurface9* back = nullptr;
-        EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        D3DSURFACE_DESC desc{};
-        back->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                      nullptr),
-                  D3D_OK);
-        EXPECT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        std::vector<D3DCOLOR> pixels(static_cast<std::size_t>(desc.Width) * desc.Height);
-        for (UINT y = 0; y < desc.Height; ++y) {
-            std::memcpy(&pixels[y * desc.Width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, desc.Width * 4);
-        }
-        copy->UnlockRect();
-        copy->Release();
-        back->Release();
-        m_width = desc.Width;
-        return pixels;
+        ShellInitialise();
+        return ShellOpenEngine(window) == 1;
     }
 
-    D3DCOLOR Pixel(const std::vector<D3DCOLOR>& pixels, int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y) * m_width + x] & 0xFFFFFF;
-    }
+    void CloseEngine() override { ShellCloseEngine(); }
 
-    HWND m_window = nullptr;
-    bool m_engineOpen = false;
     ShellCharset m_charset = nullptr;
     gd::CCameraManager m_cameras;
-    UINT m_width = 0;
 };
 
 TEST_F(ViewCameraPicture, TheClearedFrameShowsEachGlyphOfTheLineInItsCell)

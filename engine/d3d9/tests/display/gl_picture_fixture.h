@@ -1,0 +1,128 @@
+#pragma once
+// The engine drawing through the gl back end into a small window of its own, and the frame it drew
+// read back for pixel checks. The engine is opened straight on the driver; a test that needs more
+// around it (the shell's open, with its charset and file systems) opens it its own way.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/d3d9/d3d9_device.h"
+#include "engine/d3d9/d3d9_device_state.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/win32/window.h"
+
+namespace ox::testing {
+
+class GlPictureTest : public ::testing::Test {
+protected:
+    GlPictureTest(int width, int height, const char* windowClass)
+        : m_windowWidth(width), m_windowHeight(height), m_windowClass(windowClass)
+    {
+    }
+
+    void SetUp() override
+    {
+        ::setenv("SKARNHOLM_VIDEO", "gl", 1);
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = &QuietProcedure;
+        windowClass.lpszClassName = m_windowClass;
+        RegisterClassA(&windowClass);
+        m_window = CreateWindowExA(0, m_windowClass, "", WS_POPUP, 0, 0, m_windowWidth, m_windowHeight, nullptr,
+                                   nullptr, nullptr, nullptr);
+        ASSERT_NE(m_window, nullptr);
+        ASSERT_TRUE(OpenEngine(m_window));
+        m_engineOpen = true;
+        D3DADAPTER_IDENTIFIER9 identifier{};
+        d3d9Device.direct3d->GetAdapterIdentifier(0, 0, &identifier);
+        ASSERT_EQ(std::strncmp(identifier.Description, "OpenGL", 6), 0) << "the gl back end did not start";
+    }
+
+    void TearDown() override
+    {
+        if (m_engineOpen) {
+            CloseEngine();
+        }
+        if (m_window != nullptr) {
+            DestroyWindow(m_window);
+        }
+        UnregisterClassA(m_windowClass, GetModuleHandleA(nullptr));
+    }
+
+    virtual bool OpenEngine(HWND window)
+    {
+        EngineSetDriver(D3D9GetEngineDriver());
+        EngineOpenParams params{window};
+        return EngineInit(nullptr, 0, 0x400000) == 1 && EngineOpen(&params) == 1 && EngineStart() == 1;
+    }
+
+    virtual void CloseEngine()
+    {
+        EngineStop();
+        EngineClose();
+        EngineTerm();
+    }
+
+    // The back buffer as X8R8G8B8 values, row by row.
+    std::vector<D3DCOLOR> ReadBackBuffer()
+    {
+        IDirect3DDevice9* device = d3d9Device.device;
+        IDirect3DSurface9* back = nullptr;
+        EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        D3DSURFACE_DESC desc{};
+        back->GetDesc(&desc);
+        IDirect3DSurface9* copy = nullptr;
+        EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                      nullptr),
+                  D3D_OK);
+        EXPECT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        std::vector<D3DCOLOR> pixels(static_cast<std::size_t>(desc.Width) * desc.Height);
+        for (UINT y = 0; y < desc.Height; ++y) {
+            std::memcpy(&pixels[y * desc.Width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, desc.Width * 4);
+        }
+        copy->UnlockRect();
+        copy->Release();
+        back->Release();
+        m_width = desc.Width;
+        return pixels;
+    }
+
+    D3DCOLOR Pixel(const std::vector<D3DCOLOR>& pixels, int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * m_width + static_cast<std::size_t>(x)] & 0xFFFFFF;
+    }
+
+    // Each of red, green and blue within the tolerance.
+    static bool Near(D3DCOLOR actual, D3DCOLOR expected, int tolerance = 3)
+    {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = static_cast<int>((actual >> shift) & 0xFF);
+            const int e = static_cast<int>((expected >> shift) & 0xFF);
+            if (std::abs(a - e) > tolerance) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    HWND m_window = nullptr;
+    bool m_engineOpen = false;
+    UINT m_width = 0;
+
+private:
+    static LRESULT QuietProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+
+    int m_windowWidth;
+    int m_windowHeight;
+    const char* m_windowClass;
+};
+
+}  // namespace ox::testing
