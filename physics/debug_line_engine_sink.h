@@ -1,6 +1,4 @@
 #pragma once
-// Stand-in until the engine's immediate-mode 3-D lines land: the sink that will draw debug lines
-// through them (texture state none, one two-vertex line list) draws nothing yet.
 
 #include "base/vectors.h"
 
@@ -8,6 +6,8 @@
 
 namespace gd {
 
+// Draws one line through the engine's immediate-mode 3D, untextured, in the vertex colour (A, R, G, B
+// from the high byte down), in world space. Nothing is drawn while the engine is not started.
 void DrawDebugLineThroughEngine(const Vec3& from, const Vec3& to, std::uint32_t argb);
 
 }  // namespace gd

@@ -20,7 +20,7 @@
 #include "engine/d3d9/d3d9_immediate_3d.h"
 #include "engine/d3d9/d3d9_render_state_cache.h"
 #include "engine/d3d9/d3d9_transforms.h"
-#include "engine/d3d9/tests/display/gl_picture_fixture.h"
+#include "engine/d3d9/tests/display/gl_camera_picture_fixture.h"
 #include "platform/win32/tests/display_connection.h"
 
 // The system's message bus library and the software OpenGL driver keep buffers for the life of the
@@ -36,26 +36,9 @@ namespace {
 const ::testing::Environment* const kDisplayConnection =
     ::testing::AddGlobalTestEnvironment(new win32::testing::DisplayConnection);
 
-constexpr int kSide = 128;
-constexpr ColorRGBA kClearColour = {0, 32, 96, 255};
-constexpr D3DCOLOR kClearPixel = 0x002060;
-constexpr std::int32_t kClearFrameAndDepth = 0x3;
-constexpr std::uint32_t kCullNone = 1;
 constexpr std::uint32_t kFilterNearest = 1;
 // Pixels this close to an edge may go either way.
 constexpr float kEdgeMargin = 1.5f;
-
-struct ScreenPoint {
-    float x;
-    float y;
-};
-
-// Where a world point lands on the screen of the test's camera: at the world origin, looking along
-// +z with +y up, a view window of 1, so that a point at distance z and x = z is at the left edge.
-ScreenPoint ScreenOf(float x, float y, float z)
-{
-    return ScreenPoint{(1.0f - x / z) * kSide / 2, (1.0f - y / z) * kSide / 2};
-}
 
 // The smallest distance of the point to the triangle's edges, positive inside and negative outside.
 float InsideBy(const ScreenPoint (&corners)[3], float x, float y)
@@ -88,61 +71,10 @@ Matrix Translation(float x, float y, float z)
     return Matrix{{1, 0, 0}, 0, {0, 1, 0}, 0, {0, 0, 1}, 0, {x, y, z}, 0};
 }
 
-// The engine on gl with a camera of the window's size at the world origin.
-class Immediate3DPicture : public GlPictureTest {
+// The engine on gl with a camera at the world origin.
+class Immediate3DPicture : public GlCameraPictureTest {
 protected:
-    Immediate3DPicture() : GlPictureTest(kSide, kSide, "Immediate3DPictureTest") {}
-
-    void SetUp() override
-    {
-        GlPictureTest::SetUp();
-        m_camera = CameraCreate();
-        ASSERT_NE(m_camera, nullptr);
-        m_frame = FrameCreate();
-        ASSERT_NE(m_frame, nullptr);
-        FramedObjectSetFrame(&m_camera->object, m_frame);
-        m_camera->frameBuffer = RasterCreate(kSide, kSide, 0, kRasterTypeCamera);
-        m_camera->depthBuffer = RasterCreate(kSide, kSide, 0, kRasterTypeZBuffer);
-        ASSERT_NE(m_camera->frameBuffer, nullptr);
-        ASSERT_NE(m_camera->depthBuffer, nullptr);
-        CameraSetNearClipPlane(m_camera, 0.1f);
-        CameraSetFarClipPlane(m_camera, 100.0f);
-        SetState(kEngineStateCullMode, kCullNone);
-    }
-
-    void TearDown() override
-    {
-        if (m_camera != nullptr) {
-            FramedObjectSetFrame(&m_camera->object, nullptr);
-            RasterDestroy(m_camera->frameBuffer);
-            RasterDestroy(m_camera->depthBuffer);
-            CameraDestroy(m_camera);
-        }
-        if (m_frame != nullptr) {
-            FrameDestroy(m_frame);
-        }
-        GlPictureTest::TearDown();
-    }
-
-    static void SetState(std::int32_t state, std::uintptr_t value)
-    {
-        engineInstance->deviceRecord.setRenderState(state, reinterpret_cast<void*>(value));
-    }
-
-    void BeginFrame()
-    {
-        ASSERT_NE(CameraBeginUpdate(m_camera), nullptr);
-        ASSERT_NE(CameraClear(m_camera, &kClearColour, kClearFrameAndDepth), nullptr);
-    }
-
-    // The frame as drawn, before the camera's end adds the logo.
-    std::vector<D3DCOLOR> EndFrame()
-    {
-        std::vector<D3DCOLOR> frame = ReadBackBuffer();
-        CameraEndUpdate(m_camera);
-        CameraShowRaster(m_camera, m_window, 0);
-        return frame;
-    }
+    Immediate3DPicture() : GlCameraPictureTest("Immediate3DPictureTest") {}
 
     // Every pixel well inside one of the triangles has its colour, every pixel well outside all of
     // them the clear colour; answers how many pixels were inside.
@@ -172,9 +104,6 @@ protected:
         }
         return inside;
     }
-
-    Camera* m_camera = nullptr;
-    Frame* m_frame = nullptr;
 };
 
 TEST_F(Immediate3DPicture, IndexedTriangleListUnderAWorldMatrixCoversItsPixelsInItsVertexColours)
