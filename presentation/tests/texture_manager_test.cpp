@@ -237,7 +237,7 @@ TEST_F(TextureManagerTest, AFileOfAnotherDeviceIsReplacedByOneOfThisDevice)
     ExpectTexelsOf(ox::TextureDictionaryFindNamedTexture(Manager().GetDictionary(), "sky"), kSky);
 }
 
-TEST_F(TextureManagerTest, ATextureFileStartUpRefusesIsNeverWrittenOverAndAWarningSaysWhy)
+TEST_F(TextureManagerTest, ATextureFileThatStartUpRefusedIsNeverWrittenOverAndAWarningSaysWhy)
 {
     SaveInTextureFile({kHud});
     const std::vector<std::uint8_t> whole = TextureFileBytes();
