@@ -17,6 +17,7 @@
 #include "platform/win32/window.h"
 #include "presentation/audio/audio_system.h"
 #include "presentation/cameras/camera_manager.h"
+#include "presentation/tests/texture_test_images.h"
 #include "presentation/textures/texture_manager.h"
 #include "presentation/ui/ui_entity.h"
 #include "script/script_call.h"
@@ -233,9 +234,8 @@ protected:
 
 TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
 {
-    EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{"CTextureManager::Startup", "CAudioSystem::InitSoundDevice(44100,48)",
-                                        "CAudioSystem::Initialise", "CUIEntity::Init"}));
+    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CAudioSystem::InitSoundDevice(44100,48)",
+                                                            "CAudioSystem::Initialise", "CUIEntity::Init"}));
     EXPECT_EQ(ScriptText("handOver"),
               "SetAudio:userdata;LoadAudio;SetModelMananger:userdata;SetFXMan:userdata;SetTrigger:userdata;"
               "SetScript:userdata;SetAI:userdata;SetWorldDefinitions:userdata;SetWorld:userdata;"
@@ -244,6 +244,10 @@ TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
               "data/textures/;data/textures/clutter/;data/textures/effects/;data/textures/hud/;"
               "data/textures/vehicles/;data/textures/environment/;data/textures/weapons/;"
               "data/textures/buildings/;data/textures/skybox/;data/ui/;data/ui/font/;");
+    // The texture manager runs: its dictionary is the engine's current one and its reader installed.
+    ASSERT_NE(GetTextureManager().GetDictionary(), nullptr);
+    EXPECT_EQ(ox::TextureDictionaryGetCurrent(), GetTextureManager().GetDictionary());
+    EXPECT_EQ(ox::TextureGetReadCallback(), &CTextureManager::ReadTextureFile);
 
     const std::vector<CEntity*> children = Children(m_game);
     ASSERT_EQ(children.size(), 6u);
@@ -289,10 +293,13 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     m_game.OnShutdown();
     m_started = false;
 
-    EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{"CModelManager::ReleaseAll", "CUIEntity::Release", "CTextureManager::Shutdown",
-                                        "CEffectManager::~CEffectManager", "CAudioSystem::~CAudioSystem",
-                                        "CCameraManager::~CCameraManager"}));
+    EXPECT_EQ(
+        TakeStandInCalls(),
+        (std::vector<std::string>{"CModelManager::ReleaseAll", "CUIEntity::Release", "CEffectManager::~CEffectManager",
+                                  "CAudioSystem::~CAudioSystem", "CCameraManager::~CCameraManager"}));
+    EXPECT_EQ(GetTextureManager().GetDictionary(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Root() / "data" / "textures" / "textures.pak"))
+        << "a run that loaded no texture writes no texture file";
     EXPECT_EQ(m_game.GetFirstChild(), nullptr);
     EXPECT_FALSE(m_game.IsAttached());
     EXPECT_FALSE(world->IsAttached());
@@ -307,6 +314,24 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     // The input's destructor wrote the key bindings; the options were saved too.
     EXPECT_NE(m_folder.Read("scripts/UserKeyBindings.lua"), "");
     EXPECT_NE(m_folder.Read("scripts/UserConfig.lua").find("mapScript"), std::string::npos);
+}
+
+// The texture manager saves before the engine closes and reads the file once the engine is open.
+TEST_F(GameRun, TexturesLoadedInARunAreSavedAtShutDownAndServeTheNextStart)
+{
+    std::filesystem::create_directories(m_folder.Root() / "data" / "textures");
+    ASSERT_TRUE(test_images::WritePatternPNG("data/textures/probe.png", 4, 4, 9));
+    ASSERT_NE(GetTextureManager().GetTexture("probe.png"), nullptr);
+    m_game.OnShutdown();
+    m_started = false;
+    ASSERT_TRUE(std::filesystem::exists(m_folder.Root() / "data" / "textures" / "textures.pak"));
+    std::filesystem::remove(m_folder.Root() / "data" / "textures" / "probe.png");
+
+    ASSERT_TRUE(m_game.OnInitialise());
+    ASSERT_TRUE(m_game.OnEngineStarted(m_window));
+    m_started = true;
+    EXPECT_EQ(GetTextureManager().GetFileStatus(), kTextureFileRead);
+    EXPECT_NE(ox::TextureDictionaryFindNamedTexture(GetTextureManager().GetDictionary(), "probe"), nullptr);
 }
 
 TEST_F(GameRun, EveryFrameRunsTheProfiledSectionsInOrderAndPrintsTheReportWithTheCharset)
