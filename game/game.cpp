@@ -23,6 +23,7 @@
 #include "script/script_call.h"
 #include "script/scripting.h"
 #include "skel/shell_engine.h"
+#include "skel/shell_engine_calls.h"
 #include "skel/shell_report.h"
 #include "skel/shell_services.h"
 #include "skel/shell_state.h"
@@ -141,6 +142,8 @@ EShellResult CGame::HandleAppEvent(EShellEvent event, void* argument)
         return kShellHandled;
     case kEventPluginsAttached:
         return kShellHandled;
+    case kEventRegisterImageReaders:
+        return Answer(game.OnRegisterImageLoaders());
     case kEventStart:
         return Answer(game.OnEngineStarted(static_cast<HWND>(argument)));
     case kEventStop:
@@ -193,6 +196,11 @@ bool CGame::OnInitialise()
     shell.windowRecord.fullScreen = fullScreen ? 1 : 0;
     crt::SeedRandom(static_cast<unsigned int>(std::time(nullptr)));
     return true;
+}
+
+bool CGame::OnRegisterImageLoaders()
+{
+    return ShellEngineCalls().registerImageReaders() != 0;
 }
 
 bool CGame::OnEngineStarted(HWND window)
