@@ -185,6 +185,9 @@ void DrawHelpBackground(const ox::Camera& camera, const SPage& page)
                                             ox::kEngineStateVertexAlphaEnable};
     constexpr std::uintptr_t kCullNone = 1;
     ox::DeviceRecord& device = ox::engineInstance->deviceRecord;
+    if (!device.getRenderState || !device.setRenderState || !device.immediate2DRenderPrimitive) {
+        return;
+    }
     // 32-bit states fill the low half of a zeroed word; the raster state fills all of it.
     std::uintptr_t kept[std::size(kKeptStates)] = {};
     for (std::size_t i = 0; i < std::size(kKeptStates); ++i) {
