@@ -1,6 +1,7 @@
 #include "skel/shell_default_input.h"
 
 #include "skel/shell_input_handlers.h"
+#include "skel/shell_key_codes.h"
 #include "skel/shell_menu.h"
 
 namespace {
@@ -8,25 +9,18 @@ namespace {
 constexpr int kKeyboardSlot = 0;
 constexpr int kMouseSlot = 1;
 
-constexpr std::int32_t kKeyPageUp = 145;
-constexpr std::int32_t kKeyPageDown = 146;
-constexpr std::int32_t kKeyUp = 147;
-constexpr std::int32_t kKeyDown = 148;
-constexpr std::int32_t kKeyLeft = 149;
-constexpr std::int32_t kKeyRight = 150;
-
 SShellDefaultInput g_input;
 
 bool* ArrowFlag(std::int32_t keyCode)
 {
     switch (keyCode) {
-    case kKeyUp:
+    case kShellKeyUp:
         return &g_input.up;
-    case kKeyDown:
+    case kShellKeyDown:
         return &g_input.down;
-    case kKeyLeft:
+    case kShellKeyLeft:
         return &g_input.left;
-    case kKeyRight:
+    case kShellKeyRight:
         return &g_input.right;
     default:
         return nullptr;
@@ -62,7 +56,7 @@ EShellResult ShellDefaultKeyHandler(EShellEvent event, void* argument)
         *flag = event == kEventKeyDown;
         return kShellHandled;
     }
-    const bool pageKey = code == kKeyPageUp || code == kKeyPageDown;
+    const bool pageKey = code == kShellKeyPageUp || code == kShellKeyPageDown;
     return event == kEventKeyDown && pageKey ? kShellHandled : kShellNotHandled;
 }
 

@@ -1,5 +1,7 @@
 #include "skel/shell_draw_2d.h"
 
+#include "skel/shell_immediate_2d.h"
+
 #include "engine/core/engine_instance.h"
 #include "engine/core/immediate_2d_vertex.h"
 #include "engine/core/texture.h"
@@ -20,11 +22,6 @@ constexpr float kHalfTurn = 3.1415927f;
 constexpr float kThreeQuarterTurns = 4.712389f;
 constexpr float kWholeTurn = 6.2831855f;
 
-void* AsStateValue(std::uintptr_t value)
-{
-    return reinterpret_cast<void*>(value);
-}
-
 }  // namespace
 
 void DrawQuad2D(const ox::Vector2& p0, const ox::Vector2& p1, const ox::Vector2& p2, const ox::Vector2& p3,
@@ -35,8 +32,8 @@ void DrawQuad2D(const ox::Vector2& p0, const ox::Vector2& p1, const ox::Vector2&
     }
     ox::DeviceRecord& device = ox::engineInstance->deviceRecord;
     device.setRenderState(ox::kEngineStateTextureRaster, texture->raster);
-    device.setRenderState(ox::kEngineStateTextureAddress, AsStateValue(kAddressClamp));
-    device.setRenderState(ox::kEngineStateShadeMode, AsStateValue(kShadeGouraud));
+    device.setRenderState(ox::kEngineStateTextureAddress, ShellRenderStateValue(kAddressClamp));
+    device.setRenderState(ox::kEngineStateShadeMode, ShellRenderStateValue(kShadeGouraud));
     const float z = device.zBufferNear;
     ox::Immediate2DVertex strip[] = {
         {p0.x, p0.y, z, reciprocalZ, kOpaqueWhite, 0.0f, 1.0f},

@@ -73,7 +73,6 @@ int ShellMenuOpen(bool createNormalCharset, const SShellColour* foreground, cons
         DestroyCharsets();
         return 0;
     }
-    menu.open = true;
     menu.state = kShellMenuShown;
     ShellLoadHelpText();
     return 1;

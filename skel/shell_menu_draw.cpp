@@ -3,6 +3,8 @@
 #include "engine/core/immediate_2d_vertex.h"
 #include "engine/core/raster.h"
 #include "engine/d3d9/d3d9_engine_render_states.h"
+#include "skel/shell_immediate_2d.h"
+#include "skel/shell_key_codes.h"
 #include "skel/shell_menu_state.h"
 
 #include <algorithm>
@@ -16,7 +18,6 @@ namespace {
 
 constexpr std::int32_t kFewestRows = 5;
 constexpr const char* kMoreLine = " --- (MORE) --- ";
-constexpr std::int32_t kFirstFunctionKeyCode = 129;
 
 // Where the menu draws: the charset's character size and the frame buffer in pixels and text rows.
 struct SPage {
@@ -83,8 +84,8 @@ std::string LineText(const SShellMenuEntry& entry)
     std::string line = Formatted(" %s", entry.szName);
     if (entry.iHotKey) {
         PadTo(&line, menu.widestName + 2);
-        const bool functionKey = entry.iHotKey >= kFirstFunctionKeyCode && entry.iHotKey < kFirstFunctionKeyCode + 9;
-        line += functionKey ? Formatted("[F%c]", '1' + (entry.iHotKey - kFirstFunctionKeyCode))
+        const bool functionKey = entry.iHotKey >= kShellKeyF1 && entry.iHotKey < kShellKeyF1 + 9;
+        line += functionKey ? Formatted("[F%c]", '1' + (entry.iHotKey - kShellKeyF1))
                             : Formatted("[%c]", static_cast<char>(entry.iHotKey));
     }
     const std::string value = ValueText(entry);
@@ -165,17 +166,6 @@ void DrawMenu(const SPage& page)
     ShellCharsetCalls().flush();
 }
 
-void* AsStateValue(std::uintptr_t value)
-{
-    return reinterpret_cast<void*>(value);
-}
-
-std::uint32_t Packed(const SShellColour& colour)
-{
-    return static_cast<std::uint32_t>(colour.alpha) << 24 | static_cast<std::uint32_t>(colour.red) << 16 |
-           static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
-}
-
 // The background colour over the whole frame, drawn without depth test or texture and opaque, the
 // states it changes put back afterwards.
 void DrawHelpBackground(const ox::Camera& camera, const SPage& page)
@@ -193,15 +183,15 @@ void DrawHelpBackground(const ox::Camera& camera, const SPage& page)
     for (std::size_t i = 0; i < std::size(kKeptStates); ++i) {
         device.getRenderState(kKeptStates[i], &kept[i]);
     }
-    device.setRenderState(ox::kEngineStateZTestEnable, AsStateValue(0));
-    device.setRenderState(ox::kEngineStateZWriteEnable, AsStateValue(1));
+    device.setRenderState(ox::kEngineStateZTestEnable, ShellRenderStateValue(0));
+    device.setRenderState(ox::kEngineStateZWriteEnable, ShellRenderStateValue(1));
     device.setRenderState(ox::kEngineStateTextureRaster, nullptr);
-    device.setRenderState(ox::kEngineStateCullMode, AsStateValue(kCullNone));
-    device.setRenderState(ox::kEngineStateVertexAlphaEnable, AsStateValue(0));
+    device.setRenderState(ox::kEngineStateCullMode, ShellRenderStateValue(kCullNone));
+    device.setRenderState(ox::kEngineStateVertexAlphaEnable, ShellRenderStateValue(0));
 
     const float z = device.zBufferNear;
     const float reciprocalW = 1.0f / camera.nearPlane;
-    const std::uint32_t colour = Packed(ShellMenu().background);
+    const std::uint32_t colour = ShellVertexColour(ShellMenu().background);
     const auto w = static_cast<float>(page.width);
     const auto h = static_cast<float>(page.height);
     ox::Immediate2DVertex strip[] = {
@@ -212,7 +202,7 @@ void DrawHelpBackground(const ox::Camera& camera, const SPage& page)
     };
     device.immediate2DRenderPrimitive(ox::kPrimitiveTriangleStrip, strip, 4);
     for (std::size_t i = 0; i < std::size(kKeptStates); ++i) {
-        device.setRenderState(kKeptStates[i], AsStateValue(kept[i]));
+        device.setRenderState(kKeptStates[i], ShellRenderStateValue(kept[i]));
     }
 }
 

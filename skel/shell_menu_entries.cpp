@@ -1,4 +1,5 @@
 #include "engine/core/memory.h"
+#include "skel/shell_key_codes.h"
 #include "skel/shell_menu_state.h"
 #include "skel/shell_services.h"
 
@@ -13,7 +14,6 @@ constexpr std::int32_t kToggleValueWidth = 3;
 constexpr std::int32_t kTriggerValueWidth = 3;
 // Room in a line for the leading space, the hot key in brackets and the gaps around the value.
 constexpr std::int32_t kLineMargin = 8;
-constexpr std::int32_t kFirstFunctionKeyCode = 129;  // F1; F1 to F9 follow the digit's character code + 80
 
 // Separators need a value to point at; nothing ever changes it.
 std::int32_t g_separatorValue = 0;
@@ -70,7 +70,7 @@ std::int32_t TakeHotKey(char* name)
     if (name[length - 2] == '_' && last > 31) {
         hotKey = last;
     } else if (name[length - 2] == 'F' && last >= '1' && last <= '9') {
-        hotKey = kFirstFunctionKeyCode + (last - '1');
+        hotKey = kShellKeyF1 + (last - '1');
     }
     if (hotKey) {
         name[length - 2] = '\0';

@@ -1,22 +1,11 @@
 #include "skel/shell_dispatch.h"
+#include "skel/shell_key_codes.h"
 #include "skel/shell_menu_state.h"
 #include "skel/shell_window_services.h"
 
 #include <cmath>
 
 namespace {
-
-// Shell key codes.
-constexpr std::int32_t kKeyEscape = 128;
-constexpr std::int32_t kKeyPageUp = 145;
-constexpr std::int32_t kKeyPageDown = 146;
-constexpr std::int32_t kKeyUp = 147;
-constexpr std::int32_t kKeyDown = 148;
-constexpr std::int32_t kKeyLeft = 149;
-constexpr std::int32_t kKeyRight = 150;
-constexpr std::int32_t kKeyEnter = 171;
-constexpr std::int32_t kFirstShiftOrControl = 172;
-constexpr std::int32_t kLastShiftOrControl = 175;
 
 constexpr std::uint32_t kRepeatAfterHeld = 699;   // ms since the first press
 constexpr std::uint32_t kRepeatAfterLatest = 49;  // ms since the latest key event
@@ -69,7 +58,7 @@ void ReleaseMomentary(SShellMenuEntry* entry)
 
 void NoteKeyForRepeat(EShellEvent event, const SShellKey& key)
 {
-    if (key.keyCode >= kFirstShiftOrControl && key.keyCode <= kLastShiftOrControl) {
+    if (key.keyCode >= kShellKeyLeftShift && key.keyCode <= kShellKeyRightControl) {
         return;
     }
     SShellMenu& menu = ShellMenu();
@@ -116,23 +105,24 @@ EShellResult MenuKey(EShellEvent event, const SShellKey& key)
     SShellMenu& menu = ShellMenu();
     if (event == kEventKeyDown) {
         switch (key.keyCode) {
-        case kKeyUp:
+        case kShellKeyUp:
             ShellMenuSelectUp();
             return kShellHandled;
-        case kKeyDown:
+        case kShellKeyDown:
             ShellMenuSelectDown();
             return kShellHandled;
-        case kKeyLeft:
+        case kShellKeyLeft:
             ShellMenuStep(menu.current, -1);
             return kShellHandled;
-        case kKeyRight:
+        case kShellKeyRight:
             ShellMenuStep(menu.current, +1);
             return kShellHandled;
         default:
             return kShellNotHandled;
         }
     }
-    const bool releases = key.keyCode == kKeyLeft || key.keyCode == kKeyRight || key.keyCode == kKeyEnter;
+    const bool releases =
+        key.keyCode == kShellKeyLeft || key.keyCode == kShellKeyRight || key.keyCode == kShellKeyEnter;
     if (releases && menu.current && menu.current->iType == kShellMenuMomentary) {
         ReleaseMomentary(menu.current);
         return kShellHandled;
@@ -146,19 +136,19 @@ EShellResult HelpKey(EShellEvent event, const SShellKey& key)
         return kShellHandled;
     }
     switch (key.keyCode) {
-    case kKeyEscape:
+    case kShellKeyEscape:
         ShellDispatchEvent(kEventQuitRequest, nullptr);
         break;
-    case kKeyPageUp:
+    case kShellKeyPageUp:
         ShellMenuScrollHelp(-HelpPage());
         break;
-    case kKeyPageDown:
+    case kShellKeyPageDown:
         ShellMenuScrollHelp(HelpPage());
         break;
-    case kKeyUp:
+    case kShellKeyUp:
         ShellMenuScrollHelp(-1);
         break;
-    case kKeyDown:
+    case kShellKeyDown:
         ShellMenuScrollHelp(1);
         break;
     default:

@@ -35,7 +35,6 @@ struct SShellMenuHelp {
 constexpr std::int32_t kShellMenuSeparatorCapacity = 256;
 
 struct SShellMenu {
-    bool open;
     ShellCharset normal, disabled, selected, accent;
     SShellMenuEntry* newest;
     SShellMenuEntry* current;

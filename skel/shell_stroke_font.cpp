@@ -3,6 +3,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/engine_instance.h"
 #include "engine/d3d9/d3d9_engine_render_states.h"
+#include "skel/shell_immediate_2d.h"
 
 #include <array>
 
@@ -118,12 +119,6 @@ GlyphTable MakeGlyphs()
 
 const GlyphTable kGlyphs = MakeGlyphs();
 
-std::uint32_t PackedColour(const SShellColour& colour)
-{
-    return static_cast<std::uint32_t>(colour.alpha) << 24 | static_cast<std::uint32_t>(colour.red) << 16 |
-           static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
-}
-
 bool IsEnd(const std::uint8_t* segment)
 {
     return segment[0] == 0 && segment[1] == 0 && segment[2] == 0 && segment[3] == 0;
@@ -164,7 +159,7 @@ std::int32_t ShellStrokeTextLayout(SShellStrokeText* text, const char* string, f
         return 0;
     }
     const float z = ox::engineInstance->deviceRecord.zBufferNear;
-    const std::uint32_t colour = PackedColour(text->colour);
+    const std::uint32_t colour = ShellVertexColour(text->colour);
     const float unitX = text->scaleX / kShellStrokeUnits;
     const float unitY = text->scaleY / kShellStrokeUnits;
     for (const char* c = string; *c; ++c, left += text->scaleX) {

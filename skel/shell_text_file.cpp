@@ -38,14 +38,15 @@ int Next(SShellTextFile* text)
 
 bool ShellTextFileOpen(SShellTextFile* text, const char* path, const char* mode)
 {
+    text->file = nullptr;
+    text->position = 0;
+    text->filled = 0;
     char* native = ShellMakeNativePath(path);
     if (!native) {
         return false;
     }
     text->file = ox::FileSystemFOpen(native, mode);
     ShellFreePath(native);
-    text->position = 0;
-    text->filled = 0;
     return text->file != nullptr;
 }
 

@@ -1,16 +1,11 @@
 #include "skel/shell_default_input.h"
 #include "skel/shell_input_handlers.h"
+#include "skel/shell_key_codes.h"
 #include "skel/tests/menu_fixture.h"
 
 namespace {
 
 using shell_testing::MenuTest;
-
-constexpr std::int32_t kKeyPageUp = 145;
-constexpr std::int32_t kKeyUp = 147;
-constexpr std::int32_t kKeyDown = 148;
-constexpr std::int32_t kKeyLeft = 149;
-constexpr std::int32_t kKeyRight = 150;
 
 class DefaultInput : public MenuTest {
 protected:
@@ -23,7 +18,7 @@ protected:
     void TearDown() override
     {
         ShellCallInputHandler(1, kEventLeftButtonUp, nullptr);
-        for (std::int32_t code : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight}) {
+        for (std::int32_t code : {kShellKeyUp, kShellKeyDown, kShellKeyLeft, kShellKeyRight}) {
             KeyEvent(kEventKeyUp, code);
         }
         ShellClearInputHandlers();
@@ -40,16 +35,16 @@ protected:
 TEST_F(DefaultInput, ArrowKeysAreKeptAsFlagsAndPageKeysTaken)
 {
     const SShellDefaultInput& input = ShellDefaultInputState();
-    EXPECT_EQ(KeyEvent(kEventKeyDown, kKeyUp), kShellHandled);
-    EXPECT_EQ(KeyEvent(kEventKeyDown, kKeyRight), kShellHandled);
+    EXPECT_EQ(KeyEvent(kEventKeyDown, kShellKeyUp), kShellHandled);
+    EXPECT_EQ(KeyEvent(kEventKeyDown, kShellKeyRight), kShellHandled);
     EXPECT_TRUE(input.up);
     EXPECT_TRUE(input.right);
     EXPECT_FALSE(input.down);
     EXPECT_FALSE(input.left);
-    EXPECT_EQ(KeyEvent(kEventKeyUp, kKeyUp), kShellHandled);
+    EXPECT_EQ(KeyEvent(kEventKeyUp, kShellKeyUp), kShellHandled);
     EXPECT_FALSE(input.up);
-    EXPECT_EQ(KeyEvent(kEventKeyDown, kKeyPageUp), kShellHandled);
-    EXPECT_EQ(KeyEvent(kEventKeyUp, kKeyPageUp), kShellNotHandled);
+    EXPECT_EQ(KeyEvent(kEventKeyDown, kShellKeyPageUp), kShellHandled);
+    EXPECT_EQ(KeyEvent(kEventKeyUp, kShellKeyPageUp), kShellNotHandled);
     EXPECT_EQ(KeyEvent(kEventKeyDown, 'q'), kShellNotHandled);
 }
 
@@ -61,13 +56,13 @@ TEST_F(DefaultInput, TheMenuIsAskedFirstUnlessTheLeftButtonIsHeld)
     ASSERT_EQ(ShellMenuAddToggle("Second", &second, nullptr), 1);
     ShellMenuSetState(kShellMenuShown);
 
-    EXPECT_EQ(KeyEvent(kEventKeyDown, kKeyDown), kShellHandled);
+    EXPECT_EQ(KeyEvent(kEventKeyDown, kShellKeyDown), kShellHandled);
     EXPECT_EQ(ShellMenu().currentIndex, 1) << "the menu took the key";
     EXPECT_FALSE(ShellDefaultInputState().down);
 
     EXPECT_EQ(ShellCallInputHandler(1, kEventLeftButtonDown, nullptr), kShellHandled);
     EXPECT_TRUE(ShellDefaultInputState().leftButton);
-    EXPECT_EQ(KeyEvent(kEventKeyDown, kKeyUp), kShellHandled);
+    EXPECT_EQ(KeyEvent(kEventKeyDown, kShellKeyUp), kShellHandled);
     EXPECT_EQ(ShellMenu().currentIndex, 1) << "the key passed the menu by";
     EXPECT_TRUE(ShellDefaultInputState().up);
     EXPECT_EQ(ShellCallInputHandler(1, kEventLeftButtonUp, nullptr), kShellHandled);

@@ -1,3 +1,4 @@
+#include "skel/shell_key_codes.h"
 #include "skel/tests/menu_fixture.h"
 
 #include <cstring>
@@ -7,14 +8,8 @@ namespace {
 
 using shell_testing::MenuTest;
 
-constexpr std::int32_t kKeyLeft = 149;
-constexpr std::int32_t kKeyRight = 150;
-constexpr std::int32_t kKeyDown = 148;
-constexpr std::int32_t kKeyUp = 147;
-
 int g_calls;
 int g_lastQuery;
-int g_enabled = 1;
 
 int Disabled(int query)
 {
@@ -25,7 +20,7 @@ int Counting(int query)
 {
     ++g_calls;
     g_lastQuery = query;
-    return query == 1 ? g_enabled : 7;
+    return query == 1 ? 1 : 7;
 }
 
 TEST_F(MenuTest, HotKeysAreTakenFromTheNamesEndWithoutWritingIntoTheCallersText)
@@ -96,10 +91,10 @@ TEST_F(MenuTest, ValuesStepWrapOrClampByType)
         float before;
         float after;
     } cases[] = {
-        {&toggle, kKeyRight, 1, 0},     {&toggle, kKeyLeft, 0, 1},      {&toggle, kKeyRight, 0, 1},
-        {&choice, kKeyRight, 5, 2},     {&choice, kKeyLeft, 2, 5},      {&choice, kKeyRight, 3, 4},
-        {&real, kKeyRight, 2.0f, 2.0f}, {&real, kKeyRight, 1.5f, 2.0f}, {&real, kKeyLeft, -0.5f, -1.0f},
-        {&real, kKeyLeft, 1.0f, 0.25f},
+        {&toggle, kShellKeyRight, 1, 0},     {&toggle, kShellKeyLeft, 0, 1},      {&toggle, kShellKeyRight, 0, 1},
+        {&choice, kShellKeyRight, 5, 2},     {&choice, kShellKeyLeft, 2, 5},      {&choice, kShellKeyRight, 3, 4},
+        {&real, kShellKeyRight, 2.0f, 2.0f}, {&real, kShellKeyRight, 1.5f, 2.0f}, {&real, kShellKeyLeft, -0.5f, -1.0f},
+        {&real, kShellKeyLeft, 1.0f, 0.25f},
     };
     ShellMenuSetState(kShellMenuShown);
     for (const auto& c : cases) {
@@ -115,7 +110,7 @@ TEST_F(MenuTest, ValuesStepWrapOrClampByType)
     }
     ASSERT_EQ(ShellMenuSelectEntry(&wide), 1);
     wide = std::numeric_limits<std::int32_t>::max() - 10;
-    Key(kEventKeyDown, kKeyRight);
+    Key(kEventKeyDown, kShellKeyRight);
     EXPECT_EQ(wide, std::numeric_limits<std::int32_t>::min()) << "a step past the 32-bit range wraps to the minimum";
 }
 
@@ -151,10 +146,10 @@ TEST_F(MenuTest, SelectionPassesSeparatorsAndDisabledEntriesAndNeverWraps)
         const char* current;
         std::int32_t index;
     } moves[] = {
-        {kKeyUp, "First", 0},
-        {kKeyDown, "Second", 3},
-        {kKeyDown, "Second", 3},
-        {kKeyUp, "First", 0},
+        {kShellKeyUp, "First", 0},
+        {kShellKeyDown, "Second", 3},
+        {kShellKeyDown, "Second", 3},
+        {kShellKeyUp, "First", 0},
     };
     for (const auto& move : moves) {
         Key(kEventKeyDown, move.key);

@@ -1,5 +1,6 @@
 #include "platform/win32/tests/fake_counter_clock.h"
 #include "skel/shell_dispatch.h"
+#include "skel/shell_key_codes.h"
 #include "skel/shell_state.h"
 #include "skel/tests/menu_fixture.h"
 
@@ -9,16 +10,6 @@ namespace {
 
 using shell_testing::Charsets;
 using shell_testing::MenuTest;
-
-constexpr std::int32_t kKeyEscape = 128;
-constexpr std::int32_t kKeyPageUp = 145;
-constexpr std::int32_t kKeyPageDown = 146;
-constexpr std::int32_t kKeyUp = 147;
-constexpr std::int32_t kKeyDown = 148;
-constexpr std::int32_t kKeyLeft = 149;
-constexpr std::int32_t kKeyRight = 150;
-constexpr std::int32_t kKeyEnter = 171;
-constexpr std::int32_t kKeyLeftShift = 172;
 
 std::vector<int> g_momentaryCalls;
 int g_momentaryAnswer = 1;
@@ -48,7 +39,7 @@ protected:
 TEST_F(MenuInput, AHeldKeyRepeatsAfter700MsEvery50MsWhileKeyEventsAreRecent)
 {
     win32::testing::FakeCounterClock clock;
-    Key(kEventKeyDown, kKeyDown);
+    Key(kEventKeyDown, kShellKeyDown);
     ASSERT_EQ(ShellMenu().currentIndex, 1);
     const struct {
         std::int32_t advance;
@@ -64,16 +55,16 @@ TEST_F(MenuInput, AHeldKeyRepeatsAfter700MsEvery50MsWhileKeyEventsAreRecent)
         ShellMenuKeyRepeat();
         EXPECT_EQ(ShellMenu().currentIndex, step.index) << "at " << clock.Now();
     }
-    Key(kEventKeyDown, kKeyLeftShift);
+    Key(kEventKeyDown, kShellKeyLeftShift);
     clock.Advance(50);
     ShellMenuKeyRepeat();
     EXPECT_EQ(ShellMenu().currentIndex, 5) << "shift and control leave the held key";
-    Key(kEventKeyUp, kKeyDown);
+    Key(kEventKeyUp, kShellKeyDown);
     clock.Advance(50);
     ShellMenuKeyRepeat();
     EXPECT_EQ(ShellMenu().currentIndex, 5) << "released";
 
-    Key(kEventKeyDown, kKeyUp);
+    Key(kEventKeyDown, kShellKeyUp);
     ASSERT_EQ(ShellMenu().currentIndex, 4);
     clock.Advance(1001);
     ShellMenuKeyRepeat();
@@ -97,7 +88,7 @@ TEST_F(MenuInput, MomentaryEntriesAreOnWhileTheirKeyIsDown)
     EXPECT_EQ(g_momentaryCalls, (std::vector<int>{1, 0, 1, 0, 1, 0}));
 
     ASSERT_EQ(ShellMenuSelectEntry(&boost), 1);
-    for (std::int32_t key : {kKeyLeft, kKeyRight, kKeyEnter}) {
+    for (std::int32_t key : {kShellKeyLeft, kShellKeyRight, kShellKeyEnter}) {
         boost = 1;
         Key(kEventKeyUp, key);
         EXPECT_EQ(boost, 0) << "key " << key;
@@ -112,8 +103,8 @@ TEST_F(MenuInput, TheHelpPageScrollsTakesEveryKeyAndEscapeAsksToQuit)
         std::int32_t key;
         std::int32_t top;
     } keys[] = {
-        {kKeyPageDown, 8}, {kKeyPageDown, 16}, {kKeyDown, 17}, {kKeyUp, 16},
-        {kKeyPageUp, 8},   {kKeyPageUp, 0},    {kKeyUp, 0},
+        {kShellKeyPageDown, 8}, {kShellKeyPageDown, 16}, {kShellKeyDown, 17}, {kShellKeyUp, 16},
+        {kShellKeyPageUp, 8},   {kShellKeyPageUp, 0},    {kShellKeyUp, 0},
     };
     for (const auto& k : keys) {
         Key(kEventKeyDown, k.key);
@@ -130,7 +121,7 @@ TEST_F(MenuInput, TheHelpPageScrollsTakesEveryKeyAndEscapeAsksToQuit)
         s_events.push_back(event);
         return kShellNotHandled;
     });
-    Key(kEventKeyDown, kKeyEscape);
+    Key(kEventKeyDown, kShellKeyEscape);
     ShellSetGameEventHandler(nullptr);
     EXPECT_EQ(s_events, (std::vector<EShellEvent>{kEventQuitRequest}));
     EXPECT_EQ(GetShellState().quit, 1);
@@ -142,7 +133,7 @@ TEST_F(MenuInput, KeysOfTheMenuStateAndNoneWhileClosed)
     SShellKey other{0x1E, 'a'};
     EXPECT_EQ(ShellMenuKeyHandler(kEventKeyDown, &other), kShellNotHandled);
     EXPECT_EQ(ShellMenuKeyHandler(kEventKeyUp, &other), kShellNotHandled);
-    SShellKey right{0xCD, kKeyRight};
+    SShellKey right{0xCD, kShellKeyRight};
     EXPECT_EQ(ShellMenuKeyHandler(kEventKeyDown, &right), kShellHandled);
     EXPECT_EQ(m_values[0], 1);
     ShellMenuSetState(kShellMenuClosed);
