@@ -21,14 +21,12 @@
 
 // The engine on the gl back end, opened by the shell on its main window of 160 × 120 pixels, with the
 // shell's camera of that size. The window stands near the lower right corner of the virtual screen, away
-// from the windows of the display tests that may run beside these, so that the cursor and the picture
-// there are its own.
+// from the windows of the display tests that may run beside these (a test that shows its window takes a
+// place of its own), so that the cursor and the picture there are its own.
 namespace shell_testing {
 
 constexpr int kPictureWidth = 160;
 constexpr int kPictureHeight = 120;
-constexpr int kWindowX = 1000;
-constexpr int kWindowY = 800;
 constexpr int kColourTolerance = 3;
 
 inline bool ColourNear(D3DCOLOR actual, D3DCOLOR expected)
@@ -56,7 +54,7 @@ protected:
         windowClass.lpfnWndProc = &ShellWindowProc;
         windowClass.lpszClassName = kWindowClass;
         RegisterClassA(&windowClass);
-        m_window = CreateWindowExA(0, kWindowClass, "", WS_POPUP, kWindowX, kWindowY, kPictureWidth, kPictureHeight,
+        m_window = CreateWindowExA(0, kWindowClass, "", WS_POPUP, m_place.x, m_place.y, kPictureWidth, kPictureHeight,
                                    nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
         GetShellState().window->window = m_window;
@@ -139,6 +137,7 @@ protected:
         }
     }
 
+    POINT m_place{900, 700};  // of the window on the screen
     HWND m_window = nullptr;
     bool m_engineOpen = false;
     ox::Camera* m_camera = nullptr;

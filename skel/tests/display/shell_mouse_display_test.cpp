@@ -19,6 +19,8 @@ EShellResult RecordMove(EShellEvent event, void* argument)
 
 class MouseOnDisplay : public shell_testing::GlShellTest {
 protected:
+    MouseOnDisplay() { m_place = POINT{1100, 900}; }
+
     void TearDown() override
     {
         ShellClearInputHandlers();
@@ -54,14 +56,14 @@ TEST_F(MouseOnDisplay, TheCursorLandsAtTheWindowsPlacePlusThePointAndItsNextMove
     ASSERT_EQ(ShellSetMousePosition(12.0f, 34.0f), 1);
     EXPECT_EQ(GetShellState().mousePositionSet, 0);
     ASSERT_TRUE(GetCursorPos(&cursor));
-    EXPECT_EQ(cursor.x, shell_testing::kWindowX + 12);
-    EXPECT_EQ(cursor.y, shell_testing::kWindowY + 34);
+    EXPECT_EQ(cursor.x, m_place.x + 12);
+    EXPECT_EQ(cursor.y, m_place.y + 34);
 
     g_moves.clear();
     ShellSetInputHandlers(1, &RecordMove);
     PumpMessages(10);
     EXPECT_TRUE(g_moves.empty()) << "the cursor's arrival is no movement";
-    ASSERT_TRUE(SetCursorPos(shell_testing::kWindowX + 15, shell_testing::kWindowY + 30));
+    ASSERT_TRUE(SetCursorPos(m_place.x + 15, m_place.y + 30));
     AwaitMoves(1);
     ASSERT_EQ(g_moves.size(), 1u);
     EXPECT_FLOAT_EQ(g_moves[0].x, 15.0f);
