@@ -24,6 +24,7 @@
 #include "script/script_call.h"
 #include "script/scripting.h"
 #include "skel/shell_engine.h"
+#include "skel/shell_engine_calls.h"
 #include "skel/shell_report.h"
 #include "skel/shell_services.h"
 #include "skel/shell_state.h"
@@ -143,6 +144,8 @@ EShellResult CGame::HandleAppEvent(EShellEvent event, void* argument)
         return kShellHandled;
     case kEventPluginsAttached:
         return kShellHandled;
+    case kEventRegisterImageReaders:
+        return Answer(game.OnRegisterImageLoaders());
     case kEventStart:
         return Answer(game.OnEngineStarted(static_cast<HWND>(argument)));
     case kEventStop:
@@ -195,6 +198,11 @@ bool CGame::OnInitialise()
     shell.windowRecord.fullScreen = fullScreen ? 1 : 0;
     crt::SeedRandom(static_cast<unsigned int>(std::time(nullptr)));
     return true;
+}
+
+bool CGame::OnRegisterImageLoaders()
+{
+    return ShellEngineCalls().registerImageReaders() != 0;
 }
 
 bool CGame::OnEngineStarted(HWND window)

@@ -2,18 +2,15 @@
 
 #include "engine/core/device.h"
 #include "engine/core/engine.h"
-#include "engine/core/image_formats.h"
 #include "engine/core/memory.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device.h"
-#include "engine/toolkits/bmp_image_file.h"
 #include "engine/toolkits/charset.h"
 #include "engine/toolkits/file_system_manager.h"
-#include "engine/toolkits/png_image_file.h"
+#include "engine/toolkits/image_file_readers.h"
 #include "engine/toolkits/posix_file_system.h"
 
 #include <cstdlib>
-#include <string>
 
 namespace {
 
@@ -58,19 +55,6 @@ int VideoModeInfo(int index, SShellVideoMode* mode)
     return 1;
 }
 
-// The shell registers readers only: screenshots are written by the game itself.
-int RegisterImageReader(const char* extension)
-{
-    const std::string name = extension;
-    if (name == "bmp") {
-        return ox::ImageRegisterFileFormat("bmp", &ox::ImageReadBMP, nullptr);
-    }
-    if (name == "png") {
-        return ox::ImageRegisterFileFormat("png", &ox::ImageReadPNG, nullptr);
-    }
-    return 0;
-}
-
 ox::TextureDictionary* DestroyDictionary(ox::TextureDictionary* dictionary, void*)
 {
     ox::TextureDictionaryDestroy(dictionary);
@@ -100,7 +84,7 @@ const SShellEngineCalls kDefaultCalls{
     &VideoModeInfo,
     [] { return static_cast<int>(ox::EngineGetCurrentVideoMode()); },
     [](int index) { return ox::EngineSetVideoMode(index); },
-    &RegisterImageReader,
+    [] { return ox::ImageRegisterFileReaders() ? 1 : 0; },
     [] { return ox::CharsetBufferOpen(); },
     [] { ox::CharsetBufferClose(); },
     &DestroyAllTextureDictionaries,

@@ -40,7 +40,7 @@ struct SShellEngineCalls {
     int (*getCurrentVideoMode)();
     int (*setVideoMode)(int index);
 
-    int (*registerImageReader)(const char* extension);  // "bmp", "png"
+    int (*registerImageReaders)();  // "bmp", then "png" only when "bmp" succeeded
     int (*charsetBufferOpen)();
     void (*charsetBufferClose)();
     void (*destroyAllTextureDictionaries)();

@@ -31,10 +31,7 @@ int Succeed(void*)
 
 int RegisterImageReaders(void*)
 {
-    const SShellEngineCalls& engine = ShellEngineCalls();
-    const bool bmp = engine.registerImageReader("bmp") != 0;
-    const bool png = engine.registerImageReader("png") != 0;
-    return bmp && png;
+    return ShellEngineCalls().registerImageReaders();
 }
 
 int OpenEngine(void* window)

@@ -5,16 +5,6 @@
 
 #include <cstring>
 
-namespace {
-
-// The engine's memory functions are only the engine's to use between its initialisation and its end.
-bool EngineMemoryAvailable()
-{
-    return ox::engineInstance && ox::engineInstance->state != ox::kEngineStateNone;
-}
-
-}  // namespace
-
 SShellTextPosition ShellTextPosition(const SShellCharsetDesc& cell, std::int32_t length, std::int32_t width,
                                      std::int32_t height, std::int32_t column, std::int32_t row, std::int32_t flags)
 {
@@ -61,9 +51,14 @@ ShellCharset ShellPrintText(ShellCharset charset, const char* text, std::int32_t
     return calls.print(charset, text, at.x, at.y);
 }
 
+bool ShellEngineMemoryAvailable()
+{
+    return ox::engineInstance && ox::engineInstance->state != ox::kEngineStateNone;
+}
+
 char* ShellMakeNativePath(const char* path)
 {
-    if (!path || !EngineMemoryAvailable()) {
+    if (!path || !ShellEngineMemoryAvailable()) {
         return nullptr;
     }
     const std::size_t length = std::strlen(path);
@@ -79,7 +74,7 @@ char* ShellMakeNativePath(const char* path)
 
 void ShellFreePath(char* path)
 {
-    if (path && EngineMemoryAvailable()) {
+    if (path && ShellEngineMemoryAvailable()) {
         ox::MemoryFree(path);
     }
 }

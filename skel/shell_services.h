@@ -31,6 +31,9 @@ SShellTextPosition ShellTextPosition(const SShellCharsetDesc& cell, std::int32_t
 ShellCharset ShellPrintText(ShellCharset charset, const char* text, std::int32_t column, std::int32_t row,
                             std::int32_t flags);
 
+// Whether the engine's memory functions may be used: between the engine's initialisation and its end.
+bool ShellEngineMemoryAvailable();
+
 // A copy of the path, allocated with the engine's memory functions, with every "/" turned into "\";
 // null when it cannot be allocated (or for a null path, or while the engine is not initialised). ShellFreePath releases
 // it; null is ignored.

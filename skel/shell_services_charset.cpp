@@ -44,6 +44,16 @@ ShellCharset Print(ShellCharset charset, const char* text, std::int32_t x, std::
     return ox::CharsetPrint(static_cast<ox::Charset*>(charset), text, x, y);
 }
 
+ShellCharset PrintBuffered(ShellCharset charset, const char* text, std::int32_t x, std::int32_t y, bool skipBlanks)
+{
+    return ox::CharsetPrintBuffered(static_cast<ox::Charset*>(charset), text, x, y, skipBlanks ? 1 : 0);
+}
+
+void Flush()
+{
+    ox::CharsetBufferFlush();
+}
+
 int CurrentFrameBufferSize(std::int32_t* width, std::int32_t* height)
 {
     const ox::Camera* camera = ox::engineInstance ? ox::engineInstance->currentCamera : nullptr;
@@ -55,7 +65,8 @@ int CurrentFrameBufferSize(std::int32_t* width, std::int32_t* height)
     return 1;
 }
 
-const SShellCharsetCalls kEngineCalls = {&Create, &Destroy, &Describe, &Print, &CurrentFrameBufferSize};
+const SShellCharsetCalls kEngineCalls = {
+    &Create, &Destroy, &Describe, &Print, &PrintBuffered, &Flush, &CurrentFrameBufferSize};
 
 const SShellCharsetCalls* g_pCalls = &kEngineCalls;
 

@@ -24,6 +24,10 @@ struct SShellCharsetCalls {
     ShellCharset (*getDesc)(ShellCharset charset, SShellCharsetDesc* desc);
     // Draws the text with its top-left corner at pixel (x, y) of the current camera's frame buffer.
     ShellCharset (*print)(ShellCharset charset, const char* text, std::int32_t x, std::int32_t y);
+    // Adds the text to the one batch of characters (blanks skipped when asked), drawn by flush.
+    ShellCharset (*printBuffered)(ShellCharset charset, const char* text, std::int32_t x, std::int32_t y,
+                                  bool skipBlanks);
+    void (*flush)();
     // The current camera's frame-buffer size; 0 when there is none.
     int (*frameBufferSize)(std::int32_t* width, std::int32_t* height);
 };

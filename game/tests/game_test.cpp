@@ -680,6 +680,25 @@ TEST_F(GameRun, TheMapScriptDefaultsAndIsWrittenBackToTheOptions)
     EXPECT_EQ(m_game.GetMapScript(), "./scripts/TestMap.lua");
 }
 
+TEST(GameImageReaders, TheAnswerToEventTenIsTheEnginesOneRegistrationCall)
+{
+    static int s_calls;
+    static int s_answer;
+    SShellEngineCalls calls = ShellEngineCalls();
+    calls.registerImageReaders = [] {
+        ++s_calls;
+        return s_answer;
+    };
+    ShellSetEngineCalls(&calls);
+    s_calls = 0;
+    s_answer = 1;
+    EXPECT_EQ(CGame::HandleAppEvent(kEventRegisterImageReaders, nullptr), kShellHandled);
+    s_answer = 0;
+    EXPECT_EQ(CGame::HandleAppEvent(kEventRegisterImageReaders, nullptr), kShellFailed);
+    EXPECT_EQ(s_calls, 2);
+    ShellSetEngineCalls(nullptr);
+}
+
 TEST_F(GameRun, AResizeReachesTheCamerasAndTheMenus)
 {
     SShellRect rectangle{0, 0, 640, 480};

@@ -14,5 +14,8 @@ constexpr UINT TIMERR_NOERROR = 0;
 constexpr UINT TIMERR_NOCANDO = 97;
 
 UINT timeGetDevCaps(TIMECAPS* capabilities, UINT size);
+// Milliseconds of the high-resolution counter's clock (the replaceable one), wrapping at 2^32; 0 when
+// the clock cannot answer.
+DWORD timeGetTime();
 UINT timeBeginPeriod(UINT period);
 UINT timeEndPeriod(UINT period);

@@ -78,6 +78,14 @@ void ClientSize(const win32::detail::WindowRecord& record, int* width, int* heig
     }
 }
 
+void SetTopMost(win32::detail::WindowRecord& record, bool topMost)
+{
+    record.exStyle = topMost ? (record.exStyle | WS_EX_TOPMOST) : (record.exStyle & ~WS_EX_TOPMOST);
+    if (record.sdlWindow) {
+        SDL_SetWindowAlwaysOnTop(record.sdlWindow, topMost ? SDL_TRUE : SDL_FALSE);
+    }
+}
+
 }  // namespace
 
 namespace win32::detail {
@@ -146,8 +154,8 @@ BOOL UnregisterClassA(const char* className, HINSTANCE)
     return className && g_classes.erase(className) ? TRUE : FALSE;
 }
 
-HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD style, int x, int y, int width, int height,
-                     HWND, HMENU, HINSTANCE, void*)
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
+                     int height, HWND, HMENU, HINSTANCE, void*)
 {
     if (!className) {
         return nullptr;
@@ -161,6 +169,10 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
     record->handle = reinterpret_cast<HWND>(g_nextWindowId++);
     record->procedure = found->second.windowClass.lpfnWndProc;
     record->style = style;
+    record->exStyle = exStyle;
+    record->x = x == CW_USEDEFAULT ? 0 : x;
+    record->y = y == CW_USEDEFAULT ? 0 : y;
+    record->title = title ? title : "";
     record->width = width > 0 ? width : 0;
     record->height = height > 0 ? height : 0;
     record->showCommand = SW_HIDE;
@@ -271,11 +283,14 @@ BOOL GetClientRect(HWND window, RECT* rect)
     return TRUE;
 }
 
-BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
     win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
     if (!record) {
         return FALSE;
+    }
+    if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
+        SetTopMost(*record, insertAfter == HWND_TOPMOST);
     }
     if (SDL_Window* sdl = record->sdlWindow) {
         if (flags & SWP_FRAMECHANGED) {
@@ -289,6 +304,10 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
             SDL_SetWindowSize(sdl, width, height);
         }
         return TRUE;
+    }
+    if (!(flags & SWP_NOMOVE)) {
+        record->x = x;
+        record->y = y;
     }
     if (!(flags & SWP_NOSIZE) && (width != record->width || height != record->height)) {
         record->width = width > 0 ? width : 0;
@@ -312,7 +331,13 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
 LONG GetWindowLongA(HWND window, int index)
 {
     const win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
-    return record && index == GWL_STYLE ? static_cast<LONG>(record->style) : 0;
+    if (!record) {
+        return 0;
+    }
+    if (index == GWL_EXSTYLE) {
+        return static_cast<LONG>(record->exStyle);
+    }
+    return index == GWL_STYLE ? static_cast<LONG>(record->style) : 0;
 }
 
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)

@@ -2,6 +2,8 @@
 
 #include "platform/win32/win32_types.h"
 
+#include <cstdint>
+
 // Window classes and windows. A window is an SDL window, or, with the setting SKARNHOLM_VIDEO=null,
 // a window kept in memory only (no display needed); both deliver their messages to the window
 // procedure of their class. The desktop's window manager draws the frame outside the client area,
@@ -38,6 +40,8 @@ constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -50,6 +54,10 @@ constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
 constexpr UINT SWP_NOZORDER = 0x0004;
 constexpr UINT SWP_FRAMECHANGED = 0x0020;
+
+// Places for SetWindowPos's insertAfter: above every window that is not top-most, and back among them.
+inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
+inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-2));
 
 // The program's own module handle (there is one module).
 HINSTANCE GetModuleHandleA(const char* moduleName);
@@ -78,9 +86,17 @@ BOOL UpdateWindow(HWND window);
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL hasMenu);
 BOOL GetClientRect(HWND window, RECT* rect);
 // Size and position in client pixels. A size change reaches the window procedure as WM_SIZE;
-// SWP_FRAMECHANGED applies the style set by SetWindowLongA (WS_POPUP: no frame).
+// SWP_FRAMECHANGED applies the style set by SetWindowLongA (WS_POPUP: no frame). Unless SWP_NOZORDER
+// is given, HWND_TOPMOST and HWND_NOTOPMOST turn the window's top-most place on and off; other
+// places leave it.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
-// Only GWL_STYLE is kept; returns the previous style, 0 for another index.
+// Only GWL_STYLE is set; returns the previous style, 0 for another index.
 LONG SetWindowLongA(HWND window, int index, LONG value);
+// GWL_STYLE, or GWL_EXSTYLE (WS_EX_TOPMOST while top-most); 0 for another index.
 LONG GetWindowLongA(HWND window, int index);
+
+// The caption text. GetWindowTextA copies at most size - 1 characters and a terminator and returns
+// the characters copied; 0 for an unknown window.
+BOOL SetWindowTextA(HWND window, const char* text);
+int GetWindowTextA(HWND window, char* text, int size);
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);

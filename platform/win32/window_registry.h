@@ -15,7 +15,10 @@ struct WindowRecord {
     HWND handle;
     WNDPROC procedure;
     DWORD style;
+    DWORD exStyle;  // WS_EX_TOPMOST while the window stays above the others
+    int x, y;       // screen position of a window kept in memory; an SDL window asks SDL
     int width, height;
+    std::string title;
     int showCommand;
     bool acceptsFiles;
     SDL_Window* sdlWindow;  // null for a window kept in memory only

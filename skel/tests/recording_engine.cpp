@@ -69,7 +69,7 @@ const SShellEngineCalls kRecordingCalls{
         g_engine->currentMode = index;
         return Log("setVideoMode(" + std::to_string(index) + ")");
     },
-    [](const char* extension) { return Log(std::string("registerImageReader(") + extension + ")"); },
+    [] { return Log("registerImageReaders"); },
     [] { return Log("charsetBufferOpen"); },
     [] { Log("charsetBufferClose"); },
     [] { Log("destroyAllTextureDictionaries"); },

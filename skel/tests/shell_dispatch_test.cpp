@@ -65,11 +65,11 @@ TEST_F(ShellDispatch, ArgumentAfterStartIsRaisedAgainAsFileToLoad)
               (std::vector<RecordedEvent>{{kEventArgumentAfterStart, "level.zip"}, {kEventFileToLoad, "level.zip"}}));
 }
 
-TEST_F(ShellDispatch, ImageReadersAreRegisteredAndAnyRefusalFails)
+TEST_F(ShellDispatch, ImageReadersAreRegisteredInOneEngineCallWhoseRefusalFails)
 {
     EXPECT_EQ(ShellDispatchEvent(kEventRegisterImageReaders, nullptr), kShellHandled);
-    EXPECT_EQ(m_engine.Take(), (Strings{"registerImageReader(bmp)", "registerImageReader(png)"}));
-    m_engine.refuse = {"registerImageReader(png)"};
+    EXPECT_EQ(m_engine.Take(), (Strings{"registerImageReaders"}));
+    m_engine.refuse = {"registerImageReaders"};
     EXPECT_EQ(ShellDispatchEvent(kEventRegisterImageReaders, nullptr), kShellFailed);
 }
 

@@ -29,11 +29,10 @@ Strings Concat(std::initializer_list<Strings> parts)
 TEST_F(ShellEngine, OpensInOrderRaisingItsEvents)
 {
     EXPECT_EQ(ShellOpenEngine(nullptr), 1);
-    EXPECT_EQ(m_engine.Take(),
-              Concat({{"fillPlatformMemoryFunctions", "engineInit", "engineOpen", "getNumSubSystems",
-                       "getSubSystemInfo", "getCurrentSubSystem", "setSubSystem", "getNumVideoModes", "setVideoMode(0)",
-                       "engineStart", "registerImageReader(bmp)", "registerImageReader(png)", "charsetBufferOpen"},
-                      kFileSystems}));
+    EXPECT_EQ(m_engine.Take(), Concat({{"fillPlatformMemoryFunctions", "engineInit", "engineOpen", "getNumSubSystems",
+                                        "getSubSystemInfo", "getCurrentSubSystem", "setSubSystem", "getNumVideoModes",
+                                        "setVideoMode(0)", "engineStart", "registerImageReaders", "charsetBufferOpen"},
+                                       kFileSystems}));
     EXPECT_EQ(shell_testing::EventIds(),
               (std::vector<EShellEvent>{kEventMemoryFunctions, kEventEngineInitialised, kEventAttachPlugins,
                                         kEventPluginsAttached, kEventSelectDevice, kEventRegisterImageReaders}));
@@ -45,8 +44,7 @@ TEST_F(ShellEngine, EachRefusalUndoesWhatWasDone)
     // The game answers device selection itself, so the selection's own calls stay out of the log.
     const Strings init{"fillPlatformMemoryFunctions", "engineInit"};
     const Strings untilOpen = Concat({init, {"engineOpen"}});
-    const Strings untilCharset = Concat(
-        {untilOpen, {"engineStart", "registerImageReader(bmp)", "registerImageReader(png)", "charsetBufferOpen"}});
+    const Strings untilCharset = Concat({untilOpen, {"engineStart", "registerImageReaders", "charsetBufferOpen"}});
     const struct {
         std::string refused;  // an engine call, or "event N" for the game refusing event N
         Strings calls;

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/error.h"
 #include "engine/core/image_formats.h"
+#include "engine/core/memory.h"
 #include "engine/toolkits/bmp_image_file.h"
 #include "engine/toolkits/image_file_readers.h"
 #include "engine/toolkits/png_image_file.h"
@@ -40,6 +42,51 @@ TEST_F(ImageFileReadersTest, BothReadersAreRegisteredWithoutWritersAndReadByExte
         EXPECT_EQ(read->width, 3);
         ImageDestroy(read);
     }
+}
+
+Image* ReadNothing(const char*)
+{
+    return nullptr;
+}
+
+void* RefuseMemory(std::size_t, MemoryHint)
+{
+    return nullptr;
+}
+
+const ImageFileFormat* FindRegistered(const char* lowerExtension)
+{
+    for (const ImageFileFormat* format = ImageModuleData()->firstFormat; format; format = format->next) {
+        if (std::strcmp(format->lowerExtension, lowerExtension) == 0) {
+            return format;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(ImageFileReadersTest, ARefusedBmpRegistrationLeavesPngUntried)
+{
+    // A png format registered beforehand keeps its reader unless the png registration runs.
+    ASSERT_EQ(ImageRegisterFileFormat("png", &ReadNothing, nullptr), 1);
+    MemoryFunctions* memory = EngineGetMemoryFunctions();
+    const MemoryFunctions kept = *memory;
+    memory->alloc = &RefuseMemory;
+    // Formats that fill what the format list holds without asking for memory.
+    bool full = false;
+    for (int i = 0; i < 64 && !full; ++i) {
+        const std::string filler = "x" + std::to_string(i);
+        full = ImageRegisterFileFormat(filler.c_str(), &ReadNothing, nullptr) == 0;
+    }
+    ASSERT_TRUE(full);
+    TakeError();
+
+    EXPECT_FALSE(ImageRegisterFileReaders());
+    *memory = kept;
+    EXPECT_EQ(TakeError().code, kErrorOutOfMemory);
+    EXPECT_EQ(FindRegistered(".bmp"), nullptr);
+    const ImageFileFormat* png = FindRegistered(".png");
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->read, &ReadNothing);
 }
 
 }  // namespace

@@ -15,10 +15,11 @@
 #include <functional>
 #include <vector>
 
-// The system's message bus library keeps a buffer for the life of the process.
+// The system's message bus library and the software OpenGL driver keep buffers for the life of the
+// process.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\n";
 }
 
 namespace {

@@ -1,0 +1,67 @@
+#include "platform/win32/cursor_position.h"
+
+#include "platform/win32/sdl_window.h"
+#include "platform/win32/video_setting.h"
+#include "platform/win32/window_registry.h"
+
+#include <SDL.h>
+
+namespace {
+
+POINT g_memoryCursor{0, 0};
+
+bool CursorLivesInMemory()
+{
+    return win32::RequestedVideoBackEnd() == win32::VideoBackEnd::Null;
+}
+
+bool SdlVideoStarted()
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
+}  // namespace
+
+BOOL ClientToScreen(HWND window, POINT* point)
+{
+    const win32::detail::WindowRecord* record = win32::detail::FindWindowRecord(window);
+    if (!record || !point) {
+        return FALSE;
+    }
+    int x = record->x;
+    int y = record->y;
+    if (record->sdlWindow) {
+        SDL_GetWindowPosition(record->sdlWindow, &x, &y);
+    }
+    point->x += x;
+    point->y += y;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    if (CursorLivesInMemory()) {
+        g_memoryCursor = POINT{x, y};
+        return TRUE;
+    }
+    return SdlVideoStarted() && SDL_WarpMouseGlobal(x, y) == 0 ? TRUE : FALSE;
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    if (!point) {
+        return FALSE;
+    }
+    if (CursorLivesInMemory()) {
+        *point = g_memoryCursor;
+        return TRUE;
+    }
+    if (!SdlVideoStarted()) {
+        return FALSE;
+    }
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    *point = POINT{x, y};
+    return TRUE;
+}
