@@ -10,7 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::vector<DWORD> tokens(size / sizeof(DWORD));
-    std::memcpy(tokens.data(), data, tokens.size() * sizeof(DWORD));
+    if (!tokens.empty()) {
+        std::memcpy(tokens.data(), data, tokens.size() * sizeof(DWORD));
+    }
     d3d9::ShaderProgram program;
     std::size_t used = 0;
     if (d3d9::DecodeShaderTokens(tokens.data(), tokens.size(), &program, &used)) {
