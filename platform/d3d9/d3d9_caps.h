@@ -37,6 +37,8 @@ struct D3DCAPS9 {
     DWORD VertexShaderVersion;
     DWORD MaxVertexShaderConst;
     DWORD PixelShaderVersion;
+    // Pixel shaders 1.x compute within plus and minus this value.
+    float PixelShader1xMaxValue;
     DWORD DevCaps2;
     DWORD DeclTypes;
     DWORD NumSimultaneousRTs;

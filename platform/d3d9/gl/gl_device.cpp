@@ -73,6 +73,14 @@ GlDevice::GlDevice(NullDevice* inner, SDL_Window* window, void* context)
     glBindTexture(GL_TEXTURE_2D, m_whiteTexture);
     const GLubyte white[4] = {255, 255, 255, 255};
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    // What a shader samples from a stage without a texture.
+    glGenTextures(1, &m_blackTexture);
+    glBindTexture(GL_TEXTURE_2D, m_blackTexture);
+    const GLubyte black[4] = {0, 0, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+    D3DCAPS9 caps{};
+    m_inner->GetDeviceCaps(&caps);
+    m_programs = std::make_unique<GlProgramCache>(caps.PixelShader1xMaxValue);
     // Flat shading takes the first vertex's colour, as on the platform.
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glFrontFace(GL_CCW);
@@ -93,6 +101,8 @@ GlDevice::~GlDevice()
     }
     m_autoDepthStencil.reset();
     m_backBuffer.reset();
+    m_programs.reset();
+    glDeleteTextures(1, &m_blackTexture);
     glDeleteTextures(1, &m_whiteTexture);
     glDeleteSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
     glDeleteFramebuffers(1, &m_shared->transferFramebuffer);

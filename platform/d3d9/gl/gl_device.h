@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/d3d9/gl/gl_shader_programs.h"
 #include "platform/d3d9/gl/gl_textures.h"
 #include "platform/d3d9/null/null_device.h"
 
@@ -19,6 +20,10 @@ namespace d3d9 {
 // memory copy are the rows OpenGL reads; the back buffer is an off-screen image (colour, and its
 // own 24-bit depth with 8-bit stencil) that Present copies to the window upside down before the
 // buffer swap.
+//
+// Shaders: a draw with a vertex shader, a pixel shader or both runs them as one OpenGL program
+// (gl_shader_programs.h); the half without a shader is OpenGL's fixed function, set up from the
+// same states as a draw without shaders. Pre-transformed vertices bypass the vertex shader.
 class GlDevice final : public RefCounted<IDirect3DDevice9> {
 public:
     // Takes over the creating reference of the inner device and the context, which is current.
@@ -97,17 +102,13 @@ public:
         return m_inner->SetVertexDeclaration(declaration);
     }
     HRESULT SetFVF(DWORD fvf) override { return m_inner->SetFVF(fvf); }
-    // The adapter reports no shader version, so shader creation is refused: draws use the
-    // fixed-function states.
+    // The null device reads the tokens and keeps the program, which draws translate.
     HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) override
     {
         return m_inner->CreateVertexShader(function, shader);
     }
     HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override { return m_inner->SetVertexShader(shader); }
-    HRESULT SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override
-    {
-        return m_inner->SetVertexShaderConstantF(startRegister, data, vector4fCount);
-    }
+    HRESULT SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override;
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) override
     {
         return m_inner->SetStreamSource(stream, buffer, offsetInBytes, stride);
@@ -118,10 +119,10 @@ public:
         return m_inner->CreatePixelShader(function, shader);
     }
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override { return m_inner->SetPixelShader(shader); }
-    HRESULT SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override
-    {
-        return m_inner->SetPixelShaderConstantF(startRegister, data, vector4fCount);
-    }
+    HRESULT SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override;
+
+    // Programs linked so far, for tests of the program cache.
+    unsigned ProgramsLinked() const { return m_programs->LinkCount(); }
 
 private:
     // Where a draw's vertices come from: the bound streams, or one block of user memory.
@@ -132,6 +133,11 @@ private:
         UINT firstVertex = 0;
         UINT vertexCount = 0;
     };
+    enum class ElementPlace {
+        Found,
+        NotInSource,
+        Invalid
+    };
 
     // The back buffer and automatic depth-stencil surface of the current parameters.
     void BuildBackBuffer();
@@ -140,13 +146,34 @@ private:
     void ApplyAllStates();
     void BindDrawTarget();
     void ApplyRenderStates();
+    void ApplySamplers();
     void ApplyStages();
     void ApplyTransforms(bool pretransformed);
     void ApplyLightsAndClipPlanes();
+    // The declaration's elements, or those of the vertex format.
+    std::vector<D3DVERTEXELEMENT9> VertexElements() const;
+    // Where an element's first value lies and the stride to the next vertex; NotInSource for a
+    // stream other than 0 of user memory, Invalid for values outside the bound buffer.
+    ElementPlace LocateElement(const VertexSource& source, const D3DVERTEXELEMENT9& element, UINT bytes,
+                               const BYTE** first, UINT* stride) const;
+    void DisableGenericArrays();
+    // The fixed function's arrays: position, normal and colours of index 0 (colour 1 the specular),
+    // and each stage's coordinate set.
     bool SetUpArrays(const VertexSource& source, bool* pretransformed);
+    // A vertex shader's inputs, each from the element of its declared usage and index.
+    bool SetUpShaderInputs(const VertexSource& source, const GlProgram& program);
     // Draws once the null device accepted the call; the arrays start at the source's first vertex.
     HRESULT DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const VertexSource& source, const void* indices,
                          D3DFORMAT indexFormat, INT baseVertex);
+    HRESULT DrawWithShaders(D3DPRIMITIVETYPE type, UINT primitiveCount, const VertexSource& source, const void* indices,
+                            D3DFORMAT indexFormat, INT baseVertex, IDirect3DVertexShader9* vertexShader,
+                            IDirect3DPixelShader9* pixelShader, bool pretransformed);
+    void IssueDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
+                   INT baseVertex);
+    // The textures of the stages a pixel shader samples, and with fixed-function vertices the
+    // coordinate set-up of every stage.
+    void ApplyShaderStages(DWORD sampledStages, DWORD cubeStages, bool fixedVertices);
+    void UploadConstants(GlProgram* program);
     void ClearImages(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
     void ReadBackIfDrawn(IDirect3DSurface9* surface);
 
@@ -156,6 +183,7 @@ private:
     std::shared_ptr<GlShared> m_shared;
     GLuint m_drawFramebuffer = 0;
     GLuint m_whiteTexture = 0;
+    GLuint m_blackTexture = 0;
     std::array<GLuint, 8> m_samplers{};
     std::unique_ptr<GlTextureStore> m_backBuffer;
     std::unique_ptr<GlSurface> m_autoDepthStencil;
@@ -163,6 +191,11 @@ private:
     Ref<GlSurface> m_depthStencil;
     std::array<Ref<IDirect3DBaseTexture9>, kNullSamplers> m_textures;
     std::vector<float> m_pretransformedPositions;
+    std::unique_ptr<GlProgramCache> m_programs;
+    // Changed with every accepted constant update; programs upload when theirs differs.
+    unsigned m_vertexConstantStamp = 0;
+    unsigned m_pixelConstantStamp = 0;
+    DWORD m_genericArrays = 0;  // generic attribute arrays enabled, one bit each
     bool m_framebufferDirty = true;
     bool m_renderStatesDirty = true;
     bool m_stagesDirty = true;

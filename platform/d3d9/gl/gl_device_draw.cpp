@@ -3,6 +3,7 @@
 #include "platform/d3d9/null/null_buffers.h"
 #include "platform/d3d9/null/null_shaders.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace d3d9 {
@@ -15,10 +16,11 @@ constexpr WORD kEndStream = 0xFF;
 struct ArrayFormat {
     GLint size;
     GLenum type;
+    GLboolean normalized;
     UINT bytes;
 };
 
-// False for element types the fixed-function arrays cannot take.
+// False for element types the arrays cannot take.
 bool GetArrayFormat(BYTE type, ArrayFormat* format)
 {
     switch (type) {
@@ -27,20 +29,39 @@ bool GetArrayFormat(BYTE type, ArrayFormat* format)
     case D3DDECLTYPE_FLOAT3:
     case D3DDECLTYPE_FLOAT4: {
         const GLint size = type - D3DDECLTYPE_FLOAT1 + 1;
-        *format = ArrayFormat{size, GL_FLOAT, 4u * size};
+        *format = ArrayFormat{size, GL_FLOAT, GL_FALSE, 4u * size};
         return true;
     }
     case D3DDECLTYPE_D3DCOLOR:
-        *format = ArrayFormat{GL_BGRA, GL_UNSIGNED_BYTE, 4};
+        *format = ArrayFormat{GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4};
         return true;
     case D3DDECLTYPE_UBYTE4:
-        *format = ArrayFormat{4, GL_UNSIGNED_BYTE, 4};
+        *format = ArrayFormat{4, GL_UNSIGNED_BYTE, GL_FALSE, 4};
         return true;
     case D3DDECLTYPE_SHORT2:
-        *format = ArrayFormat{2, GL_SHORT, 4};
+        *format = ArrayFormat{2, GL_SHORT, GL_FALSE, 4};
         return true;
     case D3DDECLTYPE_SHORT4:
-        *format = ArrayFormat{4, GL_SHORT, 8};
+        *format = ArrayFormat{4, GL_SHORT, GL_FALSE, 8};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The fixed function reads one position, one normal, the diffuse and specular colours and the
+// coordinate sets; further indices of a usage are for shaders.
+bool FixedFunctionReads(const D3DVERTEXELEMENT9& element)
+{
+    switch (element.Usage) {
+    case D3DDECLUSAGE_POSITIONT:
+        return element.UsageIndex == 0 && element.Type == D3DDECLTYPE_FLOAT4;
+    case D3DDECLUSAGE_POSITION:
+    case D3DDECLUSAGE_NORMAL:
+        return element.UsageIndex == 0;
+    case D3DDECLUSAGE_COLOR:
+        return element.UsageIndex <= 1;
+    case D3DDECLUSAGE_TEXCOORD:
         return true;
     default:
         return false;
@@ -76,52 +97,86 @@ void ConvertPretransformed(const BYTE* first, UINT stride, UINT count, std::vect
     }
 }
 
+bool IsPretransformed(const std::vector<D3DVERTEXELEMENT9>& elements)
+{
+    return std::any_of(elements.begin(), elements.end(), [](const D3DVERTEXELEMENT9& element) {
+        return element.Stream != kEndStream && FixedFunctionReads(element) && element.Usage == D3DDECLUSAGE_POSITIONT;
+    });
+}
+
 }  // namespace
+
+std::vector<D3DVERTEXELEMENT9> GlDevice::VertexElements() const
+{
+    const NullDeviceState& state = m_inner->State();
+    const NullVertexDeclaration* declaration = NullVertexDeclaration::From(state.declaration.Get());
+    return declaration ? declaration->Elements() : FvfElements(state.fvf);
+}
+
+GlDevice::ElementPlace GlDevice::LocateElement(const VertexSource& source, const D3DVERTEXELEMENT9& element, UINT bytes,
+                                               const BYTE** first, UINT* stride) const
+{
+    if (source.userVertices) {
+        if (element.Stream != 0) {
+            return ElementPlace::NotInSource;
+        }
+        // User memory holds the declared vertices only: an element must lie inside one of them.
+        if (element.Offset + bytes > source.userStride) {
+            return ElementPlace::Invalid;
+        }
+        *first = source.userVertices + element.Offset;
+        *stride = source.userStride;
+        return ElementPlace::Found;
+    }
+    const NullDeviceState& state = m_inner->State();
+    if (element.Stream >= state.streams.size()) {
+        return ElementPlace::Invalid;
+    }
+    const StreamBinding& binding = state.streams[element.Stream];
+    const NullVertexBuffer* buffer = NullVertexBuffer::From(binding.buffer.Get());
+    if (!buffer || binding.stride == 0) {
+        return ElementPlace::Invalid;
+    }
+    const std::uint64_t start = binding.offset + std::uint64_t{source.firstVertex} * binding.stride + element.Offset;
+    const std::uint64_t end = start + std::uint64_t{source.vertexCount - 1} * binding.stride + bytes;
+    if (source.vertexCount == 0 || end > buffer->Bytes().size()) {
+        return ElementPlace::Invalid;
+    }
+    *first = buffer->Bytes().data() + start;
+    *stride = binding.stride;
+    return ElementPlace::Found;
+}
+
+void GlDevice::DisableGenericArrays()
+{
+    for (GLuint location = 0; m_genericArrays != 0; ++location, m_genericArrays >>= 1) {
+        if (m_genericArrays & 1) {
+            glDisableVertexAttribArray(location);
+        }
+    }
+}
 
 bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
 {
     const NullDeviceState& state = m_inner->State();
-    const NullVertexDeclaration* declaration = NullVertexDeclaration::From(state.declaration.Get());
-    const std::vector<D3DVERTEXELEMENT9> elements = declaration ? declaration->Elements() : FvfElements(state.fvf);
+    const std::vector<D3DVERTEXELEMENT9> elements = VertexElements();
     DisableArrays();
+    DisableGenericArrays();
     *pretransformed = false;
     bool colour = false, specular = false, normal = false;
     for (const D3DVERTEXELEMENT9& element : elements) {
         ArrayFormat format{};
-        if (element.Stream == kEndStream || !GetArrayFormat(element.Type, &format)) {
-            continue;
-        }
-        // Positions with a reciprocal w are read as four floats, and nothing else.
-        if (element.Usage == D3DDECLUSAGE_POSITIONT && element.Type != D3DDECLTYPE_FLOAT4) {
+        if (element.Stream == kEndStream || !FixedFunctionReads(element) || !GetArrayFormat(element.Type, &format)) {
             continue;
         }
         const BYTE* first = nullptr;
-        UINT stride = source.userStride;
-        if (source.userVertices) {
-            if (element.Stream != 0) {
-                continue;
-            }
-            // User memory holds the declared vertices only: an element must lie inside one of them.
-            if (element.Offset + format.bytes > stride) {
-                return false;
-            }
-            first = source.userVertices + element.Offset;
-        } else {
-            if (element.Stream >= state.streams.size()) {
-                return false;
-            }
-            const StreamBinding& binding = state.streams[element.Stream];
-            const NullVertexBuffer* buffer = NullVertexBuffer::From(binding.buffer.Get());
-            stride = binding.stride;
-            if (!buffer || stride == 0) {
-                return false;
-            }
-            const std::uint64_t start = binding.offset + std::uint64_t{source.firstVertex} * stride + element.Offset;
-            const std::uint64_t end = start + std::uint64_t{source.vertexCount - 1} * stride + format.bytes;
-            if (source.vertexCount == 0 || end > buffer->Bytes().size()) {
-                return false;
-            }
-            first = buffer->Bytes().data() + start;
+        UINT stride = 0;
+        const ElementPlace place = LocateElement(source, element, format.bytes, &first, &stride);
+        if (place == ElementPlace::Invalid) {
+            return false;
+        }
+        if (place == ElementPlace::NotInSource) {
+            continue;
         }
         const auto glStride = static_cast<GLsizei>(stride);
         switch (element.Usage) {
@@ -151,7 +206,7 @@ bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
                 glSecondaryColorPointer(format.size == 4 ? 3 : format.size, format.type, glStride, first);
             }
             break;
-        case D3DDECLUSAGE_TEXCOORD:
+        default:
             // Each stage reads the coordinate set its coordinate index names.
             for (UINT stage = 0; stage < kTexCoordUnits; ++stage) {
                 if ((state.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF) != element.UsageIndex) {
@@ -161,8 +216,6 @@ bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
                 glEnableClientState(GL_TEXTURE_COORD_ARRAY);
                 glTexCoordPointer(format.size, format.type, glStride, first);
             }
-            break;
-        default:
             break;
         }
     }
@@ -180,30 +233,42 @@ bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
     return true;
 }
 
-HRESULT GlDevice::DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const VertexSource& source,
-                               const void* indices, D3DFORMAT indexFormat, INT baseVertex)
+bool GlDevice::SetUpShaderInputs(const VertexSource& source, const GlProgram& program)
 {
-    BindDrawTarget();
-    bool pretransformed = false;
-    if (!SetUpArrays(source, &pretransformed)) {
-        return D3DERR_INVALIDCALL;
+    const std::vector<D3DVERTEXELEMENT9> elements = VertexElements();
+    DisableArrays();
+    DisableGenericArrays();
+    for (const GlProgram::Input& input : program.inputs) {
+        const auto element = std::find_if(elements.begin(), elements.end(), [&](const D3DVERTEXELEMENT9& e) {
+            return e.Stream != kEndStream && e.Usage == input.declared.usage &&
+                   e.UsageIndex == input.declared.usageIndex;
+        });
+        ArrayFormat format{};
+        const BYTE* first = nullptr;
+        UINT stride = 0;
+        ElementPlace place = ElementPlace::NotInSource;
+        if (element != elements.end() && GetArrayFormat(element->Type, &format)) {
+            place = LocateElement(source, *element, format.bytes, &first, &stride);
+        }
+        if (place == ElementPlace::Invalid) {
+            return false;
+        }
+        if (place == ElementPlace::NotInSource) {
+            // An input without an element reads (0, 0, 0, 1), as on the platform.
+            glVertexAttrib4f(input.location, 0.0f, 0.0f, 0.0f, 1.0f);
+            continue;
+        }
+        glEnableVertexAttribArray(input.location);
+        m_genericArrays |= 1u << input.location;
+        glVertexAttribPointer(input.location, format.size, format.type, format.normalized, static_cast<GLsizei>(stride),
+                              first);
     }
-    ApplyRenderStates();
-    ApplyStages();
-    ApplyTransforms(pretransformed);
-    // Pre-transformed vertices are never lit; their fog would come from the specular alpha, which
-    // the back end does not read.
-    const auto& rs = m_inner->State().renderStates;
-    if (!pretransformed && rs[D3DRS_LIGHTING]) {
-        glEnable(GL_LIGHTING);
-    } else {
-        glDisable(GL_LIGHTING);
-    }
-    if (!pretransformed && rs[D3DRS_FOGENABLE]) {
-        glEnable(GL_FOG);
-    } else {
-        glDisable(GL_FOG);
-    }
+    return true;
+}
+
+void GlDevice::IssueDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
+                         INT baseVertex)
+{
     const auto count = static_cast<GLsizei>(VerticesForPrimitives(type, primitiveCount));
     if (indices) {
         glDrawElementsBaseVertex(GlPrimitive(type), count,
@@ -215,6 +280,41 @@ HRESULT GlDevice::DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const
     if (m_renderTargets[0]) {
         m_renderTargets[0]->MarkDrawn();
     }
+}
+
+HRESULT GlDevice::DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const VertexSource& source,
+                               const void* indices, D3DFORMAT indexFormat, INT baseVertex)
+{
+    BindDrawTarget();
+    const NullDeviceState& state = m_inner->State();
+    const bool pretransformedSource = IsPretransformed(VertexElements());
+    IDirect3DVertexShader9* vertexShader = pretransformedSource ? nullptr : state.vertexShader.Get();
+    if (vertexShader || state.pixelShader) {
+        return DrawWithShaders(type, primitiveCount, source, indices, indexFormat, baseVertex, vertexShader,
+                               state.pixelShader.Get(), pretransformedSource);
+    }
+    glUseProgram(0);
+    bool pretransformed = false;
+    if (!SetUpArrays(source, &pretransformed)) {
+        return D3DERR_INVALIDCALL;
+    }
+    ApplyRenderStates();
+    ApplyStages();
+    ApplyTransforms(pretransformed);
+    // Pre-transformed vertices are never lit; their fog would come from the specular alpha, which
+    // the back end does not read.
+    const auto& rs = state.renderStates;
+    if (!pretransformed && rs[D3DRS_LIGHTING]) {
+        glEnable(GL_LIGHTING);
+    } else {
+        glDisable(GL_LIGHTING);
+    }
+    if (!pretransformed && rs[D3DRS_FOGENABLE]) {
+        glEnable(GL_FOG);
+    } else {
+        glDisable(GL_FOG);
+    }
+    IssueDraw(type, primitiveCount, indices, indexFormat, baseVertex);
     return D3D_OK;
 }
 

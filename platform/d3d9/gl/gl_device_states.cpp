@@ -236,6 +236,24 @@ HRESULT GlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD
     return MarkStale(m_inner->SetSamplerState(sampler, type, value), &m_samplersDirty);
 }
 
+HRESULT GlDevice::SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)
+{
+    const HRESULT result = m_inner->SetVertexShaderConstantF(startRegister, data, vector4fCount);
+    if (SUCCEEDED(result)) {
+        ++m_vertexConstantStamp;
+    }
+    return result;
+}
+
+HRESULT GlDevice::SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)
+{
+    const HRESULT result = m_inner->SetPixelShaderConstantF(startRegister, data, vector4fCount);
+    if (SUCCEEDED(result)) {
+        ++m_pixelConstantStamp;
+    }
+    return result;
+}
+
 HRESULT GlDevice::SetPaletteEntries(UINT paletteNumber, const PALETTEENTRY* entries)
 {
     const HRESULT result = m_inner->SetPaletteEntries(paletteNumber, entries);
@@ -285,15 +303,22 @@ void GlDevice::ApplyRenderStates()
     m_renderStatesDirty = false;
 }
 
+void GlDevice::ApplySamplers()
+{
+    if (!m_samplersDirty) {
+        return;
+    }
+    const NullDeviceState& state = m_inner->State();
+    for (UINT stage = 0; stage < kFixedFunctionStages; ++stage) {
+        ApplySampler(m_samplers[stage], state.samplerStates[stage]);
+    }
+    m_samplersDirty = false;
+}
+
 void GlDevice::ApplyStages()
 {
     const NullDeviceState& state = m_inner->State();
-    if (m_samplersDirty) {
-        for (UINT stage = 0; stage < kFixedFunctionStages; ++stage) {
-            ApplySampler(m_samplers[stage], state.samplerStates[stage]);
-        }
-        m_samplersDirty = false;
-    }
+    ApplySamplers();
     if (!m_stagesDirty) {
         return;
     }

@@ -42,10 +42,15 @@ D3DCAPS9 GlCaps(const GlReport& report)
     caps.MaxVertexIndex = 0xFFFFFF;
     caps.MaxStreams = 16;
     caps.MaxStreamStride = 255;
-    // Draws use the fixed-function states only: no shader version is reported until shaders run.
-    caps.VertexShaderVersion = 0;
-    caps.MaxVertexShaderConst = 0;
-    caps.PixelShaderVersion = 0;
+    // What the shader translation runs: vertex shaders 2.0 without flow control (so vs_2_x is not
+    // claimed), pixel shaders up to 1.4. The fixed-function combiners have no multiply-add.
+    caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
+    caps.MaxVertexShaderConst = 256;
+    caps.VS20Caps.DynamicFlowControlDepth = 0;
+    caps.VS20Caps.NumTemps = 12;
+    caps.VS20Caps.StaticFlowControlDepth = 0;
+    caps.PixelShaderVersion = D3DPS_VERSION(1, 4);
+    caps.PixelShader1xMaxValue = 8.0f;
     caps.DevCaps2 = D3DDEVCAPS2_STREAMOFFSET;
     caps.DeclTypes = D3DDTCAPS_UBYTE4;
     caps.NumSimultaneousRTs = 1;

@@ -39,16 +39,18 @@ bool PoolFitsUsage(D3DPOOL pool, DWORD usage)
     return !((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED);
 }
 
-// Copies the tokens into a new shader; refused for another kind of shader or a version (major and
-// minor in the low half) above the device's.
+// Copies the tokens into a new shader; refused for another kind of shader, tokens the layer cannot
+// read or run, or a version (major and minor in the low half) above the device's.
 template <class Shader, class Interface>
 HRESULT MakeShader(const DWORD* function, DWORD kind, DWORD capsVersion, Interface** shader)
 {
     std::vector<DWORD> tokens;
-    if (!shader || !CopyShaderTokens(function, kind, &tokens) || (tokens.front() & 0xFFFF) > (capsVersion & 0xFFFF)) {
+    ShaderProgram program;
+    if (!shader || !ReadShaderTokens(function, kind, &tokens, &program) ||
+        (tokens.front() & 0xFFFF) > (capsVersion & 0xFFFF)) {
         return D3DERR_INVALIDCALL;
     }
-    return Allocate(D3DPOOL_SYSTEMMEM, [&] { *shader = new Shader(std::move(tokens)); });
+    return Allocate(D3DPOOL_SYSTEMMEM, [&] { *shader = new Shader(std::move(tokens), std::move(program)); });
 }
 
 }  // namespace

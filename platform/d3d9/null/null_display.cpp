@@ -38,6 +38,7 @@ D3DCAPS9 CapableCaps()
     caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
     caps.MaxVertexShaderConst = 256;
     caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
+    caps.PixelShader1xMaxValue = 8.0f;
     caps.DevCaps2 = D3DDEVCAPS2_STREAMOFFSET;
     caps.DeclTypes = 0x3FF;
     caps.NumSimultaneousRTs = 4;

@@ -1,5 +1,7 @@
 #include "platform/d3d9/null/null_shaders.h"
 
+#include "platform/d3d9/shader_tokens.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,7 +9,6 @@ namespace d3d9 {
 
 namespace {
 
-constexpr DWORD kEndToken = 0x0000FFFF;
 // Far beyond any shader of the program; stops the copy of a stream that has no end token.
 constexpr std::size_t kMostShaderTokens = 1u << 16;
 
@@ -53,19 +54,14 @@ bool CopyDeclaration(const D3DVERTEXELEMENT9* elements, std::vector<D3DVERTEXELE
     return false;
 }
 
-bool CopyShaderTokens(const DWORD* tokens, DWORD kind, std::vector<DWORD>* copy)
+bool ReadShaderTokens(const DWORD* tokens, DWORD kind, std::vector<DWORD>* copy, ShaderProgram* program)
 {
-    if (!tokens || tokens[0] >> 16 != kind) {
+    std::size_t used = 0;
+    if (!tokens || tokens[0] >> 16 != kind || !DecodeShaderTokens(tokens, kMostShaderTokens, program, &used)) {
         return false;
     }
-    copy->clear();
-    for (std::size_t i = 0; i < kMostShaderTokens; ++i) {
-        copy->push_back(tokens[i]);
-        if (tokens[i] == kEndToken) {
-            return true;
-        }
-    }
-    return false;
+    copy->assign(tokens, tokens + used);
+    return true;
 }
 
 template <class Interface> HRESULT NullShader<Interface>::GetFunction(void* data, UINT* sizeInBytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/d3d9/null/ref_counted.h"
+#include "platform/d3d9/shader_program.h"
 
 #include <vector>
 
@@ -24,26 +25,28 @@ private:
 // limit or an element names a type that does not exist.
 bool CopyDeclaration(const D3DVERTEXELEMENT9* elements, std::vector<D3DVERTEXELEMENT9>* copy);
 
-// Shader token streams: a version token of the kind (0xFFFE for vertex, 0xFFFF for pixel shaders in
-// the upper half), instructions, and the end token. False for another kind or no end token within
-// the layer's limit.
-bool CopyShaderTokens(const DWORD* tokens, DWORD kind, std::vector<DWORD>* copy);
+// Reads a shader token stream of the kind (kVertexShaderKind or kPixelShaderKind) with the layer's
+// one decoder (shader_tokens.h): false for another kind or a stream the layer cannot run. The
+// copy holds the tokens up to and including the end token.
+bool ReadShaderTokens(const DWORD* tokens, DWORD kind, std::vector<DWORD>* copy, ShaderProgram* program);
 
-constexpr DWORD kVertexShaderKind = 0xFFFE;
-constexpr DWORD kPixelShaderKind = 0xFFFF;
-
-// A shader keeps a copy of its tokens.
+// A shader keeps a copy of its tokens and the program they decode to, which back ends run.
 template <class Interface> class NullShader final : public RefCounted<Interface> {
 public:
-    explicit NullShader(std::vector<DWORD> tokens) : m_tokens(std::move(tokens)) {}
+    NullShader(std::vector<DWORD> tokens, ShaderProgram program)
+        : m_tokens(std::move(tokens)), m_program(std::move(program))
+    {
+    }
 
     static NullShader* From(Interface* shader) { return dynamic_cast<NullShader*>(shader); }
 
     HRESULT GetFunction(void* data, UINT* sizeInBytes) override;
     const std::vector<DWORD>& Tokens() const { return m_tokens; }
+    const ShaderProgram& Program() const { return m_program; }
 
 private:
     std::vector<DWORD> m_tokens;
+    ShaderProgram m_program;
 };
 
 using NullVertexShader = NullShader<IDirect3DVertexShader9>;

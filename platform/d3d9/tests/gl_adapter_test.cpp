@@ -5,16 +5,21 @@
 namespace d3d9 {
 namespace {
 
-// The gl back end draws with fixed-function states only, so a caller that chose a shader path by
-// these versions would draw nothing it meant to.
-TEST(GlAdapterTest, ReportsNoShaderSupportWhileDrawingFixedFunction)
+// The gl back end reports only what its shader translation runs: a caller choosing its shader
+// profile or its fog by these figures gets shaders that draw.
+TEST(GlAdapterTest, ReportsTheShaderVersionsAndFogItRuns)
 {
     GlReport report;
     report.maxTextureSize = 4096;
-    const NullAdapter adapter = GlAdapter(report);
-    EXPECT_EQ(adapter.caps.VertexShaderVersion, 0u);
-    EXPECT_EQ(adapter.caps.PixelShaderVersion, 0u);
-    EXPECT_EQ(adapter.caps.MaxVertexShaderConst, 0u);
+    const D3DCAPS9 caps = GlAdapter(report).caps;
+    EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(2, 0));
+    EXPECT_EQ(caps.VS20Caps.DynamicFlowControlDepth, 0);
+    EXPECT_EQ(caps.VS20Caps.StaticFlowControlDepth, 0);
+    EXPECT_EQ(caps.MaxVertexShaderConst, 256u);
+    EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(1, 4));
+    EXPECT_EQ(caps.PixelShader1xMaxValue, 8.0f);
+    EXPECT_EQ(caps.RasterCaps & D3DPRASTERCAPS_WFOG, D3DPRASTERCAPS_WFOG);
+    EXPECT_EQ(caps.TextureOpCaps & D3DTEXOPCAPS_MULTIPLYADD, 0u);
 }
 
 }  // namespace

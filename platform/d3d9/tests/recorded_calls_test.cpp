@@ -202,14 +202,15 @@ TEST_F(NullDeviceTest, KeepsCopiesOfDeclarationsAndShaderTokens)
     EXPECT_EQ(copy[0].Offset, 0);
     declaration->Release();
 
-    const DWORD vs11[] = {D3DVS_VERSION(1, 1), 0x00000001, 0x0000FFFF};
+    // mov oPos, v0
+    const DWORD vs11[] = {D3DVS_VERSION(1, 1), 0x00000001, 0xC00F0000, 0x90E40000, 0x0000FFFF};
     const DWORD vs30[] = {D3DVS_VERSION(3, 0), 0x0000FFFF};
     const DWORD pixel[] = {D3DPS_VERSION(1, 4), 0x0000FFFF};
     IDirect3DVertexShader9* shader = nullptr;
     EXPECT_EQ(m_device->CreateVertexShader(vs30, &shader), D3DERR_INVALIDCALL);
     EXPECT_EQ(m_device->CreateVertexShader(pixel, &shader), D3DERR_INVALIDCALL);
     ASSERT_EQ(m_device->CreateVertexShader(vs11, &shader), D3D_OK);
-    EXPECT_EQ(NullVertexShader::From(shader)->Tokens(), std::vector<DWORD>(vs11, vs11 + 3));
+    EXPECT_EQ(NullVertexShader::From(shader)->Tokens(), std::vector<DWORD>(vs11, vs11 + 5));
     shader->Release();
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/d3d9/gl/gl_api.h"
+#include "platform/d3d9/gl/gl_shader_translation.h"
+#include "platform/d3d9/null/ref_counted.h"
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace d3d9 {
+
+// A linked OpenGL program and where its inputs and uniforms are.
+struct GlProgram {
+    GLuint name = 0;  // 0 when the pair did not link: draws with it draw nothing
+    struct Input {
+        GlShaderInput declared;
+        GLuint location;
+    };
+    std::vector<Input> inputs;
+    GLint clipConversion = -1;
+    GLint vertexConstants = -1;
+    UINT vertexConstantCount = 0;
+    GLint pixelConstants = -1;
+    UINT pixelConstantCount = 0;
+    // The device's constant stamps when the constants were last uploaded to this program.
+    unsigned vertexStamp = ~0u;
+    unsigned pixelStamp = ~0u;
+};
+
+// The programs of one device: one per vertex shader, pixel shader (either may be null), cube-map
+// stages and fog kind, linked on first use and kept. An entry holds references to its shaders;
+// entries whose shaders nothing else holds any more are deleted before the next link.
+class GlProgramCache {
+public:
+    explicit GlProgramCache(float pixelMaxValue) : m_pixelMaxValue(pixelMaxValue) {}
+    ~GlProgramCache();
+    GlProgramCache(const GlProgramCache&) = delete;
+    GlProgramCache& operator=(const GlProgramCache&) = delete;
+
+    GlProgram& Find(IDirect3DVertexShader9* vertex, IDirect3DPixelShader9* pixel, DWORD cubeStages, GlFogKind fog);
+    unsigned LinkCount() const { return m_links; }
+
+private:
+    using Key = std::tuple<IDirect3DVertexShader9*, IDirect3DPixelShader9*, DWORD, GlFogKind>;
+    struct Entry {
+        Ref<IDirect3DVertexShader9> vertex;
+        Ref<IDirect3DPixelShader9> pixel;
+        GlProgram program;
+    };
+
+    void DropUnheld();
+    GlProgram Link(IDirect3DVertexShader9* vertex, IDirect3DPixelShader9* pixel, DWORD cubeStages, GlFogKind fog);
+
+    float m_pixelMaxValue;
+    std::map<Key, Entry> m_entries;
+    unsigned m_links = 0;
+};
+
+}  // namespace d3d9
