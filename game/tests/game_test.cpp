@@ -17,6 +17,7 @@
 #include "platform/win32/command_line.h"
 #include "platform/win32/performance_counter.h"
 #include "platform/win32/window.h"
+#include "presentation/audio/audio_neighbours.h"
 #include "presentation/audio/audio_system.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/tests/texture_test_images.h"
@@ -303,6 +304,19 @@ TEST_F(GameRunWithoutASoundDevice, TheGameStartsSilent)
     EXPECT_EQ(fsound::ActiveBackEnd(), fsound::SoundBackEnd::Null);
     EXPECT_EQ(Children(m_game).front(), m_game.pAudio);
     EXPECT_EQ(ScriptText("handOver").rfind("SetAudio:userdata;LoadAudio;", 0), 0u);
+}
+
+TEST_F(GameRun, TheAudioSystemReadsWhetherTheGameIsSinglePlayerOrEnding)
+{
+    const CAudioGame& game = *GetAudioNeighbours().pGame;
+    EXPECT_FALSE(game.IsSinglePlayer());
+    EXPECT_FALSE(game.IsEnding());
+    ASSERT_TRUE(m_game.StartSinglePlayer());
+    EXPECT_TRUE(game.IsSinglePlayer());
+    EXPECT_FALSE(game.IsEnding());
+    m_game.EndGame(false, 10.0f);
+    EXPECT_FALSE(game.IsSinglePlayer());
+    EXPECT_TRUE(game.IsEnding());
 }
 
 TEST_F(GameRun, TexturesAreMipmappedWithTheLevelsMadeAutomatically)
