@@ -110,8 +110,8 @@ private:
     std::vector<SSoundInstance> m_vecCrashSounds;
     std::vector<SSoundInstance*> m_vecLoopingSounds;  // the owners'
     std::vector<SSoundInstance*> m_vecOneShotSounds;  // the owners'
-    double m_fLastLoopingSort = 0.0;
-    double m_fLastOneShotSort = 0.0;
+    double m_dLastLoopingSort = 0.0;
+    double m_dLastOneShotSort = 0.0;
     Vec3 m_vListenerPosition;
 };
 

@@ -4,21 +4,13 @@
 
 #include <algorithm>
 
-// The sound level of detail: which listed sounds hold channels this frame. The lists are sorted by
-// the distances of their last sort, which runs at most every kLoopingSortInterval (looping sounds) or
-// kOneShotSortInterval (one-shot sounds); a sound registered since then waits at the end of its list.
-// Sounds are started before they are tested against the range.
+// The sound level of detail: which listed sounds hold channels this frame. Each list is sorted by
+// the distances of its last sort, which runs again once kLoopingSortInterval (looping sounds) or
+// kOneShotSortInterval (one-shot sounds) has passed; a sound registered since then waits at the end
+// of its list. Sounds are started before they are tested against the range.
 namespace gd {
 
 namespace {
-
-// The sound leaves the looping list: its owner registers it again when it wants it heard.
-void DropLoopingSound(SSoundInstance* sound)
-{
-    sound->StopSoundChannel();
-    sound->bRegistered = false;
-    sound->bStarted = false;
-}
 
 void StartWhenIdle(SSoundInstance* sound)
 {
@@ -68,32 +60,33 @@ void CAudioSystem::SortByDistance(std::vector<SSoundInstance*>& sounds) const
 
 void CAudioSystem::UpdateLoopingSounds(double now)
 {
-    if (now - m_fLastLoopingSort >= kLoopingSortInterval) {
+    if (now - m_dLastLoopingSort >= kLoopingSortInterval) {
         SortByDistance(m_vecLoopingSounds);
-        m_fLastLoopingSort = now;
+        m_dLastLoopingSort = now;
     }
-    std::vector<SSoundInstance*> kept;
-    for (SSoundInstance* sound : m_vecLoopingSounds) {
-        if (static_cast<std::int32_t>(kept.size()) == kMaxLoopingSounds) {
-            DropLoopingSound(sound);
+    // A sound dropped here is unregistered: its owner registers it again when it wants it heard.
+    const std::vector<SSoundInstance*> sounds = m_vecLoopingSounds;
+    std::int32_t kept = 0;
+    for (SSoundInstance* sound : sounds) {
+        if (kept == kMaxLoopingSounds) {
+            UnregisterSound(sound);
             continue;
         }
         StartWhenIdle(sound);
         if (sound->fDistance > kHearingRangeSquared) {
-            DropLoopingSound(sound);
+            UnregisterSound(sound);
             continue;
         }
         Update3DSound(sound);
-        kept.push_back(sound);
+        ++kept;
     }
-    m_vecLoopingSounds.swap(kept);
 }
 
 void CAudioSystem::UpdateOneShotSounds(double now)
 {
-    if (now - m_fLastOneShotSort >= kOneShotSortInterval) {
+    if (now - m_dLastOneShotSort >= kOneShotSortInterval) {
         SortByDistance(m_vecOneShotSounds);
-        m_fLastOneShotSort = now;
+        m_dLastOneShotSort = now;
     }
     // Sounds past the nearest leave the list, cut short when playing; finished one-shots leave it too.
     // Both stay registered, so their owners do not list them again.
