@@ -263,7 +263,7 @@ bool CGame::StartManagers()
     }
 
     pAudio = GetAudioSystem();
-    if (!pAudio || !pAudio->InitSoundDevice(kSoundRate, kSoundChannels) || !Adopt(pAudio, nullptr)) {
+    if (!pAudio || !InitSoundDevice(kSoundRate, kSoundChannels) || !Adopt(pAudio, nullptr)) {
         return false;
     }
     CallScriptFunction("SetAudio", pAudio);
@@ -386,7 +386,7 @@ void CGame::Update(float dt)
     {
         CProfileSection audio("Audio Update");
         if (pAudio) {
-            pAudio->Update(dt);
+            pAudio->Update();
         }
     }
 }

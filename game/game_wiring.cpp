@@ -3,8 +3,10 @@
 #include "ai/ai_debug_keys.h"
 #include "base/config_calls.h"
 #include "base/input_neighbours.h"
+#include "game/game.h"
 #include "game/input.h"
 #include "net/multiplayer.h"
+#include "presentation/audio/audio_neighbours.h"
 #include "script/api/script_api.h"
 #include "script/config_script_calls.h"
 #include "script/scripting.h"
@@ -41,6 +43,14 @@ bool HasAuthority()
     return !CMultiplayer::IsClientActive();
 }
 
+// The audio system pauses a single-player game's sounds behind the menus and leaves them alone
+// while the game ends.
+class CAudioGameState : public CAudioGame {
+public:
+    bool IsSinglePlayer() const override { return GetGame().GetState() == kGameStateSinglePlayer; }
+    bool IsEnding() const override { return GetGame().GetState() == kGameStateEnding; }
+};
+
 SConfigCalls MakeConfigCalls()
 {
     SConfigCalls calls = DefaultConfigCalls();
@@ -59,7 +69,9 @@ void InstallGameWiring()
     static CAIDebugKeys aiDebugKeys(&HasAuthority);
     GetScripting().SetRegistration(&RegisterScriptClasses);
     SetConfigCalls(&configCalls);
+    static CAudioGameState audioGameState;
     GetInputNeighbours().pAIDebug = &aiDebugKeys;
+    GetAudioNeighbours().pGame = &audioGameState;
 }
 
 }  // namespace gd

@@ -12,9 +12,12 @@
 #include "game/world_level_stand_in.h"
 #include "net/multiplayer.h"
 #include "platform/d3d9/null/null_device.h"
+#include "platform/fsound/call_log.h"
+#include "platform/fsound/fsound_layer.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/performance_counter.h"
 #include "platform/win32/window.h"
+#include "presentation/audio/audio_neighbours.h"
 #include "presentation/audio/audio_system.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/tests/texture_test_images.h"
@@ -187,6 +190,7 @@ protected:
                            std::string("Note(\"") + script + "\")\n");
         }
         ::setenv("SKARNHOLM_VIDEO", "null", 1);
+        ::setenv("SKARNHOLM_SOUND", m_soundBackEnd, 1);
         CMultiplayer::Shutdown();
         GetUIEntity().bMenusOpen = false;
         GetUIEntity().iMenuState = 0;
@@ -201,6 +205,7 @@ protected:
         m_window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, GetShellState().clientWidth,
                                    GetShellState().clientHeight, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
+        fsound::StartRecordingCalls();
         ASSERT_TRUE(m_game.OnEngineStarted(m_window));
         m_started = true;
         m_game.pWorld->levelDef.strMapPath = "/level_01/";
@@ -216,6 +221,8 @@ protected:
             DestroyWindow(m_window);
         }
         UnregisterClassA(kWindowClass, nullptr);
+        fsound::StopRecordingCalls();
+        ::unsetenv("SKARNHOLM_SOUND");
     }
 
     void Frames(int count)
@@ -226,6 +233,7 @@ protected:
     }
 
     ScriptTestFolder m_folder;
+    const char* m_soundBackEnd = "null";
     static constexpr const char* kWindowClass = "GameRunWindow";
     CGame& m_game = GetGame();
     HWND m_window = nullptr;
@@ -234,8 +242,16 @@ protected:
 
 TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
 {
-    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CAudioSystem::InitSoundDevice(44100,48)",
-                                                            "CAudioSystem::Initialise", "CUIEntity::Init"}));
+    // The sound device starts first, before the audio system joins the game and the scripts get it.
+    std::vector<std::string> soundCalls;
+    for (const fsound::RecordedCall& call : fsound::RecordedCalls()) {
+        soundCalls.push_back(call.function + testing::PrintToString(call.numbers));
+    }
+    soundCalls.resize(std::min<std::size_t>(soundCalls.size(), 5));
+    EXPECT_EQ(soundCalls,
+              (std::vector<std::string>{"FSOUND_SetOutput{ 1 }", "FSOUND_SetDriver{ 0 }", "FSOUND_SetMixer{ 0 }",
+                                        "FSOUND_SetMinHardwareChannels{ 48 }", "FSOUND_Init{ 44100, 48, 0 }"}));
+    EXPECT_EQ(TakeStandInCalls(), std::vector<std::string>{"CUIEntity::Init"});
     EXPECT_EQ(ScriptText("handOver"),
               "SetAudio:userdata;LoadAudio;SetModelMananger:userdata;SetFXMan:userdata;SetTrigger:userdata;"
               "SetScript:userdata;SetAI:userdata;SetWorldDefinitions:userdata;SetWorld:userdata;"
@@ -265,6 +281,44 @@ TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
     EXPECT_EQ(m_game.GetName(), "Game top level entity");
 }
 
+// OpenAL Soft reads its list of drivers once a process (each test runs in a process of its own):
+// naming none makes every sound device fail to open, as on a machine without one.
+class GameRunWithoutASoundDevice : public GameRun {
+protected:
+    void SetUp() override
+    {
+        ::setenv("ALSOFT_DRIVERS", "none", 1);
+        m_soundBackEnd = "openal";
+        GameRun::SetUp();
+    }
+    void TearDown() override
+    {
+        GameRun::TearDown();
+        ::unsetenv("ALSOFT_DRIVERS");
+    }
+};
+
+TEST_F(GameRunWithoutASoundDevice, TheGameStartsSilent)
+{
+    EXPECT_TRUE(m_started);
+    EXPECT_EQ(fsound::ActiveBackEnd(), fsound::SoundBackEnd::Null);
+    EXPECT_EQ(Children(m_game).front(), m_game.pAudio);
+    EXPECT_EQ(ScriptText("handOver").rfind("SetAudio:userdata;LoadAudio;", 0), 0u);
+}
+
+TEST_F(GameRun, TheAudioSystemReadsWhetherTheGameIsSinglePlayerOrEnding)
+{
+    const CAudioGame& game = *GetAudioNeighbours().pGame;
+    EXPECT_FALSE(game.IsSinglePlayer());
+    EXPECT_FALSE(game.IsEnding());
+    ASSERT_TRUE(m_game.StartSinglePlayer());
+    EXPECT_TRUE(game.IsSinglePlayer());
+    EXPECT_FALSE(game.IsEnding());
+    m_game.EndGame(false, 10.0f);
+    EXPECT_FALSE(game.IsSinglePlayer());
+    EXPECT_TRUE(game.IsEnding());
+}
+
 TEST_F(GameRun, TexturesAreMipmappedWithTheLevelsMadeAutomatically)
 {
     EXPECT_EQ(ox::TextureGetMipmapping(), 1);
@@ -289,14 +343,18 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     CUIEntity* menus = m_game.pUI;
     const CWorldAI* ai = m_game.pAIManager;
     StandInCalls().clear();
+    fsound::StartRecordingCalls();
 
     m_game.OnShutdown();
     m_started = false;
 
-    EXPECT_EQ(
-        TakeStandInCalls(),
-        (std::vector<std::string>{"CModelManager::ReleaseAll", "CUIEntity::Release", "CEffectManager::~CEffectManager",
-                                  "CAudioSystem::~CAudioSystem", "CCameraManager::~CCameraManager"}));
+    EXPECT_EQ(TakeStandInCalls(),
+              (std::vector<std::string>{"CModelManager::ReleaseAll", "CUIEntity::Release",
+                                        "CEffectManager::~CEffectManager", "CCameraManager::~CCameraManager"}));
+    // The audio system stops every channel as it goes.
+    ASSERT_EQ(fsound::RecordedCalls().size(), 1u);
+    EXPECT_EQ(fsound::RecordedCalls()[0].function, "FSOUND_StopSound");
+    EXPECT_EQ(fsound::RecordedCalls()[0].numbers, std::vector<double>{-3});
     EXPECT_EQ(GetTextureManager().GetDictionary(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(m_folder.Root() / "data" / "textures" / "textures.pak"))
         << "a run that loaded no texture writes no texture file";
@@ -356,10 +414,10 @@ TEST_F(GameRun, EveryFrameRunsTheProfiledSectionsInOrderAndPrintsTheReportWithTh
 
     Frames(3);
     printed.clear();  // the idle frames' title lines
-    for (const char* section : {"Update", "Input", "Multiplayer", "UI", "World Update", "Audio Update", "Draw"}) {
+    for (const char* section :
+         {"Update", "Input", "Multiplayer", "UI", "World Update", "Audio Update", "Sound LOD", "Draw"}) {
         EXPECT_EQ(GetProfiler().GetCallCount(section), 3) << section;
     }
-    EXPECT_EQ(m_game.pAudio->GetUpdateCount(), 3);
     EXPECT_EQ(CMultiplayer::GetUpdateCount() >= 3, true);
 
     GetProfiler().bShowReport = true;
@@ -367,8 +425,8 @@ TEST_F(GameRun, EveryFrameRunsTheProfiledSectionsInOrderAndPrintsTheReportWithTh
     GetProfiler().DrawReport(&row);
     ShellSetCharsetCalls(nullptr);
 
-    const char* const sections[] = {"Misc", "Update",       "Input",        "Multiplayer",
-                                    "UI",   "World Update", "Audio Update", "Draw"};
+    const char* const sections[] = {"Misc",         "Update",       "Input",     "Multiplayer", "UI",
+                                    "World Update", "Audio Update", "Sound LOD", "Draw"};
     ASSERT_EQ(printed.size(), std::size(sections) + 2);
     EXPECT_EQ(printed[0].text, "CPU Percent:");
     for (std::size_t i = 0; i < std::size(sections); ++i) {
@@ -529,14 +587,14 @@ TEST_F(GameRun, SinglePlayerStandsStillBehindTheMenusExceptOnTheVehicleSelection
     const int renders = world_level::GetRenderCount();
     const int menuUpdates = menus.GetUpdateCount();
     const int menuDraws = menus.GetDrawCount();
-    const int audioUpdates = m_game.pAudio->GetUpdateCount();
+    const int audioUpdates = GetProfiler().GetCallCount("Sound LOD");
 
     Frames(2);
     EXPECT_EQ(world_level::GetUpdateCount(), worldUpdates);
     EXPECT_EQ(world_level::GetRenderCount(), renders) << "the menus draw instead";
     EXPECT_EQ(menus.GetUpdateCount(), menuUpdates + 2);
     EXPECT_EQ(menus.GetDrawCount(), menuDraws + 2);
-    EXPECT_EQ(m_game.pAudio->GetUpdateCount(), audioUpdates + 2);
+    EXPECT_EQ(GetProfiler().GetCallCount("Sound LOD"), audioUpdates + 2);
 
     menus.iMenuState = CUIEntity::kMenuVehicleSelection;
     Frames(1);
