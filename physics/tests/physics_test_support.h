@@ -1,0 +1,207 @@
+#pragma once
+
+#include "physics/dynamics_engine.h"
+#include "physics/physics.h"
+#include "platform/win32/fatal_error.h"
+#include "presentation/models/collision_mesh.h"
+#include "world/surface_grid.h"
+#include "world/world_entity.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace gd {
+
+inline bool Send(CEntity& entity, std::int32_t id)
+{
+    SMessage message;
+    message.iId = id;
+    return entity.HandleMessage(message);
+}
+
+// While it lives, a fatal error throws its text instead of ending the test program.
+class CFatalErrorCatcher {
+public:
+    CFatalErrorCatcher() : m_previous(win32::SetFatalErrorSink(&Throw)) {}
+    ~CFatalErrorCatcher() { win32::SetFatalErrorSink(m_previous); }
+
+    CFatalErrorCatcher(const CFatalErrorCatcher&) = delete;
+    CFatalErrorCatcher& operator=(const CFatalErrorCatcher&) = delete;
+
+private:
+    static void Throw(const char* text, int exitCode)
+    {
+        throw std::runtime_error(std::string(text) + " (exit code " + std::to_string(exitCode) + ")");
+    }
+
+    win32::FatalErrorSink m_previous;
+};
+
+// While it lives, ODE allocates through a counter of the bytes it holds. Blocks ODE took before are
+// freed through it as well, so only differences between two readings mean anything.
+class COdeMemory {
+public:
+    COdeMemory()
+    {
+        dSetAllocHandler(&Allocate);
+        dSetReallocHandler(&Reallocate);
+        dSetFreeHandler(&Free);
+    }
+    ~COdeMemory()
+    {
+        dSetAllocHandler(nullptr);
+        dSetReallocHandler(nullptr);
+        dSetFreeHandler(nullptr);
+    }
+
+    COdeMemory(const COdeMemory&) = delete;
+    COdeMemory& operator=(const COdeMemory&) = delete;
+
+    static long long LiveBytes() { return s_live; }
+
+private:
+    static void* Allocate(dsizeint size)
+    {
+        s_live += static_cast<long long>(size);
+        return std::malloc(size);
+    }
+    static void* Reallocate(void* block, dsizeint oldSize, dsizeint newSize)
+    {
+        s_live += static_cast<long long>(newSize) - static_cast<long long>(oldSize);
+        return std::realloc(block, newSize);
+    }
+    static void Free(void* block, dsizeint size)
+    {
+        s_live -= static_cast<long long>(size);
+        std::free(block);
+    }
+
+    static inline long long s_live = 0;
+};
+
+// A closed box mesh around the origin: 8 corners, 12 triangles, with its box fields filled.
+inline CCollisionMesh MakeBoxMesh(const Vec3& half)
+{
+    CCollisionMesh mesh;
+    for (int corner = 0; corner < 8; ++corner) {
+        mesh.vertices.push_back(
+            {(corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y, (corner & 4) ? half.z : -half.z, 0.0f});
+    }
+    mesh.triangles = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                      {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    mesh.vertexCount = static_cast<std::uint32_t>(mesh.vertices.size());
+    mesh.triangleCount = static_cast<std::uint32_t>(mesh.triangles.size());
+    mesh.boxMaximum = half;
+    mesh.boxMinimum = half * -1.0f;
+    mesh.extents = half * 2.0f;
+    mesh.halfExtents = half;
+    mesh.radius = std::sqrt(half.Dot(half));
+    return mesh;
+}
+
+// A flat square mesh of two triangles at height 0 around the origin, facing up.
+inline CCollisionMesh MakeFloorMesh(float half)
+{
+    CCollisionMesh mesh;
+    mesh.vertices = {{-half, 0, -half, 0}, {half, 0, -half, 0}, {-half, 0, half, 0}, {half, 0, half, 0}};
+    mesh.triangles = {{0, 2, 1}, {1, 2, 3}};
+    mesh.vertexCount = 4;
+    mesh.triangleCount = 2;
+    mesh.boxMaximum = Vec3(half, 0, half);
+    mesh.boxMinimum = Vec3(-half, 0, -half);
+    mesh.extents = Vec3(2 * half, 0, 2 * half);
+    mesh.halfExtents = Vec3(half, 0, half);
+    return mesh;
+}
+
+// A level's physics for one test: the world's level definition and terrain grid, the engine world's
+// box, the initialise message and the terrain; the shut-down message on the way out. The grid has
+// kPoints points a side kCellSize apart; the terrain covers kSide with a node on every grid point.
+class CPhysicsLevelTest : public ::testing::Test {
+protected:
+    static constexpr int kPoints = 16;
+    static constexpr float kCellSize = 10.0f;
+    static constexpr float kSide = kPoints * kCellSize;
+    static constexpr float kTop = 200.0f;
+    static constexpr float kWallSize = 2.0f;
+
+    void SetUp() override
+    {
+        m_world = GetWorld();
+        m_savedLevel = m_world->levelDef;
+        m_savedGrid = m_world->surfaceGrid;
+        SLevelDefinition& level = m_world->levelDef;
+        level = SLevelDefinition();
+        level.fGravity = -9.81f;
+        level.fFriction = 1.0f;
+        level.fBounciness = 0.1f;
+        level.fInvisibleWallSize = kWallSize;
+        level.iNumTerrainCells = kPoints;
+        level.fCellSize = kCellSize;
+        level.vHighWorldBBox = Vec3(kSide, kTop, kSide);
+        m_grid = std::make_unique<CSurfaceGrid>(level);
+        m_world->surfaceGrid = m_grid.get();
+        m_physics = GetPhysics();
+        m_physics->SetEngineWorldBox(Vec3(kSide, kTop, kSide), Vec3());
+        ASSERT_TRUE(Send(*m_physics, kMsgInitialise));
+        ASSERT_TRUE(m_physics->CreateTerrain());
+        // A stepping frame of an earlier test must not hold back this one's first step.
+        GetDynamicsEngine()->RunNonStepPass();
+    }
+
+    void TearDown() override
+    {
+        Send(*m_physics, kMsgShutdown);
+        m_world->surfaceGrid = m_savedGrid;
+        m_world->levelDef = m_savedLevel;
+    }
+
+    // Grid heights from a function of x and z.
+    void ShapeGround(const std::function<float(float x, float z)>& height)
+    {
+        for (int iz = 0; iz < kPoints; ++iz) {
+            for (int ix = 0; ix < kPoints; ++ix) {
+                m_grid->heights[static_cast<std::size_t>(iz * kPoints + ix)] = height(ix * kCellSize, iz * kCellSize);
+            }
+        }
+    }
+
+    // Frames of the time step until the simulated time has passed.
+    void RunFor(float seconds, float dt = 1.0f / 60.0f)
+    {
+        for (float t = 0.0f; t < seconds; t += dt) {
+            m_physics->Update(dt);
+        }
+    }
+
+    dWorldID OdeWorld() const { return GetDynamicsEngine()->GetOdeWorld(); }
+    dSpaceID AwakeSpace() const { return GetCollisionEngine()->GetAwakeSpace(); }
+    dSpaceID StaticSpace() const { return GetCollisionEngine()->GetStaticSpace(); }
+
+    // A body of the mass carrying the geom, placed at the point.
+    dBodyID MakeBody(dGeomID geom, const Vec3& at, dReal mass = 1.0)
+    {
+        const dBodyID body = dBodyCreate(OdeWorld());
+        dMass m;
+        dMassSetSphereTotal(&m, mass, 1.0);
+        dBodySetMass(body, &m);
+        dGeomSetBody(geom, body);
+        dBodySetPosition(body, at.x, at.y, at.z);
+        return body;
+    }
+
+    CWorldEntity* m_world = nullptr;
+    CPhysics* m_physics = nullptr;
+    std::unique_ptr<CSurfaceGrid> m_grid;
+
+private:
+    SLevelDefinition m_savedLevel;
+    CSurfaceGrid* m_savedGrid = nullptr;
+};
+
+}  // namespace gd
