@@ -4,16 +4,19 @@
 #include "physics/physics.h"
 #include "platform/win32/fatal_error.h"
 #include "presentation/models/collision_mesh.h"
+#include "world/definition_records.h"
 #include "world/surface_grid.h"
 #include "world/world_entity.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 namespace gd {
 
@@ -42,8 +45,9 @@ private:
     win32::FatalErrorSink m_previous;
 };
 
-// While it lives, ODE allocates through a counter of the bytes it holds. Blocks ODE took before are
-// freed through it as well, so only differences between two readings mean anything.
+// While it lives, ODE allocates through a counter of the bytes it holds. The counter keeps each
+// block's size itself: ODE frees its quadtree spaces' blocks with a size other than the one it
+// allocated. Blocks ODE took before come back through it as well, unknown and uncounted.
 class COdeMemory {
 public:
     COdeMemory()
@@ -62,26 +66,39 @@ public:
     COdeMemory(const COdeMemory&) = delete;
     COdeMemory& operator=(const COdeMemory&) = delete;
 
-    static long long LiveBytes() { return s_live; }
+    static long long LiveBytes()
+    {
+        long long live = 0;
+        for (const auto& block : Blocks()) {
+            live += static_cast<long long>(block.second);
+        }
+        return live;
+    }
 
 private:
+    static std::unordered_map<void*, dsizeint>& Blocks()
+    {
+        static std::unordered_map<void*, dsizeint> blocks;
+        return blocks;
+    }
     static void* Allocate(dsizeint size)
     {
-        s_live += static_cast<long long>(size);
-        return std::malloc(size);
+        void* const block = std::malloc(size);
+        Blocks()[block] = size;
+        return block;
     }
-    static void* Reallocate(void* block, dsizeint oldSize, dsizeint newSize)
+    static void* Reallocate(void* block, dsizeint, dsizeint newSize)
     {
-        s_live += static_cast<long long>(newSize) - static_cast<long long>(oldSize);
-        return std::realloc(block, newSize);
+        Blocks().erase(block);
+        void* const moved = std::realloc(block, newSize);
+        Blocks()[moved] = newSize;
+        return moved;
     }
-    static void Free(void* block, dsizeint size)
+    static void Free(void* block, dsizeint)
     {
-        s_live -= static_cast<long long>(size);
+        Blocks().erase(block);
         std::free(block);
     }
-
-    static inline long long s_live = 0;
 };
 
 // A closed box mesh around the origin: 8 corners, 12 triangles, with its box fields filled.
@@ -119,10 +136,10 @@ inline CCollisionMesh MakeFloorMesh(float half)
     return mesh;
 }
 
-// A level's physics for one test: the world's level definition and terrain grid, the engine world's
-// box, the initialise message and the terrain; the shut-down message on the way out. The grid has
-// kPoints points a side kCellSize apart; the terrain covers kSide with a node on every grid point.
-class CPhysicsLevelTest : public ::testing::Test {
+// The world's level definition and terrain grid and the engine world's box of a level, restored
+// afterwards. The grid has kPoints points a side kCellSize apart; the terrain covers kSide with a node
+// on every grid point.
+class CPhysicsWorldTest : public ::testing::Test {
 protected:
     static constexpr int kPoints = 16;
     static constexpr float kCellSize = 10.0f;
@@ -148,17 +165,40 @@ protected:
         m_world->surfaceGrid = m_grid.get();
         m_physics = GetPhysics();
         m_physics->SetEngineWorldBox(Vec3(kSide, kTop, kSide), Vec3());
-        ASSERT_TRUE(Send(*m_physics, kMsgInitialise));
-        ASSERT_TRUE(m_physics->CreateTerrain());
         // A stepping frame of an earlier test must not hold back this one's first step.
         GetDynamicsEngine()->RunNonStepPass();
     }
 
     void TearDown() override
     {
-        Send(*m_physics, kMsgShutdown);
         m_world->surfaceGrid = m_savedGrid;
         m_world->levelDef = m_savedLevel;
+    }
+
+    CWorldEntity* m_world = nullptr;
+    CPhysics* m_physics = nullptr;
+    std::unique_ptr<CSurfaceGrid> m_grid;
+
+private:
+    SLevelDefinition m_savedLevel;
+    CSurfaceGrid* m_savedGrid = nullptr;
+};
+
+// A level's physics for one test: the initialise message and the terrain, and the shut-down message
+// on the way out.
+class CPhysicsLevelTest : public CPhysicsWorldTest {
+protected:
+    void SetUp() override
+    {
+        CPhysicsWorldTest::SetUp();
+        ASSERT_TRUE(Send(*m_physics, kMsgInitialise));
+        ASSERT_TRUE(m_physics->CreateTerrain());
+    }
+
+    void TearDown() override
+    {
+        Send(*m_physics, kMsgShutdown);
+        CPhysicsWorldTest::TearDown();
     }
 
     // Grid heights from a function of x and z.
@@ -194,14 +234,6 @@ protected:
         dBodySetPosition(body, at.x, at.y, at.z);
         return body;
     }
-
-    CWorldEntity* m_world = nullptr;
-    CPhysics* m_physics = nullptr;
-    std::unique_ptr<CSurfaceGrid> m_grid;
-
-private:
-    SLevelDefinition m_savedLevel;
-    CSurfaceGrid* m_savedGrid = nullptr;
 };
 
 }  // namespace gd
