@@ -6,6 +6,11 @@
 
 namespace gd {
 
+std::string DescribeVec3(const Vec3& v)
+{
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
 void WarnBuildRefused(const char* builder, const std::string& reason)
 {
     ShellReportWarning(("Physics: " + std::string(builder) + " made nothing: " + reason).c_str());

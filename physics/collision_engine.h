@@ -44,7 +44,8 @@ public:
     void SetEngineWorldBox(const SWorldBox& box) { m_box = box; }
 
     // Two quadtree spaces of depth 8 centred at half the box's size (the level is laid out from the
-    // origin) with its extents. False, making nothing, when there is no world entity to serve them.
+    // origin) with its extents. False, making nothing, when there is no world entity to serve them, or
+    // with a warning when the box has no finite size.
     bool CreateSpaces();
     // Both spaces with every geom in them, the awake list, then the mesh data the geoms used.
     void DestroySpaces();

@@ -1,6 +1,10 @@
 #include "physics/collision_engine.h"
 
+#include "physics/build_checks.h"
 #include "world/world_entity.h"
+
+#include <cmath>
+#include <string>
 
 namespace gd {
 
@@ -8,6 +12,11 @@ namespace {
 
 constexpr int kQuadTreeDepth = 8;
 constexpr dReal kProbeRadius = 50.0;
+
+bool IsUsableSize(float size)
+{
+    return size >= 0.0f && std::isfinite(size);
+}
 
 }  // namespace
 
@@ -35,7 +44,13 @@ bool CCollisionEngine::CreateSpaces()
     if (!m_pWorld) {
         return false;
     }
+    // ODE's own check would end the program on a box of no finite size.
     const Vec3 size = m_box.maximum - m_box.minimum;
+    if (!IsUsableSize(size.x) || !IsUsableSize(size.y) || !IsUsableSize(size.z)) {
+        WarnBuildRefused("the collision spaces", "the engine world's box from " + DescribeVec3(m_box.minimum) + " to " +
+                                                     DescribeVec3(m_box.maximum) + " has no finite size");
+        return false;
+    }
     const dVector3 extents = {size.x, size.y, size.z, 0};
     const dVector3 centre = {size.x * 0.5f, size.y * 0.5f, size.z * 0.5f, 0};
     m_staticSpace = dQuadTreeSpaceCreate(nullptr, centre, extents, kQuadTreeDepth);

@@ -13,18 +13,13 @@ namespace {
 
 constexpr const char* kBuilder = "the level's terrain";
 
-std::string Describe(const Vec3& v)
-{
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
-}
-
 // Why the level's data cannot make a terrain; empty when it can. ODE's own checks would end the
 // program on these, so they are made first.
 std::string TerrainFault(const Vec3& maximum, float wallSize, const CSurfaceGrid* grid)
 {
     if (!(maximum.x > 0.0f) || !std::isfinite(maximum.x) || !(maximum.y >= 0.0f) || !std::isfinite(maximum.y) ||
         !std::isfinite(maximum.z)) {
-        return "the engine world's box reaches " + Describe(maximum) +
+        return "the engine world's box reaches " + DescribeVec3(maximum) +
                ", where x must be above 0, y at least 0, and all three finite";
     }
     if (!(wallSize >= 0.0f) || !std::isfinite(wallSize)) {
