@@ -105,14 +105,11 @@ PointDepthFunction PointDepthOf(int geomClass)
 }
 
 // The cells under [low, high] along one axis. The range is clamped to the grid in floating point, so
-// that the box of a runaway body, infinite or NaN, never reaches an integer conversion.
+// that a box far beyond the grid never reaches an integer conversion.
 bool CellSpan(const STerrain& data, dReal low, dReal high, int& first, int& last)
 {
     dReal from = std::floor(low / data.nodeLength);
     dReal to = std::floor(high / data.nodeLength);
-    if (!(from <= to)) {
-        return false;
-    }
     from = std::max(from, dReal(0));
     to = std::min(to, dReal(data.nNumNodesPerSide - 1));
     if (from > to) {
@@ -345,6 +342,12 @@ int dCollideTerrainCallback(dGeomID terrain, dGeomID other, int flags, dContactG
 
     dReal box[6];
     dGeomGetAABB(other, box);
+    // A runaway body, gone to NaN or infinity, meets nothing: ODE's own colliders fail on it.
+    for (const dReal bound : box) {
+        if (!std::isfinite(bound)) {
+            return 0;
+        }
+    }
     int firstI = 0;
     int lastI = 0;
     int firstJ = 0;

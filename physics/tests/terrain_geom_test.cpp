@@ -259,18 +259,22 @@ TEST_F(TerrainCollider, HeightsThatAreNotFiniteNeverBecomeContacts)
     }
 }
 
-TEST_F(TerrainCollider, RunawayGeomsWithBoxesThatAreNotFiniteGetNoCellWork)
+TEST_F(TerrainCollider, RunawayGeomsWithBoxesThatAreNotFiniteMeetNothing)
 {
+    const CFatalErrorCatcher fatal;
     const dReal inf = std::numeric_limits<dReal>::infinity();
-    for (const dReal at : {std::numeric_limits<dReal>::quiet_NaN(), inf, -inf}) {
+    const dReal nan = std::numeric_limits<dReal>::quiet_NaN();
+    for (const dReal at : {nan, inf, -inf}) {
         SCOPED_TRACE(at);
         m_field.asked = 0;
         EXPECT_TRUE(Collide(Sphere(1.0, at, 0.5, 15.0)).empty());
+        EXPECT_TRUE(Collide(Sphere(1.0, 15.0, at, 15.0)).empty()) << "over the cells, lost in height";
         EXPECT_TRUE(Collide(Sphere(1.0, 15.0, 0.5, at)).empty());
         EXPECT_EQ(m_field.asked, 0);
     }
-    // A sphere without end covers every cell, and the room given still bounds the contacts.
-    EXPECT_LE(Collide(Sphere(inf, 15.0, 0.5, 15.0), 5).size(), 5u);
+    EXPECT_TRUE(Collide(Sphere(inf, 15.0, 0.5, 15.0)).empty());
+    // A finite box reaching far beyond the grid is cut to it.
+    EXPECT_LE(Collide(Box(1e30, 15.0, 0.0, 15.0), 5).size(), 5u);
 }
 
 TEST_F(TerrainCollider, ContactsStayWithinTheRoomGiven)
