@@ -47,11 +47,13 @@ private:
 
 // While it lives, ODE allocates through a counter of the bytes it holds. The counter keeps each
 // block's size itself: ODE frees its quadtree spaces' blocks with a size other than the one it
-// allocated. Blocks ODE took before come back through it as well, unknown and uncounted.
+// allocated. Blocks ODE took before come back through it as well, unknown and uncounted; a counter
+// starts from nothing.
 class COdeMemory {
 public:
     COdeMemory()
     {
+        Blocks().clear();
         dSetAllocHandler(&Allocate);
         dSetReallocHandler(&Reallocate);
         dSetFreeHandler(&Free);
