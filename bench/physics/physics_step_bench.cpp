@@ -4,7 +4,7 @@
 // vehicles' spaces and only turns contacts into joints, dWorldStep of 0.01, the contacts emptied).
 #include "physics/dynamics_engine.h"
 #include "physics/physics.h"
-#include "presentation/models/collision_mesh.h"
+#include "physics/tests/test_meshes.h"
 #include "world/definition_records.h"
 #include "world/surface_grid.h"
 #include "world/world_entity.h"
@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -29,25 +28,6 @@ constexpr int kStepsPerRun = 1000;
 float Ground(float x)
 {
     return 5.0f + kSlope * x;
-}
-
-CCollisionMesh HullMesh()
-{
-    const Vec3 half(1.0f, 0.6f, 2.2f);
-    CCollisionMesh mesh;
-    for (int corner = 0; corner < 8; ++corner) {
-        mesh.vertices.push_back(
-            {(corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y, (corner & 4) ? half.z : -half.z, 0.0f});
-    }
-    mesh.triangles = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                      {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-    mesh.vertexCount = 8;
-    mesh.triangleCount = 12;
-    mesh.boxMaximum = half;
-    mesh.boxMinimum = half * -1.0f;
-    mesh.extents = half * 2.0f;
-    mesh.halfExtents = half;
-    return mesh;
 }
 
 struct SVehicle {
@@ -128,7 +108,7 @@ public:
 
 private:
     std::unique_ptr<CSurfaceGrid> m_grid;
-    const CCollisionMesh m_mesh = HullMesh();
+    const CCollisionMesh m_mesh = MakeBoxMesh(Vec3(1.0f, 0.6f, 2.2f));
     std::array<SVehicle, kVehicles> m_vehicles;
 };
 
