@@ -1,0 +1,114 @@
+#pragma once
+
+#include "base/entity.h"
+#include "base/vectors.h"
+#include "physics/entity_pose.h"
+#include "physics/mesh_data_store.h"
+#include "physics/physics_state.h"
+
+#include <ode/ode.h>
+
+#include <array>
+#include <vector>
+
+// Which geoms meet in each fixed step, and what their contacts feel like. Two quadtree spaces of the
+// same shape hold the level: the static space keeps the structures' meshes (and, for ray queries, the
+// projectiles' cylinders) out of the contact pass; the awake space is what the pass collides: the
+// terrain and its walls, every moving object's own space, and the structure meshes a vehicle has come
+// near. A probe around a vehicle moves the meshes near it into the awake space for 200 steps, and
+// contacts keep a touched mesh there; a burst's end puts the expired ones back, so the cost of a step
+// follows what is near the vehicles, not the size of the level.
+namespace gd {
+
+class CWorldEntity;
+struct CCollisionMesh;
+
+// The engine world's bounding box, which sizes the spaces, the terrain and its walls.
+struct SWorldBox {
+    Vec3 maximum;
+    Vec3 minimum;
+};
+
+class CCollisionEngine : public CEntity {
+public:
+    static constexpr int kMaxContactsPerPair = 16;
+
+    ~CCollisionEngine() override;
+
+    // 0 creates the spaces and answers whether it could; 3 destroys them and answers true. Any other
+    // id: false.
+    bool HandleMessage(const SMessage& message) override;
+
+    // The box the next level's spaces are sized by; the world hands it over when it makes its engine
+    // world, before the initialise message.
+    void SetEngineWorldBox(const SWorldBox& box) { m_box = box; }
+
+    // Two quadtree spaces of depth 8 centred at half the box's size (the level is laid out from the
+    // origin) with its extents. False, making nothing, when there is no world entity to serve them, or
+    // with a warning when the box has no finite size.
+    bool CreateSpaces();
+    // Both spaces with every geom in them, the awake list, then the mesh data the geoms used.
+    void DestroySpaces();
+
+    // The terrain over the box's x extent with the surface grid's cells per side, its heights from
+    // the grid, and four walls of the level's fInvisibleWallSize on its borders. False, with a warning
+    // and nothing made, when the box, the wall size or the grid cannot make a terrain.
+    bool CreateTerrain();
+
+    // One step's contact pass over the awake space, inside the profiler section "Physics Collide".
+    void Collide();
+    // ODE's near callback of the contact pass; data is the collision engine.
+    static void ContactCallback(void* data, dGeomID o1, dGeomID o2);
+    // Before each world step: one step less for every awake geom.
+    void CountDownAwakeGeoms();
+    // After a burst: awake geoms whose countdown ran out go back to the static space.
+    void SleepExpiredGeoms();
+    // Wakes the structure meshes within 50 units' probe of the position for 200 steps.
+    void UpdateAwakeGeoms(const Vec3& position);
+
+    // A triangle-mesh geom of the collision mesh carrying the record. Static (no body and not forced
+    // moving): in the object's space, else the static space, at the pose. Moving: in a transform on
+    // the body, in the object's own space (made inside the awake space when it has none), offset by
+    // the negated geomOffset, which the state keeps negated from then on. False, making nothing,
+    // without a mesh or spaces, or for a mesh ODE cannot take.
+    bool CreateEntityMeshGeom(SPhysicsState& state, SGeomUserData& record, const SEntityPose& pose,
+                              const CCollisionMesh* mesh, bool forceMoving);
+    // A wheeled hull on its chassis body: the mesh geom for rays, and a capsule along the body's z
+    // axis for contacts, sized from the mesh's box by the vehicle class; then wakes the structures
+    // around the pose. False, making nothing, without a body, for a capsule size not fit for ODE or a
+    // mesh geom that cannot be made.
+    bool CreateHullGeoms(SPhysicsState& state, SGeomUserData& record, const SEntityPose& pose,
+                         const CCollisionMesh& mesh, int vehicleClass);
+    // The wheel's sphere on its body in the space. False, making nothing, without a body or space, or
+    // for a radius that is not a finite number above 0.
+    bool CreateWheelGeom(SPhysicsState& wheel, SGeomUserData& record, float radius, dSpaceID space);
+    // Destroys the mesh and primitive geoms of a static object or projectile (never transforms or
+    // bodies) and clears its state. A second removal finds nothing to destroy.
+    void RemoveEntityGeoms(SPhysicsState& state);
+
+    dSpaceID GetStaticSpace() const { return m_staticSpace; }
+    dSpaceID GetAwakeSpace() const { return m_awakeSpace; }
+    dGeomID GetTerrain() const { return m_terrain; }
+    // The woken structure geoms, in the order they woke.
+    const std::vector<dGeomID>& GetAwakeGeoms() const { return m_awakeGeoms; }
+
+private:
+    void CollidePair(dGeomID o1, dGeomID o2);
+    static void ProbeCallback(void* data, dGeomID o1, dGeomID o2);
+    static dReal TerrainHeightCallback(void* userData, dReal x, dReal z);
+
+    SWorldBox m_box;
+    CWorldEntity* m_pWorld = nullptr;  // its level definition and surface grid serve the contacts
+    dSpaceID m_staticSpace = nullptr;
+    dSpaceID m_awakeSpace = nullptr;
+    dGeomID m_terrain = nullptr;
+    std::vector<dGeomID> m_awakeGeoms;
+    std::vector<dGeomID> m_wakeList;                         // filled by the probe callback, emptied after each use
+    std::array<dContact, kMaxContactsPerPair> m_contacts{};  // reused by every pair
+    CMeshDataStore m_meshData;
+};
+
+// The one collision engine, made on first use.
+CCollisionEngine* GetCollisionEngine();
+
+}  // namespace gd

@@ -1,0 +1,119 @@
+#include "base/profiler.h"
+#include "physics/collision_engine.h"
+#include "physics/contact_surface.h"
+#include "physics/dynamics_engine.h"
+#include "physics/geom_transform.h"
+#include "world/world_entity.h"
+
+#include <cmath>
+
+namespace gd {
+
+namespace {
+
+// A wheeled hull meets the world through its capsule; its mesh serves rays only.
+bool IsWheeledHullMesh(dGeomID geom)
+{
+    if (dGeomGetClass(geom) != dGeomTransformClass) {
+        return false;
+    }
+    const dGeomID carried = GetTransformedGeom(geom);
+    const SGeomUserData* record = GeomRecord(geom);
+    return carried && dGeomGetClass(carried) == dTriMeshClass && record &&
+           record->collisionClass == kCollisionWheeledHull;
+}
+
+// A contact with a position, normal or depth that is not finite would poison the world step.
+bool IsFinite(const dContactGeom& contact)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(contact.pos[i]) || !std::isfinite(contact.normal[i])) {
+            return false;
+        }
+    }
+    return std::isfinite(contact.depth);
+}
+
+void KeepStructureAwake(SGeomUserData* record)
+{
+    if (record && record->collisionClass == kCollisionStructure) {
+        record->awakeCountdown = kAwakeSteps;
+    }
+}
+
+}  // namespace
+
+void CCollisionEngine::Collide()
+{
+    CProfiler& profiler = GetProfiler();
+    profiler.Start("Physics Collide");
+    dSpaceCollide(m_awakeSpace, this, &ContactCallback);
+    profiler.End("Physics Collide");
+}
+
+void CCollisionEngine::ContactCallback(void* data, dGeomID o1, dGeomID o2)
+{
+    // The vehicles' own spaces are entered here, and their geoms meet one another inside them.
+    const bool space1 = dGeomIsSpace(o1);
+    const bool space2 = dGeomIsSpace(o2);
+    if (space1 || space2) {
+        dSpaceCollide2(o1, o2, data, &ContactCallback);
+        if (space1) {
+            dSpaceCollide(reinterpret_cast<dSpaceID>(o1), data, &ContactCallback);
+        }
+        if (space2) {
+            dSpaceCollide(reinterpret_cast<dSpaceID>(o2), data, &ContactCallback);
+        }
+        return;
+    }
+    static_cast<CCollisionEngine*>(data)->CollidePair(o1, o2);
+}
+
+void CCollisionEngine::CollidePair(dGeomID o1, dGeomID o2)
+{
+    // Two static geoms never collide; a wheel never meets the chassis it hangs on; sleepers wait.
+    const dBodyID body1 = dGeomGetBody(o1);
+    const dBodyID body2 = dGeomGetBody(o2);
+    if (!body1 && !body2) {
+        return;
+    }
+    if (body1 && body2 && dAreConnectedExcluding(body1, body2, dJointTypeContact)) {
+        return;
+    }
+    if ((body1 && !dBodyIsEnabled(body1)) || (body2 && !dBodyIsEnabled(body2))) {
+        return;
+    }
+    // Spheres (wheels, debris, the Korvath's weapons) never touch the level's walls or each other.
+    const int class1 = dGeomGetClass(o1);
+    const int class2 = dGeomGetClass(o2);
+    const bool sphereAndBox =
+        (class1 == dSphereClass && class2 == dBoxClass) || (class1 == dBoxClass && class2 == dSphereClass);
+    if (sphereAndBox || (class1 == dSphereClass && class2 == dSphereClass)) {
+        return;
+    }
+    if (IsWheeledHullMesh(o1) || IsWheeledHullMesh(o2)) {
+        return;
+    }
+
+    const int count = dCollide(o1, o2, kMaxContactsPerPair, &m_contacts[0].geom, sizeof(dContact));
+    if (count < 1) {
+        return;
+    }
+    SGeomUserData* const record1 = GeomRecord(o1);
+    SGeomUserData* const record2 = GeomRecord(o2);
+    KeepStructureAwake(record1);
+    KeepStructureAwake(record2);
+    CDynamicsEngine* dynamics = GetDynamicsEngine();
+    for (int i = 0; i < count; ++i) {
+        dContact& contact = m_contacts[static_cast<std::size_t>(i)];
+        contact.surface.mode = 0;
+        CContact editor(&contact);
+        SetContactSurface(editor, record1, record2, m_pWorld->levelDef);
+        // One bad contact is dropped; the pair's others still count.
+        if (IsFinite(contact.geom)) {
+            dynamics->AddContactJoint(contact, body1, body2);
+        }
+    }
+}
+
+}  // namespace gd

@@ -1,0 +1,141 @@
+#include "physics/dynamics_engine.h"
+
+#include "physics/collision_engine.h"
+#include "physics/ode_session.h"
+#include "world/world_entity.h"
+
+#include <algorithm>
+
+namespace gd {
+
+namespace {
+
+constexpr float kMinimumStepDebt = 0.0333f;
+constexpr float kMaximumStepDebt = 0.1f;
+constexpr float kStepSize = 0.01f;
+constexpr dReal kWorldStepSize = 0.01;
+
+constexpr int kQuickStepIterations = 10;
+constexpr dReal kWorldCfm = 0.0001;
+constexpr dReal kWorldErp = 0.8;
+constexpr dReal kContactMaxCorrectingVelocity = 1.0;
+
+SWorldMakers g_makers;
+
+}  // namespace
+
+SWorldMakers SetWorldMakers(const SWorldMakers& makers)
+{
+    const SWorldMakers previous = g_makers;
+    g_makers = makers;
+    return previous;
+}
+
+bool CDynamicsEngine::HandleMessage(const SMessage& message)
+{
+    switch (message.iId) {
+    case kMsgInitialise:
+        return Initialise();
+    case kMsgShutdown:
+        return Shutdown();
+    default:
+        return false;
+    }
+}
+
+bool CDynamicsEngine::Initialise()
+{
+    if (!OpenOde()) {
+        return false;
+    }
+    m_bOdeOpen = true;
+    m_world = g_makers.makeWorld();
+    m_contactGroup = m_world ? g_makers.makeJointGroup(0) : nullptr;
+    if (!m_contactGroup) {
+        Shutdown();
+        return false;
+    }
+    dWorldSetQuickStepNumIterations(m_world, kQuickStepIterations);
+    const CWorldEntity* world = GetWorld();
+    dWorldSetGravity(m_world, 0, world ? world->levelDef.fGravity : 0.0f, 0);
+    m_fStepAccumulator = 0.0f;
+    m_fUnsteppedTime = 0.0f;
+    dWorldSetCFM(m_world, kWorldCfm);
+    dWorldSetERP(m_world, kWorldErp);
+    dWorldSetAutoDisableFlag(m_world, 1);
+    dWorldSetContactMaxCorrectingVel(m_world, kContactMaxCorrectingVelocity);
+    return true;
+}
+
+bool CDynamicsEngine::Shutdown()
+{
+    if (m_contactGroup) {
+        dJointGroupDestroy(m_contactGroup);
+        m_contactGroup = nullptr;
+    }
+    if (m_world) {
+        dWorldDestroy(m_world);
+        m_world = nullptr;
+    }
+    if (m_bOdeOpen) {
+        CloseOde();
+        m_bOdeOpen = false;
+    }
+    return true;
+}
+
+bool CDynamicsEngine::Advance(float dt, bool skipStep)
+{
+    m_fStepAccumulator += dt;
+    m_fUnsteppedTime += dt;
+    if (skipStep) {
+        RunNonStepPass();
+    } else {
+        Step();
+    }
+    return true;
+}
+
+void CDynamicsEngine::Step()
+{
+    if (m_bSteppedThisFrame || m_fStepAccumulator < kMinimumStepDebt) {
+        RunNonStepPass();
+        return;
+    }
+    m_fStepAccumulator = std::min(m_fStepAccumulator, kMaximumStepDebt);
+    while (m_fStepAccumulator > 0.0f) {
+        StepOnce();
+        m_fStepAccumulator -= kStepSize;
+    }
+    GetCollisionEngine()->SleepExpiredGeoms();
+    m_bSteppedThisFrame = true;
+}
+
+void CDynamicsEngine::StepOnce()
+{
+    CCollisionEngine* collision = GetCollisionEngine();
+    collision->Collide();
+    collision->CountDownAwakeGeoms();
+    dWorldStep(m_world, kWorldStepSize);
+    dJointGroupEmpty(m_contactGroup);
+}
+
+void CDynamicsEngine::RunNonStepPass()
+{
+    m_bSteppedThisFrame = false;
+    m_fUnsteppedTime = 0.0f;
+}
+
+void CDynamicsEngine::AddContactJoint(const dContact& contact, dBodyID body1, dBodyID body2)
+{
+    const dJointID joint = dJointCreateContact(m_world, m_contactGroup, &contact);
+    dJointAttach(joint, body1, body2);
+}
+
+CDynamicsEngine* GetDynamicsEngine()
+{
+    static CDynamicsEngine engine;
+    return &engine;
+}
+
+}  // namespace gd

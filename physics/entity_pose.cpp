@@ -1,0 +1,21 @@
+#include "physics/entity_pose.h"
+
+namespace gd {
+
+Vec3 RotateByOrientation(const ox::Quaternion& orientation, const Vec3& v)
+{
+    const ox::Vector3 in{v.x, v.y, v.z};
+    ox::Vector3 out{};
+    ox::QuaternionTransformVectors(&out, &in, 1, &orientation);
+    return Vec3(out.x, out.y, out.z);
+}
+
+void ToOdeQuaternion(const ox::Quaternion& orientation, dQuaternion out)
+{
+    out[0] = orientation.w;
+    out[1] = orientation.x;
+    out[2] = orientation.y;
+    out[3] = orientation.z;
+}
+
+}  // namespace gd

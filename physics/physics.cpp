@@ -1,0 +1,165 @@
+#include "physics/physics.h"
+
+#include "base/profiler.h"
+#include "physics/dynamics_engine.h"
+#include "world/definition_records.h"
+
+#include <algorithm>
+
+namespace gd {
+
+namespace {
+
+constexpr float kLongestFrame = 0.1f;
+
+// Vehicle classes: the wheeled ones, and the drone, which flies kinematically without a body.
+constexpr int kLastWheeledClass = 3;
+constexpr int kDroneClass = 5;
+
+void SetGeomsEnabled(const SPhysicsState& state, bool enabled)
+{
+    for (const dGeomID geom : {state.primitiveTransform, state.primitiveGeom, state.meshTransform, state.meshGeom}) {
+        if (!geom) {
+            continue;
+        }
+        if (enabled) {
+            dGeomEnable(geom);
+        } else {
+            dGeomDisable(geom);
+        }
+    }
+}
+
+}  // namespace
+
+CPhysics::CPhysics() : m_pDynamics(gd::GetDynamicsEngine()), m_pCollision(gd::GetCollisionEngine()) {}
+
+bool CPhysics::HandleMessage(const SMessage& message)
+{
+    switch (message.iId) {
+    case kMsgInitialise:
+        if (!m_pDynamics->HandleMessage(message)) {
+            return false;
+        }
+        if (!m_pCollision->HandleMessage(message)) {
+            m_pDynamics->Shutdown();
+            return false;
+        }
+        return true;
+    case kMsgShutdown:
+        m_pCollision->HandleMessage(message);
+        m_pDynamics->HandleMessage(message);
+        return true;
+    case kMsgDebugStatus:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CPhysics::Update(float dt)
+{
+    if (!(dt > 0.0f) || !m_pDynamics->HasWorld()) {
+        return;
+    }
+    dt = std::min(dt, kLongestFrame);
+    CProfiler& profiler = GetProfiler();
+    profiler.Start("Physics Misc");
+    profiler.Start("Physics Dynamics");
+    m_pDynamics->Advance(dt, false);
+    profiler.End("Physics Dynamics");
+    profiler.End("Physics Misc");
+}
+
+bool CPhysics::SteppedThisFrame() const
+{
+    return m_pDynamics->SteppedThisFrame();
+}
+
+float CPhysics::GetUnsteppedTime() const
+{
+    return m_pDynamics->GetUnsteppedTime();
+}
+
+void CPhysics::SetEngineWorldBox(const Vec3& maximum, const Vec3& minimum)
+{
+    m_pCollision->SetEngineWorldBox({maximum, minimum});
+}
+
+bool CPhysics::CreateTerrain()
+{
+    return m_pCollision->CreateTerrain();
+}
+
+bool CPhysics::CreateVehicle(SPhysicsState& vehicle, SGeomUserData& record, const SEntityPose& pose,
+                             const SVehicleDefinition& definition, const CCollisionMesh* mesh, int vehicleClass)
+{
+    if (vehicle.body || !mesh) {
+        return false;
+    }
+    if (vehicleClass == kDroneClass) {
+        return m_pCollision->CreateEntityMeshGeom(vehicle, record, pose, mesh, true);
+    }
+    if (vehicleClass < 0 || vehicleClass > kLastWheeledClass) {
+        return false;
+    }
+    if (!m_pDynamics->CreateChassisBody(vehicle, pose, definition, *mesh)) {
+        return false;
+    }
+    if (!m_pCollision->CreateHullGeoms(vehicle, record, pose, *mesh, vehicleClass)) {
+        DestroyVehicle(vehicle, {});
+        return false;
+    }
+    return true;
+}
+
+bool CPhysics::CreateWheel(SPhysicsState& wheel, SGeomUserData& wheelRecord, const SPhysicsState& vehicle,
+                           const SEntityPose& vehiclePose, const SVehicleDefinition& definition, const Vec3& anchor,
+                           float radius, float mass)
+{
+    const dSpaceID space = wheel.space ? wheel.space : vehicle.space;
+    if (!space || !m_pDynamics->CreateWheelBody(wheel, vehicle.body, vehiclePose, anchor, definition.fSuspensionHeight,
+                                                mass, radius)) {
+        return false;
+    }
+    // The body's checks cover the sphere's radius and space, so the sphere cannot be refused here.
+    return m_pCollision->CreateWheelGeom(wheel, wheelRecord, radius, space);
+}
+
+void CPhysics::DestroyVehicle(SPhysicsState& vehicle, const std::vector<SPhysicsState*>& wheels)
+{
+    if (vehicle.space) {
+        dSpaceDestroy(vehicle.space);
+    }
+    for (SPhysicsState* wheel : wheels) {
+        if (wheel->joint) {
+            dJointDestroy(wheel->joint);
+        }
+        if (wheel->body) {
+            dBodyDestroy(wheel->body);
+        }
+        wheel->Clear();
+    }
+    if (vehicle.body) {
+        dBodyDestroy(vehicle.body);
+    }
+    vehicle.Clear();
+}
+
+void CPhysics::EnableEntityGeoms(const SPhysicsState& state)
+{
+    SetGeomsEnabled(state, true);
+}
+
+void CPhysics::DisableEntityGeoms(const SPhysicsState& state)
+{
+    SetGeomsEnabled(state, false);
+}
+
+CPhysics* GetPhysics()
+{
+    static CPhysics physics;
+    return &physics;
+}
+
+}  // namespace gd

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "base/entity.h"
+#include "base/vectors.h"
+#include "physics/collision_engine.h"
+#include "physics/entity_pose.h"
+#include "physics/physics_state.h"
+
+#include <vector>
+
+// What the rest of the game talks to about physics. A level's physics exists from the initialise
+// message (0) that level creation sends to the shut-down message (3) of its clear: the dynamics engine
+// opens ODE and makes the world, the collision engine the spaces; the terrain follows. Each frame,
+// Update advances the simulation in fixed steps on alternate frames (see the dynamics engine).
+// Entities make and remove their bodies and geoms only through the builders here.
+namespace gd {
+
+class CDynamicsEngine;
+struct CCollisionMesh;
+struct SVehicleDefinition;
+
+class CPhysics : public CEntity {
+public:
+    // Query flags that ignore the wheeled hulls' capsules and the wheels, as the AI asks.
+    static constexpr int kIgnoreHullCapsulesAndWheels = 0x04;
+
+    CPhysics();
+
+    // 0: the dynamics engine, then the collision engine; false, with nothing left made, when either
+    // cannot set up. 3: the collision engine, then the dynamics engine; true. 7: true, nothing else.
+    // Any other id: false.
+    bool HandleMessage(const SMessage& message) override;
+
+    // The frame's time, cut to 0.1 s, into the fixed-step loop, inside the profiler sections
+    // "Physics Misc" and "Physics Dynamics". Nothing at all for a time not above 0 or without a level.
+    void Update(float dt);
+    // Whether this frame ran steps; the costly work of the game runs on frames without.
+    bool SteppedThisFrame() const;
+    // Time since the last frame without a step.
+    float GetUnsteppedTime() const;
+
+    // The engine world's box, handed over before the initialise message (see the collision engine).
+    void SetEngineWorldBox(const Vec3& maximum, const Vec3& minimum);
+    // The terrain and its walls, right after the initialise message; false fails the level.
+    bool CreateTerrain();
+
+    // A vehicle's physics by its class: classes 0 to 3 a chassis body with its hull geoms, class 5
+    // (drone) a moving mesh geom without a body; nothing for other classes. False, making nothing, when
+    // the vehicle has a body already, has no collision mesh, or its parts cannot be made.
+    bool CreateVehicle(SPhysicsState& vehicle, SGeomUserData& record, const SEntityPose& pose,
+                       const SVehicleDefinition& definition, const CCollisionMesh* mesh, int vehicleClass);
+    // A wheel of the vehicle: body and hinge-2 joint at the anchor lowered by the definition's suspension
+    // height, then its sphere in the wheel's own space, else the vehicle's. False, making nothing, for
+    // a mass or radius that is not a finite number above 0.
+    bool CreateWheel(SPhysicsState& wheel, SGeomUserData& wheelRecord, const SPhysicsState& vehicle,
+                     const SEntityPose& vehiclePose, const SVehicleDefinition& definition, const Vec3& anchor,
+                     float radius, float mass);
+    // The vehicle's space with every geom in it, each wheel's joint and body, the chassis body; every
+    // state cleared. A second call finds nothing to destroy.
+    void DestroyVehicle(SPhysicsState& vehicle, const std::vector<SPhysicsState*>& wheels);
+    // Each of the primitive transform, primitive geom, mesh transform and mesh geom that exists.
+    void EnableEntityGeoms(const SPhysicsState& state);
+    void DisableEntityGeoms(const SPhysicsState& state);
+
+    // True when nothing lies on the line from `from` to `to`.
+    static bool IsLineOfSightClear(const Vec3& from, const Vec3& to, int flags);
+
+    CDynamicsEngine* GetDynamicsEngine() const { return m_pDynamics; }
+    CCollisionEngine* GetCollisionEngine() const { return m_pCollision; }
+
+private:
+    CDynamicsEngine* m_pDynamics;
+    CCollisionEngine* m_pCollision;
+};
+
+// The one physics, made on first use.
+CPhysics* GetPhysics();
+
+}  // namespace gd

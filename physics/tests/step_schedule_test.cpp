@@ -1,0 +1,89 @@
+#include "base/profiler.h"
+#include "physics/tests/physics_test_support.h"
+
+#include <vector>
+
+namespace gd {
+namespace {
+
+class StepSchedule : public CPhysicsLevelTest {
+protected:
+    // The fixed steps the frame ran, counted by their collision passes.
+    int Frame(float dt)
+    {
+        const int before = GetProfiler().GetCallCount("Physics Collide");
+        m_physics->Update(dt);
+        return GetProfiler().GetCallCount("Physics Collide") - before;
+    }
+};
+
+struct SScheduleCase {
+    const char* name;
+    std::vector<float> frameTimes;
+    std::vector<int> steps;  // per frame
+};
+
+TEST_F(StepSchedule, BurstsFollowTheTableOfFrameTimes)
+{
+    const SScheduleCase cases[] = {
+        // Two frames owe 0.0333 s: four steps, then every third frame five.
+        {"60 frames a second", std::vector<float>(9, 1.0f / 60.0f), {0, 4, 0, 0, 5, 0, 0, 5, 0}},
+        {"30 frames a second", std::vector<float>(6, 1.0f / 30.0f), {4, 0, 7, 0, 6, 0}},
+        {"exactly 0.0333 steps", {0.0333f}, {4}},
+        {"just under 0.0333 waits", {0.0332f, 0.0001f}, {0, 4}},
+        // A stalled frame is cut to 0.1 s: 11 steps in 32-bit float. The frame after a stepping frame
+        // never steps, yet its time is owed: 0.09 then 0.19, cut to 0.1, runs 11 again.
+        {"a stall of 0.5 s", {0.5f, 0.5f, 0.5f}, {11, 0, 11}},
+        {"zero and negative frames do nothing", {0.0f, -1.0f, 0.02f, 0.0f, 0.02f}, {0, 0, 0, 0, 4}},
+    };
+    for (const SScheduleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Send(*m_physics, kMsgShutdown);
+        ASSERT_TRUE(Send(*m_physics, kMsgInitialise));
+        GetDynamicsEngine()->RunNonStepPass();
+        std::vector<int> steps;
+        for (const float dt : c.frameTimes) {
+            steps.push_back(Frame(dt));
+        }
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
+TEST_F(StepSchedule, TheStallLeavesAboutOneStepOwedBack)
+{
+    EXPECT_EQ(Frame(0.5f), 11);
+    EXPECT_NEAR(GetDynamicsEngine()->GetStepAccumulator(), -0.01f, 1e-4f);
+    EXPECT_TRUE(m_physics->SteppedThisFrame());
+    EXPECT_EQ(Frame(0.05f), 0);
+    EXPECT_NEAR(GetDynamicsEngine()->GetStepAccumulator(), 0.04f, 1e-4f) << "the frame after still adds its time";
+    EXPECT_FALSE(m_physics->SteppedThisFrame());
+}
+
+TEST_F(StepSchedule, FramesWithoutTimeOpenNoProfilerSection)
+{
+    const int misc = GetProfiler().GetCallCount("Physics Misc");
+    const int dynamics = GetProfiler().GetCallCount("Physics Dynamics");
+    const float owed = GetDynamicsEngine()->GetStepAccumulator();
+    m_physics->Update(0.0f);
+    m_physics->Update(-0.5f);
+    EXPECT_EQ(GetProfiler().GetCallCount("Physics Misc"), misc);
+    EXPECT_EQ(GetProfiler().GetCallCount("Physics Dynamics"), dynamics);
+    EXPECT_EQ(GetDynamicsEngine()->GetStepAccumulator(), owed);
+    m_physics->Update(0.016f);
+    EXPECT_EQ(GetProfiler().GetCallCount("Physics Misc"), misc + 1);
+    EXPECT_EQ(GetProfiler().GetCallCount("Physics Dynamics"), dynamics + 1);
+}
+
+TEST_F(StepSchedule, UnsteppedTimeCountsFromTheLastFrameWithoutSteps)
+{
+    Frame(0.016f);
+    EXPECT_FALSE(m_physics->SteppedThisFrame());
+    EXPECT_EQ(m_physics->GetUnsteppedTime(), 0.0f) << "the first frame does not step and clears it";
+    ASSERT_EQ(Frame(0.02f), 4);
+    EXPECT_FLOAT_EQ(m_physics->GetUnsteppedTime(), 0.02f);
+    ASSERT_EQ(Frame(0.03f), 0);
+    EXPECT_EQ(m_physics->GetUnsteppedTime(), 0.0f);
+}
+
+}  // namespace
+}  // namespace gd
