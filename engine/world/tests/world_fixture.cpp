@@ -144,7 +144,9 @@ void WorldTest::TearDown()
     if (engineInstance->state == kEngineStateOpened) {
         EXPECT_EQ(EngineClose(), 1);
     }
-    EXPECT_EQ(EngineTerm(), 1);
+    if (engineInstance->state == kEngineStateInitialised) {
+        EXPECT_EQ(EngineTerm(), 1);
+    }
 }
 
 EngineError WorldTest::TakeError()
