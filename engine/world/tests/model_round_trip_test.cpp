@@ -244,6 +244,37 @@ TEST_F(ModelRoundTripTest, TexturedMaterialWhoseImageIsMissingReadsUntextured)
     MaterialDestroy(material);
 }
 
+// A struct of the older 16 bytes has no surface properties: a material reads them as 0.0, while the
+// struct reader for tools gives 1.0.
+TEST_F(ModelRoundTripTest, MaterialStructWithoutSurfacePropertiesReadsThemAsZero)
+{
+    Material* material = MaterialCreate();
+    Bytes bytes = WriteBytes([&](Stream* s) { return MaterialStreamWrite(material, s) != nullptr; });
+    const std::int64_t structHeader = FindChunk(bytes, kChunkStruct);
+    SetWord(bytes, structHeader + 4, 16);
+    bytes.erase(bytes.begin() + structHeader + 12 + 16, bytes.begin() + structHeader + 12 + 28);
+    Material* read = ReadChunk(bytes, kChunkMaterial, &MaterialStreamRead);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->surfaceProperties.ambient, 0.0f);
+    EXPECT_EQ(read->surfaceProperties.diffuse, 0.0f);
+    MaterialDestroy(read);
+
+    std::uint32_t words[7];
+    std::uint32_t length = 0;
+    ASSERT_NE(ReadBytes(bytes,
+                        [&](Stream* s) {
+                            return StreamFindChunk(s, kChunkMaterial, nullptr, nullptr)
+                                       ? MaterialStreamReadStruct(s, words, &length)
+                                       : nullptr;
+                        }),
+              nullptr);
+    EXPECT_EQ(length, 28u);
+    float ambient;
+    std::memcpy(&ambient, &words[4], sizeof ambient);
+    EXPECT_EQ(ambient, 1.0f);
+    MaterialDestroy(material);
+}
+
 TEST_F(ModelRoundTripTest, BinMeshWhoseMaterialIsNotInTheListIsWrittenWithIndexZero)
 {
     Material* listed = MaterialCreate();

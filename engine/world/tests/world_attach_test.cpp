@@ -14,6 +14,7 @@
 #include "engine/world/world_ids.h"
 #include "engine/world/world_module.h"
 #include "engine/world/world_plugin.h"
+#include "engine/world/world_registries.h"
 #include "world_fixture.h"
 
 namespace ox::test {
@@ -157,6 +158,21 @@ TEST_F(DefaultPipelineTest, DefaultsAreSetAndANullRestoresTheBuiltInOne)
     PipelineDestroy(pipeline);
 }
 
+TEST_F(DefaultPipelineTest, RestoringGivesBackTheBuiltInPipelineNotNull)
+{
+    Pipeline* builtIn = PipelineCreate();
+    Pipeline* replacement = PipelineCreate();
+    DefaultPipelineSetBuiltIn(kDefaultPipelineAtomic, builtIn);
+    EXPECT_EQ(AtomicGetDefaultPipeline(), builtIn);
+    AtomicSetDefaultPipeline(replacement);
+    EXPECT_EQ(AtomicGetDefaultPipeline(), replacement);
+    AtomicSetDefaultPipeline(nullptr);
+    EXPECT_EQ(AtomicGetDefaultPipeline(), builtIn);
+    DefaultPipelineSetBuiltIn(kDefaultPipelineAtomic, nullptr);
+    PipelineDestroy(builtIn);
+    PipelineDestroy(replacement);
+}
+
 TEST_F(DefaultPipelineTest, RenderingWithoutAnyPipelineFailsCleanly)
 {
     Atomic* atomic = AtomicCreate();
@@ -214,6 +230,15 @@ TEST_F(AttachTest, AttachingAfterTheEngineOpenedFails)
 }
 
 using EngineCloseTest = WorldTest;
+
+TEST_F(EngineCloseTest, ModulesWithoutObjectsCountTheirOpens)
+{
+    EXPECT_EQ(WorldSectorModuleOpenCount(), 1);
+    EXPECT_EQ(BinWorldModuleOpenCount(), 1);
+    ASSERT_EQ(EngineStop(), 1);
+    EXPECT_EQ(WorldSectorModuleOpenCount(), 0);
+    EXPECT_EQ(BinWorldModuleOpenCount(), 0);
+}
 
 TEST_F(EngineCloseTest, LiveGroupsAndLooseObjectsGoWithTheEngine)
 {
