@@ -1,0 +1,83 @@
+#pragma once
+// The engine on the driver's null video back end with the scene-object modules attached before it
+// opens, memory that counts its live blocks and can be told to fail, and the byte-level tools the
+// model-file tests use: writing into memory, reading back, and finding and breaking chunks.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "engine/core/error.h"
+#include "engine/core/stream.h"
+
+namespace ox {
+struct Geometry;
+struct Material;
+struct Texture;
+}  // namespace ox
+
+namespace ox::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct WorldMemory {
+    std::int64_t live = 0;
+    std::int64_t failAfter = -1;  // allocations still granted; -1 never fails
+};
+
+WorldMemory& Memory();
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Registrations of the test's own plug-ins, made after the scene-object attach.
+    virtual void RegisterPlugins() {}
+
+    static EngineError TakeError();
+};
+
+// Entries in use in the scene-object free lists, and live blocks of engine memory: what a refused
+// read must leave as it found.
+struct LiveObjects {
+    std::int32_t atomics;
+    std::int32_t groups;
+    std::int32_t lights;
+    std::int32_t materials;
+    std::int32_t frames;
+    std::int32_t cameras;
+    std::int64_t blocks;
+    bool operator==(const LiveObjects& other) const;
+};
+LiveObjects CountLiveObjects();
+::std::ostream& operator<<(::std::ostream& out, const LiveObjects& live);
+
+// The bytes a writer puts into a memory stream; empty when it fails.
+Bytes WriteBytes(const std::function<bool(Stream*)>& writer);
+// Runs the reader on the bytes as a memory stream.
+template <typename Reader> auto ReadBytes(const Bytes& bytes, Reader reader)
+{
+    StreamMemory memory{const_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size())};
+    Stream* stream = StreamOpen(kStreamTypeMemory, kStreamAccessRead, &memory);
+    auto result = reader(stream);
+    StreamClose(stream, nullptr);
+    return result;
+}
+
+// The offset of the header of the nth chunk of the type written by this engine, or -1.
+std::int64_t FindChunk(const Bytes& bytes, std::uint32_t type, int nth = 0);
+std::uint32_t WordAt(const Bytes& bytes, std::int64_t offset);
+void SetWord(Bytes& bytes, std::int64_t offset, std::uint32_t value);
+// Makes the struct that opens the nth chunk of the type one word longer.
+void LengthenStruct(Bytes& bytes, std::uint32_t type, int nth = 0);
+
+// A geometry of a flat grid of columns × rows quads, two triangles each, positions in the x-z plane,
+// every triangle with the given material (or none); unlocked, so its meshes are built.
+Geometry* MakeGrid(std::int32_t columns, std::int32_t rows, std::uint32_t flags, Material* material);
+// A texture of the current dictionary (made current when there is none) with a 4 × 4 raster.
+Texture* MakeNamedTexture(const char* name);
+
+}  // namespace ox::test
