@@ -241,6 +241,24 @@ InstancedGeometry* InstancedGeometryCreate(void* object, std::int32_t objectType
     return record;
 }
 
+void InstancedGeometryReleaseStreams(InstancedGeometry* record)
+{
+    for (VertexStream& stream : record->streams) {
+        if (stream.buffer) {
+            if (stream.managed) {
+                D3D9VertexBufferFree(stream.stride, stream.stride * record->vertexCount, stream.buffer, stream.offset);
+            } else if (stream.offset == 0 && !stream.keep) {
+                D3D9DynamicVertexBufferRelease(stream.buffer);
+            }
+        }
+        stream = VertexStream{};
+    }
+    if (record->declaration) {
+        D3D9VertexDeclarationRelease(record->declaration);
+        record->declaration = nullptr;
+    }
+}
+
 void InstancedGeometryReleaseResources(InstancedGeometry* record, void* owner)
 {
     const bool ownBuffer = (record->streams[0].buffer && !record->streams[0].managed) ||
@@ -252,20 +270,7 @@ void InstancedGeometryReleaseResources(InstancedGeometry* record, void* owner)
         record->indexBuffer->Release();
         record->indexBuffer = nullptr;
     }
-    if (record->declaration) {
-        D3D9VertexDeclarationRelease(record->declaration);
-        record->declaration = nullptr;
-    }
-    for (VertexStream& stream : record->streams) {
-        if (stream.buffer) {
-            if (stream.managed) {
-                D3D9VertexBufferFree(stream.stride, stream.stride * record->vertexCount, stream.buffer, stream.offset);
-            } else if (stream.offset == 0 && !stream.keep) {
-                D3D9DynamicVertexBufferRelease(stream.buffer);
-            }
-        }
-        stream = VertexStream{};
-    }
+    InstancedGeometryReleaseStreams(record);
 }
 
 void InstancedGeometryRelease(ResourceEntry* entry)

@@ -94,6 +94,8 @@ InstancedGeometry* InstancedGeometryCreate(void* object, std::int32_t objectType
                                            MeshHeader* meshes, InstanceCallback instance, bool instanceOnly);
 // The destroy function of every record's entry: gives back its device resources.
 void InstancedGeometryRelease(ResourceEntry* entry);
+// The stream buffers and the declaration of a record, given back and cleared, for a new layout.
+void InstancedGeometryReleaseStreams(InstancedGeometry* record);
 // The device resources of a record, released and cleared.
 void InstancedGeometryReleaseResources(InstancedGeometry* record, void* owner);
 

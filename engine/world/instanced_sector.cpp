@@ -87,7 +87,7 @@ int WorldSectorAllInOneInstance(void* object, InstancedGeometry* record, int)
     if (!world || !sector->positions) {
         return 0;
     }
-    InstancedGeometryReleaseResources(record, nullptr);
+    InstancedGeometryReleaseStreams(record);
     record->vertexCount = sector->vertexCount;
     InstanceLayout layout{};
     LayOut(world, sector, &layout);

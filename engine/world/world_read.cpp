@@ -9,6 +9,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/stream_typed.h"
 #include "engine/core/struct_chunk.h"
+#include "engine/world/mesh.h"
 #include "engine/world/render_plugin_tag.h"
 #include "engine/world/world_chunk.h"
 #include "engine/world/world_ids.h"
@@ -143,6 +144,9 @@ bool SectorCountsFit(const WorldSectorStruct& record, std::uint32_t structSize, 
 // Releases what a read sector holds once its plug-in data exists.
 void DiscardSector(WorldSector* sector)
 {
+    if (sector->meshes) {
+        MeshHeaderDestroy(sector->meshes);
+    }
     if (sector->resourceEntry) {
         ResourcesFreeEntry(sector->resourceEntry);
     }

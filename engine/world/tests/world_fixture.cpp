@@ -129,7 +129,7 @@ void WorldTest::SetUp()
     ASSERT_EQ(EngineInit(&kCountedFunctions, 0, 0x400000), 1);
     ASSERT_TRUE(WorldPluginAttach());
     RegisterPlugins();
-    EngineOpenParams params{nullptr};
+    EngineOpenParams params{OpenWindow()};
     ASSERT_EQ(EngineOpen(&params), 1);
     ASSERT_EQ(EngineStart(), 1);
     TakeError();

@@ -36,6 +36,8 @@ protected:
     void TearDown() override;
     // Registrations of the test's own plug-ins, made after the scene-object attach.
     virtual void RegisterPlugins() {}
+    // The window the engine opens on; tests that draw through a camera need one.
+    virtual void* OpenWindow() { return nullptr; }
 
     static EngineError TakeError();
 };
