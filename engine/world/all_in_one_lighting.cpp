@@ -262,9 +262,13 @@ void* CopyDriverData(void* destination, const void* source, std::int32_t, std::i
 
 bool LightDriverDataAttach()
 {
-    driverDataOffset = LightRegisterPlugin(sizeof(LightDriverData), kPluginIdLights, &ConstructDriverData,
-                                           &DestructDriverData, &CopyDriverData);
-    return driverDataOffset >= 0;
+    // A refused registration (after the engine opened) leaves the data where it is.
+    const std::int32_t offset = LightRegisterPlugin(sizeof(LightDriverData), kPluginIdLights, &ConstructDriverData,
+                                                    &DestructDriverData, &CopyDriverData);
+    if (offset >= 0) {
+        driverDataOffset = offset;
+    }
+    return offset >= 0;
 }
 
 Light* LightSetAttenuation(Light* light, const float attenuation[3])

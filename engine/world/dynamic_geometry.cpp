@@ -44,11 +44,14 @@ void* CopyWord(void* destination, const void* source, std::int32_t offset, std::
 
 bool DynamicPartsAttach()
 {
-    geometryOffset =
+    // A refused registration (after the engine opened) leaves the words where they are.
+    const std::int32_t geometry =
         GeometryRegisterPlugin(sizeof(std::uint32_t), kPluginIdWorldPipelines, &ClearWord, &ClearWord, &CopyWord);
-    sectorOffset =
+    const std::int32_t sector =
         WorldSectorRegisterPlugin(sizeof(std::uint32_t), kPluginIdWorldPipelines, &ClearWord, &ClearWord, &CopyWord);
-    return geometryOffset >= 0 && sectorOffset >= 0;
+    geometryOffset = geometry >= 0 ? geometry : geometryOffset;
+    sectorOffset = sector >= 0 ? sector : sectorOffset;
+    return geometry >= 0 && sector >= 0;
 }
 
 Geometry* GeometrySetDynamicParts(Geometry* geometry, std::uint32_t word)

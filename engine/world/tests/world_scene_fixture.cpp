@@ -139,6 +139,18 @@ Atomic* WorldSceneTest::AddGridAtomic(World* world, const Vector3& position, std
     return atomic;
 }
 
+void WorldSceneTest::DiscardAtomic(World* world, Atomic* atomic)
+{
+    m_atomics.erase(std::remove(m_atomics.begin(), m_atomics.end(), atomic), m_atomics.end());
+    if (AtomicGetWorld(atomic)) {
+        WorldRemoveAtomic(world, atomic);
+    }
+    Frame* frame = AtomicGetFrame(atomic);
+    AtomicSetFrame(atomic, nullptr);
+    FrameDestroy(frame);
+    AtomicDestroy(atomic);
+}
+
 void WorldSceneTest::DiscardCamera(World* world, Camera* camera)
 {
     m_cameras.erase(std::remove(m_cameras.begin(), m_cameras.end(), camera), m_cameras.end());
@@ -165,19 +177,12 @@ bool WorldSceneTest::DrawFrame(Camera* camera, World* world)
 
 void WorldSceneTest::Discard(World* world)
 {
-    for (Atomic* atomic : m_atomics) {
-        if (AtomicGetWorld(atomic)) {
-            WorldRemoveAtomic(world, atomic);
-        }
-        Frame* frame = AtomicGetFrame(atomic);
-        AtomicSetFrame(atomic, nullptr);
-        FrameDestroy(frame);
-        AtomicDestroy(atomic);
+    while (!m_atomics.empty()) {
+        DiscardAtomic(world, m_atomics.back());
     }
     while (!m_cameras.empty()) {
         DiscardCamera(world, m_cameras.back());
     }
-    m_atomics.clear();
     WorldDestroy(world);
 }
 

@@ -40,6 +40,8 @@ protected:
     // Begin, render the world, end; answers whether the world rendered. The draws the world made
     // (not the camera logo's) are kept in m_drawn.
     bool DrawFrame(Camera* camera, World* world);
+    // Takes the atomic out of its world and frees it with its frame.
+    void DiscardAtomic(World* world, Atomic* atomic);
     // Takes the camera out of its world and frees it with its frame and rasters.
     void DiscardCamera(World* world, Camera* camera);
     // Frees what AddCamera and AddGridAtomic made, the world last.
