@@ -163,7 +163,7 @@ void WorldSceneTest::DiscardCamera(World* world, Camera* camera)
     CameraDestroy(camera);
 }
 
-bool WorldSceneTest::DrawFrame(Camera* camera, World* world)
+bool WorldSceneTest::DrawFrame(Camera* camera, World* world, const std::function<void()>& check)
 {
     if (!CameraBeginUpdate(camera)) {
         return false;
@@ -171,6 +171,9 @@ bool WorldSceneTest::DrawFrame(Camera* camera, World* world)
     Null().ClearRecords();
     const bool rendered = WorldRender(world) != nullptr;
     m_drawn.assign(Null().Draws().begin(), Null().Draws().end());
+    if (check) {
+        check();
+    }
     CameraEndUpdate(camera);
     return rendered;
 }

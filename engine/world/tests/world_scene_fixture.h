@@ -4,6 +4,7 @@
 // world, one drawn frame, and the null device's records.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "bsp_builder.h"
@@ -38,8 +39,9 @@ protected:
     // An atomic of a one-quad grid (lit, with normals) on a frame of its own at the position.
     Atomic* AddGridAtomic(World* world, const Vector3& position, std::uint32_t flags = 0);
     // Begin, render the world, end; answers whether the world rendered. The draws the world made
-    // (not the camera logo's) are kept in m_drawn.
-    bool DrawFrame(Camera* camera, World* world);
+    // (not the camera logo's) are kept in m_drawn; the check, when given, runs before the camera
+    // ends (and its logo changes the states).
+    bool DrawFrame(Camera* camera, World* world, const std::function<void()>& check = {});
     // Takes the atomic out of its world and frees it with its frame.
     void DiscardAtomic(World* world, Atomic* atomic);
     // Takes the camera out of its world and frees it with its frame and rasters.
