@@ -187,7 +187,9 @@ private:
     // Draws once the null device accepted the call; the arrays start at the source's first vertex.
     HRESULT DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const VertexSource& source,
                          const IndexSource& indices, INT baseVertex);
-    void IssueDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const IndexSource& indices, INT baseVertex);
+    // Indexed draws name vertices -baseVertex to -baseVertex + vertexCount - 1.
+    void IssueDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const IndexSource& indices, INT baseVertex,
+                   UINT vertexCount);
     // Finds the draw's program, puts OpenGL in the states it draws with and makes it current; null
     // when the program did not link, and the draw draws nothing.
     GlProgram* UseProgram(IDirect3DVertexShader9* vertexShader, const GlFixedVertexKey& fixed, bool pretransformed);

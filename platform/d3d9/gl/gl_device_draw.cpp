@@ -266,14 +266,17 @@ bool GlDevice::SetUpShaderInputs(const VertexSource& source, const std::vector<D
     return true;
 }
 
-void GlDevice::IssueDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const IndexSource& indices, INT baseVertex)
+void GlDevice::IssueDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const IndexSource& indices, INT baseVertex,
+                         UINT vertexCount)
 {
     const auto count = static_cast<GLsizei>(VerticesForPrimitives(type, primitiveCount));
     if (indices.indexed) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
-        glDrawElementsBaseVertex(GlPrimitive(type), count,
-                                 indices.format == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                 indices.address, baseVertex);
+        // The indices name the vertices from the first one the arrays start at, moved back by baseVertex.
+        const auto first = static_cast<GLuint>(-baseVertex);
+        glDrawRangeElementsBaseVertex(GlPrimitive(type), first, first + vertexCount - 1, count,
+                                      indices.format == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                      indices.address, baseVertex);
     } else {
         glDrawArrays(GlPrimitive(type), 0, count);
     }
@@ -305,7 +308,7 @@ HRESULT GlDevice::DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const
     if (vertexShader && !SetUpShaderInputs(source, elements, *program)) {
         return D3DERR_INVALIDCALL;
     }
-    IssueDraw(type, primitiveCount, indices, baseVertex);
+    IssueDraw(type, primitiveCount, indices, baseVertex, source.vertexCount);
     return D3D_OK;
 }
 
