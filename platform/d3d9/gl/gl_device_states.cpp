@@ -134,7 +134,8 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     const HRESULT result = m_inner->SetRenderState(state, value);
     if (SUCCEEDED(result)) {
-        m_renderStatesDirty = m_fixedValuesDirty = true;
+        m_renderStatesDirty = true;
+        m_fixedValuesDirty = m_fixedValuesDirty || FixedVertexValuesRead(state);
         if (state == D3DRS_TEXTUREFACTOR) {
             m_stagesDirty = true;
         }

@@ -130,6 +130,23 @@ GlFixedVertexKey FixedVertexKey(const NullDeviceState& state, GlVertexColours co
     return key;
 }
 
+bool FixedVertexValuesRead(D3DRENDERSTATETYPE state)
+{
+    switch (state) {
+    case D3DRS_AMBIENT:
+    case D3DRS_POINTSIZE:
+    case D3DRS_POINTSIZE_MIN:
+    case D3DRS_POINTSIZE_MAX:
+    case D3DRS_POINTSCALEENABLE:
+    case D3DRS_POINTSCALE_A:
+    case D3DRS_POINTSCALE_B:
+    case D3DRS_POINTSCALE_C:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FixedVertexValues(const NullDeviceState& state, const D3DMATRIX& view, std::vector<Float4>* rows)
 {
     const auto& rs = state.renderStates;

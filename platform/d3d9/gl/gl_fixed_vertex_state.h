@@ -19,6 +19,9 @@ struct GlVertexColours {
 GlFixedVertexKey FixedVertexKey(const NullDeviceState& state, GlVertexColours colours, bool pretransformed,
                                 bool pixelShader);
 
+// Whether "ff" holds a value of the render state.
+bool FixedVertexValuesRead(D3DRENDERSTATETYPE state);
+
 // The kFixedRows rows of "ff" for the device's state; lights go to camera space through the view matrix.
 void FixedVertexValues(const NullDeviceState& state, const D3DMATRIX& view, std::vector<Float4>* rows);
 

@@ -1,3 +1,4 @@
+#include "platform/d3d9/null/null_device_state.h"
 #include "platform/d3d9/tests/display/gl_lit_fixture.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,30 @@ TEST_P(ColourSources, LitColourTakesEachMaterialColourFromItsSource)
 
 INSTANTIATE_TEST_SUITE_P(Table, ColourSources, ::testing::ValuesIn(kColourSourceRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each change between two draws reaches the second: the lit values are not kept from the first.
+TEST_F(GlLitPictureTest, ChangedAmbientLightsMaterialAndViewReachTheNextDraw)
+{
+    SetMaterial(D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f}, D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f});
+    const auto centre = [&] { return Pixel(PlanePicture(10.0f, kTowardsCamera), kCentre, kCentre); };
+    m_device->SetRenderState(D3DRS_AMBIENT, 0xFF404040);
+    EXPECT_TRUE(ColourNear(centre(), 0x404040));
+    m_device->SetRenderState(D3DRS_AMBIENT, 0xFF102030);
+    EXPECT_TRUE(ColourNear(centre(), 0x102030));
+    // A point light 5 in front of the plane, range 6.
+    UseLight(PointLight(D3DVECTOR{0.0f, 0.0f, 5.0f}, 6.0f, D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1.0f}, 1.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(ColourNear(centre(), 0x90A0B0));
+    SetMaterial(D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1.0f}, D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f});
+    EXPECT_TRUE(ColourNear(centre(), 0x506070));
+    // The camera steps back 2; the light stays where it is in the world, 5 from the plane (taken 5
+    // from the camera as before, it would be 7 from the plane, out of its range).
+    D3DMATRIX view = IdentityMatrix();
+    view.m[3][2] = 2.0f;
+    m_device->SetTransform(D3DTS_VIEW, &view);
+    EXPECT_TRUE(ColourNear(centre(), 0x506070));
+    m_device->LightEnable(0, FALSE);
+    EXPECT_TRUE(ColourNear(centre(), 0x102030));
+}
 
 // A light from behind the camera: the halfway vector lies between the way to the light (-z) and the
 // way to the viewer, which a local viewer takes per vertex and a distant one as -z everywhere.
