@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/d3d9/d3d9_device.h"
 #include "engine/d3d9/d3d9_device_state.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/tests/display/surface_pixels.h"
 #include "platform/win32/window.h"
 
 namespace ox::testing {
@@ -69,27 +69,9 @@ protected:
     // The back buffer as X8R8G8B8 values, row by row.
     std::vector<D3DCOLOR> ReadBackBuffer()
     {
-        IDirect3DDevice9* device = d3d9Device.device;
-        IDirect3DSurface9* back = nullptr;
-        EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        D3DSURFACE_DESC desc{};
-        back->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                      nullptr),
-                  D3D_OK);
-        EXPECT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        std::vector<D3DCOLOR> pixels(static_cast<std::size_t>(desc.Width) * desc.Height);
-        for (UINT y = 0; y < desc.Height; ++y) {
-            std::memcpy(&pixels[y * desc.Width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, desc.Width * 4);
-        }
-        copy->UnlockRect();
-        copy->Release();
-        back->Release();
-        m_width = desc.Width;
-        return pixels;
+        d3d9::testing::SurfacePixels read = d3d9::testing::ReadBackBufferPixels(d3d9Device.device);
+        m_width = read.width;
+        return std::move(read.pixels);
     }
 
     D3DCOLOR Pixel(const std::vector<D3DCOLOR>& pixels, int x, int y) const

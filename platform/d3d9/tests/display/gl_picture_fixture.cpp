@@ -1,6 +1,7 @@
 #include "platform/d3d9/tests/display/gl_picture_fixture.h"
 
 #include "platform/d3d9/tests/display/gl_test_device.h"
+#include "platform/d3d9/tests/display/surface_pixels.h"
 
 #include <SDL.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 // The system's message bus library and the software OpenGL driver keep buffers for the life of the
 // process.
@@ -130,23 +132,9 @@ void GlPictureTest::TearDown()
 
 std::vector<D3DCOLOR> GlPictureTest::ReadBack(IDirect3DSurface9* target)
 {
-    D3DSURFACE_DESC desc{};
-    target->GetDesc(&desc);
-    IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(
-        m_device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-        D3D_OK);
-    const Ref<IDirect3DSurface9> held = Ref<IDirect3DSurface9>::Adopt(copy);
-    EXPECT_EQ(m_device->GetRenderTargetData(target, copy), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    std::vector<D3DCOLOR> pixels(static_cast<std::size_t>(desc.Width) * desc.Height);
-    for (UINT y = 0; y < desc.Height; ++y) {
-        std::memcpy(&pixels[y * desc.Width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, desc.Width * 4);
-    }
-    copy->UnlockRect();
-    m_width = desc.Width;
-    return pixels;
+    testing::SurfacePixels read = testing::ReadSurfacePixels(m_device.Get(), target);
+    m_width = read.width;
+    return std::move(read.pixels);
 }
 
 std::vector<D3DCOLOR> GlPictureTest::ReadBackBuffer()
