@@ -241,6 +241,23 @@ bool ReadChild(Stream* stream, WorldReadState* state, std::int32_t isWorldSector
                          : ReadPlaneSector(stream, state, depth, slot);
 }
 
+// The bytes of the vertex and triangle arrays the struct's totals announce; a native world's sectors
+// hold none, their geometry being in their native data.
+std::uint64_t AnnouncedArrayBytes(const WorldStruct& record, std::uint32_t vertexSize)
+{
+    if (vertexSize == 0) {
+        return 0;
+    }
+    return std::uint64_t{vertexSize} * static_cast<std::uint64_t>(record.vertexCount) +
+           std::uint64_t{kWorldTriangleSize} * static_cast<std::uint64_t>(record.triangleCount);
+}
+
+// The size of a sector's vertex, or 0 for a native world.
+std::uint32_t ReadVertexSize(const WorldStruct& record, std::int32_t sets)
+{
+    return (record.format & kGeometryNative) != 0 ? 0 : WorldVertexSize(record.format, sets);
+}
+
 // The struct's totals must be usable and what they announce must fit what the stream can hold.
 bool TotalsUsable(const WorldStruct& record, std::int32_t sets, Stream* stream)
 {
@@ -250,11 +267,7 @@ bool TotalsUsable(const WorldStruct& record, std::int32_t sets, Stream* stream)
         (record.rootIsWorldSector == 1) != (record.planeSectorCount == 0)) {
         return false;
     }
-    const bool native = (record.format & kGeometryNative) != 0;
-    const std::uint64_t arrays =
-        native ? 0
-               : std::uint64_t{WorldVertexSize(record.format, sets)} * static_cast<std::uint64_t>(record.vertexCount) +
-                     std::uint64_t{kWorldTriangleSize} * static_cast<std::uint64_t>(record.triangleCount);
+    const std::uint64_t arrays = AnnouncedArrayBytes(record, ReadVertexSize(record, sets));
     const std::uint64_t sectors =
         static_cast<std::uint64_t>(record.worldSectorCount) + static_cast<std::uint64_t>(record.planeSectorCount);
     return StreamMayHold(stream, arrays + kLeastSectorBytes * sectors);
@@ -262,12 +275,10 @@ bool TotalsUsable(const WorldStruct& record, std::int32_t sets, Stream* stream)
 
 World* AllocateWorld(const WorldStruct& record, std::int32_t sets, WorldReadState* state)
 {
-    const bool native = (record.format & kGeometryNative) != 0;
-    const std::uint32_t vertexSize = native ? 0 : WorldVertexSize(record.format, sets);
+    const std::uint32_t vertexSize = ReadVertexSize(record, sets);
     const std::size_t worldSize = AlignedSize(WorldRegistry()->totalSize);
     const std::size_t sectorSize = AlignedSize(WorldSectorRegistry()->totalSize);
-    const std::uint64_t arrays = std::uint64_t{vertexSize} * static_cast<std::uint64_t>(record.vertexCount) +
-                                 std::uint64_t{kWorldTriangleSize} * static_cast<std::uint64_t>(record.triangleCount);
+    const std::uint64_t arrays = AnnouncedArrayBytes(record, vertexSize);
     const std::uint64_t total = worldSize + sectorSize * static_cast<std::uint64_t>(record.worldSectorCount) +
                                 sizeof(PlaneSector) * static_cast<std::uint64_t>(record.planeSectorCount) + arrays;
     auto* base = total <= SIZE_MAX / 2 ? static_cast<char*>(MemoryCalloc(1, total, kHintWorld)) : nullptr;

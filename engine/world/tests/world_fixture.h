@@ -26,6 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct WorldMemory {
     std::int64_t live = 0;
     std::int64_t failAfter = -1;  // allocations still granted; -1 never fails
+    std::size_t largest = 0;      // the largest block asked for
 };
 
 WorldMemory& Memory();

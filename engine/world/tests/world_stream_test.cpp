@@ -148,8 +148,8 @@ TEST_F(WorldStreamTest, TheGamesWorldDataIsSkippedUntilLevelLoadingRegistersIt)
     WorldDestroy(world);
 }
 
-// One broken world per rule the reader keeps; each is refused with an error and leaves no object
-// or memory behind.
+// One broken world per rule the reader keeps; each is refused with an error, leaves no object or
+// memory behind and never asks for a block its file could not fill.
 struct BrokenWorld {
     const char* rule;
     std::function<void(BspWorld&)> describe;
@@ -226,6 +226,8 @@ TEST_F(WorldStreamTest, BrokenWorldsAreRefusedAndLeaveNothing)
         {"a longer plane struct", nullptr, [](Bytes& b) { LengthenStruct(b, kChunkPlaneSector); }},
         {"a longer sector struct", nullptr, [](Bytes& b) { LengthenStruct(b, kChunkAtomicSector); }},
         {"a truncated file", nullptr, [](Bytes& b) { b.resize(b.size() - 40); }},
+        {"a native world announcing more triangles than its sectors hold",
+         [](BspWorld& w) { w.flags |= kGeometryNative; }, [](Bytes& b) { SetStructWord(b, 4, 0x400000); }},
     };
     // The first world read settles the blocks the engine keeps from one read to the next; the counts
     // are compared from then on.
@@ -240,8 +242,12 @@ TEST_F(WorldStreamTest, BrokenWorldsAreRefusedAndLeaveNothing)
             c.breakBytes(bytes);
         }
         const LiveObjects before = CountLiveObjects();
+        Memory().largest = 0;
         World* world = ReadWorld(bytes);
         EXPECT_EQ(world, nullptr) << c.rule;
+        // Totals are checked against the stream before the one allocation is made, which a file of a
+        // few hundred bytes keeps small.
+        EXPECT_LT(Memory().largest, 64 * bytes.size()) << c.rule;
         if (world) {
             WorldDestroy(world);
         }
