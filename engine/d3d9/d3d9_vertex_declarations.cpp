@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/memory.h"
+#include "engine/d3d9/d3d9_bindings.h"
 #include "engine/d3d9/d3d9_device_state.h"
 
 namespace ox {
@@ -112,6 +113,12 @@ ULONG D3D9VertexDeclarationRelease(IDirect3DVertexDeclaration9* declaration)
 {
     if (declaration == nullptr) {
         return 0;
+    }
+    // The device holds a reference to the declaration bound to it, and the cache forgets a declaration
+    // only when its count reaches zero: a bound one is unbound first, or the device would free it later
+    // while the cache still hands it out.
+    if (d3d9Bindings.declaration == declaration) {
+        D3D9SetVertexDeclaration(nullptr);
     }
     const ULONG remaining = declaration->Release();
     if (remaining == 0) {

@@ -28,6 +28,7 @@ constexpr std::uint8_t kAtomicRender = 0x4;
 // Private flags of an atomic.
 constexpr std::uint8_t kAtomicWorldSphereStale = 0x1;
 // Interpolator flags.
+constexpr std::uint32_t kInterpolatorDirty = 0x1;  // the morph position moved since the last draw
 constexpr std::uint32_t kInterpolatorLocalSphereStale = 0x2;
 constexpr std::uint32_t kInterpolatorAtCreation = 0x3;
 

@@ -28,7 +28,9 @@ const MeshHeader* BinMeshStreamWrite(const MeshHeader* header, const BinMeshOwne
                                      const MaterialList* materials);
 std::int32_t BinMeshStreamGetSize(const MeshHeader* header, const BinMeshOwner& owner);
 
-// The geometry side of the plug-in: its meshes go into and come from its extension chunk.
+// The geometry side and the world-sector side of the plug-in: their meshes go into and come from
+// their extension chunks.
 std::int32_t BinMeshGeometryAttach();
+bool WorldSectorBinMeshAttach();
 
 }  // namespace ox

@@ -39,6 +39,12 @@ bool WritesVertexData(const Geometry* geometry)
     return (geometry->format & kGeometryNative) == 0 && geometry->vertexCount > 0;
 }
 
+// A geometry made native after it was built keeps its arrays in memory; its chunk holds none.
+bool WritesArray(const Geometry* geometry, const Vector3* array)
+{
+    return array && (geometry->format & kGeometryNative) == 0;
+}
+
 std::uint64_t VertexDataSize(std::uint32_t format, std::int64_t triangles, std::int64_t vertices, std::int64_t sets)
 {
     if ((format & kGeometryNative) != 0 || vertices == 0) {
@@ -55,8 +61,8 @@ std::uint32_t StructSize(const Geometry* geometry)
     for (std::int32_t t = 0; t < geometry->morphTargetCount; ++t) {
         const MorphTarget& target = geometry->morphTargets[t];
         size += kTargetRecordSize;
-        size += target.positions ? kVectorSize * std::uint64_t(geometry->vertexCount) : 0;
-        size += target.normals ? kVectorSize * std::uint64_t(geometry->vertexCount) : 0;
+        size += WritesArray(geometry, target.positions) ? kVectorSize * std::uint64_t(geometry->vertexCount) : 0;
+        size += WritesArray(geometry, target.normals) ? kVectorSize * std::uint64_t(geometry->vertexCount) : 0;
     }
     return static_cast<std::uint32_t>(size);
 }
@@ -90,11 +96,13 @@ bool WriteTargets(const Geometry* geometry, Stream* stream)
     const std::uint32_t arrayBytes = kVectorSize * static_cast<std::uint32_t>(geometry->vertexCount);
     for (std::int32_t t = 0; t < geometry->morphTargetCount; ++t) {
         const MorphTarget& target = geometry->morphTargets[t];
-        const std::uint32_t flags[2] = {target.positions ? 1u : 0u, target.normals ? 1u : 0u};
+        const bool positions = WritesArray(geometry, target.positions);
+        const bool normals = WritesArray(geometry, target.normals);
+        const std::uint32_t flags[2] = {positions ? 1u : 0u, normals ? 1u : 0u};
         if (!StreamWriteReal(stream, &target.boundingSphere, sizeof target.boundingSphere) ||
             !StreamWriteInt32(stream, flags, sizeof flags) ||
-            (target.positions && !StreamWriteReal(stream, target.positions, arrayBytes)) ||
-            (target.normals && !StreamWriteReal(stream, target.normals, arrayBytes))) {
+            (positions && !StreamWriteReal(stream, target.positions, arrayBytes)) ||
+            (normals && !StreamWriteReal(stream, target.normals, arrayBytes))) {
             return false;
         }
     }

@@ -24,6 +24,9 @@ enum WorldPluginId : std::uint32_t {
 
 enum WorldChunkType : std::uint32_t {
     kChunkMaterial = 7,
+    kChunkAtomicSector = 9,
+    kChunkPlaneSector = 0xA,
+    kChunkWorld = 0xB,
     kChunkMaterialList = 8,
     kChunkGeometry = 0xF,
     kChunkAtomicGroup = 0x10,
@@ -36,6 +39,7 @@ enum WorldChunkType : std::uint32_t {
 constexpr std::int32_t kPluginIdWorldErrors = 2;
 
 enum WorldErrorCode : std::uint32_t {
+    kErrorWorldGroupNotInWorld = 4,
     kErrorWorldAtomicWithoutFrame = 5,
     kErrorWorldTooManyVertices = 6,
 };

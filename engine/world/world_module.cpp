@@ -2,8 +2,9 @@
 
 #include "engine/core/engine_instance.h"
 #include "engine/core/free_list.h"
+#include "engine/world/all_in_one.h"
+#include "engine/world/world.h"
 #include "engine/world/world_ids.h"
-#include "engine/world/world_render_stand_in.h"
 
 namespace ox {
 
@@ -15,7 +16,8 @@ constexpr std::uint32_t kEntriesPerBlock = 8;
 // An entry of the list of worlds.
 struct WorldEntry {
     ListLink link;
-    void* world;
+    World* world;
+    std::size_t size;
 };
 
 std::int32_t moduleOffset = -1;
@@ -50,7 +52,7 @@ void* WorldModuleOpen(void* instance, std::int32_t offset, std::int32_t)
     WorldModule* module = WorldModuleData();
     *module = WorldModule{entries, {}, {}, {}};
     ListLinkInitHead(&module->worlds);
-    if (!WorldDefaultPipelinesCreate()) {
+    if (!AllInOnePipelinesCreate()) {
         FreeListDestroy(entries);
         moduleOffset = -1;
         return nullptr;
@@ -60,7 +62,7 @@ void* WorldModuleOpen(void* instance, std::int32_t offset, std::int32_t)
 
 void* WorldModuleClose(void* instance, std::int32_t, std::int32_t)
 {
-    WorldDefaultPipelinesDestroy();
+    AllInOnePipelinesDestroy();
     FreeListDestroy(WorldModuleData()->worldEntries);
     moduleOffset = -1;
     return instance;
@@ -99,6 +101,47 @@ Pipeline* WorldSectorGetDefaultPipeline()
 Pipeline* MaterialGetDefaultPipeline()
 {
     return GetDefault(kDefaultPipelineMaterial);
+}
+
+bool WorldListAdd(World* world, std::size_t size)
+{
+    WorldModule* module = WorldModuleData();
+    auto* entry = module ? static_cast<WorldEntry*>(FreeListAlloc(module->worldEntries, kHintWorldEntries)) : nullptr;
+    if (!entry) {
+        return false;
+    }
+    entry->world = world;
+    entry->size = size;
+    ListLinkAddAfter(&module->worlds, &entry->link);
+    return true;
+}
+
+void WorldListRemove(World* world)
+{
+    WorldModule* module = WorldModuleData();
+    for (ListLink* link = module->worlds.next; link != &module->worlds; link = link->next) {
+        auto* entry = reinterpret_cast<WorldEntry*>(link);
+        if (entry->world == world) {
+            ListLinkRemove(link);
+            FreeListFree(module->worldEntries, entry);
+            return;
+        }
+    }
+}
+
+World* WorldListFind(WorldListMatch match, const void* data)
+{
+    WorldModule* module = WorldModuleData();
+    if (!module) {
+        return nullptr;
+    }
+    for (ListLink* link = module->worlds.next; link != &module->worlds; link = link->next) {
+        const auto* entry = reinterpret_cast<WorldEntry*>(link);
+        if (match(entry->world, entry->size, data)) {
+            return entry->world;
+        }
+    }
+    return nullptr;
 }
 
 void DefaultPipelineSetBuiltIn(DefaultPipelineKind kind, Pipeline* pipeline)

@@ -3,6 +3,7 @@
 // world sectors and materials. Each default has a built-in value, made by the world pipelines when
 // the module opens, to which it is restored by a null argument.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/list_link.h"
@@ -11,6 +12,7 @@ namespace ox {
 
 struct FreeList;
 struct Pipeline;
+struct World;
 
 enum DefaultPipelineKind : std::int32_t {
     kDefaultPipelineAtomic = 0,
@@ -30,6 +32,10 @@ void* WorldModuleOpen(void* instance, std::int32_t offset, std::int32_t size);
 void* WorldModuleClose(void* instance, std::int32_t offset, std::int32_t size);
 // Null while the module is closed.
 WorldModule* WorldModuleData();
+
+// The first world of the list of worlds that the match accepts, given its allocation's size.
+using WorldListMatch = bool (*)(const World* world, std::size_t size, const void* data);
+World* WorldListFind(WorldListMatch match, const void* data);
 
 // Null restores the built-in pipeline.
 int AtomicSetDefaultPipeline(Pipeline* pipeline);

@@ -8,11 +8,14 @@
 #include "engine/world/light.h"
 #include "engine/world/material.h"
 #include "engine/world/mesh.h"
+#include "engine/world/native_data.h"
 #include "engine/world/render_plugin_tag.h"
+#include "engine/world/world.h"
 #include "engine/world/world_ids.h"
+#include "engine/world/world_membership.h"
 #include "engine/world/world_module.h"
+#include "engine/world/world_pipelines_module.h"
 #include "engine/world/world_registries.h"
-#include "engine/world/world_render_stand_in.h"
 
 namespace ox {
 
@@ -26,6 +29,16 @@ const Pipeline* AtomicPipelineOf(const void* atomic)
 const Pipeline* MaterialPipelineOf(const void* material)
 {
     return static_cast<const Material*>(material)->pipeline;
+}
+
+const Pipeline* WorldPipelineOf(const void* world)
+{
+    return static_cast<const World*>(world)->pipeline;
+}
+
+const Pipeline* WorldSectorPipelineOf(const void* sector)
+{
+    return static_cast<const WorldSector*>(sector)->pipeline;
 }
 
 bool EngineModulesAttach()

@@ -1,13 +1,13 @@
 #include "engine/world/world_registries.h"
 
-#include "engine/world/world_render_stand_in.h"
+#include "engine/world/world.h"
 
 namespace ox {
 
 namespace {
 
-PluginRegistry worldRegistry = PluginRegistryMake(WorldRecordSize());
-PluginRegistry sectorRegistry = PluginRegistryMake(WorldSectorRecordSize());
+PluginRegistry worldRegistry = PluginRegistryMake(sizeof(World));
+PluginRegistry sectorRegistry = PluginRegistryMake(sizeof(WorldSector));
 std::int32_t sectorOpenCount = 0;
 std::int32_t binWorldOpenCount = 0;
 

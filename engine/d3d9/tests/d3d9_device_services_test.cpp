@@ -57,6 +57,24 @@ TEST_F(D3D9DeviceServicesTest, IdenticalDeclarationsAreSharedAndMadeAgainAfterTh
     EXPECT_NE(other, third);
 }
 
+TEST_F(D3D9DeviceServicesTest, DeclarationReleasedWhileBoundIsMadeAgainOnceTheDeviceLetsItGo)
+{
+    IDirect3DVertexDeclaration9* bound = nullptr;
+    ASSERT_EQ(D3D9VertexDeclarationCreate(kPositionNormal, &bound), 1);
+    ASSERT_EQ(D3D9SetVertexDeclaration(bound), 1);
+    EXPECT_EQ(D3D9VertexDeclarationRelease(bound), 0u) << "the device's reference is given up with the last owner's";
+    const D3DVERTEXELEMENT9 positionOnly[] = {kPositionNormal[0], D3DDECL_END()};
+    IDirect3DVertexDeclaration9* other = nullptr;
+    ASSERT_EQ(D3D9VertexDeclarationCreate(positionOnly, &other), 1);
+    ASSERT_EQ(D3D9SetVertexDeclaration(other), 1);
+    IDirect3DVertexDeclaration9* again = nullptr;
+    ASSERT_EQ(D3D9VertexDeclarationCreate(kPositionNormal, &again), 1);
+    EXPECT_EQ(Count("CreateVertexDeclaration"), 3u);
+    UINT count = 0;
+    ASSERT_EQ(again->GetDeclaration(nullptr, &count), D3D_OK);
+    EXPECT_EQ(count, 3u);
+}
+
 TEST_F(D3D9DeviceServicesTest, DeclarationWithoutItsEndIsRefused)
 {
     D3DVERTEXELEMENT9 endless[MAXD3DDECLLENGTH];

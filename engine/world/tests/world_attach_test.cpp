@@ -173,8 +173,22 @@ TEST_F(DefaultPipelineTest, RestoringGivesBackTheBuiltInPipelineNotNull)
     PipelineDestroy(replacement);
 }
 
+TEST_F(DefaultPipelineTest, OpenMakesTheAllInOnePipelinesTheBuiltInDefaults)
+{
+    ASSERT_NE(AtomicGetDefaultPipeline(), nullptr);
+    ASSERT_NE(WorldSectorGetDefaultPipeline(), nullptr);
+    EXPECT_NE(PipelineFindNodeByName(AtomicGetDefaultPipeline(), "nodeD3D9AtomicAllInOne.nde", nullptr, nullptr),
+              nullptr);
+    EXPECT_NE(
+        PipelineFindNodeByName(WorldSectorGetDefaultPipeline(), "nodeD3D9WorldSectorAllInOne.nde", nullptr, nullptr),
+        nullptr);
+    EXPECT_EQ(MaterialGetDefaultPipeline(), nullptr);
+}
+
 TEST_F(DefaultPipelineTest, RenderingWithoutAnyPipelineFailsCleanly)
 {
+    Pipeline* builtIn = AtomicGetDefaultPipeline();
+    DefaultPipelineSetBuiltIn(kDefaultPipelineAtomic, nullptr);
     Atomic* atomic = AtomicCreate();
     EXPECT_EQ(AtomicGetDefaultPipeline(), nullptr);
     EXPECT_EQ(AtomicRenderDefault(atomic), nullptr);
@@ -183,6 +197,7 @@ TEST_F(DefaultPipelineTest, RenderingWithoutAnyPipelineFailsCleanly)
     AtomicGroupAddAtomic(group, atomic);
     EXPECT_EQ(AtomicGroupRender(group), nullptr);
     AtomicGroupDestroy(group);
+    DefaultPipelineSetBuiltIn(kDefaultPipelineAtomic, builtIn);
 }
 
 // Registration order and the refusal after open need an engine of their own.

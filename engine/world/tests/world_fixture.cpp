@@ -1,5 +1,6 @@
 #include "world_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,7 @@ bool Grant()
 
 void* CountedAlloc(std::size_t size, MemoryHint)
 {
+    memory.largest = std::max(memory.largest, size);
     void* block = Grant() ? std::malloc(size ? size : 1) : nullptr;
     memory.live += block ? 1 : 0;
     return block;
@@ -51,6 +53,7 @@ void CountedFree(void* block)
 
 void* CountedRealloc(void* block, std::size_t size, MemoryHint)
 {
+    memory.largest = std::max(memory.largest, size);
     if (!Grant()) {
         return nullptr;
     }
@@ -129,7 +132,7 @@ void WorldTest::SetUp()
     ASSERT_EQ(EngineInit(&kCountedFunctions, 0, 0x400000), 1);
     ASSERT_TRUE(WorldPluginAttach());
     RegisterPlugins();
-    EngineOpenParams params{nullptr};
+    EngineOpenParams params{OpenWindow()};
     ASSERT_EQ(EngineOpen(&params), 1);
     ASSERT_EQ(EngineStart(), 1);
     TakeError();

@@ -26,6 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct WorldMemory {
     std::int64_t live = 0;
     std::int64_t failAfter = -1;  // allocations still granted; -1 never fails
+    std::size_t largest = 0;      // the largest block asked for
 };
 
 WorldMemory& Memory();
@@ -36,6 +37,8 @@ protected:
     void TearDown() override;
     // Registrations of the test's own plug-ins, made after the scene-object attach.
     virtual void RegisterPlugins() {}
+    // The window the engine opens on; tests that draw through a camera need one.
+    virtual void* OpenWindow() { return nullptr; }
 
     static EngineError TakeError();
 };

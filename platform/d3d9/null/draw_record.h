@@ -8,6 +8,13 @@
 
 namespace d3d9 {
 
+// The vertices a draw read from one stream.
+struct StreamVertices {
+    UINT stream = 0;
+    UINT stride = 0;
+    std::vector<BYTE> vertices;
+};
+
 // One draw the null device accepted, with copies of the vertices and indices it drew, taken at the
 // moment of the draw (buffers are rewritten later in the frame).
 struct DrawRecord {
@@ -22,8 +29,11 @@ struct DrawRecord {
     UINT vertexCount = 0;
     UINT startIndex = 0;
     UINT stride = 0;
-    // The vertices from the first drawn one (base vertex index plus first vertex for indexed draws).
+    // The vertices from the first drawn one (base vertex index plus first vertex for indexed draws):
+    // those of stream 0 here, and of every stream the vertex declaration reads in streams (stream 0
+    // among them; draws from user memory and with a vertex format read stream 0 only).
     std::vector<BYTE> vertices;
+    std::vector<StreamVertices> streams;
     std::vector<BYTE> indices;
     D3DFORMAT indexFormat = D3DFMT_UNKNOWN;
 };

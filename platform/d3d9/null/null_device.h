@@ -145,6 +145,9 @@ private:
     // Draws happen inside a scene with a vertex declaration or format set; a primitive count of 0 is
     // accepted and draws nothing.
     HRESULT CheckDrawSource(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT* vertexCount) const;
+    // Copies count vertices from the first of every stream the draw reads into the record; false when
+    // a stream is unbound or the vertices are not all inside its buffer.
+    bool CopyStreams(std::uint64_t first, UINT count, DrawRecord* record) const;
     void Keep(DrawRecord record);
 
     UINT m_adapter;

@@ -1,5 +1,6 @@
 #include "platform/d3d9/null/null_buffers.h"
 #include "platform/d3d9/null/null_device.h"
+#include "platform/d3d9/null/null_shaders.h"
 
 #include <algorithm>
 
@@ -44,7 +45,47 @@ bool CopyRange(const std::vector<BYTE>& bytes, std::uint64_t offset, std::uint64
     return true;
 }
 
+// The streams a draw reads: those the declaration names, else stream 0 for a vertex format.
+std::vector<UINT> StreamsRead(IDirect3DVertexDeclaration9* declaration)
+{
+    std::vector<UINT> streams;
+    const NullVertexDeclaration* elements = declaration ? NullVertexDeclaration::From(declaration) : nullptr;
+    if (!elements) {
+        return {0};
+    }
+    for (const D3DVERTEXELEMENT9& element : elements->Elements()) {
+        if (element.Stream != 0xFF && std::find(streams.begin(), streams.end(), element.Stream) == streams.end()) {
+            streams.push_back(element.Stream);
+        }
+    }
+    std::sort(streams.begin(), streams.end());
+    return streams;
+}
+
 }  // namespace
+
+bool NullDevice::CopyStreams(std::uint64_t first, UINT count, DrawRecord* record) const
+{
+    for (const UINT index : StreamsRead(m_state.declaration.Get())) {
+        if (index >= kNullStreams) {
+            return false;
+        }
+        const StreamBinding& binding = m_state.streams[index];
+        const NullVertexBuffer* buffer = NullVertexBuffer::From(binding.buffer.Get());
+        StreamVertices copy{index, binding.stride, {}};
+        if (!buffer || binding.stride == 0 ||
+            !CopyRange(buffer->Bytes(), binding.offset + first * binding.stride, std::uint64_t{count} * binding.stride,
+                       &copy.vertices)) {
+            return false;
+        }
+        if (index == 0) {
+            record->vertices = copy.vertices;
+            record->stride = binding.stride;
+        }
+        record->streams.push_back(std::move(copy));
+    }
+    return true;
+}
 
 UINT VerticesForPrimitives(D3DPRIMITIVETYPE type, UINT primitiveCount)
 {
@@ -91,13 +132,9 @@ HRESULT NullDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
     if (primitiveCount == 0) {
         return D3D_OK;
     }
-    const StreamBinding& stream = m_state.streams[0];
-    const NullVertexBuffer* buffer = NullVertexBuffer::From(stream.buffer.Get());
-    DrawRecord record{"DrawPrimitive", type, primitiveCount, 0, startVertex, vertexCount, 0, stream.stride, {}, {},
+    DrawRecord record{"DrawPrimitive", type, primitiveCount, 0, startVertex, vertexCount, 0, 0, {}, {}, {},
                       D3DFMT_UNKNOWN};
-    if (!buffer || stream.stride == 0 ||
-        !CopyRange(buffer->Bytes(), stream.offset + std::uint64_t{startVertex} * stream.stride,
-                   std::uint64_t{vertexCount} * stream.stride, &record.vertices)) {
+    if (!CopyStreams(startVertex, vertexCount, &record)) {
         return D3DERR_INVALIDCALL;
     }
     Keep(std::move(record));
@@ -119,11 +156,9 @@ HRESULT NullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIn
     if (primitiveCount == 0) {
         return D3D_OK;
     }
-    const StreamBinding& stream = m_state.streams[0];
-    const NullVertexBuffer* vertices = NullVertexBuffer::From(stream.buffer.Get());
     const NullIndexBuffer* indices = NullIndexBuffer::From(m_state.indices.Get());
     const std::int64_t first = std::int64_t{baseVertexIndex} + minVertexIndex;
-    if (!vertices || !indices || stream.stride == 0 || first < 0 || numVertices == 0) {
+    if (!indices || first < 0 || numVertices == 0) {
         return D3DERR_INVALIDCALL;
     }
     const UINT indexBytes = IndexBytes(indices->FormatOrFvf());
@@ -134,15 +169,15 @@ HRESULT NullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIn
                       minVertexIndex,
                       numVertices,
                       startIndex,
-                      stream.stride,
+                      0,
+                      {},
                       {},
                       {},
                       indices->FormatOrFvf()};
     if (!CopyRange(indices->Bytes(), std::uint64_t{startIndex} * indexBytes, std::uint64_t{indexCount} * indexBytes,
                    &record.indices) ||
         !IndicesInRange(record.indices.data(), indexBytes, indexCount, minVertexIndex, numVertices) ||
-        !CopyRange(vertices->Bytes(), stream.offset + static_cast<std::uint64_t>(first) * stream.stride,
-                   std::uint64_t{numVertices} * stream.stride, &record.vertices)) {
+        !CopyStreams(static_cast<std::uint64_t>(first), numVertices, &record)) {
         return D3DERR_INVALIDCALL;
     }
     Keep(std::move(record));
@@ -172,6 +207,7 @@ HRESULT NullDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
                     0,
                     stride,
                     std::vector<BYTE>(bytes, bytes + std::size_t{vertexCount} * stride),
+                    {{0, stride, std::vector<BYTE>(bytes, bytes + std::size_t{vertexCount} * stride)}},
                     {},
                     D3DFMT_UNKNOWN});
     // The platform leaves stream 0 unbound after drawing from user memory.
@@ -203,9 +239,18 @@ HRESULT NullDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertex
         return D3DERR_INVALIDCALL;
     }
     const BYTE* vertexData = static_cast<const BYTE*>(vertices) + std::size_t{minVertexIndex} * stride;
-    Keep(DrawRecord{"DrawIndexedPrimitiveUP", type, primitiveCount, 0, minVertexIndex, numVertices, 0, stride,
+    Keep(DrawRecord{"DrawIndexedPrimitiveUP",
+                    type,
+                    primitiveCount,
+                    0,
+                    minVertexIndex,
+                    numVertices,
+                    0,
+                    stride,
                     std::vector<BYTE>(vertexData, vertexData + std::size_t{numVertices} * stride),
-                    std::vector<BYTE>(indexData, indexData + std::size_t{indexCount} * indexBytes), indexFormat});
+                    {{0, stride, std::vector<BYTE>(vertexData, vertexData + std::size_t{numVertices} * stride)}},
+                    std::vector<BYTE>(indexData, indexData + std::size_t{indexCount} * indexBytes),
+                    indexFormat});
     // The platform leaves stream 0 and the index source unbound after drawing from user memory.
     m_state.streams[0] = StreamBinding{};
     m_state.indices = Ref<IDirect3DIndexBuffer9>();

@@ -19,6 +19,14 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\n";
 }
 
+// The leak checker's record of loaded libraries' thread-local storage, taken by intercepting its
+// lookups, can hold an invalid block after the OpenGL driver has loaded (it depends on the program's
+// layout), and the checker then crashes reading it at exit; what that storage holds is the driver's.
+extern "C" const char* __lsan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace d3d9 {
 
 namespace {

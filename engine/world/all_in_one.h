@@ -1,0 +1,78 @@
+#pragma once
+// The all-in-one pipelines: the built-in default atomic and world-sector pipelines, each one node
+// that finds or builds the object's instanced record, lights it with fixed-function device lights,
+// sets the world transform and draws every mesh with the texture stages it needs. The node keeps
+// four callback slots (instance, reinstance, lighting, render) that other plug-ins building their
+// own pipelines from the same definitions may replace.
+
+#include <cstdint>
+
+#include "engine/world/instanced_geometry.h"
+
+namespace ox {
+
+struct Pipeline;
+struct PipelineNode;
+struct PipelineNodeDefinition;
+struct Light;
+
+using LightingCallback = void (*)(void* object);
+using RenderCallback = void (*)(InstancedGeometry* record, void* object, std::int32_t objectType, std::uint32_t flags);
+
+// The private data of every all-in-one node.
+struct AllInOneCallbacks {
+    InstanceCallback instance;
+    ReinstanceCallback reinstance;
+    LightingCallback lighting;
+    RenderCallback render;
+};
+
+PipelineNodeDefinition* D3D9GetAtomicAllInOneNode();
+PipelineNodeDefinition* D3D9GetWorldSectorAllInOneNode();
+
+PipelineNode* AllInOneNodeSetInstanceCallback(PipelineNode* node, InstanceCallback callback);
+InstanceCallback AllInOneNodeGetInstanceCallback(PipelineNode* node);
+PipelineNode* AllInOneNodeSetReinstanceCallback(PipelineNode* node, ReinstanceCallback callback);
+ReinstanceCallback AllInOneNodeGetReinstanceCallback(PipelineNode* node);
+PipelineNode* AllInOneNodeSetLightingCallback(PipelineNode* node, LightingCallback callback);
+LightingCallback AllInOneNodeGetLightingCallback(PipelineNode* node);
+PipelineNode* AllInOneNodeSetRenderCallback(PipelineNode* node, RenderCallback callback);
+RenderCallback AllInOneNodeGetRenderCallback(PipelineNode* node);
+
+// The built-in pipelines, made when the worlds module opens (atomic first) and destroyed when it
+// closes (sector first); a failure destroys what was made.
+int AtomicAllInOnePipelineCreate();
+int WorldSectorAllInOnePipelineCreate();
+void AtomicAllInOnePipelineDestroy();
+void WorldSectorAllInOnePipelineDestroy();
+bool AllInOnePipelinesCreate();
+void AllInOnePipelinesDestroy();
+
+// The node bodies.
+int AtomicAllInOneNodeBody(PipelineNode* node, const struct PipelineExecutionParams* params);
+int WorldSectorAllInOneNodeBody(PipelineNode* node, const struct PipelineExecutionParams* params);
+
+// The instance callbacks.
+int AtomicAllInOneInstance(void* object, InstancedGeometry* record, int reinstance);
+int AtomicAllInOneReinstance(void* object, InstancedGeometry* record, InstanceCallback instance);
+int WorldSectorAllInOneInstance(void* object, InstancedGeometry* record, int reinstance);
+
+// The lighting callbacks and the light state they keep.
+void AtomicAllInOneLighting(void* object);
+void WorldSectorAllInOneLighting(void* object);
+// Forgets every device-light index and set, and reads the device's active-light limit.
+void AllInOneLightStateInitialise();
+void AllInOneLightStateFree();
+// The light driver data (plug-in 0x505 on lights): device index and attenuation; false when the
+// registration failed.
+bool LightDriverDataAttach();
+Light* LightSetAttenuation(Light* light, const float attenuation[3]);
+const Light* LightGetAttenuation(const Light* light, float attenuation[3]);
+// The device-light index of a light, -1 before it was first set.
+std::int32_t LightGetDeviceIndex(const Light* light);
+
+// The fixed-function render callback, and the clipping switch it shares with other pipelines.
+void AllInOneRender(InstancedGeometry* record, void* object, std::int32_t objectType, std::uint32_t flags);
+void AllInOneSetClipping(void* object, std::int32_t objectType);
+
+}  // namespace ox

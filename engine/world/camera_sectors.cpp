@@ -1,0 +1,184 @@
+// A camera's visible sectors: rebuilt from the tree whenever its frame moves, and walked by world
+// rendering and by the frustum walks over groups and atomics.
+#include "engine/core/camera.h"
+#include "engine/core/engine_instance.h"
+#include "engine/core/error.h"
+#include "engine/core/memory.h"
+#include "engine/core/standard_functions.h"
+#include "engine/world/atomic.h"
+#include "engine/world/atomic_group.h"
+#include "engine/world/sector_ties.h"
+#include "engine/world/world.h"
+#include "engine/world/world_ids.h"
+#include "engine/world/world_membership.h"
+#include "engine/world/world_object_data.h"
+
+namespace ox {
+
+namespace {
+
+constexpr std::int32_t kVisibleGrowth = 50;
+constexpr MemoryHint kHintVisible = kMemoryHintObject | kPluginIdWorldObjects;
+
+float Axis(const Vector3& vector, std::int32_t type)
+{
+    return reinterpret_cast<const float*>(&vector)[type / static_cast<std::int32_t>(sizeof(float))];
+}
+
+// The corner the plane's selection bytes pick is the one deepest inside it: when even that corner is
+// outside, the whole box is.
+bool BoxOutsidePlane(const BoundingBox& box, const FrustumPlane& plane)
+{
+    const Vector3 corner{plane.positiveX ? box.inf.x : box.sup.x, plane.positiveY ? box.inf.y : box.sup.y,
+                         plane.positiveZ ? box.inf.z : box.sup.z};
+    return plane.normal.x * corner.x + plane.normal.y * corner.y + plane.normal.z * corner.z - plane.distance > 0;
+}
+
+bool BoxInFrustum(const Camera* camera, const BoundingBox& box)
+{
+    for (const FrustumPlane& plane : camera->frustumPlanes) {
+        if (BoxOutsidePlane(box, plane)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AppendVisible(CameraWorldData* data, WorldSector* sector)
+{
+    if (data->count == data->capacity) {
+        const std::int32_t capacity = data->capacity + kVisibleGrowth;
+        auto* grown = static_cast<WorldSector**>(
+            MemoryRealloc(data->visible, sizeof(WorldSector*) * static_cast<std::size_t>(capacity), kHintVisible));
+        if (!grown) {
+            ErrorReport(kPluginIdWorldErrors, kErrorOutOfMemory);
+            return false;
+        }
+        data->visible = grown;
+        data->capacity = capacity;
+    }
+    data->visible[data->count++] = sector;
+    return true;
+}
+
+void RenderOrderHint(bool frontToBack)
+{
+    if (StandardFunction hint = engineInstance->standardFunctions[kStandardRenderOrderHint]) {
+        hint(nullptr, nullptr, frontToBack ? 1 : 0);
+    }
+}
+
+bool PassesFrustum(Camera* camera, Atomic* atomic)
+{
+    return CameraFrustumTestSphere(camera, AtomicGetWorldBoundingSphere(atomic)) != kFrustumOutside;
+}
+
+Atomic* AtomicOfTie(ListLink* link)
+{
+    return static_cast<Atomic*>(SectorTieOfSectorLink(link)->object);
+}
+
+}  // namespace
+
+Camera* CameraRebuildVisibleSectors(Camera* camera)
+{
+    CameraWorldData* data = CameraWorldDataOf(camera);
+    const World* world = data->world;
+    Frame* frame = CameraGetFrame(camera);
+    const Vector3 eye = frame ? FrameGetWorldMatrix(frame)->pos : Vector3{0, 0, 0};
+    const bool frontToBack = world->renderOrder == kWorldRenderFrontToBack;
+    const BoundingBox& frustum = camera->frustumBox;
+    data->count = 0;
+    SectorNode* pending[kWorldMostDepth];
+    int count = 0;
+    for (SectorNode* node = world->root; node;) {
+        if (node->type == kSectorTypeWorldSector) {
+            WorldSector* sector = AsWorldSector(node);
+            if (BoxInFrustum(camera, sector->treeBox) && !AppendVisible(data, sector)) {
+                break;
+            }
+            node = count > 0 ? pending[--count] : nullptr;
+            continue;
+        }
+        const PlaneSector* plane = AsPlaneSector(node);
+        const bool left = Axis(frustum.inf, plane->type) < plane->leftValue;
+        const bool right = Axis(frustum.sup, plane->type) > plane->rightValue;
+        if (left && right) {
+            const bool leftNearer = Axis(eye, plane->type) <= plane->value;
+            SectorNode* first = leftNearer == frontToBack ? plane->left : plane->right;
+            SectorNode* second = first == plane->left ? plane->right : plane->left;
+            if (count < kWorldMostDepth) {
+                pending[count++] = second;
+            }
+            node = first;
+        } else {
+            node = left ? plane->left : plane->right;
+        }
+    }
+    RenderOrderHint(frontToBack);
+    return camera;
+}
+
+WorldSector* const* CameraVisibleSectors(const Camera* camera, std::int32_t* count)
+{
+    const CameraWorldData* data = CameraWorldDataOf(camera);
+    *count = data->count;
+    return data->visible;
+}
+
+Camera* CameraForAllSectorsInFrustum(Camera* camera, AtomicSectorCallback callback, void* data)
+{
+    std::int32_t count = 0;
+    WorldSector* const* sectors = CameraVisibleSectors(camera, &count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!callback(sectors[i], data)) {
+            break;
+        }
+    }
+    return camera;
+}
+
+Camera* CameraForAllAtomicGroupsInFrustum(Camera* camera, void* data)
+{
+    const std::uint32_t stamp = ++WorldObjectsModuleData()->walkStamp;
+    std::int32_t count = 0;
+    WorldSector* const* sectors = CameraVisibleSectors(camera, &count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        ListLink* head = &sectors[i]->atomicTies;
+        for (ListLink* link = head->next; link != head; link = link->next) {
+            Atomic* atomic = AtomicOfTie(link);
+            AtomicGroup* group = atomic->group;
+            if (!group || GroupWorldDataOf(group)->walkStamp == stamp || !PassesFrustum(camera, atomic)) {
+                continue;
+            }
+            GroupWorldDataOf(group)->walkStamp = stamp;
+            if (!group->renderCallback(group, data)) {
+                return camera;
+            }
+        }
+    }
+    return camera;
+}
+
+Camera* CameraForAllAtomicsInFrustum(Camera* camera, SectorAtomicCallback callback, void* data)
+{
+    const auto stamp = static_cast<std::uint16_t>(++WorldObjectsModuleData()->walkStamp);
+    std::int32_t count = 0;
+    WorldSector* const* sectors = CameraVisibleSectors(camera, &count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        ListLink* head = &sectors[i]->atomicTies;
+        for (ListLink* link = head->next; link != head; link = link->next) {
+            Atomic* atomic = AtomicOfTie(link);
+            if (atomic->renderFrame == stamp || !PassesFrustum(camera, atomic)) {
+                continue;
+            }
+            atomic->renderFrame = stamp;
+            if (!callback(atomic, data)) {
+                return camera;
+            }
+        }
+    }
+    return camera;
+}
+
+}  // namespace ox

@@ -1,0 +1,87 @@
+// The walks over sector ties: an object's sectors, a sector's atomics and lights.
+#include "engine/world/atomic.h"
+#include "engine/world/light.h"
+#include "engine/world/sector_ties.h"
+#include "engine/world/world.h"
+#include "engine/world/world_membership.h"
+
+namespace ox {
+
+Atomic* AtomicForAllWorldSectors(Atomic* atomic, AtomicSectorCallback callback, void* data)
+{
+    for (ListLink* link = atomic->sectorTies.next; link != &atomic->sectorTies;) {
+        ListLink* next = link->next;
+        if (!callback(SectorTieOfObjectLink(link)->sector, data)) {
+            break;
+        }
+        link = next;
+    }
+    return atomic;
+}
+
+WorldSector* WorldSectorForAllAtomics(WorldSector* sector, SectorAtomicCallback callback, void* data)
+{
+    // A placeholder link stands behind the tie being visited, so that the callback may remove any
+    // tie, its own among them, and the walk still goes on from where it was.
+    ListLink placeholder;
+    ListLink* link = sector->atomicTies.next;
+    while (link != &sector->atomicTies) {
+        ListLinkAddAfter(link, &placeholder);
+        const bool more = callback(static_cast<Atomic*>(SectorTieOfSectorLink(link)->object), data) != nullptr;
+        link = placeholder.next;
+        ListLinkRemove(&placeholder);
+        if (!more) {
+            break;
+        }
+    }
+    return sector;
+}
+
+WorldSector* WorldSectorForAllTiedAtomics(WorldSector* sector, SectorAtomicCallback callback, void* data)
+{
+    return WorldSectorForAllAtomics(sector, callback, data);
+}
+
+WorldSector* WorldSectorForAllLights(WorldSector* sector, SectorLightCallback callback, void* data)
+{
+    for (ListLink* link = sector->lightTies.next; link != &sector->lightTies;) {
+        ListLink* next = link->next;
+        if (!callback(static_cast<Light*>(SectorTieOfSectorLink(link)->object), data)) {
+            return sector;
+        }
+        link = next;
+    }
+    World* world = WorldSectorGetWorld(sector);
+    if (!world) {
+        return sector;
+    }
+    for (ListLink* link = world->globalLights.next; link != &world->globalLights;) {
+        ListLink* next = link->next;
+        auto* light = reinterpret_cast<Light*>(reinterpret_cast<char*>(link) - offsetof(Light, worldLink));
+        if (!callback(light, data)) {
+            break;
+        }
+        link = next;
+    }
+    return sector;
+}
+
+Light* LightForAllWorldSectors(Light* light, AtomicSectorCallback callback, void* data)
+{
+    if (LightGetType(light) < kLightFirstLocal) {
+        if (World* world = LightGetWorld(light)) {
+            WorldForAllSectors(world, callback, data);
+        }
+        return light;
+    }
+    for (ListLink* link = light->sectorTies.next; link != &light->sectorTies;) {
+        ListLink* next = link->next;
+        if (!callback(SectorTieOfObjectLink(link)->sector, data)) {
+            break;
+        }
+        link = next;
+    }
+    return light;
+}
+
+}  // namespace ox

@@ -1,0 +1,59 @@
+#pragma once
+// Walks of a world's sector tree with an explicit stack of pending nodes, left subtrees before right
+// ones. The readers refuse trees deeper than kWorldMostDepth, so the stack never overflows for a
+// world this engine holds; a walk that would overflow stops all the same.
+
+#include "engine/world/world.h"
+
+namespace ox {
+
+class SectorStack {
+public:
+    bool Push(SectorNode* node)
+    {
+        if (m_count == kWorldMostDepth) {
+            return false;
+        }
+        m_nodes[m_count++] = node;
+        return true;
+    }
+
+    SectorNode* Pop() { return m_count == 0 ? nullptr : m_nodes[--m_count]; }
+
+private:
+    SectorNode* m_nodes[kWorldMostDepth];
+    int m_count = 0;
+};
+
+// Calls visit(node) for every node, plane sectors before their children; a plane sector's children
+// are read before it is visited, so the visit may free it. A missing child (a tree a reader left
+// half made) is passed over. Stops when visit returns false.
+template <typename Visit> bool WorldWalkTree(SectorNode* root, Visit visit)
+{
+    SectorStack pending;
+    for (SectorNode* node = root; node;) {
+        SectorNode* next = nullptr;
+        if (node->type != kSectorTypeWorldSector) {
+            const PlaneSector* plane = AsPlaneSector(node);
+            if (plane->right && !pending.Push(plane->right)) {
+                return false;
+            }
+            next = plane->left;
+        }
+        if (!visit(node)) {
+            return false;
+        }
+        node = next ? next : pending.Pop();
+    }
+    return true;
+}
+
+// Every world sector, left before right, until visit returns false.
+template <typename Visit> bool WorldWalkSectors(SectorNode* root, Visit visit)
+{
+    return WorldWalkTree(root, [&visit](SectorNode* node) {
+        return node->type != kSectorTypeWorldSector || visit(AsWorldSector(node));
+    });
+}
+
+}  // namespace ox
