@@ -2,8 +2,8 @@
 // The model files of the game, each read once: the manager caches every model file with its variants
 // ("_lod1", "_lod2", "_shad", "_col" inserted before the extension) as a model set, under the name
 // exactly as given, so names that differ in letter case are read twice. Sets live until ReleaseAll at
-// shut-down, which comes before the engine closes (the engine destroys what is left). A model file that cannot be read
-// ends the program; a missing variant is no error.
+// shut-down, which comes before the engine closes (the engine destroys what is left). A model file
+// that cannot be read ends the program; a missing variant is no error.
 //
 // The engine world that models join is the level's: the world hands it over when it makes one.
 

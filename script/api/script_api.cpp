@@ -32,19 +32,19 @@ void AddModel(CModelManager& manager, const std::string& fileName)
 void RegisterScriptClasses(lua_State* state)
 {
     using luabind::class_;
-    luabind::module(
-        state)[DescribeScriptingHost(),
-               class_<CConfigSystem>("CConfig")
-                   .def("SetKey", &CConfigSystem::SetKey)
-                   .def("SetMouse", &CConfigSystem::SetMouse)
-                   .def("SetMouseProperties", &CConfigSystem::SetMouseProperties),
-               luabind::def("QuietExit", &QuietExit),
-               // The managers the game hands to the setup scripts; their methods join as they are built.
-               class_<CAudioSystem>("CAudioSystem"), class_<CModelManager>("CModelManager").def("AddModel", &AddModel),
-               class_<CEffectManager>("CEffectManager"), class_<CTriggerManager>("CTriggerManager"),
-               DescribeAIClasses(), class_<CWorldDefinitions>("CWorldDefinitions"),
-               class_<CWorldEntity>("CWorldEntity"), class_<SLevelDefinition>("SLevelDefinition"), DescribeVec3(),
-               DescribeVec2()];
+    luabind::module(state)[DescribeScriptingHost(),
+                           class_<CConfigSystem>("CConfig")
+                               .def("SetKey", &CConfigSystem::SetKey)
+                               .def("SetMouse", &CConfigSystem::SetMouse)
+                               .def("SetMouseProperties", &CConfigSystem::SetMouseProperties),
+                           luabind::def("QuietExit", &QuietExit),
+                           // The managers the game hands to the setup scripts; their methods join as they are built.
+                           class_<CAudioSystem>("CAudioSystem"),
+                           class_<CModelManager>(CModelManager::kClassName).def("AddModel", &AddModel),
+                           class_<CEffectManager>("CEffectManager"), class_<CTriggerManager>("CTriggerManager"),
+                           DescribeAIClasses(), class_<CWorldDefinitions>("CWorldDefinitions"),
+                           class_<CWorldEntity>("CWorldEntity"), class_<SLevelDefinition>("SLevelDefinition"),
+                           DescribeVec3(), DescribeVec2()];
     RegisterScriptRecords(state);
 }
 
