@@ -4,6 +4,8 @@
 
 #include "presentation/models/model.h"
 
+#include <array>
+
 namespace gd {
 
 class CWeaponModel : public CModel {
