@@ -271,6 +271,9 @@ bool CGame::StartManagers()
     pAudio->Initialise();
 
     pModelManager = &GetModelManager();
+    if (!Adopt(pModelManager, nullptr)) {
+        return false;
+    }
     CallScriptFunction("SetModelMananger", pModelManager);
 
     pEffectManager = GetEffectManager();
@@ -664,6 +667,9 @@ void CGame::ReleaseChildren()
         pWorld->Detach();
     }
     pWorld = nullptr;
+    if (pModelManager) {
+        pModelManager->Detach();
+    }
     pModelManager = nullptr;
     pTextureManager = nullptr;
 }

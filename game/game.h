@@ -99,7 +99,7 @@ public:
 private:
     // The managers' own shut-down: levels, models, menus, textures, effects, audio, AI, cameras.
     void Shutdown();
-    // Unlinks the remaining children (menus, input, world) and deletes the input.
+    // Unlinks the remaining children (menus, input, world, models) and deletes the input.
     void ReleaseChildren();
     // Stops the network and removes the level.
     void StopPlaying();

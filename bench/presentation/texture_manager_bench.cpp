@@ -7,11 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/presentation/presentation_bench_run.h"
 #include "engine/core/image_gamma.h"
 #include "engine/core/texture.h"
-#include "engine/d3d9/fuzz/texture_fuzz_engine.h"
 #include "engine/toolkits/image_file_readers.h"
-#include "engine/toolkits/tests/served_temp_folder.h"
 #include "presentation/tests/texture_test_images.h"
 #include "presentation/textures/texture_manager.h"
 
@@ -28,19 +27,16 @@ std::string ImageName(int index)
     return "texture" + std::to_string(index) + ".png";
 }
 
-// The engine, a run folder made the working folder with the 100 PNG files, and a textures.pak made
-// from them by a first run, kept aside under another name; made once.
+// The 100 PNG files in the run folder, and a textures.pak made from them by a first run, kept aside
+// under another name; made once.
 struct STextureRun {
     bool ready = false;
-    ox::testing::ServedTempFolder folder;
 
     STextureRun()
     {
-        if (!fuzz::StartTextureEngine() || !folder.Open("texture_manager_bench", "bench", 8) ||
-            !ox::ImageRegisterFileReaders()) {
+        if (!bench::PresentationRun().ready || !ox::ImageRegisterFileReaders()) {
             return;
         }
-        std::filesystem::current_path(folder.Path());
         std::filesystem::create_directories(kFolder);
         ox::ImageSetGamma(1.0F);
         ox::TextureSetAutoMipmapping(1);

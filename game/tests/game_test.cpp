@@ -20,6 +20,7 @@
 #include "presentation/audio/audio_neighbours.h"
 #include "presentation/audio/audio_system.h"
 #include "presentation/cameras/camera_manager.h"
+#include "presentation/models/model_manager.h"
 #include "presentation/tests/texture_test_images.h"
 #include "presentation/textures/texture_manager.h"
 #include "presentation/ui/ui_entity.h"
@@ -266,13 +267,15 @@ TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
     EXPECT_EQ(ox::TextureGetReadCallback(), &CTextureManager::ReadTextureFile);
 
     const std::vector<CEntity*> children = Children(m_game);
-    ASSERT_EQ(children.size(), 6u);
+    ASSERT_EQ(children.size(), 7u);
     EXPECT_EQ(children[0], m_game.pAudio);
-    EXPECT_EQ(children[1], static_cast<CEntity*>(m_game.pAIManager));
-    EXPECT_EQ(children[2], m_game.pWorld);
-    EXPECT_EQ(children[3], m_game.pCameraManager);
-    EXPECT_EQ(children[4], m_game.pInput);
-    EXPECT_EQ(children[5], m_game.pUI);
+    EXPECT_EQ(children[1], m_game.pModelManager);
+    EXPECT_EQ(children[2], static_cast<CEntity*>(m_game.pAIManager));
+    EXPECT_EQ(children[3], m_game.pWorld);
+    EXPECT_EQ(children[4], m_game.pCameraManager);
+    EXPECT_EQ(children[5], m_game.pInput);
+    EXPECT_EQ(children[6], m_game.pUI);
+    EXPECT_EQ(m_game.pModelManager, &GetModelManager());
     EXPECT_EQ(&GetWorldAI(), static_cast<CWorldAI*>(m_game.pAIManager));
     EXPECT_EQ(m_game.pWorld->GetName(), "World");
     EXPECT_EQ(m_game.pCameraManager->GetName(), "Camera Manager");
@@ -348,9 +351,8 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     m_game.OnShutdown();
     m_started = false;
 
-    EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{"CModelManager::ReleaseAll", "CUIEntity::Release",
-                                        "CEffectManager::~CEffectManager", "CCameraManager::~CCameraManager"}));
+    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CUIEntity::Release", "CEffectManager::~CEffectManager",
+                                                            "CCameraManager::~CCameraManager"}));
     // The audio system stops every channel as it goes.
     ASSERT_EQ(fsound::RecordedCalls().size(), 1u);
     EXPECT_EQ(fsound::RecordedCalls()[0].function, "FSOUND_StopSound");
@@ -362,6 +364,8 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     EXPECT_FALSE(m_game.IsAttached());
     EXPECT_FALSE(world->IsAttached());
     EXPECT_FALSE(menus->IsAttached());
+    EXPECT_FALSE(GetModelManager().IsAttached());
+    EXPECT_EQ(m_game.pModelManager, nullptr);
     EXPECT_EQ(m_game.pInput, nullptr);
     EXPECT_EQ(m_game.pAudio, nullptr);
     EXPECT_EQ(m_game.pAIManager, nullptr);

@@ -28,14 +28,26 @@ inline std::vector<std::uint8_t> PatternTexels(std::int32_t width, std::int32_t 
     return texels;
 }
 
-// Writes the pattern through the engine's file system; false when the file is not written.
-inline bool WritePatternPNG(const std::string& path, std::int32_t width, std::int32_t height, std::uint8_t seed)
+// One colour over the whole image.
+inline std::vector<std::uint8_t> SolidTexels(std::int32_t width, std::int32_t height, std::uint8_t red,
+                                             std::uint8_t green, std::uint8_t blue)
+{
+    std::vector<std::uint8_t> texels;
+    for (std::int32_t i = 0; i < width * height; ++i) {
+        texels.insert(texels.end(), {red, green, blue, 0xFF});
+    }
+    return texels;
+}
+
+// Writes the texels, red, green, blue and alpha row by row, through the engine's file system; false
+// when the file is not written.
+inline bool WriteTexelsPNG(const std::string& path, std::int32_t width, std::int32_t height,
+                           const std::vector<std::uint8_t>& texels)
 {
     ox::Image* image = ox::ImageCreate(width, height, 32);
     if (!image || !ox::ImageAllocatePixels(image)) {
         return false;
     }
-    const std::vector<std::uint8_t> texels = PatternTexels(width, height, seed);
     for (std::int32_t y = 0; y < height; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * width * 4;
         std::copy(texels.begin() + row, texels.begin() + row + width * 4, ox::ImageRow(image, y));
@@ -43,6 +55,11 @@ inline bool WritePatternPNG(const std::string& path, std::int32_t width, std::in
     const bool written = ox::ImageWritePNG(image, path.c_str()) != nullptr;
     ox::ImageDestroy(image);
     return written;
+}
+
+inline bool WritePatternPNG(const std::string& path, std::int32_t width, std::int32_t height, std::uint8_t seed)
+{
+    return WriteTexelsPNG(path, width, height, PatternTexels(width, height, seed));
 }
 
 // The texture's top level as red, green, blue and alpha bytes, row by row; empty when it cannot be read.

@@ -13,11 +13,19 @@
 
 #include <luabind/luabind.hpp>
 
+#include <string>
+
 namespace gd {
 namespace {
 
 // A script may call it to leave quietly; the game has nothing to do for it.
 void QuietExit() {}
+
+// Scripts preload model files; the set stays with the manager.
+void AddModel(CModelManager& manager, const std::string& fileName)
+{
+    manager.AddModel(fileName);
+}
 
 }  // namespace
 
@@ -31,7 +39,8 @@ void RegisterScriptClasses(lua_State* state)
                                .def("SetMouseProperties", &CConfigSystem::SetMouseProperties),
                            luabind::def("QuietExit", &QuietExit),
                            // The managers the game hands to the setup scripts; their methods join as they are built.
-                           class_<CAudioSystem>("CAudioSystem"), class_<CModelManager>("CModelManager"),
+                           class_<CAudioSystem>("CAudioSystem"),
+                           class_<CModelManager>(CModelManager::kClassName).def("AddModel", &AddModel),
                            class_<CEffectManager>("CEffectManager"), class_<CTriggerManager>("CTriggerManager"),
                            DescribeAIClasses(), class_<CWorldDefinitions>("CWorldDefinitions"),
                            class_<CWorldEntity>("CWorldEntity"), class_<SLevelDefinition>("SLevelDefinition"),

@@ -18,7 +18,9 @@
 
 namespace fuzz {
 
-inline bool StartTextureEngine()
+// Plug-ins a caller needs beside the textures are registered by the function given, before the
+// engine opens.
+inline bool StartTextureEngine(void (*registerPlugins)() = nullptr)
 {
     constexpr DWORD kLargestSide = 256;
     d3d9::NullAdapter& adapter = d3d9::MutableNullDisplay().adapters.at(0);
@@ -36,6 +38,9 @@ inline bool StartTextureEngine()
         ox::EngineRegisterPlugin(sizeof(ox::TextureModule), ox::kPluginIdTextures, &ox::TextureModuleOpen,
                                  &ox::TextureModuleClose) < 0) {
         return false;
+    }
+    if (registerPlugins) {
+        registerPlugins();
     }
     ox::EngineOpenParams params{nullptr};
     if (!ox::EngineOpen(&params)) {
