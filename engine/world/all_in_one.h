@@ -15,6 +15,7 @@ struct Pipeline;
 struct PipelineNode;
 struct PipelineNodeDefinition;
 struct Light;
+struct Matrix;
 
 using LightingCallback = void (*)(void* object);
 using RenderCallback = void (*)(InstancedGeometry* record, void* object, std::int32_t objectType, std::uint32_t flags);
@@ -47,6 +48,10 @@ void AtomicAllInOnePipelineDestroy();
 void WorldSectorAllInOnePipelineDestroy();
 bool AllInOnePipelinesCreate();
 void AllInOnePipelinesDestroy();
+
+// True when the world matrix has neither the normalised nor the identity flag and one of its right,
+// up and at rows has a squared length outside [0.9, 1.1].
+bool WorldMatrixScalesNormals(const Matrix* matrix);
 
 // The node bodies.
 int AtomicAllInOneNodeBody(PipelineNode* node, const struct PipelineExecutionParams* params);
