@@ -85,7 +85,6 @@ GlDevice::GlDevice(NullDevice* inner, SDL_Window* window, void* context)
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glFrontFace(GL_CCW);
     glHint(GL_FOG_HINT, GL_NICEST);
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     SDL_GL_SetSwapInterval(m_inner->PresentParameters().PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     BuildBackBuffer();
     ChangeDisplayMode(m_window, m_inner->PresentParameters());
@@ -144,11 +143,16 @@ void GlDevice::ReleaseBindings()
     for (Ref<IDirect3DBaseTexture9>& texture : m_textures) {
         texture = Ref<IDirect3DBaseTexture9>();
     }
+    for (Ref<GlVertexBuffer>& stream : m_streams) {
+        stream = Ref<GlVertexBuffer>();
+    }
+    m_indices = Ref<GlIndexBuffer>();
 }
 
 void GlDevice::ApplyAllStates()
 {
-    m_framebufferDirty = m_renderStatesDirty = m_stagesDirty = m_samplersDirty = m_lightsDirty = true;
+    m_framebufferDirty = m_renderStatesDirty = m_stagesDirty = m_samplersDirty = true;
+    m_clipPlanesDirty = m_fixedValuesDirty = true;
 }
 
 HRESULT GlDevice::TestCooperativeLevel()
@@ -229,17 +233,26 @@ HRESULT GlDevice::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D
     return result;
 }
 
-// Buffers stay the null device's: draws read their memory copies directly.
 HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
                                      HANDLE* sharedHandle)
 {
-    return m_inner->CreateVertexBuffer(length, usage, fvf, pool, buffer, sharedHandle);
+    const HRESULT result = m_inner->CreateVertexBuffer(length, usage, fvf, pool, buffer, sharedHandle);
+    if (FAILED(result)) {
+        return result;
+    }
+    *buffer = new GlVertexBuffer(NullVertexBuffer::From(*buffer), m_shared);
+    return result;
 }
 
 HRESULT GlDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DIndexBuffer9** buffer, HANDLE* sharedHandle)
 {
-    return m_inner->CreateIndexBuffer(length, usage, format, pool, buffer, sharedHandle);
+    const HRESULT result = m_inner->CreateIndexBuffer(length, usage, format, pool, buffer, sharedHandle);
+    if (FAILED(result)) {
+        return result;
+    }
+    *buffer = new GlIndexBuffer(NullIndexBuffer::From(*buffer), m_shared);
+    return result;
 }
 
 HRESULT GlDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/d3d9/gl/gl_buffers.h"
+#include "platform/d3d9/gl/gl_fixed_vertex_state.h"
 #include "platform/d3d9/gl/gl_shader_programs.h"
 #include "platform/d3d9/gl/gl_textures.h"
 #include "platform/d3d9/null/null_device.h"
@@ -21,9 +23,14 @@ namespace d3d9 {
 // own 24-bit depth with 8-bit stencil) that Present copies to the window upside down before the
 // buffer swap.
 //
-// Shaders: a draw with a vertex shader, a pixel shader or both runs them as one OpenGL program
-// (gl_shader_programs.h); the half without a shader is OpenGL's fixed function, set up from the
-// same states as a draw without shaders. Pre-transformed vertices bypass the vertex shader.
+// Programs: every draw runs one OpenGL program (gl_shader_programs.h). Its vertex half is the vertex
+// shader, or without one the fixed-function vertex program (gl_fixed_vertex_program.h), which also
+// takes pre-transformed vertices, as they bypass a vertex shader. Its fragment half is the pixel
+// shader, or without one OpenGL's fixed-function texture stages and fog, set up from the device's
+// stage states.
+//
+// Buffers: vertex and index buffers are OpenGL buffer objects (gl_buffers.h) that draws read; draws
+// from user memory read it where it lies.
 class GlDevice final : public RefCounted<IDirect3DDevice9> {
 public:
     // Takes over the creating reference of the inner device and the context, which is current.
@@ -109,11 +116,8 @@ public:
     }
     HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override { return m_inner->SetVertexShader(shader); }
     HRESULT SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override;
-    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) override
-    {
-        return m_inner->SetStreamSource(stream, buffer, offsetInBytes, stride);
-    }
-    HRESULT SetIndices(IDirect3DIndexBuffer9* indices) override { return m_inner->SetIndices(indices); }
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* indices) override;
     HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override
     {
         return m_inner->CreatePixelShader(function, shader);
@@ -133,6 +137,20 @@ private:
         UINT firstVertex = 0;
         UINT vertexCount = 0;
     };
+    // Where a draw's indices come from: an offset into the bound index buffer, or user memory.
+    struct IndexSource {
+        bool indexed = false;
+        GLuint buffer = 0;
+        const void* address = nullptr;
+        D3DFORMAT format = D3DFMT_UNKNOWN;
+    };
+    // Where an element's first value lies: an offset into a buffer object, or an address in user
+    // memory (buffer 0); and the stride to the next vertex.
+    struct ArrayPlace {
+        GLuint buffer = 0;
+        const BYTE* address = nullptr;
+        UINT stride = 0;
+    };
     enum class ElementPlace {
         Found,
         NotInSource,
@@ -149,31 +167,37 @@ private:
     void ApplySamplers();
     void ApplyStages();
     void ApplyTransforms(bool pretransformed);
-    void ApplyLightsAndClipPlanes();
+    // The planes in camera space, and which clip: none for pre-transformed vertices.
+    void ApplyClipPlanes(bool pretransformed);
+    // OpenGL's fog after fixed-function stages (a pixel shader blends its own from the same terms).
+    void ApplyFog(GlFogKind fog, bool pixelShader);
     // The declaration's elements, or those of the vertex format.
     std::vector<D3DVERTEXELEMENT9> VertexElements() const;
-    // Where an element's first value lies and the stride to the next vertex; NotInSource for a
-    // stream other than 0 of user memory, Invalid for values outside the bound buffer.
+    // NotInSource for a stream other than 0 of user memory, Invalid for values outside the bound buffer.
     ElementPlace LocateElement(const VertexSource& source, const D3DVERTEXELEMENT9& element, UINT bytes,
-                               const BYTE** first, UINT* stride) const;
+                               ArrayPlace* place) const;
     void DisableGenericArrays();
-    // The fixed function's arrays: position, normal and colours of index 0 (colour 1 the specular),
-    // and each stage's coordinate set.
-    bool SetUpArrays(const VertexSource& source, bool* pretransformed);
+    // The fixed-function arrays: position, normal and colours of index 0 (colour 1 the specular),
+    // and each stage's coordinate set; which colours the vertices carry.
+    bool SetUpArrays(const VertexSource& source, const std::vector<D3DVERTEXELEMENT9>& elements,
+                     GlVertexColours* colours);
     // A vertex shader's inputs, each from the element of its declared usage and index.
-    bool SetUpShaderInputs(const VertexSource& source, const GlProgram& program);
+    bool SetUpShaderInputs(const VertexSource& source, const std::vector<D3DVERTEXELEMENT9>& elements,
+                           const GlProgram& program);
     // Draws once the null device accepted the call; the arrays start at the source's first vertex.
-    HRESULT DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const VertexSource& source, const void* indices,
-                         D3DFORMAT indexFormat, INT baseVertex);
-    HRESULT DrawWithShaders(D3DPRIMITIVETYPE type, UINT primitiveCount, const VertexSource& source, const void* indices,
-                            D3DFORMAT indexFormat, INT baseVertex, IDirect3DVertexShader9* vertexShader,
-                            IDirect3DPixelShader9* pixelShader, bool pretransformed);
-    void IssueDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
-                   INT baseVertex);
+    HRESULT DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const VertexSource& source,
+                         const IndexSource& indices, INT baseVertex);
+    // Indexed draws name vertices -baseVertex to -baseVertex + vertexCount - 1.
+    void IssueDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const IndexSource& indices, INT baseVertex,
+                   UINT vertexCount);
+    // Finds the draw's program, puts OpenGL in the states it draws with and makes it current; null
+    // when the program did not link, and the draw draws nothing.
+    GlProgram* UseProgram(IDirect3DVertexShader9* vertexShader, const GlFixedVertexKey& fixed, bool pretransformed);
     // The textures of the stages a pixel shader samples, and with fixed-function vertices the
-    // coordinate set-up of every stage.
+    // texture matrix of every stage.
     void ApplyShaderStages(DWORD sampledStages, DWORD cubeStages, bool fixedVertices);
-    void UploadConstants(GlProgram* program);
+    // The shader constants, the clip conversion and the fixed-function values the program reads.
+    void UploadUniforms(GlProgram* program);
     void ClearImages(const std::vector<RECT>& areas, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
     void ReadBackIfDrawn(IDirect3DSurface9* surface);
 
@@ -190,17 +214,23 @@ private:
     std::array<Ref<GlSurface>, kNullRenderTargets> m_renderTargets;
     Ref<GlSurface> m_depthStencil;
     std::array<Ref<IDirect3DBaseTexture9>, kNullSamplers> m_textures;
-    std::vector<float> m_pretransformedPositions;
+    std::array<Ref<GlVertexBuffer>, kNullStreams> m_streams;
+    Ref<GlIndexBuffer> m_indices;
     std::unique_ptr<GlProgramCache> m_programs;
-    // Changed with every accepted constant update; programs upload when theirs differs.
+    // The rows of the fixed-function vertex program's "ff", made again when a state they follow changed.
+    std::vector<Float4> m_fixedValues;
+    // Changed with every accepted constant update and every new set of fixed-function values;
+    // programs upload when theirs differs.
     unsigned m_vertexConstantStamp = 0;
     unsigned m_pixelConstantStamp = 0;
+    unsigned m_fixedValuesStamp = 0;
     DWORD m_genericArrays = 0;  // generic attribute arrays enabled, one bit each
     bool m_framebufferDirty = true;
     bool m_renderStatesDirty = true;
     bool m_stagesDirty = true;
     bool m_samplersDirty = true;
-    bool m_lightsDirty = true;
+    bool m_clipPlanesDirty = true;
+    bool m_fixedValuesDirty = true;
 };
 
 }  // namespace d3d9

@@ -4,7 +4,7 @@
 #include "platform/d3d9/null/null_shaders.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 
 namespace d3d9 {
 
@@ -80,23 +80,6 @@ void DisableArrays()
     }
 }
 
-// Screen positions with their reciprocal w become homogeneous positions (x, y, z, 1) / rhw, which the
-// pixel projection maps back to the screen while keeping interpolation perspective-correct.
-void ConvertPretransformed(const BYTE* first, UINT stride, UINT count, std::vector<float>* positions)
-{
-    positions->resize(static_cast<std::size_t>(count) * 4);
-    for (UINT i = 0; i < count; ++i) {
-        float xyzw[4];
-        std::memcpy(xyzw, first + static_cast<std::size_t>(i) * stride, sizeof xyzw);
-        const float w = xyzw[3] != 0.0f ? 1.0f / xyzw[3] : 1.0f;
-        float* out = &(*positions)[static_cast<std::size_t>(i) * 4];
-        out[0] = xyzw[0] * w;
-        out[1] = xyzw[1] * w;
-        out[2] = xyzw[2] * w;
-        out[3] = w;
-    }
-}
-
 bool IsPretransformed(const std::vector<D3DVERTEXELEMENT9>& elements)
 {
     return std::any_of(elements.begin(), elements.end(), [](const D3DVERTEXELEMENT9& element) {
@@ -104,7 +87,31 @@ bool IsPretransformed(const std::vector<D3DVERTEXELEMENT9>& elements)
     });
 }
 
+// An offset into the bound buffer object, in the place of an address.
+const BYTE* BufferOffset(std::uint64_t offset)
+{
+    return reinterpret_cast<const BYTE*>(static_cast<std::uintptr_t>(offset));
+}
+
 }  // namespace
+
+HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride)
+{
+    const HRESULT result = m_inner->SetStreamSource(stream, InnerBuffer(buffer), offsetInBytes, stride);
+    if (SUCCEEDED(result)) {
+        m_streams[stream] = Ref<GlVertexBuffer>(GlVertexBuffer::From(buffer));
+    }
+    return result;
+}
+
+HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer9* indices)
+{
+    const HRESULT result = m_inner->SetIndices(InnerBuffer(indices));
+    if (SUCCEEDED(result)) {
+        m_indices = Ref<GlIndexBuffer>(GlIndexBuffer::From(indices));
+    }
+    return result;
+}
 
 std::vector<D3DVERTEXELEMENT9> GlDevice::VertexElements() const
 {
@@ -114,7 +121,7 @@ std::vector<D3DVERTEXELEMENT9> GlDevice::VertexElements() const
 }
 
 GlDevice::ElementPlace GlDevice::LocateElement(const VertexSource& source, const D3DVERTEXELEMENT9& element, UINT bytes,
-                                               const BYTE** first, UINT* stride) const
+                                               ArrayPlace* place) const
 {
     if (source.userVertices) {
         if (element.Stream != 0) {
@@ -124,8 +131,7 @@ GlDevice::ElementPlace GlDevice::LocateElement(const VertexSource& source, const
         if (element.Offset + bytes > source.userStride) {
             return ElementPlace::Invalid;
         }
-        *first = source.userVertices + element.Offset;
-        *stride = source.userStride;
+        *place = ArrayPlace{0, source.userVertices + element.Offset, source.userStride};
         return ElementPlace::Found;
     }
     const NullDeviceState& state = m_inner->State();
@@ -133,17 +139,16 @@ GlDevice::ElementPlace GlDevice::LocateElement(const VertexSource& source, const
         return ElementPlace::Invalid;
     }
     const StreamBinding& binding = state.streams[element.Stream];
-    const NullVertexBuffer* buffer = NullVertexBuffer::From(binding.buffer.Get());
+    const GlVertexBuffer* buffer = m_streams[element.Stream].Get();
     if (!buffer || binding.stride == 0) {
         return ElementPlace::Invalid;
     }
     const std::uint64_t start = binding.offset + std::uint64_t{source.firstVertex} * binding.stride + element.Offset;
     const std::uint64_t end = start + std::uint64_t{source.vertexCount - 1} * binding.stride + bytes;
-    if (source.vertexCount == 0 || end > buffer->Bytes().size()) {
+    if (source.vertexCount == 0 || end > buffer->InnerBuffer()->Bytes().size()) {
         return ElementPlace::Invalid;
     }
-    *first = buffer->Bytes().data() + start;
-    *stride = binding.stride;
+    *place = ArrayPlace{buffer->Name(), BufferOffset(start), binding.stride};
     return ElementPlace::Found;
 }
 
@@ -156,54 +161,49 @@ void GlDevice::DisableGenericArrays()
     }
 }
 
-bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
+bool GlDevice::SetUpArrays(const VertexSource& source, const std::vector<D3DVERTEXELEMENT9>& elements,
+                           GlVertexColours* colours)
 {
     const NullDeviceState& state = m_inner->State();
-    const std::vector<D3DVERTEXELEMENT9> elements = VertexElements();
     DisableArrays();
     DisableGenericArrays();
-    *pretransformed = false;
-    bool colour = false, specular = false, normal = false;
+    *colours = GlVertexColours{};
+    bool normal = false;
     for (const D3DVERTEXELEMENT9& element : elements) {
         ArrayFormat format{};
         if (element.Stream == kEndStream || !FixedFunctionReads(element) || !GetArrayFormat(element.Type, &format)) {
             continue;
         }
-        const BYTE* first = nullptr;
-        UINT stride = 0;
-        const ElementPlace place = LocateElement(source, element, format.bytes, &first, &stride);
-        if (place == ElementPlace::Invalid) {
+        ArrayPlace place;
+        const ElementPlace found = LocateElement(source, element, format.bytes, &place);
+        if (found == ElementPlace::Invalid) {
             return false;
         }
-        if (place == ElementPlace::NotInSource) {
+        if (found == ElementPlace::NotInSource) {
             continue;
         }
-        const auto glStride = static_cast<GLsizei>(stride);
+        glBindBuffer(GL_ARRAY_BUFFER, place.buffer);
+        const auto stride = static_cast<GLsizei>(place.stride);
         switch (element.Usage) {
         case D3DDECLUSAGE_POSITIONT:
-            *pretransformed = true;
-            ConvertPretransformed(first, stride, source.vertexCount, &m_pretransformedPositions);
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glVertexPointer(4, GL_FLOAT, 0, m_pretransformedPositions.data());
-            break;
         case D3DDECLUSAGE_POSITION:
             glEnableClientState(GL_VERTEX_ARRAY);
-            glVertexPointer(format.size, format.type, glStride, first);
+            glVertexPointer(format.size, format.type, stride, place.address);
             break;
         case D3DDECLUSAGE_NORMAL:
             normal = true;
             glEnableClientState(GL_NORMAL_ARRAY);
-            glNormalPointer(format.type, glStride, first);
+            glNormalPointer(format.type, stride, place.address);
             break;
         case D3DDECLUSAGE_COLOR:
             if (element.UsageIndex == 0) {
-                colour = true;
+                colours->diffuse = true;
                 glEnableClientState(GL_COLOR_ARRAY);
-                glColorPointer(format.size, format.type, glStride, first);
+                glColorPointer(format.size, format.type, stride, place.address);
             } else {
-                specular = true;
+                colours->specular = true;
                 glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
-                glSecondaryColorPointer(format.size == 4 ? 3 : format.size, format.type, glStride, first);
+                glSecondaryColorPointer(format.size == 4 ? 3 : format.size, format.type, stride, place.address);
             }
             break;
         default:
@@ -214,17 +214,17 @@ bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
                 }
                 glClientActiveTexture(GL_TEXTURE0 + stage);
                 glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-                glTexCoordPointer(format.size, format.type, glStride, first);
+                glTexCoordPointer(format.size, format.type, stride, place.address);
             }
             break;
         }
     }
     // What a vertex lacks: opaque white diffuse, no specular, and a null normal (only ambient and
     // emissive light), as on the platform.
-    if (!colour) {
+    if (!colours->diffuse) {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
-    if (!specular) {
+    if (!colours->specular) {
         glSecondaryColor3f(0.0f, 0.0f, 0.0f);
     }
     if (!normal) {
@@ -233,9 +233,9 @@ bool GlDevice::SetUpArrays(const VertexSource& source, bool* pretransformed)
     return true;
 }
 
-bool GlDevice::SetUpShaderInputs(const VertexSource& source, const GlProgram& program)
+bool GlDevice::SetUpShaderInputs(const VertexSource& source, const std::vector<D3DVERTEXELEMENT9>& elements,
+                                 const GlProgram& program)
 {
-    const std::vector<D3DVERTEXELEMENT9> elements = VertexElements();
     DisableArrays();
     DisableGenericArrays();
     for (const GlProgram::Input& input : program.inputs) {
@@ -244,36 +244,39 @@ bool GlDevice::SetUpShaderInputs(const VertexSource& source, const GlProgram& pr
                    e.UsageIndex == input.declared.usageIndex;
         });
         ArrayFormat format{};
-        const BYTE* first = nullptr;
-        UINT stride = 0;
-        ElementPlace place = ElementPlace::NotInSource;
+        ArrayPlace place;
+        ElementPlace found = ElementPlace::NotInSource;
         if (element != elements.end() && GetArrayFormat(element->Type, &format)) {
-            place = LocateElement(source, *element, format.bytes, &first, &stride);
+            found = LocateElement(source, *element, format.bytes, &place);
         }
-        if (place == ElementPlace::Invalid) {
+        if (found == ElementPlace::Invalid) {
             return false;
         }
-        if (place == ElementPlace::NotInSource) {
+        if (found == ElementPlace::NotInSource) {
             // An input without an element reads (0, 0, 0, 1), as on the platform.
             glVertexAttrib4f(input.location, 0.0f, 0.0f, 0.0f, 1.0f);
             continue;
         }
         glEnableVertexAttribArray(input.location);
         m_genericArrays |= 1u << input.location;
-        glVertexAttribPointer(input.location, format.size, format.type, format.normalized, static_cast<GLsizei>(stride),
-                              first);
+        glBindBuffer(GL_ARRAY_BUFFER, place.buffer);
+        glVertexAttribPointer(input.location, format.size, format.type, format.normalized,
+                              static_cast<GLsizei>(place.stride), place.address);
     }
     return true;
 }
 
-void GlDevice::IssueDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
-                         INT baseVertex)
+void GlDevice::IssueDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const IndexSource& indices, INT baseVertex,
+                         UINT vertexCount)
 {
     const auto count = static_cast<GLsizei>(VerticesForPrimitives(type, primitiveCount));
-    if (indices) {
-        glDrawElementsBaseVertex(GlPrimitive(type), count,
-                                 indexFormat == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices,
-                                 baseVertex);
+    if (indices.indexed) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
+        // The indices name the vertices from the first one the arrays start at, moved back by baseVertex.
+        const auto first = static_cast<GLuint>(-baseVertex);
+        glDrawRangeElementsBaseVertex(GlPrimitive(type), first, first + vertexCount - 1, count,
+                                      indices.format == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                      indices.address, baseVertex);
     } else {
         glDrawArrays(GlPrimitive(type), 0, count);
     }
@@ -283,38 +286,29 @@ void GlDevice::IssueDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void*
 }
 
 HRESULT GlDevice::DrawAccepted(D3DPRIMITIVETYPE type, UINT primitiveCount, const VertexSource& source,
-                               const void* indices, D3DFORMAT indexFormat, INT baseVertex)
+                               const IndexSource& indices, INT baseVertex)
 {
     BindDrawTarget();
     const NullDeviceState& state = m_inner->State();
-    const bool pretransformedSource = IsPretransformed(VertexElements());
-    IDirect3DVertexShader9* vertexShader = pretransformedSource ? nullptr : state.vertexShader.Get();
-    if (vertexShader || state.pixelShader) {
-        return DrawWithShaders(type, primitiveCount, source, indices, indexFormat, baseVertex, vertexShader,
-                               state.pixelShader.Get(), pretransformedSource);
+    const std::vector<D3DVERTEXELEMENT9> elements = VertexElements();
+    const bool pretransformed = IsPretransformed(elements);
+    IDirect3DVertexShader9* vertexShader = pretransformed ? nullptr : state.vertexShader.Get();
+    GlFixedVertexKey fixed;
+    if (!vertexShader) {
+        GlVertexColours colours;
+        if (!SetUpArrays(source, elements, &colours)) {
+            return D3DERR_INVALIDCALL;
+        }
+        fixed = FixedVertexKey(state, colours, pretransformed, state.pixelShader.Get() != nullptr);
     }
-    glUseProgram(0);
-    bool pretransformed = false;
-    if (!SetUpArrays(source, &pretransformed)) {
+    GlProgram* program = UseProgram(vertexShader, fixed, pretransformed);
+    if (!program) {
+        return D3D_OK;
+    }
+    if (vertexShader && !SetUpShaderInputs(source, elements, *program)) {
         return D3DERR_INVALIDCALL;
     }
-    ApplyRenderStates();
-    ApplyStages();
-    ApplyTransforms(pretransformed);
-    // Pre-transformed vertices are never lit; their fog would come from the specular alpha, which
-    // the back end does not read.
-    const auto& rs = state.renderStates;
-    if (!pretransformed && rs[D3DRS_LIGHTING]) {
-        glEnable(GL_LIGHTING);
-    } else {
-        glDisable(GL_LIGHTING);
-    }
-    if (!pretransformed && rs[D3DRS_FOGENABLE]) {
-        glEnable(GL_FOG);
-    } else {
-        glDisable(GL_FOG);
-    }
-    IssueDraw(type, primitiveCount, indices, indexFormat, baseVertex);
+    IssueDraw(type, primitiveCount, indices, baseVertex, source.vertexCount);
     return D3D_OK;
 }
 
@@ -327,7 +321,7 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     VertexSource source;
     source.firstVertex = startVertex;
     source.vertexCount = VerticesForPrimitives(type, primitiveCount);
-    return DrawAccepted(type, primitiveCount, source, nullptr, D3DFMT_UNKNOWN, 0);
+    return DrawAccepted(type, primitiveCount, source, IndexSource{}, 0);
 }
 
 HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex,
@@ -338,15 +332,17 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
     if (FAILED(result) || primitiveCount == 0) {
         return result;
     }
-    const NullIndexBuffer* buffer = NullIndexBuffer::From(m_inner->State().indices.Get());
-    const D3DFORMAT format = buffer->FormatOrFvf();
-    const std::size_t indexBytes = format == D3DFMT_INDEX32 ? 4 : 2;
+    if (!m_indices) {
+        return D3DERR_INVALIDCALL;
+    }
+    const D3DFORMAT format = m_indices->InnerBuffer()->FormatOrFvf();
+    const std::uint64_t indexBytes = format == D3DFMT_INDEX32 ? 4 : 2;
     VertexSource source;
     // The arrays start at the first vertex the indices may name; indices are moved back to it.
     source.firstVertex = static_cast<UINT>(baseVertexIndex + static_cast<INT>(minVertexIndex));
     source.vertexCount = numVertices;
-    return DrawAccepted(type, primitiveCount, source, buffer->Bytes().data() + startIndex * indexBytes, format,
-                        -static_cast<INT>(minVertexIndex));
+    const IndexSource indices{true, m_indices->Name(), BufferOffset(startIndex * indexBytes), format};
+    return DrawAccepted(type, primitiveCount, source, indices, -static_cast<INT>(minVertexIndex));
 }
 
 HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride)
@@ -359,7 +355,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, co
     source.userVertices = static_cast<const BYTE*>(vertices);
     source.userStride = stride;
     source.vertexCount = VerticesForPrimitives(type, primitiveCount);
-    return DrawAccepted(type, primitiveCount, source, nullptr, D3DFMT_UNKNOWN, 0);
+    return DrawAccepted(type, primitiveCount, source, IndexSource{}, 0);
 }
 
 HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,
@@ -375,7 +371,8 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIn
     source.userVertices = static_cast<const BYTE*>(vertices) + std::size_t{minVertexIndex} * stride;
     source.userStride = stride;
     source.vertexCount = numVertices;
-    return DrawAccepted(type, primitiveCount, source, indices, indexFormat, -static_cast<INT>(minVertexIndex));
+    return DrawAccepted(type, primitiveCount, source, IndexSource{true, 0, indices, indexFormat},
+                        -static_cast<INT>(minVertexIndex));
 }
 
 }  // namespace d3d9

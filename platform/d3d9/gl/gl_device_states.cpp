@@ -10,11 +10,9 @@ namespace d3d9 {
 namespace {
 
 constexpr UINT kFixedFunctionStages = 8;
-constexpr UINT kGlLights = 8;
 constexpr UINT kClipPlanes = 6;
 // Depth bias is in units of the depth range; OpenGL counts steps of a 24-bit buffer.
 constexpr float kDepthSteps = 16777215.0f;
-constexpr float kRadiansToHalfDegrees = 90.0f / 3.14159265f;
 
 void Toggle(GLenum capability, bool on)
 {
@@ -23,69 +21,6 @@ void Toggle(GLenum capability, bool on)
     } else {
         glDisable(capability);
     }
-}
-
-void SetColour(GLenum light, GLenum name, const D3DCOLORVALUE& colour)
-{
-    const GLfloat values[4] = {colour.r, colour.g, colour.b, colour.a};
-    glLightfv(light, name, values);
-}
-
-void ApplyLight(GLenum gl, const D3DLIGHT9& light)
-{
-    SetColour(gl, GL_DIFFUSE, light.Diffuse);
-    SetColour(gl, GL_SPECULAR, light.Specular);
-    SetColour(gl, GL_AMBIENT, light.Ambient);
-    const bool directional = light.Type == D3DLIGHT_DIRECTIONAL;
-    const GLfloat position[4] = {directional ? -light.Direction.x : light.Position.x,
-                                 directional ? -light.Direction.y : light.Position.y,
-                                 directional ? -light.Direction.z : light.Position.z, directional ? 0.0f : 1.0f};
-    glLightfv(gl, GL_POSITION, position);
-    const GLfloat direction[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
-    glLightfv(gl, GL_SPOT_DIRECTION, direction);
-    const bool spot = light.Type == D3DLIGHT_SPOT;
-    glLightf(gl, GL_SPOT_CUTOFF, spot ? std::min(90.0f, light.Phi * kRadiansToHalfDegrees) : 180.0f);
-    glLightf(gl, GL_SPOT_EXPONENT, spot ? std::clamp(light.Falloff, 0.0f, 128.0f) : 0.0f);
-    const bool attenuated =
-        !directional && (light.Attenuation0 != 0 || light.Attenuation1 != 0 || light.Attenuation2 != 0);
-    glLightf(gl, GL_CONSTANT_ATTENUATION, attenuated ? light.Attenuation0 : 1.0f);
-    glLightf(gl, GL_LINEAR_ATTENUATION, attenuated ? light.Attenuation1 : 0.0f);
-    glLightf(gl, GL_QUADRATIC_ATTENUATION, attenuated ? light.Attenuation2 : 0.0f);
-}
-
-void SetMaterialColour(GLenum name, const D3DCOLORVALUE& colour)
-{
-    const GLfloat values[4] = {colour.r, colour.g, colour.b, colour.a};
-    glMaterialfv(GL_FRONT_AND_BACK, name, values);
-}
-
-// Which material colour the vertex colour stands for; OpenGL follows one source only.
-void ApplyColourMaterial(const std::array<DWORD, D3DRS_LAST + 1>& rs)
-{
-    const bool diffuse = rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
-    const bool ambient = rs[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
-    const bool emissive = rs[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1;
-    const bool on = rs[D3DRS_COLORVERTEX] && (diffuse || ambient || emissive);
-    Toggle(GL_COLOR_MATERIAL, on);
-    if (!on) {
-        return;
-    }
-    const GLenum mode = diffuse && ambient ? GL_AMBIENT_AND_DIFFUSE
-                        : diffuse          ? GL_DIFFUSE
-                        : ambient          ? GL_AMBIENT
-                                           : GL_EMISSION;
-    glColorMaterial(GL_FRONT_AND_BACK, mode);
-}
-
-void ApplyFog(const std::array<DWORD, D3DRS_LAST + 1>& rs)
-{
-    const DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
-    glFogi(GL_FOG_MODE, mode == D3DFOG_EXP ? GL_EXP : mode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
-    glFogf(GL_FOG_START, StateFloat(rs[D3DRS_FOGSTART]));
-    glFogf(GL_FOG_END, StateFloat(rs[D3DRS_FOGEND]));
-    glFogf(GL_FOG_DENSITY, StateFloat(rs[D3DRS_FOGDENSITY]));
-    const std::array<float, 4> colour = ColourFloats(rs[D3DRS_FOGCOLOR]);
-    glFogfv(GL_FOG_COLOR, colour.data());
 }
 
 void ApplyBlending(const std::array<DWORD, D3DRS_LAST + 1>& rs)
@@ -119,7 +54,7 @@ void ApplyDepthAndStencil(const std::array<DWORD, D3DRS_LAST + 1>& rs)
     glPolygonOffset(slope, bias * kDepthSteps);
 }
 
-void ApplyRasterisation(const std::array<DWORD, D3DRS_LAST + 1>& rs, DWORD viewportHeight)
+void ApplyRasterisation(const std::array<DWORD, D3DRS_LAST + 1>& rs)
 {
     const DWORD cull = rs[D3DRS_CULLMODE];
     Toggle(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
@@ -132,18 +67,8 @@ void ApplyRasterisation(const std::array<DWORD, D3DRS_LAST + 1>& rs, DWORD viewp
     const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
     glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
                 mask & 8 ? GL_TRUE : GL_FALSE);
-    for (UINT plane = 0; plane < kClipPlanes; ++plane) {
-        Toggle(GL_CLIP_PLANE0 + plane, rs[D3DRS_CLIPPLANEENABLE] & (1u << plane));
-    }
+    // The size of points drawn through a vertex shader; the fixed-function vertex program gives its own.
     glPointSize(std::max(1.0f, StateFloat(rs[D3DRS_POINTSIZE])));
-    // The platform scales point sizes by the viewport height; OpenGL's attenuation takes it inside.
-    const float height = static_cast<float>(std::max<DWORD>(1, viewportHeight));
-    const float heightSquared = height * height;
-    const GLfloat attenuation[3] = {
-        rs[D3DRS_POINTSCALEENABLE] ? StateFloat(rs[D3DRS_POINTSCALE_A]) / heightSquared : 1.0f,
-        rs[D3DRS_POINTSCALEENABLE] ? StateFloat(rs[D3DRS_POINTSCALE_B]) / heightSquared : 0.0f,
-        rs[D3DRS_POINTSCALEENABLE] ? StateFloat(rs[D3DRS_POINTSCALE_C]) / heightSquared : 0.0f};
-    glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, attenuation);
     glPointParameterf(GL_POINT_SIZE_MIN, StateFloat(rs[D3DRS_POINTSIZE_MIN]));
     glPointParameterf(GL_POINT_SIZE_MAX, StateFloat(rs[D3DRS_POINTSIZE_MAX]));
     Toggle(GL_POINT_SPRITE, rs[D3DRS_POINTSPRITEENABLE]);
@@ -168,8 +93,9 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* mat
 {
     const HRESULT result = m_inner->SetTransform(state, matrix);
     if (SUCCEEDED(result)) {
+        // Lights and clip planes are given in world space and used in camera space.
         if (state == D3DTS_VIEW) {
-            m_lightsDirty = true;
+            m_clipPlanesDirty = m_fixedValuesDirty = true;
         }
         if (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + kFixedFunctionStages) {
             m_stagesDirty = true;
@@ -181,27 +107,27 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* mat
 // Point scaling follows the viewport height.
 HRESULT GlDevice::SetViewport(const D3DVIEWPORT9* viewport)
 {
-    return MarkStale(m_inner->SetViewport(viewport), &m_renderStatesDirty);
+    return MarkStale(m_inner->SetViewport(viewport), &m_fixedValuesDirty);
 }
 
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL9* material)
 {
-    return MarkStale(m_inner->SetMaterial(material), &m_renderStatesDirty);
+    return MarkStale(m_inner->SetMaterial(material), &m_fixedValuesDirty);
 }
 
 HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT9* light)
 {
-    return MarkStale(m_inner->SetLight(index, light), &m_lightsDirty);
+    return MarkStale(m_inner->SetLight(index, light), &m_fixedValuesDirty);
 }
 
 HRESULT GlDevice::LightEnable(DWORD index, BOOL enable)
 {
-    return MarkStale(m_inner->LightEnable(index, enable), &m_lightsDirty);
+    return MarkStale(m_inner->LightEnable(index, enable), &m_fixedValuesDirty);
 }
 
 HRESULT GlDevice::SetClipPlane(DWORD index, const float* plane)
 {
-    return MarkStale(m_inner->SetClipPlane(index, plane), &m_lightsDirty);
+    return MarkStale(m_inner->SetClipPlane(index, plane), &m_clipPlanesDirty);
 }
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
@@ -209,6 +135,7 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
     const HRESULT result = m_inner->SetRenderState(state, value);
     if (SUCCEEDED(result)) {
         m_renderStatesDirty = true;
+        m_fixedValuesDirty = m_fixedValuesDirty || FixedVertexValuesRead(state);
         if (state == D3DRS_TEXTUREFACTOR) {
             m_stagesDirty = true;
         }
@@ -285,20 +212,8 @@ void GlDevice::ApplyRenderStates()
     const auto& rs = state.renderStates;
     ApplyBlending(rs);
     ApplyDepthAndStencil(rs);
-    ApplyRasterisation(rs, state.viewport.Height);
-    ApplyFog(rs);
-    ApplyColourMaterial(rs);
-    Toggle(GL_NORMALIZE, rs[D3DRS_NORMALIZENORMALS]);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? GL_TRUE : GL_FALSE);
-    const std::array<float, 4> ambient = ColourFloats(rs[D3DRS_AMBIENT]);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient.data());
-    const D3DMATERIAL9& material = state.material;
-    SetMaterialColour(GL_AMBIENT, material.Ambient);
-    SetMaterialColour(GL_DIFFUSE, material.Diffuse);
-    SetMaterialColour(GL_EMISSION, material.Emissive);
-    // Without the specular state the platform adds no specular light.
-    SetMaterialColour(GL_SPECULAR, rs[D3DRS_SPECULARENABLE] ? material.Specular : D3DCOLORVALUE{0, 0, 0, 0});
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material.Power, 0.0f, 128.0f));
+    ApplyRasterisation(rs);
+    // Without the specular state the platform adds no specular colour.
     Toggle(GL_COLOR_SUM, rs[D3DRS_SPECULARENABLE]);
     m_renderStatesDirty = false;
 }
@@ -343,34 +258,40 @@ void GlDevice::ApplyStages()
         glEnable(target);
         glBindSampler(stage, m_samplers[stage]);
         ApplyStageCombine(ts, factor);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
         const auto found = state.transforms.find(D3DTS_TEXTURE0 + stage);
-        ApplyStageCoordinates(ts, found == state.transforms.end() ? IdentityMatrix() : found->second);
+        ApplyTextureMatrix(ts, found == state.transforms.end() ? IdentityMatrix() : found->second);
     }
     m_stagesDirty = false;
 }
 
-void GlDevice::ApplyLightsAndClipPlanes()
+void GlDevice::ApplyFog(GlFogKind fog, bool pixelShader)
+{
+    const auto& rs = m_inner->State().renderStates;
+    const std::array<float, 4> colour = ColourFloats(rs[D3DRS_FOGCOLOR]);
+    glFogfv(GL_FOG_COLOR, colour.data());
+    glFogf(GL_FOG_DENSITY, StateFloat(rs[D3DRS_FOGDENSITY]));
+    // A vertex shader's fog factor passes through a line from 1 down to 0.
+    const bool factor = fog == GlFogKind::Factor;
+    glFogf(GL_FOG_START, factor ? 1.0f : StateFloat(rs[D3DRS_FOGSTART]));
+    glFogf(GL_FOG_END, factor ? 0.0f : StateFloat(rs[D3DRS_FOGEND]));
+    glFogi(GL_FOG_MODE, fog == GlFogKind::Exp ? GL_EXP : fog == GlFogKind::Exp2 ? GL_EXP2 : GL_LINEAR);
+    Toggle(GL_FOG, !pixelShader && fog != GlFogKind::None);
+}
+
+void GlDevice::ApplyClipPlanes(bool pretransformed)
 {
     const NullDeviceState& state = m_inner->State();
+    const DWORD enabled = pretransformed ? 0 : state.renderStates[D3DRS_CLIPPLANEENABLE];
+    for (UINT plane = 0; plane < kClipPlanes; ++plane) {
+        Toggle(GL_CLIP_PLANE0 + plane, enabled & (1u << plane));
+    }
+    if (!m_clipPlanesDirty) {
+        return;
+    }
+    // Planes are given in world space: OpenGL takes them through the modelview matrix of the moment.
     glMatrixMode(GL_MODELVIEW);
     const D3DMATRIX view = m_inner->Transform(D3DTS_VIEW);
-    // Lights and clip planes are given in world space: OpenGL takes them through the view matrix.
     glLoadMatrixf(&view.m[0][0]);
-    UINT used = 0;
-    for (const auto& [index, enabled] : state.lightEnabled) {
-        const auto light = state.lights.find(index);
-        if (!enabled || light == state.lights.end() || used == kGlLights) {
-            continue;
-        }
-        ApplyLight(GL_LIGHT0 + used, light->second);
-        glEnable(GL_LIGHT0 + used);
-        ++used;
-    }
-    for (; used < kGlLights; ++used) {
-        glDisable(GL_LIGHT0 + used);
-    }
     for (const auto& [index, plane] : state.clipPlanes) {
         if (index >= kClipPlanes) {
             continue;
@@ -378,11 +299,12 @@ void GlDevice::ApplyLightsAndClipPlanes()
         const GLdouble equation[4] = {plane[0], plane[1], plane[2], plane[3]};
         glClipPlane(GL_CLIP_PLANE0 + index, equation);
     }
-    m_lightsDirty = false;
+    m_clipPlanesDirty = false;
 }
 
 void GlDevice::ApplyTransforms(bool pretransformed)
 {
+    ApplyClipPlanes(pretransformed);
     const NullDeviceState& state = m_inner->State();
     const D3DVIEWPORT9& view = state.viewport;
     GlSurface* target = m_renderTargets[0].Get();
@@ -405,9 +327,6 @@ void GlDevice::ApplyTransforms(bool pretransformed)
         Multiply(m_inner->Transform(D3DTS_PROJECTION), ClipConversion(static_cast<float>(std::max(1u, view.Width)),
                                                                       static_cast<float>(std::max(1u, view.Height))));
     glLoadMatrixf(&projection.m[0][0]);
-    if (m_lightsDirty) {
-        ApplyLightsAndClipPlanes();
-    }
     glMatrixMode(GL_MODELVIEW);
     const D3DMATRIX modelView = Multiply(m_inner->Transform(D3DTS_WORLD), m_inner->Transform(D3DTS_VIEW));
     glLoadMatrixf(&modelView.m[0][0]);

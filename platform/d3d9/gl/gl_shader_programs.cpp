@@ -90,22 +90,22 @@ void GlProgramCache::DropUnheld()
     }
 }
 
-GlProgram& GlProgramCache::Find(IDirect3DVertexShader9* vertex, IDirect3DPixelShader9* pixel, DWORD cubeStages,
-                                GlFogKind fog)
+GlProgram& GlProgramCache::Find(IDirect3DVertexShader9* vertex, const GlFixedVertexKey& fixed,
+                                IDirect3DPixelShader9* pixel, DWORD cubeStages, GlFogKind fog)
 {
-    const Key key{vertex, pixel, cubeStages, fog};
+    const Key key{vertex, vertex ? GlFixedVertexKey{} : fixed, pixel, cubeStages, fog};
     const auto found = m_entries.find(key);
     if (found != m_entries.end()) {
         return found->second.program;
     }
     DropUnheld();
     Entry entry{Ref<IDirect3DVertexShader9>(vertex), Ref<IDirect3DPixelShader9>(pixel),
-                Link(vertex, pixel, cubeStages, fog)};
+                Link(vertex, fixed, pixel, cubeStages, fog)};
     return m_entries.emplace(key, std::move(entry)).first->second.program;
 }
 
-GlProgram GlProgramCache::Link(IDirect3DVertexShader9* vertex, IDirect3DPixelShader9* pixel, DWORD cubeStages,
-                               GlFogKind fog)
+GlProgram GlProgramCache::Link(IDirect3DVertexShader9* vertex, const GlFixedVertexKey& fixed,
+                               IDirect3DPixelShader9* pixel, DWORD cubeStages, GlFogKind fog)
 {
     ++m_links;
     GlProgram linked;
@@ -121,6 +121,11 @@ GlProgram GlProgramCache::Link(IDirect3DVertexShader9* vertex, IDirect3DPixelSha
         for (const GlProgram::Input& input : linked.inputs) {
             glBindAttribLocation(program, input.location, ("v" + std::to_string(input.declared.reg)).c_str());
         }
+    } else {
+        const std::string source = FixedVertexProgram(fixed);
+        shaders.push_back(Compile(GL_VERTEX_SHADER, source));
+        sources += source;
+        linked.fixedRowCount = FixedVertexRows(fixed);
     }
     if (const NullPixelShader* shader = NullPixelShader::From(pixel)) {
         const GlPixelTranslation translation =
@@ -148,6 +153,7 @@ GlProgram GlProgramCache::Link(IDirect3DVertexShader9* vertex, IDirect3DPixelSha
     linked.clipConversion = glGetUniformLocation(program, "clipConversion");
     linked.vertexConstants = glGetUniformLocation(program, "vc");
     linked.pixelConstants = glGetUniformLocation(program, "pc");
+    linked.fixedValues = glGetUniformLocation(program, "ff");
     glUseProgram(program);
     for (UINT stage = 0; stage < kStages; ++stage) {
         const GLint sampler = glGetUniformLocation(program, ("s" + std::to_string(stage)).c_str());

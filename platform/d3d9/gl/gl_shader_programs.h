@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/d3d9/gl/gl_api.h"
+#include "platform/d3d9/gl/gl_fixed_vertex_program.h"
 #include "platform/d3d9/gl/gl_shader_translation.h"
 #include "platform/d3d9/null/ref_counted.h"
 
@@ -23,14 +24,19 @@ struct GlProgram {
     UINT vertexConstantCount = 0;
     GLint pixelConstants = -1;
     UINT pixelConstantCount = 0;
-    // The device's constant stamps when the constants were last uploaded to this program.
+    // The fixed-function vertex program's "ff".
+    GLint fixedValues = -1;
+    UINT fixedRowCount = 0;
+    // The device's stamps when the constants and fixed-function values were last uploaded to this program.
     unsigned vertexStamp = ~0u;
     unsigned pixelStamp = ~0u;
+    unsigned fixedStamp = ~0u;
 };
 
-// The programs of one device: one per vertex shader, pixel shader (either may be null), cube-map
-// stages and fog kind, linked on first use and kept. An entry holds references to its shaders;
-// entries whose shaders nothing else holds any more are deleted before the next link.
+// The programs of one device: one per vertex half (a vertex shader, or without one the fixed-function
+// vertex program of a key), pixel shader (or none: OpenGL's fixed-function fragments), cube-map stages
+// and fog kind, linked on first use and kept. An entry holds references to its shaders; entries whose
+// shaders nothing else holds any more are deleted before the next link.
 class GlProgramCache {
 public:
     explicit GlProgramCache(float pixelMaxValue) : m_pixelMaxValue(pixelMaxValue) {}
@@ -38,11 +44,13 @@ public:
     GlProgramCache(const GlProgramCache&) = delete;
     GlProgramCache& operator=(const GlProgramCache&) = delete;
 
-    GlProgram& Find(IDirect3DVertexShader9* vertex, IDirect3DPixelShader9* pixel, DWORD cubeStages, GlFogKind fog);
+    // fixed: the fixed-function vertex program's key, read when vertex is null.
+    GlProgram& Find(IDirect3DVertexShader9* vertex, const GlFixedVertexKey& fixed, IDirect3DPixelShader9* pixel,
+                    DWORD cubeStages, GlFogKind fog);
     unsigned LinkCount() const { return m_links; }
 
 private:
-    using Key = std::tuple<IDirect3DVertexShader9*, IDirect3DPixelShader9*, DWORD, GlFogKind>;
+    using Key = std::tuple<IDirect3DVertexShader9*, GlFixedVertexKey, IDirect3DPixelShader9*, DWORD, GlFogKind>;
     struct Entry {
         Ref<IDirect3DVertexShader9> vertex;
         Ref<IDirect3DPixelShader9> pixel;
@@ -50,7 +58,8 @@ private:
     };
 
     void DropUnheld();
-    GlProgram Link(IDirect3DVertexShader9* vertex, IDirect3DPixelShader9* pixel, DWORD cubeStages, GlFogKind fog);
+    GlProgram Link(IDirect3DVertexShader9* vertex, const GlFixedVertexKey& fixed, IDirect3DPixelShader9* pixel,
+                   DWORD cubeStages, GlFogKind fog);
 
     float m_pixelMaxValue;
     std::map<Key, Entry> m_entries;

@@ -7,8 +7,9 @@
 
 namespace d3d9 {
 
-// Shader programs as GLSL 1.20 for the compatibility profile. A program with one half translated
-// leaves the other to OpenGL's fixed function, which then takes the place of the platform's.
+// Shader programs as GLSL 1.20 for the compatibility profile. A vertex shader without a pixel shader
+// leaves fragments to OpenGL's fixed function; a pixel shader without a vertex shader runs after the
+// fixed-function vertex program (gl_fixed_vertex_program.h).
 //
 // Vertex shaders read their inputs as generic attributes named after their registers ("v3"), the
 // constants as the uniform array "vc" and write the built-in outputs: oPos through the uniform

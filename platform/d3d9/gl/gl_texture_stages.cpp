@@ -155,46 +155,6 @@ GLint MinificationFilter(DWORD minFilter, DWORD mipFilter)
     return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
 }
 
-void SetGeneration(GLenum mode, int coordinates)
-{
-    const GLenum coordinate[] = {GL_S, GL_T, GL_R};
-    const GLenum enable[] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
-    for (int i = 0; i < 3; ++i) {
-        if (i < coordinates) {
-            glTexGeni(coordinate[i], GL_TEXTURE_GEN_MODE, static_cast<GLint>(mode));
-            glEnable(enable[i]);
-        } else {
-            glDisable(enable[i]);
-        }
-    }
-}
-
-void ApplyGeneration(DWORD generation)
-{
-    switch (generation) {
-    case D3DTSS_TCI_CAMERASPACEPOSITION: {
-        const GLfloat planes[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-        glTexGenfv(GL_S, GL_EYE_PLANE, planes[0]);
-        glTexGenfv(GL_T, GL_EYE_PLANE, planes[1]);
-        glTexGenfv(GL_R, GL_EYE_PLANE, planes[2]);
-        SetGeneration(GL_EYE_LINEAR, 3);
-        break;
-    }
-    case D3DTSS_TCI_CAMERASPACENORMAL:
-        SetGeneration(GL_NORMAL_MAP, 3);
-        break;
-    case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR:
-        SetGeneration(GL_REFLECTION_MAP, 3);
-        break;
-    case D3DTSS_TCI_SPHEREMAP:
-        SetGeneration(GL_SPHERE_MAP, 2);
-        break;
-    default:
-        SetGeneration(GL_EYE_LINEAR, 0);
-        break;
-    }
-}
-
 }  // namespace
 
 void ApplyStageCombine(const StageStates& stage, D3DCOLOR textureFactor)
@@ -208,10 +168,9 @@ void ApplyStageCombine(const StageStates& stage, D3DCOLOR textureFactor)
                stage[D3DTSS_ALPHAARG0], true);
 }
 
-void ApplyStageCoordinates(const StageStates& stage, const D3DMATRIX& textureMatrix)
+void ApplyTextureMatrix(const StageStates& stage, const D3DMATRIX& textureMatrix)
 {
     const DWORD generation = stage[D3DTSS_TEXCOORDINDEX] & kGenerationMask;
-    ApplyGeneration(generation);
     glMatrixMode(GL_TEXTURE);
     const DWORD flags = stage[D3DTSS_TEXTURETRANSFORMFLAGS];
     if ((flags & ~D3DTTFF_PROJECTED) == D3DTTFF_DISABLE) {

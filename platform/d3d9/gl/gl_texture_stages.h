@@ -13,9 +13,9 @@ using SamplerStates = std::array<DWORD, D3DSAMP_LAST + 1>;
 // The texture environment of the active unit for one stage's colour and alpha operations, as
 // combine functions. The texture factor is the combiners' constant colour.
 void ApplyStageCombine(const StageStates& stage, D3DCOLOR textureFactor);
-// Coordinate generation and the texture matrix of the active unit. The modelview matrix must be
-// the identity, so that generated eye-space planes are camera space.
-void ApplyStageCoordinates(const StageStates& stage, const D3DMATRIX& textureMatrix);
+// The texture matrix of the active unit, which the fixed-function vertex program applies to the
+// stage's coordinates (identity when the stage does not transform them).
+void ApplyTextureMatrix(const StageStates& stage, const D3DMATRIX& textureMatrix);
 // Filters, addressing, border colour, level-of-detail bias and the most detailed level of a sampler.
 void ApplySampler(GLuint sampler, const SamplerStates& states);
 

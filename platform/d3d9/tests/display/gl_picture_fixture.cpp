@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,14 @@ DWORD FloatBits(float value)
     DWORD bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
+}
+
+D3DCOLOR Rgb(float r, float g, float b)
+{
+    const auto channel = [](float value) {
+        return static_cast<D3DCOLOR>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+    };
+    return channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
 ::testing::AssertionResult ColourNear(D3DCOLOR actual, D3DCOLOR expected)

@@ -34,6 +34,8 @@ std::vector<ScreenVertex> PixelQuad(float left, float top, float right, float bo
 std::vector<WorldVertex> WorldQuad(float halfSide, float z, D3DCOLOR colour);
 D3DMATRIX PerspectiveLeftHanded(float fieldOfView, float nearZ, float farZ);
 DWORD FloatBits(float value);
+// An X8R8G8B8 colour from channels in [0, 1], clamped and rounded as a framebuffer stores them.
+D3DCOLOR Rgb(float r, float g, float b);
 // Red, green and blue within kTolerance.
 ::testing::AssertionResult ColourNear(D3DCOLOR actual, D3DCOLOR expected);
 

@@ -9,14 +9,6 @@
 
 namespace d3d9 {
 
-D3DCOLOR Rgb(float r, float g, float b)
-{
-    const auto channel = [](float value) {
-        return static_cast<D3DCOLOR>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
-    };
-    return channel(r) << 16 | channel(g) << 8 | channel(b);
-}
-
 std::vector<DWORD> GlShaderPictureTest::Tokens(const std::string& text)
 {
     LPD3DXBUFFER shader = nullptr;

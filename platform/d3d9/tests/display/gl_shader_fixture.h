@@ -10,9 +10,6 @@ namespace d3d9 {
 
 using Vector4 = std::array<float, 4>;
 
-// An X8R8G8B8 colour from channels in [0, 1], clamped and rounded as a framebuffer stores them.
-D3DCOLOR Rgb(float r, float g, float b);
-
 // A vertex of clip space, drawn through vertex shaders that pass v0 on as oPos.
 struct ClipVertex {
     float x, y, z;

@@ -23,14 +23,14 @@ TEST_F(GlShaderPictureTest, RebindingAShaderPairLinksNoNewProgram)
         DrawClipQuad(-1.0f, 1.0f, 0.0f, -1.0f);
         m_device->SetPixelShader(halved.Get());
         DrawClipQuad(0.0f, 1.0f, 1.0f, -1.0f);
-        // A fixed-function draw in between links nothing.
+        // A fixed-function draw in between links its vertex program in the first round only.
         m_device->SetVertexShader(nullptr);
         m_device->SetPixelShader(nullptr);
         UseDiffuseOnly();
         DrawScreenQuad(PixelQuad(0, 0, 1, 1, 0xFFFFFFFF));
         m_device->SetVertexShader(vertex.Get());
     }
-    EXPECT_EQ(ProgramsLinked(), before + 2);
+    EXPECT_EQ(ProgramsLinked(), before + 3);
     const std::vector<D3DCOLOR> frame = ReadBackBuffer();
     EXPECT_TRUE(ColourNear(Pixel(frame, 16, 32), 0xFFFFFF));
     EXPECT_TRUE(ColourNear(Pixel(frame, 48, 32), 0x808080));
@@ -39,7 +39,7 @@ TEST_F(GlShaderPictureTest, RebindingAShaderPairLinksNoNewProgram)
     m_device->SetPixelShader(plain.Get());
     DrawClipQuad(-1.0f, 1.0f, 0.0f, -1.0f);
     DrawClipQuad(-1.0f, 1.0f, 0.0f, -1.0f);
-    EXPECT_EQ(ProgramsLinked(), before + 3);
+    EXPECT_EQ(ProgramsLinked(), before + 4);
 }
 
 // The same shader samples a 2D or a cube texture as the stage has one bound, each with a program

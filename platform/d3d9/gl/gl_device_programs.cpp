@@ -11,12 +11,12 @@ namespace {
 
 constexpr UINT kStages = 8;
 
-// Fog with shaders, as the platform applies it: a table mode works on the eye depth whatever
-// draws the vertices; without one, a vertex shader's oFog is the fog factor, and fixed-function
-// vertices take the vertex mode.
-GlFogKind FogKind(const std::array<DWORD, D3DRS_LAST + 1>& rs, bool shaderVertices)
+// Fog as the platform applies it: a table mode works on the eye depth whatever draws the vertices;
+// without one, a vertex shader's oFog is the fog factor, and fixed-function vertices take the vertex
+// mode. Pre-transformed vertices would take it from their specular alpha, which the back end does not read.
+GlFogKind FogKind(const std::array<DWORD, D3DRS_LAST + 1>& rs, bool shaderVertices, bool pretransformed)
 {
-    if (!rs[D3DRS_FOGENABLE]) {
+    if (!rs[D3DRS_FOGENABLE] || pretransformed) {
         return GlFogKind::None;
     }
     DWORD mode = rs[D3DRS_FOGTABLEMODE];
@@ -46,14 +46,12 @@ bool IsCube(IDirect3DBaseTexture9* texture)
 
 }  // namespace
 
-HRESULT GlDevice::DrawWithShaders(D3DPRIMITIVETYPE type, UINT primitiveCount, const VertexSource& source,
-                                  const void* indices, D3DFORMAT indexFormat, INT baseVertex,
-                                  IDirect3DVertexShader9* vertexShader, IDirect3DPixelShader9* pixelShader,
-                                  bool pretransformed)
+GlProgram* GlDevice::UseProgram(IDirect3DVertexShader9* vertexShader, const GlFixedVertexKey& fixed,
+                                bool pretransformed)
 {
-    const auto& rs = m_inner->State().renderStates;
-    const GlFogKind fog = pretransformed ? GlFogKind::None : FogKind(rs, vertexShader != nullptr);
-    const NullPixelShader* pixel = NullPixelShader::From(pixelShader);
+    const NullDeviceState& state = m_inner->State();
+    const GlFogKind fog = FogKind(state.renderStates, vertexShader != nullptr, pretransformed);
+    const NullPixelShader* pixel = NullPixelShader::From(state.pixelShader.Get());
     DWORD sampled = 0;
     DWORD cubeStages = 0;
     if (pixel) {
@@ -65,59 +63,29 @@ HRESULT GlDevice::DrawWithShaders(D3DPRIMITIVETYPE type, UINT primitiveCount, co
             }
         }
     }
-    GlProgram& program = m_programs->Find(vertexShader, pixelShader, cubeStages, fog);
+    GlProgram& program = m_programs->Find(vertexShader, fixed, state.pixelShader.Get(), cubeStages, fog);
     if (program.name == 0) {
-        return D3D_OK;
-    }
-    if (vertexShader) {
-        if (!SetUpShaderInputs(source, program)) {
-            return D3DERR_INVALIDCALL;
-        }
-    } else {
-        bool fixedPretransformed = false;
-        if (!SetUpArrays(source, &fixedPretransformed)) {
-            return D3DERR_INVALIDCALL;
-        }
+        return nullptr;
     }
     ApplyRenderStates();
     if (pixel) {
         ApplyShaderStages(sampled, cubeStages, !vertexShader);
+        // The stages are bound for the shader; the next fixed-function draw sets them up again.
+        m_stagesDirty = true;
     } else {
         ApplyStages();
     }
     ApplyTransforms(pretransformed);
-    if (!vertexShader && !pretransformed && rs[D3DRS_LIGHTING]) {
-        glEnable(GL_LIGHTING);
+    ApplyFog(fog, pixel != nullptr);
+    // The fixed-function vertex program gives the point size; a vertex shader's draws take the state's.
+    if (vertexShader) {
+        glDisable(GL_VERTEX_PROGRAM_POINT_SIZE);
     } else {
-        glDisable(GL_LIGHTING);
-    }
-    // A pixel shader blends its own fog; fixed-function fragments take OpenGL's, which reads the
-    // coordinate the vertex shader wrote. A fog factor passes through a line from 1 down to 0.
-    if (!pixel && fog != GlFogKind::None) {
-        glEnable(GL_FOG);
-        if (fog == GlFogKind::Factor) {
-            glFogi(GL_FOG_MODE, GL_LINEAR);
-            glFogf(GL_FOG_START, 1.0f);
-            glFogf(GL_FOG_END, 0.0f);
-            m_renderStatesDirty = true;
-        }
-    } else {
-        glDisable(GL_FOG);
+        glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
     }
     glUseProgram(program.name);
-    UploadConstants(&program);
-    if (program.clipConversion >= 0) {
-        const D3DVIEWPORT9& view = m_inner->State().viewport;
-        const D3DMATRIX conversion =
-            ClipConversion(static_cast<float>(std::max(1u, view.Width)), static_cast<float>(std::max(1u, view.Height)));
-        glUniformMatrix4fv(program.clipConversion, 1, GL_FALSE, &conversion.m[0][0]);
-    }
-    IssueDraw(type, primitiveCount, indices, indexFormat, baseVertex);
-    if (pixel) {
-        // The stages were bound for the shader; the next fixed-function draw sets them up again.
-        m_stagesDirty = true;
-    }
-    return D3D_OK;
+    UploadUniforms(&program);
+    return &program;
 }
 
 void GlDevice::ApplyShaderStages(DWORD sampledStages, DWORD cubeStages, bool fixedVertices)
@@ -138,16 +106,14 @@ void GlDevice::ApplyShaderStages(DWORD sampledStages, DWORD cubeStages, bool fix
             glBindSampler(stage, m_samplers[stage]);
         }
         if (fixedVertices) {
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
             const auto found = state.transforms.find(D3DTS_TEXTURE0 + stage);
-            ApplyStageCoordinates(state.stageStates[stage],
-                                  found == state.transforms.end() ? IdentityMatrix() : found->second);
+            ApplyTextureMatrix(state.stageStates[stage],
+                               found == state.transforms.end() ? IdentityMatrix() : found->second);
         }
     }
 }
 
-void GlDevice::UploadConstants(GlProgram* program)
+void GlDevice::UploadUniforms(GlProgram* program)
 {
     const NullDeviceState& state = m_inner->State();
     if (program->vertexConstants >= 0 && program->vertexStamp != m_vertexConstantStamp) {
@@ -159,6 +125,24 @@ void GlDevice::UploadConstants(GlProgram* program)
         glUniform4fv(program->pixelConstants, static_cast<GLsizei>(program->pixelConstantCount),
                      state.pixelShaderConstants.front().data());
         program->pixelStamp = m_pixelConstantStamp;
+    }
+    if (program->clipConversion >= 0) {
+        const D3DVIEWPORT9& view = state.viewport;
+        const D3DMATRIX conversion =
+            ClipConversion(static_cast<float>(std::max(1u, view.Width)), static_cast<float>(std::max(1u, view.Height)));
+        glUniformMatrix4fv(program->clipConversion, 1, GL_FALSE, &conversion.m[0][0]);
+    }
+    if (program->fixedValues < 0) {
+        return;
+    }
+    if (m_fixedValuesDirty) {
+        FixedVertexValues(state, m_inner->Transform(D3DTS_VIEW), &m_fixedValues);
+        ++m_fixedValuesStamp;
+        m_fixedValuesDirty = false;
+    }
+    if (program->fixedStamp != m_fixedValuesStamp) {
+        glUniform4fv(program->fixedValues, static_cast<GLsizei>(program->fixedRowCount), m_fixedValues.front().data());
+        program->fixedStamp = m_fixedValuesStamp;
     }
 }
 
