@@ -4,16 +4,20 @@
 #include <vector>
 
 #include "engine/core/chunk.h"
+#include "engine/core/engine_instance.h"
 #include "engine/core/frame.h"
 #include "engine/core/pipeline.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/d3d9/d3d9_render_state_cache.h"
+#include "engine/world/all_in_one.h"
+#include "engine/world/dynamic_geometry.h"
 #include "engine/world/light.h"
 #include "engine/world/material.h"
 #include "engine/world/normal_map.h"
 #include "engine/world/world.h"
 #include "engine/world/world_ids.h"
+#include "engine/world/world_membership.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/null/null_device.h"
 #include "world_fixture.h"
@@ -329,6 +333,38 @@ TEST_F(NormalMapRenderTest, MeshChoosesItsPixelShaderSpecularAndSendsItsColours)
     EXPECT_EQ(specular, 0u);
 }
 
+TEST_F(NormalMapRenderTest, SectorsTakeTheWorldsFirstDirectionalLightAndSumItsAmbientOnes)
+{
+    const BoundingBox box{{10.0f, 10.0f, 10.0f}, {-10.0f, -10.0f, -10.0f}};
+    World* world = WorldCreate(&box);
+    world->format |= kGeometryLight;
+    const LightColor quarter{0.25f, 0.25f, 0.25f, 1.0f};
+    Light* ambients[2] = {MakeLight(kLightAmbient, 0.0f), MakeLight(kLightAmbient, 0.0f)};
+    Light* directional[2] = {MakeLight(kLightDirectional, 0.0f), MakeLight(kLightDirectional, 0.0f)};
+    // Each light added goes to the front of the world's list.
+    for (Light* light : {directional[1], ambients[1], directional[0], ambients[0]}) {
+        LightSetColor(light, &quarter);
+        WorldAddLight(world, light);
+    }
+    World* previous = engineInstance->currentWorld;
+    engineInstance->currentWorld = world;
+    NormalMapSetLights(nullptr, nullptr);
+    NormalMapSectorLighting(&m_sector);
+    EXPECT_EQ(NormalMapCurrentLight(), directional[0]);
+    EXPECT_FLOAT_EQ(NormalMapCurrentAmbient().r, 0.5f);
+    EXPECT_FLOAT_EQ(NormalMapCurrentAmbient().a, 0.0f);
+    NormalMapSetLights(directional[1], ambients[0]);
+    NormalMapSectorLighting(&m_sector);
+    EXPECT_EQ(NormalMapCurrentLight(), directional[1]);
+    EXPECT_FLOAT_EQ(NormalMapCurrentAmbient().r, 0.25f);
+    engineInstance->currentWorld = previous;
+    NormalMapSetLights(nullptr, nullptr);
+    for (Light* light : m_lights) {
+        WorldRemoveLight(world, light);
+    }
+    WorldDestroy(world);
+}
+
 TEST_F(NormalMapRenderTest, WithoutALightTheAmbientColourComesThroughTheTextureFactor)
 {
     Light* ambient = LightCreate(kLightAmbient);
@@ -345,15 +381,52 @@ TEST_F(NormalMapRenderTest, WithoutALightTheAmbientColourComesThroughTheTextureF
     EXPECT_EQ(factor, 0xFF408000u);  // 0.5 x 255 x (0.5, 1, 0), opaque
 }
 
-TEST_F(NormalMapTest, EnablingAWorldAsksItsSectorsForTangentsOnce)
+WorldSector* FirstSector(WorldSector* sector, void* data)
+{
+    *static_cast<WorldSector**>(data) = sector;
+    return nullptr;
+}
+
+std::uint32_t SectorParts(World* world)
+{
+    WorldSector* sector = nullptr;
+    WorldForAllSectors(world, &FirstSector, &sector);
+    return sector ? WorldSectorGetDynamicParts(sector) : 0xDEADu;
+}
+
+TEST_F(NormalMapTest, EnablingAWorldAsksItsSectorsForTangentsAndWritesItsFlag)
 {
     const BoundingBox box{{1.0f, 1.0f, 1.0f}, {-1.0f, -1.0f, -1.0f}};
     World* world = WorldCreate(&box);
     ASSERT_NE(world, nullptr);
     EXPECT_FALSE(NormalMapWorldIsEnabled(world));
+    EXPECT_EQ(NormalMapWorldStreamGetSize(world, 0, 0), 0);
     NormalMapWorldEnable(world);
     EXPECT_TRUE(NormalMapWorldIsEnabled(world));
+    EXPECT_EQ(SectorParts(world) & kPartTangents, kPartTangents);
     EXPECT_EQ(NormalMapWorldStreamGetSize(world, 0, 0), 4);
+    WorldDestroy(world);
+}
+
+TEST_F(NormalMapTest, WithoutPixelShadersThePipelinesDrawAsTheAllInOneOnesAndAskForNoTangents)
+{
+    NormalMapModuleClose(nullptr, 0, 0);
+    d3d9Device.caps.PixelShaderVersion = D3DPS_VERSION(1, 0);
+    ASSERT_NE(NormalMapModuleOpen(engineInstance, 0, 0), nullptr);
+    EXPECT_FALSE(NormalMapShadersUsable());
+    ASSERT_NE(NormalMapGetAtomicPipeline(), nullptr);
+    PipelineNode* node =
+        PipelineFindNodeByName(NormalMapGetAtomicPipeline(), D3D9GetAtomicAllInOneNode()->name, nullptr, nullptr);
+    EXPECT_EQ(AllInOneNodeGetRenderCallback(node), &AllInOneRender);
+    EXPECT_EQ(AllInOneNodeGetLightingCallback(node), &AtomicAllInOneLighting);
+    for (int i = 0; i < kNormalMapShaderCount; ++i) {
+        EXPECT_EQ(NormalMapGetPixelShader(static_cast<NormalMapPixelShader>(i)), nullptr) << i;
+    }
+    const BoundingBox box{{1.0f, 1.0f, 1.0f}, {-1.0f, -1.0f, -1.0f}};
+    World* world = WorldCreate(&box);
+    NormalMapWorldEnable(world);
+    EXPECT_TRUE(NormalMapWorldIsEnabled(world));
+    EXPECT_EQ(SectorParts(world) & kPartTangents, 0u);
     WorldDestroy(world);
 }
 
