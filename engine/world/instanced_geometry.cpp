@@ -243,14 +243,19 @@ InstancedGeometry* InstancedGeometryCreate(void* object, std::int32_t objectType
 
 void InstancedGeometryReleaseResources(InstancedGeometry* record, void* owner)
 {
+    if (record->indexBuffer) {
+        record->indexBuffer->Release();
+        record->indexBuffer = nullptr;
+    }
+    InstancedGeometryReleaseVertices(record, owner);
+}
+
+void InstancedGeometryReleaseVertices(InstancedGeometry* record, void* owner)
+{
     const bool ownBuffer = (record->streams[0].buffer && !record->streams[0].managed) ||
                            (record->streams[1].buffer && !record->streams[1].managed);
     if (ownBuffer && owner) {
         DynamicGeometryListRemove(static_cast<Geometry*>(owner));
-    }
-    if (record->indexBuffer) {
-        record->indexBuffer->Release();
-        record->indexBuffer = nullptr;
     }
     if (record->declaration) {
         D3D9VertexDeclarationRelease(record->declaration);

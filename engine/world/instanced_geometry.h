@@ -96,6 +96,9 @@ InstancedGeometry* InstancedGeometryCreate(void* object, std::int32_t objectType
 void InstancedGeometryRelease(ResourceEntry* entry);
 // The device resources of a record, released and cleared.
 void InstancedGeometryReleaseResources(InstancedGeometry* record, void* owner);
+// Only its vertex streams and declaration, which an atomic's first build makes again; the indices
+// written when the record was made stay.
+void InstancedGeometryReleaseVertices(InstancedGeometry* record, void* owner);
 
 // Base vertices and the stream-offset flag after a build: one present stream is drawn at its own
 // offset through the base vertex; two use the device's stream offsets when it has them.

@@ -204,12 +204,18 @@ void TwoPasses(const EffectsDraw& draw, const EnvironmentSlot& environment, DWOR
     }
     D3D9SetTexture(environment.texture, 0);
     EffectsEnvironmentCoordinates(environment, 0);
+    // The colour is the environment (times the factor); the alpha the source blend reads is the
+    // vertex's.
     if (factor == 0xFF) {
-        AllInOneStageOps(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR);
+        D3D9SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     } else {
         D3D9SetRenderState(D3DRS_TEXTUREFACTOR, factor * 0x01010101u);
-        AllInOneStageOps(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR);
+        D3D9SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     }
+    D3D9SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    D3D9SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    D3D9SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    D3D9SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     EffectsDrawMesh(draw);
     EffectsRestoreCoordinates(0);
     D3D9SetRenderState(D3DRS_LIGHTING, lighting);
