@@ -11,7 +11,9 @@
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/d3d9/d3d9_render_state_cache.h"
 #include "engine/world/all_in_one.h"
+#include "engine/world/atomic.h"
 #include "engine/world/dynamic_geometry.h"
+#include "engine/world/geometry.h"
 #include "engine/world/light.h"
 #include "engine/world/material.h"
 #include "engine/world/normal_map.h"
@@ -299,6 +301,26 @@ TEST_F(NormalMapRenderTest, LightTermsOfPointAndSpotLightsFollowTheirKindAndCone
             EXPECT_NEAR(Register(8)[0], c.hardness, c.hardness * 1e-5f) << c.name;
         }
     }
+}
+
+// Under a world matrix scaling by 2 a light of radius 4 reaches 2 object units.
+TEST_F(NormalMapRenderTest, PointLightRadiusIsMeasuredInTheAtomicsSpace)
+{
+    Geometry* grid = MakeGrid(1, 1, kGeometryPositions | kGeometryNormals, m_material);
+    Atomic* atomic = AtomicCreate();
+    Frame* frame = FrameCreate();
+    const Vector3 twice{2.0f, 2.0f, 2.0f};
+    FrameScale(frame, &twice, 0);
+    AtomicSetGeometry(atomic, grid, 0);
+    GeometryDestroy(grid);
+    AtomicSetFrame(atomic, frame);
+    Light* light = MakeLight(0x80, 4.0f);
+    NormalMapSetLights(light, nullptr);
+    NormalMapAtomicLighting(atomic);
+    NormalMapRender(&m_draw.record, atomic, kInstanceOwnerAtomic, 0);
+    EXPECT_NEAR(Register(5)[0], -0.5f, 1e-5f);
+    AtomicDestroy(atomic);
+    FrameDestroy(frame);
 }
 
 TEST_F(NormalMapRenderTest, MeshChoosesItsPixelShaderSpecularAndSendsItsColours)
