@@ -1,8 +1,10 @@
 // The dual-texture draw: a second texture blended over the first by a source and destination blend,
 // in one pass with the texture stages where the device and the blend pair allow, else in two passes
 // with frame-buffer blending.
+#include "engine/core/raster.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_engine_render_states.h"
+#include "engine/d3d9/d3d9_raster_image.h"
 #include "engine/d3d9/d3d9_render_state_cache.h"
 #include "engine/d3d9/d3d9_texture_binding.h"
 #include "engine/world/all_in_one.h"
@@ -181,6 +183,11 @@ bool SetUpOnePass(const EffectsDraw& draw, std::uint32_t source, std::uint32_t d
     return false;
 }
 
+bool Palettised(const Texture* texture)
+{
+    return texture->raster && (texture->raster->format & (kRasterFormatPalette8 | kRasterFormatPalette4)) != 0;
+}
+
 bool IsProduct(std::uint32_t source, std::uint32_t destination)
 {
     return (source == kBlendDestinationColour && (destination == kBlendZero || destination == kBlendSourceColour)) ||
@@ -242,9 +249,14 @@ void EffectsDrawDual(const EffectsDraw& draw, const DualSlot& dual, const Matrix
         EffectsDrawPlain(draw, first);
         return;
     }
+    const bool base = draw.textured;
+    // Two stages read through one palette: the second texture leaves its own.
+    if (base && Palettised(draw.material->texture) && Palettised(dual.texture) &&
+        draw.material->texture->raster != dual.texture->raster) {
+        D3D9RasterConvertToTrueColour(dual.texture->raster);
+    }
     EffectsStageZeroPlain(draw);
     EffectsSetTextureTransform(0, first);
-    const bool base = draw.textured;
     const DWORD stage = base ? 1 : 0;
     bool onePass = false;
     if (materialEffectsRender.multiTexture) {

@@ -16,6 +16,7 @@
 #include "engine/world/world_ids.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/null/null_device.h"
+#include "platform/d3d9/null/null_display.h"
 #include "world_fixture.h"
 
 namespace ox::test {
@@ -359,6 +360,40 @@ TEST_F(MaterialEffectsRenderTest, DualBlendingByAlphaOverABaseOnTwoStagesDrawsTw
     MaterialEffectsAtomicEnable(m_atomic);
     m_atomic->pipeline = MaterialEffectsGetPipeline(1);
     EXPECT_EQ(Render(kQuad, false), 1u);
+}
+
+// A device that keeps 8-bit palettised textures, for the test's life.
+class PalettisedDeviceTest : public MaterialEffectsRenderTest {
+protected:
+    void SetUp() override
+    {
+        d3d9::MutableNullDisplay().adapters.at(0).textureFormats.push_back(D3DFMT_P8);
+        MaterialEffectsRenderTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        MaterialEffectsRenderTest::TearDown();
+        d3d9::MutableNullDisplay().adapters.at(0).textureFormats.pop_back();
+    }
+};
+
+TEST_F(PalettisedDeviceTest, DualTextureOverADifferentPalettisedBaseIsMadeTrueColour)
+{
+    const std::int32_t palettised = kRasterTypeTexture | ((kRasterFormatPalette8 | 0x05) << kRasterFormatShift);
+    Texture* base = TextureCreate(RasterCreate(4, 4, 8, palettised));
+    Texture* second = TextureCreate(RasterCreate(4, 4, 8, palettised));
+    ASSERT_NE(base->raster, nullptr);
+    ASSERT_NE(second->raster, nullptr);
+    ASSERT_NE(second->raster->format & kRasterFormatPalette8, 0);
+    MaterialSetTexture(m_material, base);
+    MaterialEffectsSetType(m_material, kMaterialEffectDual);
+    MaterialEffectsSetDualTexture(m_material, second);
+    Render(kQuad, false);
+    EXPECT_EQ(second->raster->format & kRasterFormatPalette8, 0);
+    EXPECT_NE(base->raster->format & kRasterFormatPalette8, 0);
+    TextureDestroy(base);
+    TextureDestroy(second);
 }
 
 TEST_F(MaterialEffectsRenderTest, EnvironmentCoefficientRoundingToNoFactorDrawsOnlyTheBase)
