@@ -6,6 +6,7 @@
 // hardware shader support the pipelines draw as the all-in-one ones.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/stream.h"
 #include "engine/core/vector_types.h"
@@ -103,7 +104,7 @@ NormalMapPixelShader NormalMapChoosePixelShader(bool environmentMap, bool baseTe
 bool NormalMapShaderReadsSpecular(NormalMapPixelShader shader);
 // The text of a shader for the device's pixel-shader version: the environment-map shaders have a
 // 1.1 form (texm3x2) and a 1.4 form (two phases).
-const char* NormalMapPixelShaderText(NormalMapPixelShader shader, bool version14);
+std::string NormalMapPixelShaderText(NormalMapPixelShader shader, bool version14);
 
 // The light chosen for the current object and its ambient colour (alpha 0).
 Light* NormalMapCurrentLight();

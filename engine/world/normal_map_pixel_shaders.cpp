@@ -5,6 +5,8 @@
 // vector comes as texture coordinate 2. The 1.1 environment shaders look the map up by the two
 // tangent-space rows in coordinates 2 and 3 (texm3x2); the 1.4 forms compute the same coordinates
 // in a first phase.
+#include <string>
+
 #include "engine/world/normal_map.h"
 
 namespace ox {
@@ -120,72 +122,70 @@ constexpr const char* kEnvironmentTimesBasePrelit11 = "ps_1_1\n"
                                                       "mul r0.rgb, r0, t1\n"
                                                       "mad r0.rgb, r1, c1.a, r0\n";
 
-// E to J, version 1.4: r0 the normal, r4 the environment coordinates; the second phase samples the
-// base into r1 and the environment into r3.
-#define NORMAL_MAP_PHASE_ONE_14                                                                                        \
-    "ps_1_4\n"                                                                                                         \
-    "def c2, 0.5, 0.5, 0, 1\n"                                                                                         \
-    "texld r0, t0\n"                                                                                                   \
-    "texcrd r2.rgb, t2\n"                                                                                              \
-    "texcrd r3.rgb, t3\n"                                                                                              \
-    "dp3 r4.r, r0_bx2, r2\n"                                                                                           \
-    "dp3 r4.g, r0_bx2, r3\n"                                                                                           \
-    "mad r4.rg, r4, c2, c2\n"                                                                                          \
-    "phase\n"
+// E to J, version 1.4: the first phase leaves the normal in r0 and the environment coordinates in
+// r4; the second samples the base into r1 and the environment into r3.
+constexpr const char* kPhaseOne14 = "ps_1_4\n"
+                                    "def c2, 0.5, 0.5, 0, 1\n"
+                                    "texld r0, t0\n"
+                                    "texcrd r2.rgb, t2\n"
+                                    "texcrd r3.rgb, t3\n"
+                                    "dp3 r4.r, r0_bx2, r2\n"
+                                    "dp3 r4.g, r0_bx2, r3\n"
+                                    "mad r4.rg, r4, c2, c2\n"
+                                    "phase\n";
 
-constexpr const char* kEnvironmentBase14 = NORMAL_MAP_PHASE_ONE_14 "texld r1, t1\n"
-                                                                   "texld r3, r4\n"
-                                                                   "dp3_sat r2, r0_bx2, v0_bx2\n"
-                                                                   "mad_sat r2.rgb, r2, c0, c1\n"
-                                                                   "+mul r2.a, c0.a, r1.a\n"
-                                                                   "mul r2.rgb, r2, r1\n"
-                                                                   "mad r0.rgb, r3, c1.a, r2\n"
-                                                                   "+mov r0.a, r2.a\n";
+// The second phases of the 1.4 forms.
+constexpr const char* kEnvironmentBase14 = "texld r1, t1\n"
+                                           "texld r3, r4\n"
+                                           "dp3_sat r2, r0_bx2, v0_bx2\n"
+                                           "mad_sat r2.rgb, r2, c0, c1\n"
+                                           "+mul r2.a, c0.a, r1.a\n"
+                                           "mul r2.rgb, r2, r1\n"
+                                           "mad r0.rgb, r3, c1.a, r2\n"
+                                           "+mov r0.a, r2.a\n";
 
-constexpr const char* kEnvironmentBasePrelit14 = NORMAL_MAP_PHASE_ONE_14 "texld r1, t1\n"
-                                                                         "texld r3, r4\n"
-                                                                         "dp3_sat r2, r0_bx2, v1_bx2\n"
-                                                                         "add r5.rgb, c1, v0\n"
-                                                                         "+mul r5.a, c0.a, v0.a\n"
-                                                                         "mad_sat r2.rgb, r2, c0, r5\n"
-                                                                         "+mul r2.a, r5.a, r1.a\n"
-                                                                         "mul r2.rgb, r2, r1\n"
-                                                                         "mad r0.rgb, r3, c1.a, r2\n"
-                                                                         "+mov r0.a, r2.a\n";
+constexpr const char* kEnvironmentBasePrelit14 = "texld r1, t1\n"
+                                                 "texld r3, r4\n"
+                                                 "dp3_sat r2, r0_bx2, v1_bx2\n"
+                                                 "add r5.rgb, c1, v0\n"
+                                                 "+mul r5.a, c0.a, v0.a\n"
+                                                 "mad_sat r2.rgb, r2, c0, r5\n"
+                                                 "+mul r2.a, r5.a, r1.a\n"
+                                                 "mul r2.rgb, r2, r1\n"
+                                                 "mad r0.rgb, r3, c1.a, r2\n"
+                                                 "+mov r0.a, r2.a\n";
 
-constexpr const char* kEnvironment14 = NORMAL_MAP_PHASE_ONE_14 "texld r3, r4\n"
-                                                               "dp3_sat r2, r0_bx2, v0_bx2\n"
-                                                               "mad_sat r2.rgb, r2, c0, c1\n"
-                                                               "mad r0.rgb, r3, c1.a, r2\n"
-                                                               "+mov r0.a, c0.a\n";
+constexpr const char* kEnvironment14 = "texld r3, r4\n"
+                                       "dp3_sat r2, r0_bx2, v0_bx2\n"
+                                       "mad_sat r2.rgb, r2, c0, c1\n"
+                                       "mad r0.rgb, r3, c1.a, r2\n"
+                                       "+mov r0.a, c0.a\n";
 
-constexpr const char* kEnvironmentPrelit14 = NORMAL_MAP_PHASE_ONE_14 "texld r3, r4\n"
-                                                                     "dp3_sat r2, r0_bx2, v1_bx2\n"
-                                                                     "add r5.rgb, c1, v0\n"
-                                                                     "+mul r5.a, c0.a, v0.a\n"
-                                                                     "mad_sat r2.rgb, r2, c0, r5\n"
-                                                                     "mad r0.rgb, r3, c1.a, r2\n"
-                                                                     "+mov r0.a, r5.a\n";
+constexpr const char* kEnvironmentPrelit14 = "texld r3, r4\n"
+                                             "dp3_sat r2, r0_bx2, v1_bx2\n"
+                                             "add r5.rgb, c1, v0\n"
+                                             "+mul r5.a, c0.a, v0.a\n"
+                                             "mad_sat r2.rgb, r2, c0, r5\n"
+                                             "mad r0.rgb, r3, c1.a, r2\n"
+                                             "+mov r0.a, r5.a\n";
 
-constexpr const char* kEnvironmentTimesBase14 = NORMAL_MAP_PHASE_ONE_14 "texld r1, t1\n"
-                                                                        "texld r3, r4\n"
-                                                                        "dp3_sat r2, r0_bx2, v0_bx2\n"
-                                                                        "mad_sat r2.rgb, r2, c0, c1\n"
-                                                                        "+mov r2.a, c0.a\n"
-                                                                        "mad r2.rgb, r3, c1.a, r2\n"
-                                                                        "mul r0, r2, r1\n";
+constexpr const char* kEnvironmentTimesBase14 = "texld r1, t1\n"
+                                                "texld r3, r4\n"
+                                                "dp3_sat r2, r0_bx2, v0_bx2\n"
+                                                "mad_sat r2.rgb, r2, c0, c1\n"
+                                                "+mov r2.a, c0.a\n"
+                                                "mad r2.rgb, r3, c1.a, r2\n"
+                                                "mul r0, r2, r1\n";
 
-constexpr const char* kEnvironmentTimesBasePrelit14 = NORMAL_MAP_PHASE_ONE_14 "texld r1, t1\n"
-                                                                              "texld r3, r4\n"
-                                                                              "dp3_sat r2, r0_bx2, v1_bx2\n"
-                                                                              "add r5.rgb, c1, v0\n"
-                                                                              "+mul r5.a, c0.a, v0.a\n"
-                                                                              "mad_sat r2.rgb, r2, c0, r5\n"
-                                                                              "+mov r2.a, r5.a\n"
-                                                                              "mad r2.rgb, r3, c1.a, r2\n"
-                                                                              "mul r0, r2, r1\n";
-
-#undef NORMAL_MAP_PHASE_ONE_14
+constexpr const char* kEnvironmentTimesBasePrelit14 = "texld r1, t1\n"
+                                                      "texld r3, r4\n"
+                                                      "dp3_sat r2, r0_bx2, v1_bx2\n"
+                                                      "add r5.rgb, c1, v0\n"
+                                                      "+mul r5.a, c0.a, v0.a\n"
+                                                      "mad_sat r2.rgb, r2, c0, r5\n"
+                                                      "+mov r2.a, r5.a\n"
+                                                      "mad r2.rgb, r3, c1.a, r2\n"
+                                                      "mul r0, r2, r1\n";
 
 struct ShaderTexts {
     const char* version11;
@@ -226,9 +226,12 @@ bool NormalMapShaderReadsSpecular(NormalMapPixelShader shader)
     return shader == kNormalMapShaderF || shader == kNormalMapShaderH || shader == kNormalMapShaderJ;
 }
 
-const char* NormalMapPixelShaderText(NormalMapPixelShader shader, bool version14)
+std::string NormalMapPixelShaderText(NormalMapPixelShader shader, bool version14)
 {
-    return version14 ? kTexts[shader].version14 : kTexts[shader].version11;
+    if (!version14 || kTexts[shader].version14 == kTexts[shader].version11) {
+        return kTexts[shader].version11;
+    }
+    return std::string(kPhaseOne14) + kTexts[shader].version14;
 }
 
 }  // namespace ox

@@ -171,7 +171,7 @@ bool CreatePixelShaders()
     const bool version14 = (D3D9GetCaps()->PixelShaderVersion & 0xFFFF) >= kShaderVersion14;
     for (int i = 0; i < kNormalMapShaderCount; ++i) {
         module.pixelShaders[i] =
-            PixelShaderFromText(NormalMapPixelShaderText(static_cast<NormalMapPixelShader>(i), version14));
+            PixelShaderFromText(NormalMapPixelShaderText(static_cast<NormalMapPixelShader>(i), version14).c_str());
         if (!module.pixelShaders[i]) {
             ReleasePixelShaders();
             return false;

@@ -183,10 +183,10 @@ TEST_F(NormalMapTest, EveryPixelShaderTextAssemblesInItsVersion)
 {
     for (int i = 0; i < kNormalMapShaderCount; ++i) {
         for (const bool version14 : {false, true}) {
-            const char* text = NormalMapPixelShaderText(static_cast<NormalMapPixelShader>(i), version14);
+            const std::string text = NormalMapPixelShaderText(static_cast<NormalMapPixelShader>(i), version14);
             LPD3DXBUFFER tokens = nullptr;
             LPD3DXBUFFER errors = nullptr;
-            const HRESULT result = D3DXAssembleShader(text, static_cast<UINT>(std::strlen(text)), nullptr, nullptr,
+            const HRESULT result = D3DXAssembleShader(text.c_str(), static_cast<UINT>(text.size()), nullptr, nullptr,
                                                       D3DXSHADER_SKIPOPTIMIZATION, &tokens, &errors);
             EXPECT_EQ(result, D3D_OK) << i << " " << version14 << " "
                                       << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
