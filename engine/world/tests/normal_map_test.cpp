@@ -154,6 +154,24 @@ TEST_F(NormalMapTest, CopyingAMaterialTakesMapsFrameAndFlagButNotTheCoefficient)
     FrameDestroy(frame);
 }
 
+TEST_F(NormalMapTest, AtomicReadWithTheTagOfTheNormalMapPipelineGetsItBackAndAsksForTangents)
+{
+    Atomic* atomic = AtomicCreate();
+    Geometry* geometry = GeometryCreateEmpty(1.0f);
+    AtomicSetGeometry(atomic, geometry, 0);
+    GeometryDestroy(geometry);
+    atomic->pipeline = NormalMapGetAtomicPipeline();
+    const Bytes bytes = WriteBytes([&](Stream* s) { return AtomicStreamWrite(atomic, s) != nullptr; });
+    AtomicDestroy(atomic);
+    Atomic* read = ReadBytes(bytes, [](Stream* stream) {
+        return StreamFindChunk(stream, kChunkAtomic, nullptr, nullptr) ? AtomicStreamRead(stream) : nullptr;
+    });
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->pipeline, NormalMapGetAtomicPipeline());
+    EXPECT_EQ(GeometryGetDynamicParts(read->geometry) & kPartTangents, kPartTangents);
+    AtomicDestroy(read);
+}
+
 struct ChoiceCase {
     bool environment;
     bool base;
