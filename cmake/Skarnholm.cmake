@@ -85,8 +85,9 @@ function(skarnholm_tests target)
   if(display_sources)
     # The software renderer draws on one thread: the leak checker, stopping every thread at exit,
     # now and then crashes on its worker threads.
-    skarnholm_test_program(${target}_display_tests display SOURCES ${display_sources} LINKS ${target} ${ARG_LINKS}
-      ENVIRONMENT LP_NUM_THREADS=0)
+    skarnholm_test_program(${target}_display_tests display
+      SOURCES ${display_sources} ${PROJECT_SOURCE_DIR}/platform/win32/tests/display_test_environment.cpp
+      LINKS ${target} ${ARG_LINKS} ENVIRONMENT LP_NUM_THREADS=0)
   endif()
 endfunction()
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/core/memory.h"
-#include "engine/d3d9/d3d9_bindings.h"
 #include "engine/d3d9/d3d9_device_state.h"
 
 namespace ox {
@@ -18,6 +17,9 @@ struct DeclarationEntry {
     IDirect3DVertexDeclaration9* declaration;
     UINT elementCount;  // the terminating element included
     D3DVERTEXELEMENT9* elements;
+    // References handed out and not yet released; the device may hold one more while the
+    // declaration is bound, which the cache must not count as its own.
+    ULONG users;
 };
 
 struct D3D9VertexDeclarationCache {
@@ -80,7 +82,7 @@ int Add(const D3DVERTEXELEMENT9* elements, UINT count, IDirect3DVertexDeclaratio
         return 0;
     }
     std::memcpy(copy, elements, count * sizeof(D3DVERTEXELEMENT9));
-    declarations.entries[declarations.count++] = DeclarationEntry{*declaration, count, copy};
+    declarations.entries[declarations.count++] = DeclarationEntry{*declaration, count, copy, 1};
     return 1;
 }
 
@@ -105,6 +107,7 @@ int D3D9VertexDeclarationCreate(const D3DVERTEXELEMENT9* elements, IDirect3DVert
         entry->declaration = nullptr;
         return 0;
     }
+    ++entry->users;
     *declaration = entry->declaration;
     return 1;
 }
@@ -114,30 +117,26 @@ ULONG D3D9VertexDeclarationRelease(IDirect3DVertexDeclaration9* declaration)
     if (declaration == nullptr) {
         return 0;
     }
-    // The device holds a reference to the declaration bound to it, and the cache forgets a declaration
-    // only when its count reaches zero: a bound one is unbound first, or the device would free it later
-    // while the cache still hands it out.
-    if (d3d9Bindings.declaration == declaration) {
-        D3D9SetVertexDeclaration(nullptr);
-    }
-    const ULONG remaining = declaration->Release();
-    if (remaining == 0) {
-        for (UINT index = 0; index < declarations.count; ++index) {
-            if (declarations.entries[index].declaration == declaration) {
-                declarations.entries[index].declaration = nullptr;
+    for (UINT index = 0; index < declarations.count; ++index) {
+        DeclarationEntry& entry = declarations.entries[index];
+        if (entry.declaration == declaration) {
+            declaration->Release();
+            // Forgotten with its last user: a binding may outlive it and free it later.
+            if (--entry.users == 0) {
+                entry.declaration = nullptr;
             }
+            return entry.users;
         }
     }
-    return remaining;
+    return declaration->Release();
 }
 
 void D3D9VertexDeclarationCacheDestroy()
 {
     for (UINT index = 0; index < declarations.count; ++index) {
         DeclarationEntry& entry = declarations.entries[index];
-        if (entry.declaration != nullptr) {
-            while (entry.declaration->Release() != 0) {
-            }
+        for (; entry.declaration != nullptr && entry.users > 0; --entry.users) {
+            entry.declaration->Release();
         }
         MemoryFree(entry.elements);
     }

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+#include "engine/core/image.h"
 #include "engine/world/instanced_geometry.h"
+#include "platform/d3d9/d3d9.h"
 
 namespace ox {
 
@@ -15,6 +17,8 @@ struct Pipeline;
 struct PipelineNode;
 struct PipelineNodeDefinition;
 struct Light;
+struct Material;
+struct Matrix;
 
 using LightingCallback = void (*)(void* object);
 using RenderCallback = void (*)(InstancedGeometry* record, void* object, std::int32_t objectType, std::uint32_t flags);
@@ -48,6 +52,10 @@ void WorldSectorAllInOnePipelineDestroy();
 bool AllInOnePipelinesCreate();
 void AllInOnePipelinesDestroy();
 
+// True when the world matrix has neither the normalised nor the identity flag and one of its right,
+// up and at rows has a squared length outside [0.9, 1.1].
+bool WorldMatrixScalesNormals(const Matrix* matrix);
+
 // The node bodies.
 int AtomicAllInOneNodeBody(PipelineNode* node, const struct PipelineExecutionParams* params);
 int WorldSectorAllInOneNodeBody(PipelineNode* node, const struct PipelineExecutionParams* params);
@@ -74,5 +82,16 @@ std::int32_t LightGetDeviceIndex(const Light* light);
 // The fixed-function render callback, and the clipping switch it shares with other pipelines.
 void AllInOneRender(InstancedGeometry* record, void* object, std::int32_t objectType, std::uint32_t flags);
 void AllInOneSetClipping(void* object, std::int32_t objectType);
+
+// What the render callbacks of pipelines built from these nodes share.
+void AllInOneStageOps(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2);
+DWORD AllInOneColourWord(ColorRGBA colour);
+bool AllInOneOpaqueWhite(ColorRGBA colour);
+bool AllInOneTextureHasAlpha(const Material* material);
+// The index buffer, streams and declaration of the record.
+void AllInOneBindRecord(const InstancedGeometry* record);
+// Draws the mesh with whatever vertex shader is bound; AllInOneDrawMesh binds the mesh's first.
+void AllInOneDrawPrimitives(const InstancedGeometry* record, const MeshDraw& mesh);
+void AllInOneDrawMesh(const InstancedGeometry* record, const MeshDraw& mesh);
 
 }  // namespace ox

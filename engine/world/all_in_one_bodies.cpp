@@ -43,10 +43,7 @@ DWORD RenormaliseFor(const Matrix* matrix)
 {
     DWORD lighting = 0;
     D3D9GetRenderState(D3DRS_LIGHTING, &lighting);
-    if (lighting == 0 || (matrix->flags & (kMatrixFlagNormalised | kMatrixFlagIdentity)) != 0) {
-        return 0;
-    }
-    return ScaledRow(matrix->right) || ScaledRow(matrix->up) || ScaledRow(matrix->at) ? 1 : 0;
+    return lighting != 0 && WorldMatrixScalesNormals(matrix) ? 1 : 0;
 }
 
 // The atomic's record, reused, refilled or rebuilt; null when that failed.
@@ -92,6 +89,14 @@ InstancedGeometry* SectorRecord(WorldSector* sector, std::uint32_t flags, const 
 }
 
 }  // namespace
+
+bool WorldMatrixScalesNormals(const Matrix* matrix)
+{
+    if ((matrix->flags & (kMatrixFlagNormalised | kMatrixFlagIdentity)) != 0) {
+        return false;
+    }
+    return ScaledRow(matrix->right) || ScaledRow(matrix->up) || ScaledRow(matrix->at);
+}
 
 int AtomicAllInOneNodeBody(PipelineNode* node, const PipelineExecutionParams* params)
 {

@@ -30,16 +30,6 @@ constexpr int kSetUpTexture = 1;
 constexpr int kSetUpFactor = 2;
 constexpr int kSetUpBoth = 3;
 
-void StageOps(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2)
-{
-    D3D9SetTextureStageState(stage, D3DTSS_COLOROP, op);
-    D3D9SetTextureStageState(stage, D3DTSS_COLORARG1, argument1);
-    D3D9SetTextureStageState(stage, D3DTSS_COLORARG2, argument2);
-    D3D9SetTextureStageState(stage, D3DTSS_ALPHAOP, op);
-    D3D9SetTextureStageState(stage, D3DTSS_ALPHAARG1, argument1);
-    D3D9SetTextureStageState(stage, D3DTSS_ALPHAARG2, argument2);
-}
-
 void DisableStage1()
 {
     D3D9SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -52,11 +42,11 @@ void SetUpStages(int setUp, int previous)
     case kSetUpTexture:
     case kSetUpBoth:
         if (previous == kSetUpNone || (previous & kSetUpTexture) == 0) {
-            StageOps(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+            AllInOneStageOps(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         }
         break;
     case kSetUpFactor:
-        StageOps(0, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR);
+        AllInOneStageOps(0, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR);
         break;
     default:
         D3D9SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
@@ -66,38 +56,10 @@ void SetUpStages(int setUp, int previous)
         break;
     }
     if (setUp == kSetUpBoth) {
-        StageOps(1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TFACTOR);
+        AllInOneStageOps(1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TFACTOR);
     } else if (previous == kSetUpBoth) {
         DisableStage1();
     }
-}
-
-DWORD ColourWord(ColorRGBA colour)
-{
-    return static_cast<DWORD>(colour.alpha) << 24 | static_cast<DWORD>(colour.red) << 16 |
-           static_cast<DWORD>(colour.green) << 8 | colour.blue;
-}
-
-bool OpaqueWhite(ColorRGBA colour)
-{
-    return colour.red == 255 && colour.green == 255 && colour.blue == 255 && colour.alpha == 255;
-}
-
-void DrawMesh(const InstancedGeometry* record, const MeshDraw& mesh)
-{
-    D3D9SetVertexShader(mesh.vertexShader);
-    const auto type = static_cast<D3DPRIMITIVETYPE>(record->primitiveType);
-    if (record->indexBuffer) {
-        D3D9DrawIndexedPrimitive(type, static_cast<INT>(mesh.baseVertex), 0, mesh.vertexRange, mesh.startIndex,
-                                 mesh.primitiveCount);
-    } else {
-        D3D9DrawPrimitive(type, mesh.baseVertex, mesh.primitiveCount);
-    }
-}
-
-bool TextureHasAlpha(const Material* material)
-{
-    return material && material->texture && material->texture->raster && D3D9RasterHasAlpha(material->texture->raster);
 }
 
 void SilhouettePass(const InstancedGeometry* record, std::uint32_t flags)
@@ -110,13 +72,13 @@ void SilhouettePass(const InstancedGeometry* record, std::uint32_t flags)
     D3D9SetRenderState(D3DRS_TEXTUREFACTOR, kOpaqueBlack);
     D3D9SetRenderState(D3DRS_DITHERENABLE, 0);
     D3D9SetRenderState(D3DRS_SHADEMODE, kFlatShading);
-    StageOps(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR);
+    AllInOneStageOps(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR);
     D3D9SetRaster(nullptr, 0);
     bool textured = false;
     const MeshDraw* meshes = InstancedGeometryMeshes(record);
     for (std::uint32_t m = 0; m < record->meshCount; ++m) {
         const Material* material = meshes[m].material;
-        if ((flags & kTexturedFlags) != 0 && TextureHasAlpha(material)) {
+        if ((flags & kTexturedFlags) != 0 && AllInOneTextureHasAlpha(material)) {
             D3D9SetTexture(material->texture, 0);
             if (!textured) {
                 D3D9SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
@@ -127,7 +89,7 @@ void SilhouettePass(const InstancedGeometry* record, std::uint32_t flags)
             D3D9SetRaster(nullptr, 0);
             textured = false;
         }
-        DrawMesh(record, meshes[m]);
+        AllInOneDrawMesh(record, meshes[m]);
     }
     D3D9SetRenderState(D3DRS_DITHERENABLE, dither);
     D3D9SetRenderState(D3DRS_SHADEMODE, shade);
@@ -151,8 +113,8 @@ void ColouredPass(const InstancedGeometry* record, std::uint32_t flags, bool lig
                 material ? material->surfaceProperties : SurfaceProperties{1.0f, 1.0f, 1.0f};
             const D3D9SurfaceProperties properties{surface.ambient, surface.specular, surface.diffuse};
             D3D9SetSurfaceProperties(&properties, colour, flags);
-        } else if ((flags & kGeometryModulateMaterialColor) != 0 && !OpaqueWhite(colour)) {
-            D3D9SetRenderState(D3DRS_TEXTUREFACTOR, ColourWord(colour));
+        } else if ((flags & kGeometryModulateMaterialColor) != 0 && !AllInOneOpaqueWhite(colour)) {
+            D3D9SetRenderState(D3DRS_TEXTUREFACTOR, AllInOneColourWord(colour));
             setUp = kSetUpFactor;
         }
         if ((flags & kTexturedFlags) != 0 && material && material->texture) {
@@ -165,7 +127,7 @@ void ColouredPass(const InstancedGeometry* record, std::uint32_t flags, bool lig
             SetUpStages(setUp, previous);
         }
         previous = setUp;
-        DrawMesh(record, mesh);
+        AllInOneDrawMesh(record, mesh);
     }
     if (previous == kSetUpBoth) {
         DisableStage1();
@@ -173,6 +135,62 @@ void ColouredPass(const InstancedGeometry* record, std::uint32_t flags, bool lig
 }
 
 }  // namespace
+
+void AllInOneStageOps(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2)
+{
+    D3D9SetTextureStageState(stage, D3DTSS_COLOROP, op);
+    D3D9SetTextureStageState(stage, D3DTSS_COLORARG1, argument1);
+    D3D9SetTextureStageState(stage, D3DTSS_COLORARG2, argument2);
+    D3D9SetTextureStageState(stage, D3DTSS_ALPHAOP, op);
+    D3D9SetTextureStageState(stage, D3DTSS_ALPHAARG1, argument1);
+    D3D9SetTextureStageState(stage, D3DTSS_ALPHAARG2, argument2);
+}
+
+DWORD AllInOneColourWord(ColorRGBA colour)
+{
+    return static_cast<DWORD>(colour.alpha) << 24 | static_cast<DWORD>(colour.red) << 16 |
+           static_cast<DWORD>(colour.green) << 8 | colour.blue;
+}
+
+bool AllInOneOpaqueWhite(ColorRGBA colour)
+{
+    return colour.red == 255 && colour.green == 255 && colour.blue == 255 && colour.alpha == 255;
+}
+
+bool AllInOneTextureHasAlpha(const Material* material)
+{
+    return material && material->texture && material->texture->raster && D3D9RasterHasAlpha(material->texture->raster);
+}
+
+void AllInOneDrawPrimitives(const InstancedGeometry* record, const MeshDraw& mesh)
+{
+    const auto type = static_cast<D3DPRIMITIVETYPE>(record->primitiveType);
+    if (record->indexBuffer) {
+        D3D9DrawIndexedPrimitive(type, static_cast<INT>(mesh.baseVertex), 0, mesh.vertexRange, mesh.startIndex,
+                                 mesh.primitiveCount);
+    } else {
+        D3D9DrawPrimitive(type, mesh.baseVertex, mesh.primitiveCount);
+    }
+}
+
+void AllInOneDrawMesh(const InstancedGeometry* record, const MeshDraw& mesh)
+{
+    D3D9SetVertexShader(mesh.vertexShader);
+    AllInOneDrawPrimitives(record, mesh);
+}
+
+void AllInOneBindRecord(const InstancedGeometry* record)
+{
+    if (record->indexBuffer) {
+        D3D9SetIndices(record->indexBuffer);
+    }
+    const D3D9StreamEntry streams[2] = {
+        {record->streams[0].buffer, record->streams[0].offset, record->streams[0].stride, 0},
+        {record->streams[1].buffer, record->streams[1].offset, record->streams[1].stride, 0},
+    };
+    D3D9SetStreams(streams, static_cast<int>(record->streamOffsets));
+    D3D9SetVertexDeclaration(record->declaration);
+}
 
 void AllInOneSetClipping(void* object, std::int32_t objectType)
 {
@@ -192,15 +210,7 @@ void AllInOneRender(InstancedGeometry* record, void* object, std::int32_t object
         D3D9SetPixelShader(nullptr);
     }
     AllInOneSetClipping(object, objectType);
-    if (record->indexBuffer) {
-        D3D9SetIndices(record->indexBuffer);
-    }
-    const D3D9StreamEntry streams[2] = {
-        {record->streams[0].buffer, record->streams[0].offset, record->streams[0].stride, 0},
-        {record->streams[1].buffer, record->streams[1].offset, record->streams[1].stride, 0},
-    };
-    D3D9SetStreams(streams, static_cast<int>(record->streamOffsets));
-    D3D9SetVertexDeclaration(record->declaration);
+    AllInOneBindRecord(record);
     DWORD lighting = 0;
     D3D9GetRenderState(D3DRS_LIGHTING, &lighting);
     if (lighting != 0 || (flags & kGeometryPrelit) != 0) {

@@ -61,7 +61,7 @@ void LayOut(const Geometry* geometry, std::uint32_t word, bool two, InstanceLayo
 bool FirstBuild(Atomic* atomic, InstancedGeometry* record)
 {
     Geometry* geometry = atomic->geometry;
-    InstancedGeometryReleaseStreams(record);
+    InstancedGeometryReleaseVertices(record, geometry);
     record->vertexCount = static_cast<std::uint32_t>(geometry->vertexCount);
     const std::uint32_t word = StreamWord(geometry);
     const bool two = D3D9HasHardwareTransform() && (word & kPartsAll) != 0;

@@ -261,14 +261,19 @@ void InstancedGeometryReleaseStreams(InstancedGeometry* record)
 
 void InstancedGeometryReleaseResources(InstancedGeometry* record, void* owner)
 {
+    if (record->indexBuffer) {
+        record->indexBuffer->Release();
+        record->indexBuffer = nullptr;
+    }
+    InstancedGeometryReleaseVertices(record, owner);
+}
+
+void InstancedGeometryReleaseVertices(InstancedGeometry* record, void* owner)
+{
     const bool ownBuffer = (record->streams[0].buffer && !record->streams[0].managed) ||
                            (record->streams[1].buffer && !record->streams[1].managed);
     if (ownBuffer && owner) {
         DynamicGeometryListRemove(static_cast<Geometry*>(owner));
-    }
-    if (record->indexBuffer) {
-        record->indexBuffer->Release();
-        record->indexBuffer = nullptr;
     }
     InstancedGeometryReleaseStreams(record);
 }

@@ -98,6 +98,9 @@ void InstancedGeometryRelease(ResourceEntry* entry);
 void InstancedGeometryReleaseStreams(InstancedGeometry* record);
 // The device resources of a record, released and cleared.
 void InstancedGeometryReleaseResources(InstancedGeometry* record, void* owner);
+// Its vertex streams, declaration and place on the dynamic-geometry list, which an atomic's first
+// build makes again; the indices written when the record was made stay.
+void InstancedGeometryReleaseVertices(InstancedGeometry* record, void* owner);
 
 // Base vertices and the stream-offset flag after a build: one present stream is drawn at its own
 // offset through the base vertex; two use the device's stream offsets when it has them.

@@ -7,6 +7,7 @@
 #include "engine/core/texture_stream.h"
 #include "engine/world/material.h"
 #include "engine/world/render_plugin_tag.h"
+#include "engine/world/texture_chunk.h"
 #include "engine/world/world_ids.h"
 #include "engine/world/world_stream.h"
 
@@ -31,11 +32,6 @@ constexpr std::uint32_t kIntegerPartSize = 16;
 // The struct chunk and the extension chunk's header.
 constexpr std::uint32_t kFixedBodySize = kChunkHeaderSize + kStructSize + kChunkHeaderSize;
 
-std::uint32_t TextureChunkSize(const Texture* texture)
-{
-    return kChunkHeaderSize + TextureStreamGetSize(texture);
-}
-
 // The texture chunk of a textured material: a chunk that is missing or of a bad version fails the
 // read; a texture that cannot be loaded leaves the material untextured.
 bool ReadTexture(Stream* stream, Material* material)
@@ -53,7 +49,7 @@ bool ReadTexture(Stream* stream, Material* material)
 
 std::uint32_t MaterialStreamGetSize(const Material* material)
 {
-    const std::uint32_t texture = material->texture ? TextureChunkSize(material->texture) : 0;
+    const std::uint32_t texture = material->texture ? TextureChunkSizeWithHeader(material->texture) : 0;
     return kFixedBodySize + texture +
            static_cast<std::uint32_t>(PluginRegistryGetDataChunksSize(MaterialGetPluginRegistry(), material));
 }

@@ -75,6 +75,20 @@ TEST_F(D3D9DeviceServicesTest, DeclarationReleasedWhileBoundIsMadeAgainOnceTheDe
     EXPECT_EQ(count, 3u);
 }
 
+// The device's binding outlives the last user: the stop's unbinding frees the declaration, and the
+// cache must not release it a second time.
+TEST_F(D3D9DeviceServicesTest, DeclarationStillBoundWhenItsLastUserReleasesItIsFreedOnlyOnce)
+{
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(D3D9VertexDeclarationCreate(kPositionNormal, &declaration), 1);
+    ASSERT_EQ(D3D9SetVertexDeclaration(declaration), 1);
+    EXPECT_EQ(D3D9VertexDeclarationRelease(declaration), 0u);
+    IDirect3DVertexDeclaration9* again = nullptr;
+    ASSERT_EQ(D3D9VertexDeclarationCreate(kPositionNormal, &again), 1);
+    EXPECT_EQ(Count("CreateVertexDeclaration"), 2u);
+    EXPECT_EQ(D3D9VertexDeclarationRelease(again), 0u);
+}
+
 TEST_F(D3D9DeviceServicesTest, DeclarationWithoutItsEndIsRefused)
 {
     D3DVERTEXELEMENT9 endless[MAXD3DDECLLENGTH];

@@ -7,20 +7,9 @@
 #include "engine/core/immediate_3d.h"
 #include "engine/d3d9/tests/display/gl_camera_picture_fixture.h"
 #include "physics/debug_lines.h"
-#include "platform/win32/tests/display_connection.h"
-
-// The system's message bus library and the software OpenGL driver keep buffers for the life of the
-// process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\n";
-}
 
 namespace gd {
 namespace {
-
-const ::testing::Environment* const kDisplayConnection =
-    ::testing::AddGlobalTestEnvironment(new win32::testing::DisplayConnection);
 
 class DebugLinePicture : public ox::testing::GlCameraPictureTest {
 protected:

@@ -5,7 +5,6 @@
 #include "engine/toolkits/charset.h"
 #include "engine/toolkits/charset_font.h"
 #include "platform/d3d9/d3d9.h"
-#include "platform/win32/tests/display_connection.h"
 #include "presentation/cameras/camera_manager.h"
 #include "skel/shell_engine.h"
 #include "skel/shell_services.h"
@@ -16,17 +15,7 @@
 #include <string>
 #include <vector>
 
-// The system's message bus library and the software OpenGL driver keep buffers for the life of the
-// process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\n";
-}
-
 namespace {
-
-const ::testing::Environment* const kDisplayConnection =
-    ::testing::AddGlobalTestEnvironment(new win32::testing::DisplayConnection);
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;

@@ -15,13 +15,6 @@
 #include <functional>
 #include <vector>
 
-// The system's message bus library and the software OpenGL driver keep buffers for the life of the
-// process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\n";
-}
-
 namespace {
 
 using Events = std::vector<EShellEvent>;

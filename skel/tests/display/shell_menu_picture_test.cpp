@@ -11,9 +11,6 @@
 
 namespace {
 
-const ::testing::Environment* const kDisplayConnection =
-    ::testing::AddGlobalTestEnvironment(new win32::testing::DisplayConnection);
-
 using shell_testing::ColourNear;
 
 constexpr ox::ColorRGBA kBlack = {0, 0, 0, 255};

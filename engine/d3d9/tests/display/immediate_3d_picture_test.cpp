@@ -21,20 +21,9 @@
 #include "engine/d3d9/d3d9_render_state_cache.h"
 #include "engine/d3d9/d3d9_transforms.h"
 #include "engine/d3d9/tests/display/gl_camera_picture_fixture.h"
-#include "platform/win32/tests/display_connection.h"
-
-// The system's message bus library and the software OpenGL driver keep buffers for the life of the
-// process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\n";
-}
 
 namespace ox::testing {
 namespace {
-
-const ::testing::Environment* const kDisplayConnection =
-    ::testing::AddGlobalTestEnvironment(new win32::testing::DisplayConnection);
 
 constexpr std::uint32_t kFilterNearest = 1;
 // Pixels this close to an edge may go either way.

@@ -22,14 +22,6 @@
 #include "engine/world/world_ids.h"
 #include "engine/world/world_membership.h"
 #include "engine/world/world_plugin.h"
-#include "platform/win32/tests/display_connection.h"
-
-// The system's message bus library and the software OpenGL driver keep buffers for the life of the
-// process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\n";
-}
 
 namespace ox::testing {
 namespace {
@@ -38,9 +30,6 @@ using test::BspNode;
 using test::BspSector;
 using test::BspWorld;
 using test::WriteBsp;
-
-const ::testing::Environment* const kDisplayConnection =
-    ::testing::AddGlobalTestEnvironment(new win32::testing::DisplayConnection);
 
 // Pixels this close to an edge may go either way.
 constexpr float kEdgeMargin = 1.5f;

@@ -3,7 +3,6 @@
 #include "platform/d3d9/tests/display/gl_test_device.h"
 #include "platform/d3d9/tests/display/surface_pixels.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,33 +11,9 @@
 #include <cstring>
 #include <utility>
 
-// The system's message bus library and the software OpenGL driver keep buffers for the life of the
-// process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\n";
-}
-
-// The leak checker's record of loaded libraries' thread-local storage, taken by intercepting its
-// lookups, can hold an invalid block after the OpenGL driver has loaded (it depends on the program's
-// layout), and the checker then crashes reading it at exit; what that storage holds is the driver's.
-extern "C" const char* __lsan_default_options()
-{
-    return "intercept_tls_get_addr=0";
-}
-
 namespace d3d9 {
 
 namespace {
-
-// Keeps the display connection, and with it the OpenGL driver, loaded until the process ends, so that
-// what the driver keeps is reported under its name and not as an unknown module.
-class DisplayConnection : public ::testing::Environment {
-public:
-    void SetUp() override { SDL_InitSubSystem(SDL_INIT_VIDEO); }
-};
-
-const ::testing::Environment* const kDisplayConnection = ::testing::AddGlobalTestEnvironment(new DisplayConnection);
 
 LRESULT QuietProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

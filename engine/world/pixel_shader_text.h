@@ -1,0 +1,12 @@
+#pragma once
+// Pixel shaders kept as assembly text in the program and made into device shaders when a module
+// opens.
+
+#include "platform/d3d9/d3d9.h"
+
+namespace ox {
+
+// The assembled and created shader, or null when the text does not assemble or the device refuses.
+IDirect3DPixelShader9* PixelShaderFromText(const char* text);
+
+}  // namespace ox
