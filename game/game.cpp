@@ -24,7 +24,6 @@
 #include "script/script_call.h"
 #include "script/scripting.h"
 #include "skel/shell_engine.h"
-#include "skel/shell_engine_calls.h"
 #include "skel/shell_report.h"
 #include "skel/shell_services.h"
 #include "skel/shell_state.h"
@@ -142,6 +141,8 @@ EShellResult CGame::HandleAppEvent(EShellEvent event, void* argument)
             game.OnResize(*static_cast<const SShellRect*>(argument));
         }
         return kShellHandled;
+    case kEventAttachPlugins:
+        return Answer(game.OnAttachPlugins());
     case kEventPluginsAttached:
         return kShellHandled;
     case kEventRegisterImageReaders:
@@ -198,11 +199,6 @@ bool CGame::OnInitialise()
     shell.windowRecord.fullScreen = fullScreen ? 1 : 0;
     crt::SeedRandom(static_cast<unsigned int>(std::time(nullptr)));
     return true;
-}
-
-bool CGame::OnRegisterImageLoaders()
-{
-    return ShellEngineCalls().registerImageReaders() != 0;
 }
 
 bool CGame::OnEngineStarted(HWND window)

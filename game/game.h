@@ -50,6 +50,8 @@ public:
 
     bool OnInitialise();
     bool OnEngineStarted(HWND window);
+    // The answer to event 9: the engine plug-ins in their order, stopping at the first that fails.
+    bool OnAttachPlugins();
     // The answer to event 10: the bmp reader, then the png reader; true when both are registered.
     bool OnRegisterImageLoaders();
     void OnFrame();

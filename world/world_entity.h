@@ -50,6 +50,10 @@ class CWorldEntity : public CEntity {
 public:
     CWorldEntity();
 
+    // Registers the game's own engine plug-in (its world and sector data); false stops the engine's
+    // start-up. Called while the engine's plug-ins attach, before the first open.
+    static bool RegisterPluginExtensions();
+
     // Takes the shadow option (true when the option is absent); the level does not run yet.
     bool Init();
 
