@@ -23,9 +23,10 @@ constexpr std::uint32_t kTableFixedBody = 8;
 // The property that grew by the rotation speed after stream version 2.
 constexpr std::int32_t kRotationSpeedBytes = 4;
 
-std::int32_t RoundUp(std::int32_t size, std::int32_t multiple)
+// Sizes from a file are rounded before they are checked, so the sum is taken wide.
+std::int64_t RoundUp(std::int32_t size, std::int32_t multiple)
 {
-    return (size + multiple - 1) / multiple * multiple;
+    return (std::int64_t{size} + multiple - 1) / multiple * multiple;
 }
 
 // The stream size of the standard emitter's properties that hold pointers, and their native size.
@@ -106,9 +107,10 @@ ParticlePropertyTable* Allocate(std::int32_t count, const std::int32_t* ids, con
     std::memcpy(table->ids, ids, n * sizeof(std::int32_t));
     std::memcpy(table->streamSizes, streamSizes, n * sizeof(std::int32_t));
     for (std::int32_t i = 0; i < count; ++i) {
-        table->streamRounded[i] = RoundUp(streamSizes[i], 4);
+        table->streamRounded[i] = static_cast<std::int32_t>(RoundUp(streamSizes[i], 4));
         table->offsets[i + 1] =
-            table->offsets[i] + RoundUp(ParticleNativeSize(emitterTable, ids[i], streamSizes[i]), kNativeAlignment);
+            table->offsets[i] + static_cast<std::int32_t>(RoundUp(
+                                    ParticleNativeSize(emitterTable, ids[i], streamSizes[i]), kNativeAlignment));
     }
     return table;
 }
@@ -140,6 +142,31 @@ void Unlink(ParticlePropertyTable* table)
     if (last == table) {
         last = before;
     }
+}
+
+// Words read into memory that grows as they arrive, so that a count the data does not back allocates
+// little; null when they do not all arrive.
+std::int32_t* ReadWords(Stream* stream, std::int32_t count)
+{
+    constexpr std::int32_t kPiece = 256;
+    std::int32_t* words = nullptr;
+    std::int32_t filled = 0;
+    do {
+        const std::int32_t piece = count - filled < kPiece ? count - filled : kPiece;
+        const auto bytes = static_cast<std::size_t>(filled + piece) * sizeof(std::int32_t) + 1;
+        auto* grown = static_cast<std::int32_t*>(MemoryRealloc(words, bytes, kMemoryHintTemporary));
+        if (!grown) {
+            MemoryFree(words);
+            return nullptr;
+        }
+        words = grown;
+        if (piece > 0 && !StreamReadInt32(stream, words + filled, static_cast<std::uint32_t>(piece) * 4)) {
+            MemoryFree(words);
+            return nullptr;
+        }
+        filled += piece;
+    } while (filled < count);
+    return words;
 }
 
 void Free(ParticlePropertyTable* table)
@@ -318,28 +345,25 @@ ParticlePropertyTable* ParticlePropertyTableStreamRead(Stream* stream)
         WorldReportMalformed();
         return nullptr;
     }
-    const std::uint32_t listBytes = static_cast<std::uint32_t>(count) * 4;
-    auto* lists = static_cast<std::int32_t*>(MemoryAlloc(2 * listBytes + 1, kMemoryHintTemporary));
-    if (!lists) {
-        return nullptr;
-    }
-    std::int32_t* ids = lists;
-    std::int32_t* sizes = lists + count;
+    std::int32_t* ids = ReadWords(stream, count);
+    std::int32_t* sizes = ids ? ReadWords(stream, count) : nullptr;
     ParticlePropertyTable* table = nullptr;
-    if (listBytes == 0 || (StreamReadInt32(stream, ids, listBytes) && StreamReadInt32(stream, sizes, listBytes))) {
+    if (sizes) {
         if (Particles().readVersion <= 2 && IsEmitterTable(count, ids, sizes)) {
             for (std::int32_t i = 0; i < count; ++i) {
-                sizes[i] += ids[i] == kEmitterPropertyStandard ? kRotationSpeedBytes : 0;
+                const bool grows = ids[i] == kEmitterPropertyStandard && sizes[i] <= kLargestProperty;
+                sizes[i] += grows ? kRotationSpeedBytes : 0;
             }
         }
-        table = StreamSkip(stream, size - kTableFixedBody - 2 * listBytes)
-                    ? ParticlePropertyTableCreate(count, ids, sizes)
-                    : nullptr;
+        const std::uint32_t listBytes = static_cast<std::uint32_t>(count) * 8;
+        table = StreamSkip(stream, size - kTableFixedBody - listBytes) ? ParticlePropertyTableCreate(count, ids, sizes)
+                                                                       : nullptr;
         if (!table && !Valid(count, ids, sizes)) {
             WorldReportMalformed();
         }
     }
-    MemoryFree(lists);
+    MemoryFree(ids);
+    MemoryFree(sizes);
     if (!table) {
         return nullptr;
     }

@@ -248,6 +248,7 @@ TEST_F(ParticleStreamTest, MalformedExtensionsAreRefusedWithoutLeaks)
         {"a tables switch of 2", 20, 2},
         {"a standard property too small for the standard emitter", emitterSizes + 4, 100},
         {"a header too small", emitterSizes, 16},
+        {"a header size next to the largest", emitterSizes, 0x7FFFFFFE},
         {"a class chunk naming no table", 4 + 20 + particleTable + 12 + 8 + 8 * 8 + 12 + 4, 0x1234},
     };
     const LiveObjects before = CountLiveObjects();
