@@ -70,14 +70,12 @@ void* CopyEmitterList(void* destination, const void* source, std::int32_t, std::
 {
     auto* clone = static_cast<Atomic*>(destination);
     auto* original = static_cast<const Atomic*>(source);
-    ParticleEmitter* first = ParticleAtomicEmitters(original);
-    ParticleEmitter* emitter = first;
-    while (emitter) {
+    ForEachEmitterOf(original, [&](ParticleEmitter* emitter) {
         if (ParticleEmitter* copy = ParticleEmitterClone(original, emitter)) {
             ParticleAtomicAddEmitter(clone, copy);
         }
-        emitter = emitter->header.next == first ? nullptr : emitter->header.next;
-    }
+        return true;
+    });
     return destination;
 }
 
@@ -174,17 +172,9 @@ Atomic* ParticleAtomicAddEmitter(Atomic* atomic, ParticleEmitter* emitter)
 
 Atomic* ParticleAtomicForAllEmitters(Atomic* atomic, ParticleEmitterVisitor visitor, void* data)
 {
-    ParticleEmitter* first = ParticleAtomicEmitters(atomic);
-    ParticleEmitter* emitter = first;
-    while (emitter) {
-        // The visitor may not change the list, but the next emitter is taken first all the same.
-        ParticleEmitter* next = emitter->header.next == first ? nullptr : emitter->header.next;
-        if (visitor(emitter, data) != emitter) {
-            return nullptr;
-        }
-        emitter = next;
-    }
-    return atomic;
+    return ForEachEmitterOf(atomic, [&](ParticleEmitter* emitter) { return visitor(emitter, data) == emitter; })
+               ? atomic
+               : nullptr;
 }
 
 Atomic* ParticleAtomicUpdate(Atomic* atomic, const ParticleUpdateData* data)

@@ -68,52 +68,12 @@ const ParticleEmitterCallbacks* StandardOf(const ParticleEmitterClass*)
 // The first class of the kind for which the test holds, or null.
 template <typename Record, typename Test> Record* FindClass(Test test)
 {
-    Record* last = LastOf<Record>();
-    if (!last) {
-        return nullptr;
-    }
-    Record* record = last;
-    do {
-        record = record->next;
-        if (test(record)) {
-            return record;
-        }
-    } while (record != last);
-    return nullptr;
-}
-
-template <typename Record> void Link(Record* record)
-{
-    Record*& last = LastOf<Record>();
-    if (last) {
-        record->next = last->next;
-        last->next = record;
-    } else {
-        record->next = record;
-    }
-    last = record;
-}
-
-template <typename Record> void Unlink(Record* record)
-{
-    Record*& last = LastOf<Record>();
-    Record* before = last;
-    while (before->next != record) {
-        before = before->next;
-    }
-    if (before == record) {
-        last = nullptr;
-        return;
-    }
-    before->next = record->next;
-    if (last == record) {
-        last = before;
-    }
+    return CircleFind(LastOf<Record>(), test);
 }
 
 template <typename Record> void Free(Record* record)
 {
-    Unlink(record);
+    CircleRemove(LastOf<Record>(), record);
     MemoryFree(record->callbacks);
     ParticlePropertyTableDestroy(record->table);
     MemoryFree(record);
@@ -160,7 +120,7 @@ template <typename Record> Record* CreateOnTable(std::uint32_t flags, ParticlePr
     record->refCount = 1;
     record->flags = flags;
     SetTable(record, table);
-    Link(record);
+    CircleAppend(LastOf<Record>(), record);
     return record;
 }
 

@@ -25,18 +25,6 @@ void RefreshOne(ParticleOffsets* cache, const ParticlePropertyTable* table)
     }
 }
 
-// Runs the callback of every record of the emitter class that has one; false on the first failure.
-template <typename Call> bool ForEachEmitterRecord(const ParticleEmitter* emitter, Call call)
-{
-    const ParticleEmitterClass* emitterClass = emitter->header.emitterClass;
-    for (std::int32_t r = 0; r < emitterClass->callbackCount; ++r) {
-        if (!call(emitterClass->callbacks[r])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool CallEmitterSlot(Atomic* atomic, ParticleEmitter* emitter, ParticleEmitterCallback ParticleEmitterCallbacks::*slot,
                      void* data)
 {
@@ -296,18 +284,9 @@ ParticleEmitter* ParticleEmitterClone(const Atomic* sourceAtomic, ParticleEmitte
 
 ParticleEmitter* ParticleEmitterForAllBlocks(ParticleEmitter* emitter, ParticleBlockVisitor visitor, void* data)
 {
-    ParticleBlock* last = emitter->header.liveBlocks;
-    if (!last) {
-        return emitter;
-    }
-    ParticleBlock* block = last;
-    do {
-        block = block->next;
-        if (visitor(block, data) != block) {
-            return nullptr;
-        }
-    } while (block != last);
-    return emitter;
+    const bool stopped =
+        CircleFind(emitter->header.liveBlocks, [&](ParticleBlock* block) { return visitor(block, data) != block; });
+    return stopped ? nullptr : emitter;
 }
 
 ParticleEmitter* ParticleEmitterUpdate(Atomic* atomic, ParticleEmitter* emitter, const ParticleUpdateData* data)
@@ -376,13 +355,11 @@ ParticleEmitter* ParticleEmitterRender(Atomic* atomic, ParticleEmitter* emitter)
     if (hooks && !CallEmitterSlot(atomic, emitter, &ParticleEmitterCallbacks::preRender, nullptr)) {
         return nullptr;
     }
-    if ((flags & kEmitterRendersBlocks) != 0 && emitter->header.particleClass) {
-        ParticleBlock* last = emitter->header.liveBlocks;
-        for (ParticleBlock* block = last ? last->next : nullptr; block; block = block == last ? nullptr : block->next) {
-            if (!CallBlockSlot(emitter, block, &ParticleCallbacks::render, nullptr)) {
-                return nullptr;
-            }
-        }
+    if ((flags & kEmitterRendersBlocks) != 0 && emitter->header.particleClass &&
+        CircleFind(emitter->header.liveBlocks, [&](ParticleBlock* block) {
+            return !CallBlockSlot(emitter, block, &ParticleCallbacks::render, nullptr);
+        })) {
+        return nullptr;
     }
     if (hooks && !CallEmitterSlot(atomic, emitter, &ParticleEmitterCallbacks::postRender, nullptr)) {
         return nullptr;

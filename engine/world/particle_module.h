@@ -46,6 +46,75 @@ struct ParticleModule {
 };
 ParticleModule& Particles();
 
+// The emitter list of an atomic.
+ParticleEmitter*& ParticleAtomicEmitters(const Atomic* atomic);
+
+// The shared lists of tables and classes are circles kept by their last record.
+template <typename Record> void CircleAppend(Record*& last, Record* record)
+{
+    if (last) {
+        record->next = last->next;
+        last->next = record;
+    } else {
+        record->next = record;
+    }
+    last = record;
+}
+
+template <typename Record> void CircleRemove(Record*& last, Record* record)
+{
+    Record* before = last;
+    while (before->next != record) {
+        before = before->next;
+    }
+    if (before == record) {
+        last = nullptr;
+        return;
+    }
+    before->next = record->next;
+    if (last == record) {
+        last = before;
+    }
+}
+
+// Visits the circle from its first record; stops with the first record the test holds for, or null.
+template <typename Record, typename Test> Record* CircleFind(Record* last, Test test)
+{
+    for (Record* record = last ? last->next : nullptr; record; record = record == last ? nullptr : record->next) {
+        if (test(record)) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+// Visits an atomic's emitters in list order, the next taken before each visit; false when a visit is.
+template <typename Visit> bool ForEachEmitterOf(const Atomic* atomic, Visit visit)
+{
+    ParticleEmitter* first = ParticleAtomicEmitters(atomic);
+    ParticleEmitter* emitter = first;
+    while (emitter) {
+        ParticleEmitter* next = emitter->header.next == first ? nullptr : emitter->header.next;
+        if (!visit(emitter)) {
+            return false;
+        }
+        emitter = next;
+    }
+    return true;
+}
+
+// Runs the call on every callback record of the emitter's class; false at the first that fails.
+template <typename Call> bool ForEachEmitterRecord(const ParticleEmitter* emitter, Call call)
+{
+    const ParticleEmitterClass* emitterClass = emitter->header.emitterClass;
+    for (std::int32_t r = 0; r < emitterClass->callbackCount; ++r) {
+        if (!call(emitterClass->callbacks[r])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Brings the offset caches to the emitter's classes.
 void ParticleRefreshOffsets(const ParticleEmitter* emitter);
 // A property of the emitter, or null when its class lacks it.
@@ -102,9 +171,6 @@ void ParticleEmitterRetireBlock(ParticleEmitter* emitter, ParticleBlock* previou
 
 // Frees an emitter and its blocks without its callbacks or classes, which the plug-in's close took.
 void ParticleEmitterFreeAfterClose(ParticleEmitter* emitter);
-
-// The emitter list of an atomic.
-ParticleEmitter*& ParticleAtomicEmitters(const Atomic* atomic);
 
 // The generator: state × 196314165 + 907633515, answering state ÷ 2^32 × 2 − 1. The state's top 24
 // bits make the float exactly, so that no rounding lifts the answer to 1.

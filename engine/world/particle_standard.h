@@ -132,12 +132,13 @@ struct ParticleRotationData {
     float change;
 };
 
-// A colour of the 0 to 255 scale in the batch's bytes: clamped, then truncated.
+// A colour of the 0 to 255 scale in the batch's bytes: clamped (what is not a number to 0), then
+// truncated.
 inline ParticleColour ParticleColourOf(const float rgba[4])
 {
     std::uint8_t bytes[4];
     for (int k = 0; k < 4; ++k) {
-        const float value = rgba[k] < 0.0f ? 0.0f : (rgba[k] > 255.0f ? 255.0f : rgba[k]);
+        const float value = rgba[k] > 0.0f ? (rgba[k] < 255.0f ? rgba[k] : 255.0f) : 0.0f;
         bytes[k] = static_cast<std::uint8_t>(value);
     }
     return ParticleColour{bytes[0], bytes[1], bytes[2], bytes[3]};

@@ -1,6 +1,7 @@
 // The standard emitter's callbacks around the particle update: its clock and frame, the schedule,
 // the emission, the batch render, its defaults, its texture and its copy. Every random value is one
 // draw of the emitter's own generator, in the order the particles depend on.
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/frame.h"
@@ -238,16 +239,18 @@ ParticleEmitter* ParticleEmitCallback(Atomic*, ParticleEmitter* emitter, void*)
     if (!standard || !header.particleClass || standard->clock < standard->nextEmitTime) {
         return emitter;
     }
+    // Counts and biases come from files: the sum is taken wide and cut to what can be emitted.
     const float r = ParticleRandom(&standard->randomState);
-    std::int32_t count =
-        static_cast<std::int32_t>(r * static_cast<float>(standard->particlesPerEmitBias)) + standard->particlesPerEmit;
+    double wanted = std::trunc(static_cast<double>(r) * standard->particlesPerEmitBias) + standard->particlesPerEmit;
     auto* link = EmitterProperty<ParticleBatchLink>(emitter, kEmitterPropertyBatchLink);
-    if (link && count > link->capacity - header.liveCount) {
-        count = link->capacity - header.liveCount;
+    if (link && wanted > link->capacity - header.liveCount) {
+        wanted = link->capacity - header.liveCount;
     }
-    if (count < 1) {
+    if (!(wanted >= 1.0)) {
         return emitter;
     }
+    std::int32_t count =
+        wanted < header.particlesPerBlock ? static_cast<std::int32_t>(wanted) : header.particlesPerBlock;
     ParticleBlock* block = header.liveBlocks;
     if (!block || block->capacity - block->count < count) {
         block = ParticleEmitterAppendBlock(emitter);

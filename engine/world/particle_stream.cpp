@@ -25,30 +25,6 @@ bool Malformed()
     return false;
 }
 
-template <typename Visit> bool ForEachEmitter(const Atomic* atomic, Visit visit)
-{
-    ParticleEmitter* first = ParticleAtomicEmitters(atomic);
-    ParticleEmitter* emitter = first;
-    while (emitter) {
-        if (!visit(emitter)) {
-            return false;
-        }
-        emitter = emitter->header.next == first ? nullptr : emitter->header.next;
-    }
-    return true;
-}
-
-template <typename Call> bool ForEachRecord(const ParticleEmitter* emitter, Call call)
-{
-    const ParticleEmitterClass* emitterClass = emitter->header.emitterClass;
-    for (std::int32_t r = 0; r < emitterClass->callbackCount; ++r) {
-        if (!call(emitterClass->callbacks[r])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::uint32_t TablesSize(const ParticleEmitter* emitter)
 {
     return ParticlePropertyTableStreamGetSize(emitter->header.particleClass->table) +
@@ -62,7 +38,7 @@ std::int32_t EmitterSize(const ParticleEmitter* emitter)
     if (Particles().writeTables != 0 && emitter->header.particleClass) {
         size += static_cast<std::int32_t>(TablesSize(emitter));
     }
-    ForEachRecord(emitter, [&](const ParticleEmitterCallbacks& record) {
+    ForEachEmitterRecord(emitter, [&](const ParticleEmitterCallbacks& record) {
         size += record.streamGetSize ? record.streamGetSize(emitter) : 0;
         return true;
     });
@@ -90,7 +66,7 @@ bool WriteEmitter(Stream* stream, const ParticleEmitter* emitter)
                         !ParticleClassChunkWrite(stream, header.emitterClass->flags, header.emitterClass->table))) {
         return false;
     }
-    return ForEachRecord(emitter, [&](const ParticleEmitterCallbacks& record) {
+    return ForEachEmitterRecord(emitter, [&](const ParticleEmitterCallbacks& record) {
         return !record.streamWrite || record.streamWrite(stream, emitter) == emitter;
     });
 }
@@ -237,7 +213,7 @@ ParticleEmitter* ReadEmitter(Stream* stream, Atomic* atomic)
     emitter->header.flags = words[1] | kEmitterOwnsTexture;
     ParticleEmitterSetParticleClass(emitter, held.particleClass, particlesPerBlock);
     ParticleRefreshOffsets(emitter);
-    const bool read = ForEachRecord(emitter, [&](const ParticleEmitterCallbacks& record) {
+    const bool read = ForEachEmitterRecord(emitter, [&](const ParticleEmitterCallbacks& record) {
         return !record.streamRead || record.streamRead(stream, emitter) == emitter;
     });
     if (!read) {
@@ -264,7 +240,7 @@ std::int32_t ParticleAtomicStreamGetSize(const void* object, std::int32_t, std::
 {
     const auto* atomic = static_cast<const Atomic*>(object);
     std::int32_t size = 0;
-    ForEachEmitter(atomic, [&](const ParticleEmitter* emitter) {
+    ForEachEmitterOf(atomic, [&](const ParticleEmitter* emitter) {
         size += EmitterSize(emitter);
         return true;
     });
@@ -275,7 +251,7 @@ Stream* ParticleAtomicStreamWrite(Stream* stream, std::int32_t, const void* obje
 {
     const auto* atomic = static_cast<const Atomic*>(object);
     std::uint32_t count = 0;
-    ForEachEmitter(atomic, [&](const ParticleEmitter*) {
+    ForEachEmitterOf(atomic, [&](const ParticleEmitter*) {
         ++count;
         return true;
     });
@@ -283,7 +259,7 @@ Stream* ParticleAtomicStreamWrite(Stream* stream, std::int32_t, const void* obje
     if (!StreamWriteInt32(stream, &word, kWord)) {
         return nullptr;
     }
-    return ForEachEmitter(atomic, [&](const ParticleEmitter* emitter) { return WriteEmitter(stream, emitter); })
+    return ForEachEmitterOf(atomic, [&](const ParticleEmitter* emitter) { return WriteEmitter(stream, emitter); })
                ? stream
                : nullptr;
 }
@@ -314,23 +290,18 @@ Stream* ParticleAtomicStreamRead(Stream* stream, std::int32_t length, void* obje
 
 std::uint32_t ParticleClassCollectionStreamGetSize()
 {
-    std::uint32_t size = kChunkHeaderSize + 4 * kWord;
     const ParticleModule& module = Particles();
-    if (const ParticlePropertyTable* last = module.tables) {
-        const ParticlePropertyTable* table = last;
-        do {
-            table = table->next;
-            size += ParticlePropertyTableStreamGetSize(table);
-        } while (table != last);
-    }
-    for (const ParticleClass* c = module.particleClasses; c;
-         c = c->next == module.particleClasses ? nullptr : c->next) {
+    std::uint32_t size = kChunkHeaderSize + 4 * kWord;
+    CircleFind(module.tables, [&](const ParticlePropertyTable* table) {
+        size += ParticlePropertyTableStreamGetSize(table);
+        return false;
+    });
+    auto addClass = [&](const auto*) {
         size += kParticleClassChunkSize;
-    }
-    for (const ParticleEmitterClass* c = module.emitterClasses; c;
-         c = c->next == module.emitterClasses ? nullptr : c->next) {
-        size += kParticleClassChunkSize;
-    }
+        return false;
+    };
+    CircleFind(module.particleClasses, addClass);
+    CircleFind(module.emitterClasses, addClass);
     return size;
 }
 
@@ -338,37 +309,19 @@ int ParticleClassCollectionStreamWrite(Stream* stream)
 {
     const ParticleModule& module = Particles();
     std::int32_t counts[3] = {0, 0, 0};
-    auto eachTable = [&](auto visit) {
-        if (ParticlePropertyTable* last = module.tables) {
-            ParticlePropertyTable* table = last;
-            do {
-                table = table->next;
-                if (!visit(table)) {
-                    return false;
-                }
-            } while (table != last);
-        }
-        return true;
-    };
-    auto eachClass = [](auto* last, auto visit) {
-        for (auto* c = last ? last->next : nullptr; c; c = c == last ? nullptr : c->next) {
-            if (!visit(c)) {
-                return false;
-            }
-        }
-        return true;
-    };
-    eachTable([&](const ParticlePropertyTable*) { return ++counts[0] > 0; });
-    eachClass(module.particleClasses, [&](const ParticleClass*) { return ++counts[1] > 0; });
-    eachClass(module.emitterClasses, [&](const ParticleEmitterClass*) { return ++counts[2] > 0; });
+    CircleFind(module.tables, [&](const ParticlePropertyTable*) { return ++counts[0] < 0; });
+    CircleFind(module.particleClasses, [&](const ParticleClass*) { return ++counts[1] < 0; });
+    CircleFind(module.emitterClasses, [&](const ParticleEmitterClass*) { return ++counts[2] < 0; });
     const std::int32_t version = kParticleStreamVersion;
-    auto writeClass = [&](const auto* c) { return ParticleClassChunkWrite(stream, c->flags, c->table) != 0; };
+    // Each list is written whole when no record fails to be.
+    auto failsTable = [&](const ParticlePropertyTable* t) { return !ParticlePropertyTableStreamWrite(t, stream); };
+    auto failsClass = [&](const auto* c) { return !ParticleClassChunkWrite(stream, c->flags, c->table); };
     return StreamWriteChunkHeader(stream, kChunkParticles, ParticleClassCollectionStreamGetSize() - kChunkHeaderSize,
                                   kChunkWriteVersion, kChunkWriteBuild) &&
            StreamWriteInt32(stream, &version, kWord) && StreamWriteInt32(stream, &counts[0], kWord) &&
-           eachTable([&](const ParticlePropertyTable* t) { return ParticlePropertyTableStreamWrite(t, stream); }) &&
-           StreamWriteInt32(stream, &counts[1], kWord) && eachClass(module.particleClasses, writeClass) &&
-           StreamWriteInt32(stream, &counts[2], kWord) && eachClass(module.emitterClasses, writeClass);
+           !CircleFind(module.tables, failsTable) && StreamWriteInt32(stream, &counts[1], kWord) &&
+           !CircleFind(module.particleClasses, failsClass) && StreamWriteInt32(stream, &counts[2], kWord) &&
+           !CircleFind(module.emitterClasses, failsClass);
 }
 
 int ParticleClassCollectionStreamRead(Stream* stream)

@@ -115,35 +115,6 @@ ParticlePropertyTable* Allocate(std::int32_t count, const std::int32_t* ids, con
     return table;
 }
 
-void Link(ParticlePropertyTable* table)
-{
-    ParticlePropertyTable*& last = Particles().tables;
-    if (last) {
-        table->next = last->next;
-        last->next = table;
-    } else {
-        table->next = table;
-    }
-    last = table;
-}
-
-void Unlink(ParticlePropertyTable* table)
-{
-    ParticlePropertyTable*& last = Particles().tables;
-    ParticlePropertyTable* before = last;
-    while (before->next != table) {
-        before = before->next;
-    }
-    if (before == table) {
-        last = nullptr;
-        return;
-    }
-    before->next = table->next;
-    if (last == table) {
-        last = before;
-    }
-}
-
 // Words read into memory that grows as they arrive, so that a count the data does not back allocates
 // little; null when they do not all arrive.
 std::int32_t* ReadWords(Stream* stream, std::int32_t count)
@@ -174,7 +145,7 @@ void Free(ParticlePropertyTable* table)
     if (Particles().tableDestroyHook) {
         Particles().tableDestroyHook(table);
     }
-    Unlink(table);
+    CircleRemove(Particles().tables, table);
     MemoryFree(table);
 }
 
@@ -196,18 +167,8 @@ std::int32_t ParticleNativeSize(bool emitterTable, std::int32_t id, std::int32_t
 ParticlePropertyTable* ParticlePropertyTableFind(std::int32_t count, const std::int32_t* ids,
                                                  const std::int32_t* streamSizes)
 {
-    ParticlePropertyTable* last = Particles().tables;
-    if (!last || count < 0) {
-        return nullptr;
-    }
-    ParticlePropertyTable* table = last;
-    do {
-        table = table->next;
-        if (SameLayout(table, count, ids, streamSizes)) {
-            return table;
-        }
-    } while (table != last);
-    return nullptr;
+    return CircleFind(Particles().tables,
+                      [&](const ParticlePropertyTable* table) { return SameLayout(table, count, ids, streamSizes); });
 }
 
 ParticlePropertyTable* ParticlePropertyTableCreate(std::int32_t count, const std::int32_t* ids,
@@ -222,7 +183,7 @@ ParticlePropertyTable* ParticlePropertyTableCreate(std::int32_t count, const std
     }
     ParticlePropertyTable* table = Allocate(count, ids, streamSizes);
     if (table) {
-        Link(table);
+        CircleAppend(Particles().tables, table);
     }
     return table;
 }
@@ -277,18 +238,8 @@ ParticlePropertyTable* ParticlePropertyTableExtend(ParticlePropertyTable* table,
 
 ParticlePropertyTable* ParticlePropertyTableFindByIdentifier(std::uint32_t identifier)
 {
-    ParticlePropertyTable* last = Particles().tables;
-    if (!last) {
-        return nullptr;
-    }
-    ParticlePropertyTable* table = last;
-    do {
-        table = table->next;
-        if (table->identifier == identifier) {
-            return table;
-        }
-    } while (table != last);
-    return nullptr;
+    return CircleFind(Particles().tables,
+                      [identifier](const ParticlePropertyTable* table) { return table->identifier == identifier; });
 }
 
 std::int32_t ParticlePropertyTableGetIndex(const ParticlePropertyTable* table, std::int32_t id)

@@ -113,6 +113,15 @@ TEST_F(ParticleEmitterTest, EmissionStopsAtTheBatchCapacity)
     DestroyEmitterAtomic(atomic);
 }
 
+TEST_F(ParticleEmitterTest, TheLargestCountsFromAFileEmitOneBlock)
+{
+    Atomic* atomic = MakeSteadyEmitter(INT32_MAX);
+    Standard(atomic)->particlesPerEmitBias = INT32_MAX;
+    ASSERT_TRUE(Update(atomic, 0.25f));
+    EXPECT_EQ(BatchOf(atomic)->count, kGameParticlesPerBlock);
+    DestroyEmitterAtomic(atomic);
+}
+
 TEST_F(ParticleEmitterTest, AnEmissionOfNoneStillMovesTheSchedule)
 {
     Atomic* atomic = MakeSteadyEmitter(0);
