@@ -224,6 +224,15 @@ ParticleEmitter* ReadEmitter(Stream* stream, Atomic* atomic)
     return emitter;
 }
 
+// The version of the stream being read, for the readers it calls; outside a read, the current one.
+class ReadVersionScope {
+public:
+    explicit ReadVersionScope(std::int32_t version) { Particles().readVersion = version; }
+    ~ReadVersionScope() { Particles().readVersion = kParticleStreamVersion; }
+    ReadVersionScope(const ReadVersionScope&) = delete;
+    ReadVersionScope& operator=(const ReadVersionScope&) = delete;
+};
+
 // Reads the version word's count of items, each at least the given size, from what is left.
 bool ReadCount(Stream* stream, std::uint32_t* left, std::uint32_t itemSize, std::int32_t* count)
 {
@@ -278,7 +287,7 @@ Stream* ParticleAtomicStreamRead(Stream* stream, std::int32_t length, void* obje
         Malformed();
         return nullptr;
     }
-    Particles().readVersion = version;
+    const ReadVersionScope scope(version);
     for (std::uint32_t e = 0; e < count; ++e) {
         if (!ReadEmitter(stream, atomic)) {
             return nullptr;
@@ -339,7 +348,7 @@ int ParticleClassCollectionStreamRead(Stream* stream)
     if (version > kParticleStreamVersion) {
         return Malformed();
     }
-    Particles().readVersion = version;
+    const ReadVersionScope scope(version);
     std::int32_t count = 0;
     if (!ReadCount(stream, &left, kSmallestTableChunk, &count)) {
         return 0;
