@@ -12,8 +12,8 @@
 
 namespace ox::test {
 
-// The game's choices: velocity with colour, size and rotation changing over life, and the emitter's
-// standard, batch link, colour, size and rotation ranges.
+// The game's choices: velocity with colour, size and rotation changing over life (and bit 0x1, which
+// adds no property), and the emitter's standard, batch link, colour, size and rotation ranges.
 constexpr std::uint32_t kGameParticleFlags =
     kParticleClassVelocity | 0x1 | kParticleClassColour | kParticleClassSize | kParticleClassRotation;
 constexpr std::uint32_t kGameEmitterFlags =
