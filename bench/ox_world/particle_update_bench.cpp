@@ -163,7 +163,8 @@ void BM_PlainAgeAndWriteVertices(benchmark::State& state)
 BENCHMARK(BM_ParticleAtomicUpdateAndInstance)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAgeAndWriteVertices)->Unit(benchmark::kMicrosecond);
 
-// On the development machine (shared, Release build) the engine path took 3.7 times the plain loop:
-// 523 us against 141 us of processor time for the 10,000 particles. The difference is the price of
-// the layout chosen per class (offsets looked up per property, channels walked through pointers and
-// strides) and of the separate passes of the update and of each instancer over the batch.
+// On the development machine (shared, Release build) the engine path took about 4 times the plain
+// loop: medians of 393 us against 97 us of processor time for the 10,000 particles, and 3.7 to 4.2
+// over several runs. The difference is the price of the layout chosen per class (offsets looked up per
+// property, channels walked through pointers and strides) and of the separate passes of the update
+// and of each instancer over the batch.
