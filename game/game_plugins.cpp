@@ -3,6 +3,8 @@
 #include "base/config_system.h"
 #include "engine/world/material_effects.h"
 #include "engine/world/normal_map.h"
+#include "engine/world/particle.h"
+#include "engine/world/particle_batch.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world_plugin.h"
 #include "game/game.h"
@@ -29,7 +31,7 @@ bool CGame::OnAttachPlugins()
 {
     return ox::WorldPluginAttach() && CWorldEntity::RegisterPluginExtensions() &&
            (!NormalMappingWanted() || ox::NormalMapPluginAttach()) && ox::MaterialEffectsPluginAttach() &&
-           ox::UserDataPluginAttach() != 0;
+           ox::UserDataPluginAttach() != 0 && ox::ParticleBatchPluginAttach() != 0 && ox::ParticlePluginAttach() != 0;
 }
 
 bool CGame::OnRegisterImageLoaders()

@@ -6,6 +6,8 @@
 #include "engine/d3d9/d3d9_device.h"
 #include "engine/world/geometry.h"
 #include "engine/world/material.h"
+#include "engine/world/particle.h"
+#include "engine/world/particle_batch.h"
 #include "engine/world/world_plugin.h"
 
 namespace bench {
@@ -16,8 +18,9 @@ bool StartWorldEngine()
         ::setenv("SKARNHOLM_VIDEO", "null", 1);
         ox::EngineSetDriver(ox::D3D9GetEngineDriver());
         ox::EngineOpenParams params{nullptr};
-        return ox::EngineInit(nullptr, 0, 0x400000) == 1 && ox::WorldPluginAttach() && ox::EngineOpen(&params) == 1 &&
-               ox::EngineStart() == 1;
+        return ox::EngineInit(nullptr, 0, 0x400000) == 1 && ox::WorldPluginAttach() &&
+               ox::ParticleBatchPluginAttach() == 1 && ox::ParticlePluginAttach() == 1 &&
+               ox::EngineOpen(&params) == 1 && ox::EngineStart() == 1;
     }();
     return started;
 }

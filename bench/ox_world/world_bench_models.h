@@ -1,6 +1,6 @@
 #pragma once
-// The engine on the null video back end with the scene-object modules attached, and the flat grid
-// models the world benchmarks build and read.
+// The engine on the null video back end with the scene-object, particle batch and particles modules
+// attached, and the flat grid models the world benchmarks build and read.
 
 #include <cstdint>
 

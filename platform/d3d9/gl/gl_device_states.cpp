@@ -72,6 +72,10 @@ void ApplyRasterisation(const std::array<DWORD, D3DRS_LAST + 1>& rs)
     glPointParameterf(GL_POINT_SIZE_MIN, StateFloat(rs[D3DRS_POINTSIZE_MIN]));
     glPointParameterf(GL_POINT_SIZE_MAX, StateFloat(rs[D3DRS_POINTSIZE_MAX]));
     Toggle(GL_POINT_SPRITE, rs[D3DRS_POINTSPRITEENABLE]);
+    // Row 0 of an image is OpenGL's row 0 and the picture is drawn upside down (gl_device.h), so the
+    // sprite's first texture row, which the platform puts at the top of the point, is at its lower
+    // window edge.
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
     for (UINT unit = 0; unit < kFixedFunctionStages; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, rs[D3DRS_POINTSPRITEENABLE] ? GL_TRUE : GL_FALSE);

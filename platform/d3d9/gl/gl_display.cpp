@@ -9,6 +9,8 @@ namespace d3d9 {
 namespace {
 
 constexpr UINT kFallbackRefreshRate = 60;
+// The point size claimed at most, and never more than OpenGL draws.
+constexpr float kLargestPointSize = 64.0f;
 
 D3DCAPS9 GlCaps(const GlReport& report)
 {
@@ -37,7 +39,7 @@ D3DCAPS9 GlCaps(const GlReport& report)
     caps.MaxSimultaneousTextures = 8;
     caps.MaxActiveLights = 8;
     caps.MaxUserClipPlanes = 6;
-    caps.MaxPointSize = 64.0f;
+    caps.MaxPointSize = std::clamp(report.maxPointSize, 1.0f, kLargestPointSize);
     caps.MaxPrimitiveCount = 0xFFFFF;
     caps.MaxVertexIndex = 0xFFFFFF;
     caps.MaxStreams = 16;

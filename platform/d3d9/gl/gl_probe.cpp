@@ -65,6 +65,9 @@ bool ProbeGl(GlReport* report)
         report->renderer = GlString(GL_RENDERER);
         report->s3tc = HasExtension("GL_EXT_texture_compression_s3tc");
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &report->maxTextureSize);
+        GLfloat pointSizes[2] = {1.0f, 1.0f};
+        glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointSizes);
+        report->maxPointSize = pointSizes[1];
         if (HasExtension("GL_EXT_texture_filter_anisotropic")) {
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &report->maxAnisotropy);
         }

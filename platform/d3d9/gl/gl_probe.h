@@ -10,6 +10,7 @@ struct GlReport {
     bool s3tc = false;
     int maxTextureSize = 0;
     float maxAnisotropy = 1.0f;
+    float maxPointSize = 1.0f;  // the largest aliased point, which is what sprites draw
 };
 
 // False (and the reason on the debugger output) when no OpenGL context can be made.

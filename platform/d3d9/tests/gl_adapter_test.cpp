@@ -22,5 +22,16 @@ TEST(GlAdapterTest, ReportsTheShaderVersionsAndFogItRuns)
     EXPECT_EQ(caps.TextureOpCaps & D3DTEXOPCAPS_MULTIPLYADD, 0u);
 }
 
+// Sprites larger than OpenGL draws would be cut to its largest point.
+TEST(GlAdapterTest, PointSizeStaysWithinWhatOpenGlDraws)
+{
+    GlReport report;
+    report.maxPointSize = 20.0f;
+    EXPECT_EQ(GlAdapter(report).caps.MaxPointSize, 20.0f);
+    report.maxPointSize = 255.0f;
+    EXPECT_EQ(GlAdapter(report).caps.MaxPointSize, 64.0f);
+    EXPECT_EQ(GlAdapter(report).caps.FVFCaps & D3DFVFCAPS_PSIZE, 0u);
+}
+
 }  // namespace
 }  // namespace d3d9
