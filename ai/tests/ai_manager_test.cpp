@@ -6,7 +6,7 @@
 #include "ai/tests/world_graph_lists.h"
 #include "ai/waypoint_graph.h"
 #include "base/profiler.h"
-#include "base/stand_in_calls.h"
+#include "base/tests/take_stand_in_calls.h"
 #include "physics/line_of_sight.h"
 #include "platform/crt/random.h"
 #include "script/api/ai_script_api.h"
@@ -35,13 +35,6 @@ constexpr const char* kLevelScripts = "data/levels/test_level/scripts/";
 void RegisterAIClasses(lua_State* state)
 {
     luabind::module(state)[DescribeScriptingHost(), DescribeVec3(), DescribeVec2(), DescribeAIClasses()];
-}
-
-std::vector<std::string> TakeStandInCalls()
-{
-    std::vector<std::string> calls = StandInCalls();
-    StandInCalls().clear();
-    return calls;
 }
 
 // A run folder with the game's scripts, a host with the AI's script classes, and a level whose

@@ -3,7 +3,7 @@
 #include "ai/ai_manager_entity.h"
 #include "base/input_neighbours.h"
 #include "base/profiler.h"
-#include "base/stand_in_calls.h"
+#include "base/tests/take_stand_in_calls.h"
 #include "engine/core/camera.h"
 #include "engine/core/raster.h"
 #include "engine/core/texture.h"
@@ -149,13 +149,6 @@ std::string ScriptText(const char* name)
     std::string value;
     ReadScriptGlobal(name, value);
     return value;
-}
-
-std::vector<std::string> TakeStandInCalls()
-{
-    std::vector<std::string> calls;
-    calls.swap(StandInCalls());
-    return calls;
 }
 
 bool Recorded(const std::string& call)
