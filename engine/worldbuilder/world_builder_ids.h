@@ -26,5 +26,7 @@ constexpr MemoryHint kHintWingedEdgeArray = kMemoryHintGrow | kMemoryHintObject 
 
 // The builder's own code: a partition deeper than the deepest tree a world may hold.
 constexpr std::uint32_t kErrorBuilderTooDeep = 5;
+// Shared by all modules: a vertex number past a sector's vertex count.
+constexpr std::uint32_t kErrorIndexOutOfRange = 0x80000019;
 
 }  // namespace ox
