@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <unordered_map>
 
 #include "engine/core/chunk.h"
 #include "engine/core/engine.h"
@@ -16,6 +17,7 @@
 #include "engine/world/world_tree.h"
 #include "engine/worldbuilder/conditioning_mesh.h"
 #include "engine/worldbuilder/partition.h"
+#include "engine/worldbuilder/world_builder_ids.h"
 #include "engine/worldbuilder/world_import_progress.h"
 #include "engine/worldbuilder/world_import_user_data.h"
 
@@ -24,6 +26,15 @@ namespace ox::test {
 namespace {
 
 BuilderMemory memory;
+// The live blocks with their hints: a build's own records carry the builder's plug-in ids.
+std::unordered_map<void*, MemoryHint> blocks;
+
+void Track(void* block, MemoryHint hint)
+{
+    if (block) {
+        blocks[block] = hint;
+    }
+}
 
 bool Grant()
 {
@@ -36,21 +47,23 @@ bool Grant()
     return true;
 }
 
-void* CountedAlloc(std::size_t size, MemoryHint)
+void* CountedAlloc(std::size_t size, MemoryHint hint)
 {
     memory.largest = std::max(memory.largest, size);
     void* block = Grant() ? std::malloc(size ? size : 1) : nullptr;
     memory.live += block ? 1 : 0;
+    Track(block, hint);
     return block;
 }
 
 void CountedFree(void* block)
 {
     memory.live -= block ? 1 : 0;
+    blocks.erase(block);
     std::free(block);
 }
 
-void* CountedRealloc(void* block, std::size_t size, MemoryHint)
+void* CountedRealloc(void* block, std::size_t size, MemoryHint hint)
 {
     memory.largest = std::max(memory.largest, size);
     if (!Grant()) {
@@ -58,6 +71,10 @@ void* CountedRealloc(void* block, std::size_t size, MemoryHint)
     }
     void* grown = std::realloc(block, size ? size : 1);
     memory.live += grown && !block ? 1 : 0;
+    if (grown) {
+        blocks.erase(block);
+        Track(grown, hint);
+    }
     return grown;
 }
 
@@ -93,9 +110,20 @@ BuilderMemory& Memory()
     return memory;
 }
 
+std::int64_t BuilderBlocks()
+{
+    std::int64_t count = 0;
+    for (const auto& [block, hint] : blocks) {
+        const std::uint32_t id = hint & 0xFFFF;
+        count += id == kPluginIdWorldBuilder || id == kPluginIdConditioning || id == kPluginIdWingedEdge ? 1 : 0;
+    }
+    return count;
+}
+
 void BuilderTest::SetUp()
 {
     memory = BuilderMemory{};
+    blocks.clear();
     ::setenv("SKARNHOLM_VIDEO", "null", 1);
     EngineSetDriver(D3D9GetEngineDriver());
     ASSERT_EQ(EngineInit(&kCountedFunctions, 0, 0x400000), 1);
@@ -145,33 +173,35 @@ WorldImport* MakeImport(std::int32_t materials)
     return import;
 }
 
+void SetVertex(WorldImportVertex* vertex, const Vector3& position)
+{
+    vertex->position = position;
+    vertex->normal = Vector3{0.0f, 1.0f, 0.0f};
+    vertex->prelitColor = ColorRGBA{200, 100, 50, 255};
+    vertex->texCoords[0] = TexCoords{position.x, position.z};
+}
+
 std::int32_t AddVertex(WorldImport* import, const Vector3& position)
 {
     WorldImportAddVertices(import, 1);
-    WorldImportVertex& vertex = import->vertices[import->vertexCount - 1];
-    vertex.position = position;
-    vertex.normal = Vector3{0.0f, 1.0f, 0.0f};
-    vertex.prelitColor = ColorRGBA{200, 100, 50, 255};
-    vertex.texCoords[0] = TexCoords{position.x, position.z};
+    SetVertex(&import->vertices[import->vertexCount - 1], position);
     return import->vertexCount - 1;
 }
 
 void AddTriangle(WorldImport* import, std::int32_t material, std::int32_t a, std::int32_t b, std::int32_t c)
 {
     WorldImportAddTriangles(import, 1);
-    WorldImportTriangle& triangle = import->triangles[import->triangleCount - 1];
-    triangle.materialIndex = material;
-    triangle.vertexIndex[0] = a;
-    triangle.vertexIndex[1] = b;
-    triangle.vertexIndex[2] = c;
+    import->triangles[import->triangleCount - 1] = WorldImportTriangle{material, {a, b, c}, nullptr};
 }
 
 void AddLooseTriangle(WorldImport* import, std::int32_t material, const Vector3& a, const Vector3& b, const Vector3& c)
 {
-    const std::int32_t first = AddVertex(import, a);
-    AddVertex(import, b);
-    AddVertex(import, c);
-    AddTriangle(import, material, first, first + 1, first + 2);
+    AddLooseTriangles(import, 1, [&](std::int32_t, Vector3 corners[3]) {
+        corners[0] = a;
+        corners[1] = b;
+        corners[2] = c;
+        return material;
+    });
 }
 
 WorldImport* MakeBoxImport(float size)
@@ -224,12 +254,14 @@ WorldImport* MakeSoupImport(std::int32_t triangles, std::uint32_t seed)
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> place(0.0f, 100.0f);
     std::uniform_real_distribution<float> reach(-8.0f, 8.0f);
-    for (std::int32_t i = 0; i < triangles; ++i) {
-        const Vector3 a{place(random), place(random), place(random)};
-        const Vector3 b{a.x + reach(random), a.y + reach(random), a.z + reach(random)};
-        const Vector3 c{a.x + reach(random), a.y + reach(random), a.z + reach(random)};
-        AddLooseTriangle(import, static_cast<std::int32_t>(random() % 3), a, b, c);
-    }
+    AddLooseTriangles(import, triangles, [&](std::int32_t, Vector3 corners[3]) {
+        corners[0] = Vector3{place(random), place(random), place(random)};
+        for (std::int32_t c = 1; c < 3; ++c) {
+            corners[c] =
+                Vector3{corners[0].x + reach(random), corners[0].y + reach(random), corners[0].z + reach(random)};
+        }
+        return static_cast<std::int32_t>(random() % 3);
+    });
     return import;
 }
 
