@@ -1,5 +1,8 @@
 #include "engine/worldbuilder/world_builder.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/core/error.h"
 #include "engine/worldbuilder/build_root.h"
 #include "engine/worldbuilder/build_tree.h"
@@ -133,6 +136,53 @@ World* BuildWorld(const WorldImport* import, const WorldImportParameters* parame
     return world;
 }
 
+// A geometry of the root sector's vertices and triangles.
+Geometry* GeometryOfSector(BuildSector* root, const WorldImport* import, const WorldImportParameters* parameters)
+{
+    const std::int32_t sets = WorldImportSetsInUse(parameters);
+    std::uint32_t flags = kGeometryPositions | parameters->worldFlags;
+    if (sets == 2) {
+        flags |= kGeometryTextured2;
+    }
+    Geometry* geometry = GeometryCreate(root->vertices.count, root->polygonCount, flags);
+    if (!geometry) {
+        return nullptr;
+    }
+    if (!GeometryLock(geometry, kGeometryLockAll) || !MaterialListCopy(&geometry->materials, &import->materials)) {
+        GeometryDestroy(geometry);
+        return nullptr;
+    }
+    MorphTarget& target = geometry->morphTargets[0];
+    const std::int32_t copiedSets = std::min(sets, geometry->texCoordSetCount);
+    for (std::int32_t i = 0; i < root->vertices.count; ++i) {
+        const WorldImportVertex& vertex = root->vertices.items[i];
+        target.positions[i] = vertex.position;
+        if (target.normals) {
+            target.normals[i] = vertex.normal;
+        }
+        if (geometry->prelitColors) {
+            std::memcpy(&geometry->prelitColors[i], &vertex.prelitColor, sizeof(std::uint32_t));
+        }
+        for (std::int32_t set = 0; set < copiedSets; ++set) {
+            geometry->texCoords[set][i] = vertex.texCoords[set];
+        }
+    }
+    // The root's polygons are the import's triangles, three corners and a closing entry each.
+    for (std::int32_t t = 0; t < root->polygonCount; ++t) {
+        const PolygonEntry* corners = root->entries.items + t * 4;
+        GeometryTriangle* triangle = &geometry->triangles[t];
+        GeometryTriangleSetMaterial(geometry, triangle, import->materials.materials[corners[3].materialIndex]);
+        GeometryTriangleSetVertexIndices(geometry, triangle, static_cast<std::uint16_t>(corners[0].vertex),
+                                         static_cast<std::uint16_t>(corners[1].vertex),
+                                         static_cast<std::uint16_t>(corners[2].vertex));
+    }
+    MorphTargetCalcBoundingSphere(&target, &target.boundingSphere);
+    GeometryUnlock(geometry);
+    Geometry* split = GeometrySplitVerticesByMaterial(geometry, nullptr);
+    GeometryDestroy(geometry);
+    return split;
+}
+
 }  // namespace
 
 World* WorldImportCreateWorld(WorldImport* import, WorldImportParameters* parameters)
@@ -159,6 +209,33 @@ World* WorldImportCreateWorld(WorldImport* import, WorldImportParameters* parame
         WorldImportDestroy(conditioned);
     }
     return world;
+}
+
+Geometry* WorldImportCreateGeometry(WorldImport* import, WorldImportParameters* parameters)
+{
+    if (!import || !parameters) {
+        ErrorReport(kPluginIdWorldBuilder, kErrorInvalidArgument);
+        return nullptr;
+    }
+    if (!WorldImportIndicesValid(import)) {
+        return nullptr;
+    }
+    BuildScope scope(parameters);
+    WorldImportParametersReconcileSets(parameters);
+    WorldImport* conditioned =
+        parameters->runConditioningHook != 0 ? BuildConditionedImport(import, parameters) : import;
+    if (!conditioned) {
+        return nullptr;
+    }
+    BuildSector* root = BuildRootSector(conditioned, parameters);
+    Geometry* geometry = root ? GeometryOfSector(root, conditioned, parameters) : nullptr;
+    if (root) {
+        BuildSectorDestroy(root);
+    }
+    if (conditioned != import) {
+        WorldImportDestroy(conditioned);
+    }
+    return geometry;
 }
 
 }  // namespace ox
