@@ -14,30 +14,6 @@ namespace {
 WorldImportUserDataCallbacks userData{};
 ConditioningHook hook = nullptr;
 
-void* CopyVertexData(void* data)
-{
-    return data && userData.copyVertexData ? userData.copyVertexData(data) : nullptr;
-}
-
-void* CopyPolygonData(void* data)
-{
-    return data && userData.copyTriangleData ? userData.copyTriangleData(data) : nullptr;
-}
-
-void DestroyVertexData(void* data)
-{
-    if (data && userData.destroyVertexData) {
-        userData.destroyVertexData(data);
-    }
-}
-
-void DestroyPolygonData(void* data)
-{
-    if (data && userData.destroyTriangleData) {
-        userData.destroyTriangleData(data);
-    }
-}
-
 ConditioningMesh* ReportNoMemory(ConditioningMesh* mesh)
 {
     ErrorReport(kPluginIdConditioning, kErrorOutOfMemory);
@@ -48,6 +24,30 @@ ConditioningMesh* ReportNoMemory(ConditioningMesh* mesh)
 }
 
 }  // namespace
+
+void* ConditioningCopyVertexData(void* data)
+{
+    return data && userData.copyVertexData ? userData.copyVertexData(data) : nullptr;
+}
+
+void* ConditioningCopyPolygonData(void* data)
+{
+    return data && userData.copyTriangleData ? userData.copyTriangleData(data) : nullptr;
+}
+
+void ConditioningDestroyVertexData(void* data)
+{
+    if (data && userData.destroyVertexData) {
+        userData.destroyVertexData(data);
+    }
+}
+
+void ConditioningDestroyPolygonData(void* data)
+{
+    if (data && userData.destroyTriangleData) {
+        userData.destroyTriangleData(data);
+    }
+}
 
 void ConditioningSetUserDataCallbacks(const WorldImportUserDataCallbacks* callbacks)
 {
@@ -80,7 +80,7 @@ ConditioningMesh* ConditioningMeshFromImport(const WorldImport* import, std::int
         to.prelitColor = from.prelitColor;
         to.materialIndex = -1;
         std::memcpy(to.texCoords, from.texCoords, sizeof(to.texCoords));
-        to.userData = CopyVertexData(from.userData);
+        to.userData = ConditioningCopyVertexData(from.userData);
         ++mesh->vertexCount;
     }
     for (std::int32_t i = 0; i < import->triangleCount; ++i) {
@@ -98,7 +98,7 @@ ConditioningMesh* ConditioningMeshFromImport(const WorldImport* import, std::int
             to.vertices[c] = from.vertexIndex[c];
             mesh->vertices[from.vertexIndex[c]].materialIndex = from.materialIndex;
         }
-        to.userData = CopyPolygonData(from.userData);
+        to.userData = ConditioningCopyPolygonData(from.userData);
     }
     return mesh;
 }
@@ -140,7 +140,7 @@ WorldImport* ConditioningMeshToImport(ConditioningMesh* mesh)
             triangle.vertexIndex[0] = polygon.vertices[a];
             triangle.vertexIndex[1] = polygon.vertices[b];
             triangle.vertexIndex[2] = polygon.vertices[c];
-            triangle.userData = first ? polygon.userData : CopyPolygonData(polygon.userData);
+            triangle.userData = first ? polygon.userData : ConditioningCopyPolygonData(polygon.userData);
             first = false;
         });
         if (!first) {
@@ -155,7 +155,7 @@ void ConditioningPolygonEmpty(ConditioningPolygon* polygon)
     MemoryFree(polygon->vertices);
     polygon->vertices = nullptr;
     polygon->vertexCount = 0;
-    DestroyPolygonData(polygon->userData);
+    ConditioningDestroyPolygonData(polygon->userData);
     polygon->userData = nullptr;
 }
 
@@ -163,7 +163,7 @@ void ConditioningMeshDestroy(ConditioningMesh* mesh)
 {
     for (std::int32_t i = 0; i < mesh->vertexCount; ++i) {
         MemoryFree(mesh->vertices[i].polygons);
-        DestroyVertexData(mesh->vertices[i].userData);
+        ConditioningDestroyVertexData(mesh->vertices[i].userData);
     }
     for (std::int32_t p = 0; p < mesh->polygonCount; ++p) {
         ConditioningPolygonEmpty(&mesh->polygons[p]);

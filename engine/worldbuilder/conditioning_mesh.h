@@ -48,6 +48,12 @@ struct ConditioningMesh {
 // for the mesh records; null removes them.
 void ConditioningSetUserDataCallbacks(const WorldImportUserDataCallbacks* callbacks);
 
+// Through those functions; a null word stays null and costs no call.
+void* ConditioningCopyVertexData(void* data);
+void* ConditioningCopyPolygonData(void* data);
+void ConditioningDestroyVertexData(void* data);
+void ConditioningDestroyPolygonData(void* data);
+
 // A mesh of the import: a polygon per triangle, each vertex with the material of the last triangle
 // using it; the user data copied. Null with {0x1ba, out of memory}.
 ConditioningMesh* ConditioningMeshFromImport(const WorldImport* import, std::int32_t texCoordSetCount);

@@ -16,6 +16,7 @@
 #include "engine/world/world_plugin.h"
 #include "engine/world/world_tree.h"
 #include "engine/worldbuilder/conditioning_mesh.h"
+#include "engine/worldbuilder/conditioning_parameters.h"
 #include "engine/worldbuilder/partition.h"
 #include "engine/worldbuilder/world_builder_ids.h"
 #include "engine/worldbuilder/world_import_progress.h"
@@ -128,6 +129,7 @@ void BuilderTest::SetUp()
     EngineSetDriver(D3D9GetEngineDriver());
     ASSERT_EQ(EngineInit(&kCountedFunctions, 0, 0x400000), 1);
     ASSERT_TRUE(WorldPluginAttach());
+    ASSERT_TRUE(ConditioningMaterialPluginAttach());
     EngineOpenParams params{nullptr};
     ASSERT_EQ(EngineOpen(&params), 1);
     ASSERT_EQ(EngineStart(), 1);
@@ -144,6 +146,7 @@ void BuilderTest::TearDown()
     WorldImportSetProgressCallback(nullptr);
     WorldImportSetUserDataCallbacks(nullptr);
     ConditioningSetHook(nullptr);
+    ConditioningSetParameters(nullptr);
     if (engineInstance->state == kEngineStateStarted) {
         EXPECT_EQ(EngineStop(), 1);
     }
