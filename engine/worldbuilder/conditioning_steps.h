@@ -47,6 +47,11 @@ void ConditioningSnapTexCoords(ConditioningMesh* mesh, float step);
 // small polygons, unshare, limit texture coordinates, weld exactly, split by material, compact.
 bool ConditioningCleanMesh(ConditioningMesh* mesh);
 
+// Normalise, unshare, record and limit texture coordinates, sort the polygons by centroid, weld
+// seams and merge coplanar faces over a winged-edge structure, cut the merged faces into triangles
+// again, then remove degenerate and empty polygons, compact, weld exactly and split by material.
+bool ConditioningMergeMesh(ConditioningMesh* mesh);
+
 // The area of the polygon's fan triangles, each under 0.0001 counting 0.
 float ConditioningPolygonArea(const ConditioningMesh* mesh, const ConditioningPolygon& polygon);
 
