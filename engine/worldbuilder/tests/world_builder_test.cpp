@@ -2,8 +2,10 @@
 // whole in the band or placed by their facing, oversized sectors, refused imports, aborted builds
 // and allocation failures.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <set>
+#include <vector>
 
 #include "builder_fixture.h"
 #include "engine/world/world_tree.h"
@@ -356,6 +358,95 @@ TEST_F(BuilderTest, EveryAllocationFailureReportsOutOfMemoryAndFreesEverything)
     }
     ASSERT_NE(world, nullptr);
     EXPECT_GT(grant, 20);
+    WorldDestroy(world);
+    WorldImportDestroy(import);
+}
+
+}  // namespace
+}  // namespace ox::test
+
+namespace ox::test {
+namespace {
+
+float CutAtFiveOnce(BuildSector*, PartitionDepth* depth, PartitionEvaluation* partition, void*)
+{
+    if (depth->depth > 1) {
+        return kNoPlane;
+    }
+    partition->type = kPlaneX;
+    partition->value = 5.0f;
+    return 0.0f;
+}
+
+int StopBelowRoot(BuildSector*, PartitionDepth* depth, void*)
+{
+    return depth->depth > 1 ? 1 : 0;
+}
+
+TEST_F(BuilderTest, TJunctionLeftByAPolygonKeptWholeIsRepaired)
+{
+    // The first triangle stays whole on the left within the band; the second is cut, and its cut
+    // makes a vertex at (5, 0.2) on the edge the two share.
+    WorldImport* import = MakeImport(1);
+    const std::int32_t shared0 = AddVertex(import, Vector3{5.5f, 0, 0});
+    const std::int32_t shared1 = AddVertex(import, Vector3{3, 1, 0});
+    AddTriangle(import, 0, AddVertex(import, Vector3{3, 0, 0}), shared0, shared1);
+    AddTriangle(import, 0, shared0, AddVertex(import, Vector3{8, 1, 0}), shared1);
+    WorldImportParameters parameters;
+    WorldImportParametersInit(&parameters);
+    parameters.useUserBox = 1;
+    parameters.userBox = BoundingBox{Vector3{10, 1, 1}, Vector3{0, 0, 0}};
+    WorldImportSetPartitionCallbacks(&CutAtFiveOnce, &StopBelowRoot);
+    for (const std::int32_t repair : {0, 1}) {
+        parameters.repairTJunctions = repair;
+        World* world = WorldImportCreateWorld(import, &parameters);
+        ASSERT_NE(world, nullptr);
+        ASSERT_NE(world->root->type, kSectorTypeWorldSector);
+        const WorldSector* left = AsWorldSector(AsPlaneSector(world->root)->left);
+        EXPECT_FLOAT_EQ(AsPlaneSector(world->root)->leftValue, 5.5f);
+        EXPECT_EQ(left->triangleCount, repair ? 3 : 2);
+        std::int32_t atJunction = 0;
+        for (std::int32_t v = 0; v < left->vertexCount; ++v) {
+            const Vector3& p = left->positions[v];
+            atJunction += std::fabs(p.x - 5.0f) < 1e-5f && std::fabs(p.y - 0.2f) < 1e-5f ? 1 : 0;
+        }
+        // The cut triangle's vertex, and with the repair the one inserted into the whole triangle.
+        EXPECT_EQ(atJunction, repair ? 2 : 1) << "repair " << repair;
+        const auto areas = WorldAreas(world);
+        EXPECT_NEAR(areas.at(0), ImportAreas(import).at(0), 1e-4);
+        WorldDestroy(world);
+    }
+    WorldImportDestroy(import);
+}
+
+std::vector<std::int32_t> stages;
+
+int RecordStage(std::int32_t stage, float percent)
+{
+    EXPECT_GE(percent, 0.0f);
+    EXPECT_LE(percent, 100.0f);
+    stages.push_back(stage);
+    return 1;
+}
+
+TEST_F(BuilderTest, ProgressRunsThroughTheStagesInOrder)
+{
+    WorldImport* import = MakeTerrainImport(16);
+    WorldImportParameters parameters;
+    WorldImportParametersInit(&parameters);
+    parameters.mostPolygons = 64;
+    stages.clear();
+    WorldImportSetProgressCallback(&RecordStage);
+    World* world = WorldImportCreateWorld(import, &parameters);
+    ASSERT_NE(world, nullptr);
+    ASSERT_FALSE(stages.empty());
+    EXPECT_EQ(stages.front(), kStageStart);
+    EXPECT_EQ(stages.back(), kStageDone);
+    EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end()));
+    const std::int32_t sectors = CountSectors(world);
+    EXPECT_EQ(std::count(stages.begin(), stages.end(), kStagePartitioning), sectors);
+    EXPECT_EQ(std::count(stages.begin(), stages.end(), kStageConverting), sectors);
+    EXPECT_EQ(std::count(stages.begin(), stages.end(), kStageRepaired), 1);
     WorldDestroy(world);
     WorldImportDestroy(import);
 }
