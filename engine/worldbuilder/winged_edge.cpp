@@ -275,6 +275,66 @@ void Join(WingedEdgeMesh* winged, std::int32_t p, std::int32_t t)
     winged->faces.items[goneFace].stamp = kRemoved;
 }
 
+std::int32_t LoopLength(const WingedEdgeMesh* winged, std::int32_t halfEdge)
+{
+    std::int32_t length = 0;
+    std::int32_t h = halfEdge;
+    do {
+        ++length;
+        h = winged->halfEdges.items[h].next;
+    } while (h != halfEdge && length <= winged->halfEdges.count);
+    return length;
+}
+
+// Takes the half-edge after the given one out of its loop: the given one then runs on to where the
+// removed one ended.
+void Absorb(WingedEdgeMesh* winged, std::int32_t kept)
+{
+    WingedHalfEdge* edges = winged->halfEdges.items;
+    const std::int32_t gone = edges[kept].next;
+    edges[kept].vertex = edges[gone].vertex;
+    edges[kept].next = edges[gone].next;
+    edges[edges[gone].next].previous = kept;
+    edges[gone].state = kRemoved;
+    winged->faces.items[edges[kept].face].halfEdge = kept;
+}
+
+// Removes the vertex at the end of the half-edge from a face of four or more corners when the loop
+// runs straight through it: from its face when both its edges are open boundary (and the boundary
+// mode allows it), from both faces when both its edges are shared with one other face of four or
+// more corners.
+void RemoveStraightRun(WingedEdgeMesh* winged, std::int32_t incoming)
+{
+    WingedHalfEdge* edges = winged->halfEdges.items;
+    const std::int32_t outgoing = edges[incoming].next;
+    const Vector3& a = VertexOf(winged, WingedEdgeStart(winged, incoming)).position;
+    const Vector3& b = VertexOf(winged, edges[incoming].vertex).position;
+    const Vector3& c = VertexOf(winged, edges[outgoing].vertex).position;
+    if (LoopLength(winged, incoming) < 4 || !Distinct(a, b) || !Distinct(b, c) || !WingedEdgeStraight(a, b, c) ||
+        Dot(Minus(b, a), Minus(c, b)) <= 0.0f) {
+        return;
+    }
+    const std::int32_t twinIn = edges[incoming].twin;
+    const std::int32_t twinOut = edges[outgoing].twin;
+    if (twinIn == kNoHalfEdge && twinOut == kNoHalfEdge) {
+        if (ConditioningGetParameters()->boundaryMode == 0) {
+            Absorb(winged, incoming);
+        }
+        return;
+    }
+    if (twinIn == kNoHalfEdge || twinOut == kNoHalfEdge || edges[twinIn].kind != kEdgeShared ||
+        edges[twinOut].kind != kEdgeShared || edges[twinIn].face != edges[twinOut].face ||
+        edges[twinIn].face == edges[incoming].face || LoopLength(winged, twinOut) < 4) {
+        return;
+    }
+    // On the other face the twin of the outgoing edge comes in to the vertex and the twin of the
+    // incoming edge leaves it.
+    Absorb(winged, incoming);
+    Absorb(winged, twinOut);
+    edges[incoming].twin = twinOut;
+    edges[twinOut].twin = incoming;
+}
+
 }  // namespace
 
 bool WingedEdgeCornerReflex(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal,
@@ -447,7 +507,13 @@ std::int32_t WingedEdgeMergeFaces(WingedEdgeMesh* winged)
                 !GradientsAgree(winged, p.face, t.face)) {
                 continue;
             }
+            const std::int32_t intoStart = p.previous;
+            const std::int32_t intoEnd = winged->halfEdges.items[p.twin].previous;
             Join(winged, h, p.twin);
+            RemoveStraightRun(winged, intoStart);
+            if (winged->halfEdges.items[intoEnd].state >= 0.0f) {
+                RemoveStraightRun(winged, intoEnd);
+            }
             ++thisPass;
         }
         joined += thisPass;

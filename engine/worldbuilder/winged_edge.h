@@ -52,8 +52,9 @@ std::int32_t WingedEdgeStart(const WingedEdgeMesh* winged, std::int32_t halfEdge
 // Seam half-edges whose two sides may be one become shared: the twin's copies are replaced by the
 // half-edge's own vertices in every polygon. Answers how many were welded.
 std::int32_t WingedEdgeWeldSeams(WingedEdgeMesh* winged);
-// Neighbouring coplanar faces of one material and one attribute mapping become one convex face.
-// Answers how many were joined.
+// Neighbouring coplanar faces of one material and one attribute mapping become one convex face;
+// where the joined loop then runs straight through a vertex of open boundary edges, or of edges
+// shared with one other face, the vertex leaves the loops. Answers how many were joined.
 std::int32_t WingedEdgeMergeFaces(WingedEdgeMesh* winged);
 // Rewrites each live face's polygon from its loop, and empties the polygons of joined faces; false
 // when memory runs out.

@@ -125,3 +125,42 @@ TEST_F(BuilderTest, MergeSequenceCutsTheJoinedQuadIntoTwoTrianglesAgain)
 
 }  // namespace
 }  // namespace ox::test
+
+namespace ox::test {
+namespace {
+
+TEST_F(BuilderTest, JoinedStripLosesTheVerticesOnItsStraightBoundary)
+{
+    // Two unit squares side by side, two triangles each, all of one plane and mapping.
+    WorldImport* import = MakeImport(1);
+    for (std::int32_t i = 0; i <= 2; ++i) {
+        AddVertex(import, Vector3{static_cast<float>(i), 0, 0});
+        AddVertex(import, Vector3{static_cast<float>(i), 0, 1});
+    }
+    for (std::int32_t i = 0; i < 2; ++i) {
+        AddTriangle(import, 0, 2 * i, 2 * i + 2, 2 * i + 1);
+        AddTriangle(import, 0, 2 * i + 1, 2 * i + 2, 2 * i + 3);
+    }
+    for (const std::int32_t mode : {0, 1}) {
+        ConditioningParameters parameters;
+        ConditioningParametersInit(&parameters);
+        parameters.boundaryMode = mode;
+        ConditioningSetParameters(&parameters);
+        ConditioningMesh* mesh = ConditioningMeshFromImport(import, 1);
+        WingedEdgeMesh winged{};
+        ASSERT_TRUE(WingedEdgeBuild(&winged, mesh));
+        EXPECT_EQ(WingedEdgeMergeFaces(&winged), 3);
+        ASSERT_TRUE(WingedEdgeWriteBack(&winged));
+        std::int32_t corners = 0;
+        for (std::int32_t p = 0; p < mesh->polygonCount; ++p) {
+            corners += mesh->polygons[p].vertexCount;
+        }
+        EXPECT_EQ(corners, mode == 0 ? 4 : 6) << "boundary mode " << mode;
+        WingedEdgeFree(&winged);
+        ConditioningMeshDestroy(mesh);
+    }
+    WorldImportDestroy(import);
+}
+
+}  // namespace
+}  // namespace ox::test
