@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/memory.h"
+#include "engine/core/texture.h"
 #include "engine/worldbuilder/conditioning_parameters.h"
 #include "engine/worldbuilder/conditioning_steps.h"
 #include "engine/worldbuilder/world_builder_ids.h"
@@ -335,6 +336,103 @@ void RemoveStraightRun(WingedEdgeMesh* winged, std::int32_t incoming)
     edges[twinOut].twin = incoming;
 }
 
+bool Repeats(const Material* material)
+{
+    constexpr std::uint8_t kRepeat = 1;
+    const Texture* texture = material ? material->texture : nullptr;
+    return !texture || ((texture->addressing & 0xF) == kRepeat && (texture->addressing >> 4) == kRepeat);
+}
+
+// The faces reached from the face through shared edges, stamped; false when they reach the other
+// face too, so that moving them would move both sides of the seam.
+bool FloodFaces(WingedEdgeMesh* winged, std::int32_t from, std::int32_t avoid, std::vector<std::int32_t>* reached)
+{
+    const float stamp = static_cast<float>(winged->faces.count + 1);
+    for (std::int32_t f = 0; f < winged->faces.count; ++f) {
+        if (winged->faces.items[f].stamp >= 0.0f) {
+            winged->faces.items[f].stamp = 0.0f;
+        }
+    }
+    reached->assign(1, from);
+    winged->faces.items[from].stamp = stamp;
+    for (std::size_t at = 0; at < reached->size(); ++at) {
+        const std::int32_t first = winged->faces.items[(*reached)[at]].halfEdge;
+        std::int32_t h = first;
+        do {
+            const WingedHalfEdge& edge = winged->halfEdges.items[h];
+            if (edge.kind == kEdgeShared && edge.twin != kNoHalfEdge) {
+                const std::int32_t next = winged->halfEdges.items[edge.twin].face;
+                if (next == avoid) {
+                    return false;
+                }
+                if (winged->faces.items[next].stamp == 0.0f) {
+                    winged->faces.items[next].stamp = stamp;
+                    reached->push_back(next);
+                }
+            }
+            h = edge.next;
+        } while (h != first);
+    }
+    return true;
+}
+
+// Moves the texture coordinates of the twin's side of a seam by the whole repeats that part them
+// from the half-edge's side, over every face reached from the twin's face; false, nothing moved,
+// when they may not be moved: a texture that does not repeat, a face reaching back to the
+// half-edge's own face, or a coordinate that would leave the range of the parameters.
+bool ShiftTwinSide(WingedEdgeMesh* winged, std::int32_t halfEdge)
+{
+    const ConditioningParameters* parameters = ConditioningGetParameters();
+    const WingedHalfEdge& edge = winged->halfEdges.items[halfEdge];
+    const WingedHalfEdge& twin = winged->halfEdges.items[edge.twin];
+    const ConditioningVertex& p = VertexOf(winged, WingedEdgeStart(winged, halfEdge));
+    const ConditioningVertex& pTwin = VertexOf(winged, twin.vertex);
+    TexCoords shift[kImportTexCoordSets] = {};
+    bool moves = false;
+    for (std::int32_t set = 0; set < winged->mesh->texCoordSetCount; ++set) {
+        shift[set] =
+            TexCoords{p.texCoords[set].u - pTwin.texCoords[set].u, p.texCoords[set].v - pTwin.texCoords[set].v};
+        const bool differs = std::fabs(shift[set].u) > kSameAttribute || std::fabs(shift[set].v) > kSameAttribute;
+        moves = moves || differs;
+    }
+    if (!moves) {
+        return true;
+    }
+    const std::int32_t material = MaterialOf(winged, twin.face);
+    const ConditioningMesh* mesh = winged->mesh;
+    std::vector<std::int32_t> faces;
+    if (!Repeats(material < mesh->materials.count ? mesh->materials.materials[material] : nullptr) ||
+        !FloodFaces(winged, twin.face, edge.face, &faces)) {
+        return false;
+    }
+    std::vector<std::int32_t> vertices;
+    for (const std::int32_t face : faces) {
+        for (const std::int32_t corner : LoopOf(winged, face)) {
+            vertices.push_back(corner);
+        }
+    }
+    std::sort(vertices.begin(), vertices.end());
+    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    const auto inRange = [parameters](float value) {
+        return value >= parameters->texCoordLowest && value <= parameters->texCoordHighest;
+    };
+    for (const std::int32_t vertex : vertices) {
+        for (std::int32_t set = 0; set < mesh->texCoordSetCount; ++set) {
+            const TexCoords& t = mesh->vertices[vertex].texCoords[set];
+            if (!inRange(t.u + shift[set].u) || !inRange(t.v + shift[set].v)) {
+                return false;
+            }
+        }
+    }
+    for (const std::int32_t vertex : vertices) {
+        for (std::int32_t set = 0; set < mesh->texCoordSetCount; ++set) {
+            TexCoords& t = winged->mesh->vertices[vertex].texCoords[set];
+            t = TexCoords{t.u + shift[set].u, t.v + shift[set].v};
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool WingedEdgeCornerReflex(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal,
@@ -456,10 +554,10 @@ std::int32_t WingedEdgeWeldSeams(WingedEdgeMesh* winged)
                 const TexCoords& up = VertexOf(winged, pTwin).texCoords[set];
                 const TexCoords& uq = VertexOf(winged, qTwin).texCoords[set];
                 sameEdge = sameEdge && std::fabs((tp.u - tq.u) - (up.u - uq.u)) <= kSameAttribute &&
-                           std::fabs((tp.v - tq.v) - (up.v - uq.v)) <= kSameAttribute &&
-                           std::fabs(tp.u - up.u) <= kSameAttribute && std::fabs(tp.v - up.v) <= kSameAttribute;
+                           std::fabs((tp.v - tq.v) - (up.v - uq.v)) <= kSameAttribute;
             }
-            if (!sameEdge || (winged->mesh->texCoordSetCount > 0 && !GradientsAgree(winged, edge.face, twin.face))) {
+            if (!sameEdge || (winged->mesh->texCoordSetCount > 0 && !GradientsAgree(winged, edge.face, twin.face)) ||
+                !ShiftTwinSide(winged, h)) {
                 continue;
             }
             ReplaceVertex(winged, pTwin, p);

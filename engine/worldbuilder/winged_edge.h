@@ -49,7 +49,9 @@ void WingedEdgeFree(WingedEdgeMesh* winged);
 // The vertex a half-edge starts at.
 std::int32_t WingedEdgeStart(const WingedEdgeMesh* winged, std::int32_t halfEdge);
 
-// Seam half-edges whose two sides may be one become shared: the twin's copies are replaced by the
+// Seam half-edges whose two sides may be one become shared: texture coordinates that differ by whole
+// repeats are first moved on the twin's side (over every face reached from it through shared edges,
+// if the texture repeats and the range allows), then the twin's copies are replaced by the
 // half-edge's own vertices in every polygon. Answers how many were welded.
 std::int32_t WingedEdgeWeldSeams(WingedEdgeMesh* winged);
 // Neighbouring coplanar faces of one material and one attribute mapping become one convex face;

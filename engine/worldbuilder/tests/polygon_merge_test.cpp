@@ -164,3 +164,35 @@ TEST_F(BuilderTest, JoinedStripLosesTheVerticesOnItsStraightBoundary)
 
 }  // namespace
 }  // namespace ox::test
+
+namespace ox::test {
+namespace {
+
+TEST_F(BuilderTest, SeamOneRepeatApartIsWeldedWithTheTwinSideMovedUnlessThatLeavesTheRange)
+{
+    struct Case {
+        const char* name;
+        float lowest;
+        std::int32_t welded;
+    };
+    for (const Case& c : {Case{"within the range", -16.0f, 1}, Case{"leaving the range", 2.5f, 0}}) {
+        ConditioningParameters parameters;
+        ConditioningParametersInit(&parameters);
+        parameters.texCoordLowest = c.lowest;
+        ConditioningSetParameters(&parameters);
+        ConditioningMesh* mesh = TwoTriangles(Vector3{3, 0, 2}, false);
+        // The second triangle's copies of the shared corners, and its far corner, one repeat on in u.
+        for (const std::int32_t vertex : {3, 4, 5}) {
+            mesh->vertices[vertex].texCoords[0].u += 1.0f;
+        }
+        WingedEdgeMesh winged{};
+        ASSERT_TRUE(WingedEdgeBuild(&winged, mesh));
+        EXPECT_EQ(WingedEdgeWeldSeams(&winged), c.welded) << c.name;
+        EXPECT_FLOAT_EQ(mesh->vertices[3].texCoords[0].u, c.welded ? 3.0f : 4.0f) << c.name;
+        WingedEdgeFree(&winged);
+        ConditioningMeshDestroy(mesh);
+    }
+}
+
+}  // namespace
+}  // namespace ox::test
