@@ -20,6 +20,8 @@ namespace ox {
 
 namespace {
 
+constexpr std::int32_t kSectorMostTriangles = 65535;
+
 std::int8_t PackComponent(float component)
 {
     return static_cast<std::int8_t>(std::clamp(std::floor(component * 128.0f), -128.0f, 127.0f));
@@ -205,6 +207,13 @@ WorldSector* ConvertLeaf(BuildSector* leaf, const World* world)
         ErrorReport(kPluginIdWorldBuilder, kErrorOutOfMemory);
         return nullptr;
     }
+    // A world sector counts its vertices and triangles in 16 bits: a leaf of more cannot become one.
+    const std::int32_t vertexCount = NumberVertices(leaf, triangles);
+    if (vertexCount > kSectorMostVertices || triangles.count > kSectorMostTriangles) {
+        GrowArrayFree(&triangles);
+        ErrorReport(kPluginIdWorldBuilder, kErrorIndexOutOfRange);
+        return nullptr;
+    }
     auto* sector = static_cast<WorldSector*>(
         MemoryCalloc(1, static_cast<std::size_t>(WorldSectorRegistry()->totalSize), kHintBuilderRecord));
     const std::int32_t sets = world->texCoordSetCount;
@@ -215,7 +224,7 @@ WorldSector* ConvertLeaf(BuildSector* leaf, const World* world)
         ListLinkInitHead(&sector->lightTies);
         sector->box = BoxOfVertices(leaf);
         sector->treeBox = leaf->box;
-        sector->vertexCount = static_cast<std::uint16_t>(NumberVertices(leaf, triangles));
+        sector->vertexCount = static_cast<std::uint16_t>(vertexCount);
         sector->triangleCount = static_cast<std::uint16_t>(triangles.count);
         made = AllocateArrays(sector, world->format, sets);
         if (!made) {

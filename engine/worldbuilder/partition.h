@@ -59,7 +59,6 @@ enum PartitionTableSlot : std::int32_t {
     kPartitionSelectorData = 3,
     kPartitionTerminator = 4,
     kPartitionTerminatorData = 5,
-    kPartitionSlotCount = 6,
 };
 
 struct PartitionTable {

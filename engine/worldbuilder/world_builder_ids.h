@@ -18,10 +18,8 @@ constexpr MemoryHint kHintBuilderTemporary = kMemoryHintTemporary | kPluginIdWor
 
 constexpr MemoryHint kHintConditioningRecord = kMemoryHintObject | kPluginIdConditioning;
 constexpr MemoryHint kHintConditioningMesh = kMemoryHintGrow | kMemoryHintObject | kPluginIdConditioning;
-constexpr MemoryHint kHintConditioningMeshTemporary = kMemoryHintGrow | kMemoryHintTemporary | kPluginIdConditioning;
 constexpr MemoryHint kHintConditioningTemporary = kMemoryHintTemporary | kPluginIdConditioning;
 
-constexpr MemoryHint kHintWingedEdgeRecord = kMemoryHintObject | kPluginIdWingedEdge;
 constexpr MemoryHint kHintWingedEdgeArray = kMemoryHintGrow | kMemoryHintObject | kPluginIdWingedEdge;
 
 // The builder's own code: a partition deeper than the deepest tree a world may hold.

@@ -8,6 +8,7 @@
 #include "builder_fixture.h"
 #include "engine/world/world_tree.h"
 #include "engine/worldbuilder/partition.h"
+#include "engine/worldbuilder/partition_candidates.h"
 #include "engine/worldbuilder/partition_costs.h"
 #include "engine/worldbuilder/partition_selectors.h"
 #include "engine/worldbuilder/partition_terminators.h"
@@ -232,6 +233,24 @@ INSTANTIATE_TEST_SUITE_P(Library, LibrarySelector,
                                            SelectorCase{"Grid", &PartitionSelectGrid, &eightDivisions},
                                            SelectorCase{"EmptySpace", &PartitionSelectEmptySpace, nullptr}),
                          [](const ::testing::TestParamInfo<SelectorCase>& info) { return info.param.name; });
+
+TEST_F(StrategyTest, MaterialBoxCandidatesAreTheFacesOfEachMaterialsBox)
+{
+    BuildSector* sector = Keep(LongSector());
+    sector->materialCount = 2;
+    sector->entries.items[3].materialIndex = 1;  // the first triangle, from x 0 to 2
+    std::vector<std::pair<std::int32_t, float>> planes;
+    PartitionDepth depth{1};
+    PartitionEvaluation candidate{};
+    for (std::int32_t counter = 0; PartitionCandidatesMaterialBoxes(sector, &depth, &candidate, nullptr, counter) != 0;
+         ++counter) {
+        planes.emplace_back(candidate.type, candidate.value);
+    }
+    const std::vector<std::pair<std::int32_t, float>> expected{
+        {kPlaneX, 100.0f}, {kPlaneX, 1.0f}, {kPlaneY, 10.0f}, {kPlaneY, 0.0f}, {kPlaneZ, 10.0f}, {kPlaneZ, 0.0f},
+        {kPlaneX, 2.0f},   {kPlaneX, 0.0f}, {kPlaneY, 10.0f}, {kPlaneY, 0.0f}, {kPlaneZ, 10.0f}, {kPlaneZ, 0.0f}};
+    EXPECT_EQ(planes, expected);
+}
 
 TEST_F(StrategyTest, TerminatorsStopWhereTheirDataSays)
 {
