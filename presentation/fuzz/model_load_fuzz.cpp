@@ -11,6 +11,7 @@
 #include "engine/core/fuzz/fuzz_engine.h"
 #include "engine/toolkits/tests/served_temp_folder.h"
 #include "engine/world/atomic_group.h"
+#include "engine/world/material_effects.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world.h"
 #include "engine/world/world_plugin.h"
@@ -35,6 +36,7 @@ void RegisterPlugins()
 {
     ox::WorldPluginAttach();
     ox::UserDataPluginAttach();
+    ox::MaterialEffectsPluginAttach();
 }
 
 ox::World* StartWorld()

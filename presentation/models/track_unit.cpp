@@ -3,6 +3,9 @@
 #include "engine/core/frame.h"
 #include "engine/core/matrix.h"
 #include "engine/world/atomic.h"
+#include "engine/world/geometry.h"
+#include "engine/world/material.h"
+#include "engine/world/material_effects.h"
 #include "presentation/models/frame_rotation.h"
 
 namespace gd {
@@ -22,6 +25,19 @@ Vec3 ToVec3(const ox::Vector3& v)
     return Vec3(v.x, v.y, v.z);
 }
 
+// Every material of the atomic's geometry; model instances share their geometry, so these are the
+// materials of every instance of the model.
+template <typename Visit> void ForEachMaterial(const ox::Atomic* atomic, const Visit& visit)
+{
+    const ox::Geometry* geometry = atomic ? atomic->geometry : nullptr;
+    if (!geometry) {
+        return;
+    }
+    for (std::int32_t i = 0; i < geometry->materials.count; ++i) {
+        visit(geometry->materials.materials[i]);
+    }
+}
+
 }  // namespace
 
 CTrackUnit::CTrackUnit(std::int32_t index)
@@ -31,9 +47,21 @@ CTrackUnit::CTrackUnit(std::int32_t index)
 
 CTrackUnit::~CTrackUnit()
 {
-    if (m_pTextureTransform) {
-        ox::MatrixDestroy(m_pTextureTransform);
+    if (!m_pTextureTransform) {
+        return;
     }
+    // Another instance of the model may still draw these materials: they must not keep a freed
+    // matrix. That instance's next update gives them its own.
+    for (const ox::Atomic* track : m_tracks) {
+        ForEachMaterial(track, [this](ox::Material* material) {
+            const ox::Matrix* first = nullptr;
+            ox::MaterialEffectsGetUVTransformMatrices(material, &first, nullptr);
+            if (first == m_pTextureTransform) {
+                ox::MaterialEffectsSetUVTransformMatrices(material, nullptr, nullptr);
+            }
+        });
+    }
+    ox::MatrixDestroy(m_pTextureTransform);
 }
 
 void CTrackUnit::Init(ox::Atomic* atomic, float heightOffset)
@@ -49,6 +77,11 @@ void CTrackUnit::SetSubPart(ox::Atomic* atomic, std::int32_t subPart)
         m_wheels[static_cast<std::size_t>(subPart)] = atomic;
     } else if (subPart < kSubPartCount) {
         m_tracks[static_cast<std::size_t>(subPart - 2)] = atomic;
+        ox::MaterialEffectsAtomicEnable(atomic);
+        ForEachMaterial(atomic, [this](ox::Material* material) {
+            ox::MaterialEffectsSetType(material, ox::kMaterialEffectTransform);
+            ox::MaterialEffectsSetUVTransformMatrices(material, m_pTextureTransform, nullptr);
+        });
     }
 }
 
@@ -73,6 +106,13 @@ void CTrackUnit::Update(float dt, float turn, float speed)
     if (m_pTextureTransform) {
         const ox::Vector3 scroll{m_fTextureOffset, 0.0f, 0.0f};
         ox::MatrixTranslate(m_pTextureTransform, &scroll, ox::kCombineReplace);
+    }
+    // Set again on every update: another instance of the model may have given the shared materials
+    // its own matrix since.
+    for (const ox::Atomic* track : m_tracks) {
+        ForEachMaterial(track, [this](ox::Material* material) {
+            ox::MaterialEffectsSetUVTransformMatrices(material, m_pTextureTransform, nullptr);
+        });
     }
 }
 

@@ -2,7 +2,8 @@
 // One track pod of the Korvath: the pod part, its two wheels and two tracks. The pod runs at a speed
 // made of the speed and turn inputs (pods 0 and 2 on one side, 1 and 3 on the other), turning its
 // wheels and scrolling its tracks' texture by an offset kept within [-1, 1] in a texture transform the
-// pod owns.
+// pod owns. The tracks' materials take that transform through the material-effects plug-in, which must
+// be attached before models load.
 
 #include "base/vectors.h"
 #include "engine/core/quaternion.h"
@@ -28,7 +29,8 @@ public:
 
     // Binds the pod part and keeps its frame's local position as the rest position.
     void Init(ox::Atomic* atomic, float heightOffset);
-    // Sub-parts 0 and 1 are the wheels, 2 and 3 the tracks.
+    // Sub-parts 0 and 1 are the wheels, 2 and 3 the tracks; a track draws through the material effects
+    // with every material of its geometry transforming its texture coordinates by the pod's transform.
     void SetSubPart(ox::Atomic* atomic, std::int32_t subPart);
     void Update(float dt, float turn, float speed);
 

@@ -8,15 +8,19 @@
 #include "engine/core/frame.h"
 #include "engine/core/matrix.h"
 #include "engine/world/atomic.h"
+#include "engine/world/geometry.h"
+#include "engine/world/material_effects.h"
 #include "presentation/effects/shadow_volume.h"
 #include "presentation/models/frame_rotation.h"
 #include "presentation/tests/model_test_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace gd {
 
@@ -75,6 +79,31 @@ bool SameMatrix(const ox::Matrix& a, const ox::Matrix& b)
 {
     const auto same = [](const ox::Vector3& u, const ox::Vector3& v) { return u.x == v.x && u.y == v.y && u.z == v.z; };
     return same(a.right, b.right) && same(a.up, b.up) && same(a.at, b.at) && same(a.pos, b.pos);
+}
+
+std::vector<ox::Material*> Materials(const ox::Atomic* atomic)
+{
+    const ox::MaterialList& list = atomic->geometry->materials;
+    return std::vector<ox::Material*>(list.materials, list.materials + list.count);
+}
+
+const ox::Matrix* FirstUVTransform(const ox::Material* material)
+{
+    const ox::Matrix* first = nullptr;
+    ox::MaterialEffectsGetUVTransformMatrices(material, &first, nullptr);
+    return first;
+}
+
+// The first texture-coordinate matrix of every material of the pod's tracks.
+std::vector<const ox::Matrix*> TrackUVTransforms(const CTrackUnit& pod)
+{
+    std::vector<const ox::Matrix*> matrices;
+    for (int slot = 0; slot < 2; ++slot) {
+        for (const ox::Material* material : Materials(pod.GetTrack(slot))) {
+            matrices.push_back(FirstUVTransform(material));
+        }
+    }
+    return matrices;
 }
 
 class ModelKinds : public ModelTest {
@@ -320,6 +349,60 @@ TEST_F(ModelKinds, EdgeCases)
         SCOPED_TRACE(c.name);
         c.check();
     }
+}
+
+TEST_F(ModelKinds, TrackMaterialsTransformTheirTextureByTheirPodsMatrix)
+{
+    auto korvath = Korvath();
+    for (std::int32_t pod = 0; pod < CTrackedModel::kPodCount; ++pod) {
+        SCOPED_TRACE(pod);
+        const CTrackUnit& unit = korvath->GetTrackUnit(pod);
+        for (int slot = 0; slot < 2; ++slot) {
+            ox::Atomic* track = unit.GetTrack(slot);
+            EXPECT_TRUE(ox::MaterialEffectsAtomicIsEnabled(track));
+            EXPECT_EQ(track->pipeline, ox::MaterialEffectsGetPipeline(1));
+            for (const ox::Material* material : Materials(track)) {
+                EXPECT_EQ(ox::MaterialEffectsGetType(material), ox::kMaterialEffectTransform);
+                const ox::Matrix* first = nullptr;
+                const ox::Matrix* second = nullptr;
+                ox::MaterialEffectsGetUVTransformMatrices(material, &first, &second);
+                EXPECT_EQ(first, unit.GetTextureTransform());
+                EXPECT_EQ(second, nullptr);
+            }
+        }
+        // The pod and its wheels draw as they are.
+        for (ox::Atomic* part : {unit.GetAtomic(), unit.GetWheel(0), unit.GetWheel(1)}) {
+            EXPECT_FALSE(ox::MaterialEffectsAtomicIsEnabled(part));
+            for (const ox::Material* material : Materials(part)) {
+                EXPECT_EQ(ox::MaterialEffectsGetType(material), ox::kMaterialEffectNone);
+            }
+        }
+    }
+    EXPECT_FALSE(ox::MaterialEffectsAtomicIsEnabled(korvath->GetHull()));
+}
+
+TEST_F(ModelKinds, TwoKorvathsShareTrackMaterialsAndEachUpdateDrawsThemWithItsOwnScroll)
+{
+    auto first = Korvath();
+    auto second = Korvath();
+    const CTrackUnit& firstPod = first->GetTrackUnit(2);
+    const CTrackUnit& secondPod = second->GetTrackUnit(2);
+    ASSERT_EQ(firstPod.GetTrack(0)->geometry, secondPod.GetTrack(0)->geometry);
+    const auto all = [](const CTrackUnit& pod, const ox::Matrix* matrix) {
+        const std::vector<const ox::Matrix*> matrices = TrackUVTransforms(pod);
+        return !matrices.empty() &&
+               std::all_of(matrices.begin(), matrices.end(), [matrix](const ox::Matrix* m) { return m == matrix; });
+    };
+    EXPECT_TRUE(all(firstPod, secondPod.GetTextureTransform())) << "the last model loaded binds the materials";
+
+    first->Update(0.5f, 0.0f, 1.0f);
+    EXPECT_TRUE(all(firstPod, firstPod.GetTextureTransform()));
+    EXPECT_NEAR(firstPod.GetTextureTransform()->pos.x, 0.45f * 0.5f * 0.6f, kTolerance);
+
+    first.reset();
+    EXPECT_TRUE(all(secondPod, nullptr)) << "a destroyed model's matrix stays on the shared materials";
+    second->Update(0.5f, 0.0f, 1.0f);
+    EXPECT_TRUE(all(secondPod, secondPod.GetTextureTransform()));
 }
 
 TEST_F(ModelKinds, TheKindsDoNotRebuildTheirShadowsOnEveryMove)

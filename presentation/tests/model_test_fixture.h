@@ -1,11 +1,12 @@
 #pragma once
-// Models on the engine over the null device, with the world and user-data plug-ins attached as the
-// game attaches them, in a run folder of their own served as the current folder, and an engine world
+// Models on the engine over the null device, with the world, user-data and material-effects plug-ins
+// attached as the game attaches them, in a run folder of their own served as the current folder, and an engine world
 // handed to the model manager as the level's world is. The manager's sets are released before the
 // engine stops.
 
 #include "engine/core/bounding_box.h"
 #include "engine/toolkits/tests/served_temp_folder.h"
+#include "engine/world/material_effects.h"
 #include "engine/world/tests/world_fixture.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world.h"
@@ -22,7 +23,11 @@ namespace gd {
 
 class ModelTest : public ox::test::WorldTest {
 protected:
-    void RegisterPlugins() override { ASSERT_EQ(ox::UserDataPluginAttach(), 1); }
+    void RegisterPlugins() override
+    {
+        ASSERT_EQ(ox::UserDataPluginAttach(), 1);
+        ASSERT_TRUE(ox::MaterialEffectsPluginAttach());
+    }
 
     void SetUp() override
     {

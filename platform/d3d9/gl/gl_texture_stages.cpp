@@ -182,6 +182,14 @@ void ApplyTextureMatrix(const StageStates& stage, const D3DMATRIX& textureMatrix
         if (generation == D3DTSS_TCI_PASSTHRU && (flags & ~D3DTTFF_PROJECTED) == D3DTTFF_COUNT2) {
             std::swap(matrix.m[2], matrix.m[3]);
         }
+        // Unprojected coordinates are used as they come out on the platform; OpenGL always divides by
+        // the fourth, which must then stay 1 whatever the matrix's last column holds.
+        if ((flags & D3DTTFF_PROJECTED) == 0) {
+            for (int row = 0; row < 3; ++row) {
+                matrix.m[row][3] = 0.0f;
+            }
+            matrix.m[3][3] = 1.0f;
+        }
         glLoadMatrixf(&matrix.m[0][0]);
     }
     glMatrixMode(GL_MODELVIEW);

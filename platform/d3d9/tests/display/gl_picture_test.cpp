@@ -47,6 +47,48 @@ TEST_F(GlPictureTest, TexturedScreenQuadCoversExactlyItsPixelsTexelForTexel)
     }
 }
 
+// Two passed-through coordinates moved by the translation row of an affine texture matrix whose last
+// column is zero, as the platform leaves it for unprojected coordinates: each pixel samples the texel
+// half the texture to the right and a quarter below, wrapping round.
+TEST_F(GlPictureTest, TextureMatrixMovesPassedThroughCoordinatesWithoutProjectingThem)
+{
+    struct TexturedVertex {
+        float x, y, z;
+        D3DCOLOR colour;
+        float u, v;
+    };
+    // A 4 x 4 texture whose texel (x, y) is red x * 64, green y * 64.
+    std::vector<BYTE> texels;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            texels.insert(texels.end(), {0, static_cast<BYTE>(y * 64), static_cast<BYTE>(x * 64), 255});
+        }
+    }
+    const Ref<IDirect3DTexture9> texture = MakeTexture(4, D3DFMT_A8R8G8B8, texels, 16);
+    LookDownZ();
+    UseTextureOnly(texture.Get());
+    D3DMATRIX affine{};
+    affine.m[0][0] = 1.0f;
+    affine.m[1][1] = 1.0f;
+    affine.m[2][0] = 0.5f;
+    affine.m[2][1] = 0.25f;
+    affine.m[2][2] = 1.0f;
+    m_device->SetTransform(D3DTS_TEXTURE0, &affine);
+    m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+    // At depth 4 a half side of 4 fills the view: (u, v) runs from (0, 0) at the top left to (1, 1).
+    const TexturedVertex quad[] = {{-4.0f, 4.0f, 4.0f, 0xFFFFFFFF, 0.0f, 0.0f},
+                                   {4.0f, 4.0f, 4.0f, 0xFFFFFFFF, 1.0f, 0.0f},
+                                   {-4.0f, -4.0f, 4.0f, 0xFFFFFFFF, 0.0f, 1.0f},
+                                   {4.0f, -4.0f, 4.0f, 0xFFFFFFFF, 1.0f, 1.0f}};
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+    const std::vector<D3DCOLOR> frame = ReadBackBuffer();
+    // Texel (0, 0) at (8, 8) moves to texel (2, 1); texel (2, 1) at (40, 24) to (0, 2).
+    EXPECT_TRUE(ColourNear(Pixel(frame, 8, 8), 0x804000));
+    EXPECT_TRUE(ColourNear(Pixel(frame, 40, 24), 0x008000));
+}
+
 TEST_F(GlPictureTest, PerspectiveQuadsKeepDepthOrderWhicheverIsDrawnFirst)
 {
     LookDownZ();

@@ -1,0 +1,112 @@
+#pragma once
+// Models drawn by the engine world through the gl back end: the engine with the world, user-data and
+// material-effects plug-ins attached as the game attaches them, textures read through the texture
+// manager from data/textures/ of a served folder of the test's own, an engine world handed to the
+// model manager, and a camera at the origin looking along +z.
+
+#include "engine/core/camera.h"
+#include "engine/core/frame.h"
+#include "engine/core/image_gamma.h"
+#include "engine/core/raster.h"
+#include "engine/d3d9/tests/display/gl_picture_fixture.h"
+#include "engine/toolkits/image_file_readers.h"
+#include "engine/toolkits/tests/served_temp_folder.h"
+#include "engine/world/material_effects.h"
+#include "engine/world/user_data.h"
+#include "engine/world/world.h"
+#include "engine/world/world_membership.h"
+#include "engine/world/world_plugin.h"
+#include "presentation/models/model_manager.h"
+#include "presentation/textures/texture_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace gd {
+
+class ModelPictureTest : public ox::testing::GlPictureTest {
+protected:
+    static constexpr int kSide = 64;
+
+    // The window class and the served folder's name are the test's own.
+    ModelPictureTest(const char* windowClass, const char* folder)
+        : GlPictureTest(kSide, kSide, windowClass), m_folder(folder)
+    {
+    }
+
+    bool OpenEngine(HWND window) override
+    {
+        ox::EngineSetDriver(ox::D3D9GetEngineDriver());
+        ox::EngineOpenParams params{window};
+        return ox::EngineInit(nullptr, 0, 0x400000) == 1 && ox::WorldPluginAttach() &&
+               ox::UserDataPluginAttach() == 1 && ox::MaterialEffectsPluginAttach() && ox::EngineOpen(&params) == 1 &&
+               ox::EngineStart() == 1;
+    }
+
+    void SetUp() override
+    {
+        GlPictureTest::SetUp();
+        ASSERT_TRUE(m_served.Open(m_folder, m_folder, 8));
+        ASSERT_TRUE(ox::ImageRegisterFileReaders());
+        ox::ImageSetGamma(1.0F);
+        GetTextureManager().Startup();
+        GetTextureManager().AddSearchPath("data/textures/");
+        std::filesystem::create_directories(m_served.Path() + "data/textures");
+        const ox::BoundingBox box{{1000.0f, 1000.0f, 1000.0f}, {-1000.0f, -1000.0f, -1000.0f}};
+        m_world = ox::WorldCreate(&box);
+        ASSERT_NE(m_world, nullptr);
+        GetModelManager().SetEngineWorld(m_world);
+
+        m_camera = ox::CameraCreate();
+        ox::FramedObjectSetFrame(&m_camera->object, ox::FrameCreate());
+        m_camera->frameBuffer = ox::RasterCreate(kSide, kSide, 0, ox::kRasterTypeCamera);
+        m_camera->depthBuffer = ox::RasterCreate(kSide, kSide, 0, ox::kRasterTypeZBuffer);
+        ox::CameraSetFarClipPlane(m_camera, 1000.0f);
+        ox::WorldAddCamera(m_world, m_camera);
+    }
+
+    void TearDown() override
+    {
+        GetModelManager().ReleaseAll();
+        GetModelManager().SetEngineWorld(nullptr);
+        GetTextureManager().Shutdown();
+        if (m_camera) {
+            ox::WorldRemoveCamera(m_world, m_camera);
+            ox::Frame* frame = ox::CameraGetFrame(m_camera);
+            ox::FramedObjectSetFrame(&m_camera->object, nullptr);
+            ox::FrameDestroy(frame);
+            ox::RasterDestroy(m_camera->frameBuffer);
+            ox::RasterDestroy(m_camera->depthBuffer);
+            ox::CameraDestroy(m_camera);
+        }
+        if (m_world) {
+            ox::WorldDestroy(m_world);
+        }
+        m_served.Close();
+        GlPictureTest::TearDown();
+    }
+
+    // The world drawn through the camera over a colour no test's model shows, read back.
+    std::vector<D3DCOLOR> DrawWorld()
+    {
+        static constexpr ox::ColorRGBA kClearColour = {40, 80, 120, 255};
+        static constexpr std::int32_t kClearFrameAndDepth = 0x3;
+        EXPECT_NE(ox::CameraBeginUpdate(m_camera), nullptr);
+        ox::CameraClear(m_camera, &kClearColour, kClearFrameAndDepth);
+        ox::WorldRender(m_world);
+        std::vector<D3DCOLOR> frame = ReadBackBuffer();
+        ox::CameraEndUpdate(m_camera);
+        return frame;
+    }
+
+    ox::testing::ServedTempFolder m_served;
+    ox::World* m_world = nullptr;
+    ox::Camera* m_camera = nullptr;
+
+private:
+    const char* m_folder;
+};
+
+}  // namespace gd
