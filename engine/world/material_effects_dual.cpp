@@ -202,26 +202,17 @@ void TwoPasses(const EffectsDraw& draw, const DualSlot& dual, const Matrix* firs
     EffectsSetTextureTransform(0, second);
     D3D9SetVertexAlpha(true);
     DWORD alphaTest = 0;
-    DWORD depthWrite = 0;
-    DWORD fog = 0;
-    DWORD fogColour = 0;
     D3D9GetRenderState(D3DRS_ALPHATESTENABLE, &alphaTest);
-    D3D9GetRenderState(D3DRS_ZWRITEENABLE, &depthWrite);
-    D3D9GetRenderState(D3DRS_FOGENABLE, &fog);
-    D3D9GetRenderState(D3DRS_FOGCOLOR, &fogColour);
-    std::uint32_t source = 0;
-    std::uint32_t destination = 0;
-    D3D9GetEngineRenderState(kEngineStateSourceBlend, &source);
-    D3D9GetEngineRenderState(kEngineStateDestinationBlend, &destination);
+    const EffectsBlendPassStates saved = EffectsSaveBlendPassStates();
     if (IsProduct(dual.sourceBlend, dual.destinationBlend)) {
         D3D9SetRenderState(D3DRS_ALPHATESTENABLE, 0);
     }
     D3D9SetSourceBlend(dual.sourceBlend);
     D3D9SetDestinationBlend(dual.destinationBlend);
     D3D9SetRenderState(D3DRS_ZWRITEENABLE, 0);
-    if (fog != 0 && dual.destinationBlend == kBlendOne) {
+    if (saved.fog != 0 && dual.destinationBlend == kBlendOne) {
         D3D9SetRenderState(D3DRS_FOGCOLOR, 0);
-    } else if (fog != 0 &&
+    } else if (saved.fog != 0 &&
                (dual.sourceBlend == kBlendDestinationColour || dual.destinationBlend == kBlendSourceColour)) {
         D3D9SetRenderState(D3DRS_FOGCOLOR, kWhite);
     }
@@ -230,14 +221,11 @@ void TwoPasses(const EffectsDraw& draw, const DualSlot& dual, const Matrix* firs
         D3D9SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1);
     }
     EffectsDrawMesh(draw);
-    D3D9SetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
-    D3D9SetRenderState(D3DRS_FOGCOLOR, fogColour);
     D3D9SetRenderState(D3DRS_ALPHATESTENABLE, alphaTest);
     if (twoSets) {
         D3D9SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
     }
-    D3D9SetSourceBlend(source);
-    D3D9SetDestinationBlend(destination);
+    EffectsRestoreBlendPassStates(saved);
     D3D9SetVertexAlpha(false);
 }
 

@@ -182,24 +182,15 @@ void TwoPasses(const EffectsDraw& draw, const EnvironmentSlot& environment, DWOR
         EffectsDrawPlain(draw, nullptr);
     }
     DWORD lighting = 0;
-    DWORD depthWrite = 0;
-    DWORD fog = 0;
-    DWORD fogColour = 0;
     D3D9GetRenderState(D3DRS_LIGHTING, &lighting);
-    D3D9GetRenderState(D3DRS_ZWRITEENABLE, &depthWrite);
-    D3D9GetRenderState(D3DRS_FOGENABLE, &fog);
-    D3D9GetRenderState(D3DRS_FOGCOLOR, &fogColour);
-    std::uint32_t source = 0;
-    std::uint32_t destination = 0;
-    D3D9GetEngineRenderState(kEngineStateSourceBlend, &source);
-    D3D9GetEngineRenderState(kEngineStateDestinationBlend, &destination);
+    const EffectsBlendPassStates saved = EffectsSaveBlendPassStates();
     const bool vertexAlpha = D3D9GetVertexAlpha();
     D3D9SetVertexAlpha(true);
     D3D9SetSourceBlend(kBlendSourceAlpha);
     D3D9SetDestinationBlend(kBlendOne);
     D3D9SetRenderState(D3DRS_LIGHTING, 0);
     D3D9SetRenderState(D3DRS_ZWRITEENABLE, 0);
-    if (fog != 0) {
+    if (saved.fog != 0) {
         D3D9SetRenderState(D3DRS_FOGCOLOR, 0);
     }
     D3D9SetTexture(environment.texture, 0);
@@ -219,10 +210,7 @@ void TwoPasses(const EffectsDraw& draw, const EnvironmentSlot& environment, DWOR
     EffectsDrawMesh(draw);
     EffectsRestoreCoordinates(0);
     D3D9SetRenderState(D3DRS_LIGHTING, lighting);
-    D3D9SetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
-    D3D9SetRenderState(D3DRS_FOGCOLOR, fogColour);
-    D3D9SetSourceBlend(source);
-    D3D9SetDestinationBlend(destination);
+    EffectsRestoreBlendPassStates(saved);
     D3D9SetVertexAlpha(vertexAlpha);
 }
 
