@@ -43,6 +43,12 @@ LightingCallback AllInOneNodeGetLightingCallback(PipelineNode* node);
 PipelineNode* AllInOneNodeSetRenderCallback(PipelineNode* node, RenderCallback callback);
 RenderCallback AllInOneNodeGetRenderCallback(PipelineNode* node);
 
+// A pipeline of the one all-in-one node, of the kind and owner word given; null when it cannot be
+// made. The plug-ins that replace the node's callbacks build theirs through it too.
+Pipeline* AllInOnePipelineBuild(PipelineNodeDefinition* definition, std::int32_t kind, std::uint32_t ownerWord);
+// Destroys the pipeline, when there is one, and empties its slot.
+void AllInOnePipelineDiscard(Pipeline*& pipeline);
+
 // The built-in pipelines, made when the worlds module opens (atomic first) and destroyed when it
 // closes (sector first); a failure destroys what was made.
 int AtomicAllInOnePipelineCreate();

@@ -4,7 +4,6 @@
 #include "engine/core/pipeline.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device_services.h"
-#include "engine/d3d9/d3d9_shaders.h"
 #include "engine/world/all_in_one.h"
 #include "engine/world/atomic.h"
 #include "engine/world/dynamic_geometry.h"
@@ -125,18 +124,8 @@ WorldSector* RequestTangents(WorldSector* sector, void*)
 
 Pipeline* BuildPipeline(PipelineNodeDefinition* definition, std::uint32_t owner, LightingCallback lighting)
 {
-    Pipeline* pipeline = PipelineCreate();
-    if (!pipeline) {
-        return nullptr;
-    }
-    pipeline->kind = static_cast<std::int32_t>(kPluginIdNormalMap);
-    pipeline->ownerWord = owner;
-    if (!PipelineLock(pipeline) || !PipelineAddNodes(pipeline, nullptr, definition, nullptr) ||
-        !PipelineUnlock(pipeline)) {
-        PipelineDestroy(pipeline);
-        return nullptr;
-    }
-    if (module.shadersUsable) {
+    Pipeline* pipeline = AllInOnePipelineBuild(definition, static_cast<std::int32_t>(kPluginIdNormalMap), owner);
+    if (pipeline && module.shadersUsable) {
         PipelineNode* node = PipelineFindNodeByName(pipeline, definition->name, nullptr, nullptr);
         AllInOneNodeSetRenderCallback(node, &NormalMapRender);
         AllInOneNodeSetLightingCallback(node, lighting);
@@ -146,24 +135,8 @@ Pipeline* BuildPipeline(PipelineNodeDefinition* definition, std::uint32_t owner,
 
 void DestroyPipelines()
 {
-    if (module.atomicPipeline) {
-        PipelineDestroy(module.atomicPipeline);
-        module.atomicPipeline = nullptr;
-    }
-    if (module.sectorPipeline) {
-        PipelineDestroy(module.sectorPipeline);
-        module.sectorPipeline = nullptr;
-    }
-}
-
-void ReleasePixelShaders()
-{
-    for (IDirect3DPixelShader9*& shader : module.pixelShaders) {
-        if (shader) {
-            D3D9PixelShaderRelease(shader);
-            shader = nullptr;
-        }
-    }
+    AllInOnePipelineDiscard(module.atomicPipeline);
+    AllInOnePipelineDiscard(module.sectorPipeline);
 }
 
 bool CreatePixelShaders()
@@ -173,7 +146,7 @@ bool CreatePixelShaders()
         module.pixelShaders[i] =
             PixelShaderFromText(NormalMapPixelShaderText(static_cast<NormalMapPixelShader>(i), version14).c_str());
         if (!module.pixelShaders[i]) {
-            ReleasePixelShaders();
+            PixelShadersRelease(module.pixelShaders, kNormalMapShaderCount);
             return false;
         }
     }
@@ -230,7 +203,7 @@ void* NormalMapModuleOpen(void* instance, std::int32_t, std::int32_t)
 void* NormalMapModuleClose(void* instance, std::int32_t, std::int32_t)
 {
     if (module.openCount > 0 && --module.openCount == 0) {
-        ReleasePixelShaders();
+        PixelShadersRelease(module.pixelShaders, kNormalMapShaderCount);
         DestroyPipelines();
         NormalMapSetLights(nullptr, nullptr);
     }
