@@ -7,6 +7,7 @@
 #include "engine/core/free_list.h"
 #include "engine/core/memory.h"
 #include "engine/core/stream_typed.h"
+#include "engine/core/texture.h"
 #include "engine/world/atomic.h"
 #include "engine/world/material.h"
 #include "engine/world/material_effects.h"
@@ -66,8 +67,8 @@ void CopyBump(BumpSlot* to, const BumpSlot& from)
 {
     to->lightFrame = from.lightFrame;
     to->coefficient = from.coefficient;
-    MaterialEffectsHoldTexture(to->bumpedTexture, from.bumpedTexture);
-    MaterialEffectsHoldTexture(to->heightTexture, from.heightTexture);
+    TextureSlotHold(&to->bumpedTexture, from.bumpedTexture);
+    TextureSlotHold(&to->heightTexture, from.heightTexture);
     to->reciprocalWidth = from.reciprocalWidth;
 }
 
@@ -78,13 +79,13 @@ void CopySlot(MaterialEffectSlot* to, const MaterialEffectSlot& from)
         CopyBump(&to->bump, from.bump);
         break;
     case kEffectSlotEnvironment:
-        MaterialEffectsHoldTexture(to->environment.texture, from.environment.texture);
+        TextureSlotHold(&to->environment.texture, from.environment.texture);
         to->environment.frame = from.environment.frame;
         to->environment.useFrameBufferAlpha = from.environment.useFrameBufferAlpha;
         to->environment.coefficient = from.environment.coefficient;
         break;
     case kEffectSlotDual:
-        MaterialEffectsHoldTexture(to->dual.texture, from.dual.texture);
+        TextureSlotHold(&to->dual.texture, from.dual.texture);
         to->dual.sourceBlend = from.dual.sourceBlend;
         to->dual.destinationBlend = from.dual.destinationBlend;
         break;

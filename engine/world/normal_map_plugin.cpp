@@ -39,23 +39,6 @@ std::uint32_t* WorldEnabledWord(World* world)
     return reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(world) + worldOffset);
 }
 
-void ReleaseTexture(Texture*& texture)
-{
-    if (texture) {
-        TextureDestroy(texture);
-        texture = nullptr;
-    }
-}
-
-void HoldTexture(Texture*& slot, Texture* texture)
-{
-    if (texture) {
-        ++texture->refCount;
-    }
-    ReleaseTexture(slot);
-    slot = texture;
-}
-
 void* ConstructMaterial(void* object, std::int32_t, std::int32_t)
 {
     *NormalMapMaterialData(static_cast<Material*>(object)) = NormalMapMaterial{nullptr, nullptr, 1.0f, nullptr, 0};
@@ -65,8 +48,8 @@ void* ConstructMaterial(void* object, std::int32_t, std::int32_t)
 void* DestructMaterial(void* object, std::int32_t, std::int32_t)
 {
     NormalMapMaterial* data = NormalMapMaterialData(static_cast<Material*>(object));
-    ReleaseTexture(data->normalMap);
-    ReleaseTexture(data->environmentMap);
+    TextureSlotRelease(&data->normalMap);
+    TextureSlotRelease(&data->environmentMap);
     data->environmentFrame = nullptr;
     data->environmentTimesBase = 0;
     return object;
@@ -77,8 +60,8 @@ void* CopyMaterial(void* destination, const void* source, std::int32_t, std::int
 {
     NormalMapMaterial* to = NormalMapMaterialData(static_cast<Material*>(destination));
     const NormalMapMaterial* from = NormalMapMaterialData(static_cast<const Material*>(source));
-    HoldTexture(to->normalMap, from->normalMap);
-    HoldTexture(to->environmentMap, from->environmentMap);
+    TextureSlotHold(&to->normalMap, from->normalMap);
+    TextureSlotHold(&to->environmentMap, from->environmentMap);
     to->environmentFrame = from->environmentFrame;
     to->environmentTimesBase = from->environmentTimesBase;
     return destination;
@@ -266,13 +249,13 @@ const NormalMapMaterial* NormalMapMaterialData(const Material* material)
 
 Material* NormalMapMaterialSetNormalMap(Material* material, Texture* texture)
 {
-    HoldTexture(NormalMapMaterialData(material)->normalMap, texture);
+    TextureSlotHold(&NormalMapMaterialData(material)->normalMap, texture);
     return material;
 }
 
 Material* NormalMapMaterialSetEnvironmentMap(Material* material, Texture* texture)
 {
-    HoldTexture(NormalMapMaterialData(material)->environmentMap, texture);
+    TextureSlotHold(&NormalMapMaterialData(material)->environmentMap, texture);
     return material;
 }
 
