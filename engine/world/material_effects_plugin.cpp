@@ -133,26 +133,16 @@ Stream* WriteFlag(Stream* stream, std::int32_t, const void* object, std::int32_t
     return StreamWriteInt32(stream, &FlagOf(object, offset), sizeof(std::uint32_t));
 }
 
-Stream* ReadAtomicFlag(Stream* stream, std::int32_t, void* object, std::int32_t, std::int32_t)
+// An object written enabled is enabled again on reading, which also gives it the pipeline.
+template <typename Object, Object* (*Enable)(Object*)>
+Stream* ReadFlag(Stream* stream, std::int32_t, void* object, std::int32_t, std::int32_t)
 {
     std::uint32_t enabled = 0;
     if (!StreamReadInt32(stream, &enabled, sizeof enabled)) {
         return nullptr;
     }
     if (enabled != 0) {
-        MaterialEffectsAtomicEnable(static_cast<Atomic*>(object));
-    }
-    return stream;
-}
-
-Stream* ReadSectorFlag(Stream* stream, std::int32_t, void* object, std::int32_t, std::int32_t)
-{
-    std::uint32_t enabled = 0;
-    if (!StreamReadInt32(stream, &enabled, sizeof enabled)) {
-        return nullptr;
-    }
-    if (enabled != 0) {
-        MaterialEffectsWorldSectorEnable(static_cast<WorldSector*>(object));
+        Enable(static_cast<Object*>(object));
     }
     return stream;
 }
@@ -172,8 +162,11 @@ bool MaterialEffectsPluginAttach()
     return materialOffset >= 0 && atomicOffset >= 0 && sectorOffset >= 0 &&
            MaterialRegisterPluginStream(kPluginIdMaterialEffects, &MaterialEffectsStreamRead,
                                         &MaterialEffectsStreamWrite, &MaterialEffectsStreamGetSize) >= 0 &&
-           AtomicRegisterPluginStream(kPluginIdMaterialEffects, &ReadAtomicFlag, &WriteFlag, &FlagSize) >= 0 &&
-           WorldSectorRegisterPluginStream(kPluginIdMaterialEffects, &ReadSectorFlag, &WriteFlag, &FlagSize) >= 0;
+           AtomicRegisterPluginStream(kPluginIdMaterialEffects, &ReadFlag<Atomic, &MaterialEffectsAtomicEnable>,
+                                      &WriteFlag, &FlagSize) >= 0 &&
+           WorldSectorRegisterPluginStream(kPluginIdMaterialEffects,
+                                           &ReadFlag<WorldSector, &MaterialEffectsWorldSectorEnable>, &WriteFlag,
+                                           &FlagSize) >= 0;
 }
 
 void* MaterialEffectsModuleOpen(void* instance, std::int32_t, std::int32_t)
