@@ -122,11 +122,6 @@ void ThreeSectorSceneTest::TearDown()
     WorldSceneTest::TearDown();
 }
 
-d3d9::NullDevice& WorldSceneTest::Null() const
-{
-    return *d3d9::NullDevice::From(d3d9Device.device);
-}
-
 Camera* WorldSceneTest::AddCamera(World* world, const Vector3& position, bool lookDown)
 {
     Camera* camera = CameraCreate();

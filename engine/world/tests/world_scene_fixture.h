@@ -33,7 +33,6 @@ class WorldSceneTest : public WorldTest {
 protected:
     void* OpenWindow() override;
     void TearDown() override;
-    d3d9::NullDevice& Null() const;
     // A camera in the world at the position, looking along +z (or straight down), far plane 1000.
     Camera* AddCamera(World* world, const Vector3& position, bool lookDown = false);
     // An atomic of a one-quad grid (lit, with normals) on a frame of its own at the position.
