@@ -90,6 +90,9 @@ void AllInOneRender(InstancedGeometry* record, void* object, std::int32_t object
 void AllInOneSetClipping(void* object, std::int32_t objectType);
 
 // What the render callbacks of pipelines built from these nodes share.
+// The stage's colour operation and its two arguments, its alpha ones, or both the same.
+void AllInOneColourOp(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2);
+void AllInOneAlphaOp(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2);
 void AllInOneStageOps(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2);
 DWORD AllInOneColourWord(ColorRGBA colour);
 bool AllInOneOpaqueWhite(ColorRGBA colour);

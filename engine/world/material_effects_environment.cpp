@@ -141,9 +141,7 @@ void OnePass(const EffectsDraw& draw, const EnvironmentSlot& environment, DWORD 
     if (factor == 0xFF && !draw.textured && stage == 0) {
         D3D9SetTexture(environment.texture, 0);
         EffectsEnvironmentCoordinates(environment, 0);
-        D3D9SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
-        D3D9SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        D3D9SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        AllInOneColourOp(0, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         D3D9SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
         D3D9SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
         EffectsDrawMesh(draw);
@@ -157,9 +155,7 @@ void OnePass(const EffectsDraw& draw, const EnvironmentSlot& environment, DWORD 
     D3D9SetTexture(environment.texture, on);
     EffectsEnvironmentCoordinates(environment, on);
     if (factor == 0xFF) {
-        D3D9SetTextureStageState(on, D3DTSS_COLOROP, D3DTOP_ADD);
-        D3D9SetTextureStageState(on, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        D3D9SetTextureStageState(on, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        AllInOneColourOp(on, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT);
     } else {
         D3D9SetRenderState(D3DRS_TEXTUREFACTOR, factor * 0x01010101u);
         D3D9SetTextureStageState(on, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
@@ -223,9 +219,7 @@ bool AddValidated(const EffectsDraw& draw, const EnvironmentSlot& environment)
     state.environmentAddPending = false;
     EffectsStageZeroPlain(draw);
     D3D9SetTexture(environment.texture, 1);
-    D3D9SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
-    D3D9SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    D3D9SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    AllInOneColourOp(1, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT);
     const bool onePass = EffectsValidateOnePass();
     DisableStage(1);
     state.multiTexture = state.multiTexture && onePass;
