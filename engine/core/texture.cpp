@@ -171,6 +171,23 @@ int TextureDestroy(Texture* texture)
     return 1;
 }
 
+void TextureSlotHold(Texture** slot, Texture* texture)
+{
+    if (texture != nullptr) {
+        ++texture->refCount;
+    }
+    TextureSlotRelease(slot);
+    *slot = texture;
+}
+
+void TextureSlotRelease(Texture** slot)
+{
+    if (*slot != nullptr) {
+        TextureDestroy(*slot);
+        *slot = nullptr;
+    }
+}
+
 void TextureCopyName(char* buffer, std::size_t size, const char* text)
 {
     const std::size_t length = text != nullptr ? std::strlen(text) : 0;

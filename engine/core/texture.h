@@ -79,6 +79,10 @@ std::int32_t TextureDictionarySetFreeListParams(std::int32_t entriesPerBlock, st
 
 Texture* TextureCreate(Raster* raster);
 int TextureDestroy(Texture* texture);
+// A slot that holds a counted reference: holding takes a reference to the new texture (null for none)
+// before the slot's old one is released; releasing empties the slot.
+void TextureSlotHold(Texture** slot, Texture* texture);
+void TextureSlotRelease(Texture** slot);
 // Copies at most size - 1 characters and a terminator; a longer text is cut with error 0x8000001e.
 void TextureCopyName(char* buffer, std::size_t size, const char* text);
 // A string of more than 31 characters is cut to 31 with error 0x8000001e.

@@ -43,6 +43,12 @@ LightingCallback AllInOneNodeGetLightingCallback(PipelineNode* node);
 PipelineNode* AllInOneNodeSetRenderCallback(PipelineNode* node, RenderCallback callback);
 RenderCallback AllInOneNodeGetRenderCallback(PipelineNode* node);
 
+// A pipeline of the one all-in-one node, of the kind and owner word given; null when it cannot be
+// made. The plug-ins that replace the node's callbacks build theirs through it too.
+Pipeline* AllInOnePipelineBuild(PipelineNodeDefinition* definition, std::int32_t kind, std::uint32_t ownerWord);
+// Destroys the pipeline, when there is one, and empties its slot.
+void AllInOnePipelineDiscard(Pipeline*& pipeline);
+
 // The built-in pipelines, made when the worlds module opens (atomic first) and destroyed when it
 // closes (sector first); a failure destroys what was made.
 int AtomicAllInOnePipelineCreate();
@@ -84,6 +90,9 @@ void AllInOneRender(InstancedGeometry* record, void* object, std::int32_t object
 void AllInOneSetClipping(void* object, std::int32_t objectType);
 
 // What the render callbacks of pipelines built from these nodes share.
+// The stage's colour operation and its two arguments, its alpha ones, or both the same.
+void AllInOneColourOp(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2);
+void AllInOneAlphaOp(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2);
 void AllInOneStageOps(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2);
 DWORD AllInOneColourWord(ColorRGBA colour);
 bool AllInOneOpaqueWhite(ColorRGBA colour);

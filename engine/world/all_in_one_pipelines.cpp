@@ -45,21 +45,6 @@ PipelineNodeDefinition sectorNode = [] {
 Pipeline* atomicPipeline = nullptr;
 Pipeline* sectorPipeline = nullptr;
 
-Pipeline* BuildPipeline(PipelineNodeDefinition* definition)
-{
-    Pipeline* pipeline = PipelineCreate();
-    if (!pipeline) {
-        return nullptr;
-    }
-    pipeline->kind = kPipelineKindObject;
-    if (!PipelineLock(pipeline) || !PipelineAddNodes(pipeline, nullptr, definition, nullptr) ||
-        !PipelineUnlock(pipeline)) {
-        PipelineDestroy(pipeline);
-        return nullptr;
-    }
-    return pipeline;
-}
-
 AllInOneCallbacks* SlotsOf(PipelineNode* node)
 {
     return node ? static_cast<AllInOneCallbacks*>(PipelineNodeGetPrivateData(node)) : nullptr;
@@ -92,6 +77,30 @@ PipelineNodeDefinition* D3D9GetAtomicAllInOneNode()
 PipelineNodeDefinition* D3D9GetWorldSectorAllInOneNode()
 {
     return &sectorNode;
+}
+
+Pipeline* AllInOnePipelineBuild(PipelineNodeDefinition* definition, std::int32_t kind, std::uint32_t ownerWord)
+{
+    Pipeline* pipeline = PipelineCreate();
+    if (!pipeline) {
+        return nullptr;
+    }
+    pipeline->kind = kind;
+    pipeline->ownerWord = ownerWord;
+    if (!PipelineLock(pipeline) || !PipelineAddNodes(pipeline, nullptr, definition, nullptr) ||
+        !PipelineUnlock(pipeline)) {
+        PipelineDestroy(pipeline);
+        return nullptr;
+    }
+    return pipeline;
+}
+
+void AllInOnePipelineDiscard(Pipeline*& pipeline)
+{
+    if (pipeline) {
+        PipelineDestroy(pipeline);
+        pipeline = nullptr;
+    }
 }
 
 PipelineNode* AllInOneNodeSetInstanceCallback(PipelineNode* node, InstanceCallback callback)
@@ -136,7 +145,7 @@ RenderCallback AllInOneNodeGetRenderCallback(PipelineNode* node)
 
 int AtomicAllInOnePipelineCreate()
 {
-    atomicPipeline = BuildPipeline(&atomicNode);
+    atomicPipeline = AllInOnePipelineBuild(&atomicNode, kPipelineKindObject, 0);
     if (!atomicPipeline) {
         return 0;
     }
@@ -148,7 +157,7 @@ int AtomicAllInOnePipelineCreate()
 
 int WorldSectorAllInOnePipelineCreate()
 {
-    sectorPipeline = BuildPipeline(&sectorNode);
+    sectorPipeline = AllInOnePipelineBuild(&sectorNode, kPipelineKindObject, 0);
     if (!sectorPipeline) {
         return 0;
     }

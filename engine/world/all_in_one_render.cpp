@@ -136,14 +136,24 @@ void ColouredPass(const InstancedGeometry* record, std::uint32_t flags, bool lig
 
 }  // namespace
 
-void AllInOneStageOps(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2)
+void AllInOneColourOp(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2)
 {
     D3D9SetTextureStageState(stage, D3DTSS_COLOROP, op);
     D3D9SetTextureStageState(stage, D3DTSS_COLORARG1, argument1);
     D3D9SetTextureStageState(stage, D3DTSS_COLORARG2, argument2);
+}
+
+void AllInOneAlphaOp(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2)
+{
     D3D9SetTextureStageState(stage, D3DTSS_ALPHAOP, op);
     D3D9SetTextureStageState(stage, D3DTSS_ALPHAARG1, argument1);
     D3D9SetTextureStageState(stage, D3DTSS_ALPHAARG2, argument2);
+}
+
+void AllInOneStageOps(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2)
+{
+    AllInOneColourOp(stage, op, argument1, argument2);
+    AllInOneAlphaOp(stage, op, argument1, argument2);
 }
 
 DWORD AllInOneColourWord(ColorRGBA colour)

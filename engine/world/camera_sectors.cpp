@@ -78,6 +78,22 @@ Atomic* AtomicOfTie(ListLink* link)
     return static_cast<Atomic*>(SectorTieOfSectorLink(link)->object);
 }
 
+// Visits each atomic tied to the camera's visible sectors, sector by sector, until the visit answers
+// false; an atomic tied to several sectors is visited once for each.
+template <typename Visit> void ForAllTiedAtomics(const Camera* camera, Visit visit)
+{
+    std::int32_t count = 0;
+    WorldSector* const* sectors = CameraVisibleSectors(camera, &count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        ListLink* head = &sectors[i]->atomicTies;
+        for (ListLink* link = head->next; link != head; link = link->next) {
+            if (!visit(AtomicOfTie(link))) {
+                return;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 Camera* CameraRebuildVisibleSectors(Camera* camera)
@@ -141,43 +157,27 @@ Camera* CameraForAllSectorsInFrustum(Camera* camera, AtomicSectorCallback callba
 Camera* CameraForAllAtomicGroupsInFrustum(Camera* camera, void* data)
 {
     const std::uint32_t stamp = ++WorldObjectsModuleData()->walkStamp;
-    std::int32_t count = 0;
-    WorldSector* const* sectors = CameraVisibleSectors(camera, &count);
-    for (std::int32_t i = 0; i < count; ++i) {
-        ListLink* head = &sectors[i]->atomicTies;
-        for (ListLink* link = head->next; link != head; link = link->next) {
-            Atomic* atomic = AtomicOfTie(link);
-            AtomicGroup* group = atomic->group;
-            if (!group || GroupWorldDataOf(group)->walkStamp == stamp || !PassesFrustum(camera, atomic)) {
-                continue;
-            }
-            GroupWorldDataOf(group)->walkStamp = stamp;
-            if (!group->renderCallback(group, data)) {
-                return camera;
-            }
+    ForAllTiedAtomics(camera, [camera, data, stamp](Atomic* atomic) {
+        AtomicGroup* group = atomic->group;
+        if (!group || GroupWorldDataOf(group)->walkStamp == stamp || !PassesFrustum(camera, atomic)) {
+            return true;
         }
-    }
+        GroupWorldDataOf(group)->walkStamp = stamp;
+        return group->renderCallback(group, data) != nullptr;
+    });
     return camera;
 }
 
 Camera* CameraForAllAtomicsInFrustum(Camera* camera, SectorAtomicCallback callback, void* data)
 {
     const auto stamp = static_cast<std::uint16_t>(++WorldObjectsModuleData()->walkStamp);
-    std::int32_t count = 0;
-    WorldSector* const* sectors = CameraVisibleSectors(camera, &count);
-    for (std::int32_t i = 0; i < count; ++i) {
-        ListLink* head = &sectors[i]->atomicTies;
-        for (ListLink* link = head->next; link != head; link = link->next) {
-            Atomic* atomic = AtomicOfTie(link);
-            if (atomic->renderFrame == stamp || !PassesFrustum(camera, atomic)) {
-                continue;
-            }
-            atomic->renderFrame = stamp;
-            if (!callback(atomic, data)) {
-                return camera;
-            }
+    ForAllTiedAtomics(camera, [camera, callback, data, stamp](Atomic* atomic) {
+        if (atomic->renderFrame == stamp || !PassesFrustum(camera, atomic)) {
+            return true;
         }
-    }
+        atomic->renderFrame = stamp;
+        return callback(atomic, data) != nullptr;
+    });
     return camera;
 }
 

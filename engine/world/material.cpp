@@ -118,13 +118,7 @@ Material* MaterialClone(const Material* material)
 
 Material* MaterialSetTexture(Material* material, Texture* texture)
 {
-    if (texture) {
-        ++texture->refCount;
-    }
-    if (material->texture) {
-        TextureDestroy(material->texture);
-    }
-    material->texture = texture;
+    TextureSlotHold(&material->texture, texture);
     return material;
 }
 

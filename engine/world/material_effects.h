@@ -153,8 +153,6 @@ MaterialEffectSlot* MaterialEffectsSlotOfKind(const Material* material, std::uin
 void MaterialEffectsMakeBumpedTexture(const Material* material, BumpSlot* bump, Texture* heightTexture);
 // 1 / the raster's width; 0 without a raster to measure, so that the bump offsets nothing.
 float MaterialEffectsReciprocalWidth(const Texture* texture);
-// Takes a reference to the new texture before releasing the one in the slot.
-void MaterialEffectsHoldTexture(Texture*& slot, Texture* texture);
 
 // The material extension chunk, written only for a record of a type other than 0.
 std::int32_t MaterialEffectsStreamGetSize(const void* material, std::int32_t offset, std::int32_t size);

@@ -24,20 +24,6 @@ constexpr std::uint32_t kBlendZero = 1;
 constexpr DWORD kWhite = 0xFFFFFFFFu;
 constexpr DWORD kExactStages = 3;
 
-void ColourOp(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2)
-{
-    D3D9SetTextureStageState(stage, D3DTSS_COLOROP, op);
-    D3D9SetTextureStageState(stage, D3DTSS_COLORARG1, argument1);
-    D3D9SetTextureStageState(stage, D3DTSS_COLORARG2, argument2);
-}
-
-void AlphaOp(DWORD stage, D3DTEXTUREOP op, DWORD argument1, DWORD argument2)
-{
-    D3D9SetTextureStageState(stage, D3DTSS_ALPHAOP, op);
-    D3D9SetTextureStageState(stage, D3DTSS_ALPHAARG1, argument1);
-    D3D9SetTextureStageState(stage, D3DTSS_ALPHAARG2, argument2);
-}
-
 void SelectBaseOnStageZero()
 {
     AllInOneStageOps(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
@@ -50,7 +36,7 @@ void DiffuseLast(DWORD stage)
 
 void KeepAlpha(DWORD stage)
 {
-    AlphaOp(stage, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_DIFFUSE);
+    AllInOneAlphaOp(stage, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_DIFFUSE);
 }
 
 bool Product(bool base, bool threeStages)
@@ -63,7 +49,7 @@ bool Product(bool base, bool threeStages)
         SelectBaseOnStageZero();
         DiffuseLast(2);
     }
-    ColourOp(1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+    AllInOneColourOp(1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
     KeepAlpha(1);
     return true;
 }
@@ -72,8 +58,8 @@ bool BlendByAlpha(bool base, bool threeStages)
 {
     if (!base) {
         D3D9SetRenderState(D3DRS_TEXTUREFACTOR, kWhite);
-        ColourOp(0, D3DTOP_BLENDTEXTUREALPHA, D3DTA_TEXTURE, D3DTA_TFACTOR);
-        AlphaOp(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR);
+        AllInOneColourOp(0, D3DTOP_BLENDTEXTUREALPHA, D3DTA_TEXTURE, D3DTA_TFACTOR);
+        AllInOneAlphaOp(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR);
         DiffuseLast(1);
         return true;
     }
@@ -103,10 +89,10 @@ bool DoubledProduct(const EffectsDraw& draw, bool base, bool threeStages)
         return false;
     }
     if (!base) {
-        ColourOp(0, D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        AlphaOp(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        AllInOneColourOp(0, D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        AllInOneAlphaOp(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
     } else {
-        ColourOp(1, D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_CURRENT);
+        AllInOneColourOp(1, D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_CURRENT);
         KeepAlpha(1);
         if (threeStages) {
             SelectBaseOnStageZero();
@@ -127,9 +113,9 @@ bool DoubledProduct(const EffectsDraw& draw, bool base, bool threeStages)
 bool Sum(bool base)
 {
     if (!base) {
-        ColourOp(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        AlphaOp(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-        ColourOp(1, D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_CURRENT);
+        AllInOneColourOp(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        AllInOneAlphaOp(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        AllInOneColourOp(1, D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_CURRENT);
         KeepAlpha(1);
         return true;
     }
@@ -147,15 +133,15 @@ bool Sum(bool base)
 bool ModulateByAlpha(bool base, bool threeStages)
 {
     if (!base) {
-        ColourOp(0, D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE);
-        AlphaOp(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+        AllInOneColourOp(0, D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE);
+        AllInOneAlphaOp(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         return true;
     }
     if (threeStages) {
         SelectBaseOnStageZero();
         DiffuseLast(2);
     }
-    ColourOp(1, D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_CURRENT);
+    AllInOneColourOp(1, D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_CURRENT);
     KeepAlpha(1);
     return true;
 }
@@ -202,26 +188,17 @@ void TwoPasses(const EffectsDraw& draw, const DualSlot& dual, const Matrix* firs
     EffectsSetTextureTransform(0, second);
     D3D9SetVertexAlpha(true);
     DWORD alphaTest = 0;
-    DWORD depthWrite = 0;
-    DWORD fog = 0;
-    DWORD fogColour = 0;
     D3D9GetRenderState(D3DRS_ALPHATESTENABLE, &alphaTest);
-    D3D9GetRenderState(D3DRS_ZWRITEENABLE, &depthWrite);
-    D3D9GetRenderState(D3DRS_FOGENABLE, &fog);
-    D3D9GetRenderState(D3DRS_FOGCOLOR, &fogColour);
-    std::uint32_t source = 0;
-    std::uint32_t destination = 0;
-    D3D9GetEngineRenderState(kEngineStateSourceBlend, &source);
-    D3D9GetEngineRenderState(kEngineStateDestinationBlend, &destination);
+    const EffectsBlendPassStates saved = EffectsSaveBlendPassStates();
     if (IsProduct(dual.sourceBlend, dual.destinationBlend)) {
         D3D9SetRenderState(D3DRS_ALPHATESTENABLE, 0);
     }
     D3D9SetSourceBlend(dual.sourceBlend);
     D3D9SetDestinationBlend(dual.destinationBlend);
     D3D9SetRenderState(D3DRS_ZWRITEENABLE, 0);
-    if (fog != 0 && dual.destinationBlend == kBlendOne) {
+    if (saved.fog != 0 && dual.destinationBlend == kBlendOne) {
         D3D9SetRenderState(D3DRS_FOGCOLOR, 0);
-    } else if (fog != 0 &&
+    } else if (saved.fog != 0 &&
                (dual.sourceBlend == kBlendDestinationColour || dual.destinationBlend == kBlendSourceColour)) {
         D3D9SetRenderState(D3DRS_FOGCOLOR, kWhite);
     }
@@ -230,14 +207,11 @@ void TwoPasses(const EffectsDraw& draw, const DualSlot& dual, const Matrix* firs
         D3D9SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1);
     }
     EffectsDrawMesh(draw);
-    D3D9SetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
-    D3D9SetRenderState(D3DRS_FOGCOLOR, fogColour);
     D3D9SetRenderState(D3DRS_ALPHATESTENABLE, alphaTest);
     if (twoSets) {
         D3D9SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
     }
-    D3D9SetSourceBlend(source);
-    D3D9SetDestinationBlend(destination);
+    EffectsRestoreBlendPassStates(saved);
     D3D9SetVertexAlpha(false);
 }
 

@@ -141,9 +141,7 @@ void OnePass(const EffectsDraw& draw, const EnvironmentSlot& environment, DWORD 
     if (factor == 0xFF && !draw.textured && stage == 0) {
         D3D9SetTexture(environment.texture, 0);
         EffectsEnvironmentCoordinates(environment, 0);
-        D3D9SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
-        D3D9SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        D3D9SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        AllInOneColourOp(0, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE);
         D3D9SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
         D3D9SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
         EffectsDrawMesh(draw);
@@ -157,9 +155,7 @@ void OnePass(const EffectsDraw& draw, const EnvironmentSlot& environment, DWORD 
     D3D9SetTexture(environment.texture, on);
     EffectsEnvironmentCoordinates(environment, on);
     if (factor == 0xFF) {
-        D3D9SetTextureStageState(on, D3DTSS_COLOROP, D3DTOP_ADD);
-        D3D9SetTextureStageState(on, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        D3D9SetTextureStageState(on, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        AllInOneColourOp(on, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT);
     } else {
         D3D9SetRenderState(D3DRS_TEXTUREFACTOR, factor * 0x01010101u);
         D3D9SetTextureStageState(on, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
@@ -182,24 +178,15 @@ void TwoPasses(const EffectsDraw& draw, const EnvironmentSlot& environment, DWOR
         EffectsDrawPlain(draw, nullptr);
     }
     DWORD lighting = 0;
-    DWORD depthWrite = 0;
-    DWORD fog = 0;
-    DWORD fogColour = 0;
     D3D9GetRenderState(D3DRS_LIGHTING, &lighting);
-    D3D9GetRenderState(D3DRS_ZWRITEENABLE, &depthWrite);
-    D3D9GetRenderState(D3DRS_FOGENABLE, &fog);
-    D3D9GetRenderState(D3DRS_FOGCOLOR, &fogColour);
-    std::uint32_t source = 0;
-    std::uint32_t destination = 0;
-    D3D9GetEngineRenderState(kEngineStateSourceBlend, &source);
-    D3D9GetEngineRenderState(kEngineStateDestinationBlend, &destination);
+    const EffectsBlendPassStates saved = EffectsSaveBlendPassStates();
     const bool vertexAlpha = D3D9GetVertexAlpha();
     D3D9SetVertexAlpha(true);
     D3D9SetSourceBlend(kBlendSourceAlpha);
     D3D9SetDestinationBlend(kBlendOne);
     D3D9SetRenderState(D3DRS_LIGHTING, 0);
     D3D9SetRenderState(D3DRS_ZWRITEENABLE, 0);
-    if (fog != 0) {
+    if (saved.fog != 0) {
         D3D9SetRenderState(D3DRS_FOGCOLOR, 0);
     }
     D3D9SetTexture(environment.texture, 0);
@@ -219,10 +206,7 @@ void TwoPasses(const EffectsDraw& draw, const EnvironmentSlot& environment, DWOR
     EffectsDrawMesh(draw);
     EffectsRestoreCoordinates(0);
     D3D9SetRenderState(D3DRS_LIGHTING, lighting);
-    D3D9SetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
-    D3D9SetRenderState(D3DRS_FOGCOLOR, fogColour);
-    D3D9SetSourceBlend(source);
-    D3D9SetDestinationBlend(destination);
+    EffectsRestoreBlendPassStates(saved);
     D3D9SetVertexAlpha(vertexAlpha);
 }
 
@@ -235,9 +219,7 @@ bool AddValidated(const EffectsDraw& draw, const EnvironmentSlot& environment)
     state.environmentAddPending = false;
     EffectsStageZeroPlain(draw);
     D3D9SetTexture(environment.texture, 1);
-    D3D9SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
-    D3D9SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    D3D9SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    AllInOneColourOp(1, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT);
     const bool onePass = EffectsValidateOnePass();
     DisableStage(1);
     state.multiTexture = state.multiTexture && onePass;

@@ -3,7 +3,6 @@
 // capabilities, and the six pixel shaders.
 #include "engine/core/pipeline.h"
 #include "engine/d3d9/d3d9_device_services.h"
-#include "engine/d3d9/d3d9_shaders.h"
 #include "engine/world/all_in_one.h"
 #include "engine/world/atomic.h"
 #include "engine/world/dynamic_geometry.h"
@@ -65,15 +64,8 @@ int SectorInstance(void* object, InstancedGeometry* record, int reinstance)
 Pipeline* BuildPipeline(PipelineNodeDefinition* definition, std::uint32_t owner, InstanceCallback instance,
                         InstanceCallback* saved)
 {
-    Pipeline* pipeline = PipelineCreate();
+    Pipeline* pipeline = AllInOnePipelineBuild(definition, static_cast<std::int32_t>(kPluginIdMaterialEffects), owner);
     if (!pipeline) {
-        return nullptr;
-    }
-    pipeline->kind = static_cast<std::int32_t>(kPluginIdMaterialEffects);
-    pipeline->ownerWord = owner;
-    if (!PipelineLock(pipeline) || !PipelineAddNodes(pipeline, nullptr, definition, nullptr) ||
-        !PipelineUnlock(pipeline)) {
-        PipelineDestroy(pipeline);
         return nullptr;
     }
     PipelineNode* node = PipelineFindNodeByName(pipeline, definition->name, nullptr, nullptr);
@@ -103,26 +95,10 @@ void ChooseDevicePaths()
     state.environmentAddPending = true;
 }
 
-void ReleaseShaders()
-{
-    for (IDirect3DPixelShader9*& shader : materialEffectsRender.shaders) {
-        if (shader) {
-            D3D9PixelShaderRelease(shader);
-            shader = nullptr;
-        }
-    }
-}
-
 void DestroyPipelines()
 {
-    if (materialEffectsRender.atomicPipeline) {
-        PipelineDestroy(materialEffectsRender.atomicPipeline);
-        materialEffectsRender.atomicPipeline = nullptr;
-    }
-    if (materialEffectsRender.sectorPipeline) {
-        PipelineDestroy(materialEffectsRender.sectorPipeline);
-        materialEffectsRender.sectorPipeline = nullptr;
-    }
+    AllInOnePipelineDiscard(materialEffectsRender.atomicPipeline);
+    AllInOnePipelineDiscard(materialEffectsRender.sectorPipeline);
 }
 
 }  // namespace
@@ -144,7 +120,7 @@ bool MaterialEffectsRenderOpen()
             state.shaders[i] =
                 PixelShaderFromText(MaterialEffectsPixelShaderText(static_cast<MaterialEffectsPixelShader>(i)));
             if (!state.shaders[i]) {
-                ReleaseShaders();
+                PixelShadersRelease(materialEffectsRender.shaders, kEffectsShaderCount);
                 DestroyPipelines();
                 return false;
             }
@@ -155,7 +131,7 @@ bool MaterialEffectsRenderOpen()
 
 void MaterialEffectsRenderClose()
 {
-    ReleaseShaders();
+    PixelShadersRelease(materialEffectsRender.shaders, kEffectsShaderCount);
     DestroyPipelines();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/free_list.h"
 #include "engine/core/memory.h"
 #include "engine/core/stream_typed.h"
+#include "engine/core/texture.h"
 #include "engine/world/atomic.h"
 #include "engine/world/material.h"
 #include "engine/world/material_effects.h"
@@ -66,8 +67,8 @@ void CopyBump(BumpSlot* to, const BumpSlot& from)
 {
     to->lightFrame = from.lightFrame;
     to->coefficient = from.coefficient;
-    MaterialEffectsHoldTexture(to->bumpedTexture, from.bumpedTexture);
-    MaterialEffectsHoldTexture(to->heightTexture, from.heightTexture);
+    TextureSlotHold(&to->bumpedTexture, from.bumpedTexture);
+    TextureSlotHold(&to->heightTexture, from.heightTexture);
     to->reciprocalWidth = from.reciprocalWidth;
 }
 
@@ -78,13 +79,13 @@ void CopySlot(MaterialEffectSlot* to, const MaterialEffectSlot& from)
         CopyBump(&to->bump, from.bump);
         break;
     case kEffectSlotEnvironment:
-        MaterialEffectsHoldTexture(to->environment.texture, from.environment.texture);
+        TextureSlotHold(&to->environment.texture, from.environment.texture);
         to->environment.frame = from.environment.frame;
         to->environment.useFrameBufferAlpha = from.environment.useFrameBufferAlpha;
         to->environment.coefficient = from.environment.coefficient;
         break;
     case kEffectSlotDual:
-        MaterialEffectsHoldTexture(to->dual.texture, from.dual.texture);
+        TextureSlotHold(&to->dual.texture, from.dual.texture);
         to->dual.sourceBlend = from.dual.sourceBlend;
         to->dual.destinationBlend = from.dual.destinationBlend;
         break;
@@ -132,26 +133,16 @@ Stream* WriteFlag(Stream* stream, std::int32_t, const void* object, std::int32_t
     return StreamWriteInt32(stream, &FlagOf(object, offset), sizeof(std::uint32_t));
 }
 
-Stream* ReadAtomicFlag(Stream* stream, std::int32_t, void* object, std::int32_t, std::int32_t)
+// An object written enabled is enabled again on reading, which also gives it the pipeline.
+template <typename Object, Object* (*Enable)(Object*)>
+Stream* ReadFlag(Stream* stream, std::int32_t, void* object, std::int32_t, std::int32_t)
 {
     std::uint32_t enabled = 0;
     if (!StreamReadInt32(stream, &enabled, sizeof enabled)) {
         return nullptr;
     }
     if (enabled != 0) {
-        MaterialEffectsAtomicEnable(static_cast<Atomic*>(object));
-    }
-    return stream;
-}
-
-Stream* ReadSectorFlag(Stream* stream, std::int32_t, void* object, std::int32_t, std::int32_t)
-{
-    std::uint32_t enabled = 0;
-    if (!StreamReadInt32(stream, &enabled, sizeof enabled)) {
-        return nullptr;
-    }
-    if (enabled != 0) {
-        MaterialEffectsWorldSectorEnable(static_cast<WorldSector*>(object));
+        Enable(static_cast<Object*>(object));
     }
     return stream;
 }
@@ -171,8 +162,11 @@ bool MaterialEffectsPluginAttach()
     return materialOffset >= 0 && atomicOffset >= 0 && sectorOffset >= 0 &&
            MaterialRegisterPluginStream(kPluginIdMaterialEffects, &MaterialEffectsStreamRead,
                                         &MaterialEffectsStreamWrite, &MaterialEffectsStreamGetSize) >= 0 &&
-           AtomicRegisterPluginStream(kPluginIdMaterialEffects, &ReadAtomicFlag, &WriteFlag, &FlagSize) >= 0 &&
-           WorldSectorRegisterPluginStream(kPluginIdMaterialEffects, &ReadSectorFlag, &WriteFlag, &FlagSize) >= 0;
+           AtomicRegisterPluginStream(kPluginIdMaterialEffects, &ReadFlag<Atomic, &MaterialEffectsAtomicEnable>,
+                                      &WriteFlag, &FlagSize) >= 0 &&
+           WorldSectorRegisterPluginStream(kPluginIdMaterialEffects,
+                                           &ReadFlag<WorldSector, &MaterialEffectsWorldSectorEnable>, &WriteFlag,
+                                           &FlagSize) >= 0;
 }
 
 void* MaterialEffectsModuleOpen(void* instance, std::int32_t, std::int32_t)

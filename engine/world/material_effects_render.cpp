@@ -112,6 +112,25 @@ void EffectsDrawPlain(const EffectsDraw& draw, const Matrix* transform)
     EffectsClearTextureTransform(0);
 }
 
+EffectsBlendPassStates EffectsSaveBlendPassStates()
+{
+    EffectsBlendPassStates states{};
+    D3D9GetRenderState(D3DRS_ZWRITEENABLE, &states.depthWrite);
+    D3D9GetRenderState(D3DRS_FOGENABLE, &states.fog);
+    D3D9GetRenderState(D3DRS_FOGCOLOR, &states.fogColour);
+    D3D9GetEngineRenderState(kEngineStateSourceBlend, &states.sourceBlend);
+    D3D9GetEngineRenderState(kEngineStateDestinationBlend, &states.destinationBlend);
+    return states;
+}
+
+void EffectsRestoreBlendPassStates(const EffectsBlendPassStates& states)
+{
+    D3D9SetRenderState(D3DRS_ZWRITEENABLE, states.depthWrite);
+    D3D9SetRenderState(D3DRS_FOGCOLOR, states.fogColour);
+    D3D9SetSourceBlend(states.sourceBlend);
+    D3D9SetDestinationBlend(states.destinationBlend);
+}
+
 bool EffectsValidateOnePass()
 {
     D3D9FlushRenderStates();

@@ -47,6 +47,17 @@ void EffectsClearTextureTransform(DWORD stage);
 // No pixel shader, the mesh's vertex shader, the queued states, then the draw.
 void EffectsDrawMesh(const EffectsDraw& draw);
 void EffectsDrawPlain(const EffectsDraw& draw, const Matrix* transform);
+// The states a second pass blended onto the frame buffer changes, taken before it and put back
+// after it: depth writes, fog (whose colour the pass may change) and the blend.
+struct EffectsBlendPassStates {
+    DWORD depthWrite;
+    DWORD fog;
+    DWORD fogColour;
+    std::uint32_t sourceBlend;
+    std::uint32_t destinationBlend;
+};
+EffectsBlendPassStates EffectsSaveBlendPassStates();
+void EffectsRestoreBlendPassStates(const EffectsBlendPassStates& states);
 // Runs the device's validation of the current set-up: true when it draws in one pass.
 bool EffectsValidateOnePass();
 

@@ -20,26 +20,18 @@ constexpr std::uint32_t kKinds[kMaterialEffectTypeCount][2] = {
     {kEffectSlotTransform, kEffectSlotDual},
 };
 
-void ReleaseTexture(Texture*& texture)
-{
-    if (texture) {
-        TextureDestroy(texture);
-        texture = nullptr;
-    }
-}
-
 void ClearSlot(MaterialEffectSlot* slot)
 {
     switch (slot->kind) {
     case kEffectSlotBump:
-        ReleaseTexture(slot->bump.bumpedTexture);
-        ReleaseTexture(slot->bump.heightTexture);
+        TextureSlotRelease(&slot->bump.bumpedTexture);
+        TextureSlotRelease(&slot->bump.heightTexture);
         break;
     case kEffectSlotEnvironment:
-        ReleaseTexture(slot->environment.texture);
+        TextureSlotRelease(&slot->environment.texture);
         break;
     case kEffectSlotDual:
-        ReleaseTexture(slot->dual.texture);
+        TextureSlotRelease(&slot->dual.texture);
         break;
     default:
         break;
@@ -129,15 +121,6 @@ float MaterialEffectsReciprocalWidth(const Texture* texture)
                                                                     : 0.0f;
 }
 
-void MaterialEffectsHoldTexture(Texture*& slot, Texture* texture)
-{
-    if (texture) {
-        ++texture->refCount;
-    }
-    ReleaseTexture(slot);
-    slot = texture;
-}
-
 Material* MaterialEffectsSetType(Material* material, std::uint32_t type)
 {
     if (type >= kMaterialEffectTypeCount) {
@@ -177,8 +160,8 @@ bool MaterialEffectsHasBump(const Material* material)
 
 void MaterialEffectsMakeBumpedTexture(const Material* material, BumpSlot* bump, Texture* heightTexture)
 {
-    ReleaseTexture(bump->bumpedTexture);
-    MaterialEffectsHoldTexture(bump->heightTexture, heightTexture);
+    TextureSlotRelease(&bump->bumpedTexture);
+    TextureSlotHold(&bump->heightTexture, heightTexture);
     Texture* base = material->texture;
     if (heightTexture && heightTexture->raster && heightTexture->raster->width > 0 &&
         (!base || (base->raster && base->raster->width > 0))) {
@@ -254,7 +237,7 @@ Material* MaterialEffectsSetEnvironment(Material* material, Texture* texture, Fr
 Material* MaterialEffectsSetEnvironmentTexture(Material* material, Texture* texture)
 {
     if (EnvironmentSlot* environment = Environment(material)) {
-        MaterialEffectsHoldTexture(environment->texture, texture);
+        TextureSlotHold(&environment->texture, texture);
     }
     return material;
 }
@@ -317,7 +300,7 @@ Material* MaterialEffectsSetDual(Material* material, Texture* texture, std::uint
 Material* MaterialEffectsSetDualTexture(Material* material, Texture* texture)
 {
     if (DualSlot* dual = Dual(material)) {
-        MaterialEffectsHoldTexture(dual->texture, texture);
+        TextureSlotHold(&dual->texture, texture);
     }
     return material;
 }

@@ -4,7 +4,6 @@
 #include "engine/core/pipeline.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device_services.h"
-#include "engine/d3d9/d3d9_shaders.h"
 #include "engine/world/all_in_one.h"
 #include "engine/world/atomic.h"
 #include "engine/world/dynamic_geometry.h"
@@ -40,23 +39,6 @@ std::uint32_t* WorldEnabledWord(World* world)
     return reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(world) + worldOffset);
 }
 
-void ReleaseTexture(Texture*& texture)
-{
-    if (texture) {
-        TextureDestroy(texture);
-        texture = nullptr;
-    }
-}
-
-void HoldTexture(Texture*& slot, Texture* texture)
-{
-    if (texture) {
-        ++texture->refCount;
-    }
-    ReleaseTexture(slot);
-    slot = texture;
-}
-
 void* ConstructMaterial(void* object, std::int32_t, std::int32_t)
 {
     *NormalMapMaterialData(static_cast<Material*>(object)) = NormalMapMaterial{nullptr, nullptr, 1.0f, nullptr, 0};
@@ -66,8 +48,8 @@ void* ConstructMaterial(void* object, std::int32_t, std::int32_t)
 void* DestructMaterial(void* object, std::int32_t, std::int32_t)
 {
     NormalMapMaterial* data = NormalMapMaterialData(static_cast<Material*>(object));
-    ReleaseTexture(data->normalMap);
-    ReleaseTexture(data->environmentMap);
+    TextureSlotRelease(&data->normalMap);
+    TextureSlotRelease(&data->environmentMap);
     data->environmentFrame = nullptr;
     data->environmentTimesBase = 0;
     return object;
@@ -78,8 +60,8 @@ void* CopyMaterial(void* destination, const void* source, std::int32_t, std::int
 {
     NormalMapMaterial* to = NormalMapMaterialData(static_cast<Material*>(destination));
     const NormalMapMaterial* from = NormalMapMaterialData(static_cast<const Material*>(source));
-    HoldTexture(to->normalMap, from->normalMap);
-    HoldTexture(to->environmentMap, from->environmentMap);
+    TextureSlotHold(&to->normalMap, from->normalMap);
+    TextureSlotHold(&to->environmentMap, from->environmentMap);
     to->environmentFrame = from->environmentFrame;
     to->environmentTimesBase = from->environmentTimesBase;
     return destination;
@@ -125,18 +107,8 @@ WorldSector* RequestTangents(WorldSector* sector, void*)
 
 Pipeline* BuildPipeline(PipelineNodeDefinition* definition, std::uint32_t owner, LightingCallback lighting)
 {
-    Pipeline* pipeline = PipelineCreate();
-    if (!pipeline) {
-        return nullptr;
-    }
-    pipeline->kind = static_cast<std::int32_t>(kPluginIdNormalMap);
-    pipeline->ownerWord = owner;
-    if (!PipelineLock(pipeline) || !PipelineAddNodes(pipeline, nullptr, definition, nullptr) ||
-        !PipelineUnlock(pipeline)) {
-        PipelineDestroy(pipeline);
-        return nullptr;
-    }
-    if (module.shadersUsable) {
+    Pipeline* pipeline = AllInOnePipelineBuild(definition, static_cast<std::int32_t>(kPluginIdNormalMap), owner);
+    if (pipeline && module.shadersUsable) {
         PipelineNode* node = PipelineFindNodeByName(pipeline, definition->name, nullptr, nullptr);
         AllInOneNodeSetRenderCallback(node, &NormalMapRender);
         AllInOneNodeSetLightingCallback(node, lighting);
@@ -146,24 +118,8 @@ Pipeline* BuildPipeline(PipelineNodeDefinition* definition, std::uint32_t owner,
 
 void DestroyPipelines()
 {
-    if (module.atomicPipeline) {
-        PipelineDestroy(module.atomicPipeline);
-        module.atomicPipeline = nullptr;
-    }
-    if (module.sectorPipeline) {
-        PipelineDestroy(module.sectorPipeline);
-        module.sectorPipeline = nullptr;
-    }
-}
-
-void ReleasePixelShaders()
-{
-    for (IDirect3DPixelShader9*& shader : module.pixelShaders) {
-        if (shader) {
-            D3D9PixelShaderRelease(shader);
-            shader = nullptr;
-        }
-    }
+    AllInOnePipelineDiscard(module.atomicPipeline);
+    AllInOnePipelineDiscard(module.sectorPipeline);
 }
 
 bool CreatePixelShaders()
@@ -173,7 +129,7 @@ bool CreatePixelShaders()
         module.pixelShaders[i] =
             PixelShaderFromText(NormalMapPixelShaderText(static_cast<NormalMapPixelShader>(i), version14).c_str());
         if (!module.pixelShaders[i]) {
-            ReleasePixelShaders();
+            PixelShadersRelease(module.pixelShaders, kNormalMapShaderCount);
             return false;
         }
     }
@@ -230,7 +186,7 @@ void* NormalMapModuleOpen(void* instance, std::int32_t, std::int32_t)
 void* NormalMapModuleClose(void* instance, std::int32_t, std::int32_t)
 {
     if (module.openCount > 0 && --module.openCount == 0) {
-        ReleasePixelShaders();
+        PixelShadersRelease(module.pixelShaders, kNormalMapShaderCount);
         DestroyPipelines();
         NormalMapSetLights(nullptr, nullptr);
     }
@@ -293,13 +249,13 @@ const NormalMapMaterial* NormalMapMaterialData(const Material* material)
 
 Material* NormalMapMaterialSetNormalMap(Material* material, Texture* texture)
 {
-    HoldTexture(NormalMapMaterialData(material)->normalMap, texture);
+    TextureSlotHold(&NormalMapMaterialData(material)->normalMap, texture);
     return material;
 }
 
 Material* NormalMapMaterialSetEnvironmentMap(Material* material, Texture* texture)
 {
-    HoldTexture(NormalMapMaterialData(material)->environmentMap, texture);
+    TextureSlotHold(&NormalMapMaterialData(material)->environmentMap, texture);
     return material;
 }
 

@@ -86,7 +86,7 @@ void UploadLight(const Light* light, bool atomic, VertexShaderKey* key)
     const std::uint8_t type = light->object.header.subtype;
     if (type == kLightDirectional) {
         const Vector3 towards = TowardsLight(matrix, atomic);
-        SetRow(constants.rows[5], towards.x, towards.y, towards.z, kBias);
+        SetRow(constants.rows[kLightRegister], towards.x, towards.y, towards.z, kBias);
         D3D9SetVertexShaderConstant(0, &constants.rows[0][0], 6);
         key->k0 = 1;
         return;
@@ -97,7 +97,7 @@ void UploadLight(const Light* light, bool atomic, VertexShaderKey* key)
         VertexShaderObjectRadius(light->radius, &radius);
         VertexShaderObjectPoint(&matrix.pos, &position);
     }
-    SetRow(constants.rows[5], -1.0f / radius, 1.0f, kBias, 0.0f);
+    SetRow(constants.rows[kLightRegister], -1.0f / radius, 1.0f, kBias, 0.0f);
     SetRow(constants.rows[6], position.x, position.y, position.z, kBias);
     if (type != kLightSpotHard && type != kLightSpotSoft) {
         D3D9SetVertexShaderConstant(0, &constants.rows[0][0], 7);

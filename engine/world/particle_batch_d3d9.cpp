@@ -190,13 +190,7 @@ int Instance(Atomic* atomic, ParticleBatch* batch)
 
 void SetStage0(bool textured, DWORD second)
 {
-    const DWORD op = textured ? D3DTOP_MODULATE : D3DTOP_SELECTARG2;
-    D3D9SetTextureStageState(0, D3DTSS_COLOROP, op);
-    D3D9SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    D3D9SetTextureStageState(0, D3DTSS_COLORARG2, second);
-    D3D9SetTextureStageState(0, D3DTSS_ALPHAOP, op);
-    D3D9SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    D3D9SetTextureStageState(0, D3DTSS_ALPHAARG2, second);
+    AllInOneStageOps(0, textured ? D3DTOP_MODULATE : D3DTOP_SELECTARG2, D3DTA_TEXTURE, second);
 }
 
 std::uint32_t EngineState(std::int32_t state)

@@ -11,12 +11,16 @@ namespace {
 
 constexpr std::int32_t kQuadCorners = 4;
 
+// Where the particle's row of the channel starts.
+const std::uint8_t* RowOf(const ParticleChannel& channel, std::int32_t particle)
+{
+    return static_cast<const std::uint8_t*>(channel.data) + static_cast<std::ptrdiff_t>(particle) * channel.stride;
+}
+
 template <typename T> T At(const ParticleChannel& channel, std::int32_t particle)
 {
     T value;
-    std::memcpy(&value,
-                static_cast<const std::uint8_t*>(channel.data) + static_cast<std::ptrdiff_t>(particle) * channel.stride,
-                sizeof value);
+    std::memcpy(&value, RowOf(channel, particle), sizeof value);
     return value;
 }
 
@@ -124,10 +128,7 @@ void RectangleTexCoords(const ParticleChannelTable* table, std::int32_t count, c
 {
     for (std::int32_t k = 0; k < count; ++k) {
         float rectangle[4];
-        std::memcpy(rectangle,
-                    static_cast<const std::uint8_t*>(table->channels[kChannelTexCoords].data) +
-                        static_cast<std::ptrdiff_t>(k) * table->channels[kChannelTexCoords].stride,
-                    sizeof rectangle);
+        std::memcpy(rectangle, RowOf(table->channels[kChannelTexCoords], k), sizeof rectangle);
         PutRectangle(target, k, rectangle);
     }
 }
@@ -136,10 +137,7 @@ void PairTexCoords(const ParticleChannelTable* table, std::int32_t count, const 
 {
     for (std::int32_t k = 0; k < count; ++k) {
         float pairs[8];
-        std::memcpy(pairs,
-                    static_cast<const std::uint8_t*>(table->channels[kChannelCornerTexCoords].data) +
-                        static_cast<std::ptrdiff_t>(k) * table->channels[kChannelCornerTexCoords].stride,
-                    sizeof pairs);
+        std::memcpy(pairs, RowOf(table->channels[kChannelCornerTexCoords], k), sizeof pairs);
         PutPairs(target, k, pairs);
     }
 }
@@ -175,9 +173,7 @@ void CornerColours(const ParticleChannelTable* table, std::int32_t count, const 
     const ParticleChannel& channel = table->channels[kChannelCornerColours];
     for (std::int32_t k = 0; k < count; ++k) {
         ParticleColour corners[kQuadCorners];
-        std::memcpy(corners,
-                    static_cast<const std::uint8_t*>(channel.data) + static_cast<std::ptrdiff_t>(k) * channel.stride,
-                    sizeof corners);
+        std::memcpy(corners, RowOf(channel, k), sizeof corners);
         for (std::int32_t corner = 0; corner < kQuadCorners; ++corner) {
             Put(target, k * kQuadCorners + corner, target->colourOffset, ParticleColourWord(corners[corner]));
         }

@@ -101,14 +101,23 @@ bool WriteStandard(Stream* stream, const StandardEmitter& standard)
            StreamWriteReal(stream, &standard.rotationSpeed, kWord);
 }
 
-bool ReadTexture(Stream* stream, StandardEmitter* standard)
+// Reads the next chunk header; a chunk of another type is malformed.
+bool ReadChunkHeaderOfType(Stream* stream, std::uint32_t expected)
 {
     std::uint32_t type = 0;
     if (!StreamReadChunkHeaderInfo(stream, &type, nullptr, nullptr, nullptr)) {
         return false;
     }
-    if (type != kChunkTexture) {
+    if (type != expected) {
         WorldReportMalformed();
+        return false;
+    }
+    return true;
+}
+
+bool ReadTexture(Stream* stream, StandardEmitter* standard)
+{
+    if (!ReadChunkHeaderOfType(stream, kChunkTexture)) {
         return false;
     }
     // A texture that cannot be loaded leaves the emitter untextured, as it does a material.
@@ -150,12 +159,7 @@ bool WriteOrientation(Stream* stream, const ParticleOrientationRanges& ranges)
 
 bool ReadOrientation(Stream* stream, ParticleOrientationRanges* ranges)
 {
-    std::uint32_t type = 0;
-    if (!StreamReadChunkHeaderInfo(stream, &type, nullptr, nullptr, nullptr)) {
-        return false;
-    }
-    if (type != kChunkMatrix) {
-        WorldReportMalformed();
+    if (!ReadChunkHeaderOfType(stream, kChunkMatrix)) {
         return false;
     }
     return MatrixStreamRead(stream, &ranges->matrix) &&

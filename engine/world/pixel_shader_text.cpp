@@ -22,4 +22,14 @@ IDirect3DPixelShader9* PixelShaderFromText(const char* text)
     return shader;
 }
 
+void PixelShadersRelease(IDirect3DPixelShader9** shaders, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (shaders[i]) {
+            D3D9PixelShaderRelease(shaders[i]);
+            shaders[i] = nullptr;
+        }
+    }
+}
+
 }  // namespace ox

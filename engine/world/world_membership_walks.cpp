@@ -7,15 +7,26 @@
 
 namespace ox {
 
-Atomic* AtomicForAllWorldSectors(Atomic* atomic, AtomicSectorCallback callback, void* data)
+namespace {
+
+// The sectors of an object's ties; the next tie is taken first, so that the callback may remove the
+// tie it is given.
+void ForAllTiedSectors(ListLink* ties, AtomicSectorCallback callback, void* data)
 {
-    for (ListLink* link = atomic->sectorTies.next; link != &atomic->sectorTies;) {
+    for (ListLink* link = ties->next; link != ties;) {
         ListLink* next = link->next;
         if (!callback(SectorTieOfObjectLink(link)->sector, data)) {
             break;
         }
         link = next;
     }
+}
+
+}  // namespace
+
+Atomic* AtomicForAllWorldSectors(Atomic* atomic, AtomicSectorCallback callback, void* data)
+{
+    ForAllTiedSectors(&atomic->sectorTies, callback, data);
     return atomic;
 }
 
@@ -74,13 +85,7 @@ Light* LightForAllWorldSectors(Light* light, AtomicSectorCallback callback, void
         }
         return light;
     }
-    for (ListLink* link = light->sectorTies.next; link != &light->sectorTies;) {
-        ListLink* next = link->next;
-        if (!callback(SectorTieOfObjectLink(link)->sector, data)) {
-            break;
-        }
-        link = next;
-    }
+    ForAllTiedSectors(&light->sectorTies, callback, data);
     return light;
 }
 

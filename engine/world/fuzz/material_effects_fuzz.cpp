@@ -6,15 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/chunk.h"
 #include "engine/core/fuzz/fuzz_engine.h"
-#include "engine/core/memory.h"
-#include "engine/core/plugin_registry_stream.h"
 #include "engine/world/atomic.h"
-#include "engine/world/material.h"
+#include "engine/world/fuzz/world_fuzz_readers.h"
 #include "engine/world/material_effects.h"
 #include "engine/world/world.h"
-#include "engine/world/world_ids.h"
 #include "engine/world/world_plugin.h"
 #include "engine/world/world_registries.h"
 
@@ -26,41 +22,13 @@ void RegisterPlugins()
     ox::MaterialEffectsPluginAttach();
 }
 
-template <typename Writer> void WriteBack(Writer writer)
-{
-    ox::StreamMemory memory{nullptr, 0};
-    if (ox::Stream* stream = ox::StreamOpen(ox::kStreamTypeMemory, ox::kStreamAccessWrite, &memory)) {
-        writer(stream);
-        ox::StreamClose(stream, &memory);
-        ox::MemoryFree(memory.buffer);
-    }
-}
-
-void ReadMaterial(ox::Stream* stream)
-{
-    if (!ox::StreamFindChunk(stream, ox::kChunkMaterial, nullptr, nullptr)) {
-        return;
-    }
-    ox::Material* material = ox::MaterialStreamRead(stream);
-    if (!material) {
-        return;
-    }
-    if (ox::Material* copy = ox::MaterialClone(material)) {
-        ox::MaterialDestroy(copy);
-    }
-    WriteBack([material](ox::Stream* out) { ox::MaterialStreamWrite(material, out); });
-    ox::MaterialDestroy(material);
-}
-
 void ReadAtomicExtension(ox::Stream* stream)
 {
     ox::Atomic* atomic = ox::AtomicCreate();
     if (!atomic) {
         return;
     }
-    if (ox::PluginRegistryReadDataChunks(ox::AtomicRegistry(), stream, atomic)) {
-        WriteBack([atomic](ox::Stream* out) { ox::PluginRegistryWriteDataChunks(ox::AtomicRegistry(), out, atomic); });
-    }
+    fuzz::ReadExtension(ox::AtomicRegistry(), stream, atomic);
     ox::AtomicDestroy(atomic);
 }
 
@@ -79,9 +47,8 @@ void ReadSectorExtension(ox::Stream* stream)
     }
     ox::WorldSector* sector = nullptr;
     ox::WorldForAllSectors(world, &First, &sector);
-    if (sector && ox::PluginRegistryReadDataChunks(ox::WorldSectorRegistry(), stream, sector)) {
-        WriteBack(
-            [sector](ox::Stream* out) { ox::PluginRegistryWriteDataChunks(ox::WorldSectorRegistry(), out, sector); });
+    if (sector) {
+        fuzz::ReadExtension(ox::WorldSectorRegistry(), stream, sector);
     }
     ox::WorldDestroy(world);
 }
@@ -94,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!started) {
         return 0;
     }
-    fuzz::WithStream(data, size, ReadMaterial);
+    fuzz::WithStream(data, size, fuzz::ReadMaterial);
     fuzz::WithStream(data, size, ReadAtomicExtension);
     fuzz::WithStream(data, size, ReadSectorExtension);
     return 0;

@@ -7,33 +7,18 @@
 
 #include "engine/core/chunk.h"
 #include "engine/core/fuzz/fuzz_engine.h"
-#include "engine/core/memory.h"
 #include "engine/world/atomic.h"
 #include "engine/world/atomic_group.h"
+#include "engine/world/fuzz/world_fuzz_write_back.h"
 #include "engine/world/world_ids.h"
 #include "engine/world/world_plugin.h"
 
 namespace {
 
-void RegisterWorldPlugins()
-{
-    ox::WorldPluginAttach();
-}
-
 ox::Atomic* MeasureAtomic(ox::Atomic* atomic, void*)
 {
     ox::AtomicGetWorldBoundingSphere(atomic);
     return atomic;
-}
-
-void WriteBack(const ox::AtomicGroup* group)
-{
-    ox::StreamMemory memory{nullptr, 0};
-    if (ox::Stream* stream = ox::StreamOpen(ox::kStreamTypeMemory, ox::kStreamAccessWrite, &memory)) {
-        ox::AtomicGroupStreamWrite(group, stream);
-        ox::StreamClose(stream, &memory);
-        ox::MemoryFree(memory.buffer);
-    }
 }
 
 void ReadGroup(ox::Stream* stream)
@@ -49,7 +34,7 @@ void ReadGroup(ox::Stream* stream)
     if (ox::AtomicGroup* clone = ox::AtomicGroupClone(group)) {
         ox::AtomicGroupDestroy(clone);
     }
-    WriteBack(group);
+    fuzz::WriteBack([group](ox::Stream* out) { ox::AtomicGroupStreamWrite(group, out); });
     ox::AtomicGroupDestroy(group);
 }
 
@@ -66,7 +51,7 @@ void ReadAtomic(ox::Stream* stream)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = fuzz::StartEngine(RegisterWorldPlugins);
+    static const bool started = fuzz::StartEngine(ox::WorldPluginAttach);
     if (!started) {
         return 0;
     }

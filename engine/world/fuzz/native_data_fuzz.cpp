@@ -9,16 +9,12 @@
 #include "engine/core/fuzz/fuzz_engine.h"
 #include "engine/world/atomic.h"
 #include "engine/world/fuzz/world_fuzz_draw.h"
+#include "engine/world/fuzz/world_fuzz_readers.h"
 #include "engine/world/geometry.h"
 #include "engine/world/world_ids.h"
 #include "engine/world/world_plugin.h"
 
 namespace {
-
-void RegisterWorldPlugins()
-{
-    ox::WorldPluginAttach();
-}
 
 void ReadGeometry(ox::Stream* stream)
 {
@@ -41,10 +37,7 @@ void ReadGeometry(ox::Stream* stream)
 
 void ReadWorld(ox::Stream* stream)
 {
-    if (!ox::StreamFindChunk(stream, ox::kChunkWorld, nullptr, nullptr)) {
-        return;
-    }
-    if (ox::World* world = ox::WorldStreamRead(stream)) {
+    if (ox::World* world = fuzz::ReadWorldChunk(stream)) {
         fuzz::DrawWriteAndDestroy(world);
     }
 }
@@ -53,7 +46,7 @@ void ReadWorld(ox::Stream* stream)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = fuzz::StartEngine(RegisterWorldPlugins);
+    static const bool started = fuzz::StartEngine(ox::WorldPluginAttach);
     if (!started) {
         return 0;
     }

@@ -5,14 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/chunk.h"
 #include "engine/core/fuzz/fuzz_engine.h"
-#include "engine/core/memory.h"
-#include "engine/core/plugin_registry_stream.h"
-#include "engine/world/material.h"
+#include "engine/world/fuzz/world_fuzz_readers.h"
 #include "engine/world/normal_map.h"
 #include "engine/world/world.h"
-#include "engine/world/world_ids.h"
 #include "engine/world/world_plugin.h"
 #include "engine/world/world_registries.h"
 
@@ -24,32 +20,6 @@ void RegisterPlugins()
     ox::NormalMapPluginAttach();
 }
 
-template <typename Writer> void WriteBack(Writer writer)
-{
-    ox::StreamMemory memory{nullptr, 0};
-    if (ox::Stream* stream = ox::StreamOpen(ox::kStreamTypeMemory, ox::kStreamAccessWrite, &memory)) {
-        writer(stream);
-        ox::StreamClose(stream, &memory);
-        ox::MemoryFree(memory.buffer);
-    }
-}
-
-void ReadMaterial(ox::Stream* stream)
-{
-    if (!ox::StreamFindChunk(stream, ox::kChunkMaterial, nullptr, nullptr)) {
-        return;
-    }
-    ox::Material* material = ox::MaterialStreamRead(stream);
-    if (!material) {
-        return;
-    }
-    if (ox::Material* copy = ox::MaterialClone(material)) {
-        ox::MaterialDestroy(copy);
-    }
-    WriteBack([material](ox::Stream* out) { ox::MaterialStreamWrite(material, out); });
-    ox::MaterialDestroy(material);
-}
-
 void ReadWorldExtension(ox::Stream* stream)
 {
     const ox::BoundingBox box{{1.0f, 1.0f, 1.0f}, {-1.0f, -1.0f, -1.0f}};
@@ -57,9 +27,7 @@ void ReadWorldExtension(ox::Stream* stream)
     if (!world) {
         return;
     }
-    if (ox::PluginRegistryReadDataChunks(ox::WorldRegistry(), stream, world)) {
-        WriteBack([world](ox::Stream* out) { ox::PluginRegistryWriteDataChunks(ox::WorldRegistry(), out, world); });
-    }
+    fuzz::ReadExtension(ox::WorldRegistry(), stream, world);
     ox::WorldDestroy(world);
 }
 
@@ -71,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!started) {
         return 0;
     }
-    fuzz::WithStream(data, size, ReadMaterial);
+    fuzz::WithStream(data, size, fuzz::ReadMaterial);
     fuzz::WithStream(data, size, ReadWorldExtension);
     return 0;
 }

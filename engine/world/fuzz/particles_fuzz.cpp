@@ -5,13 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/core/fuzz/fuzz_engine.h"
-#include "engine/core/memory.h"
 #include "engine/core/raster.h"
 #include "engine/core/texture.h"
 #include "engine/world/atomic.h"
+#include "engine/world/fuzz/world_fuzz_write_back.h"
 #include "engine/world/particle.h"
 #include "engine/world/particle_batch.h"
 #include "engine/world/particle_module.h"
@@ -54,17 +53,9 @@ bool Prepare()
 void WriteBack(const ox::Atomic* atomic)
 {
     const std::int32_t size = ox::ParticleAtomicStreamGetSize(atomic, 0, 0);
-    ox::StreamMemory memory{nullptr, 0};
-    ox::Stream* stream = ox::StreamOpen(ox::kStreamTypeMemory, ox::kStreamAccessWrite, &memory);
-    if (!stream) {
-        return;
-    }
-    const bool written = ox::ParticleAtomicStreamWrite(stream, size, atomic, 0, 0) != nullptr;
-    ox::StreamClose(stream, &memory);
-    if (written && memory.length != static_cast<std::uint32_t>(size)) {
-        std::abort();
-    }
-    ox::MemoryFree(memory.buffer);
+    fuzz::WriteBackMeasured(size, [atomic, size](ox::Stream* stream) {
+        return ox::ParticleAtomicStreamWrite(stream, size, atomic, 0, 0) != nullptr;
+    });
 }
 
 }  // namespace

@@ -4,10 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/core/fuzz/fuzz_engine.h"
-#include "engine/core/memory.h"
+#include "engine/world/fuzz/world_fuzz_write_back.h"
 #include "engine/world/material.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world_plugin.h"
@@ -23,17 +22,9 @@ void RegisterPlugins()
 void WriteBack(const ox::Material* material, std::int32_t offset)
 {
     const std::int32_t size = ox::UserDataStreamGetSize(material, offset, 0);
-    ox::StreamMemory memory{nullptr, 0};
-    ox::Stream* stream = ox::StreamOpen(ox::kStreamTypeMemory, ox::kStreamAccessWrite, &memory);
-    if (!stream) {
-        return;
-    }
-    const bool written = ox::UserDataStreamWrite(stream, size, material, offset, 0) != nullptr;
-    ox::StreamClose(stream, &memory);
-    if (written && memory.length != static_cast<std::uint32_t>(size)) {
-        std::abort();
-    }
-    ox::MemoryFree(memory.buffer);
+    fuzz::WriteBackMeasured(size, [material, offset, size](ox::Stream* stream) {
+        return ox::UserDataStreamWrite(stream, size, material, offset, 0) != nullptr;
+    });
 }
 
 }  // namespace

@@ -5,25 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/chunk.h"
 #include "engine/core/fuzz/fuzz_engine.h"
 #include "engine/world/fuzz/world_fuzz_draw.h"
-#include "engine/world/world_ids.h"
+#include "engine/world/fuzz/world_fuzz_readers.h"
 #include "engine/world/world_plugin.h"
 
 namespace {
 
-void RegisterWorldPlugins()
-{
-    ox::WorldPluginAttach();
-}
-
 void ReadWorld(ox::Stream* stream)
 {
-    if (!ox::StreamFindChunk(stream, ox::kChunkWorld, nullptr, nullptr)) {
-        return;
-    }
-    ox::World* world = ox::WorldStreamRead(stream);
+    ox::World* world = fuzz::ReadWorldChunk(stream);
     if (!world) {
         return;
     }
@@ -36,7 +27,7 @@ void ReadWorld(ox::Stream* stream)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = fuzz::StartEngine(RegisterWorldPlugins);
+    static const bool started = fuzz::StartEngine(ox::WorldPluginAttach);
     if (!started) {
         return 0;
     }

@@ -3,9 +3,9 @@
 // all-in-one pipelines (building or taking the instanced records), write it back and destroy it.
 
 #include "engine/core/engine_instance.h"
-#include "engine/core/memory.h"
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/world/atomic.h"
+#include "engine/world/fuzz/world_fuzz_write_back.h"
 #include "engine/world/world.h"
 
 namespace fuzz {
@@ -27,16 +27,6 @@ template <typename Draw> void InScene(ox::World* world, Draw draw)
     draw();
     ox::d3d9Device.device->EndScene();
     ox::engineInstance->currentWorld = nullptr;
-}
-
-template <typename Writer> void WriteBack(Writer writer)
-{
-    ox::StreamMemory memory{nullptr, 0};
-    if (ox::Stream* stream = ox::StreamOpen(ox::kStreamTypeMemory, ox::kStreamAccessWrite, &memory)) {
-        writer(stream);
-        ox::StreamClose(stream, &memory);
-        ox::MemoryFree(memory.buffer);
-    }
 }
 
 inline void DrawWriteAndDestroy(ox::World* world)

@@ -17,15 +17,12 @@ namespace ox::test {
 
 namespace {
 
-class AllInOneTest : public WorldSceneTest {
+class AllInOneTest : public ThreeSectorSceneTest {
 protected:
+    AllInOneTest() : ThreeSectorSceneTest(kGeometryTextured | kGeometryNormals | kGeometryLight) {}
     void SetUp() override
     {
-        WorldSceneTest::SetUp();
-        m_materials = {MaterialCreate(), MaterialCreate()};
-        m_world = ReadWorld(
-            WriteBsp(ThreeSectorWorld(kGeometryTextured | kGeometryNormals | kGeometryLight, 1, m_materials)));
-        ASSERT_NE(m_world, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ThreeSectorSceneTest::SetUp());
         m_camera = AddCamera(m_world, Vector3{0, 40, 0}, true);
     }
     void TearDown() override
@@ -39,13 +36,7 @@ protected:
             }
             LightDestroy(light);
         }
-        if (m_world) {
-            Discard(m_world);
-        }
-        for (Material* material : m_materials) {
-            MaterialDestroy(material);
-        }
-        WorldSceneTest::TearDown();
+        ThreeSectorSceneTest::TearDown();
     }
 
     Light* AddLight(std::int32_t type, const Vector3& position, float radius = 0.0f)
@@ -82,9 +73,7 @@ protected:
         return count;
     }
 
-    std::vector<Material*> m_materials;
     std::vector<Light*> m_lights;
-    World* m_world = nullptr;
     Camera* m_camera = nullptr;
 };
 

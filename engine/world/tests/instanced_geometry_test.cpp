@@ -24,25 +24,13 @@ namespace ox::test {
 
 namespace {
 
-class InstancedGeometryTest : public WorldSceneTest {
+class InstancedGeometryTest : public ThreeSectorSceneTest {
 protected:
+    InstancedGeometryTest() : ThreeSectorSceneTest(kGeometryTextured) {}
     void SetUp() override
     {
-        WorldSceneTest::SetUp();
-        m_materials = {MaterialCreate(), MaterialCreate()};
-        m_world = ReadWorld(WriteBsp(ThreeSectorWorld(kGeometryTextured, 1, m_materials)));
-        ASSERT_NE(m_world, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ThreeSectorSceneTest::SetUp());
         m_camera = AddCamera(m_world, Vector3{0, 40, 0}, true);
-    }
-    void TearDown() override
-    {
-        if (m_world) {
-            Discard(m_world);
-        }
-        for (Material* material : m_materials) {
-            MaterialDestroy(material);
-        }
-        WorldSceneTest::TearDown();
     }
 
     static void SetCaps(bool hardware, bool streamOffsets, bool dec3n)
@@ -71,8 +59,6 @@ protected:
         return floats;
     }
 
-    std::vector<Material*> m_materials;
-    World* m_world = nullptr;
     Camera* m_camera = nullptr;
 };
 

@@ -28,25 +28,13 @@ struct NativeLayout {
     std::int64_t MeshWord(int mesh, int word) const { return chunk + 32 + 64 + 36 * mesh + 4 * word; }
 };
 
-class NativeDataTest : public WorldSceneTest {
+class NativeDataTest : public ThreeSectorSceneTest {
 protected:
+    NativeDataTest() : ThreeSectorSceneTest(kGeometryTextured) {}
     void SetUp() override
     {
-        WorldSceneTest::SetUp();
-        m_materials = {MaterialCreate(), MaterialCreate()};
-        m_world = ReadWorld(WriteBsp(ThreeSectorWorld(kGeometryTextured, 1, m_materials)));
-        ASSERT_NE(m_world, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ThreeSectorSceneTest::SetUp());
         m_camera = AddCamera(m_world, Vector3{0, 40, 0}, true);
-    }
-    void TearDown() override
-    {
-        if (m_world) {
-            Discard(m_world);
-        }
-        for (Material* material : m_materials) {
-            MaterialDestroy(material);
-        }
-        WorldSceneTest::TearDown();
     }
 
     // The bytes of a one-quad geometry made native by instancing it, with one material.
@@ -82,8 +70,6 @@ protected:
         return atomic;
     }
 
-    std::vector<Material*> m_materials;
-    World* m_world = nullptr;
     Camera* m_camera = nullptr;
 };
 

@@ -28,26 +28,9 @@ namespace ox::test {
 
 namespace {
 
-d3d9::NullDevice& Null()
-{
-    return *d3d9::NullDevice::From(d3d9Device.device);
-}
-
 class NormalMapTest : public WorldTest {
 protected:
     void RegisterPlugins() override { ASSERT_TRUE(NormalMapPluginAttach()); }
-
-    static Bytes WriteMaterial(const Material* material)
-    {
-        return WriteBytes([material](Stream* stream) { return MaterialStreamWrite(material, stream) != nullptr; });
-    }
-
-    static Material* ReadMaterial(const Bytes& bytes)
-    {
-        return ReadBytes(bytes, [](Stream* stream) {
-            return StreamFindChunk(stream, kChunkMaterial, nullptr, nullptr) ? MaterialStreamRead(stream) : nullptr;
-        });
-    }
 };
 
 struct ChunkCase {

@@ -53,8 +53,6 @@ protected:
         WorldTest::TearDown();
     }
 
-    static d3d9::NullDevice& Null() { return *d3d9::NullDevice::From(d3d9Device.device); }
-
     // The draws of one render of the batch inside a scene.
     static std::vector<d3d9::DrawRecord> Render(Atomic* atomic)
     {

@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::uint8_t kMode8 = kEffectModeNormalMap << kKeyModeShift;
 
-d3d9::NullDevice& Null()
-{
-    return *d3d9::NullDevice::From(d3d9Device.device);
-}
-
 std::size_t ShadersMade()
 {
     return Null().Calls().Count("CreateVertexShader");

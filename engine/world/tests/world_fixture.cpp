@@ -13,12 +13,14 @@
 #include "engine/core/raster.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device.h"
+#include "engine/d3d9/d3d9_device_state.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
 #include "engine/world/light.h"
 #include "engine/world/material.h"
 #include "engine/world/world_ids.h"
 #include "engine/world/world_plugin.h"
+#include "platform/d3d9/null/null_device.h"
 
 namespace ox::test {
 
@@ -157,6 +159,23 @@ EngineError WorldTest::TakeError()
     EngineError error{0, 0};
     ErrorGet(&error);
     return error;
+}
+
+Bytes WriteMaterial(const Material* material)
+{
+    return WriteBytes([material](Stream* stream) { return MaterialStreamWrite(material, stream) != nullptr; });
+}
+
+Material* ReadMaterial(const Bytes& bytes)
+{
+    return ReadBytes(bytes, [](Stream* stream) {
+        return StreamFindChunk(stream, kChunkMaterial, nullptr, nullptr) ? MaterialStreamRead(stream) : nullptr;
+    });
+}
+
+d3d9::NullDevice& Null()
+{
+    return *d3d9::NullDevice::From(d3d9Device.device);
 }
 
 Bytes WriteBytes(const std::function<bool(Stream*)>& writer)

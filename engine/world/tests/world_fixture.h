@@ -13,6 +13,10 @@
 #include "engine/core/error.h"
 #include "engine/core/stream.h"
 
+namespace d3d9 {
+class NullDevice;
+}  // namespace d3d9
+
 namespace ox {
 struct Geometry;
 struct Material;
@@ -69,6 +73,13 @@ template <typename Reader> auto ReadBytes(const Bytes& bytes, Reader reader)
     StreamClose(stream, nullptr);
     return result;
 }
+
+// A material's bytes, and a material read back from them (null when the read fails).
+Bytes WriteMaterial(const Material* material);
+Material* ReadMaterial(const Bytes& bytes);
+
+// The null device the engine opened, whose calls and draws the tests read.
+d3d9::NullDevice& Null();
 
 // The offset of the header of the nth chunk of the type written by this engine, or -1.
 std::int64_t FindChunk(const Bytes& bytes, std::uint32_t type, int nth = 0);

@@ -38,25 +38,13 @@ int SectorsTiedTo(Atomic* atomic)
     return count;
 }
 
-class WorldMembershipTest : public WorldSceneTest {
+class WorldMembershipTest : public ThreeSectorSceneTest {
 protected:
+    WorldMembershipTest() : ThreeSectorSceneTest(kGeometryTextured | kGeometryNormals) {}
     void SetUp() override
     {
-        WorldSceneTest::SetUp();
-        m_materials = {MaterialCreate(), MaterialCreate()};
-        m_world = ReadWorld(WriteBsp(ThreeSectorWorld(kGeometryTextured | kGeometryNormals, 1, m_materials)));
-        ASSERT_NE(m_world, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ThreeSectorSceneTest::SetUp());
         m_sectors = SectorsOf(m_world);
-    }
-    void TearDown() override
-    {
-        if (m_world) {
-            Discard(m_world);
-        }
-        for (Material* material : m_materials) {
-            MaterialDestroy(material);
-        }
-        WorldSceneTest::TearDown();
     }
 
     // The sectors the camera lists, as indexes in walk order.
@@ -72,8 +60,6 @@ protected:
         return order;
     }
 
-    std::vector<Material*> m_materials;
-    World* m_world = nullptr;
     std::vector<WorldSector*> m_sectors;
 };
 

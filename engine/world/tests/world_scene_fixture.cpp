@@ -8,6 +8,7 @@
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
+#include "engine/world/material.h"
 #include "engine/world/world.h"
 #include "engine/world/world_membership.h"
 #include "engine/world/world_tree.h"
@@ -102,9 +103,23 @@ void WorldSceneTest::TearDown()
     UnregisterClassA(kWindowClass, nullptr);
 }
 
-d3d9::NullDevice& WorldSceneTest::Null() const
+void ThreeSectorSceneTest::SetUp()
 {
-    return *d3d9::NullDevice::From(d3d9Device.device);
+    WorldSceneTest::SetUp();
+    m_materials = {MaterialCreate(), MaterialCreate()};
+    m_world = ReadWorld(WriteBsp(ThreeSectorWorld(m_flags, 1, m_materials)));
+    ASSERT_NE(m_world, nullptr);
+}
+
+void ThreeSectorSceneTest::TearDown()
+{
+    if (m_world) {
+        Discard(m_world);
+    }
+    for (Material* material : m_materials) {
+        MaterialDestroy(material);
+    }
+    WorldSceneTest::TearDown();
 }
 
 Camera* WorldSceneTest::AddCamera(World* world, const Vector3& position, bool lookDown)

@@ -1,7 +1,7 @@
 #pragma once
 // Worlds on the null device: the three-sector world the stream, membership and render tests share
-// (a split on x whose children overlap, its right child split again on z), a camera placed in a
-// world, one drawn frame, and the null device's records.
+// (a split on x whose children overlap, its right child split again on z), a fixture that reads it
+// for each test, a camera placed in a world, one drawn frame, and the null device's records.
 
 #include <cstdint>
 #include <functional>
@@ -33,7 +33,6 @@ class WorldSceneTest : public WorldTest {
 protected:
     void* OpenWindow() override;
     void TearDown() override;
-    d3d9::NullDevice& Null() const;
     // A camera in the world at the position, looking along +z (or straight down), far plane 1000.
     Camera* AddCamera(World* world, const Vector3& position, bool lookDown = false);
     // An atomic of a one-quad grid (lit, with normals) on a frame of its own at the position.
@@ -53,6 +52,20 @@ protected:
     std::vector<d3d9::DrawRecord> m_drawn;
     void* m_window = nullptr;
     std::vector<Atomic*> m_atomics;
+};
+
+// The three-sector world with its two materials, read before each test and freed after it.
+class ThreeSectorSceneTest : public WorldSceneTest {
+protected:
+    explicit ThreeSectorSceneTest(std::uint32_t flags) : m_flags(flags) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    std::vector<Material*> m_materials;
+    World* m_world = nullptr;
+
+private:
+    std::uint32_t m_flags;
 };
 
 }  // namespace ox::test
