@@ -14,7 +14,6 @@ struct PendingTag {
     std::uint32_t pluginData;
 };
 
-constexpr std::int32_t kIdOnly = 4;
 constexpr std::int32_t kIdAndData = 8;
 
 PendingTag pending[kRenderTagKindCount];
