@@ -5,7 +5,6 @@
 #include "engine/worldbuilder/conditioning_steps.h"
 #include "engine/worldbuilder/ear_cutting.h"
 #include "engine/worldbuilder/winged_edge.h"
-#include "engine/worldbuilder/world_builder_ids.h"
 
 namespace ox {
 
