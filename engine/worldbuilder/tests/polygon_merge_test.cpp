@@ -176,6 +176,47 @@ TEST_F(BuilderTest, WingedEdgeLinksSurviveTheGrowthOfItsArrays)
     WorldImportDestroy(import);
 }
 
+TEST_F(BuilderTest, MergeSequenceKeepsTheAreaOfEachMaterialOfAFlatGridInEitherBoundaryMode)
+{
+    // Merged strips of the grid go on to share runs of many edges with their neighbours.
+    constexpr std::int32_t kCells = 8;
+    WorldImport* import = MakeImport(2);
+    for (std::int32_t z = 0; z <= kCells; ++z) {
+        for (std::int32_t x = 0; x <= kCells; ++x) {
+            AddVertex(import, Vector3{static_cast<float>(x), 0, static_cast<float>(z)});
+        }
+    }
+    for (std::int32_t z = 0; z < kCells; ++z) {
+        for (std::int32_t x = 0; x < kCells; ++x) {
+            const std::int32_t a = z * (kCells + 1) + x;
+            const std::int32_t material = x < kCells / 2 ? 0 : 1;
+            AddTriangle(import, material, a, a + 1, a + kCells + 2);
+            AddTriangle(import, material, a, a + kCells + 2, a + kCells + 1);
+        }
+    }
+    for (const std::int32_t mode : {0, 1}) {
+        ConditioningParameters parameters;
+        ConditioningParametersInit(&parameters);
+        parameters.boundaryMode = mode;
+        ConditioningSetParameters(&parameters);
+        ConditioningMesh* mesh = ConditioningMeshFromImport(import, 1);
+        ASSERT_TRUE(ConditioningMergeMesh(mesh));
+        EXPECT_LT(mesh->polygonCount, 2 * kCells * kCells) << "boundary mode " << mode;
+        float area[2] = {0.0f, 0.0f};
+        for (std::int32_t p = 0; p < mesh->polygonCount; ++p) {
+            const ConditioningPolygon& polygon = mesh->polygons[p];
+            EXPECT_EQ(polygon.vertexCount, 3);
+            const float triangle = ConditioningPolygonArea(mesh, polygon);
+            EXPECT_GT(triangle, 0.0f);
+            area[polygon.materialIndex] += triangle;
+        }
+        EXPECT_NEAR(area[0], kCells * kCells / 2, 1e-3f) << "boundary mode " << mode;
+        EXPECT_NEAR(area[1], kCells * kCells / 2, 1e-3f) << "boundary mode " << mode;
+        ConditioningMeshDestroy(mesh);
+    }
+    WorldImportDestroy(import);
+}
+
 TEST_F(BuilderTest, MergeSequenceCutsTheJoinedQuadIntoTwoTrianglesAgain)
 {
     ConditioningMesh* mesh = TwoTriangles(Vector3{3, 0, 2}, false);
