@@ -9,6 +9,7 @@
 #include "engine/core/texture.h"
 #include "engine/worldbuilder/conditioning_parameters.h"
 #include "engine/worldbuilder/conditioning_steps.h"
+#include "engine/worldbuilder/winged_edge_loops.h"
 #include "engine/worldbuilder/world_builder_ids.h"
 
 namespace ox {
@@ -18,7 +19,6 @@ namespace {
 constexpr float kDistinct = 0.0001f;
 constexpr float kLeastStraightness = 0.005f;
 constexpr float kSameAttribute = 0.005f;
-constexpr float kRemoved = -1.0f;
 // The arrays grow by this many records when full.
 constexpr std::int32_t kGrowth = 100;
 
@@ -253,90 +253,6 @@ void ReplaceVertex(WingedEdgeMesh* winged, std::int32_t from, std::int32_t to)
     }
 }
 
-// Joins the twin's face into the half-edge's face across their shared edge.
-void Join(WingedEdgeMesh* winged, std::int32_t p, std::int32_t t)
-{
-    WingedHalfEdge* edges = winged->halfEdges.items;
-    const std::int32_t keptFace = edges[p].face;
-    const std::int32_t goneFace = edges[t].face;
-    for (std::int32_t h = edges[t].next; h != t; h = edges[h].next) {
-        edges[h].face = keptFace;
-    }
-    const std::int32_t beforeP = edges[p].previous;
-    const std::int32_t afterP = edges[p].next;
-    const std::int32_t beforeT = edges[t].previous;
-    const std::int32_t afterT = edges[t].next;
-    edges[beforeP].next = afterT;
-    edges[afterT].previous = beforeP;
-    edges[beforeT].next = afterP;
-    edges[afterP].previous = beforeT;
-    edges[p].state = kRemoved;
-    edges[t].state = kRemoved;
-    winged->faces.items[keptFace].halfEdge = afterP;
-    winged->faces.items[goneFace].stamp = kRemoved;
-}
-
-std::int32_t LoopLength(const WingedEdgeMesh* winged, std::int32_t halfEdge)
-{
-    std::int32_t length = 0;
-    std::int32_t h = halfEdge;
-    do {
-        ++length;
-        h = winged->halfEdges.items[h].next;
-    } while (h != halfEdge && length <= winged->halfEdges.count);
-    return length;
-}
-
-// Takes the half-edge after the given one out of its loop: the given one then runs on to where the
-// removed one ended.
-void Absorb(WingedEdgeMesh* winged, std::int32_t kept)
-{
-    WingedHalfEdge* edges = winged->halfEdges.items;
-    const std::int32_t gone = edges[kept].next;
-    edges[kept].vertex = edges[gone].vertex;
-    edges[kept].next = edges[gone].next;
-    edges[edges[gone].next].previous = kept;
-    edges[gone].state = kRemoved;
-    winged->faces.items[edges[kept].face].halfEdge = kept;
-}
-
-// Removes the vertex at the end of the half-edge from a face of four or more corners when the loop
-// runs straight through it: from its face when both its edges are open boundary (and the boundary
-// mode allows it), from both faces when both its edges are shared with one other face of four or
-// more corners, or, when asked, are both seams with one other face.
-void RemoveStraightRun(WingedEdgeMesh* winged, std::int32_t incoming, bool seams)
-{
-    WingedHalfEdge* edges = winged->halfEdges.items;
-    const std::int32_t outgoing = edges[incoming].next;
-    const Vector3& a = VertexOf(winged, WingedEdgeStart(winged, incoming)).position;
-    const Vector3& b = VertexOf(winged, edges[incoming].vertex).position;
-    const Vector3& c = VertexOf(winged, edges[outgoing].vertex).position;
-    if (LoopLength(winged, incoming) < 4 || !Distinct(a, b) || !Distinct(b, c) || !WingedEdgeStraight(a, b, c) ||
-        Dot(Minus(b, a), Minus(c, b)) <= 0.0f) {
-        return;
-    }
-    const std::int32_t twinIn = edges[incoming].twin;
-    const std::int32_t twinOut = edges[outgoing].twin;
-    if (twinIn == kNoHalfEdge && twinOut == kNoHalfEdge) {
-        if (ConditioningGetParameters()->boundaryMode == 0) {
-            Absorb(winged, incoming);
-        }
-        return;
-    }
-    const std::int32_t kind = edges[incoming].kind;
-    if (twinIn == kNoHalfEdge || twinOut == kNoHalfEdge || (kind != kEdgeShared && !(seams && kind == kEdgeSeam)) ||
-        edges[outgoing].kind != kind || edges[twinIn].face != edges[twinOut].face ||
-        edges[twinIn].face == edges[incoming].face || LoopLength(winged, twinOut) < 4) {
-        return;
-    }
-    // On the other face the twin of the outgoing edge comes in to the vertex and the twin of the
-    // incoming edge leaves it.
-    Absorb(winged, incoming);
-    Absorb(winged, twinOut);
-    edges[incoming].twin = twinOut;
-    edges[twinOut].twin = incoming;
-}
-
 bool Repeats(const Material* material)
 {
     constexpr std::uint8_t kRepeat = 1;
@@ -434,6 +350,106 @@ bool ShiftTwinSide(WingedEdgeMesh* winged, std::int32_t halfEdge)
     return true;
 }
 
+// The run of consecutive half-edges that a half-edge's face shares with its twin's face, from its
+// first to its last half-edge on the half-edge's side.
+struct SharedRun {
+    std::int32_t first;
+    std::int32_t last;
+};
+
+// The half-edge after another along a loop continues their run along the other face: it is shared
+// with that face, whose loop holds the two twins one after the other the opposite way.
+bool RunContinues(const WingedEdgeMesh* winged, std::int32_t before, std::int32_t after, std::int32_t otherFace)
+{
+    const WingedHalfEdge* edges = winged->halfEdges.items;
+    const std::int32_t twin = edges[after].twin;
+    return edges[after].kind == kEdgeShared && twin != kNoHalfEdge && edges[twin].face == otherFace &&
+           edges[twin].next == edges[before].twin;
+}
+
+// False when the run takes a whole loop of either face, which no join can close.
+bool FindSharedRun(const WingedEdgeMesh* winged, std::int32_t halfEdge, SharedRun* run)
+{
+    const WingedHalfEdge* edges = winged->halfEdges.items;
+    const std::int32_t otherFace = edges[edges[halfEdge].twin].face;
+    const std::int32_t loop = WingedEdgeLoopLength(winged, halfEdge);
+    std::int32_t length = 1;
+    run->first = halfEdge;
+    while (length < loop && RunContinues(winged, edges[run->first].previous, run->first, otherFace)) {
+        run->first = edges[run->first].previous;
+        ++length;
+    }
+    run->last = halfEdge;
+    while (length < loop && RunContinues(winged, run->last, edges[run->last].next, otherFace)) {
+        run->last = edges[run->last].next;
+        ++length;
+    }
+    return length < loop && edges[edges[run->first].twin].next != edges[run->last].twin;
+}
+
+// The corners the joined face would have at the two ends of the run, tested against the half-edge's
+// face normal, coincident points counting as reflex.
+bool RunEndsConvex(const WingedEdgeMesh* winged, const SharedRun& run, const Vector3& normal)
+{
+    const WingedHalfEdge* edges = winged->halfEdges.items;
+    const auto at = [winged](std::int32_t vertex) -> const Vector3& { return VertexOf(winged, vertex).position; };
+    const std::int32_t intoStart = edges[run.first].previous;
+    const std::int32_t fromStart = edges[edges[run.first].twin].next;
+    const std::int32_t intoEnd = edges[edges[run.last].twin].previous;
+    const std::int32_t fromEnd = edges[run.last].next;
+    return !WingedEdgeCornerReflex(at(WingedEdgeStart(winged, intoStart)), at(edges[intoStart].vertex),
+                                   at(edges[fromStart].vertex), normal, true) &&
+           !WingedEdgeCornerReflex(at(WingedEdgeStart(winged, intoEnd)), at(edges[intoEnd].vertex),
+                                   at(edges[fromEnd].vertex), normal, true);
+}
+
+// A live shared half-edge whose twin's face may be joined into its own: the faces differ, share
+// material and plane, the joined face is convex at both ends of their shared run, and they carry
+// one attribute mapping.
+bool MayJoin(const WingedEdgeMesh* winged, std::int32_t halfEdge, SharedRun* run)
+{
+    const WingedHalfEdge& p = winged->halfEdges.items[halfEdge];
+    const WingedHalfEdge& t = winged->halfEdges.items[p.twin];
+    if (t.state < 0.0f || t.face == p.face || MaterialOf(winged, p.face) != MaterialOf(winged, t.face)) {
+        return false;
+    }
+    const Vector3 normal = winged->faces.items[p.face].normal;
+    return Parallel(normal, winged->faces.items[t.face].normal) && FindSharedRun(winged, halfEdge, run) &&
+           RunEndsConvex(winged, *run, normal) && GradientsAgree(winged, p.face, t.face);
+}
+
+// Joins the faces across the half-edge; the rest of their shared run is then spikes of the joined
+// loop, which go, and the vertices at the run's two ends go where the loop runs straight there.
+void JoinAcrossRun(WingedEdgeMesh* winged, std::int32_t halfEdge, const SharedRun& run)
+{
+    WingedHalfEdge* edges = winged->halfEdges.items;
+    const std::int32_t intoStart = edges[run.first].previous;
+    const std::int32_t intoEnd = edges[edges[run.last].twin].previous;
+    std::vector<std::int32_t> rest;
+    for (std::int32_t h = run.first; h != edges[run.last].next; h = edges[h].next) {
+        if (h != halfEdge) {
+            rest.push_back(h);
+        }
+    }
+    WingedEdgeJoin(winged, halfEdge, edges[halfEdge].twin);
+    // Each spike taken out brings the next one along the run together.
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (const std::int32_t h : rest) {
+            const WingedHalfEdge& edge = edges[h];
+            if (edge.state >= 0.0f && (edge.twin == edge.next || edge.twin == edge.previous)) {
+                WingedEdgeRemoveSpike(winged, h);
+                removed = true;
+            }
+        }
+    }
+    for (const std::int32_t into : {intoStart, intoEnd}) {
+        if (edges[into].state >= 0.0f) {
+            WingedEdgeRemoveStraightRun(winged, into, StraightRunScope::kMerge);
+        }
+    }
+}
+
 }  // namespace
 
 bool WingedEdgeCornerReflex(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal,
@@ -458,6 +474,11 @@ bool WingedEdgeStraight(const Vector3& a, const Vector3& b, const Vector3& c)
     const Vector3 in = Unit(Minus(b, a));
     const Vector3 out = Unit(Minus(c, b));
     return Length(Cross(in, out)) <= ConditioningGetParameters()->mergeTolerance;
+}
+
+bool WingedEdgeRunsOn(const Vector3& a, const Vector3& b, const Vector3& c)
+{
+    return Distinct(a, b) && Distinct(b, c) && WingedEdgeStraight(a, b, c) && Dot(Minus(b, a), Minus(c, b)) > 0.0f;
 }
 
 std::int32_t WingedEdgeStart(const WingedEdgeMesh* winged, std::int32_t halfEdge)
@@ -505,13 +526,7 @@ bool WingedEdgeBuild(WingedEdgeMesh* winged, ConditioningMesh* mesh)
                 return winged->halfEdges.items[other].face != faceIndex;
             });
             if (twin != candidates.end()) {
-                WingedHalfEdge& edge = winged->halfEdges.items[h];
-                WingedHalfEdge& other = winged->halfEdges.items[*twin];
-                edge.twin = *twin;
-                other.twin = h;
-                const bool same = other.vertex == start && WingedEdgeStart(winged, *twin) == end;
-                edge.kind = same ? kEdgeShared : kEdgeSeam;
-                other.kind = edge.kind;
+                WingedEdgePair(winged, h, *twin);
                 candidates.erase(twin);
             } else {
                 waiting[{group[static_cast<std::size_t>(start)], group[static_cast<std::size_t>(end)]}].push_back(h);
@@ -580,59 +595,29 @@ std::int32_t WingedEdgeMergeFaces(WingedEdgeMesh* winged)
     std::int32_t joined = 0;
     const std::int32_t passes = ConditioningGetParameters()->passes;
     for (std::int32_t pass = 0; pass < passes; ++pass) {
-        std::int32_t thisPass = 0;
+        std::int32_t changes = 0;
         for (std::int32_t h = 0; h < winged->halfEdges.count; ++h) {
             const WingedHalfEdge& p = winged->halfEdges.items[h];
             if (p.state < 0.0f || p.kind != kEdgeShared) {
                 continue;
             }
-            const WingedHalfEdge& t = winged->halfEdges.items[p.twin];
-            if (t.state < 0.0f || t.face == p.face || MaterialOf(winged, p.face) != MaterialOf(winged, t.face)) {
+            if (p.twin == p.next || p.twin == p.previous) {
+                WingedEdgeRemoveSpike(winged, h);
+                ++changes;
                 continue;
             }
-            const Vector3 normal = winged->faces.items[p.face].normal;
-            if (!Parallel(normal, winged->faces.items[t.face].normal)) {
-                continue;
+            SharedRun run{};
+            if (MayJoin(winged, h, &run)) {
+                JoinAcrossRun(winged, h, run);
+                ++joined;
+                ++changes;
             }
-            // The joined face's corners at the two ends of the shared edge.
-            const Vector3& start = VertexOf(winged, WingedEdgeStart(winged, h)).position;
-            const Vector3& end = VertexOf(winged, p.vertex).position;
-            const Vector3& beforeStart = VertexOf(winged, WingedEdgeStart(winged, p.previous)).position;
-            const Vector3& afterStart = VertexOf(winged, winged->halfEdges.items[t.next].vertex).position;
-            const Vector3& beforeEnd = VertexOf(winged, WingedEdgeStart(winged, t.previous)).position;
-            const Vector3& afterEnd = VertexOf(winged, winged->halfEdges.items[p.next].vertex).position;
-            if (WingedEdgeCornerReflex(beforeStart, start, afterStart, normal, true) ||
-                WingedEdgeCornerReflex(beforeEnd, end, afterEnd, normal, true) ||
-                !GradientsAgree(winged, p.face, t.face)) {
-                continue;
-            }
-            const std::int32_t intoStart = p.previous;
-            const std::int32_t intoEnd = winged->halfEdges.items[p.twin].previous;
-            Join(winged, h, p.twin);
-            RemoveStraightRun(winged, intoStart, false);
-            if (winged->halfEdges.items[intoEnd].state >= 0.0f) {
-                RemoveStraightRun(winged, intoEnd, false);
-            }
-            ++thisPass;
         }
-        joined += thisPass;
-        if (thisPass == 0) {
+        if (changes == 0) {
             break;
         }
     }
     return joined;
-}
-
-void WingedEdgeCleanUp(WingedEdgeMesh* winged)
-{
-    if (ConditioningGetParameters()->boundaryMode != 0) {
-        return;
-    }
-    for (std::int32_t h = 0; h < winged->halfEdges.count; ++h) {
-        if (winged->halfEdges.items[h].state >= 0.0f) {
-            RemoveStraightRun(winged, h, true);
-        }
-    }
 }
 
 bool WingedEdgeWriteBack(WingedEdgeMesh* winged)

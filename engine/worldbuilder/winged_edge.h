@@ -54,12 +54,17 @@ std::int32_t WingedEdgeStart(const WingedEdgeMesh* winged, std::int32_t halfEdge
 // if the texture repeats and the range allows), then the twin's copies are replaced by the
 // half-edge's own vertices in every polygon. Answers how many were welded.
 std::int32_t WingedEdgeWeldSeams(WingedEdgeMesh* winged);
-// Neighbouring coplanar faces of one material and one attribute mapping become one convex face;
-// where the joined loop then runs straight through a vertex of open boundary edges, or of edges
-// shared with one other face, the vertex leaves the loops. Answers how many were joined.
+// Neighbouring coplanar faces of one material and one attribute mapping become one convex face,
+// across the whole run of edges they share; where the joined loop then runs straight through a
+// vertex at an end of the run, between open boundary edges or edges shared with one other face, the
+// vertex leaves the loops. Spikes, a half-edge and its twin next to each other in one loop, go
+// with the vertex between them, and a face left with two edges is dissolved. Answers how many
+// faces were joined.
 std::int32_t WingedEdgeMergeFaces(WingedEdgeMesh* winged);
-// The final clean-up with the boundary mode 0: every vertex on a straight run of its loop goes, seams
-// included; with another mode nothing changes.
+// The final clean-up. With the boundary mode 0 every vertex on a straight run of its loop goes,
+// seams included. With another mode the restricted passes run instead: a vertex between open
+// boundary edges or seams goes only where the straight run through it is long against the rest of
+// its polygon; the first pass visits every second half-edge, the later ones every half-edge.
 void WingedEdgeCleanUp(WingedEdgeMesh* winged);
 // Rewrites each live face's polygon from its loop, and empties the polygons of joined faces; false
 // when memory runs out.
@@ -76,5 +81,8 @@ bool WingedEdgeCornerReflex(const Vector3& a, const Vector3& b, const Vector3& c
                             bool coincidentReflex);
 // Three points on one line within the merge tolerance, in either direction.
 bool WingedEdgeStraight(const Vector3& a, const Vector3& b, const Vector3& c);
+// Three distinct points on one line within the merge tolerance, in the same direction: a loop runs
+// straight through b.
+bool WingedEdgeRunsOn(const Vector3& a, const Vector3& b, const Vector3& c);
 
 }  // namespace ox
