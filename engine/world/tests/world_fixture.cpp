@@ -178,20 +178,6 @@ d3d9::NullDevice& Null()
     return *d3d9::NullDevice::From(d3d9Device.device);
 }
 
-Bytes WriteBytes(const std::function<bool(Stream*)>& writer)
-{
-    StreamMemory memoryBlock{nullptr, 0};
-    Stream* stream = StreamOpen(kStreamTypeMemory, kStreamAccessWrite, &memoryBlock);
-    const bool written = writer(stream);
-    StreamClose(stream, &memoryBlock);
-    Bytes bytes;
-    if (written) {
-        bytes.assign(memoryBlock.buffer, memoryBlock.buffer + memoryBlock.length);
-    }
-    MemoryFree(memoryBlock.buffer);
-    return bytes;
-}
-
 std::uint32_t WordAt(const Bytes& bytes, std::int64_t offset)
 {
     std::uint32_t word;

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <ostream>
 #include <vector>
 
 #include "engine/core/error.h"
 #include "engine/core/stream.h"
+#include "engine/core/tests/memory_stream_bytes.h"
 
 namespace d3d9 {
 class NullDevice;
@@ -24,8 +24,6 @@ struct Texture;
 }  // namespace ox
 
 namespace ox::test {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct WorldMemory {
     std::int64_t live = 0;
@@ -61,18 +59,6 @@ struct LiveObjects {
 };
 LiveObjects CountLiveObjects();
 ::std::ostream& operator<<(::std::ostream& out, const LiveObjects& live);
-
-// The bytes a writer puts into a memory stream; empty when it fails.
-Bytes WriteBytes(const std::function<bool(Stream*)>& writer);
-// Runs the reader on the bytes as a memory stream.
-template <typename Reader> auto ReadBytes(const Bytes& bytes, Reader reader)
-{
-    StreamMemory memory{const_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size())};
-    Stream* stream = StreamOpen(kStreamTypeMemory, kStreamAccessRead, &memory);
-    auto result = reader(stream);
-    StreamClose(stream, nullptr);
-    return result;
-}
 
 // A material's bytes, and a material read back from them (null when the read fails).
 Bytes WriteMaterial(const Material* material);

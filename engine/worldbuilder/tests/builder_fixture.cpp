@@ -307,25 +307,14 @@ std::int32_t CountSectors(World* world)
 
 std::vector<std::uint8_t> WorldBytes(const World* world)
 {
-    StreamMemory block{nullptr, 0};
-    Stream* stream = StreamOpen(kStreamTypeMemory, kStreamAccessWrite, &block);
-    const bool written = WorldStreamWrite(world, stream) != nullptr;
-    StreamClose(stream, &block);
-    std::vector<std::uint8_t> bytes;
-    if (written) {
-        bytes.assign(block.buffer, block.buffer + block.length);
-    }
-    MemoryFree(block.buffer);
-    return bytes;
+    return WriteBytes([world](Stream* stream) { return WorldStreamWrite(world, stream) != nullptr; });
 }
 
 World* ReadWorld(const std::vector<std::uint8_t>& bytes)
 {
-    StreamMemory block{const_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size())};
-    Stream* stream = StreamOpen(kStreamTypeMemory, kStreamAccessRead, &block);
-    World* world = StreamFindChunk(stream, kChunkWorld, nullptr, nullptr) ? WorldStreamRead(stream) : nullptr;
-    StreamClose(stream, nullptr);
-    return world;
+    return ReadBytes(bytes, [](Stream* stream) {
+        return StreamFindChunk(stream, kChunkWorld, nullptr, nullptr) ? WorldStreamRead(stream) : nullptr;
+    });
 }
 
 }  // namespace ox::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/error.h"
+#include "engine/core/tests/memory_stream_bytes.h"
 #include "engine/world/world.h"
 #include "engine/worldbuilder/world_import.h"
 #include "engine/worldbuilder/world_import_parameters.h"

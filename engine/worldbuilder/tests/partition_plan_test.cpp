@@ -16,25 +16,12 @@ const BoundingBox kBox{Vector3{10.0f, 10.0f, 10.0f}, Vector3{0.0f, 0.0f, 0.0f}};
 
 std::vector<std::uint8_t> PlanBytes(PartitionPlanNode* plan)
 {
-    StreamMemory block{nullptr, 0};
-    Stream* stream = StreamOpen(kStreamTypeMemory, kStreamAccessWrite, &block);
-    const bool written = PartitionPlanStreamWrite(plan, stream) != nullptr;
-    StreamClose(stream, &block);
-    std::vector<std::uint8_t> bytes;
-    if (written) {
-        bytes.assign(block.buffer, block.buffer + block.length);
-    }
-    MemoryFree(block.buffer);
-    return bytes;
+    return WriteBytes([plan](Stream* stream) { return PartitionPlanStreamWrite(plan, stream) != nullptr; });
 }
 
 PartitionPlanNode* ReadPlan(const std::vector<std::uint8_t>& bytes)
 {
-    StreamMemory block{const_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size())};
-    Stream* stream = StreamOpen(kStreamTypeMemory, kStreamAccessRead, &block);
-    PartitionPlanNode* plan = PartitionPlanStreamRead(stream, &kBox);
-    StreamClose(stream, nullptr);
-    return plan;
+    return ReadBytes(bytes, [](Stream* stream) { return PartitionPlanStreamRead(stream, &kBox); });
 }
 
 std::vector<std::uint8_t> Records(const std::vector<std::pair<std::int32_t, float>>& records)

@@ -12,25 +12,12 @@ namespace {
 
 std::vector<std::uint8_t> ImportBytes(WorldImport* import)
 {
-    StreamMemory block{nullptr, 0};
-    Stream* stream = StreamOpen(kStreamTypeMemory, kStreamAccessWrite, &block);
-    const bool written = WorldImportStreamWrite(import, stream) != nullptr;
-    StreamClose(stream, &block);
-    std::vector<std::uint8_t> bytes;
-    if (written) {
-        bytes.assign(block.buffer, block.buffer + block.length);
-    }
-    MemoryFree(block.buffer);
-    return bytes;
+    return WriteBytes([import](Stream* stream) { return WorldImportStreamWrite(import, stream) != nullptr; });
 }
 
 WorldImport* ReadImport(const std::vector<std::uint8_t>& bytes)
 {
-    StreamMemory block{const_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size())};
-    Stream* stream = StreamOpen(kStreamTypeMemory, kStreamAccessRead, &block);
-    WorldImport* import = WorldImportStreamRead(stream);
-    StreamClose(stream, nullptr);
-    return import;
+    return ReadBytes(bytes, [](Stream* stream) { return WorldImportStreamRead(stream); });
 }
 
 void SetCount(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value)
