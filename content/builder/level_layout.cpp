@@ -217,8 +217,9 @@ void MarkPad(SLevelLayout& layout, const SPoint& at, float radius)
         for (std::int32_t ix = 0; ix < n; ++ix) {
             const float x = static_cast<float>(ix) * layout.cellSize;
             const float z = static_cast<float>(iz) * layout.cellSize;
-            if (std::hypot(x - at.x, z - at.z) <= radius) {
-                layout.surfaceTypes[static_cast<std::size_t>(iz) * n + ix] = kSurfacePad;
+            std::uint8_t& type = layout.surfaceTypes[static_cast<std::size_t>(iz) * n + ix];
+            if (type != kSurfaceRoad && std::hypot(x - at.x, z - at.z) <= radius) {
+                type = kSurfacePad;
             }
         }
     }
