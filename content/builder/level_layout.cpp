@@ -290,8 +290,11 @@ public:
     {
         std::int32_t previous = Waypoint(a.x, a.z);
         for (std::int32_t i = 1; i <= pieces; ++i) {
+            // The last piece ends on b itself: a + 1 x (b - a) may round off b, and the route would
+            // break in two at a waypoint's near twin.
             const float t = static_cast<float>(i) / static_cast<float>(pieces);
-            const std::int32_t next = Waypoint(a.x + t * (b.x - a.x), a.z + t * (b.z - a.z));
+            const std::int32_t next =
+                i == pieces ? Waypoint(b.x, b.z) : Waypoint(a.x + t * (b.x - a.x), a.z + t * (b.z - a.z));
             m_graph.edges.push_back(SEdge{type, previous, next});
             previous = next;
         }
