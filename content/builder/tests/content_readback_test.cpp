@@ -7,8 +7,8 @@
 #include "content/builder/model_catalogue.h"
 #include "content/builder/terrain_world.h"
 #include "content/builder/tests/content_engine_fixture.h"
+#include "content/builder/tests/level_world_file.h"
 #include "content/builder/texture_catalogue.h"
-#include "engine/core/chunk.h"
 #include "engine/core/raster.h"
 #include "engine/core/texture.h"
 #include "engine/world/atomic.h"
@@ -16,13 +16,11 @@
 #include "engine/world/geometry.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world.h"
-#include "presentation/archive_reader.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/models/tracked_model.h"
 #include "presentation/models/weapon_model.h"
 #include "presentation/models/wheeled_model.h"
 #include "presentation/textures/texture_manager.h"
-#include "world/level_archive_entry.h"
 #include "world/level_definition.h"
 #include "world/surface_grid.h"
 
@@ -184,24 +182,9 @@ protected:
     void SetUp() override
     {
         ContentEngineTest::SetUp();
-        const std::string archive = std::string(kTerrainMapPath) + ".zip";
-        std::string entry;
-        ASSERT_TRUE(gd::LevelArchiveEntryName(archive, ".bsp", entry));
-        gd::SArchiveHandle* handle = gd::OpenArchive(archive.c_str(), 0, gd::kArchiveFileName);
-        ASSERT_NE(handle, nullptr);
-        std::int32_t index = -1;
-        gd::SArchiveEntry found;
-        const std::uint32_t code = gd::FindArchiveItem(handle, entry.c_str(), true, &index, &found);
-        gd::CloseArchive(handle);
-        ASSERT_EQ(code, gd::kArchiveOk);
-        ASSERT_TRUE(gd::ReadLevelArchiveEntry(archive, ".bsp", found.uncompressedSize, m_bytes));
-        ox::StreamMemory memory{m_bytes.data(), static_cast<std::uint32_t>(m_bytes.size())};
-        ox::Stream* stream = ox::StreamOpen(ox::kStreamTypeMemory, ox::kStreamAccessRead, &memory);
-        ASSERT_NE(stream, nullptr);
-        ASSERT_TRUE(ox::StreamFindChunk(stream, 0xb, nullptr, nullptr));
-        m_world = ox::WorldStreamRead(stream);
-        ox::StreamClose(stream, &memory);
-        ASSERT_NE(m_world, nullptr);
+        std::string failure;
+        m_world = ReadLevelWorld(failure);
+        ASSERT_NE(m_world, nullptr) << failure;
     }
 
     void TearDown() override
@@ -225,7 +208,6 @@ protected:
         return sectors;
     }
 
-    std::vector<std::uint8_t> m_bytes;
     ox::World* m_world = nullptr;
 };
 
