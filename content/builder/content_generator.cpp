@@ -6,6 +6,7 @@
 #include "content/builder/map_script.h"
 #include "content/builder/model_catalogue.h"
 #include "content/builder/output_files.h"
+#include "content/builder/scratch_folder.h"
 #include "content/builder/sound_catalogue.h"
 #include "content/builder/surface_grid_file.h"
 #include "content/builder/terrain_world.h"
@@ -17,7 +18,6 @@
 #include "platform/crt/random.h"
 #include "platform/fsound/sound_file_writer.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -32,33 +32,6 @@ constexpr unsigned int kTextureSeed = 17;
 constexpr unsigned int kSoundSeed = 29;
 
 const char* const kLevelFolder = "data/levels/level_01/";
-
-// A scratch folder of its own, removed with everything in it when the build ends.
-class CScratchFolder {
-public:
-    CScratchFolder()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/contentgen-XXXXXX";
-        if (::mkdtemp(pattern.data())) {
-            m_path = pattern;
-        }
-    }
-    ~CScratchFolder()
-    {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_path, ignored);
-        }
-    }
-    CScratchFolder(const CScratchFolder&) = delete;
-    CScratchFolder& operator=(const CScratchFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 bool WriteWaypoints(const SLevelLayout& layout, const std::string& runFolder, const std::string& wayforgePath,
                     const std::string& scratch, std::string& error)

@@ -43,4 +43,14 @@ bool ReadTextFile(const std::string& path, std::string& text)
     return true;
 }
 
+bool ReadBinaryFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+}
+
 }  // namespace content

@@ -10,5 +10,6 @@ namespace content {
 bool WriteBinaryFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 bool WriteTextFile(const std::string& path, const std::string& text);
 bool ReadTextFile(const std::string& path, std::string& text);
+bool ReadBinaryFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 
 }  // namespace content

@@ -2,12 +2,14 @@
 // waypoint scripts in bare Lua with recording fakes, the tables against Wayforge's own reading of the
 // scripts, the sounds through the sound layer's decoder; and a second generation gives the same bytes.
 
+#include "content/builder/fuzz_seeds.h"
 #include "content/builder/map_script.h"
 #include "content/builder/sound_catalogue.h"
 #include "content/builder/tests/bare_lua.h"
 #include "content/builder/tests/generated_content.h"
 #include "platform/fsound/sound_decoder.h"
 #include "tools/wayforge/waypoint_table_builder.h"
+#include "world/level_archive_entry.h"
 #include "world/level_definition.h"
 #include "world/surface_grid.h"
 
@@ -306,6 +308,30 @@ TEST(GeneratedSounds, EachIsMonoSixteenBitAtTheGamesRateAndNotSilent)
         }
         EXPECT_GT(loudest, 4000);
     }
+}
+
+TEST(FuzzSeeds, SmallVariantsGoToEachReadersSeedFolder)
+{
+    const std::string folder = GeneratedFolder() + "../fuzz_seeds";
+    std::string error;
+    ASSERT_TRUE(GenerateFuzzSeeds(folder, WAYFORGE_PROGRAM, error)) << error;
+    for (const char* seed : {"world_file_fuzz/content_world_2x2", "model_file_fuzz/content_two_atomics",
+                             "model_load_fuzz/content_two_atomics", "archive_reader_fuzz/content_level_4x4.zip"}) {
+        EXPECT_GT(fs::file_size(folder + "/" + seed), 64u) << seed;
+    }
+    const std::vector<long> table = ReadTable(folder + "/next_hop_table_fuzz/content_drone_loop.lut");
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table.size(), 1u + static_cast<std::size_t>(table[0]) * table[0]);
+    std::vector<std::uint8_t> grid;
+    const fs::path level = fs::path(folder) / "level_archive_entry_fuzz";
+    const fs::path previous = fs::current_path();
+    fs::current_path(level);
+    // The entry is named from the game's archive path; the seed is read under that name.
+    fs::create_directories("data/levels/level_01");
+    fs::copy_file("content_level_4x4.zip", std::string(kTerrainMapPath) + ".zip", fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(gd::ReadLevelArchiveEntry(std::string(kTerrainMapPath) + ".zip", ".bin", 4 * 4 * 17, grid));
+    fs::remove_all("data");
+    fs::current_path(previous);
 }
 
 }  // namespace
