@@ -37,7 +37,7 @@ float Smoothstep(float t)
 // The land before the roads: seeded hills on a gently rolling floor.
 class CLand {
 public:
-    CLand(float extent) : m_extent(extent)
+    explicit CLand(float extent) : m_extent(extent)
     {
         const float scale = extent / kFullExtent;
         for (std::int32_t i = 0; i < kHillCount; ++i) {

@@ -174,6 +174,15 @@ TEST_F(ContentReadBack, EveryTextureIsFoundAlongTheSearchFoldersUnderAUniqueShor
         ASSERT_NE(loaded->raster, nullptr);
         EXPECT_GE(loaded->raster->width, 32);
     }
+    const std::vector<STexture> textures = TextureCatalogue();
+    const auto lightCar =
+        std::find_if(textures.begin(), textures.end(), [](const STexture& t) { return t.name == "light_car"; });
+    ASSERT_NE(lightCar, textures.end());
+    for (const STexture& texture : textures) {
+        EXPECT_TRUE(&texture == &*lightCar || texture.r != lightCar->r || texture.g != lightCar->g ||
+                    texture.b != lightCar->b)
+            << texture.name << " has the light car's colour";
+    }
 }
 
 // The level's world, read from its archive as the level loading reads it.
