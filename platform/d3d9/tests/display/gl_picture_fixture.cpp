@@ -3,7 +3,6 @@
 #include "platform/d3d9/tests/display/gl_test_device.h"
 #include "platform/d3d9/tests/display/surface_pixels.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
