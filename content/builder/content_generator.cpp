@@ -80,8 +80,7 @@ bool WriteModels(const std::string& runFolder, std::string& error)
 
 bool WritePng(const SRgbaImage& pixels, const std::string& path)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    MakeParentFolders(path);
     ox::Image* image = ox::ImageCreate(pixels.width, pixels.height, 32);
     if (!image || !ox::ImageAllocatePixels(image)) {
         if (image) {
@@ -131,8 +130,7 @@ bool WriteSounds(const std::string& runFolder, std::string& error)
     crt::SeedRandom(kSoundSeed);
     for (const SSound& sound : SoundCatalogue()) {
         const std::string path = runFolder + "/" + sound.path;
-        std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        MakeParentFolders(path);
         std::string reason;
         if (!fsound::WriteMonoWav16(path, SoundSamples(sound), kSoundRate, reason)) {
             error = "cannot write the sound " + path + ": " + reason;

@@ -4,7 +4,6 @@
 #include "presentation/archive_writer.h"
 #include "world/level_archive_entry.h"
 
-#include <filesystem>
 #include <sys/time.h>
 
 namespace content {
@@ -25,8 +24,7 @@ bool StageEntryFile(const std::string& path, const std::vector<std::uint8_t>& by
 bool WriteLevelArchive(const std::string& gamePath, const std::string& outputPath, const std::string& scratchFolder,
                        const std::vector<SArchiveEntry>& entries, std::string& error)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(outputPath).parent_path(), ignored);
+    MakeParentFolders(outputPath);
     gd::SArchiveHandle* archive =
         gd::CreateArchiveWriter(const_cast<char*>(outputPath.c_str()), 0, gd::kArchiveFileName);
     if (!archive) {

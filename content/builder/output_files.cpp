@@ -11,17 +11,23 @@ namespace {
 
 bool WriteBytes(const std::string& path, const char* data, std::size_t size)
 {
-    std::error_code error;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) {
-        std::filesystem::create_directories(parent, error);
-    }
+    MakeParentFolders(path);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(data, static_cast<std::streamsize>(size));
     return file.good();
 }
 
 }  // namespace
+
+void MakeParentFolders(const std::string& path)
+{
+    // A folder that cannot be made shows as the file that cannot be written.
+    std::error_code ignored;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) {
+        std::filesystem::create_directories(parent, ignored);
+    }
+}
 
 bool WriteBinaryFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {

@@ -7,6 +7,8 @@
 
 namespace content {
 
+// Makes the folders the file at path goes into.
+void MakeParentFolders(const std::string& path);
 bool WriteBinaryFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 bool WriteTextFile(const std::string& path, const std::string& text);
 bool ReadTextFile(const std::string& path, std::string& text);
