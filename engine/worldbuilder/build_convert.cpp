@@ -10,6 +10,7 @@
 #include "engine/world/world_registries.h"
 #include "engine/world/world_tree.h"
 #include "engine/worldbuilder/build_tree.h"
+#include "engine/worldbuilder/saturating_cast.h"
 #include "engine/worldbuilder/world_builder_ids.h"
 #include "engine/worldbuilder/world_import_parameters.h"
 #include "engine/worldbuilder/world_import_progress.h"
@@ -24,7 +25,7 @@ constexpr std::int32_t kSectorMostTriangles = 65535;
 
 std::int8_t PackComponent(float component)
 {
-    return static_cast<std::int8_t>(std::clamp(std::floor(component * 128.0f), -128.0f, 127.0f));
+    return SaturatingCast<std::int8_t>(std::floor(component * 128.0f));
 }
 
 PackedNormal PackNormal(const Vector3& normal)

@@ -1,6 +1,7 @@
 #include "engine/worldbuilder/build_sector.h"
 
 #include "engine/core/error.h"
+#include "engine/worldbuilder/saturating_cast.h"
 #include "engine/worldbuilder/world_builder_ids.h"
 #include "engine/worldbuilder/world_import_parameters.h"
 #include "engine/worldbuilder/world_import_user_data.h"
@@ -13,7 +14,7 @@ std::uint8_t InterpolateChannel(std::uint8_t a, std::uint8_t b, float t)
 {
     const float from = a / 255.0f;
     const float to = b / 255.0f;
-    return static_cast<std::uint8_t>((from + (to - from) * t) * 255.0f + 0.5f);
+    return SaturatingCast<std::uint8_t>((from + (to - from) * t) * 255.0f + 0.5f);
 }
 
 Vector3 Lerp(const Vector3& a, const Vector3& b, float t)

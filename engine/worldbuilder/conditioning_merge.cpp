@@ -152,6 +152,7 @@ bool ConditioningMergeMesh(ConditioningMesh* mesh)
     }
     WingedEdgeWeldSeams(&winged);
     WingedEdgeMergeFaces(&winged);
+    WingedEdgeCleanUp(&winged);
     const bool cut = WingedEdgeWriteBack(&winged) && CutEars(mesh, winged);
     WingedEdgeFree(&winged);
     if (!cut) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/worldbuilder/partition_costs.h"
+#include "engine/worldbuilder/saturating_cast.h"
 #include "engine/worldbuilder/world_builder_ids.h"
 
 namespace ox {
@@ -82,7 +83,7 @@ int PartitionCandidatesMedian(BuildSector* sector, PartitionDepth*, PartitionEva
             }
         }
         const float coordinate = cursor.coordinates.items[cursor.at++];
-        const auto quantised = static_cast<std::int64_t>(cursor.scale * coordinate);
+        const auto quantised = SaturatingCast<std::int64_t>(cursor.scale * coordinate);
         if (cursor.haveLast && quantised == cursor.lastQuantised) {
             continue;
         }

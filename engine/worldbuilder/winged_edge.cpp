@@ -303,8 +303,8 @@ void Absorb(WingedEdgeMesh* winged, std::int32_t kept)
 // Removes the vertex at the end of the half-edge from a face of four or more corners when the loop
 // runs straight through it: from its face when both its edges are open boundary (and the boundary
 // mode allows it), from both faces when both its edges are shared with one other face of four or
-// more corners.
-void RemoveStraightRun(WingedEdgeMesh* winged, std::int32_t incoming)
+// more corners, or, when asked, are both seams with one other face.
+void RemoveStraightRun(WingedEdgeMesh* winged, std::int32_t incoming, bool seams)
 {
     WingedHalfEdge* edges = winged->halfEdges.items;
     const std::int32_t outgoing = edges[incoming].next;
@@ -323,8 +323,9 @@ void RemoveStraightRun(WingedEdgeMesh* winged, std::int32_t incoming)
         }
         return;
     }
-    if (twinIn == kNoHalfEdge || twinOut == kNoHalfEdge || edges[twinIn].kind != kEdgeShared ||
-        edges[twinOut].kind != kEdgeShared || edges[twinIn].face != edges[twinOut].face ||
+    const std::int32_t kind = edges[incoming].kind;
+    if (twinIn == kNoHalfEdge || twinOut == kNoHalfEdge || (kind != kEdgeShared && !(seams && kind == kEdgeSeam)) ||
+        edges[outgoing].kind != kind || edges[twinIn].face != edges[twinOut].face ||
         edges[twinIn].face == edges[incoming].face || LoopLength(winged, twinOut) < 4) {
         return;
     }
@@ -608,9 +609,9 @@ std::int32_t WingedEdgeMergeFaces(WingedEdgeMesh* winged)
             const std::int32_t intoStart = p.previous;
             const std::int32_t intoEnd = winged->halfEdges.items[p.twin].previous;
             Join(winged, h, p.twin);
-            RemoveStraightRun(winged, intoStart);
+            RemoveStraightRun(winged, intoStart, false);
             if (winged->halfEdges.items[intoEnd].state >= 0.0f) {
-                RemoveStraightRun(winged, intoEnd);
+                RemoveStraightRun(winged, intoEnd, false);
             }
             ++thisPass;
         }
@@ -620,6 +621,18 @@ std::int32_t WingedEdgeMergeFaces(WingedEdgeMesh* winged)
         }
     }
     return joined;
+}
+
+void WingedEdgeCleanUp(WingedEdgeMesh* winged)
+{
+    if (ConditioningGetParameters()->boundaryMode != 0) {
+        return;
+    }
+    for (std::int32_t h = 0; h < winged->halfEdges.count; ++h) {
+        if (winged->halfEdges.items[h].state >= 0.0f) {
+            RemoveStraightRun(winged, h, true);
+        }
+    }
 }
 
 bool WingedEdgeWriteBack(WingedEdgeMesh* winged)

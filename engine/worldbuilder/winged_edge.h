@@ -58,6 +58,9 @@ std::int32_t WingedEdgeWeldSeams(WingedEdgeMesh* winged);
 // where the joined loop then runs straight through a vertex of open boundary edges, or of edges
 // shared with one other face, the vertex leaves the loops. Answers how many were joined.
 std::int32_t WingedEdgeMergeFaces(WingedEdgeMesh* winged);
+// The final clean-up with the boundary mode 0: every vertex on a straight run of its loop goes, seams
+// included; with another mode nothing changes.
+void WingedEdgeCleanUp(WingedEdgeMesh* winged);
 // Rewrites each live face's polygon from its loop, and empties the polygons of joined faces; false
 // when memory runs out.
 bool WingedEdgeWriteBack(WingedEdgeMesh* winged);

@@ -70,10 +70,13 @@ public:
     BuildScope& operator=(const BuildScope&) = delete;
 };
 
+// Repairs until a pass changes nothing. Geometry of long slivers crossing each other can keep each
+// pass inserting vertices and splitting leaves again for a very long time, so the passes end after
+// as many as the tree may be deep; the world is whole either way, with a T-junction or two left.
 bool RepairAll(BuildNode** root)
 {
     bool changed = true;
-    while (changed) {
+    for (std::int32_t pass = 0; changed && pass < kBuildMostDepth; ++pass) {
         if (!BuildRepairTJunctions(root, &changed)) {
             return false;
         }

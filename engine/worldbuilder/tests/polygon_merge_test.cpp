@@ -196,3 +196,53 @@ TEST_F(BuilderTest, SeamOneRepeatApartIsWeldedWithTheTwinSideMovedUnlessThatLeav
 
 }  // namespace
 }  // namespace ox::test
+
+namespace ox::test {
+namespace {
+
+TEST_F(BuilderTest, FinalCleanUpTakesAStraightSeamVertexFromBothSides)
+{
+    // Two rectangles over x 0..1 and 1..2, z 0..2, each a polygon of five corners with its own copy
+    // of the middle of the shared edge at (1, 0, 1); their texture coordinates differ, so the seam
+    // stays a seam.
+    WorldImport* import = MakeImport(1);
+    const Vector3 left[5] = {{0, 0, 0}, {0, 0, 2}, {1, 0, 2}, {1, 0, 1}, {1, 0, 0}};
+    const Vector3 right[5] = {{1, 0, 0}, {1, 0, 1}, {1, 0, 2}, {2, 0, 2}, {2, 0, 0}};
+    for (const Vector3& p : left) {
+        AddVertex(import, p);
+    }
+    for (const Vector3& p : right) {
+        AddVertex(import, p);
+        import->vertices[import->vertexCount - 1].texCoords[0].v += 0.5f;
+    }
+    AddTriangle(import, 0, 0, 1, 2);
+    AddTriangle(import, 0, 5, 6, 7);
+    for (const std::int32_t mode : {0, 1}) {
+        ConditioningParameters parameters;
+        ConditioningParametersInit(&parameters);
+        parameters.boundaryMode = mode;
+        ConditioningSetParameters(&parameters);
+        ConditioningMesh* mesh = ConditioningMeshFromImport(import, 1);
+        for (std::int32_t p = 0; p < 2; ++p) {
+            ConditioningPolygon& polygon = mesh->polygons[p];
+            polygon.vertices = static_cast<std::int32_t*>(MemoryRealloc(polygon.vertices, 5 * sizeof(std::int32_t), 0));
+            polygon.vertexCount = 5;
+            for (std::int32_t c = 0; c < 5; ++c) {
+                polygon.vertices[c] = p * 5 + c;
+            }
+        }
+        WingedEdgeMesh winged{};
+        ASSERT_TRUE(WingedEdgeBuild(&winged, mesh));
+        EXPECT_EQ(WingedEdgeWeldSeams(&winged), 0);
+        WingedEdgeCleanUp(&winged);
+        ASSERT_TRUE(WingedEdgeWriteBack(&winged));
+        EXPECT_EQ(mesh->polygons[0].vertexCount, mode == 0 ? 4 : 5) << "boundary mode " << mode;
+        EXPECT_EQ(mesh->polygons[1].vertexCount, mode == 0 ? 4 : 5) << "boundary mode " << mode;
+        WingedEdgeFree(&winged);
+        ConditioningMeshDestroy(mesh);
+    }
+    WorldImportDestroy(import);
+}
+
+}  // namespace
+}  // namespace ox::test

@@ -453,3 +453,38 @@ TEST_F(BuilderTest, ProgressRunsThroughTheStagesInOrder)
 
 }  // namespace
 }  // namespace ox::test
+
+namespace ox::test {
+namespace {
+
+TEST_F(BuilderTest, AttributeConversionsSaturateInsteadOfWrapping)
+{
+    // A file may hold any float, and t comes from its coordinates: colours saturate, NaN gives 0.
+    WorldImportVertex a{};
+    WorldImportVertex b{};
+    b.prelitColor = ColorRGBA{255, 255, 255, 255};
+    EXPECT_EQ(InterpolateImportVertex(a, b, 2.0f, 0).prelitColor.red, 255);
+    EXPECT_EQ(InterpolateImportVertex(a, b, -1.0f, 0).prelitColor.green, 0);
+    EXPECT_EQ(InterpolateImportVertex(a, b, std::nanf(""), 0).prelitColor.blue, 0);
+
+    // A normal of NaN packs to nothing rather than to a wrapped byte.
+    WorldImport* import = MakeImport(1);
+    AddLooseTriangle(import, 0, Vector3{0, 0, 0}, Vector3{0, 0, 1}, Vector3{1, 0, 1});
+    for (std::int32_t i = 0; i < 3; ++i) {
+        import->vertices[i].normal = Vector3{std::nanf(""), 1e30f, -1e30f};
+    }
+    WorldImportParameters parameters;
+    WorldImportParametersInit(&parameters);
+    parameters.computeNormals = 0;
+    World* world = WorldImportCreateWorld(import, &parameters);
+    ASSERT_NE(world, nullptr);
+    const PackedNormal packed = AsWorldSector(world->root)->normals[0];
+    EXPECT_EQ(packed.x, 0);
+    EXPECT_EQ(packed.y, 0);
+    EXPECT_EQ(packed.z, 0);
+    WorldDestroy(world);
+    WorldImportDestroy(import);
+}
+
+}  // namespace
+}  // namespace ox::test
