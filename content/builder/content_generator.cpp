@@ -155,15 +155,19 @@ bool GenerateContent(const std::string& runFolder, const std::string& wayforgePa
         return false;
     }
     const SLevelLayout layout = MakeLevelLayout();
+    // Wayforge runs in the scratch folder: a relative path would not find it there.
+    const std::string wayforge = std::filesystem::absolute(wayforgePath).string();
+    // The map script comes last: the build takes it as the sign that everything was written.
+    if (!WriteWaypoints(layout, runFolder, wayforge, scratch.Path(), error) ||
+        !WriteLevel(layout, runFolder, scratch.Path(), error) || !WriteModels(runFolder, error) ||
+        !WriteTextures(runFolder, error) || !WriteSounds(runFolder, error)) {
+        return false;
+    }
     if (!WriteTextFile(runFolder + "/scripts/Skarnholm.lua", MapScriptText(layout))) {
         error = "cannot write the map script";
         return false;
     }
-    // Wayforge runs in the scratch folder: a relative path would not find it there.
-    const std::string wayforge = std::filesystem::absolute(wayforgePath).string();
-    return WriteWaypoints(layout, runFolder, wayforge, scratch.Path(), error) &&
-           WriteLevel(layout, runFolder, scratch.Path(), error) && WriteModels(runFolder, error) &&
-           WriteTextures(runFolder, error) && WriteSounds(runFolder, error);
+    return true;
 }
 
 }  // namespace content
