@@ -29,6 +29,10 @@ run_target() {
   mkdir -p "$corpus"
   # Seed inputs live beside the code as <folder>/fuzz/seeds/<target name>/.
   mapfile -t seeds < <(find . -path ./build -prune -o -type d -path "*/fuzz/seeds/$name" -print)
+  # Seeds the build generates (the content builder's small variants) live in $build/seeds/<target name>/.
+  if [ -d "$build/seeds/$name" ]; then
+    seeds+=("$build/seeds/$name")
+  fi
   # A fixed seed keeps the runs repeatable from one machine run to the next; one input running over a
   # minute is a hang, reported as a failure.
   if "$target" -seed=1 -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -artifact_prefix="$build/$name-" \

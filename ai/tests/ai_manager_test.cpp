@@ -18,7 +18,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -120,6 +122,63 @@ TEST_F(AIManager, AMissingTableWarnsAndLeavesItsGraphEmpty)
     EXPECT_EQ(m_manager.GetGraph(kGraphDrone)->GetWaypointCount(), 0);
     EXPECT_EQ(m_manager.GetGraph(kGraphFuelTruck)->GetWaypointCount(), 4);
     EXPECT_NE(m_manager.GetHighKor(), nullptr);
+}
+
+// The sample level as the content build stages it: the world holds what its seven waypoint scripts
+// declare, and its folder the staged tables.
+class SampleLevelAI : public AIManager {
+protected:
+    void SetUp() override
+    {
+        AIManager::SetUp();
+        const std::filesystem::path staged = std::filesystem::path(SKARNHOLM_STAGE_DIR) / kSampleLevelScripts;
+        ASSERT_TRUE(std::filesystem::is_directory(staged)) << "the stage target writes " << staged;
+        std::filesystem::create_directories(m_folder.Root() / kSampleLevelScripts);
+        std::filesystem::copy(staged, m_folder.Root() / kSampleLevelScripts);
+        GetWorld()->levelDef.strMapPath = "/level_01/";
+        m_lists.clear();
+        for (int kind = 0; kind < kWaypointGraphCount; ++kind) {
+            std::ifstream script(staged / kSampleScripts[kind]);
+            ASSERT_TRUE(script) << kSampleScripts[kind];
+            m_lists.push_back(std::make_unique<CWorldGraphLists>(kind));
+            m_lists.back()->AddScript(
+                std::string(std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()));
+        }
+    }
+
+    static constexpr const char* kSampleLevelScripts = "data/levels/level_01/scripts";
+    static constexpr const char* kSampleScripts[kWaypointGraphCount] = {
+        "LoadWaypointsRoadWarrior.lua",     "LoadWaypointsKorvath.lua",        "LoadWaypointsDrone.lua",
+        "LoadWaypointsFuelTruck.lua",       "LoadWaypointsKorvath_DepotA.lua", "LoadWaypointsKorvath_DepotB.lua",
+        "LoadWaypointsKorvath_DepotAB.lua",
+    };
+};
+
+TEST_F(SampleLevelAI, InitLevelAILoadsTheSevenStagedTablesWithoutAWarning)
+{
+    testing::internal::CaptureStderr();
+    m_manager.InitLevelAI();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (int kind = 0; kind < kWaypointGraphCount; ++kind) {
+        const int declared = static_cast<int>(GetWorld()->GetWaypoints(kind).size());
+        EXPECT_GT(declared, 1) << kTableFiles[kind];
+        ASSERT_NE(m_manager.GetGraph(kind), nullptr);
+        EXPECT_EQ(m_manager.GetGraph(kind)->GetWaypointCount(), declared) << kTableFiles[kind];
+    }
+}
+
+TEST_F(SampleLevelAI, AMissingStagedTableWarnsWithoutACrashAndTheOthersLoad)
+{
+    std::filesystem::remove(m_folder.Root() / kSampleLevelScripts / "FuelTruckWaypoints.lut");
+    testing::internal::CaptureStderr();
+    m_manager.InitLevelAI();
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find("./data/levels/level_01/scripts/FuelTruckWaypoints.lut refused"), std::string::npos)
+        << warnings;
+    EXPECT_EQ(m_manager.GetGraph(kGraphFuelTruck)->GetWaypointCount(), 0);
+    EXPECT_EQ(m_manager.GetGraph(kGraphDrone)->GetWaypointCount(),
+              static_cast<int>(GetWorld()->GetWaypoints(kGraphDrone).size()));
+    EXPECT_NE(m_manager.GetHighNPC(), nullptr);
 }
 
 TEST_F(AIManager, ALevelFolderLeadingOutOfTheLevelsIsRefusedAndItsGraphsStayEmpty)

@@ -1,0 +1,173 @@
+#include "content/builder/content_generator.h"
+
+#include "content/builder/builder_engine.h"
+#include "content/builder/level_archive.h"
+#include "content/builder/level_layout.h"
+#include "content/builder/map_script.h"
+#include "content/builder/model_catalogue.h"
+#include "content/builder/output_files.h"
+#include "content/builder/scratch_folder.h"
+#include "content/builder/sound_catalogue.h"
+#include "content/builder/surface_grid_file.h"
+#include "content/builder/terrain_world.h"
+#include "content/builder/texture_catalogue.h"
+#include "content/builder/waypoint_scripts.h"
+#include "content/builder/waypoint_tables.h"
+#include "engine/core/image.h"
+#include "engine/toolkits/png_image_file.h"
+#include "platform/crt/random.h"
+#include "platform/fsound/sound_file_writer.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace content {
+
+namespace {
+
+constexpr std::int32_t kSectorsPerSide = 8;
+constexpr std::int32_t kTextureSide = 32;
+constexpr std::int32_t kGroundTextureSide = 64;
+constexpr unsigned int kTextureSeed = 17;
+constexpr unsigned int kSoundSeed = 29;
+
+const char* const kLevelFolder = "data/levels/level_01/";
+
+bool WriteWaypoints(const SLevelLayout& layout, const std::string& runFolder, const std::string& wayforgePath,
+                    const std::string& scratch, std::string& error)
+{
+    const std::string folder = runFolder + "/" + kLevelFolder + "scripts/";
+    for (const SGraph& graph : layout.graphs) {
+        const std::string script = WaypointScriptText(graph);
+        std::string table;
+        if (!WriteTextFile(folder + graph.scriptName, script) ||
+            !RunWayforge(wayforgePath, scratch, script, table, error) ||
+            !WriteTextFile(folder + graph.tableName, table)) {
+            error = "waypoints of " + graph.kind + ": " + (error.empty() ? "cannot write them" : error);
+            return false;
+        }
+    }
+    return WriteTextFile(folder + kAllGraphsScriptName, AllGraphsScriptText());
+}
+
+bool WriteLevel(const SLevelLayout& layout, const std::string& runFolder, const std::string& scratch,
+                std::string& error)
+{
+    std::vector<SArchiveEntry> entries = {{".bsp", TerrainWorldBytes(layout, kSectorsPerSide)},
+                                          {".bin", SurfaceGridBytes(layout)}};
+    if (entries[0].bytes.empty()) {
+        error = "the engine could not build the level's world";
+        return false;
+    }
+    const std::string gamePath = std::string(kTerrainMapPath) + ".zip";
+    return WriteLevelArchive(gamePath, runFolder + "/" + gamePath, scratch, entries, error);
+}
+
+bool WriteModels(const std::string& runFolder, std::string& error)
+{
+    for (const SModel& model : ModelCatalogue()) {
+        for (const auto& [suffix, parts] : ModelVariants(model)) {
+            const std::string path = model.path.substr(0, model.path.size() - 4) + suffix + ".oxs";
+            const std::vector<std::uint8_t> bytes = ModelBytes(parts);
+            if (bytes.empty() || !WriteBinaryFile(runFolder + "/" + path, bytes)) {
+                error = "cannot write the model " + path;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool WritePng(const SRgbaImage& pixels, const std::string& path)
+{
+    MakeParentFolders(path);
+    ox::Image* image = ox::ImageCreate(pixels.width, pixels.height, 32);
+    if (!image || !ox::ImageAllocatePixels(image)) {
+        if (image) {
+            ox::ImageDestroy(image);
+        }
+        return false;
+    }
+    for (std::int32_t y = 0; y < pixels.height; ++y) {
+        std::memcpy(image->pixels + static_cast<std::size_t>(y) * image->stride,
+                    &pixels.pixels[static_cast<std::size_t>(y) * pixels.width * 4],
+                    static_cast<std::size_t>(pixels.width) * 4);
+    }
+    const std::string absolute = std::filesystem::absolute(path).string();
+    const bool written = ox::ImageWritePNG(image, absolute.c_str()) != nullptr;
+    ox::ImageDestroy(image);
+    return written;
+}
+
+bool WriteTextures(const std::string& runFolder, std::string& error)
+{
+    crt::SeedRandom(kTextureSeed);
+    for (const STexture& texture : TextureCatalogue()) {
+        const std::string path = runFolder + "/" + TexturePath(texture);
+        const SRgbaImage image = TextureImage(texture, texture.grain ? kGroundTextureSide : kTextureSide);
+        bool written = false;
+        switch (texture.file) {
+        case ETextureFile::kPng:
+            written = WritePng(image, path);
+            break;
+        case ETextureFile::kDdsA8R8G8B8:
+            written = WriteBinaryFile(path, DdsBytes(image, EDdsFormat::kA8R8G8B8));
+            break;
+        case ETextureFile::kDdsDxt1:
+            written = WriteBinaryFile(path, DdsBytes(image, EDdsFormat::kDxt1));
+            break;
+        }
+        if (!written) {
+            error = "cannot write the texture " + path;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteSounds(const std::string& runFolder, std::string& error)
+{
+    crt::SeedRandom(kSoundSeed);
+    for (const SSound& sound : SoundCatalogue()) {
+        const std::string path = runFolder + "/" + sound.path;
+        MakeParentFolders(path);
+        std::string reason;
+        if (!fsound::WriteMonoWav16(path, SoundSamples(sound), kSoundRate, reason)) {
+            error = "cannot write the sound " + path + ": " + reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GenerateContent(const std::string& runFolder, const std::string& wayforgePath, std::string& error)
+{
+    const CScratchFolder scratch;
+    if (scratch.Path().empty()) {
+        error = "cannot make a scratch folder";
+        return false;
+    }
+    const CBuilderEngine engine;
+    if (!engine.IsRunning()) {
+        error = "the engine did not start";
+        return false;
+    }
+    const SLevelLayout layout = MakeLevelLayout();
+    // Wayforge runs in the scratch folder: a relative path would not find it there.
+    const std::string wayforge = std::filesystem::absolute(wayforgePath).string();
+    // The map script comes last: the build takes it as the sign that everything was written.
+    if (!WriteWaypoints(layout, runFolder, wayforge, scratch.Path(), error) ||
+        !WriteLevel(layout, runFolder, scratch.Path(), error) || !WriteModels(runFolder, error) ||
+        !WriteTextures(runFolder, error) || !WriteSounds(runFolder, error)) {
+        return false;
+    }
+    if (!WriteTextFile(runFolder + "/scripts/Skarnholm.lua", MapScriptText(layout))) {
+        error = "cannot write the map script";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace content

@@ -1,0 +1,435 @@
+#include "content/builder/level_layout.h"
+
+#include "platform/crt/random.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace content {
+
+namespace {
+
+constexpr std::int32_t kFullPoints = 257;
+constexpr float kFullExtent = 3072.0f;
+constexpr std::int32_t kHillCount = 14;
+constexpr std::int32_t kJunctionsPerSide = 3;
+constexpr std::int32_t kRoadPieces = 4;  // road-warrior waypoints per road between two junctions
+constexpr float kWaypointLift = 1.0f;
+constexpr float kDroneLift = 30.0f;
+
+struct SHill {
+    float x, z, radius, height;
+};
+
+// A value drawn evenly from [low, high), from the game's generator only.
+float Draw(float low, float high)
+{
+    return low + (high - low) * static_cast<float>(crt::Random()) / static_cast<float>(crt::kRandMax + 1);
+}
+
+float Smoothstep(float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// The land before the roads: seeded hills on a gently rolling floor.
+class CLand {
+public:
+    explicit CLand(float extent) : m_extent(extent)
+    {
+        const float scale = extent / kFullExtent;
+        for (std::int32_t i = 0; i < kHillCount; ++i) {
+            const float x = Draw(0.0f, extent);
+            const float z = Draw(0.0f, extent);
+            const float radius = Draw(150.0f, 450.0f) * scale;
+            const float height = Draw(12.0f, 70.0f);
+            m_hills.push_back(SHill{x, z, radius, height});
+        }
+    }
+
+    float Height(float x, float z) const
+    {
+        const float k = 6.2831853f / m_extent;
+        float h = 8.0f + 4.0f * std::sin(1.3f * k * x) * std::cos(0.9f * k * z);
+        for (const SHill& hill : m_hills) {
+            const float dx = x - hill.x;
+            const float dz = z - hill.z;
+            h += hill.height * std::exp(-(dx * dx + dz * dz) / (hill.radius * hill.radius));
+        }
+        return h;
+    }
+
+    // The road's level at a point: the land averaged over a disc, so that roads climb gently and two
+    // roads agree where they cross.
+    float RoadHeight(float x, float z) const
+    {
+        constexpr float kReach = 60.0f;
+        float sum = Height(x, z);
+        for (std::int32_t i = 0; i < 8; ++i) {
+            const float a = 0.78539816f * static_cast<float>(i);
+            sum += Height(x + kReach * std::cos(a), z + kReach * std::sin(a));
+        }
+        return sum / 9.0f;
+    }
+
+private:
+    float m_extent;
+    std::vector<SHill> m_hills;
+};
+
+struct SNearest {
+    float distance;
+    float x, z;  // the nearest point of the road
+};
+
+SNearest NearestOnSegment(const SPoint& a, const SPoint& b, float x, float z)
+{
+    const float dx = b.x - a.x;
+    const float dz = b.z - a.z;
+    const float lengthSquared = dx * dx + dz * dz;
+    float t = lengthSquared > 0.0f ? ((x - a.x) * dx + (z - a.z) * dz) / lengthSquared : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float px = a.x + t * dx;
+    const float pz = a.z + t * dz;
+    return SNearest{std::hypot(x - px, z - pz), px, pz};
+}
+
+SNearest NearestOnRoads(const std::vector<std::vector<SPoint>>& roads, float x, float z)
+{
+    SNearest best{1e30f, x, z};
+    for (const std::vector<SPoint>& road : roads) {
+        for (std::size_t i = 1; i < road.size(); ++i) {
+            const SNearest candidate = NearestOnSegment(road[i - 1], road[i], x, z);
+            if (candidate.distance < best.distance) {
+                best = candidate;
+            }
+        }
+    }
+    return best;
+}
+
+using Junctions = std::array<std::array<SPoint, kJunctionsPerSide>, kJunctionsPerSide>;  // [row z][column x]
+
+Junctions PlaceJunctions(float extent)
+{
+    constexpr float kAt[kJunctionsPerSide] = {0.16f, 0.5f, 0.84f};
+    Junctions junctions;
+    for (std::int32_t row = 0; row < kJunctionsPerSide; ++row) {
+        for (std::int32_t column = 0; column < kJunctionsPerSide; ++column) {
+            const float jitter = 0.03f * extent;
+            junctions[row][column].x = kAt[column] * extent + Draw(-jitter, jitter);
+            junctions[row][column].z = kAt[row] * extent + Draw(-jitter, jitter);
+        }
+    }
+    return junctions;
+}
+
+void FlattenRoads(SLevelLayout& layout, const CLand& land)
+{
+    const float blend = 3.0f * layout.cellSize;
+    const std::int32_t n = layout.pointsPerSide;
+    layout.heights.resize(static_cast<std::size_t>(n) * n);
+    layout.surfaceTypes.resize(layout.heights.size());
+    for (std::int32_t iz = 0; iz < n; ++iz) {
+        for (std::int32_t ix = 0; ix < n; ++ix) {
+            const float x = static_cast<float>(ix) * layout.cellSize;
+            const float z = static_cast<float>(iz) * layout.cellSize;
+            const SNearest road = NearestOnRoads(layout.roads, x, z);
+            const float weight = Smoothstep((road.distance - layout.roadHalfWidth) / blend);
+            const float roadHeight = land.RoadHeight(road.x, road.z);
+            const std::size_t at = static_cast<std::size_t>(iz) * n + ix;
+            layout.heights[at] = roadHeight + weight * (land.Height(x, z) - roadHeight);
+            layout.surfaceTypes[at] = road.distance <= layout.roadHalfWidth           ? kSurfaceRoad
+                                      : road.distance <= layout.roadHalfWidth + blend ? kSurfaceVerge
+                                                                                      : kSurfaceGrass;
+        }
+    }
+}
+
+float GridHeight(const SLevelLayout& layout, std::int32_t ix, std::int32_t iz)
+{
+    const std::int32_t n = layout.pointsPerSide;
+    ix = std::clamp(ix, 0, n - 1);
+    iz = std::clamp(iz, 0, n - 1);
+    return layout.heights[static_cast<std::size_t>(iz) * n + ix];
+}
+
+// Normals by central differences; steep open ground becomes rock and low open ground sand.
+void ShadeGround(SLevelLayout& layout)
+{
+    const std::int32_t n = layout.pointsPerSide;
+    layout.normals.resize(layout.heights.size());
+    for (std::int32_t iz = 0; iz < n; ++iz) {
+        for (std::int32_t ix = 0; ix < n; ++ix) {
+            const float dx =
+                (GridHeight(layout, ix + 1, iz) - GridHeight(layout, ix - 1, iz)) / (2.0f * layout.cellSize);
+            const float dz =
+                (GridHeight(layout, ix, iz + 1) - GridHeight(layout, ix, iz - 1)) / (2.0f * layout.cellSize);
+            const float length = std::sqrt(dx * dx + 1.0f + dz * dz);
+            const std::size_t at = static_cast<std::size_t>(iz) * n + ix;
+            SPoint& normal = layout.normals[at];
+            normal = SPoint{-dx / length, 1.0f / length, -dz / length};
+            std::uint8_t& type = layout.surfaceTypes[at];
+            if (type == kSurfaceGrass && normal.y < 0.93f) {
+                type = kSurfaceRock;
+            } else if (type == kSurfaceGrass && layout.heights[at] < 6.0f) {
+                type = kSurfaceSand;
+            }
+        }
+    }
+    const auto [lowest, highest] = std::minmax_element(layout.heights.begin(), layout.heights.end());
+    layout.lowestY = *lowest;
+    layout.highestY = *highest;
+}
+
+SPoint OnGround(const SLevelLayout& layout, float x, float z, float lift = 0.0f)
+{
+    return SPoint{x, LayoutHeight(layout, x, z) + lift, z};
+}
+
+// A spot beside the road through a and b, at the given side distance from its middle, that keeps
+// clear of every road by at least the clearance; the other side when this one is not clear.
+SPoint BesideRoad(const SLevelLayout& layout, const SPoint& a, const SPoint& b, float along, float side,
+                  float clearance)
+{
+    const float dx = b.x - a.x;
+    const float dz = b.z - a.z;
+    const float length = std::hypot(dx, dz);
+    const float mx = a.x + along * dx;
+    const float mz = a.z + along * dz;
+    for (const float sign : {1.0f, -1.0f}) {
+        const float x = mx - sign * side * dz / length;
+        const float z = mz + sign * side * dx / length;
+        if (DistanceToRoads(layout, x, z) >= clearance && x > 0.0f && z > 0.0f && x < layout.extent &&
+            z < layout.extent) {
+            return OnGround(layout, x, z);
+        }
+    }
+    return OnGround(layout, mx - side * dz / length, mz + side * dx / length);
+}
+
+void MarkPad(SLevelLayout& layout, const SPoint& at, float radius)
+{
+    const std::int32_t n = layout.pointsPerSide;
+    for (std::int32_t iz = 0; iz < n; ++iz) {
+        for (std::int32_t ix = 0; ix < n; ++ix) {
+            const float x = static_cast<float>(ix) * layout.cellSize;
+            const float z = static_cast<float>(iz) * layout.cellSize;
+            std::uint8_t& type = layout.surfaceTypes[static_cast<std::size_t>(iz) * n + ix];
+            if (type != kSurfaceRoad && std::hypot(x - at.x, z - at.z) <= radius) {
+                type = kSurfacePad;
+            }
+        }
+    }
+}
+
+constexpr float kBuildingClearance = 60.0f;
+
+void PlaceBuildings(SLevelLayout& layout, const Junctions& j)
+{
+    struct SPlan {
+        std::int32_t type;
+        bool activated;
+        const char* name;
+        SPoint a, b;  // the road it stands beside
+        float along;
+    };
+    const SPlan plans[] = {
+        {0, true, "spawnpoint_player0", j[0][0], j[0][1], 0.5f},
+        {1, false, "spawnpoint_medium0", j[1][0], j[1][1], 0.5f},
+        {2, false, "spawnpoint_heavy0", j[1][1], j[2][1], 0.5f},
+        {0, false, "spawnpoint_player1", j[2][1], j[2][2], 0.5f},
+        {3, false, "spawnpoint_objective0", j[0][1], j[0][2], 0.8f},
+        {3, false, "spawnpoint_objective1", j[1][2], j[2][2], 0.8f},
+    };
+    const float side = layout.roadHalfWidth + 70.0f;
+    for (const SPlan& plan : plans) {
+        SPlacement building;
+        building.type = plan.type;
+        building.activated = plan.activated;
+        building.name = plan.name;
+        building.position = BesideRoad(layout, plan.a, plan.b, plan.along, side, kBuildingClearance);
+        building.heading = Draw(0.0f, 360.0f);
+        layout.buildings.push_back(building);
+    }
+    for (std::int32_t i = 0; i < 12; ++i) {
+        const std::vector<SPoint>& road = layout.roads[static_cast<std::size_t>(i) % layout.roads.size()];
+        const std::size_t piece = static_cast<std::size_t>(crt::Random()) % (road.size() - 1);
+        SPlacement obstacle;
+        obstacle.type = i % 3;
+        obstacle.position = BesideRoad(layout, road[piece], road[piece + 1], Draw(0.2f, 0.8f),
+                                       layout.roadHalfWidth + Draw(20.0f, 45.0f), layout.roadHalfWidth + 12.0f);
+        obstacle.heading = Draw(0.0f, 360.0f);
+        layout.obstacles.push_back(obstacle);
+    }
+    for (const SPlacement& building : layout.buildings) {
+        MarkPad(layout, building.position, 24.0f);
+    }
+}
+
+// Graph building: waypoints keyed by position, so that routes sharing a junction share its waypoint.
+class CGraphBuilder {
+public:
+    CGraphBuilder(const SLevelLayout& layout, float lift) : m_layout(layout), m_lift(lift) {}
+
+    std::int32_t Waypoint(float x, float z)
+    {
+        for (std::size_t i = 0; i < m_graph.waypoints.size(); ++i) {
+            if (m_graph.waypoints[i].x == x && m_graph.waypoints[i].z == z) {
+                return static_cast<std::int32_t>(i) + 1;
+            }
+        }
+        m_graph.waypoints.push_back(OnGround(m_layout, x, z, m_lift));
+        return static_cast<std::int32_t>(m_graph.waypoints.size());
+    }
+
+    // Waypoints from a to b in pieces (a's included), each linked to the last.
+    void Road(const SPoint& a, const SPoint& b, std::int32_t pieces, std::int32_t type)
+    {
+        std::int32_t previous = Waypoint(a.x, a.z);
+        for (std::int32_t i = 1; i <= pieces; ++i) {
+            // The last piece ends on b itself: a + 1 x (b - a) may round off b, and the route would
+            // break in two at a waypoint's near twin.
+            const float t = static_cast<float>(i) / static_cast<float>(pieces);
+            const std::int32_t next =
+                i == pieces ? Waypoint(b.x, b.z) : Waypoint(a.x + t * (b.x - a.x), a.z + t * (b.z - a.z));
+            m_graph.edges.push_back(SEdge{type, previous, next});
+            previous = next;
+        }
+    }
+
+    void Route(const std::vector<SPoint>& stops, std::int32_t pieces)
+    {
+        for (std::size_t i = 1; i < stops.size(); ++i) {
+            Road(stops[i - 1], stops[i], pieces, 0);
+        }
+    }
+
+    SGraph Finish(const std::string& kind, const std::string& scriptSuffix, const std::string& tableName)
+    {
+        m_graph.kind = kind;
+        m_graph.scriptName = "LoadWaypoints" + scriptSuffix + ".lua";
+        m_graph.tableName = tableName;
+        return m_graph;
+    }
+
+private:
+    const SLevelLayout& m_layout;
+    float m_lift;
+    SGraph m_graph;
+};
+
+// The road point nearest to a building, where a route to it ends.
+SPoint RoadStop(const SLevelLayout& layout, const SPoint& building)
+{
+    const SNearest road = NearestOnRoads(layout.roads, building.x, building.z);
+    return SPoint{road.x, 0.0f, road.z};
+}
+
+void BuildGraphs(SLevelLayout& layout, const Junctions& j)
+{
+    CGraphBuilder roadWarrior(layout, kWaypointLift);
+    CGraphBuilder korvath(layout, kWaypointLift);
+    for (std::int32_t a = 0; a < kJunctionsPerSide; ++a) {
+        for (std::int32_t b = 0; b + 1 < kJunctionsPerSide; ++b) {
+            roadWarrior.Road(j[a][b], j[a][b + 1], kRoadPieces, 0);
+            roadWarrior.Road(j[b][a], j[b + 1][a], kRoadPieces, 0);
+            korvath.Road(j[a][b], j[a][b + 1], 1, 0);
+            korvath.Road(j[b][a], j[b + 1][a], 1, 0);
+        }
+    }
+    const SPoint depotA = RoadStop(layout, layout.buildings[4].position);
+    const SPoint depotB = RoadStop(layout, layout.buildings[5].position);
+    CGraphBuilder routeA(layout, kWaypointLift);
+    routeA.Route({j[2][0], j[1][0], j[0][0], j[0][1], depotA}, 2);
+    CGraphBuilder routeB(layout, kWaypointLift);
+    routeB.Route({j[2][0], j[2][1], j[2][2], depotB}, 2);
+    CGraphBuilder routeAB(layout, kWaypointLift);
+    routeAB.Route({j[2][0], j[1][0], j[0][0], j[0][1], depotA, j[0][2], j[1][2], depotB}, 2);
+    CGraphBuilder fuelTruck(layout, kWaypointLift);
+    fuelTruck.Route({depotA, j[0][2], j[1][2], depotB}, 3);
+
+    // The drones patrol one way round a loop above the middle of the level.
+    CGraphBuilder drone(layout, kDroneLift);
+    constexpr std::int32_t kLoop = 8;
+    const float centre = 0.5f * layout.extent;
+    const float radius = 0.3f * layout.extent;
+    std::vector<SPoint> loop;
+    for (std::int32_t i = 0; i < kLoop; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / kLoop;
+        loop.push_back(SPoint{centre + radius * std::cos(angle), 0.0f, centre + radius * std::sin(angle)});
+    }
+    for (std::int32_t i = 0; i < kLoop; ++i) {
+        drone.Road(loop[i], loop[(i + 1) % kLoop], 1, 1);
+    }
+
+    layout.graphs = {roadWarrior.Finish("RoadWarrior", "RoadWarrior", "RoadWarriorWaypoints.lut"),
+                     korvath.Finish("Korvath", "Korvath", "KorvathWaypoints.lut"),
+                     routeA.Finish("KorvathA", "Korvath_DepotA", "KorvathWaypoints_DepotA.lut"),
+                     routeB.Finish("KorvathB", "Korvath_DepotB", "KorvathWaypoints_DepotB.lut"),
+                     routeAB.Finish("KorvathAB", "Korvath_DepotAB", "KorvathWaypoints_DepotAB.lut"),
+                     drone.Finish("Drone", "Drone", "DroneWaypoints.lut"),
+                     fuelTruck.Finish("FuelTruck", "FuelTruck", "FuelTruckWaypoints.lut")};
+}
+
+}  // namespace
+
+SLevelLayout MakeLevelLayout(unsigned int seed)
+{
+    return MakeLevelLayout(seed, kFullPoints, kFullExtent);
+}
+
+SLevelLayout MakeLevelLayout(unsigned int seed, std::int32_t pointsPerSide, float extent)
+{
+    crt::SeedRandom(seed);
+    SLevelLayout layout;
+    layout.pointsPerSide = pointsPerSide;
+    layout.extent = extent;
+    layout.cellSize = extent / static_cast<float>(pointsPerSide - 1);
+    layout.roadHalfWidth = std::max(10.0f, layout.cellSize);
+    const CLand land(extent);
+    const Junctions j = PlaceJunctions(extent);
+    for (std::int32_t line = 0; line < kJunctionsPerSide; ++line) {
+        std::vector<SPoint> acrossX;
+        std::vector<SPoint> acrossZ;
+        for (std::int32_t k = 0; k < kJunctionsPerSide; ++k) {
+            acrossX.push_back(j[line][k]);
+            acrossZ.push_back(j[k][line]);
+        }
+        layout.roads.push_back(acrossX);
+        layout.roads.push_back(acrossZ);
+    }
+    FlattenRoads(layout, land);
+    ShadeGround(layout);
+    for (std::vector<SPoint>& road : layout.roads) {
+        for (SPoint& point : road) {
+            point.y = LayoutHeight(layout, point.x, point.z);
+        }
+    }
+    layout.korvath = BesideRoad(layout, j[2][0], j[1][0], 0.5f, layout.roadHalfWidth + 60.0f, kBuildingClearance);
+    PlaceBuildings(layout, j);
+    BuildGraphs(layout, j);
+    return layout;
+}
+
+float LayoutHeight(const SLevelLayout& layout, float x, float z)
+{
+    const std::int32_t n = layout.pointsPerSide;
+    const float gx = std::clamp(x / layout.cellSize, 0.0f, static_cast<float>(n - 1));
+    const float gz = std::clamp(z / layout.cellSize, 0.0f, static_cast<float>(n - 1));
+    const std::int32_t ix = std::min(static_cast<std::int32_t>(gx), n - 2);
+    const std::int32_t iz = std::min(static_cast<std::int32_t>(gz), n - 2);
+    const float fx = gx - static_cast<float>(ix);
+    const float fz = gz - static_cast<float>(iz);
+    return (1.0f - fx) * (1.0f - fz) * GridHeight(layout, ix, iz) + fx * (1.0f - fz) * GridHeight(layout, ix + 1, iz) +
+           (1.0f - fx) * fz * GridHeight(layout, ix, iz + 1) + fx * fz * GridHeight(layout, ix + 1, iz + 1);
+}
+
+float DistanceToRoads(const SLevelLayout& layout, float x, float z)
+{
+    return NearestOnRoads(layout.roads, x, z).distance;
+}
+
+}  // namespace content

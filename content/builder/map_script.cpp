@@ -1,0 +1,86 @@
+#include "content/builder/map_script.h"
+
+#include "content/builder/lua_text.h"
+
+#include <sstream>
+
+namespace content {
+
+namespace {
+
+std::string Vec3Text(float x, float y, float z)
+{
+    return "Vec3(" + LuaNumber(x) + ", " + LuaNumber(y) + ", " + LuaNumber(z) + ")";
+}
+
+std::string PlacementText(const SPlacement& placement, bool building)
+{
+    std::ostringstream text;
+    text << "\t\t{ type = " << placement.type;
+    if (building) {
+        text << ", activated = " << (placement.activated ? "true" : "false") << ", name = \"" << placement.name << "\"";
+    }
+    text << ", x = " << LuaNumber(placement.position.x) << ", y = " << LuaNumber(placement.position.y)
+         << ", z = " << LuaNumber(placement.position.z) << ", heading = " << LuaNumber(placement.heading) << " },\n";
+    return text.str();
+}
+
+}  // namespace
+
+std::string MapScriptText(const SLevelLayout& layout)
+{
+    std::ostringstream text;
+    text << "-- The sample level, Skarnholm Valley. Written by the content builder from the level's layout,\n"
+            "-- together with the level archive and waypoint tables these values must match.\n"
+            "\n"
+            "function SetLevelProperties()\n"
+            "\tgLevelDef.strLevelName = \"Skarnholm Valley\"\n"
+            "\tgLevelDef.bFriendlyFire = false\n"
+            "\tgLevelDef.fGravity = -9.81\n"
+            "\tgLevelDef.fFriction = 1.0\n"
+            "\tgLevelDef.fBounciness = 0.1\n"
+            "\tgLevelDef.fEffectCullDistance = 600\n"
+            "\tgLevelDef.iReinforcementCostLV = 1\n"
+            "\tgLevelDef.iReinforcementCostMV = 2\n"
+            "\tgLevelDef.iReinforcementCostHV = 3\n"
+            "\tgLevelDef.iReinforcementLimit = 30\n"
+            "\tgLevelDef.iReinforcePoints = 20\n"
+            "\tgLevelDef.fPreptimeLV = 3\n"
+            "\tgLevelDef.fPreptimeMV = 5\n"
+            "\tgLevelDef.fPreptimeHV = 8\n"
+            "\tgLevelDef.fRepairRate = 0.05\n"
+            "\tgLevelDef.fKorvathSelfRepair = 0.01\n"
+         << "\tgLevelDef.iNumTerrainCells = " << layout.pointsPerSide << "\n"
+         << "\tgLevelDef.fCellSize = " << LuaNumber(layout.cellSize) << "\n"
+         << "\tgLevelDef.vHighWorldBBox = " << Vec3Text(layout.extent, layout.highestY + kBoxHeadroom, layout.extent)
+         << "\n"
+         << "\tgLevelDef.vLowWorldBBox = " << Vec3Text(0.0f, layout.lowestY, 0.0f) << "\n"
+         << "\tgLevelDef.vFogColour = Vec3(150, 165, 180)\n"
+            "\tgLevelDef.fInvisibleWallSize = 50\n"
+         << "\tgLevelDef.strMapPath = \"" << kMapPath << "\"\n"
+         << "\tgLevelDef.strTerrainMapPath = \"" << kTerrainMapPath << "\"\n"
+         << "end\n"
+            "\n"
+            "function GetAllowedPlayers()\n"
+         << "\treturn " << kAllowedPlayers << "\n"
+         << "end\n"
+            "\n"
+            "-- What the level script creates. Positions are on the ground; headings are degrees about y.\n"
+            "LevelPlacements = {\n"
+         << "\tkorvath = { x = " << LuaNumber(layout.korvath.x) << ", y = " << LuaNumber(layout.korvath.y)
+         << ", z = " << LuaNumber(layout.korvath.z) << " },\n"
+         << "\tbuildings = {\n";
+    for (const SPlacement& building : layout.buildings) {
+        text << PlacementText(building, true);
+    }
+    text << "\t},\n\tobstacles = {\n";
+    for (const SPlacement& obstacle : layout.obstacles) {
+        text << PlacementText(obstacle, false);
+    }
+    text << "\t},\n"
+            "\tvehicles = { roadWarriors = 8, objectiveVehicles = 2, drones = 4 },\n"
+            "}\n";
+    return text.str();
+}
+
+}  // namespace content

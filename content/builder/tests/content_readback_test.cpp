@@ -1,0 +1,283 @@
+// The generated content read back by the game's own readers on the null back end: every model through
+// the model manager and its kind, every texture through the texture manager's search folders, the
+// level's world from its archive and the surface grid with the map script's values.
+
+#include "content/builder/level_layout.h"
+#include "content/builder/map_script.h"
+#include "content/builder/model_catalogue.h"
+#include "content/builder/terrain_world.h"
+#include "content/builder/tests/content_engine_fixture.h"
+#include "content/builder/tests/level_world_file.h"
+#include "content/builder/texture_catalogue.h"
+#include "engine/core/raster.h"
+#include "engine/core/texture.h"
+#include "engine/world/atomic.h"
+#include "engine/world/atomic_group.h"
+#include "engine/world/geometry.h"
+#include "engine/world/user_data.h"
+#include "engine/world/world.h"
+#include "presentation/models/model_manager.h"
+#include "presentation/models/tracked_model.h"
+#include "presentation/models/weapon_model.h"
+#include "presentation/models/wheeled_model.h"
+#include "presentation/textures/texture_manager.h"
+#include "world/level_definition.h"
+#include "world/surface_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace content::testing {
+
+namespace {
+
+const SLevelLayout& Layout()
+{
+    static const SLevelLayout layout = MakeLevelLayout();
+    return layout;
+}
+
+std::vector<ox::Atomic*> AtomicsOf(ox::AtomicGroup* group)
+{
+    std::vector<ox::Atomic*> atomics;
+    ox::AtomicGroupForAllAtomics(
+        group,
+        [](ox::Atomic* atomic, void* data) {
+            static_cast<std::vector<ox::Atomic*>*>(data)->push_back(atomic);
+            return atomic;
+        },
+        &atomics);
+    return atomics;
+}
+
+// Every edge of a closed mesh joins exactly two of its triangles, once each way.
+bool IsClosed(const ox::Geometry* geometry)
+{
+    std::map<std::pair<int, int>, int> directed;
+    for (std::int32_t t = 0; t < geometry->triangleCount; ++t) {
+        const auto& v = geometry->triangles[t].vertices;
+        for (int k = 0; k < 3; ++k) {
+            ++directed[{v[k], v[(k + 1) % 3]}];
+        }
+    }
+    for (const auto& [edge, count] : directed) {
+        const auto twin = directed.find({edge.second, edge.first});
+        if (count != 1 || twin == directed.end() || twin->second != 1) {
+            return false;
+        }
+    }
+    return !directed.empty();
+}
+
+std::string WithoutExtension(const std::string& path)
+{
+    return path.substr(0, path.size() - 4);
+}
+
+using ContentReadBack = ContentEngineTest;
+
+TEST_F(ContentReadBack, EveryModelLoadsWithItsVariantsAndTaggedParts)
+{
+    for (const SModel& model : ModelCatalogue()) {
+        SCOPED_TRACE(model.path);
+        gd::SModelSet* set = gd::GetModelManager().AddModel(model.path);
+        ASSERT_NE(set->pFirstLodGroup, nullptr);
+        ASSERT_NE(set->pSecondLodGroup, nullptr);
+        ASSERT_NE(set->pCollisionMesh, nullptr);
+        const gd::Vec3& extents = set->pCollisionMesh->extents;
+        EXPECT_TRUE(extents.x > 0.0f && extents.y > 0.0f && extents.z > 0.0f);
+        const std::vector<ox::Atomic*> atomics = AtomicsOf(set->pAtomicGroup);
+        ASSERT_EQ(atomics.size(), model.parts.size());
+        for (ox::Atomic* atomic : atomics) {
+            const ox::Geometry* geometry = atomic->geometry;
+            EXPECT_TRUE(atomics.size() == 1 || ox::GeometryGetUserDataArrayCount(geometry) == 1)
+                << "each atomic of a model of several has an id";
+        }
+        ox::AtomicGroup* collision = gd::CModelManager::LoadAtomicGroup(WithoutExtension(model.path) + "_col.oxs");
+        ASSERT_NE(collision, nullptr);
+        EXPECT_EQ(AtomicsOf(collision).size(), 1u);
+        ox::AtomicGroupDestroy(collision);
+        ox::AtomicGroup* shadow = gd::CModelManager::LoadAtomicGroup(WithoutExtension(model.path) + "_shad.oxs");
+        ASSERT_NE(shadow, nullptr);
+        for (ox::Atomic* atomic : AtomicsOf(shadow)) {
+            EXPECT_TRUE(IsClosed(atomic->geometry)) << "the shadow volume is closed";
+        }
+        ox::AtomicGroupDestroy(shadow);
+    }
+}
+
+TEST_F(ContentReadBack, WheeledVehiclesHaveTheirPlannedWheels)
+{
+    for (const SWheelPlan& plan : WheelPlans()) {
+        SCOPED_TRACE(plan.path);
+        gd::CWheeledModel vehicle;
+        ASSERT_TRUE(vehicle.InitFromDefinition(plan.path, static_cast<std::uint8_t>(plan.wheels), 0.5f));
+        ASSERT_NE(vehicle.GetBody(), nullptr);
+        ASSERT_EQ(vehicle.GetWheelCount(), static_cast<std::size_t>(plan.wheels));
+        for (std::int32_t wheel = 0; wheel < plan.wheels; ++wheel) {
+            ASSERT_NE(vehicle.GetWheel(wheel), nullptr) << wheel;
+            EXPECT_NEAR(vehicle.GetWheelRadius(wheel), plan.radius, 0.05f * plan.radius) << wheel;
+            EXPECT_NEAR(vehicle.GetWheelOffset(wheel).y, plan.radius, 1e-5f) << "wheels stand on the ground";
+        }
+    }
+}
+
+TEST_F(ContentReadBack, TheKorvathHasFourPodsOfTwoWheelsAndTwoTracks)
+{
+    gd::CTrackedModel korvath({0.0f, 0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(korvath.Load("data/models/korvath/korvath.oxs"));
+    EXPECT_NE(korvath.GetHull(), nullptr);
+    EXPECT_NE(korvath.GetSpinningPart(), nullptr);
+    for (std::int32_t pod = 0; pod < gd::CTrackedModel::kPodCount; ++pod) {
+        SCOPED_TRACE(pod);
+        const gd::CTrackUnit& unit = korvath.GetTrackUnit(pod);
+        EXPECT_NE(unit.GetAtomic(), nullptr);
+        for (int slot = 0; slot < 2; ++slot) {
+            EXPECT_NE(unit.GetWheel(slot), nullptr);
+            EXPECT_NE(unit.GetTrack(slot), nullptr);
+        }
+    }
+}
+
+TEST_F(ContentReadBack, EveryWeaponHasABarrel)
+{
+    for (const SModel& model : ModelCatalogue()) {
+        if (model.path.rfind("data/models/weapons/", 0) != 0 || model.parts.size() != 3) {
+            continue;
+        }
+        SCOPED_TRACE(model.path);
+        gd::CWeaponModel weapon;
+        ASSERT_TRUE(weapon.Load(model.path));
+        EXPECT_NE(weapon.GetPart(0), nullptr);
+        EXPECT_NE(weapon.GetPart(1), nullptr);
+        EXPECT_NE(weapon.GetBarrel(), nullptr);
+    }
+}
+
+TEST_F(ContentReadBack, EveryTextureIsFoundAlongTheSearchFoldersUnderAUniqueShortName)
+{
+    std::set<std::string> names;
+    for (const STexture& texture : TextureCatalogue()) {
+        SCOPED_TRACE(texture.name);
+        EXPECT_LE(texture.name.size(), 31u);
+        std::string folded = texture.name;
+        std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_TRUE(names.insert(folded).second) << "names are unique ignoring case and extension";
+        const std::string file = TexturePath(texture).substr(TexturePath(texture).rfind('/') + 1);
+        ox::Texture* loaded = gd::GetTextureManager().GetTexture(file);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loaded->raster, nullptr);
+        EXPECT_GE(loaded->raster->width, 32);
+    }
+    const std::vector<STexture> textures = TextureCatalogue();
+    const auto lightCar =
+        std::find_if(textures.begin(), textures.end(), [](const STexture& t) { return t.name == "light_car"; });
+    ASSERT_NE(lightCar, textures.end());
+    for (const STexture& texture : textures) {
+        EXPECT_TRUE(&texture == &*lightCar || texture.r != lightCar->r || texture.g != lightCar->g ||
+                    texture.b != lightCar->b)
+            << texture.name << " has the light car's colour";
+    }
+}
+
+// The level's world, read from its archive as the level loading reads it.
+class LevelWorld : public ContentEngineTest {
+protected:
+    void SetUp() override
+    {
+        ContentEngineTest::SetUp();
+        std::string failure;
+        m_world = ReadLevelWorld(failure);
+        ASSERT_NE(m_world, nullptr) << failure;
+    }
+
+    void TearDown() override
+    {
+        if (m_world) {
+            ox::WorldDestroy(m_world);
+        }
+        ContentEngineTest::TearDown();
+    }
+
+    std::vector<ox::WorldSector*> Sectors() const
+    {
+        std::vector<ox::WorldSector*> sectors;
+        ox::WorldForAllSectors(
+            m_world,
+            [](ox::WorldSector* sector, void* data) {
+                static_cast<std::vector<ox::WorldSector*>*>(data)->push_back(sector);
+                return sector;
+            },
+            &sectors);
+        return sectors;
+    }
+
+    ox::World* m_world = nullptr;
+};
+
+TEST_F(LevelWorld, HoldsTheTerrainGridInEightByEightSectors)
+{
+    const SLevelLayout& layout = Layout();
+    const std::vector<ox::WorldSector*> sectors = Sectors();
+    EXPECT_EQ(sectors.size(), 64u);
+    const std::int32_t cells = layout.pointsPerSide - 1;
+    std::int64_t triangles = 0;
+    std::int64_t vertices = 0;
+    for (const ox::WorldSector* sector : sectors) {
+        triangles += sector->triangleCount;
+        vertices += sector->vertexCount;
+        EXPECT_LE(sector->box.sup.x - sector->box.inf.x, layout.extent / 8.0f + 0.01f);
+        EXPECT_LE(sector->box.sup.z - sector->box.inf.z, layout.extent / 8.0f + 0.01f);
+        ASSERT_NE(sector->normals, nullptr);
+        ASSERT_NE(sector->texCoords[0], nullptr);
+        for (std::int32_t v = 0; v < sector->vertexCount; ++v) {
+            const ox::Vector3& p = sector->positions[v];
+            const auto ix = static_cast<std::int32_t>(p.x / layout.cellSize + 0.5f);
+            const auto iz = static_cast<std::int32_t>(p.z / layout.cellSize + 0.5f);
+            ASSERT_EQ(p.x, static_cast<float>(ix) * layout.cellSize) << "vertices lie on the grid";
+            ASSERT_EQ(p.z, static_cast<float>(iz) * layout.cellSize);
+            ASSERT_EQ(p.y, layout.heights[static_cast<std::size_t>(iz) * layout.pointsPerSide + ix])
+                << "the world's heights are the grid's";
+        }
+    }
+    EXPECT_EQ(triangles, 2 * static_cast<std::int64_t>(cells) * cells);
+    EXPECT_GE(vertices, static_cast<std::int64_t>(layout.pointsPerSide) * layout.pointsPerSide);
+    EXPECT_EQ(m_world->box.inf.x, 0.0f);
+    EXPECT_EQ(m_world->box.inf.z, 0.0f);
+    EXPECT_EQ(m_world->box.sup.x, layout.extent);
+    EXPECT_EQ(m_world->box.sup.z, layout.extent);
+    EXPECT_EQ(m_world->materials.count, 4);
+}
+
+TEST_F(LevelWorld, SurfaceGridLoadsWithTheMapScriptsValues)
+{
+    const SLevelLayout& layout = Layout();
+    gd::SLevelDefinition levelDef;
+    levelDef.iNumTerrainCells = layout.pointsPerSide;
+    levelDef.fCellSize = layout.cellSize;
+    levelDef.vHighWorldBBox = gd::Vec3(layout.extent, layout.highestY + kBoxHeadroom, layout.extent);
+    gd::CSurfaceGrid grid(levelDef);
+    ASSERT_TRUE(grid.Load(std::string(kTerrainMapPath) + ".zip"));
+    for (const ox::WorldSector* sector : Sectors()) {
+        for (std::int32_t v = 0; v < sector->vertexCount; ++v) {
+            const ox::Vector3& p = sector->positions[v];
+            ASSERT_EQ(grid.GetCellHeight(gd::Vec3(p.x, 0.0f, p.z)), p.y);
+        }
+    }
+    std::set<int> types;
+    for (std::size_t i = 0; i < grid.surfaceTypes.size(); ++i) {
+        types.insert(grid.surfaceTypes[i]);
+        const gd::Vec3& n = grid.normals[i];
+        ASSERT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-5f) << "normals are unit length";
+    }
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4, 5}));
+}
+
+}  // namespace
+
+}  // namespace content::testing

@@ -1,0 +1,110 @@
+#include "content/builder/texture_catalogue.h"
+
+#include "content/builder/terrain_world.h"
+#include "platform/crt/random.h"
+
+namespace content {
+
+namespace {
+
+STexture Solid(const char* folder, const std::string& name, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+               ETextureFile file = ETextureFile::kPng)
+{
+    STexture texture;
+    texture.folder = folder;
+    texture.name = name;
+    texture.file = file;
+    texture.r = r;
+    texture.g = g;
+    texture.b = b;
+    return texture;
+}
+
+STexture Grained(const char* folder, const std::string& name, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    STexture texture = Solid(folder, name, r, g, b);
+    texture.grain = true;
+    return texture;
+}
+
+}  // namespace
+
+std::vector<STexture> TextureCatalogue()
+{
+    const std::uint8_t ground[4][3] = {{70, 140, 50}, {90, 90, 95}, {125, 110, 100}, {200, 180, 120}};
+    std::vector<STexture> textures;
+    for (int i = 0; i < 4; ++i) {
+        textures.push_back(Grained("environment/", kTerrainTextures[i], ground[i][0], ground[i][1], ground[i][2]));
+        textures.push_back(Grained("environment/", std::string(kTerrainTextures[i]) + kNormalMapSuffix, 128, 128, 255));
+    }
+    const std::vector<STexture> solids = {
+        Solid("environment/", "crate", 150, 100, 50),
+        Solid("environment/", "barrier", 200, 60, 40),
+        Solid("environment/", "boulder", 110, 105, 100),
+        Solid("vehicles/", "light_car", 250, 210, 20),
+        Solid("vehicles/", "medium_car", 40, 90, 200),
+        Solid("vehicles/", "heavy_car", 100, 40, 140),
+        Solid("vehicles/", "tanker", 200, 120, 30),
+        Solid("vehicles/", "drone", 60, 60, 60),
+        Solid("vehicles/", "tyre", 25, 25, 25),
+        Solid("vehicles/", "korvath_hull", 140, 20, 20),
+        Solid("vehicles/", "korvath_spinner", 220, 220, 230),
+        Solid("vehicles/", "korvath_pod", 90, 30, 30),
+        Solid("vehicles/", "korvath_track", 50, 45, 40),
+        Solid("vehicles/", "korvath_radar", 160, 170, 60),
+        Solid("vehicles/", "korvath_pipes", 120, 120, 130),
+        Solid("vehicles/", "korvath_damaged", 60, 40, 30),
+        Solid("weapons/", "weapon_mount", 80, 80, 85),
+        Solid("weapons/", "weapon_body", 100, 100, 110),
+        Solid("weapons/", "weapon_barrel", 40, 40, 45),
+        Solid("weapons/", "muzzle_flash", 255, 200, 120),
+        Solid("weapons/", "laser_flash", 120, 220, 255),
+        Solid("weapons/", "missile", 200, 200, 200),
+        Solid("buildings/", "building_light", 200, 200, 170),
+        Solid("buildings/", "building_medium", 170, 190, 200),
+        Solid("buildings/", "building_heavy", 160, 160, 140),
+        Solid("buildings/", "building_depot", 190, 140, 90),
+        Solid("buildings/", "building_damaged", 70, 60, 50),
+        Solid("buildings/", "building_roof", 120, 60, 50),
+        Solid("gibs/", "gib_metal", 90, 85, 80),
+        Solid("effects/", "smoke", 150, 150, 150, ETextureFile::kDdsA8R8G8B8),
+        Solid("effects/", "fire", 255, 140, 40, ETextureFile::kDdsA8R8G8B8),
+        Solid("effects/", "spark", 255, 240, 180, ETextureFile::kDdsDxt1),
+        Solid("effects/", "dirt", 110, 90, 60, ETextureFile::kDdsDxt1),
+    };
+    textures.insert(textures.end(), solids.begin(), solids.end());
+    const std::uint8_t icons[4][3] = {{210, 230, 90}, {90, 170, 230}, {230, 90, 90}, {230, 160, 60}};
+    for (int type = 0; type < 4; ++type) {
+        const std::string name = "icon_spawn" + std::to_string(type);
+        textures.push_back(Solid("hud/", name, icons[type][0], icons[type][1], icons[type][2]));
+        // The "b" twin shows the spawn point held by the other side: the same icon, darker.
+        textures.push_back(Solid("hud/", name + "b", icons[type][0] / 2, icons[type][1] / 2, icons[type][2] / 2));
+    }
+    return textures;
+}
+
+std::string TexturePath(const STexture& texture)
+{
+    return "data/textures/" + texture.folder + texture.name + (texture.file == ETextureFile::kPng ? ".png" : ".dds");
+}
+
+SRgbaImage TextureImage(const STexture& texture, std::int32_t side)
+{
+    SRgbaImage image;
+    image.width = side;
+    image.height = side;
+    image.pixels.reserve(static_cast<std::size_t>(side) * side * 4);
+    const auto vary = [&](std::uint8_t value) {
+        if (!texture.grain) {
+            return value;
+        }
+        const int shifted = value + crt::Random() % 17 - 8;
+        return static_cast<std::uint8_t>(shifted < 0 ? 0 : shifted > 255 ? 255 : shifted);
+    };
+    for (std::int32_t i = 0; i < side * side; ++i) {
+        image.pixels.insert(image.pixels.end(), {vary(texture.r), vary(texture.g), vary(texture.b), texture.a});
+    }
+    return image;
+}
+
+}  // namespace content

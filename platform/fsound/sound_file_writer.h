@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Writing sound files, for the tools that make the game's sounds: 16-bit PCM WAV through libsndfile.
+namespace fsound {
+
+// Writes one channel of samples at the rate; false, with libsndfile's reason, when the file cannot be
+// made or not every sample reached it.
+bool WriteMonoWav16(const std::string& path, const std::vector<short>& samples, int rate, std::string& error);
+
+}  // namespace fsound
