@@ -6,6 +6,7 @@
 #include "engine/toolkits/file_system_manager.h"
 #include "engine/toolkits/image_file_readers.h"
 #include "engine/toolkits/posix_file_system.h"
+#include "engine/world/material_effects.h"
 #include "engine/world/normal_map.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world.h"
@@ -32,6 +33,7 @@ void ContentEngineTest::RegisterPlugins()
 {
     ASSERT_EQ(ox::UserDataPluginAttach(), 1);
     ASSERT_TRUE(ox::NormalMapPluginAttach());
+    ASSERT_TRUE(ox::MaterialEffectsPluginAttach());
 }
 
 void ContentEngineTest::SetUp()

@@ -16,6 +16,7 @@
 #include "engine/toolkits/image_file_readers.h"
 #include "engine/toolkits/posix_file_system.h"
 #include "engine/world/light.h"
+#include "engine/world/material_effects.h"
 #include "engine/world/normal_map.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world.h"
@@ -97,8 +98,8 @@ protected:
         ox::EngineSetDriver(ox::D3D9GetEngineDriver());
         ox::EngineOpenParams params{window};
         return ox::EngineInit(nullptr, 0, 0x400000) == 1 && ox::WorldPluginAttach() &&
-               ox::UserDataPluginAttach() == 1 && ox::NormalMapPluginAttach() && ox::EngineOpen(&params) == 1 &&
-               ox::EngineStart() == 1;
+               ox::UserDataPluginAttach() == 1 && ox::NormalMapPluginAttach() && ox::MaterialEffectsPluginAttach() &&
+               ox::EngineOpen(&params) == 1 && ox::EngineStart() == 1;
     }
 
     void SetUp() override
