@@ -56,6 +56,12 @@ float Vec3::Length() const
     return ox::Vector3Length(&in);
 }
 
+bool Vec3::IsNormalised() const
+{
+    const float length = Length();
+    return length - 1.0f < 0.001f && 1.0f - length < 0.001f;
+}
+
 float Vec3::DistanceSquared(const Vec3& v) const
 {
     return (x - v.x) * (x - v.x) + (y - v.y) * (y - v.y) + (z - v.z) * (z - v.z);
