@@ -170,23 +170,32 @@ bool CCollisionEngine::ForEachEntityInRadius(const Vec3& centre, float radius, i
 
 bool CDynamicsEngine::EnableEntity(CVehicle& vehicle) const
 {
-    const dBodyID body = vehicle.physicsState.body;
+    SPhysicsState& state = vehicle.physicsState;
+    const dBodyID body = state.body;
     if (!body) {
         return false;
     }
     if (dBodyIsEnabled(body)) {
         return true;
     }
+    auto* wheeled = vehicle.IsKorvathTank() ? nullptr : &static_cast<CWheeledVehicle&>(vehicle);
+    if (!state.putToSleep) {
+        // ODE put the vehicle to sleep at rest; only its controls wake it, and nothing jumps.
+        if (vehicle.throttle != 0.0f || vehicle.steering != 0.0f) {
+            dBodyEnable(body);
+        }
+        return true;
+    }
+    state.putToSleep = false;
     dBodyEnable(body);
     vehicle.velocity = vehicle.at * (vehicle.maxSpeed * vehicle.throttle);
     dBodySetLinearVel(body, vehicle.velocity.x, vehicle.velocity.y, vehicle.velocity.z);
     vehicle.angularVelocity = Vec3();
     dBodySetAngularVel(body, 0, 0, 0);
-    if (vehicle.IsKorvathTank()) {
+    if (!wheeled) {
         return true;
     }
-    auto& wheeled = static_cast<CWheeledVehicle&>(vehicle);
-    for (const CWheel* wheel : wheeled.wheels) {
+    for (const CWheel* wheel : wheeled->wheels) {
         if (wheel->physicsState.body) {
             dBodyEnable(wheel->physicsState.body);
             // Rolling at the body's speed, so that the wheels do not brake it on the first step.
@@ -197,7 +206,7 @@ bool CDynamicsEngine::EnableEntity(CVehicle& vehicle) const
             dGeomEnable(wheel->physicsState.primitiveGeom);
         }
     }
-    PlaceWheelBodies(wheeled);
+    PlaceWheelBodies(*wheeled);
     return true;
 }
 
@@ -207,9 +216,10 @@ bool CDynamicsEngine::DisableEntity(CVehicle& vehicle) const
     if (!body) {
         return false;
     }
-    if (!dBodyIsEnabled(body)) {
+    if (vehicle.physicsState.putToSleep) {
         return true;
     }
+    vehicle.physicsState.putToSleep = true;
     dBodyDisable(body);
     if (vehicle.IsKorvathTank()) {
         return true;
