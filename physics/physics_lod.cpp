@@ -161,8 +161,9 @@ void CPhysics::SyncKinematicGeoms(CVehicle& vehicle) const
 void CPhysics::IntegrateEntityMotion(CDynamicEntity& entity, float dt)
 {
     const Vec3& w = entity.angularVelocity;
-    if (!w.IsZero()) {
-        const float spin = w.Length();
+    // A spin too small for the engine's square root to measure turns nothing.
+    const float spin = w.IsZero() ? 0.0f : w.Length();
+    if (spin > 0.0f) {
         const Vec3 axis = w / spin;
         const float degrees = spin * kDegreesPerRadian * dt;
         if (!entity.velocity.IsZero()) {

@@ -40,10 +40,11 @@ void RotateOrientation(ox::Quaternion& orientation, const Vec3& axis, float degr
 
 void IntegrateAngularVelocity(ox::Quaternion& orientation, const Vec3& angularVelocity, float dt)
 {
-    if (angularVelocity.IsZero()) {
+    // A spin too small for the engine's square root to measure turns nothing.
+    const float speed = angularVelocity.IsZero() ? 0.0f : angularVelocity.Length();
+    if (!(speed > 0.0f)) {
         return;
     }
-    const float speed = angularVelocity.Length();
     RotateOrientation(orientation, angularVelocity / speed, speed * dt * kDegreesPerRadian);
 }
 
