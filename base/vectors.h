@@ -37,6 +37,8 @@ struct Vec3 {
     float Length() const;
     // Unit length within 0.001.
     bool IsNormalised() const;
+    // No component is infinite or not a number.
+    bool IsFinite() const;
     float DistanceSquared(const Vec3& v) const;
     float SquaredDistanceTo(const Vec3& v) const { return DistanceSquared(v); }
     // Each difference rounded to a float before it is squared; y plays no part.

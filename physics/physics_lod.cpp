@@ -18,17 +18,8 @@ namespace {
 
 constexpr float kKinematicDistanceSquared = 40000.0f;       // 200 units
 constexpr float kTerrainFollowDistanceSquared = 250000.0f;  // 500 units
-constexpr float kMostAngularSpeed = 6.2831855f;
-constexpr float kMostAngularSpeedSquared = 39.478f;
-constexpr float kMostLinearSpeed = 100.0f;
-constexpr float kMostLinearSpeedSquared = 10000.0f;
 constexpr float kCrashSpeed = 2.5f;
 constexpr float kCrashLoss = 5.0f;
-
-Vec3 ToVec3(const dReal* v)
-{
-    return Vec3(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
-}
 
 // The squared x-z distance to the nearest viewpoint of the levels of detail: on the authority the
 // alive road warriors that players drive, on a client the local vehicle; FLT_MAX without one.
@@ -182,25 +173,23 @@ void CPhysics::PullEntityStateFromBody(CDynamicEntity& entity) const
     if (!body) {
         return;
     }
-    Vec3 p = ToVec3(dBodyGetPosition(body));
-    const dReal* odeTurn = dBodyGetQuaternion(body);
-    const ox::Quaternion q{static_cast<float>(odeTurn[1]), static_cast<float>(odeTurn[2]),
-                           static_cast<float>(odeTurn[3]), static_cast<float>(odeTurn[0])};
+    Vec3 p = FromOdeVector(dBodyGetPosition(body));
+    const ox::Quaternion q = FromOdeQuaternion(dBodyGetQuaternion(body));
     if (!entity.physicsState.geomOffset.IsZero()) {
         p += QuaternionRotateVector(q, entity.physicsState.geomOffset);
     }
     entity.position = p;
     entity.orientation = q;
 
-    Vec3 w = ToVec3(dBodyGetAngularVel(body));
-    if (w.Dot(w) > kMostAngularSpeedSquared) {
-        w = w.Normalised() * kMostAngularSpeed;
+    const Vec3 spin = FromOdeVector(dBodyGetAngularVel(body));
+    const Vec3 w = CapLength(spin, kMostAngularSpeed);
+    if (w.x != spin.x || w.y != spin.y || w.z != spin.z) {
         dBodySetAngularVel(body, w.x, w.y, w.z);
     }
     entity.angularVelocity = w;
-    Vec3 v = ToVec3(dBodyGetLinearVel(body));
-    if (v.Dot(v) > kMostLinearSpeedSquared) {
-        v = v.Normalised() * kMostLinearSpeed;
+    const Vec3 speed = FromOdeVector(dBodyGetLinearVel(body));
+    const Vec3 v = CapLength(speed, kMostLinearSpeed);
+    if (v.x != speed.x || v.y != speed.y || v.z != speed.z) {
         dBodySetLinearVel(body, v.x, v.y, v.z);
     }
     const CWorldEntity* world = m_pWorld ? m_pWorld : GetWorld();

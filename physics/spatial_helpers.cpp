@@ -80,6 +80,16 @@ float SafeAcos(float x)
     return std::acos(x);
 }
 
+bool IsFinite(const ox::Quaternion& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+Vec3 CapLength(const Vec3& v, float most)
+{
+    return v.Dot(v) > most * most ? v.Normalised() * most : v;
+}
+
 Vec3 QuaternionRotateVector(const ox::Quaternion& orientation, const Vec3& v)
 {
     return RotateByOrientation(orientation, v);

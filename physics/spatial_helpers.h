@@ -20,6 +20,14 @@ Vec3 QuaternionRotateVector(const ox::Quaternion& orientation, const Vec3& v);
 // Rotates the orientation about the unit axis by the degrees, after its existing rotation.
 void RotateOrientation(ox::Quaternion& orientation, const Vec3& axis, float degrees);
 
+// No component is infinite or not a number.
+bool IsFinite(const ox::Quaternion& q);
+// The vector cut to the length when it is longer.
+Vec3 CapLength(const Vec3& v, float most);
+
 constexpr float kDegreesPerRadian = 57.29578f;
+// The speeds read back from bodies are capped, and received state keeps to the same caps.
+constexpr float kMostLinearSpeed = 100.0f;
+constexpr float kMostAngularSpeed = 6.2831855f;
 
 }  // namespace gd

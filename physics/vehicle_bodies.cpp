@@ -8,8 +8,6 @@
 #include "world/wheel.h"
 #include "world/world_entity.h"
 
-#include <cmath>
-
 namespace gd {
 
 namespace {
@@ -19,25 +17,7 @@ constexpr int kObjectiveVehicles = 1;
 constexpr int kDrones = 3;
 constexpr int kAllVehicles = 4;
 constexpr float kDrag = -0.01f;
-// The read-back's caps, which received state keeps to as well.
-constexpr float kMostLinearSpeed = 100.0f;
-constexpr float kMostAngularSpeed = 6.2831855f;
 constexpr float kRadiusMarginSquared = 9.0f;
-
-bool IsFinite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-Vec3 Capped(const Vec3& v, float most)
-{
-    return v.Dot(v) > most * most ? v.Normalised() * most : v;
-}
-
-Vec3 ToVec3(const dReal* v)
-{
-    return Vec3(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
-}
 
 void SetBodyPosition(dBodyID body, const Vec3& p)
 {
@@ -46,11 +26,11 @@ void SetBodyPosition(dBodyID body, const Vec3& p)
 
 void AddDrag(dBodyID body)
 {
-    const Vec3 v = ToVec3(dBodyGetLinearVel(body));
+    const Vec3 v = FromOdeVector(dBodyGetLinearVel(body));
     if (!v.IsZero()) {
         dBodyAddForce(body, kDrag * v.x, kDrag * v.y, kDrag * v.z);
     }
-    const Vec3 w = ToVec3(dBodyGetAngularVel(body));
+    const Vec3 w = FromOdeVector(dBodyGetAngularVel(body));
     if (!w.IsZero()) {
         dBodyAddTorque(body, kDrag * w.x, kDrag * w.y, kDrag * w.z);
     }
@@ -102,13 +82,12 @@ bool CPhysics::PushEntityStateToBody(CVehicle& vehicle)
         return true;
     }
     // Peer values: one that is not a number would poison the world step; speeds keep to the read-back's caps.
-    if (!IsFinite(vehicle.position) || !IsFinite(vehicle.velocity) || !IsFinite(vehicle.angularVelocity) ||
-        !std::isfinite(vehicle.orientation.x) || !std::isfinite(vehicle.orientation.y) ||
-        !std::isfinite(vehicle.orientation.z) || !std::isfinite(vehicle.orientation.w)) {
+    if (!vehicle.position.IsFinite() || !vehicle.velocity.IsFinite() || !vehicle.angularVelocity.IsFinite() ||
+        !IsFinite(vehicle.orientation)) {
         return false;
     }
-    vehicle.velocity = Capped(vehicle.velocity, kMostLinearSpeed);
-    vehicle.angularVelocity = Capped(vehicle.angularVelocity, kMostAngularSpeed);
+    vehicle.velocity = CapLength(vehicle.velocity, kMostLinearSpeed);
+    vehicle.angularVelocity = CapLength(vehicle.angularVelocity, kMostAngularSpeed);
     SetBodyPosition(body,
                     vehicle.position + QuaternionRotateVector(vehicle.orientation, vehicle.definition->vMassOffset));
     dQuaternion q;

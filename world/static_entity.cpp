@@ -11,6 +11,8 @@
 #include "world/world_entity.h"
 #include "world/world_network.h"
 
+#include <cmath>
+
 namespace gd {
 
 namespace {
@@ -131,6 +133,10 @@ void CStaticEntity::UpdateLod(const SViewPoint& camera)
 
 void CStaticEntity::SetHealth(float h)
 {
+    // Received health from the peers: a value that is not a number would never read as destroyed.
+    if (!std::isfinite(h)) {
+        return;
+    }
     health = h;
     if (damageable && h <= 0.0f) {
         OnDestroyed();

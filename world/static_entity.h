@@ -35,7 +35,8 @@ public:
     virtual void OnDestroyed() {}
 
     void UpdateLod(const SViewPoint& camera);
-    // Applies received health too: neither alive nor authority is checked.
+    // Applies received health too: neither alive nor authority is checked; a value that is not finite
+    // is refused.
     void SetHealth(float h);
     // A hit of the weapon effect of that index; an index outside the effects table does nothing.
     void TakeHit(const Vec3& hitPosition, std::int32_t effectIndex, CEntity* source, const Vec3& direction);

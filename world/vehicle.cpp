@@ -101,7 +101,8 @@ const SVehicleDefinition* CVehicle::DefinitionOfClass(std::int32_t type)
 
 void CVehicle::Spawn(std::int32_t type, const Vec3& spawnPosition, const ox::Quaternion& spawnOrientation)
 {
-    if (inPlay) {
+    // Peers send spawns: a place that is not finite would go into the body.
+    if (inPlay || !spawnPosition.IsFinite() || !IsFinite(spawnOrientation)) {
         return;
     }
     if (type != -1 && type != vehicleType && !SetVehicleType(type)) {

@@ -37,7 +37,8 @@ public:
     // The road warrior's spawn-point flags; the physics clears them on frames without a step.
     virtual void ClearBuildingFlags() {}
 
-    // Out of play only: the class first (when given and different), then PlaceAt.
+    // Out of play only: the class first (when given and different), then PlaceAt. A class outside the
+    // definitions or a place that is not finite changes nothing.
     void Spawn(std::int32_t type, const Vec3& spawnPosition, const ox::Quaternion& spawnOrientation);
     bool PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOrientation);
     void Reset();

@@ -13,16 +13,6 @@ namespace {
 constexpr float kExtrapolationWindow = 0.2f;
 constexpr float kExtrapolationStep = 0.01f;
 
-bool IsFinite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool IsFinite(const ox::Quaternion& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
 }  // namespace
 
 void CVehicle::ApplyNetworkMotion(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
@@ -33,8 +23,8 @@ void CVehicle::ApplyNetworkMotion(const Vec3& motionPosition, const ox::Quaterni
         return;
     }
     // Peer data goes into the body: one value that is not a number would poison the whole world step.
-    if (!IsFinite(motionPosition) || !IsFinite(motionOrientation) || !IsFinite(motionVelocity) ||
-        !IsFinite(motionAngularVelocity) || !std::isfinite(motionSteering) || !std::isfinite(motionThrottle) ||
+    if (!motionPosition.IsFinite() || !IsFinite(motionOrientation) || !motionVelocity.IsFinite() ||
+        !motionAngularVelocity.IsFinite() || !std::isfinite(motionSteering) || !std::isfinite(motionThrottle) ||
         std::isnan(motionAge)) {
         return;
     }

@@ -26,22 +26,6 @@ constexpr float kSteerDegreesFactor = 0.017453292f;
 // The optional second value left unset.
 constexpr float kUnset = -1.0f;
 
-Vec3 ToVec3(const dReal* v)
-{
-    return Vec3(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
-}
-
-ox::Quaternion FromOdeQuaternion(const dReal* q)
-{
-    return ox::Quaternion{static_cast<float>(q[1]), static_cast<float>(q[2]), static_cast<float>(q[3]),
-                          static_cast<float>(q[0])};
-}
-
-bool IsFinite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 }  // namespace
 
 CWheel::~CWheel()
@@ -171,10 +155,10 @@ void CWheel::ApplyDrive(float torque, float targetVelocity, float brakeTorque, f
 void CWheel::Sync(float /*dt*/)
 {
     if (IsSimulated() && physicsState.body) {
-        position = ToVec3(dBodyGetPosition(physicsState.body));
+        position = FromOdeVector(dBodyGetPosition(physicsState.body));
         orientation = FromOdeQuaternion(dBodyGetQuaternion(physicsState.body));
-        linearVelocity = ToVec3(dBodyGetLinearVel(physicsState.body));
-        angularVelocity = ToVec3(dBodyGetAngularVel(physicsState.body));
+        linearVelocity = FromOdeVector(dBodyGetLinearVel(physicsState.body));
+        angularVelocity = FromOdeVector(dBodyGetAngularVel(physicsState.body));
         speed = GetDriveSpeed();
     } else {
         position = model->GetWheelPosition(wheelIndex);
@@ -241,8 +225,8 @@ void CWheel::SetupContact(CContact& contact)
     contact.SetFriction(friction, kUnset);
     contact.SetFrictionDirection(rolling.Normalised());
     inContact = true;
-    const Vec3 wheelVelocity = ToVec3(dBodyGetLinearVel(physicsState.body));
-    if (IsFinite(wheelVelocity)) {
+    const Vec3 wheelVelocity = FromOdeVector(dBodyGetLinearVel(physicsState.body));
+    if (wheelVelocity.IsFinite()) {
         contact.SetSlip2(wheelVelocity.Length() * slipFactor);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace gd {
@@ -218,6 +219,11 @@ TEST_F(EntityDamage, SetHealthDestroysAtZeroEvenOutOfPlay)
     m_entity.SetHealth(0.0f);
     EXPECT_EQ(m_entity.destroyed, 1);
     m_entity.SetHealth(5.0f);
+    EXPECT_EQ(m_entity.destroyed, 1);
+    for (const float received : {std::nanf(""), INFINITY, -INFINITY}) {
+        m_entity.SetHealth(received);
+        EXPECT_EQ(m_entity.health, 5.0f) << "a received health that is not finite is refused";
+    }
     EXPECT_EQ(m_entity.destroyed, 1);
     m_entity.damageable = false;
     m_entity.SetHealth(-3.0f);

@@ -93,6 +93,11 @@ TEST_F(VehicleTest, SpawningAClassOutsideTheDefinitionsChangesNothing)
         EXPECT_EQ(car.model, nullptr);
     }
     EXPECT_FALSE(car.PlaceAt(Vec3(100, 0, 100), kIdentity)) << "no model, no placement";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    car.Spawn(0, Vec3(nan, 0, 100), kIdentity);
+    car.Spawn(0, Vec3(100, 0, 100), ox::Quaternion{0, 0, 0, nan});
+    EXPECT_FALSE(car.inPlay) << "a spawn at a place that is not finite";
+    EXPECT_EQ(car.vehicleType, -1);
     EXPECT_TRUE(m_network.sends.empty());
 }
 
@@ -231,6 +236,13 @@ TEST_F(ReceivedMotion, IsPushedIntoTheBodyOnTheNextDriveAndTheClientNeverReadsIt
     }
     EXPECT_NEAR(m_car->position.x, 305.0f, 0.05f) << "integrated from its own velocity";
     EXPECT_EQ(m_car->position.y, 9.0f) << "never read back from the falling body";
+
+    // State that is not finite, set from outside, never reaches the body.
+    m_car->position.y = std::numeric_limits<float>::quiet_NaN();
+    m_car->bodyDirty = true;
+    Send(*m_car, kMsgDrive, kDt);
+    EXPECT_TRUE(std::isfinite(dBodyGetPosition(m_car->physicsState.body)[1]));
+    m_car->position.y = 9.0f;
 
     // Received speeds beyond the read-back's caps are cut to them.
     Receive(Vec3(300, 9, 310), Vec3(300, 0, 0), Vec3(0, 50, 0), 0.0f);
