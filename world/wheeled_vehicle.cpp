@@ -221,7 +221,7 @@ float CWheeledVehicle::CounterBrake(float brake) const
     if (reverse && std::fabs(along - 1.0f) < kOppositeWithin) {
         return kCounterBrakeTorque;
     }
-    if (!reverse && forward && std::fabs(along + 1.0f) < kOppositeWithin) {
+    if (forward && std::fabs(along + 1.0f) < kOppositeWithin) {
         return kCounterBrakeTorque;
     }
     return brake;

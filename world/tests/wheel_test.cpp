@@ -103,6 +103,11 @@ TEST_F(WheelTest, SteeringDrivingAndBraking)
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_NEAR(dJointGetHinge2Param(m_car->wheels[i]->physicsState.joint, dParamFMax2), 75.0, 1e-4);
     }
+    m_car->reverse = true;
+    m_car->Drive(kDt);
+    EXPECT_NEAR(dJointGetHinge2Param(m_car->wheels[0]->physicsState.joint, dParamFMax2), 75.0, 1e-4)
+        << "forward held with reverse, rolling backwards";
+    m_car->reverse = false;
     m_car->velocity = m_car->at * 5.0f;
     m_car->Drive(kDt);
     EXPECT_EQ(dJointGetHinge2Param(m_car->wheels[0]->physicsState.joint, dParamFMax2), 0.0) << "rolling forward";
