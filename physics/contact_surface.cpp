@@ -9,8 +9,6 @@ namespace {
 
 constexpr float kDebrisBounce = 0.7f;
 constexpr float kKorvathContactStep = 0.01f;
-// The optional second value left unset.
-constexpr float kUnset = -1.0f;
 
 bool HasClass(const SGeomUserData* record, int collisionClass)
 {
@@ -50,8 +48,8 @@ void SetContactSurface(CContact& contact, const SGeomUserData* record1, const SG
     }
     const bool debris = HasClass(record1, kCollisionDebris) || HasClass(record2, kCollisionDebris);
     contact.AddMode(dContactApprox1);
-    contact.SetBounce(debris ? kDebrisBounce : level.fBounciness, kUnset);
-    contact.SetFriction(level.fFriction, kUnset);
+    contact.SetBounce(debris ? kDebrisBounce : level.fBounciness, CContact::kUnset);
+    contact.SetFriction(level.fFriction, CContact::kUnset);
 }
 
 void CountKorvathContact(const SGeomUserData* record1, const SGeomUserData* record2)

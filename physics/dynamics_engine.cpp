@@ -22,8 +22,6 @@ constexpr dReal kWorldCfm = 0.0001;
 constexpr dReal kWorldErp = 0.8;
 constexpr dReal kContactMaxCorrectingVelocity = 1.0;
 
-constexpr int kRoadWarriorList = 0;
-
 SWorldMakers g_makers;
 
 // The spawn points' proximity check sets the flags again on the frames it runs.
@@ -129,7 +127,7 @@ void CDynamicsEngine::StepOnce()
     CCollisionEngine* collision = GetCollisionEngine();
     collision->Collide();
     collision->CountDownAwakeGeoms();
-    GetPhysics()->ForEachVehicle(kRoadWarriorList, &ApplyDamping, nullptr);
+    GetPhysics()->ForEachVehicle(CPhysics::kListRoadWarriors, &ApplyDamping, nullptr);
     dWorldStep(m_world, kWorldStepSize);
     dJointGroupEmpty(m_contactGroup);
 }
@@ -137,7 +135,7 @@ void CDynamicsEngine::StepOnce()
 void CDynamicsEngine::RunNonStepPass()
 {
     m_bSteppedThisFrame = false;
-    GetPhysics()->ForEachVehicle(kRoadWarriorList, &ClearBuildingFlags, nullptr);
+    GetPhysics()->ForEachVehicle(CPhysics::kListRoadWarriors, &ClearBuildingFlags, nullptr);
     m_fUnsteppedTime = 0.0f;
 }
 

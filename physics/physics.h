@@ -73,9 +73,15 @@ public:
     // vehicle is alive, has a body and no authority. Speeds are capped as the read-back caps them.
     bool PushEntityStateToBody(CVehicle& vehicle);
 
-    // Vehicles of the world's lists by type: 0 road warriors, 1 objective vehicles, 3 drones, 4 all
-    // three in that order; any other type visits nothing. Stops at the first callback that answers
-    // false; null road warriors are skipped.
+    // The world's vehicle lists by the type the walks take; any other type visits nothing.
+    enum EVehicleList : int {
+        kListRoadWarriors = 0,
+        kListObjectiveVehicles = 1,
+        kListDrones = 3,
+        kListAllVehicles = 4,  // the three in that order
+    };
+    // Vehicles of the world's lists by type. Stops at the first callback that answers false; null road
+    // warriors are skipped.
     using VehicleCallback = bool (*)(CVehicle* vehicle, void* data);
     void ForEachVehicle(int type, VehicleCallback callback, void* data) const;
 

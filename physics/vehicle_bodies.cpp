@@ -12,10 +12,6 @@ namespace gd {
 
 namespace {
 
-constexpr int kRoadWarriors = 0;
-constexpr int kObjectiveVehicles = 1;
-constexpr int kDrones = 3;
-constexpr int kAllVehicles = 4;
 constexpr float kDrag = -0.01f;
 constexpr float kRadiusMarginSquared = 9.0f;
 
@@ -107,14 +103,14 @@ void CPhysics::ForEachVehicle(int type, VehicleCallback callback, void* data) co
     if (!world) {
         return;
     }
-    const bool all = type == kAllVehicles;
-    if ((all || type == kRoadWarriors) && !VisitList(world->roadWarriors, true, callback, data)) {
+    const bool all = type == CPhysics::kListAllVehicles;
+    if ((all || type == kListRoadWarriors) && !VisitList(world->roadWarriors, true, callback, data)) {
         return;
     }
-    if ((all || type == kObjectiveVehicles) && !VisitList(world->objectiveVehicles, false, callback, data)) {
+    if ((all || type == kListObjectiveVehicles) && !VisitList(world->objectiveVehicles, false, callback, data)) {
         return;
     }
-    if (all || type == kDrones) {
+    if (all || type == kListDrones) {
         VisitList(world->drones, false, callback, data);
     }
 }

@@ -22,9 +22,9 @@ constexpr float kBrakingCreep = 0.01f;
 constexpr float kDustPerSpeed = 0.025f;
 constexpr std::int32_t kMostDust = 3;
 constexpr std::int32_t kDustUpdatePeriod = 6;
+// The steering turns the rolling direction by the angle times this many degrees, next to nothing: the
+// wheels' grip is tuned to friction along the chassis.
 constexpr float kSteerDegreesFactor = 0.017453292f;
-// The optional second value left unset.
-constexpr float kUnset = -1.0f;
 
 }  // namespace
 
@@ -221,8 +221,8 @@ void CWheel::SetupContact(CContact& contact)
     RotateOrientation(steer, rightAxis, GetSteerAngle() * kSteerDegreesFactor);
     const Vec3 rolling = QuaternionRotateVector(chassisTurn, QuaternionRotateVector(steer, Vec3(0.0f, 0.0f, 1.0f)));
     contact.AddMode(dContactApprox1);
-    contact.SetBounce(bounce, kUnset);
-    contact.SetFriction(friction, kUnset);
+    contact.SetBounce(bounce, CContact::kUnset);
+    contact.SetFriction(friction, CContact::kUnset);
     contact.SetFrictionDirection(rolling.Normalised());
     inContact = true;
     const Vec3 wheelVelocity = FromOdeVector(dBodyGetLinearVel(physicsState.body));
