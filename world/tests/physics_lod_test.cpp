@@ -36,7 +36,7 @@ TEST_F(PhysicsLod, ByDistanceToThePlayersVehicles)
         float distance;
         int lod;
     };
-    for (const Case& c : {Case{150.0f, 0}, Case{300.0f, 1}, Case{420.0f, 1}, Case{520.0f, 2}}) {
+    for (const Case& c : {Case{150.0f, 0}, Case{300.0f, 1}, Case{420.0f, 1}, Case{520.0f, 2}, Case{600.0f, 2}}) {
         CRoadWarrior& car = CarAt(c.distance);
         m_physics->ComputePhysicsLOD(&car);
         EXPECT_EQ(car.physicsState.physicsLod, c.lod) << c.distance;
