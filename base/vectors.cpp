@@ -2,6 +2,8 @@
 
 #include "engine/core/vector.h"
 
+#include <cmath>
+
 namespace gd {
 
 namespace {
@@ -54,6 +56,17 @@ float Vec3::Length() const
     }
     const ox::Vector3 in = ToEngine(*this);
     return ox::Vector3Length(&in);
+}
+
+bool Vec3::IsNormalised() const
+{
+    const float length = Length();
+    return length - 1.0f < 0.001f && 1.0f - length < 0.001f;
+}
+
+bool Vec3::IsFinite() const
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
 }
 
 float Vec3::DistanceSquared(const Vec3& v) const

@@ -35,6 +35,10 @@ struct Vec3 {
     bool IsZero() const { return x == 0.0f && y == 0.0f && z == 0.0f; }
     // 0 for the zero vector without asking the engine.
     float Length() const;
+    // Unit length within 0.001.
+    bool IsNormalised() const;
+    // No component is infinite or not a number.
+    bool IsFinite() const;
     float DistanceSquared(const Vec3& v) const;
     float SquaredDistanceTo(const Vec3& v) const { return DistanceSquared(v); }
     // Each difference rounded to a float before it is squared; y plays no part.

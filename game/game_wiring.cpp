@@ -5,11 +5,13 @@
 #include "base/input_neighbours.h"
 #include "game/game.h"
 #include "game/input.h"
+#include "game/multiplayer_for_world.h"
 #include "net/multiplayer.h"
 #include "presentation/audio/audio_neighbours.h"
 #include "script/api/script_api.h"
 #include "script/config_script_calls.h"
 #include "script/scripting.h"
+#include "world/world_network.h"
 
 namespace gd {
 namespace {
@@ -37,12 +39,6 @@ void SetInputMouseProperties(float sensitivity, bool invert)
     input->SetInvertMouse(invert);
 }
 
-// A server, or a game without a client, has authority over the game's state.
-bool HasAuthority()
-{
-    return !CMultiplayer::IsClientActive();
-}
-
 // The audio system pauses a single-player game's sounds behind the menus and leaves them alone
 // while the game ends.
 class CAudioGameState : public CAudioGame {
@@ -66,10 +62,12 @@ SConfigCalls MakeConfigCalls()
 void InstallGameWiring()
 {
     static const SConfigCalls configCalls = MakeConfigCalls();
-    static CAIDebugKeys aiDebugKeys(&HasAuthority);
+    static CAIDebugKeys aiDebugKeys(&CMultiplayer::IsAuthority);
     GetScripting().SetRegistration(&RegisterScriptClasses);
     SetConfigCalls(&configCalls);
     static CAudioGameState audioGameState;
+    static CMultiplayerForWorld multiplayerForWorld;
+    SetWorldNetwork(&multiplayerForWorld);
     GetInputNeighbours().pAIDebug = &aiDebugKeys;
     GetAudioNeighbours().pGame = &audioGameState;
 }

@@ -10,6 +10,7 @@ struct SMultiplayerStandIn {
     bool bClient = false;
     std::uint16_t iPeers = 0;
     int iUpdates = 0;
+    int iVehicleMotions = 0;
 };
 
 SMultiplayerStandIn& Parts()
@@ -96,6 +97,55 @@ void CMultiplayer::SetPeerCount(std::uint16_t count)
 int CMultiplayer::GetUpdateCount()
 {
     return Parts().iUpdates;
+}
+
+bool CMultiplayer::IsAuthority()
+{
+    return Parts().bServer || !Parts().bClient;
+}
+
+bool CMultiplayer::IsLocalSender(bool ownedByNoPeer, bool localPlayer)
+{
+    if (Parts().bServer) {
+        return ownedByNoPeer;
+    }
+    return Parts().bClient ? localPlayer : true;
+}
+
+void CMultiplayer::SendVehicleStateTo(const netlib::SPeerId& peer, std::uint8_t slot)
+{
+    RecordStandInCall("CMultiplayer::SendVehicleStateTo(" + netlib::PeerIdText(peer) + "," + std::to_string(slot) +
+                      ")");
+}
+
+void CMultiplayer::SendVehiclePlacement(std::uint8_t slot)
+{
+    RecordStandInCall("CMultiplayer::SendVehiclePlacement(" + std::to_string(slot) + ")");
+}
+
+void CMultiplayer::SendVehicleReset(std::uint8_t slot, bool suicide)
+{
+    RecordStandInCall("CMultiplayer::SendVehicleReset(" + std::to_string(slot) + "," + std::to_string(suicide) + ")");
+}
+
+void CMultiplayer::SendVehicleMotion(std::uint8_t /*slot*/)
+{
+    ++Parts().iVehicleMotions;
+}
+
+void CMultiplayer::SendVehicleHealth(std::uint8_t slot)
+{
+    RecordStandInCall("CMultiplayer::SendVehicleHealth(" + std::to_string(slot) + ")");
+}
+
+void CMultiplayer::SendVehicleFlag(std::uint8_t slot, bool equipment)
+{
+    RecordStandInCall("CMultiplayer::SendVehicleFlag(" + std::to_string(slot) + "," + std::to_string(equipment) + ")");
+}
+
+int CMultiplayer::GetVehicleMotionCount()
+{
+    return Parts().iVehicleMotions;
 }
 
 }  // namespace gd

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/netlib/peer_id.h"
+
 #include <cstdint>
 #include <string>
 
@@ -24,6 +26,21 @@ public:
     static bool IsClientActive();
     static void SetPeerCount(std::uint16_t count);
     static int GetUpdateCount();
+
+    // A server, or a game without a client.
+    static bool IsAuthority();
+    // Whether this machine sends for a vehicle: on a server for one no peer owns, on a client for its
+    // local player's, and always when neither runs.
+    static bool IsLocalSender(bool ownedByNoPeer, bool localPlayer);
+    // The vehicle sends by the vehicle's slot. The motion, sent many times a second, is counted; the
+    // others are recorded.
+    static void SendVehicleStateTo(const netlib::SPeerId& peer, std::uint8_t slot);
+    static void SendVehiclePlacement(std::uint8_t slot);
+    static void SendVehicleReset(std::uint8_t slot, bool suicide);
+    static void SendVehicleMotion(std::uint8_t slot);
+    static void SendVehicleHealth(std::uint8_t slot);
+    static void SendVehicleFlag(std::uint8_t slot, bool equipment);
+    static int GetVehicleMotionCount();
 };
 
 }  // namespace gd

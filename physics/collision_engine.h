@@ -20,6 +20,8 @@
 // follows what is near the vehicles, not the size of the level.
 namespace gd {
 
+class CStaticEntity;
+class CWheeledVehicle;
 class CWorldEntity;
 struct CCollisionMesh;
 
@@ -85,6 +87,24 @@ public:
     // Destroys the mesh and primitive geoms of a static object or projectile (never transforms or
     // bodies) and clears its state. A second removal finds nothing to destroy.
     void RemoveEntityGeoms(SPhysicsState& state);
+
+    // After kinematic movement: the entity's geoms, and with them a sleeping body they carry, at the
+    // entity (less its unrotated geom offset); each wheel's sphere under its anchor. An entity without
+    // geoms is skipped.
+    void SyncEntityGeoms(const CStaticEntity& entity) const;
+    void SyncWheelGeoms(const CWheeledVehicle& vehicle) const;
+    // On the terrain under the centre, 1.05 half heights up (a drone 5 more, keeping its turn; anything
+    // else turned fully onto the terrain's normal). Skipped without a collision mesh or terrain.
+    void TerrainFollow(CStaticEntity& entity, bool drone) const;
+    // On the terrain under the four bottom corners of the collision box, turned towards the corners'
+    // normal by at most 0.75 degrees. Skipped without a collision mesh or terrain.
+    void GroundFollowCorners(CStaticEntity& entity) const;
+    // Calls back for every alive vehicle of the lists of the type (as CPhysics::ForEachVehicle) within
+    // sqrt(radius^2 + 9) of the centre, with the margin radius^2 + 9 - distance^2; true when a callback
+    // stopped the walk by answering false.
+    using RadiusCallback = bool (*)(CStaticEntity* entity, float margin, void* data);
+    bool ForEachEntityInRadius(const Vec3& centre, float radius, int vehicleType, RadiusCallback callback,
+                               void* data) const;
 
     dSpaceID GetStaticSpace() const { return m_staticSpace; }
     dSpaceID GetAwakeSpace() const { return m_awakeSpace; }

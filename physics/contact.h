@@ -11,6 +11,9 @@ namespace gd {
 
 class CContact {
 public:
+    // The optional second value left unset.
+    static constexpr float kUnset = -1.0f;
+
     explicit CContact(dContact* contact) : m_pContact(contact) {}
 
     // Copies of the contact's position and normal, kept in the wrapper.

@@ -107,6 +107,7 @@ void CCollisionEngine::CollidePair(dGeomID o1, dGeomID o2)
     for (int i = 0; i < count; ++i) {
         dContact& contact = m_contacts[static_cast<std::size_t>(i)];
         contact.surface.mode = 0;
+        CountKorvathContact(record1, record2);
         CContact editor(&contact);
         SetContactSurface(editor, record1, record2, m_pWorld->levelDef);
         // One bad contact is dropped; the pair's others still count.

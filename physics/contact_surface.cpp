@@ -1,16 +1,40 @@
 #include "physics/contact_surface.h"
 
+#include "world/wheel.h"
+#include "world/wheeled_vehicle.h"
+
 namespace gd {
 
 namespace {
 
 constexpr float kDebrisBounce = 0.7f;
-// The optional second value left unset.
-constexpr float kUnset = -1.0f;
+constexpr float kKorvathContactStep = 0.01f;
 
 bool HasClass(const SGeomUserData* record, int collisionClass)
 {
     return record && record->collisionClass == collisionClass;
+}
+
+bool IsKorvathSide(const SGeomUserData* record)
+{
+    return HasClass(record, kCollisionKorvath) || HasClass(record, kCollisionWeaponOrPart);
+}
+
+bool IsWheeled(const SGeomUserData* record)
+{
+    return HasClass(record, kCollisionWheeledHull) || HasClass(record, kCollisionWheel);
+}
+
+CWheel* WheelOf(const SGeomUserData* record)
+{
+    return HasClass(record, kCollisionWheel) ? record->wheel : nullptr;
+}
+
+void AddKorvathContact(const SGeomUserData* wheeled)
+{
+    if (wheeled->owner) {
+        static_cast<CWheeledVehicle*>(wheeled->owner)->korvathContactTime += kKorvathContactStep;
+    }
 }
 
 }  // namespace
@@ -18,10 +42,23 @@ bool HasClass(const SGeomUserData* record, int collisionClass)
 void SetContactSurface(CContact& contact, const SGeomUserData* record1, const SGeomUserData* record2,
                        const SLevelDefinition& level)
 {
+    if (CWheel* wheel = WheelOf(record1) ? WheelOf(record1) : WheelOf(record2)) {
+        wheel->SetupContact(contact);
+        return;
+    }
     const bool debris = HasClass(record1, kCollisionDebris) || HasClass(record2, kCollisionDebris);
     contact.AddMode(dContactApprox1);
-    contact.SetBounce(debris ? kDebrisBounce : level.fBounciness, kUnset);
-    contact.SetFriction(level.fFriction, kUnset);
+    contact.SetBounce(debris ? kDebrisBounce : level.fBounciness, CContact::kUnset);
+    contact.SetFriction(level.fFriction, CContact::kUnset);
+}
+
+void CountKorvathContact(const SGeomUserData* record1, const SGeomUserData* record2)
+{
+    if (IsKorvathSide(record1) && IsWheeled(record2)) {
+        AddKorvathContact(record2);
+    } else if (IsKorvathSide(record2) && IsWheeled(record1)) {
+        AddKorvathContact(record1);
+    }
 }
 
 }  // namespace gd

@@ -2,6 +2,8 @@
 
 #include "physics/collision_engine.h"
 #include "physics/ode_session.h"
+#include "physics/physics.h"
+#include "world/vehicle.h"
 #include "world/world_entity.h"
 
 #include <algorithm>
@@ -21,6 +23,15 @@ constexpr dReal kWorldErp = 0.8;
 constexpr dReal kContactMaxCorrectingVelocity = 1.0;
 
 SWorldMakers g_makers;
+
+// The spawn points' proximity check sets the flags again on the frames it runs.
+bool ClearBuildingFlags(CVehicle* vehicle, void* /*data*/)
+{
+    if (vehicle->alive) {
+        vehicle->ClearBuildingFlags();
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -116,6 +127,7 @@ void CDynamicsEngine::StepOnce()
     CCollisionEngine* collision = GetCollisionEngine();
     collision->Collide();
     collision->CountDownAwakeGeoms();
+    GetPhysics()->ForEachVehicle(CPhysics::kListRoadWarriors, &ApplyDamping, nullptr);
     dWorldStep(m_world, kWorldStepSize);
     dJointGroupEmpty(m_contactGroup);
 }
@@ -123,6 +135,7 @@ void CDynamicsEngine::StepOnce()
 void CDynamicsEngine::RunNonStepPass()
 {
     m_bSteppedThisFrame = false;
+    GetPhysics()->ForEachVehicle(CPhysics::kListRoadWarriors, &ClearBuildingFlags, nullptr);
     m_fUnsteppedTime = 0.0f;
 }
 

@@ -15,6 +15,7 @@
 // remainder just above 0.
 namespace gd {
 
+class CVehicle;
 struct CCollisionMesh;
 struct SVehicleDefinition;
 
@@ -67,6 +68,14 @@ public:
     // or radius that is not a finite number above 0.
     bool CreateWheelBody(SPhysicsState& wheel, dBodyID vehicleBody, const SEntityPose& vehiclePose, const Vec3& anchor,
                          float suspensionHeight, float mass, float radius);
+
+    // Wakes a sleeping vehicle at its throttle's speed without spin, each wheel under its anchor;
+    // false without a body.
+    bool EnableEntity(CVehicle& vehicle) const;
+    // Puts the body and its wheels to sleep and the wheel spheres out; the hull stays. False without a body.
+    bool DisableEntity(CVehicle& vehicle) const;
+    // Once a step for each simulated road warrior on the authority: a drag on the body and its wheels.
+    static bool ApplyDamping(CVehicle* vehicle, void* data);
 
     bool SteppedThisFrame() const { return m_bSteppedThisFrame; }
     float GetUnsteppedTime() const { return m_fUnsteppedTime; }

@@ -18,4 +18,15 @@ void ToOdeQuaternion(const ox::Quaternion& orientation, dQuaternion out)
     out[3] = orientation.z;
 }
 
+ox::Quaternion FromOdeQuaternion(const dReal* q)
+{
+    return ox::Quaternion{static_cast<float>(q[1]), static_cast<float>(q[2]), static_cast<float>(q[3]),
+                          static_cast<float>(q[0])};
+}
+
+Vec3 FromOdeVector(const dReal* v)
+{
+    return Vec3(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+}
+
 }  // namespace gd

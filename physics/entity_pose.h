@@ -19,5 +19,8 @@ Vec3 RotateByOrientation(const ox::Quaternion& orientation, const Vec3& v);
 
 // The orientation in ODE's order.
 void ToOdeQuaternion(const ox::Quaternion& orientation, dQuaternion out);
+// ODE's quaternion in the game's order.
+ox::Quaternion FromOdeQuaternion(const dReal* q);
+Vec3 FromOdeVector(const dReal* v);
 
 }  // namespace gd

@@ -3,6 +3,8 @@
 #include "base/profiler.h"
 #include "physics/dynamics_engine.h"
 #include "world/definition_records.h"
+#include "world/road_warrior.h"
+#include "world/world_entity.h"
 
 #include <algorithm>
 
@@ -68,6 +70,14 @@ void CPhysics::Update(float dt)
     profiler.Start("Physics Dynamics");
     m_pDynamics->Advance(dt, false);
     profiler.End("Physics Dynamics");
+    m_pWorld = GetWorld();
+    if (m_pWorld) {
+        UpdateRoadWarriors(dt);
+        for (CDrone* drone : m_pWorld->drones) {
+            UpdateEntityByLOD(drone, dt);
+        }
+        UpdateObjectiveVehicles(dt);
+    }
     profiler.End("Physics Misc");
 }
 

@@ -16,6 +16,10 @@
 namespace gd {
 
 class CDynamicsEngine;
+class CDynamicEntity;
+class CStaticEntity;
+class CVehicle;
+class CWorldEntity;
 struct CCollisionMesh;
 struct SVehicleDefinition;
 
@@ -62,6 +66,39 @@ public:
     void EnableEntityGeoms(const SPhysicsState& state);
     void DisableEntityGeoms(const SPhysicsState& state);
 
+    // The vehicle's physics taken apart: its space with every geom, each wheel's joint and body, the
+    // chassis; nothing for the Korvath tank, which keeps its geoms for the level.
+    void DestroyVehicle(CVehicle& vehicle);
+    // A client's received state into the body, with each wheel under its anchor; nothing unless the
+    // vehicle is alive, has a body and no authority. Speeds are capped as the read-back caps them.
+    bool PushEntityStateToBody(CVehicle& vehicle);
+
+    // The world's vehicle lists by the type the walks take; any other type visits nothing.
+    enum EVehicleList : int {
+        kListRoadWarriors = 0,
+        kListObjectiveVehicles = 1,
+        kListDrones = 3,
+        kListAllVehicles = 4,  // the three in that order
+    };
+    // Vehicles of the world's lists by type. Stops at the first callback that answers false; null road
+    // warriors are skipped.
+    using VehicleCallback = bool (*)(CVehicle* vehicle, void* data);
+    void ForEachVehicle(int type, VehicleCallback callback, void* data) const;
+
+    // The per-frame pass of one entity by its physics level of detail; false for null or not alive.
+    bool UpdateEntityByLOD(CVehicle* vehicle, float dt);
+    // Full simulation near a player's vehicle, kinematic beyond 200 units, terrain following beyond
+    // 500 or with no player vehicle; the local player's own vehicle is always simulated.
+    void ComputePhysicsLOD(CVehicle* vehicle) const;
+    // The entity's state from its body on stepping frames, speeds capped and written back.
+    void PullEntityStateFromBody(CDynamicEntity& entity) const;
+    // The entity moved on by its own velocities.
+    static void IntegrateEntityMotion(CDynamicEntity& entity, float dt);
+    // A far vehicle driven without its body: turned by steering (only with throttle), moved by throttle.
+    static void KinematicDrive(CVehicle& vehicle, float dt);
+    void GroundFollowByClass(CVehicle& vehicle) const;
+    void SyncKinematicGeoms(CVehicle& vehicle) const;
+
     // True when nothing lies on the line from `from` to `to`.
     static bool IsLineOfSightClear(const Vec3& from, const Vec3& to, int flags);
 
@@ -69,8 +106,16 @@ public:
     CCollisionEngine* GetCollisionEngine() const { return m_pCollision; }
 
 private:
+    void UpdateRoadWarriors(float dt);
+    void UpdateObjectiveVehicles(float dt);
+    // One vehicle of a list per frame without a step: its level of detail and the structures near it.
+    void RefreshRoundRobin(CVehicle* vehicle, std::uint8_t& cursor, std::size_t length);
+
     CDynamicsEngine* m_pDynamics;
     CCollisionEngine* m_pCollision;
+    CWorldEntity* m_pWorld = nullptr;  // refreshed by every update
+    std::uint8_t m_roadWarriorCursor = 0;
+    std::uint8_t m_objectiveCursor = 0;
 };
 
 // The one physics, made on first use.

@@ -48,6 +48,8 @@ struct SPhysicsState {
     // then on the offset from the body (centre of mass) to the entity origin, in body space.
     Vec3 geomOffset;
     std::int32_t physicsLod = kPhysicsLodFull;
+    // The body sleeps because the level of detail put it to sleep, not because ODE found it at rest.
+    bool putToSleep = false;
 
     // Every handle null, the offset zero, full simulation: the state after construction and removal.
     void Clear() { *this = SPhysicsState(); }

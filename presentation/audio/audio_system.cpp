@@ -211,6 +211,7 @@ SSoundInstance CAudioSystem::PlayUISound(const std::string& name)
 
 void CAudioSystem::PlayRandomCrashSound()
 {
+    ++m_iCrashSoundRequests;
     if (m_vecCrashSounds.empty()) {
         return;
     }

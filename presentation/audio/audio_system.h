@@ -83,6 +83,8 @@ public:
     SSoundInstance PlayUISound(const std::string& name);
     // One of the crash samples at random; nothing without any.
     void PlayRandomCrashSound();
+    // How often a crash sound was asked for, whether or not one could play.
+    int GetCrashSoundRequests() const { return m_iCrashSoundRequests; }
     SMusic PlayMusic(const std::string& name) const;
     // Null for a name never added.
     FSOUND_STREAM* GetStream(const std::string& name) const;
@@ -113,6 +115,7 @@ private:
     double m_dLastLoopingSort = 0.0;
     double m_dLastOneShotSort = 0.0;
     Vec3 m_vListenerPosition;
+    int m_iCrashSoundRequests = 0;
 };
 
 // The audio system, made on first use (null when it cannot be allocated); the game deletes it at

@@ -31,6 +31,10 @@ public:
     void DestroyViewCamera();
     ox::Camera* GetViewCamera() const { return m_pViewCamera; }
 
+    // Shakes the current view by the amount; kept as the last shake until the views exist.
+    void ShakeCurrentView(float amount) { m_fShake = amount; }
+    float GetShake() const { return m_fShake; }
+
     const SShellRect& GetViewRectangle() const { return m_viewRectangle; }
     const std::vector<Vec3>& GetViews() const { return m_vecViews; }
 
@@ -38,6 +42,7 @@ private:
     SShellRect m_viewRectangle{};
     std::vector<Vec3> m_vecViews;
     ox::Camera* m_pViewCamera = nullptr;
+    float m_fShake = 0.0f;
 };
 
 // The camera manager, made on first use (null when it cannot be allocated); the game deletes it at

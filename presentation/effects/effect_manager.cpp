@@ -27,6 +27,11 @@ void CEffectManager::SpawnHitEffect(const Vec3& position, unsigned char hitKind,
     Record({kSpawnHitEffect, std::string(), position, Vec3(), direction, hitKind});
 }
 
+const SParticleInfo& CEffectManager::GetParticleInfo(const std::string& /*name*/) const
+{
+    return m_defaultParticle;
+}
+
 void CEffectManager::Record(const SSpawnRequest& request)
 {
     m_lastRequest = request;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/vectors.h"
+#include "presentation/effects/particle_info.h"
 
 #include <string>
 
@@ -34,6 +35,10 @@ public:
     // A random impact effect of the hit kind (0, 1 or 2).
     void SpawnHitEffect(const Vec3& position, unsigned char hitKind, const Vec3& direction);
 
+    // The particle record of the named effect; until the effects scripts define effects, every name
+    // answers the one default record.
+    const SParticleInfo& GetParticleInfo(const std::string& name) const;
+
     ~CEffectManager();
 
     const SSpawnRequest& LastRequest() const { return m_lastRequest; }
@@ -42,6 +47,7 @@ public:
 private:
     void Record(const SSpawnRequest& request);
 
+    SParticleInfo m_defaultParticle;
     SSpawnRequest m_lastRequest;
     int m_requestCount = 0;
 };

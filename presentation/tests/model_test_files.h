@@ -15,6 +15,7 @@
 #include "engine/world/user_data.h"
 #include "presentation/models/model_component.h"
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -35,7 +36,17 @@ struct SPart {
     float sphereRadius = 1.0f;                  // the bounding sphere, centred on the part
     float halfSize = 1.0f;                      // half the square's side
     std::string texture;                        // the material's texture name; no texture when empty
+    Vec3 boxHalf;  // when not zero, the part is a closed box of these half sizes in place of the square
 };
+
+// A box part around its frame, as collision files carry them.
+inline SPart BoxPart(const Vec3& half)
+{
+    SPart part;
+    part.boxHalf = half;
+    part.sphereRadius = std::sqrt(half.Dot(half));
+    return part;
+}
 
 // The writer's own steps.
 namespace detail {
@@ -56,27 +67,34 @@ inline ox::Material* MakeMaterial(const std::string& textureName)
     return material;
 }
 
-// A square of four corners and four triangles, both windings, so that no cull mode hides it.
+// A square of four corners and four triangles, both windings, so that no cull mode hides it; or a
+// closed box of eight corners and twelve triangles.
 inline ox::Geometry* MakeSquare(const SPart& part)
 {
-    ox::Geometry* geometry =
-        ox::GeometryCreate(4, 4, ox::kGeometryPositions | ox::kGeometryTextured | ox::kGeometryPrelit);
+    const bool box = !part.boxHalf.IsZero();
+    const int vertexCount = box ? 8 : 4;
+    const int triangleCount = box ? 12 : 4;
+    ox::Geometry* geometry = ox::GeometryCreate(vertexCount, triangleCount,
+                                                ox::kGeometryPositions | ox::kGeometryTextured | ox::kGeometryPrelit);
     if (!geometry) {
         return nullptr;
     }
     const float h = part.halfSize;
-    const ox::Vector3 corners[] = {{-h, -h, 0.0f}, {h, -h, 0.0f}, {-h, h, 0.0f}, {h, h, 0.0f}};
-    const ox::TexCoords uvs[] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}};
-    for (int i = 0; i < 4; ++i) {
-        geometry->morphTargets[0].positions[i] = corners[i];
-        geometry->texCoords[0][i] = uvs[i];
+    const Vec3& b = part.boxHalf;
+    const ox::Vector3 squareCorners[] = {{-h, -h, 0.0f}, {h, -h, 0.0f}, {-h, h, 0.0f}, {h, h, 0.0f}};
+    for (int i = 0; i < vertexCount; ++i) {
+        geometry->morphTargets[0].positions[i] =
+            box ? ox::Vector3{(i & 1) ? b.x : -b.x, (i & 2) ? b.y : -b.y, (i & 4) ? b.z : -b.z} : squareCorners[i];
+        geometry->texCoords[0][i] = ox::TexCoords{(i & 1) ? 1.0f : 0.0f, (i & 2) ? 0.0f : 1.0f};
         geometry->prelitColors[i] = kWhite;
     }
     ox::Material* material = MakeMaterial(part.texture);
-    const std::uint16_t triangles[4][3] = {{0, 1, 2}, {2, 1, 3}, {0, 2, 1}, {2, 3, 1}};
-    for (int t = 0; t < 4; ++t) {
-        ox::GeometryTriangleSetVertexIndices(geometry, &geometry->triangles[t], triangles[t][0], triangles[t][1],
-                                             triangles[t][2]);
+    const std::uint16_t squareTriangles[4][3] = {{0, 1, 2}, {2, 1, 3}, {0, 2, 1}, {2, 3, 1}};
+    const std::uint16_t boxTriangles[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                               {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    for (int t = 0; t < triangleCount; ++t) {
+        const std::uint16_t* corners = box ? boxTriangles[t] : squareTriangles[t];
+        ox::GeometryTriangleSetVertexIndices(geometry, &geometry->triangles[t], corners[0], corners[1], corners[2]);
         ox::GeometryTriangleSetMaterial(geometry, &geometry->triangles[t], material);
     }
     ox::MaterialDestroy(material);

@@ -1,0 +1,70 @@
+#include "game/multiplayer_for_world.h"
+
+#include "net/multiplayer.h"
+#include "world/wheeled_vehicle.h"
+
+namespace gd {
+
+namespace {
+
+bool SendsFor(const CVehicle& vehicle)
+{
+    return CMultiplayer::IsLocalSender(vehicle.unowned, vehicle.isLocalPlayer);
+}
+
+}  // namespace
+
+bool CMultiplayerForWorld::IsAuthority() const
+{
+    return CMultiplayer::IsAuthority();
+}
+
+bool CMultiplayerForWorld::IsNetworked() const
+{
+    return CMultiplayer::IsClientActive() || CMultiplayer::IsServerActive();
+}
+
+void CMultiplayerForWorld::SendVehicleStateTo(const netlib::SPeerId& peer, const CVehicle& vehicle)
+{
+    if (SendsFor(vehicle)) {
+        CMultiplayer::SendVehicleStateTo(peer, vehicle.slot);
+    }
+}
+
+void CMultiplayerForWorld::SendVehiclePlacement(const CVehicle& vehicle)
+{
+    if (SendsFor(vehicle)) {
+        CMultiplayer::SendVehiclePlacement(vehicle.slot);
+    }
+}
+
+void CMultiplayerForWorld::SendVehicleReset(const CVehicle& vehicle)
+{
+    if (SendsFor(vehicle)) {
+        CMultiplayer::SendVehicleReset(vehicle.slot, vehicle.suicide);
+    }
+}
+
+void CMultiplayerForWorld::SendVehicleMotion(const CVehicle& vehicle)
+{
+    if (SendsFor(vehicle)) {
+        CMultiplayer::SendVehicleMotion(vehicle.slot);
+    }
+}
+
+void CMultiplayerForWorld::SendVehicleHealth(const CVehicle& vehicle)
+{
+    if (SendsFor(vehicle)) {
+        CMultiplayer::SendVehicleHealth(vehicle.slot);
+    }
+}
+
+void CMultiplayerForWorld::SendVehicleFlag(const CVehicle& vehicle)
+{
+    // Only wheeled vehicles have the equipment button.
+    if (SendsFor(vehicle) && !vehicle.IsKorvathTank()) {
+        CMultiplayer::SendVehicleFlag(vehicle.slot, static_cast<const CWheeledVehicle&>(vehicle).equipment);
+    }
+}
+
+}  // namespace gd

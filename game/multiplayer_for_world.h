@@ -1,0 +1,21 @@
+#pragma once
+
+#include "world/world_network.h"
+
+namespace gd {
+
+// The multiplayer facade as the world's entities ask for it: authority, whether the game is
+// networked, and the vehicle sends, each only for a vehicle this machine sends for.
+class CMultiplayerForWorld : public CWorldNetwork {
+public:
+    bool IsAuthority() const override;
+    bool IsNetworked() const override;
+    void SendVehicleStateTo(const netlib::SPeerId& peer, const CVehicle& vehicle) override;
+    void SendVehiclePlacement(const CVehicle& vehicle) override;
+    void SendVehicleReset(const CVehicle& vehicle) override;
+    void SendVehicleMotion(const CVehicle& vehicle) override;
+    void SendVehicleHealth(const CVehicle& vehicle) override;
+    void SendVehicleFlag(const CVehicle& vehicle) override;
+};
+
+}  // namespace gd

@@ -1,0 +1,113 @@
+// Moving far vehicles and drones with their bodies asleep: onto the terrain, and their geoms along.
+#include "physics/collision_engine.h"
+#include "physics/spatial_helpers.h"
+#include "presentation/models/model.h"
+#include "world/surface_grid.h"
+#include "world/wheel.h"
+#include "world/wheeled_vehicle.h"
+#include "world/world_entity.h"
+
+#include "engine/core/frame.h"
+
+#include <array>
+
+namespace gd {
+
+namespace {
+
+constexpr float kHoverHeight = 5.0f;
+constexpr float kRideHeightFactor = 1.05f;
+constexpr float kCornerAlignDegrees = 0.75f;
+
+void PlaceGeom(dGeomID geom, const Vec3& p, const ox::Quaternion& q)
+{
+    dGeomSetPosition(geom, p.x, p.y, p.z);
+    dQuaternion turned;
+    ToOdeQuaternion(q, turned);
+    dGeomSetQuaternion(geom, turned);
+}
+
+// The vector turned by the rotation part of the model frame's modelling matrix.
+Vec3 TurnByModel(const ox::Frame* frame, const Vec3& v)
+{
+    const ox::Matrix& m = frame->modelling;
+    return Vec3(v.x * m.right.x + v.y * m.up.x + v.z * m.at.x, v.x * m.right.y + v.y * m.up.y + v.z * m.at.y,
+                v.x * m.right.z + v.y * m.up.z + v.z * m.at.z);
+}
+
+// The unit normal of the triangle a corner makes with its two neighbours, facing up.
+Vec3 CornerNormal(const Vec3& previous, const Vec3& corner, const Vec3& next)
+{
+    Vec3 normal;
+    (next - corner).Cross(previous - corner, normal);
+    if (normal.y < 0.0f) {
+        normal = normal * -1.0f;
+    }
+    return normal.IsZero() ? Vec3(0.0f, 1.0f, 0.0f) : normal.Normalised();
+}
+
+}  // namespace
+
+void CCollisionEngine::SyncEntityGeoms(const CStaticEntity& entity) const
+{
+    const SPhysicsState& state = entity.physicsState;
+    const Vec3 p = entity.position - state.geomOffset;
+    if (const dGeomID primitive = state.primitiveTransform ? state.primitiveTransform : state.primitiveGeom) {
+        PlaceGeom(primitive, p, entity.orientation);
+    }
+    if (const dGeomID mesh = state.meshTransform ? state.meshTransform : state.meshGeom) {
+        PlaceGeom(mesh, p, entity.orientation);
+    }
+}
+
+void CCollisionEngine::SyncWheelGeoms(const CWheeledVehicle& vehicle) const
+{
+    for (const CWheel* wheel : vehicle.wheels) {
+        if (const dGeomID sphere = wheel->physicsState.primitiveGeom) {
+            const Vec3 p = vehicle.position + QuaternionRotateVector(vehicle.orientation, wheel->anchor);
+            dGeomSetPosition(sphere, p.x, p.y, p.z);
+        }
+    }
+}
+
+void CCollisionEngine::TerrainFollow(CStaticEntity& entity, bool drone) const
+{
+    const CCollisionMesh* mesh = entity.model ? entity.model->GetCollisionMesh() : nullptr;
+    const CSurfaceGrid* grid = m_pWorld ? m_pWorld->surfaceGrid : nullptr;
+    if (!mesh || !grid) {
+        return;
+    }
+    Vec3 normal;
+    const float ground = grid->GetHeightAndNormal(entity.position, normal) + (drone ? kHoverHeight : 0.0f);
+    entity.position.y = ground + mesh->halfExtents.y * kRideHeightFactor;
+    if (!drone) {
+        AlignUpVector(entity.orientation, normal, 0.0f);
+    }
+}
+
+void CCollisionEngine::GroundFollowCorners(CStaticEntity& entity) const
+{
+    const CCollisionMesh* mesh = entity.model ? entity.model->GetCollisionMesh() : nullptr;
+    const CSurfaceGrid* grid = m_pWorld ? m_pWorld->surfaceGrid : nullptr;
+    if (!mesh || !grid || !entity.model->GetFrame()) {
+        return;
+    }
+    const Vec3& low = mesh->boxMinimum;
+    const Vec3& high = mesh->boxMaximum;
+    std::array<Vec3, 4> corners = {Vec3(low.x, low.y, low.z), Vec3(high.x, low.y, low.z), Vec3(high.x, low.y, high.z),
+                                   Vec3(low.x, low.y, high.z)};
+    float heights = 0.0f;
+    for (Vec3& corner : corners) {
+        corner = TurnByModel(entity.model->GetFrame(), corner) + entity.position;
+        corner.y = grid->GetHeight(corner);
+        heights += corner.y;
+    }
+    entity.position.y = heights * 0.25f + mesh->halfExtents.y * kRideHeightFactor;
+    Vec3 normal;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        normal += CornerNormal(corners[(i + 3) % 4], corners[i], corners[(i + 1) % 4]);
+    }
+    AlignUpVector(entity.orientation, normal.Normalised(), kCornerAlignDegrees);
+}
+
+}  // namespace gd

@@ -1,0 +1,232 @@
+// The vehicles' bodies as the world's entities see them: taking them apart, pushing received state in,
+// waking and sleeping them with the level of detail, the per-step drag, and walking the world's lists.
+#include "physics/dynamics_engine.h"
+#include "physics/physics.h"
+#include "physics/spatial_helpers.h"
+#include "world/definition_records.h"
+#include "world/road_warrior.h"
+#include "world/wheel.h"
+#include "world/world_entity.h"
+
+namespace gd {
+
+namespace {
+
+constexpr float kDrag = -0.01f;
+constexpr float kRadiusMarginSquared = 9.0f;
+
+void SetBodyPosition(dBodyID body, const Vec3& p)
+{
+    dBodySetPosition(body, p.x, p.y, p.z);
+}
+
+void AddDrag(dBodyID body)
+{
+    const Vec3 v = FromOdeVector(dBodyGetLinearVel(body));
+    if (!v.IsZero()) {
+        dBodyAddForce(body, kDrag * v.x, kDrag * v.y, kDrag * v.z);
+    }
+    const Vec3 w = FromOdeVector(dBodyGetAngularVel(body));
+    if (!w.IsZero()) {
+        dBodyAddTorque(body, kDrag * w.x, kDrag * w.y, kDrag * w.z);
+    }
+}
+
+// Each wheel body under its anchor at the vehicle's place, without the suspension's offset.
+void PlaceWheelBodies(const CWheeledVehicle& vehicle)
+{
+    for (const CWheel* wheel : vehicle.wheels) {
+        if (wheel->physicsState.body) {
+            SetBodyPosition(wheel->physicsState.body,
+                            vehicle.position + QuaternionRotateVector(vehicle.orientation, wheel->anchor));
+        }
+    }
+}
+
+template <typename Vehicle>
+bool VisitList(const std::vector<Vehicle*>& list, bool skipNull, CPhysics::VehicleCallback callback, void* data)
+{
+    for (Vehicle* vehicle : list) {
+        if (!vehicle && skipNull) {
+            continue;
+        }
+        if (!callback(vehicle, data)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void CPhysics::DestroyVehicle(CVehicle& vehicle)
+{
+    if (vehicle.IsKorvathTank()) {
+        return;
+    }
+    std::vector<SPhysicsState*> wheelStates;
+    for (CWheel* wheel : static_cast<CWheeledVehicle&>(vehicle).wheels) {
+        wheelStates.push_back(&wheel->physicsState);
+    }
+    DestroyVehicle(vehicle.physicsState, wheelStates);
+}
+
+bool CPhysics::PushEntityStateToBody(CVehicle& vehicle)
+{
+    const dBodyID body = vehicle.physicsState.body;
+    if (!vehicle.alive || vehicle.authority || !body || !vehicle.definition) {
+        return true;
+    }
+    // Peer values: one that is not a number would poison the world step; speeds keep to the read-back's caps.
+    if (!vehicle.position.IsFinite() || !vehicle.velocity.IsFinite() || !vehicle.angularVelocity.IsFinite() ||
+        !IsFinite(vehicle.orientation)) {
+        return false;
+    }
+    vehicle.velocity = CapLength(vehicle.velocity, kMostLinearSpeed);
+    vehicle.angularVelocity = CapLength(vehicle.angularVelocity, kMostAngularSpeed);
+    SetBodyPosition(body,
+                    vehicle.position + QuaternionRotateVector(vehicle.orientation, vehicle.definition->vMassOffset));
+    dQuaternion q;
+    ToOdeQuaternion(vehicle.orientation, q);
+    dBodySetQuaternion(body, q);
+    dBodySetLinearVel(body, vehicle.velocity.x, vehicle.velocity.y, vehicle.velocity.z);
+    dBodySetAngularVel(body, vehicle.angularVelocity.x, vehicle.angularVelocity.y, vehicle.angularVelocity.z);
+    if (!vehicle.IsKorvathTank() && !vehicle.IsDrone()) {
+        PlaceWheelBodies(static_cast<CWheeledVehicle&>(vehicle));
+    }
+    return true;
+}
+
+void CPhysics::ForEachVehicle(int type, VehicleCallback callback, void* data) const
+{
+    const CWorldEntity* world = GetWorld();
+    if (!world) {
+        return;
+    }
+    const bool all = type == CPhysics::kListAllVehicles;
+    if ((all || type == kListRoadWarriors) && !VisitList(world->roadWarriors, true, callback, data)) {
+        return;
+    }
+    if ((all || type == kListObjectiveVehicles) && !VisitList(world->objectiveVehicles, false, callback, data)) {
+        return;
+    }
+    if (all || type == kListDrones) {
+        VisitList(world->drones, false, callback, data);
+    }
+}
+
+bool CCollisionEngine::ForEachEntityInRadius(const Vec3& centre, float radius, int vehicleType, RadiusCallback callback,
+                                             void* data) const
+{
+    struct SWalk {
+        Vec3 centre;
+        float reach;
+        RadiusCallback callback;
+        void* data;
+        bool stopped;
+    } walk{centre, radius * radius + kRadiusMarginSquared, callback, data, false};
+    GetPhysics()->ForEachVehicle(
+        vehicleType,
+        [](CVehicle* vehicle, void* state) {
+            auto& w = *static_cast<SWalk*>(state);
+            if (!vehicle || !vehicle->alive) {
+                return true;
+            }
+            const float margin = w.reach - w.centre.DistanceSquared(vehicle->position);
+            if (margin >= 0.0f && !w.callback(vehicle, margin, w.data)) {
+                w.stopped = true;
+                return false;
+            }
+            return true;
+        },
+        &walk);
+    return walk.stopped;
+}
+
+bool CDynamicsEngine::EnableEntity(CVehicle& vehicle) const
+{
+    SPhysicsState& state = vehicle.physicsState;
+    const dBodyID body = state.body;
+    if (!body) {
+        return false;
+    }
+    if (dBodyIsEnabled(body)) {
+        return true;
+    }
+    auto* wheeled = vehicle.IsKorvathTank() ? nullptr : &static_cast<CWheeledVehicle&>(vehicle);
+    if (!state.putToSleep) {
+        // ODE put the vehicle to sleep at rest; only its controls wake it, and nothing jumps.
+        if (vehicle.throttle != 0.0f || vehicle.steering != 0.0f) {
+            dBodyEnable(body);
+        }
+        return true;
+    }
+    state.putToSleep = false;
+    dBodyEnable(body);
+    vehicle.velocity = vehicle.at * (vehicle.maxSpeed * vehicle.throttle);
+    dBodySetLinearVel(body, vehicle.velocity.x, vehicle.velocity.y, vehicle.velocity.z);
+    vehicle.angularVelocity = Vec3();
+    dBodySetAngularVel(body, 0, 0, 0);
+    if (!wheeled) {
+        return true;
+    }
+    for (const CWheel* wheel : wheeled->wheels) {
+        if (wheel->physicsState.body) {
+            dBodyEnable(wheel->physicsState.body);
+            // Rolling at the body's speed, so that the wheels do not brake it on the first step.
+            dBodySetLinearVel(wheel->physicsState.body, vehicle.velocity.x, vehicle.velocity.y, vehicle.velocity.z);
+            dBodySetAngularVel(wheel->physicsState.body, 0, 0, 0);
+        }
+        if (wheel->physicsState.primitiveGeom) {
+            dGeomEnable(wheel->physicsState.primitiveGeom);
+        }
+    }
+    PlaceWheelBodies(*wheeled);
+    return true;
+}
+
+bool CDynamicsEngine::DisableEntity(CVehicle& vehicle) const
+{
+    const dBodyID body = vehicle.physicsState.body;
+    if (!body) {
+        return false;
+    }
+    if (vehicle.physicsState.putToSleep) {
+        return true;
+    }
+    vehicle.physicsState.putToSleep = true;
+    dBodyDisable(body);
+    if (vehicle.IsKorvathTank()) {
+        return true;
+    }
+    for (const CWheel* wheel : static_cast<CWheeledVehicle&>(vehicle).wheels) {
+        if (wheel->physicsState.body) {
+            dBodyDisable(wheel->physicsState.body);
+        }
+        if (wheel->physicsState.primitiveGeom) {
+            dGeomDisable(wheel->physicsState.primitiveGeom);
+        }
+    }
+    return true;
+}
+
+bool CDynamicsEngine::ApplyDamping(CVehicle* vehicle, void* /*data*/)
+{
+    const dBodyID body = vehicle->physicsState.body;
+    if (!vehicle->alive || !vehicle->authority || vehicle->physicsState.physicsLod != kPhysicsLodFull || !body ||
+        !dBodyIsEnabled(body)) {
+        return true;
+    }
+    AddDrag(body);
+    if (vehicle->IsKorvathTank()) {
+        return true;
+    }
+    for (const CWheel* wheel : static_cast<CWheeledVehicle*>(vehicle)->wheels) {
+        if (wheel->physicsState.body) {
+            AddDrag(wheel->physicsState.body);
+        }
+    }
+    return true;
+}
+
+}  // namespace gd

@@ -1,0 +1,266 @@
+#include "world/vehicle.h"
+
+#include "base/timer.h"
+#include "engine/core/quaternion_rotation.h"
+#include "physics/physics.h"
+#include "physics/spatial_helpers.h"
+#include "presentation/models/model.h"
+#include "world/surface_grid.h"
+#include "world/world_ai.h"
+#include "world/world_definitions.h"
+#include "world/world_entity.h"
+#include "world/world_network.h"
+
+namespace gd {
+
+namespace {
+
+constexpr float kThrottleDecay = 1.5f;
+constexpr float kThrottleDeadBand = 0.1f;
+constexpr float kKeyRampStart = 0.25f;
+constexpr float kTurboBoost = 1.5f;
+constexpr float kPlacementLift = 1.25f;
+
+const ox::Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
+
+bool IsIdentity(const ox::Quaternion& q)
+{
+    return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f;
+}
+
+// The yaw a road warrior placed without an orientation gets, facing into the level from its corner.
+float CornerYaw(const Vec3& p)
+{
+    if (p.z > 2036.0f && p.x > 1536.0f) {
+        return -0.7853982f * 57.295776f;
+    }
+    if (p.z > 1536.0f && p.x < 1536.0f) {
+        return 1.5707964f * 57.295776f;
+    }
+    if (p.z < 536.0f && p.x > 1536.0f) {
+        return 0.7853982f * 57.295776f;
+    }
+    return -1.5707964f * 57.295776f;
+}
+
+void DecayThrottle(float& throttle, float dt)
+{
+    if (throttle > kThrottleDeadBand) {
+        throttle -= kThrottleDecay * dt;
+    } else if (throttle < -kThrottleDeadBand) {
+        throttle += kThrottleDecay * dt;
+    } else {
+        throttle = 0.0f;
+    }
+}
+
+}  // namespace
+
+void ApproachClamped(float& value, float start, float end, float dt, float rate)
+{
+    value += rate * (dt < 1.0f ? dt : 1.0f);
+    if (start < end) {
+        value = value < start ? start : (value > end ? end : value);
+    } else if (start > end) {
+        value = value > start ? start : (value < end ? end : value);
+    }
+}
+
+CVehicle::CVehicle(std::uint8_t vehicleSlot) : unowned(GetWorldNetwork().IsAuthority()), slot(vehicleSlot)
+{
+    alive = false;
+    geomData.material = 1;
+    geomData.collisionClass = kCollisionNone;
+    geomData.owner = this;
+    ResetControls();
+}
+
+CVehicle::~CVehicle() = default;
+
+bool CVehicle::HandleMessage(const SMessage& message)
+{
+    if (message.iId != kMsgFullStateToPeer) {
+        return CStaticEntity::HandleMessage(message);
+    }
+    if (alive && message.pArg1) {
+        netlib::SPeerId peer = netlib::UNASSIGNED_PLAYER_ID;
+        message.pArg1->GetPeerId(&peer);
+        GetWorldNetwork().SendVehicleStateTo(peer, *this);
+    }
+    return true;
+}
+
+const SVehicleDefinition* CVehicle::DefinitionOfClass(std::int32_t type)
+{
+    const std::vector<SVehicleDefinition>& table = GetWorldDefinitions().vehicleDefs;
+    if (type < 0 || static_cast<std::size_t>(type) >= table.size()) {
+        return nullptr;
+    }
+    return &table[static_cast<std::size_t>(type)];
+}
+
+void CVehicle::Spawn(std::int32_t type, const Vec3& spawnPosition, const ox::Quaternion& spawnOrientation)
+{
+    // Peers send spawns: a place that is not finite would go into the body.
+    if (inPlay || !spawnPosition.IsFinite() || !IsFinite(spawnOrientation)) {
+        return;
+    }
+    if (type != -1 && type != vehicleType && !SetVehicleType(type)) {
+        return;
+    }
+    PlaceAt(spawnPosition, spawnOrientation);
+}
+
+bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOrientation)
+{
+    if (inPlay) {
+        return true;
+    }
+    if (!model) {
+        return false;
+    }
+    if (isLocalPlayer || (GetWorldNetwork().IsAuthority() && unowned)) {
+        const CWorldEntity* world = GetWorld();
+        if (vehicleType == 5) {
+            position = placePosition;
+        } else {
+            const Vec3 free = vehicleType == 3 ? placePosition : GetWorldAI().FindFreeSpawnPosition(placePosition);
+            position = Vec3(free.x, placePosition.y, free.z);
+            const float ground = world && world->surfaceGrid ? world->surfaceGrid->GetHeight(position) : 0.0f;
+            const CCollisionMesh* mesh = model->GetCollisionMesh();
+            position.y = ground + kPlacementLift * (mesh ? mesh->radius : 0.0f);
+        }
+        orientation = placeOrientation;
+        if (vehicleType >= 0 && vehicleType <= 2 && IsIdentity(placeOrientation)) {
+            RotateOrientation(orientation, Vec3(0.0f, 1.0f, 0.0f), CornerYaw(position));
+        }
+    } else {
+        position = placePosition;
+        orientation = placeOrientation;
+    }
+    UpdateModelTransform();
+    model->AddToWorld();
+    if (health <= 0.0f) {
+        health = maxHealth;
+    }
+    alive = true;
+    inPlay = true;
+    suicide = false;
+    bodyDirty = false;
+    lastPosition = position;
+    lastOrientation = orientation;
+    lastMotionTime = GetTimer().GetTime();
+    GetWorldNetwork().SendVehiclePlacement(*this);
+    Respawn();
+    return true;
+}
+
+void CVehicle::Reset()
+{
+    if (!inPlay) {
+        return;
+    }
+    if (model && model->IsInWorld()) {
+        model->RemoveFromWorld();
+    }
+    ResetControls();
+    position = Vec3();
+    orientation = kIdentity;
+    velocity = Vec3();
+    angularVelocity = Vec3();
+    alive = false;
+    bodyDirty = false;
+    GetPhysics()->DestroyVehicle(*this);
+    inPlay = false;
+    GetWorldNetwork().SendVehicleReset(*this);
+    OnReset();
+}
+
+void CVehicle::ResetControls()
+{
+    forward = false;
+    reverse = false;
+    steerLeft = false;
+    steerRight = false;
+    turbo = false;
+    equipmentChanged = false;
+    steerLeftAmount = 1.0f;
+    steerRightAmount = 1.0f;
+    turboLevel = 100.0f;
+    throttle = 0.0f;
+    steering = 0.0f;
+}
+
+void CVehicle::SetSteerNegative(bool pressed, float amount)
+{
+    steerLeft = pressed;
+    steerLeftAmount = amount;
+}
+
+void CVehicle::SetSteerPositive(bool pressed, float amount)
+{
+    steerRight = pressed;
+    steerRightAmount = amount;
+}
+
+void CVehicle::Suicide()
+{
+    health = 0.0f;
+    suicide = true;
+}
+
+void CVehicle::UpdateControls(float dt)
+{
+    if (!alive || !authority || !definition) {
+        return;
+    }
+    const SVehicleDefinition& d = *definition;
+    const bool full = physicsState.physicsLod == kPhysicsLodFull;
+    if (forward == reverse) {
+        DecayThrottle(throttle, dt);
+    } else if (forward) {
+        ApproachClamped(throttle, full ? kKeyRampStart : -1.0f, 1.0f, dt, d.fMaxAcceleration);
+    } else {
+        ApproachClamped(throttle, full ? -kKeyRampStart : 1.0f, -1.0f, dt, -d.fBrakePower);
+    }
+
+    if (steerLeft == steerRight) {
+        steering = 0.0f;
+    } else if (steerLeft) {
+        if (steerLeftAmount == 1.0f) {
+            ApproachClamped(steering, -kKeyRampStart, -1.0f, dt, -d.fMaxTurnRate);
+        } else {
+            ApproachClamped(steering, 0.0f, -steerLeftAmount, dt, -d.fMaxTurnRate);
+        }
+    } else if (steerRightAmount == 1.0f) {
+        ApproachClamped(steering, kKeyRampStart, 1.0f, dt, d.fMaxTurnRate);
+    } else {
+        ApproachClamped(steering, 0.0f, steerRightAmount, dt, d.fMaxTurnRate);
+    }
+
+    if (turbo && (forward || reverse)) {
+        ApproachClamped(turboLevel, 0.0f, 100.0f, dt, turboCostPerSec);
+        if (turboLevel > 0.0f) {
+            throttle *= kTurboBoost;
+        }
+    } else {
+        ApproachClamped(turboLevel, 0.0f, 100.0f, dt, turboRechargePerSec);
+    }
+}
+
+void CVehicle::PushBodyIfDirty()
+{
+    if (alive && bodyDirty) {
+        GetPhysics()->PushEntityStateToBody(*this);
+        bodyDirty = false;
+    }
+}
+
+void CVehicle::SetOwnerPeerId(const netlib::SPeerId& peer)
+{
+    ownerPeer = peer;
+    unowned = peer == netlib::UNASSIGNED_PLAYER_ID;
+    playerDriven = isLocalPlayer || !unowned;
+}
+
+}  // namespace gd

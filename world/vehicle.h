@@ -1,0 +1,98 @@
+#pragma once
+
+#include "physics/vehicle_engine.h"
+#include "platform/netlib/peer_id.h"
+#include "world/static_entity.h"
+
+#include <cstdint>
+#include <string>
+
+// The abstract base of every vehicle: its definition and class, its owner in a networked game, the
+// controls that keys and the AI write and the ramps that turn them into throttle, steering and turbo;
+// it puts the vehicle into play (Spawn, PlaceAt), takes it out (Reset) and applies received motion.
+namespace gd {
+
+struct SVehicleDefinition;
+class CWeapon;
+
+// value += rate x min(dt, 1), then kept between start and end (start may be the larger bound).
+void ApproachClamped(float& value, float start, float end, float dt, float rate);
+
+class CVehicle : public CDynamicEntity {
+public:
+    explicit CVehicle(std::uint8_t vehicleSlot);
+    ~CVehicle() override;
+
+    // 19: the full state to the new peer while alive (answered true either way); else the base's.
+    bool HandleMessage(const SMessage& message) override;
+    virtual bool IsRoadWarrior() const { return false; }
+    virtual bool IsKorvathTank() const { return false; }
+    virtual bool IsDrone() const { return false; }
+    virtual void UpdateBody() {}
+    virtual CWeapon* GetWeapon(std::int32_t /*index*/) { return nullptr; }
+    virtual void Respawn() {}
+    virtual void OnReset() {}
+    // A class outside the definitions table changes nothing and answers false.
+    virtual bool SetVehicleType(std::int32_t type) = 0;
+    // The road warrior's spawn-point flags; the physics clears them on frames without a step.
+    virtual void ClearBuildingFlags() {}
+
+    // Out of play only: the class first (when given and different), then PlaceAt. A class outside the
+    // definitions or a place that is not finite changes nothing.
+    void Spawn(std::int32_t type, const Vec3& spawnPosition, const ox::Quaternion& spawnOrientation);
+    bool PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOrientation);
+    void Reset();
+    void ResetControls();
+    void SetSteerNegative(bool pressed, float amount);
+    void SetSteerPositive(bool pressed, float amount);
+    void UpdateControls(float dt);
+    void PushBodyIfDirty();
+    // Motion message 56 of the age in seconds. Values that are not finite are refused whole; a negative
+    // age counts as 0.
+    void ApplyNetworkMotion(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
+                            const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
+                            float motionThrottle, float motionAge);
+    void SetOwnerPeerId(const netlib::SPeerId& peer);
+    void SetAuthority(bool value) { authority = value; }
+    // Key action 9: health 0 and the suicide flag.
+    void Suicide();
+
+    const SVehicleDefinition* GetDefinition() const { return definition; }
+
+    CVehicleEngine engine;
+    netlib::SPeerId ownerPeer = netlib::UNASSIGNED_PLAYER_ID;
+    bool isLocalPlayer = false;
+    bool unowned;
+    bool playerDriven = false;
+    // The absolute clock runs for days: a float would lose the 0.2 s window.
+    double lastMotionTime = 0.0;
+    Vec3 lastPosition;
+    ox::Quaternion lastOrientation{0.0f, 0.0f, 0.0f, 1.0f};
+    std::string playerName;
+    bool forward = false;
+    bool reverse = false;
+    bool steerLeft = false;
+    bool steerRight = false;
+    bool turbo = false;
+    bool suicide = false;
+    float steerLeftAmount = 1.0f;
+    float steerRightAmount = 1.0f;
+    float maxSpeed = 0.0f;
+    bool equipmentChanged = false;
+    float turboLevel = 100.0f;
+    float throttle = 0.0f;
+    float steering = 0.0f;
+    float turboCostPerSec = 0.0f;
+    float turboRechargePerSec = 0.0f;
+    float sightRadius = 0.0f;
+    std::int32_t vehicleType = -1;
+    const SVehicleDefinition* definition = nullptr;
+    std::uint8_t slot;
+    bool inPlay = false;
+
+protected:
+    // The definition of a class inside the table; null otherwise.
+    static const SVehicleDefinition* DefinitionOfClass(std::int32_t type);
+};
+
+}  // namespace gd

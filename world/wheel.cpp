@@ -1,0 +1,234 @@
+#include "world/wheel.h"
+
+#include "physics/contact.h"
+#include "physics/physics.h"
+#include "physics/spatial_helpers.h"
+#include "presentation/effects/effect_manager.h"
+#include "presentation/effects/particle_emitter.h"
+#include "presentation/models/wheeled_model.h"
+#include "world/definition_records.h"
+#include "world/wheeled_vehicle.h"
+#include "world/world_entity.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gd {
+
+namespace {
+
+constexpr float kKinematicSpinFactor = 3.0f;
+constexpr float kBrakingCreep = 0.01f;
+constexpr float kDustPerSpeed = 0.025f;
+constexpr std::int32_t kMostDust = 3;
+constexpr std::int32_t kDustUpdatePeriod = 6;
+// The steering turns the rolling direction by the angle times this many degrees, next to nothing: the
+// wheels' grip is tuned to friction along the chassis.
+constexpr float kSteerDegreesFactor = 0.017453292f;
+
+}  // namespace
+
+CWheel::~CWheel()
+{
+    SetDust(false);
+}
+
+bool CWheel::Init(CWheeledVehicle* owner, CWheeledModel* wheelModel, std::int32_t index, float wheelMass,
+                  dSpaceID space)
+{
+    const CWorldEntity* world = GetWorld();
+    surfaceGrid = world ? world->surfaceGrid : nullptr;
+    vehicle = owner;
+    model = wheelModel;
+    wheelIndex = index;
+    mass = wheelMass;
+    anchor = model->GetWheelOffset(index);
+    radius = model->GetWheelRadius(index);
+    const SVehicleDefinition& definition = *vehicle->definition;
+    SEntityPose pose;
+    pose.position = vehicle->position;
+    pose.orientation = vehicle->orientation;
+    physicsState.space = space;
+    const bool built = GetPhysics()->CreateWheel(physicsState, geomData, vehicle->physicsState, pose, definition,
+                                                 anchor, radius, mass);
+    SetSteerFactor(0.0f);
+    SetMaxSteerAngle(0.5f);
+    steerMaxForce = 8.0f;
+    steerGain = 4.0f;
+    driveFactor = 0.0f;
+    brakeFactor = 0.0f;
+    SetSteering(0.0f);
+    bounce = definition.fWheelBounciness;
+    friction = definition.fWheelFriction;
+    slipFactor = definition.fForceDependentSlip;
+    suspensionHeight = definition.fSuspensionHeight;
+    geomData.collisionClass = kCollisionWheel;
+    geomData.material = kWheelMaterial;
+    geomData.owner = vehicle;
+    geomData.wheel = this;
+    inContact = false;
+    return built;
+}
+
+void CWheel::SetSteerFactor(float factor)
+{
+    steerFactor = factor;
+    SetMaxSteerAngle(maxSteerAngle);
+}
+
+void CWheel::SetMaxSteerAngle(float radians)
+{
+    maxSteerAngle = radians;
+    if (!physicsState.joint) {
+        return;
+    }
+    // The low stop first would be refused above a high stop still at 0.
+    const dReal limit = std::fabs(steerFactor) * maxSteerAngle;
+    dJointSetHinge2Param(physicsState.joint, dParamHiStop, limit);
+    dJointSetHinge2Param(physicsState.joint, dParamLoStop, -limit);
+}
+
+void CWheel::SetSteering(float s)
+{
+    if (steerFactor * maxSteerAngle == 0.0f || !physicsState.joint) {
+        return;
+    }
+    const float target = s * maxSteerAngle * steerFactor;
+    const float current = static_cast<float>(dJointGetHinge2Angle1(physicsState.joint));
+    dJointSetHinge2Param(physicsState.joint, dParamVel, (target - current) * std::fabs(steerFactor) * steerGain);
+    dJointSetHinge2Param(physicsState.joint, dParamFMax, steerMaxForce);
+}
+
+void CWheel::SetSuspension(float stiffness, float damping, float step)
+{
+    springStiffness = stiffness;
+    springDamping = damping;
+    stepSize = step;
+    if (!physicsState.joint) {
+        return;
+    }
+    const float hk = step * stiffness;
+    dJointSetHinge2Param(physicsState.joint, dParamSuspensionERP, hk / (hk + damping));
+    dJointSetHinge2Param(physicsState.joint, dParamSuspensionCFM, 1.0f / (hk + damping));
+}
+
+float CWheel::GetDriveSpeed() const
+{
+    if (driveFactor <= 0.0f || !physicsState.joint) {
+        return 0.0f;
+    }
+    return static_cast<float>(dJointGetHinge2Param(physicsState.joint, dParamVel2));
+}
+
+bool CWheel::IsSimulated() const
+{
+    return vehicle->physicsState.physicsLod == kPhysicsLodFull && vehicle->authority;
+}
+
+float CWheel::GetSteerAngle() const
+{
+    if (steerFactor == 0.0f) {
+        return 0.0f;
+    }
+    if (IsSimulated() && physicsState.joint) {
+        return static_cast<float>(dJointGetHinge2Angle1(physicsState.joint));
+    }
+    return vehicle->steering;
+}
+
+void CWheel::ApplyDrive(float torque, float targetVelocity, float brakeTorque, float /*dt*/)
+{
+    inContact = false;
+    if (vehicle->physicsState.physicsLod != kPhysicsLodFull || !physicsState.joint) {
+        return;
+    }
+    const float force = torque * driveFactor - brakeTorque * brakeFactor;
+    if (force > 0.0f) {
+        dJointSetHinge2Param(physicsState.joint, dParamVel2, targetVelocity);
+        dJointSetHinge2Param(physicsState.joint, dParamFMax2, force);
+    } else {
+        dJointSetHinge2Param(physicsState.joint, dParamVel2, kBrakingCreep);
+        dJointSetHinge2Param(physicsState.joint, dParamFMax2, -force);
+    }
+}
+
+void CWheel::Sync(float /*dt*/)
+{
+    if (IsSimulated() && physicsState.body) {
+        position = FromOdeVector(dBodyGetPosition(physicsState.body));
+        orientation = FromOdeQuaternion(dBodyGetQuaternion(physicsState.body));
+        linearVelocity = FromOdeVector(dBodyGetLinearVel(physicsState.body));
+        angularVelocity = FromOdeVector(dBodyGetAngularVel(physicsState.body));
+        speed = GetDriveSpeed();
+    } else {
+        position = model->GetWheelPosition(wheelIndex);
+        const Vec3& v = vehicle->velocity;
+        speed = kKinematicSpinFactor * v.Length();
+        if (v.Dot(vehicle->at) < 0.0f) {
+            speed = -speed;
+        }
+    }
+    if (dustEmitter) {
+        if (dustCounter == 0) {
+            UpdateDustRate(inContact);
+        }
+        dustCounter = (dustCounter + 1) % kDustUpdatePeriod;
+    }
+}
+
+void CWheel::UpdateDustRate(bool on)
+{
+    if (!dustEmitter) {
+        return;
+    }
+    const auto count = static_cast<std::int32_t>(std::lround(std::fabs(speed) * kDustPerSpeed));
+    dustEmitter->SetEmitCount(on ? std::min(kMostDust, count) : 0);
+}
+
+void CWheel::SetDust(bool on)
+{
+    if (on) {
+        CEffectManager* effects = GetEffectManager();
+        if (!dustEmitter && effects) {
+            dustEmitter = new CParticleEmitter(effects->GetParticleInfo("Effect_particle_wheel"));
+            dustEmitter->Start(position);
+        }
+        return;
+    }
+    if (dustEmitter) {
+        dustEmitter->Release();
+        delete dustEmitter;
+        dustEmitter = nullptr;
+    }
+}
+
+void CWheel::MoveDust(float dt)
+{
+    if (dustEmitter) {
+        dustEmitter->Move(position, dt);
+    }
+}
+
+void CWheel::SetupContact(CContact& contact)
+{
+    const dBodyID chassis = vehicle->physicsState.body;
+    if (!chassis || !physicsState.body || !dBodyIsEnabled(chassis) || !dBodyIsEnabled(physicsState.body)) {
+        return;
+    }
+    const ox::Quaternion chassisTurn = FromOdeQuaternion(dBodyGetQuaternion(chassis));
+    const Vec3 rightAxis = QuaternionRotateVector(chassisTurn, Vec3(1.0f, 0.0f, 0.0f)).Normalised();
+    ox::Quaternion steer{0.0f, 0.0f, 0.0f, 1.0f};
+    RotateOrientation(steer, rightAxis, GetSteerAngle() * kSteerDegreesFactor);
+    const Vec3 rolling = QuaternionRotateVector(chassisTurn, QuaternionRotateVector(steer, Vec3(0.0f, 0.0f, 1.0f)));
+    contact.AddMode(dContactApprox1);
+    contact.SetBounce(bounce, CContact::kUnset);
+    contact.SetFriction(friction, CContact::kUnset);
+    contact.SetFrictionDirection(rolling.Normalised());
+    inContact = true;
+    const Vec3 wheelVelocity = FromOdeVector(dBodyGetLinearVel(physicsState.body));
+    if (wheelVelocity.IsFinite()) {
+        contact.SetSlip2(wheelVelocity.Length() * slipFactor);
+    }
+}
+
+}  // namespace gd

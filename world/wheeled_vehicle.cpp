@@ -1,0 +1,358 @@
+#include "world/wheeled_vehicle.h"
+
+#include "physics/physics.h"
+#include "physics/spatial_helpers.h"
+#include "presentation/audio/audio_system.h"
+#include "presentation/effects/particle_emitter.h"
+#include "presentation/models/wheeled_model.h"
+#include "skel/shell_report.h"
+#include "world/definition_records.h"
+#include "world/wheel.h"
+#include "world/world_definitions.h"
+#include "world/world_network.h"
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+namespace gd {
+
+namespace {
+
+constexpr std::int32_t kHeavyClass = 2;
+constexpr std::int32_t kObjectiveClass = 3;
+constexpr std::int32_t kDroneClass = 5;
+constexpr float kEngineSoundEnableAge = 1.0f;
+constexpr float kCounterBrakeTorque = 100.0f;
+constexpr float kOppositeWithin = 0.1f;
+constexpr float kFrequencyPerWheelSpeed = 0.0078740157f * 70000.0f;
+constexpr float kIdleFrequency = 35000.0f;
+
+float FloatArgument(const SMessage& message)
+{
+    return message.pArg1 ? message.pArg1->GetFloat() : 0.0f;
+}
+
+}  // namespace
+
+CWheeledVehicle::CWheeledVehicle(std::uint8_t vehicleSlot, std::uint8_t index) : CVehicle(vehicleSlot)
+{
+    listIndex = index;
+    geomData.material = 1;
+}
+
+CWheeledVehicle::~CWheeledVehicle()
+{
+    DeleteModel();
+    RemoveWheels();
+    CAudioSystem* audio = GetAudioSystem();
+    if (audio && engineSound.bRegistered) {
+        audio->UnregisterSound(&engineSound);
+    }
+}
+
+bool CWheeledVehicle::HandleMessage(const SMessage& message)
+{
+    switch (message.iId) {
+    case kMsgDraw:
+        RenderEffects();
+        return true;
+    case kMsgDrive:
+        if (alive) {
+            const float dt = FloatArgument(message);
+            UpdateControls(dt);
+            PushBodyIfDirty();
+            Drive(dt);
+        }
+        return true;
+    case kMsgPhysicsStep:
+        UpdateWheels(FloatArgument(message));
+        return true;
+    case kMsgDeathCheck:
+        if (health <= 0.0f && alive) {
+            OnDestroyed();
+        }
+        return true;
+    case kMsgSoundPositions:
+        UpdateEngineSound();
+        return true;
+    case kMsgNetworkEffects:
+        SendNetworkState(FloatArgument(message));
+        return true;
+    default:
+        return CVehicle::HandleMessage(message);
+    }
+}
+
+void CWheeledVehicle::DeleteModel()
+{
+    if (model) {
+        model->RemoveFromWorld();
+        delete model;
+    }
+    model = nullptr;
+    wheeledModel = nullptr;
+}
+
+bool CWheeledVehicle::SetVehicleType(std::int32_t type)
+{
+    const SVehicleDefinition* typeDefinition = DefinitionOfClass(type);
+    if (!typeDefinition) {
+        return false;
+    }
+    DeleteModel();
+    vehicleType = type;
+    definition = typeDefinition;
+    if (type == kHeavyClass) {
+        turboLevel = 0.0f;
+    }
+    maxHealth = static_cast<float>(definition->iMaxHealth);
+    maxSpeed = definition->fMaxSpeed;
+    health = maxHealth;
+    damageable = true;
+    armourType = definition->armourType;
+    turboCostPerSec = definition->fTurboCostPerSec;
+    turboRechargePerSec = definition->fTurboRechargePerSec;
+    sightRadius = definition->fSightRadius;
+    if (type == kObjectiveClass) {
+        screenName = definition->strScreenName;
+    }
+    wheeledModel = new CWheeledModel();
+    model = wheeledModel;
+    wheeledModel->InitFromDefinition(definition->strModelPath, definition->uiNumWheels, definition->fSuspensionHeight);
+    return true;
+}
+
+void CWheeledVehicle::Respawn()
+{
+    // A definition may ask for more wheels than its model has: only the model's are built.
+    std::size_t wanted = definition->uiNumWheels;
+    std::size_t available = 0;
+    while (available < wanted && wheeledModel->GetWheel(static_cast<std::int32_t>(available))) {
+        ++available;
+    }
+    if (available < wanted) {
+        ShellReportWarning(("Vehicle class " + std::to_string(vehicleType) + " asks for " + std::to_string(wanted) +
+                            " wheels; its model \"" + definition->strModelPath + "\" has " + std::to_string(available) +
+                            ": only those are built")
+                               .c_str());
+        wanted = available;
+    }
+    while (wheels.size() < wanted) {
+        wheels.push_back(new CWheel());
+    }
+    for (std::size_t i = 0; i < wheels.size(); ++i) {
+        wheels[i]->SetDust(i + 2 >= wheels.size());
+    }
+    UpdateBody();
+    CAudioSystem* audio = GetAudioSystem();
+    if (audio) {
+        audio->AttachSample(definition->strEngineSound, &engineSound);
+        engineSound.pEntity = this;
+        engineSound.iVolume = kEngineVolume;
+        engineSound.iPriority = kEngineSoundMode;
+        audio->RegisterSound(&engineSound);
+    }
+}
+
+void CWheeledVehicle::UpdateBody()
+{
+    SEntityPose pose;
+    pose.position = position;
+    pose.orientation = orientation;
+    CPhysics* physics = GetPhysics();
+    physics->CreateVehicle(physicsState, geomData, pose, *definition, model ? model->GetCollisionMesh() : nullptr,
+                           vehicleType);
+    if (vehicleType == kDroneClass) {
+        return;
+    }
+    engine.SetEngineTorque(definition->fEngineTorque);
+    engine.SetMaxRPM(definition->fMaxRPM);
+    engine.SetBrakePower(definition->fBrakePower);
+    for (std::size_t i = 0; i < wheels.size(); ++i) {
+        CWheel& wheel = *wheels[i];
+        wheel.Init(this, wheeledModel, static_cast<std::int32_t>(i), definition->fWheelMass, physicsState.space);
+        wheel.SetSteerFactor(i < 2 ? 1.0f : 0.0f);
+        wheel.SetBrakeFactor(i < 2 ? 0.75f : 0.25f);
+        wheel.SetDriveFactor(definition->b4WD || i >= 2 ? 1.0f : 0.0f);
+        wheel.SetSuspension(definition->fSpringStiffness, definition->fSpringDamping, 0.01f);
+    }
+}
+
+CWeapon* CWheeledVehicle::GetWeapon(std::int32_t /*index*/)
+{
+    return nullptr;
+}
+
+void CWheeledVehicle::OnReset()
+{
+    RemoveWheels();
+    CAudioSystem* audio = GetAudioSystem();
+    if (audio) {
+        audio->UnregisterSound(&engineSound);
+    }
+}
+
+void CWheeledVehicle::RemoveWheels()
+{
+    for (CWheel* wheel : wheels) {
+        wheel->SetDust(false);
+        delete wheel;
+    }
+    wheels.clear();
+}
+
+void CWheeledVehicle::RenderEffects()
+{
+    for (CWheel* wheel : wheels) {
+        if (CParticleEmitter* dust = wheel->GetDustEmitter()) {
+            dust->Render();
+        }
+    }
+}
+
+float CWheeledVehicle::CounterBrake(float brake) const
+{
+    if (velocity.IsZero()) {
+        return brake;
+    }
+    const Vec3 direction = velocity.Normalised();
+    const float along = QuaternionRotateVector(orientation, Vec3(0.0f, 0.0f, 1.0f)).Dot(direction);
+    if (reverse && std::fabs(along - 1.0f) < kOppositeWithin) {
+        return kCounterBrakeTorque;
+    }
+    if (forward && std::fabs(along + 1.0f) < kOppositeWithin) {
+        return kCounterBrakeTorque;
+    }
+    return brake;
+}
+
+void CWheeledVehicle::Drive(float dt)
+{
+    if (alive) {
+        age += dt;
+    }
+    korvathContactTime = 0.0f;
+    if (physicsState.physicsLod != kPhysicsLodFull) {
+        for (CWheel* wheel : wheels) {
+            wheel->UpdateDustRate(false);
+            wheel->MoveDust(dt);
+        }
+        return;
+    }
+    if (vehicleType == kDroneClass) {
+        return;
+    }
+    engine.SetThrottle(throttle);
+    wheelSpeedScratch = FLT_MIN;
+    for (CWheel* wheel : wheels) {
+        wheel->SetSteering(steering);
+        wheelSpeedScratch = std::fmax(wheelSpeedScratch, wheel->GetDriveSpeed());
+    }
+    engine.Update(dt);
+    const float torque = engine.GetTorque(wheelSpeedScratch);
+    const float target = engine.GetTargetRPM();
+    const float brake = CounterBrake(engine.GetBrakeTorque());
+    wheelSpeedScratch = FLT_MAX;
+    for (CWheel* wheel : wheels) {
+        wheelSpeedScratch = std::fmin(wheelSpeedScratch, wheel->GetDriveSpeed());
+        wheel->ApplyDrive(torque, target, brake, dt);
+    }
+}
+
+void CWheeledVehicle::UpdateWheels(float dt)
+{
+    if (!alive) {
+        return;
+    }
+    UpdateModelTransform();
+    const bool stepped = GetPhysics()->SteppedThisFrame();
+    for (CWheel* wheel : wheels) {
+        if (stepped) {
+            wheel->Sync(dt);
+            wheeledModel->UpdateWheel(wheel->wheelIndex, wheel->position, wheel->GetSteerAngle(), wheel->speed);
+        }
+        wheel->MoveDust(dt);
+    }
+    if (korvathContactTime != 0.0f) {
+        ApplyKorvathContactDamage();
+    }
+}
+
+void CWheeledVehicle::ApplyKorvathContactDamage()
+{
+    if (!GetWorldNetwork().IsAuthority() || !alive || !damageable) {
+        return;
+    }
+    health -= korvathContactTime * GetWorldDefinitions().korvathDef.fCollideDPS;
+    if (health < 0.0f) {
+        health = 0.0f;
+    }
+    healthChanged = true;
+}
+
+std::int32_t CWheeledVehicle::EngineSoundFrequency() const
+{
+    return static_cast<std::int32_t>(GetFrontWheelSpeed() * kFrequencyPerWheelSpeed + kIdleFrequency);
+}
+
+void CWheeledVehicle::UpdateEngineSound()
+{
+    CAudioSystem* audio = GetAudioSystem();
+    if (!alive || !audio) {
+        return;
+    }
+    engineSound.fDistance = cameraDistanceSquared;
+    if (!engineSound.bRegistered) {
+        audio->RegisterSound(&engineSound);
+        return;
+    }
+    engineSound.vPosition = position;
+    engineSound.vVelocity = velocity;
+    audio->SetSoundFrequency(&engineSound, EngineSoundFrequency());
+}
+
+void CWheeledVehicle::SendNetworkState(float dt)
+{
+    CWorldNetwork& network = GetWorldNetwork();
+    if (!alive || !network.IsNetworked()) {
+        return;
+    }
+    sendTimer += dt;
+    if (GetPhysics()->SteppedThisFrame() && sendTimer > sendInterval) {
+        network.SendVehicleMotion(*this);
+        if (healthChanged) {
+            network.SendVehicleHealth(*this);
+            healthChanged = false;
+        }
+        sendTimer = 0.0f;
+    }
+    if (equipmentChanged) {
+        network.SendVehicleFlag(*this);
+        equipmentChanged = false;
+    }
+}
+
+CWheel* CWheeledVehicle::FindNearestWheel(const Vec3& point) const
+{
+    CWheel* nearest = nullptr;
+    float best = FLT_MAX;
+    for (CWheel* wheel : wheels) {
+        const float distance = wheel->position.DistanceSquared(point);
+        if (!nearest || distance < best) {
+            nearest = wheel;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+float CWheeledVehicle::GetFrontWheelSpeed() const
+{
+    if (wheels.empty() || wheels.front()->angularVelocity.IsZero()) {
+        return 0.0f;
+    }
+    return wheels.front()->angularVelocity.Length();
+}
+
+}  // namespace gd

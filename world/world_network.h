@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/netlib/peer_id.h"
+
+// What the world's entities ask of the multiplayer facade, which sits beside the world and which it
+// does not link: who has authority, whether a game is networked, and the vehicle sends. The default is
+// a single-player game (authority, no network, sends do nothing), so the world runs before networking
+// is wired in; the game installs the facade, tests install recorders.
+namespace gd {
+
+class CVehicle;
+
+class CWorldNetwork {
+public:
+    virtual ~CWorldNetwork() = default;
+    // A server exists, or no client does.
+    virtual bool IsAuthority() const { return true; }
+    // A client or a server exists.
+    virtual bool IsNetworked() const { return false; }
+    // The facade sends only for vehicles this machine is responsible for; it decides that itself.
+    virtual void SendVehicleStateTo(const netlib::SPeerId& /*peer*/, const CVehicle& /*vehicle*/) {}
+    virtual void SendVehiclePlacement(const CVehicle& /*vehicle*/) {}
+    virtual void SendVehicleReset(const CVehicle& /*vehicle*/) {}
+    virtual void SendVehicleMotion(const CVehicle& /*vehicle*/) {}
+    virtual void SendVehicleHealth(const CVehicle& /*vehicle*/) {}
+    virtual void SendVehicleFlag(const CVehicle& /*vehicle*/) {}
+};
+
+// The installed facade; the single-player one until another is installed.
+CWorldNetwork& GetWorldNetwork();
+// Installs the facade (kept by pointer); null restores the single-player one.
+void SetWorldNetwork(CWorldNetwork* network);
+
+}  // namespace gd
