@@ -1,5 +1,4 @@
 #include "base/config_system.h"
-#include "base/tests/take_stand_in_calls.h"
 #include "engine/core/engine.h"
 #include "engine/world/atomic.h"
 #include "engine/world/material.h"
@@ -7,16 +6,17 @@
 #include "engine/world/normal_map.h"
 #include "engine/world/particle.h"
 #include "engine/world/user_data.h"
+#include "engine/world/world_registries.h"
 #include "game/game.h"
 #include "platform/win32/window.h"
 #include "script/tests/script_test_folder.h"
 #include "skel/shell_dispatch.h"
+#include "world/level_world_plugin.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace gd {
 
@@ -30,15 +30,14 @@ protected:
     {
         ::setenv("SKARNHOLM_VIDEO", "null", 1);
         m_folder.CopyGameScripts();
-        StandInCalls().clear();
     }
 
     ScriptTestFolder m_folder;
     CGame& m_game = GetGame();
 };
 
-// The game's own plug-in registers nothing yet: the order shows in the areas the engine's plug-ins
-// take in the objects they extend, and in the stand-in's recorded call.
+// The order shows in the areas the plug-ins take in the objects they extend: the game's own plug-in
+// extends the engine, worlds and world sectors between the world's attach and the normal maps.
 TEST_F(GamePlugins, AttachInOrderWithNormalMapsUnlessTheOptionsTurnThemOff)
 {
     struct Case {
@@ -59,11 +58,15 @@ TEST_F(GamePlugins, AttachInOrderWithNormalMapsUnlessTheOptionsTurnThemOff)
         options.replace(at, line.size(), c.option ? c.option : "");
         m_folder.Write("scripts/DefaultConfig.lua", options);
         ASSERT_TRUE(m_game.OnInitialise());
-        StandInCalls().clear();
         ASSERT_EQ(ox::EngineInit(nullptr, 0, kArenaBytes), 1);
 
         EXPECT_EQ(CGame::HandleAppEvent(kEventAttachPlugins, nullptr), kShellHandled) << c.option;
-        EXPECT_EQ(TakeStandInCalls(), std::vector<std::string>{"CWorldEntity::RegisterPluginExtensions"});
+        EXPECT_GE(ox::EngineGetPluginOffset(kPluginIdLevelWorld), 0);
+        EXPECT_GE(ox::WorldSectorGetPluginOffset(kPluginIdLevelWorld), 0);
+        EXPECT_LT(ox::WorldSectorGetPluginOffset(kPluginIdLevelWorld),
+                  ox::WorldSectorGetPluginOffset(ox::kPluginIdMaterialEffects));
+        EXPECT_EQ(ox::WorldGetPluginOffset(kPluginIdLevelWorld) < ox::WorldGetPluginOffset(ox::kPluginIdNormalMap),
+                  c.normalMaps);
         const std::int32_t normalMaps = ox::MaterialGetPluginOffset(ox::kPluginIdNormalMap);
         const std::int32_t effects = ox::MaterialGetPluginOffset(ox::kPluginIdMaterialEffects);
         const std::int32_t userData = ox::MaterialGetPluginOffset(ox::kPluginIdUserData);
@@ -98,7 +101,6 @@ TEST_F(GamePlugins, AFailingWorldAttachStopsTheStartBeforeTheGamesOwnPlugin)
     HWND window = CreateWindowExA(0, "GamePluginsWindow", "", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     ShellSetGameEventHandler(&ShrinkAtomicsThenAnswer);
-    StandInCalls().clear();
 
     testing::internal::CaptureStderr();
     const bool started = m_game.OnEngineStarted(window);
@@ -113,7 +115,7 @@ TEST_F(GamePlugins, AFailingWorldAttachStopsTheStartBeforeTheGamesOwnPlugin)
 
     EXPECT_FALSE(started);
     EXPECT_NE(report.find("Error initializing Oxmire."), std::string::npos) << report;
-    EXPECT_TRUE(TakeStandInCalls().empty());
+    EXPECT_LT(ox::EngineGetPluginOffset(kPluginIdLevelWorld), 0);
 }
 
 }  // namespace
