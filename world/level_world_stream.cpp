@@ -7,6 +7,9 @@
 #include "engine/world/world_ids.h"
 #include "engine/world/world_stream.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace gd {
 
 std::int32_t SectorLodStreamGetSize(const SSectorLod& record)
@@ -33,9 +36,55 @@ ox::Stream* SectorLodStreamWrite(const SSectorLod& record, ox::Stream* stream)
     return stream;
 }
 
+namespace {
+
+constexpr std::uint32_t kCopyPiece = 64 * 1024;
+
+// The chunk body, copied a piece at a time so that a length the stream does not hold allocates no
+// more than the stream gives; false when it gives less.
+bool CopyBody(ox::Stream* stream, std::uint32_t length, std::vector<std::uint8_t>& body)
+{
+    while (body.size() < length) {
+        const std::size_t at = body.size();
+        const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(kCopyPiece, length - at));
+        body.resize(at + piece);
+        if (ox::StreamRead(stream, body.data() + at, piece) != piece) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadRecord(ox::Stream* stream, SSectorLod& record)
+{
+    if (ox::StreamRead(stream, record.sectorData.data(), kSectorLodDataSize) != kSectorLodDataSize) {
+        return false;
+    }
+    for (ox::Atomic*& mesh : record.meshes) {
+        if (!ox::StreamFindChunk(stream, ox::kChunkAtomic, nullptr, nullptr)) {
+            return false;
+        }
+        mesh = ox::AtomicStreamRead(stream);
+        if (!mesh) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 SSectorLod* SectorLodStreamRead(ox::Stream* stream, std::int32_t length)
 {
     if (length < static_cast<std::int32_t>(kSectorLodDataSize)) {
+        ox::WorldReportMalformed();
+        return nullptr;
+    }
+    // The meshes are read from a memory copy of the body: the engine's readers bound the counts a
+    // chunk claims by the bytes a memory stream has left, which a plug-in's view of its sub-chunk
+    // cannot tell them.
+    std::vector<std::uint8_t> body;
+    if (!CopyBody(stream, static_cast<std::uint32_t>(length), body)) {
         ox::WorldReportMalformed();
         return nullptr;
     }
@@ -43,11 +92,11 @@ SSectorLod* SectorLodStreamRead(ox::Stream* stream, std::int32_t length)
     if (!record) {
         return nullptr;
     }
-    bool read = ox::StreamRead(stream, record->sectorData.data(), kSectorLodDataSize) == kSectorLodDataSize;
-    for (ox::Atomic*& mesh : record->meshes) {
-        read = read && ox::StreamFindChunk(stream, ox::kChunkAtomic, nullptr, nullptr);
-        mesh = read ? ox::AtomicStreamRead(stream) : nullptr;
-        read = read && mesh;
+    ox::StreamMemory memory{body.data(), static_cast<std::uint32_t>(body.size())};
+    ox::Stream* bodyStream = ox::StreamOpen(ox::kStreamTypeMemory, ox::kStreamAccessRead, &memory);
+    const bool read = bodyStream && ReadRecord(bodyStream, *record);
+    if (bodyStream) {
+        ox::StreamClose(bodyStream, nullptr);
     }
     if (!read) {
         SectorLodDestroy(record);

@@ -139,6 +139,20 @@ TEST_F(LevelWorldTest, ABrokenSectorChunkFailsTheReadAndKeepsNothing)
     }
 }
 
+// Counts a mesh claims are bounded by the bytes of the sector's chunk, not taken on trust.
+TEST_F(LevelWorldTest, AMeshClaimingMoreTrianglesThanItsChunkHoldsAllocatesNothingForThem)
+{
+    Bytes bytes = LevelWorldBytes(1, 10.0f);
+    const std::int64_t geometry = FindChunk(bytes, ox::kChunkGeometry, 2);
+    ASSERT_GE(geometry, 0);
+    constexpr std::uint32_t kTriangles = 12'500'000;
+    SetWord(bytes, geometry + ox::kChunkHeaderSize + 4, 8 * kTriangles + 1024);  // the struct's size
+    SetWord(bytes, geometry + 2 * ox::kChunkHeaderSize + 4, kTriangles);
+    ox::test::Memory().largest = 0;
+    EXPECT_EQ(ReadWorld(bytes), nullptr);
+    EXPECT_LT(ox::test::Memory().largest, std::size_t{1} << 20);
+}
+
 TEST_F(LevelWorldTest, ASecondRecordForOneSectorIsRefused)
 {
     ox::World* world = ReadWorld(PlainWorldBytes());
