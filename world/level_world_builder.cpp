@@ -235,20 +235,17 @@ ox::WorldSector* GiveSectorMeshes(ox::WorldSector* sector, void* data)
     const std::int32_t cx = cell(midX - terrain.box.inf.x);
     const std::int32_t cz = cell(midZ - terrain.box.inf.z);
     SSectorLod* record = SectorLodCreate();
-    if (!record || !SetSectorLod(sector, record)) {
-        if (record) {
-            SectorLodDestroy(record);
-        }
+    if (!record) {
         build->failed = true;
         return nullptr;
     }
     for (int lod = 0; lod < kSectorLodMeshCount; ++lod) {
-        ox::Atomic* mesh = MakeCellMesh(terrain, cx, cz, lod);
-        if (!mesh) {
-            build->failed = true;
-            return nullptr;
-        }
-        record->meshes[static_cast<std::size_t>(lod)] = mesh;
+        record->meshes[static_cast<std::size_t>(lod)] = MakeCellMesh(terrain, cx, cz, lod);
+    }
+    if (!SetSectorLod(sector, record)) {
+        SectorLodDestroy(record);
+        build->failed = true;
+        return nullptr;
     }
     return sector;
 }

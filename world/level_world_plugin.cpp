@@ -12,6 +12,8 @@
 #include "world/level_world_stream.h"
 #include "world/world_entity.h"
 
+#include <algorithm>
+
 namespace gd {
 
 namespace {
@@ -228,7 +230,9 @@ void SectorLodDestroy(SSectorLod* record)
 bool SetSectorLod(ox::WorldSector* sector, SSectorLod* record)
 {
     SSectorLod** slot = SectorSlot(sector);
-    if (!slot || *slot) {
+    const bool complete = std::all_of(record->meshes.begin(), record->meshes.end(),
+                                      [](const ox::Atomic* mesh) { return mesh != nullptr; });
+    if (!slot || *slot || !complete) {
         return false;
     }
     *slot = record;

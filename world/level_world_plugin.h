@@ -56,8 +56,8 @@ SLevelWorldData* GetLevelWorldData(const ox::World* world);
 SSectorLod* SectorLodCreate();
 // Detaches each mesh from its frame, destroys it, and gives the record back.
 void SectorLodDestroy(SSectorLod* record);
-// Gives the sector the record (which it then owns); false when the plug-in is not registered or the
-// sector has a record already.
+// Gives the sector the record (which it then owns); false when the plug-in is not registered, the
+// sector has a record already or the record lacks a mesh.
 bool SetSectorLod(ox::WorldSector* sector, SSectorLod* record);
 
 // Hangs every mesh of every sector's record on the world's frame, making the frame when the world

@@ -153,11 +153,16 @@ TEST_F(LevelWorldTest, AMeshClaimingMoreTrianglesThanItsChunkHoldsAllocatesNothi
     EXPECT_LT(ox::test::Memory().largest, std::size_t{1} << 20);
 }
 
-TEST_F(LevelWorldTest, ASecondRecordForOneSectorIsRefused)
+TEST_F(LevelWorldTest, ASectorTakesOneRecordWithAllItsMeshes)
 {
     ox::World* world = ReadWorld(PlainWorldBytes());
     ASSERT_NE(world, nullptr);
     ox::WorldSector* west = SectorsOf(world)[0];
+    SSectorLod* incomplete = MakeRecord(2);
+    ox::AtomicDestroy(incomplete->meshes[2]);
+    incomplete->meshes[2] = nullptr;
+    EXPECT_FALSE(SetSectorLod(west, incomplete));
+    SectorLodDestroy(incomplete);
     ASSERT_TRUE(SetSectorLod(west, MakeRecord(0)));
     SSectorLod* second = MakeRecord(1);
     EXPECT_FALSE(SetSectorLod(west, second));
