@@ -83,12 +83,18 @@ TEST_F(GamePlugins, AttachInOrderWithNormalMapsUnlessTheOptionsTurnThemOff)
 
 // With no room left in the atomics for the world's plug-ins, the world attach fails first: the game's
 // own plug-in is never registered and the start-up ends with the engine's message.
+bool g_levelPluginAttached = false;  // as the attach left it, before the failed start closes the engine
+
 EShellResult ShrinkAtomicsThenAnswer(EShellEvent event, void* argument)
 {
     if (event == kEventEngineInitialised) {
         ox::PluginRegistrySetStaticPluginsSize(ox::AtomicRegistry(), 0);
     }
-    return CGame::HandleAppEvent(event, argument);
+    const EShellResult result = CGame::HandleAppEvent(event, argument);
+    if (event == kEventAttachPlugins) {
+        g_levelPluginAttached = ox::EngineGetPluginOffset(kPluginIdLevelWorld) >= 0;
+    }
+    return result;
 }
 
 TEST_F(GamePlugins, AFailingWorldAttachStopsTheStartBeforeTheGamesOwnPlugin)
@@ -101,6 +107,7 @@ TEST_F(GamePlugins, AFailingWorldAttachStopsTheStartBeforeTheGamesOwnPlugin)
     HWND window = CreateWindowExA(0, "GamePluginsWindow", "", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     ShellSetGameEventHandler(&ShrinkAtomicsThenAnswer);
+    g_levelPluginAttached = true;
 
     testing::internal::CaptureStderr();
     const bool started = m_game.OnEngineStarted(window);
@@ -115,7 +122,7 @@ TEST_F(GamePlugins, AFailingWorldAttachStopsTheStartBeforeTheGamesOwnPlugin)
 
     EXPECT_FALSE(started);
     EXPECT_NE(report.find("Error initializing Oxmire."), std::string::npos) << report;
-    EXPECT_LT(ox::EngineGetPluginOffset(kPluginIdLevelWorld), 0);
+    EXPECT_FALSE(g_levelPluginAttached);
 }
 
 }  // namespace
