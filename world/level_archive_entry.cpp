@@ -2,9 +2,11 @@
 
 #include "presentation/archive_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace gd {
 
@@ -30,8 +32,41 @@ bool LevelArchiveEntryName(const std::string& archivePath, const std::string& ex
     return true;
 }
 
-bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension, std::uint32_t size,
-                           std::vector<std::uint8_t>& data)
+namespace {
+
+constexpr std::uint32_t kUnpackPiece = 64 * 1024;
+
+// Unpacks the first `size` bytes of the item a piece at a time, then reads the rest through without
+// keeping it, so that a damaged or short item still fails: the reader reports an item complete only
+// when its length and checksum match.
+bool UnpackItem(SArchiveHandle* archive, std::int32_t index, std::uint32_t size, std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t code = kArchiveMore;
+    while (bytes.size() < size && code == kArchiveMore) {
+        const std::size_t at = bytes.size();
+        const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(kUnpackPiece, size - at));
+        try {
+            bytes.resize(at + piece);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        code = UnzipArchiveItem(archive, index, bytes.data() + at, piece, kArchiveMemory);
+    }
+    std::array<std::uint8_t, 4096> rest{};
+    while (code == kArchiveMore) {
+        code = UnzipArchiveItem(archive, index, rest.data(), static_cast<std::uint32_t>(rest.size()), kArchiveMemory);
+    }
+    if (code != kArchiveOk) {
+        return false;
+    }
+    data = std::move(bytes);
+    return true;
+}
+
+// Opens the archive, finds the entry and unpacks its first `size` bytes, or all of it without a size.
+bool ReadEntry(const std::string& archivePath, const std::string& extension, std::optional<std::uint32_t> size,
+               std::vector<std::uint8_t>& data)
 {
     std::string entryName;
     if (!LevelArchiveEntryName(archivePath, extension, entryName)) {
@@ -46,31 +81,25 @@ bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& ex
     if (FindArchiveItem(archive.get(), entryName.c_str(), true, &index, &entry) != kArchiveOk) {
         return false;
     }
+    // The archive's claim is checked against what the caller needs before anything is unpacked.
+    if (size && entry.uncompressedSize < *size) {
+        return false;
+    }
+    return UnpackItem(archive.get(), index, size.value_or(entry.uncompressedSize), data);
+}
 
-    // The archive's claim is checked against what the caller needs before anything is allocated: a
-    // few bytes of archive may claim 4 GiB.
-    if (entry.uncompressedSize < size) {
-        return false;
-    }
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    std::uint32_t code = UnzipArchiveItem(archive.get(), index, bytes.data(), size, kArchiveMemory);
-    // The rest is read through but not kept, so that a damaged end still fails the read; the reader
-    // stops at the size the archive claims.
-    std::array<std::uint8_t, 4096> rest{};
-    while (code == kArchiveMore) {
-        code = UnzipArchiveItem(archive.get(), index, rest.data(), static_cast<std::uint32_t>(rest.size()),
-                                kArchiveMemory);
-    }
-    if (code != kArchiveOk) {
-        return false;
-    }
-    data = std::move(bytes);
-    return true;
+}  // namespace
+
+bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension, std::uint32_t size,
+                           std::vector<std::uint8_t>& data)
+{
+    return ReadEntry(archivePath, extension, size, data);
+}
+
+bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension,
+                           std::vector<std::uint8_t>& data)
+{
+    return ReadEntry(archivePath, extension, std::nullopt, data);
 }
 
 }  // namespace gd

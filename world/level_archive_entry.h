@@ -20,4 +20,9 @@ bool LevelArchiveEntryName(const std::string& archivePath, const std::string& ex
 bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension, std::uint32_t size,
                            std::vector<std::uint8_t>& data);
 
+// The whole entry with that extension, under the same rules. Memory grows with the bytes actually
+// unpacked, never ahead of them, so an archive that claims more than it holds allocates no more.
+bool ReadLevelArchiveEntry(const std::string& archivePath, const std::string& extension,
+                           std::vector<std::uint8_t>& data);
+
 }  // namespace gd

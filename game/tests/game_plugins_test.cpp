@@ -1,5 +1,4 @@
 #include "base/config_system.h"
-#include "base/tests/take_stand_in_calls.h"
 #include "engine/core/engine.h"
 #include "engine/world/atomic.h"
 #include "engine/world/material.h"
@@ -7,16 +6,17 @@
 #include "engine/world/normal_map.h"
 #include "engine/world/particle.h"
 #include "engine/world/user_data.h"
+#include "engine/world/world_registries.h"
 #include "game/game.h"
 #include "platform/win32/window.h"
 #include "script/tests/script_test_folder.h"
 #include "skel/shell_dispatch.h"
+#include "world/level_world_plugin.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace gd {
 
@@ -30,15 +30,14 @@ protected:
     {
         ::setenv("SKARNHOLM_VIDEO", "null", 1);
         m_folder.CopyGameScripts();
-        StandInCalls().clear();
     }
 
     ScriptTestFolder m_folder;
     CGame& m_game = GetGame();
 };
 
-// The game's own plug-in registers nothing yet: the order shows in the areas the engine's plug-ins
-// take in the objects they extend, and in the stand-in's recorded call.
+// The order shows in the areas the plug-ins take in the objects they extend: the game's own plug-in
+// extends the engine, worlds and world sectors between the world's attach and the normal maps.
 TEST_F(GamePlugins, AttachInOrderWithNormalMapsUnlessTheOptionsTurnThemOff)
 {
     struct Case {
@@ -59,11 +58,15 @@ TEST_F(GamePlugins, AttachInOrderWithNormalMapsUnlessTheOptionsTurnThemOff)
         options.replace(at, line.size(), c.option ? c.option : "");
         m_folder.Write("scripts/DefaultConfig.lua", options);
         ASSERT_TRUE(m_game.OnInitialise());
-        StandInCalls().clear();
         ASSERT_EQ(ox::EngineInit(nullptr, 0, kArenaBytes), 1);
 
         EXPECT_EQ(CGame::HandleAppEvent(kEventAttachPlugins, nullptr), kShellHandled) << c.option;
-        EXPECT_EQ(TakeStandInCalls(), std::vector<std::string>{"CWorldEntity::RegisterPluginExtensions"});
+        EXPECT_GE(ox::EngineGetPluginOffset(kPluginIdLevelWorld), 0);
+        EXPECT_GE(ox::WorldSectorGetPluginOffset(kPluginIdLevelWorld), 0);
+        EXPECT_LT(ox::WorldSectorGetPluginOffset(kPluginIdLevelWorld),
+                  ox::WorldSectorGetPluginOffset(ox::kPluginIdMaterialEffects));
+        EXPECT_EQ(ox::WorldGetPluginOffset(kPluginIdLevelWorld) < ox::WorldGetPluginOffset(ox::kPluginIdNormalMap),
+                  c.normalMaps);
         const std::int32_t normalMaps = ox::MaterialGetPluginOffset(ox::kPluginIdNormalMap);
         const std::int32_t effects = ox::MaterialGetPluginOffset(ox::kPluginIdMaterialEffects);
         const std::int32_t userData = ox::MaterialGetPluginOffset(ox::kPluginIdUserData);
@@ -80,12 +83,18 @@ TEST_F(GamePlugins, AttachInOrderWithNormalMapsUnlessTheOptionsTurnThemOff)
 
 // With no room left in the atomics for the world's plug-ins, the world attach fails first: the game's
 // own plug-in is never registered and the start-up ends with the engine's message.
+bool g_levelPluginAttached = false;  // as the attach left it, before the failed start closes the engine
+
 EShellResult ShrinkAtomicsThenAnswer(EShellEvent event, void* argument)
 {
     if (event == kEventEngineInitialised) {
         ox::PluginRegistrySetStaticPluginsSize(ox::AtomicRegistry(), 0);
     }
-    return CGame::HandleAppEvent(event, argument);
+    const EShellResult result = CGame::HandleAppEvent(event, argument);
+    if (event == kEventAttachPlugins) {
+        g_levelPluginAttached = ox::EngineGetPluginOffset(kPluginIdLevelWorld) >= 0;
+    }
+    return result;
 }
 
 TEST_F(GamePlugins, AFailingWorldAttachStopsTheStartBeforeTheGamesOwnPlugin)
@@ -98,7 +107,7 @@ TEST_F(GamePlugins, AFailingWorldAttachStopsTheStartBeforeTheGamesOwnPlugin)
     HWND window = CreateWindowExA(0, "GamePluginsWindow", "", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     ShellSetGameEventHandler(&ShrinkAtomicsThenAnswer);
-    StandInCalls().clear();
+    g_levelPluginAttached = true;
 
     testing::internal::CaptureStderr();
     const bool started = m_game.OnEngineStarted(window);
@@ -113,7 +122,7 @@ TEST_F(GamePlugins, AFailingWorldAttachStopsTheStartBeforeTheGamesOwnPlugin)
 
     EXPECT_FALSE(started);
     EXPECT_NE(report.find("Error initializing Oxmire."), std::string::npos) << report;
-    EXPECT_TRUE(TakeStandInCalls().empty());
+    EXPECT_FALSE(g_levelPluginAttached);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "skel/shell_main.h"
 #include "skel/shell_services.h"
 #include "skel/shell_state.h"
+#include "world/trigger_manager.h"
 #include "world/world_ai.h"
 #include "world/world_entity.h"
 
@@ -656,10 +657,11 @@ TEST_F(GameRun, AListenServerEndsAtOnceWhenItsLastClientLeavesDuringTheCountdown
     EXPECT_EQ(m_game.GetState(), kGameStateEnding);
     CMultiplayer::SetPeerCount(0);
     StandInCalls().clear();
+    GetTriggerManager().AddTrigger(60, "Later", Vec3());
     m_game.Update(0.1f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
-    EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{"CMultiplayer::Shutdown", "CWorldEntity::Clear", "CTriggerManager::Clear"}));
+    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CMultiplayer::Shutdown", "CWorldEntity::Clear"}));
+    EXPECT_TRUE(GetTriggerManager().timedTriggers.empty());
 }
 
 TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAndClearsTheLevel)
@@ -677,11 +679,12 @@ TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAn
     m_game.EndGame(false, 10.0f);
     CWorldEntity* world = m_game.pWorld;
     StandInCalls().clear();
+    GetTriggerManager().AddTrigger(Vec3(), 5.0f, "Near", kTriggerRoadWarriors);
     m_game.OnShutdown();
     m_started = false;
     EXPECT_TRUE(Recorded("CMultiplayer::Shutdown"));
     EXPECT_TRUE(Recorded("CWorldEntity::Clear"));
-    EXPECT_TRUE(Recorded("CTriggerManager::Clear"));
+    EXPECT_TRUE(GetTriggerManager().proximityTriggers.empty());
     EXPECT_FALSE(world_level::HasLevel(*world));
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
 }

@@ -1,6 +1,6 @@
-// Reads arbitrary bytes as a level archive's terrain entry at the sizes of a 2 x 2 and a 3 x 3 grid:
-// whatever the archive claims, nothing may be read or written outside the blocks, and a read that
-// succeeds gives exactly the size asked for.
+// Reads arbitrary bytes as a level archive's terrain entry at the sizes of a 2 x 2 and a 3 x 3 grid,
+// and whole: whatever the archive claims, nothing may be read or written outside the blocks, and a
+// sized read that succeeds gives exactly the size asked for.
 #include "world/level_archive_entry.h"
 
 #include <cstddef>
@@ -51,5 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+    std::vector<std::uint8_t> whole;
+    gd::ReadLevelArchiveEntry(archivePath, ".bin", whole);
     return 0;
 }

@@ -210,6 +210,26 @@ TEST_F(SurfaceGridLoad, AnEntryClaimingFourGibibytesIsCheckedAtTheSizeTheGridNee
     EXPECT_EQ(grid.heights[4], 0.0f);
 }
 
+// A whole-entry read grows with what is unpacked: the claim alone allocates nothing, and the entry,
+// ending long before it, is damaged.
+TEST_F(SurfaceGridLoad, AWholeEntryClaimingFourGibibytesAllocatesOnlyWhatItHolds)
+{
+    const std::string entry = GridEntry(3);
+    WriteArchive(kArchivePath, kBaseName + ".bsp", entry);
+    std::vector<std::uint8_t> whole;
+    ASSERT_TRUE(ReadLevelArchiveEntry(kArchivePath, ".bsp", whole));
+    EXPECT_EQ(std::string(whole.begin(), whole.end()), entry);
+
+    ClaimUncompressedSize(kArchivePath, 0xFFFFFF00u);
+    bool read = true;
+    {
+        CAddressSpaceRoom room(std::uint64_t{256} << 20);
+        read = ReadLevelArchiveEntry(kArchivePath, ".bsp", whole);
+    }
+    EXPECT_FALSE(read);
+    EXPECT_EQ(std::string(whole.begin(), whole.end()), entry) << "a failed read leaves the buffer as it was";
+}
+
 TEST_F(SurfaceGridLoad, AnEntryClaimingLessThanTheGridNeedsIsRefused)
 {
     WriteArchive(kArchivePath, kBaseName + ".bin", GridEntry(3));

@@ -1,0 +1,206 @@
+#include "presentation/archive_writer.h"
+#include "world/level_world_load.h"
+#include "world/surface_grid.h"
+#include "world/tests/level_world_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gd::test {
+
+namespace {
+
+// The level path form: a 21-character folder part, then the base name.
+const std::string kFolderPart = "./data/levels/lvl_01/";
+const std::string kBaseName = "skarnholm_valley_01";
+const std::string kLevelPath = kFolderPart + kBaseName;
+constexpr int kGridSide = 3;
+
+using Entry = std::pair<std::string, std::string>;  // name, bytes
+
+std::string Text(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The ".bin" entry of a grid whose heights are 100 + i.
+std::string GridEntry(int points)
+{
+    std::string bytes;
+    const auto put = [&bytes](float value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    for (int i = 0; i < points; ++i) {
+        put(100.0f + static_cast<float>(i));
+    }
+    for (int i = 0; i < points; ++i) {
+        put(0.0f);
+        put(1.0f);
+        put(0.0f);
+    }
+    bytes.append(static_cast<std::size_t>(points), '\0');
+    return bytes;
+}
+
+SLevelDefinition GridLevel()
+{
+    SLevelDefinition level;
+    level.iNumTerrainCells = kGridSide;
+    level.fCellSize = 10.0f;
+    level.vHighWorldBBox = Vec3(20.0f, 100.0f, 20.0f);
+    return level;
+}
+
+class LevelWorldLoad : public LevelWorldTest {
+protected:
+    void SetUp() override
+    {
+        LevelWorldTest::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "level-load-XXXXXX").string();
+        m_folder = ::mkdtemp(pattern.data());
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder);
+        std::filesystem::create_directories(kFolderPart);
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_previous);
+        std::filesystem::remove_all(m_folder);
+        LevelWorldTest::TearDown();
+    }
+
+    static void WriteArchive(const std::string& path, const std::vector<Entry>& entries)
+    {
+        SArchiveHandle* writer = CreateArchiveWriter(const_cast<char*>(path.c_str()), 0, kArchiveFileName);
+        ASSERT_NE(writer, nullptr);
+        for (const Entry& entry : entries) {
+            ASSERT_EQ(AddArchiveItem(writer, entry.first.c_str(), entry.second.data(),
+                                     static_cast<std::uint32_t>(entry.second.size()), kArchiveMemory),
+                      kArchiveOk);
+        }
+        ASSERT_EQ(CloseArchiveWriter(writer), kArchiveOk);
+    }
+
+    // Loads the level into a fresh grid; the world (or null) and the debugger output.
+    std::pair<ox::World*, std::string> Load(const std::string& levelPath, CSurfaceGrid& grid)
+    {
+        ::testing::internal::CaptureStderr();
+        ox::World* world = LoadLevelWorld(levelPath, grid);
+        return {world, ::testing::internal::GetCapturedStderr()};
+    }
+
+    std::filesystem::path m_folder;
+    std::filesystem::path m_previous;
+};
+
+TEST_F(LevelWorldLoad, TheArchiveGivesTheGridAndTheWorldWithItsRecords)
+{
+    WriteArchive(kLevelPath + ".zip", {{"SKARNHOLM_VALLEY_01.BSP", Text(LevelWorldBytes(4, 0.5f))},
+                                       {kBaseName + ".bin", GridEntry(kGridSide * kGridSide)}});
+    CSurfaceGrid grid(GridLevel());
+    const auto [world, output] = Load(kLevelPath, grid);
+    ASSERT_NE(world, nullptr) << output;
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(grid.heights[8], 108.0f);
+    EXPECT_EQ(GetLevelWorldData(world)->extraInt, 4);
+    EXPECT_NE(GetSectorLod(ox::test::SectorsOf(world)[0]), nullptr);
+    ox::WorldDestroy(world);
+}
+
+TEST_F(LevelWorldLoad, TheEntryNameIsTheNineteenCharactersAfterTheFolderPart)
+{
+    const std::string world = Text(LevelWorldBytes(1, 10.0f));
+    const std::string grid = GridEntry(kGridSide * kGridSide);
+    struct Case {
+        std::string levelPath;
+        std::string entryBase;  // empty: the path is too short to name the entries
+    };
+    const Case cases[] = {
+        {kLevelPath, kBaseName},
+        {kFolderPart + "skarnholm_valley1", "skarnholm_valley1.z"},
+        {"./short", ""},
+    };
+    for (const Case& c : cases) {
+        if (!c.entryBase.empty()) {
+            WriteArchive(c.levelPath + ".zip", {{c.entryBase + ".bsp", world}, {c.entryBase + ".bin", grid}});
+        }
+        CSurfaceGrid surface(GridLevel());
+        const auto [loaded, output] = Load(c.levelPath, surface);
+        EXPECT_EQ(loaded != nullptr, !c.entryBase.empty()) << c.levelPath << output;
+        if (loaded) {
+            ox::WorldDestroy(loaded);
+        }
+    }
+}
+
+// Flips a byte of the first entry's stored data: its checksum no longer matches.
+std::string DamageFirstEntry(std::string archive)
+{
+    const auto half = [&archive](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<std::uint8_t>(archive[at]) |
+                                        static_cast<std::uint8_t>(archive[at + 1]) << 8);
+    };
+    const std::size_t data = 30 + half(26) + half(28);
+    archive[data + 7] = static_cast<char>(archive[data + 7] ^ 0x55);
+    return archive;
+}
+
+TEST_F(LevelWorldLoad, EachBrokenArchiveFailsWithAWarningAndKeepsNothing)
+{
+    const std::string world = Text(LevelWorldBytes(1, 10.0f));
+    const std::string grid = GridEntry(kGridSide * kGridSide);
+    const std::string bsp = kBaseName + ".bsp";
+    const std::string bin = kBaseName + ".bin";
+    const char* noGrid = "has no usable terrain grid";
+    const char* noEntry = "has no readable world entry";
+    const char* noWorld = "holds no readable world";
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;  // none: no archive at all
+        const char* reason;
+        bool damage = false;
+    };
+    const Case cases[] = {
+        {"no archive", {}, noGrid},
+        {"no world entry", {{bin, grid}}, noEntry},
+        {"no grid entry", {{bsp, world}}, noGrid},
+        {"a short grid entry", {{bsp, world}, {bin, grid.substr(0, grid.size() - 1)}}, noGrid},
+        {"a damaged world entry", {{bsp, world}, {bin, grid}}, noEntry, true},
+        {"no world chunk", {{bsp, grid}, {bin, grid}}, noWorld},
+        {"a truncated world", {{bsp, world.substr(0, world.size() - 30)}, {bin, grid}}, noWorld},
+    };
+    const ox::test::LiveObjects before = ox::test::CountLiveObjects();
+    for (const Case& c : cases) {
+        std::filesystem::remove(kLevelPath + ".zip");
+        if (!c.entries.empty()) {
+            WriteArchive(kLevelPath + ".zip", c.entries);
+        }
+        if (c.damage) {
+            std::ifstream in(kLevelPath + ".zip", std::ios::binary);
+            const std::string archive{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            in.close();
+            std::ofstream(kLevelPath + ".zip", std::ios::binary) << DamageFirstEntry(archive);
+        }
+        CSurfaceGrid surface(GridLevel());
+        const auto [loaded, output] = Load(kLevelPath, surface);
+        EXPECT_EQ(loaded, nullptr) << c.what;
+        EXPECT_NE(output.find(std::string("Warning: the ")), std::string::npos) << c.what << ": " << output;
+        EXPECT_NE(output.find(c.reason), std::string::npos) << c.what << ": " << output;
+        TakeError();
+        EXPECT_EQ(ox::test::CountLiveObjects(), before) << c.what;
+    }
+    WriteArchive(kLevelPath + ".zip", {{bsp, world}, {bin, grid}});
+    CSurfaceGrid surface(GridLevel());
+    const auto [loaded, output] = Load(kLevelPath, surface);
+    ASSERT_NE(loaded, nullptr) << "a good level loads after the broken ones: " << output;
+    ox::WorldDestroy(loaded);
+}
+
+}  // namespace
+
+}  // namespace gd::test
