@@ -98,9 +98,9 @@ protected:
             ADD_FAILURE() << "the camera does not begin";
             return 0;
         }
-        Null().ClearRecords();
+        ox::test::Null().ClearRecords();
         RenderLevelWorld(world, &viewer);
-        for (const auto& draw : Null().Draws()) {
+        for (const auto& draw : ox::test::Null().Draws()) {
             primitives += draw.primitiveCount;
         }
         ox::CameraEndUpdate(camera);
