@@ -105,6 +105,9 @@ public:
     using RadiusCallback = bool (*)(CStaticEntity* entity, float margin, void* data);
     bool ForEachEntityInRadius(const Vec3& centre, float radius, int vehicleType, RadiusCallback callback,
                                void* data) const;
+    // Fires each active proximity trigger of the trigger manager once when a vehicle of its kind is
+    // within its radius; the manager walks a copy, so scripts may add or remove triggers as they fire.
+    void CheckProximityTriggers() const;
 
     dSpaceID GetStaticSpace() const { return m_staticSpace; }
     dSpaceID GetAwakeSpace() const { return m_awakeSpace; }

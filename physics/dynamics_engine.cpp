@@ -136,6 +136,9 @@ void CDynamicsEngine::RunNonStepPass()
 {
     m_bSteppedThisFrame = false;
     GetPhysics()->ForEachVehicle(CPhysics::kListRoadWarriors, &ClearBuildingFlags, nullptr);
+    if (const CCollisionEngine* collision = GetPhysics()->GetCollisionEngine()) {
+        collision->CheckProximityTriggers();
+    }
     m_fUnsteppedTime = 0.0f;
 }
 
