@@ -99,8 +99,16 @@ public:
     void GroundFollowByClass(CVehicle& vehicle) const;
     void SyncKinematicGeoms(CVehicle& vehicle) const;
 
-    // True when nothing lies on the line from `from` to `to`.
+    // Ray queries with the query flags (ERayFlags), over the collision engine's ray. Directions are
+    // unit vectors. The copying forms fill `out` (when given) with the nearest hit and answer whether
+    // anything was hit; the clear forms stop at the first hit. Only during a level.
+    bool IsRayClear(const Vec3& origin, const Vec3& direction, float length, int flags) const;
+    bool CastRay(const Vec3& origin, const Vec3& direction, float length, SRayResult* out, int flags) const;
+    // A point's line of sight to itself is clear.
     static bool IsLineOfSightClear(const Vec3& from, const Vec3& to, int flags);
+    bool CastRayBetween(const Vec3& from, const Vec3& to, SRayResult* out, int flags) const;
+    // Pushes and damages the moving objects within the radius; false without a level.
+    bool ApplyExplosion(const Vec3& centre, float radius, float strength);
 
     CDynamicsEngine* GetDynamicsEngine() const { return m_pDynamics; }
     CCollisionEngine* GetCollisionEngine() const { return m_pCollision; }
