@@ -1,6 +1,7 @@
 #include "game/multiplayer_for_world.h"
 
 #include "net/multiplayer.h"
+#include "world/weapon.h"
 #include "world/wheeled_vehicle.h"
 
 namespace gd {
@@ -22,6 +23,11 @@ bool CMultiplayerForWorld::IsAuthority() const
 bool CMultiplayerForWorld::IsNetworked() const
 {
     return CMultiplayer::IsClientActive() || CMultiplayer::IsServerActive();
+}
+
+bool CMultiplayerForWorld::IsLocalSender(const CVehicle& vehicle) const
+{
+    return SendsFor(vehicle);
 }
 
 void CMultiplayerForWorld::SendVehicleStateTo(const netlib::SPeerId& peer, const CVehicle& vehicle)
@@ -65,6 +71,16 @@ void CMultiplayerForWorld::SendVehicleFlag(const CVehicle& vehicle)
     if (SendsFor(vehicle) && !vehicle.IsKorvathTank()) {
         CMultiplayer::SendVehicleFlag(vehicle.slot, static_cast<const CWheeledVehicle&>(vehicle).equipment);
     }
+}
+
+void CMultiplayerForWorld::SendWeaponState(const CVehicle& owner, const CWeapon& weapon)
+{
+    CMultiplayer::SendWeaponState(owner.slot, weapon.listIndex);
+}
+
+void CMultiplayerForWorld::SendWeaponHealth(const CVehicle& owner, const CWeapon& weapon)
+{
+    CMultiplayer::SendWeaponHealth(owner.slot, weapon.listIndex);
 }
 
 }  // namespace gd

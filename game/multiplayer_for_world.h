@@ -10,12 +10,15 @@ class CMultiplayerForWorld : public CWorldNetwork {
 public:
     bool IsAuthority() const override;
     bool IsNetworked() const override;
+    bool IsLocalSender(const CVehicle& vehicle) const override;
     void SendVehicleStateTo(const netlib::SPeerId& peer, const CVehicle& vehicle) override;
     void SendVehiclePlacement(const CVehicle& vehicle) override;
     void SendVehicleReset(const CVehicle& vehicle) override;
     void SendVehicleMotion(const CVehicle& vehicle) override;
     void SendVehicleHealth(const CVehicle& vehicle) override;
     void SendVehicleFlag(const CVehicle& vehicle) override;
+    void SendWeaponState(const CVehicle& owner, const CWeapon& weapon) override;
+    void SendWeaponHealth(const CVehicle& owner, const CWeapon& weapon) override;
 };
 
 }  // namespace gd

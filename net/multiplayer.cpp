@@ -11,6 +11,7 @@ struct SMultiplayerStandIn {
     std::uint16_t iPeers = 0;
     int iUpdates = 0;
     int iVehicleMotions = 0;
+    int iWeaponStates = 0;
 };
 
 SMultiplayerStandIn& Parts()
@@ -146,6 +147,21 @@ void CMultiplayer::SendVehicleFlag(std::uint8_t slot, bool equipment)
 int CMultiplayer::GetVehicleMotionCount()
 {
     return Parts().iVehicleMotions;
+}
+
+void CMultiplayer::SendWeaponState(std::uint8_t /*slot*/, std::uint8_t /*weapon*/)
+{
+    ++Parts().iWeaponStates;
+}
+
+void CMultiplayer::SendWeaponHealth(std::uint8_t slot, std::uint8_t weapon)
+{
+    RecordStandInCall("CMultiplayer::SendWeaponHealth(" + std::to_string(slot) + "," + std::to_string(weapon) + ")");
+}
+
+int CMultiplayer::GetWeaponStateCount()
+{
+    return Parts().iWeaponStates;
 }
 
 }  // namespace gd

@@ -41,6 +41,11 @@ public:
     static void SendVehicleHealth(std::uint8_t slot);
     static void SendVehicleFlag(std::uint8_t slot, bool equipment);
     static int GetVehicleMotionCount();
+    // A weapon's state (sent many times a second, counted) and its health (recorded), by the owner's
+    // slot and the weapon's number on it.
+    static void SendWeaponState(std::uint8_t slot, std::uint8_t weapon);
+    static void SendWeaponHealth(std::uint8_t slot, std::uint8_t weapon);
+    static int GetWeaponStateCount();
 };
 
 }  // namespace gd

@@ -9,6 +9,7 @@
 namespace gd {
 
 class CVehicle;
+class CWeapon;
 
 class CWorldNetwork {
 public:
@@ -17,6 +18,9 @@ public:
     virtual bool IsAuthority() const { return true; }
     // A client or a server exists.
     virtual bool IsNetworked() const { return false; }
+    // This machine sends for the vehicle: a server for those no peer owns, a client for its local
+    // player's, and always when neither runs. Shots count ammunition only there.
+    virtual bool IsLocalSender(const CVehicle& /*vehicle*/) const { return true; }
     // The facade sends only for vehicles this machine is responsible for; it decides that itself.
     virtual void SendVehicleStateTo(const netlib::SPeerId& /*peer*/, const CVehicle& /*vehicle*/) {}
     virtual void SendVehiclePlacement(const CVehicle& /*vehicle*/) {}
@@ -24,6 +28,8 @@ public:
     virtual void SendVehicleMotion(const CVehicle& /*vehicle*/) {}
     virtual void SendVehicleHealth(const CVehicle& /*vehicle*/) {}
     virtual void SendVehicleFlag(const CVehicle& /*vehicle*/) {}
+    virtual void SendWeaponState(const CVehicle& /*owner*/, const CWeapon& /*weapon*/) {}
+    virtual void SendWeaponHealth(const CVehicle& /*owner*/, const CWeapon& /*weapon*/) {}
 };
 
 // The installed facade; the single-player one until another is installed.

@@ -2,6 +2,7 @@
 #include "ai/spline_path.h"
 #include "ai/tests/line_recorder.h"
 #include "ai/waypoint_graph.h"
+#include "physics/debug_lines.h"
 #include "platform/crt/random.h"
 #include "world/surface_grid.h"
 #include "world/world_entity.h"

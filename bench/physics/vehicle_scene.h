@@ -33,6 +33,7 @@ inline SVehicleDefinition LightCar()
 {
     SVehicleDefinition car;
     car.strModelPath = "car.dff";
+    car.defaultWeapon = -1;
     car.iMaxHealth = 100;
     car.fMaxSpeed = 18.0f;
     car.fMaxAcceleration = 1.0f;
