@@ -34,7 +34,6 @@ public:
 
     // The AI's and the tank's engagement; a weapon disengaged lets go of its trigger.
     void SetFiring(bool value);
-    void PressTrigger(bool held) { triggerHeld = held; }
     void DrawEmitter();
     void HideMuzzleFlash();
     // Message 59 of a peer. Values that are not finite are refused whole; yaw and pitch keep to the

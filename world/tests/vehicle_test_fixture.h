@@ -28,6 +28,7 @@ class CRecordingNetwork : public CWorldNetwork {
 public:
     bool IsAuthority() const override { return authority; }
     bool IsNetworked() const override { return networked; }
+    bool IsLocalSender(const CVehicle&) const override { return localSender; }
     void SendVehicleStateTo(const netlib::SPeerId&, const CVehicle& v) override { Log("state", v); }
     void SendVehiclePlacement(const CVehicle& v) override { Log("placement", v); }
     void SendVehicleReset(const CVehicle& v) override { Log("reset", v); }
@@ -37,6 +38,7 @@ public:
 
     bool authority = true;
     bool networked = false;
+    bool localSender = true;
     std::vector<std::string> sends;
 
 private:
