@@ -224,6 +224,13 @@ void CAIManagerEntity::Update(float dt)
     Profiled("Vehicle Distance", [&] { UpdateVehicleDistances(ReadWorldVehicleFacts()); });
 }
 
+void CAIManagerEntity::ForgetTarget(const CStaticEntity* entity)
+{
+    if (m_pHighRW) {
+        m_pHighRW->ForgetTarget(entity);
+    }
+}
+
 void CAIManagerEntity::RunPlanningFrame(float dt, bool physicsStepped, bool authority)
 {
     m_fPlanningTime += dt;

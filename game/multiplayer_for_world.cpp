@@ -1,6 +1,7 @@
 #include "game/multiplayer_for_world.h"
 
 #include "net/multiplayer.h"
+#include "world/projectile.h"
 #include "world/weapon.h"
 #include "world/wheeled_vehicle.h"
 
@@ -28,6 +29,11 @@ bool CMultiplayerForWorld::IsNetworked() const
 bool CMultiplayerForWorld::IsLocalSender(const CVehicle& vehicle) const
 {
     return SendsFor(vehicle);
+}
+
+bool CMultiplayerForWorld::IsServer() const
+{
+    return CMultiplayer::IsServerActive();
 }
 
 void CMultiplayerForWorld::SendVehicleStateTo(const netlib::SPeerId& peer, const CVehicle& vehicle)
@@ -81,6 +87,23 @@ void CMultiplayerForWorld::SendWeaponState(const CVehicle& owner, const CWeapon&
 void CMultiplayerForWorld::SendWeaponHealth(const CVehicle& owner, const CWeapon& weapon)
 {
     CMultiplayer::SendWeaponHealth(owner.slot, weapon.listIndex);
+}
+
+void CMultiplayerForWorld::SendProjectileSpawn(const CVehicle& launcher, const CProjectile& projectile)
+{
+    if (IsNetworked() && SendsFor(launcher)) {
+        CMultiplayer::SendProjectileSpawn(launcher.slot, projectile.shotNumber);
+    }
+}
+
+void CMultiplayerForWorld::SendProjectileTo(const netlib::SPeerId& peer, const CProjectile& projectile)
+{
+    CMultiplayer::SendProjectileTo(peer, projectile.shotNumber);
+}
+
+void CMultiplayerForWorld::SendProjectileExplode(const CProjectile& projectile)
+{
+    CMultiplayer::SendProjectileExplode(projectile.shotNumber);
 }
 
 }  // namespace gd

@@ -164,4 +164,21 @@ int CMultiplayer::GetWeaponStateCount()
     return Parts().iWeaponStates;
 }
 
+void CMultiplayer::SendProjectileSpawn(std::uint8_t slot, std::uint32_t shotNumber)
+{
+    RecordStandInCall("CMultiplayer::SendProjectileSpawn(" + std::to_string(slot) + "," + std::to_string(shotNumber) +
+                      ")");
+}
+
+void CMultiplayer::SendProjectileTo(const netlib::SPeerId& peer, std::uint32_t shotNumber)
+{
+    RecordStandInCall("CMultiplayer::SendProjectileTo(" + netlib::PeerIdText(peer) + "," + std::to_string(shotNumber) +
+                      ")");
+}
+
+void CMultiplayer::SendProjectileExplode(std::uint32_t shotNumber)
+{
+    RecordStandInCall("CMultiplayer::SendProjectileExplode(" + std::to_string(shotNumber) + ")");
+}
+
 }  // namespace gd

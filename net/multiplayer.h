@@ -46,6 +46,11 @@ public:
     static void SendWeaponState(std::uint8_t slot, std::uint8_t weapon);
     static void SendWeaponHealth(std::uint8_t slot, std::uint8_t weapon);
     static int GetWeaponStateCount();
+    // A missile's launch (message 57) to every peer or to one, and its explosion (message 58), by the
+    // launch number.
+    static void SendProjectileSpawn(std::uint8_t slot, std::uint32_t shotNumber);
+    static void SendProjectileTo(const netlib::SPeerId& peer, std::uint32_t shotNumber);
+    static void SendProjectileExplode(std::uint32_t shotNumber);
 };
 
 }  // namespace gd

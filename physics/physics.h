@@ -110,12 +110,19 @@ public:
     // Pushes and damages the moving objects within the radius; false without a level.
     bool ApplyExplosion(const Vec3& centre, float radius, float strength);
 
+    // A missile's cylinder in the static space, where rays find it, placed at the projectile; false
+    // without a level.
+    bool CreateProjectileGeom(CStaticEntity& projectile);
+    void DestroyProjectileGeom(CStaticEntity& projectile);
+
     CDynamicsEngine* GetDynamicsEngine() const { return m_pDynamics; }
     CCollisionEngine* GetCollisionEngine() const { return m_pCollision; }
 
 private:
     void UpdateRoadWarriors(float dt);
     void UpdateObjectiveVehicles(float dt);
+    // The giant tank's missiles' cylinders moved to where the missiles are.
+    void UpdateProjectiles();
     // One vehicle of a list per frame without a step: its level of detail and the structures near it.
     void RefreshRoundRobin(CVehicle* vehicle, std::uint8_t& cursor, std::size_t length);
 

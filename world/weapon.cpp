@@ -39,6 +39,8 @@ constexpr float kRadiansPerDegree = 1.0f / kDegreesPerRadian;
 constexpr std::int32_t kLaserSoundVolume = 192;
 constexpr std::int32_t kLaserSoundPriority = 256;
 constexpr float kAiScatter = 4.0f;
+constexpr float kNearestMissileTarget = 0.05f;  // of the range
+constexpr float kKorvathMissileJitter = 50.0f;
 
 // Weapon kinds (weaponType).
 enum EWeaponKind : std::int32_t {
@@ -59,6 +61,8 @@ enum EFiringMode : std::int32_t {
     kKorvathShot = 2,
     kLaserShot = 3,
     kKorvathLaserShot = 4,
+    kMissileShot = 5,
+    kKorvathMissileShot = 6,
 };
 
 // The ray flags of the shots: road warriors pass through the wheeled hulls' capsules and wheels, and
@@ -451,6 +455,10 @@ void CWeapon::Shoot()
             effects->AddLaser02Beam(this, muzzlePoint, range * result.fraction);
         }
         break;
+    case kMissileShot:
+    case kKorvathMissileShot:
+        LaunchMissile(result, hit);
+        break;
     default:
         break;
     }
@@ -460,6 +468,33 @@ void CWeapon::Shoot()
     if (GetWorldNetwork().IsLocalSender(*owner)) {
         --ammo;
     }
+}
+
+void CWeapon::LaunchMissile(const SRayResult& result, bool hit)
+{
+    const Vec3 barrel = GetMuzzlePosition();
+    const bool korvath = weaponEffect == kKorvathMissileShot;
+    if (CEffectManager* effects = GetEffectManager()) {
+        effects->SpawnEffect(korvath ? "Effect_sound_kormissile_launch" : "Effect_sound_rwmissile_launch", barrel,
+                             Vec3());
+    }
+    CWorldEntity* world = GetWorld();
+    if (!world || !GetWorldNetwork().IsLocalSender(*owner)) {
+        return;
+    }
+    if (korvath) {
+        aimPoint.x += (Random01() - 0.5f) * kKorvathMissileJitter;
+        aimPoint.z += (Random01() - 0.5f) * kKorvathMissileJitter;
+        world->FireMissile(*this, aimPoint);
+        return;
+    }
+    const float range = static_cast<float>(definition->iMaxRange);
+    Vec3 target = barrel + GetAimDirection() * range;
+    if (hit) {
+        target = result.fraction < kNearestMissileTarget ? barrel + GetAimDirection() * (range * kNearestMissileTarget)
+                                                         : result.position;
+    }
+    world->FireMissile(*this, target);
 }
 
 void CWeapon::HitWithShot(const SRayResult& result, bool hit)

@@ -90,6 +90,8 @@ private:
     void Fire(float dt);
     void Shoot();
     void HitWithShot(const SRayResult& result, bool hit);
+    // Toward the ray's end, at least 5 per cent of the range out; the tank's toward its jittered aim.
+    void LaunchMissile(const SRayResult& result, bool hit);
     void UpdateEmitter(float dt);
     void ShowMuzzleFlash();
     void FadeMuzzleFlash();
