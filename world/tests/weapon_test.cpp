@@ -1,3 +1,4 @@
+#include "physics/debug_lines.h"
 #include "physics/spatial_helpers.h"
 #include "platform/crt/random.h"
 #include "presentation/models/weapon_model.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace gd {
 namespace {
@@ -265,6 +267,62 @@ TEST_F(WeaponTest, AReceivedStateIsRefusedWhenNotFiniteAndKeptWithinTheLimits)
     EXPECT_FALSE(gun.engaged);
     EXPECT_FALSE(gun.triggerHeld);
     EXPECT_EQ(gun.ammo, 0) << "a disengaged state carries nothing else";
+}
+
+}  // namespace
+}  // namespace gd
+
+namespace gd {
+namespace {
+
+struct STracerLine {
+    Vec3 from, to;
+    std::uint32_t argb;
+};
+
+std::vector<STracerLine>& TracerLines()
+{
+    static std::vector<STracerLine> lines;
+    return lines;
+}
+
+TEST_F(WeaponTest, AFiringMachineGunDrawsTracerPiecesAlongItsShotWhileItsFlashShows)
+{
+    CRoadWarrior& car = SettledCar(Vec3(320, 0, 100));
+    CWeapon& gun = *car.weapon;
+    const DebugLineSink previous = SetDebugLineSink([](const Vec3& from, const Vec3& to, std::uint32_t argb) {
+        TracerLines().push_back({from, to, argb});
+    });
+    TracerLines().clear();
+    Send(gun, kMsgLaserBeam, 0.0f);
+    EXPECT_TRUE(TracerLines().empty()) << "no flash, no tracer";
+
+    car.SetFireButton(true);
+    int drawn = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        WeaponFrame();
+        TracerLines().clear();
+        Send(gun, kMsgLaserBeam, 0.0f);
+        if (!gun.flashShown) {
+            EXPECT_TRUE(TracerLines().empty());
+            continue;
+        }
+        EXPECT_EQ(TracerLines().size(), 1u);
+        if (TracerLines().size() != 1u) {
+            continue;
+        }
+        const STracerLine& line = TracerLines().front();
+        EXPECT_EQ(line.argb, 0xC0FFFFFFu) << "white at alpha 192";
+        const float start = (line.from - gun.muzzlePoint).Dot(gun.shotDirection);
+        EXPECT_GE(start, -0.01f);
+        EXPECT_LE(start, 200.01f);
+        Vec3 off;
+        (line.from - gun.muzzlePoint).Cross(gun.shotDirection, off);
+        EXPECT_LT(off.Length(), 0.05f) << "on the shot's line";
+        ++drawn;
+    }
+    EXPECT_GT(drawn, 3);
+    SetDebugLineSink(previous);
 }
 
 }  // namespace
