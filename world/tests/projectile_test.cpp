@@ -109,6 +109,38 @@ TEST_F(ProjectileTest, ARoadWarriorMissileAims150AheadAndEnds1000BeyondTheTarget
                 1e-3f);
 }
 
+TEST_F(ProjectileTest, ALauncherAimsAtWhatItsRayMeetsButNeverNearerThanFivePerCentOfItsRange)
+{
+    CRoadWarrior& car = Launcher(Vec3(320, 0, 100));
+    CWeapon& launcher = *car.weapon;
+    // Half the distance to the target is how far the control point lies from the start.
+    const auto aimedDistance = [&](const Vec3& aim) {
+        for (int frame = 0; frame < 30; ++frame) {
+            launcher.SetAimTarget(aim);
+            WeaponFrame();
+        }
+        const std::size_t before = m_world->projectiles.size();
+        car.SetFireButton(true);
+        while (m_world->projectiles.size() == before && launcher.ammo > 0) {
+            WeaponFrame();
+        }
+        car.SetFireButton(false);
+        const CProjectile& missile = Last();
+        return 2.0f * (missile.control - missile.start).Length();
+    };
+    // Up into the open air: the full range along the barrel.
+    EXPECT_NEAR(aimedDistance(car.position + Vec3(0, 200, 60)), 400.0f, 1.0f);
+    // A drone 30 units ahead: short of its centre, where the ray met it.
+    CTestDrone& drone = AddDrone(car.position + Vec3(0, 2, 30));
+    const float toDrone = (drone.position - launcher.muzzlePoint).Length();
+    const float hitDistance = aimedDistance(drone.position);
+    EXPECT_LT(hitDistance, toDrone - 0.5f);
+    EXPECT_GT(hitDistance, toDrone - 3.0f);
+    // A drone within 5 per cent of the range: 20 units out along the barrel.
+    CTestDrone& close = AddDrone(car.position + Vec3(8, 1.6f, 0));
+    EXPECT_NEAR(aimedDistance(close.position), 20.0f, 0.5f);
+}
+
 TEST_F(ProjectileTest, ATankMissileArcsAtMostItsCruiseHeightAndEndsLowerOnceOnEveryPeer)
 {
     Launcher(Vec3(320, 0, 100));
