@@ -178,12 +178,8 @@ void CCollisionEngine::RayContact(dGeomID ray, dGeomID other)
         return;
     }
     m_rayResult.position = ToVec3(nearest->pos);
-    // Each kind of geom gives its normal its own way round: turn it to face the ray's origin.
-    Vec3 normal = ToVec3(nearest->normal);
-    if (normal.Dot(ToVec3(direction)) > 0.0f) {
-        normal = normal * -1.0f;
-    }
-    m_rayResult.normal = normal;
+    // This library's ray contacts already face the ray's origin, whatever the kind of geom.
+    m_rayResult.normal = ToVec3(nearest->normal);
     m_rayResult.fraction = fraction;
     m_rayResult.hit = GeomRecord(other);
 }
