@@ -1,7 +1,6 @@
 #include "ai/ai_debug_drawing.h"
 
 #include "physics/debug_lines.h"
-#include "platform/crt/random.h"
 #include "world/surface_grid.h"
 #include "world/world_entity.h"
 
@@ -16,8 +15,6 @@ namespace {
 constexpr float kMarkerHalfWidth = 1.5f;
 constexpr float kMarkerBottom = 1.5f;
 constexpr float kMarkerTop = 7.5f;
-constexpr float kTracerLength = 6.0f;
-const SgdRGBA kTracerColour(255, 255, 255, 192);
 constexpr float kPathCrossHeight = 50.0f;
 constexpr float kWaypointCrossHeight = 40.0f;
 constexpr float kCrossArm = 2.0f;
@@ -59,24 +56,6 @@ void DrawDebugMarker(const Vec3& position)
     const Vec3 low(position.x - kMarkerHalfWidth, ground + kMarkerBottom, position.z - kMarkerHalfWidth);
     const Vec3 high(position.x + kMarkerHalfWidth, ground + kMarkerTop, position.z + kMarkerHalfWidth);
     DrawBoxEdges(low, high, [](const Vec3& from, const Vec3& to) { DrawLine3D(from, to); });
-}
-
-void DrawTracerSegment(const Vec3& origin, const Vec3& target)
-{
-    const Vec3 line = target - origin;
-    if (line.IsZero()) {
-        return;
-    }
-    float length = line.Length();
-    const Vec3 direction = line.Normalised();
-    if (length < kTracerLength) {
-        length = kTracerLength;
-    }
-    // rand() never exceeds 32767, so every longer line draws as one of 32768 pieces as well.
-    const int wholeLength = length < float(crt::kRandMax) ? static_cast<int>(length) : crt::kRandMax;
-    const int start = crt::Random() % (wholeLength + 1);
-    DrawColouredLine3D(origin + direction * static_cast<float>(start),
-                       origin + direction * (static_cast<float>(start) + kTracerLength), kTracerColour);
 }
 
 void DrawPathCross(float x, float z)

@@ -17,9 +17,6 @@ float TerrainCellHeight(const Vec3& position);
 
 // A white box 3 units wide, from 1.5 to 7.5 above the terrain at the position.
 void DrawDebugMarker(const Vec3& position);
-// A 6-unit piece of the line from the origin towards the target, at a random whole distance along it;
-// nothing when the two are the same.
-void DrawTracerSegment(const Vec3& origin, const Vec3& target);
 // White posts from the ground to height 50 (a path mark) or 40 (a waypoint), each with a cross on top.
 void DrawPathCross(float x, float z);
 void DrawWaypointCross(float x, float z);

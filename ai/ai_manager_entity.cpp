@@ -2,12 +2,13 @@
 
 #include "ai/korvath/ai_high_kor_entity.h"
 #include "ai/level_folder.h"
+#include "ai/line_of_sight.h"
 #include "ai/npc/ai_high_npc_entity.h"
 #include "ai/waypoint_graph.h"
 #include "ai/world_vehicle_facts.h"
 #include "base/first_use_instance.h"
 #include "base/profiler.h"
-#include "physics/line_of_sight.h"
+#include "physics/physics.h"
 #include "platform/crt/random.h"
 #include "script/script_call.h"
 #include "skel/shell_report.h"
@@ -223,6 +224,13 @@ void CAIManagerEntity::Update(float dt)
     Profiled("Vehicle Distance", [&] { UpdateVehicleDistances(ReadWorldVehicleFacts()); });
 }
 
+void CAIManagerEntity::ForgetTarget(const CStaticEntity* entity)
+{
+    if (m_pHighRW) {
+        m_pHighRW->ForgetTarget(entity);
+    }
+}
+
 void CAIManagerEntity::RunPlanningFrame(float dt, bool physicsStepped, bool authority)
 {
     m_fPlanningTime += dt;
@@ -344,7 +352,7 @@ bool CAIManagerEntity::IsPositionFree(const Vec3& position) const
         {Vec3(x - kHalfSpan, h, z - kHalfSpan), Vec3(x + kHalfSpan, h, z + kHalfSpan)},
     };
     for (const auto& line : lines) {
-        if (!CPhysics::IsLineOfSightClear(line[0], line[1], CPhysics::kIgnoreHullCapsulesAndWheels)) {
+        if (!IsLineOfSightClearForAI(line[0], line[1], CPhysics::kIgnoreHullCapsulesAndWheels)) {
             return false;
         }
     }

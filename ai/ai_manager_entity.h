@@ -49,6 +49,8 @@ public:
     // in turn, 20 units at first and 20 more every third move. When the search has left the terrain on
     // every side (or cannot move on) no free position is left to find: the start, with a warning.
     Vec3 FindFreeSpawnPosition(const Vec3& start) override;
+    // Through the road-warrior planner, when it exists.
+    void ForgetTarget(const CStaticEntity* entity) override;
 
     bool GetShowRWLines() const { return m_bShowRWLines; }
     bool GetShowKorvathLines() const { return m_bShowKorvathLines; }

@@ -2,12 +2,12 @@
 
 #include "ai/ai_debug_drawing.h"
 #include "ai/next_hop_table_reader.h"
-#include "ai/spline_path.h"
 #include "physics/debug_lines.h"
 #include "platform/crt/random.h"
 #include "platform/win32/posix_path.h"
 #include "skel/shell_report.h"
 #include "tools/wayforge/waypoint_table_builder.h"
+#include "world/spline_path.h"
 #include "world/world_entity.h"
 
 #include <cerrno>

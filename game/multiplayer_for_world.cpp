@@ -1,6 +1,8 @@
 #include "game/multiplayer_for_world.h"
 
 #include "net/multiplayer.h"
+#include "world/projectile.h"
+#include "world/weapon.h"
 #include "world/wheeled_vehicle.h"
 
 namespace gd {
@@ -22,6 +24,16 @@ bool CMultiplayerForWorld::IsAuthority() const
 bool CMultiplayerForWorld::IsNetworked() const
 {
     return CMultiplayer::IsClientActive() || CMultiplayer::IsServerActive();
+}
+
+bool CMultiplayerForWorld::IsLocalSender(const CVehicle& vehicle) const
+{
+    return SendsFor(vehicle);
+}
+
+bool CMultiplayerForWorld::IsServer() const
+{
+    return CMultiplayer::IsServerActive();
 }
 
 void CMultiplayerForWorld::SendVehicleStateTo(const netlib::SPeerId& peer, const CVehicle& vehicle)
@@ -65,6 +77,33 @@ void CMultiplayerForWorld::SendVehicleFlag(const CVehicle& vehicle)
     if (SendsFor(vehicle) && !vehicle.IsKorvathTank()) {
         CMultiplayer::SendVehicleFlag(vehicle.slot, static_cast<const CWheeledVehicle&>(vehicle).equipment);
     }
+}
+
+void CMultiplayerForWorld::SendWeaponState(const CVehicle& owner, const CWeapon& weapon)
+{
+    CMultiplayer::SendWeaponState(owner.slot, weapon.listIndex);
+}
+
+void CMultiplayerForWorld::SendWeaponHealth(const CVehicle& owner, const CWeapon& weapon)
+{
+    CMultiplayer::SendWeaponHealth(owner.slot, weapon.listIndex);
+}
+
+void CMultiplayerForWorld::SendProjectileSpawn(const CVehicle& launcher, const CProjectile& projectile)
+{
+    if (IsNetworked() && SendsFor(launcher)) {
+        CMultiplayer::SendProjectileSpawn(launcher.slot, projectile.shotNumber);
+    }
+}
+
+void CMultiplayerForWorld::SendProjectileTo(const netlib::SPeerId& peer, const CProjectile& projectile)
+{
+    CMultiplayer::SendProjectileTo(peer, projectile.shotNumber);
+}
+
+void CMultiplayerForWorld::SendProjectileExplode(const CProjectile& projectile)
+{
+    CMultiplayer::SendProjectileExplode(projectile.shotNumber);
 }
 
 }  // namespace gd

@@ -10,12 +10,19 @@ class CMultiplayerForWorld : public CWorldNetwork {
 public:
     bool IsAuthority() const override;
     bool IsNetworked() const override;
+    bool IsLocalSender(const CVehicle& vehicle) const override;
+    bool IsServer() const override;
     void SendVehicleStateTo(const netlib::SPeerId& peer, const CVehicle& vehicle) override;
     void SendVehiclePlacement(const CVehicle& vehicle) override;
     void SendVehicleReset(const CVehicle& vehicle) override;
     void SendVehicleMotion(const CVehicle& vehicle) override;
     void SendVehicleHealth(const CVehicle& vehicle) override;
     void SendVehicleFlag(const CVehicle& vehicle) override;
+    void SendWeaponState(const CVehicle& owner, const CWeapon& weapon) override;
+    void SendWeaponHealth(const CVehicle& owner, const CWeapon& weapon) override;
+    void SendProjectileSpawn(const CVehicle& launcher, const CProjectile& projectile) override;
+    void SendProjectileTo(const netlib::SPeerId& peer, const CProjectile& projectile) override;
+    void SendProjectileExplode(const CProjectile& projectile) override;
 };
 
 }  // namespace gd

@@ -11,6 +11,7 @@ struct SMultiplayerStandIn {
     std::uint16_t iPeers = 0;
     int iUpdates = 0;
     int iVehicleMotions = 0;
+    int iWeaponStates = 0;
 };
 
 SMultiplayerStandIn& Parts()
@@ -146,6 +147,38 @@ void CMultiplayer::SendVehicleFlag(std::uint8_t slot, bool equipment)
 int CMultiplayer::GetVehicleMotionCount()
 {
     return Parts().iVehicleMotions;
+}
+
+void CMultiplayer::SendWeaponState(std::uint8_t /*slot*/, std::uint8_t /*weapon*/)
+{
+    ++Parts().iWeaponStates;
+}
+
+void CMultiplayer::SendWeaponHealth(std::uint8_t slot, std::uint8_t weapon)
+{
+    RecordStandInCall("CMultiplayer::SendWeaponHealth(" + std::to_string(slot) + "," + std::to_string(weapon) + ")");
+}
+
+int CMultiplayer::GetWeaponStateCount()
+{
+    return Parts().iWeaponStates;
+}
+
+void CMultiplayer::SendProjectileSpawn(std::uint8_t slot, std::uint32_t shotNumber)
+{
+    RecordStandInCall("CMultiplayer::SendProjectileSpawn(" + std::to_string(slot) + "," + std::to_string(shotNumber) +
+                      ")");
+}
+
+void CMultiplayer::SendProjectileTo(const netlib::SPeerId& peer, std::uint32_t shotNumber)
+{
+    RecordStandInCall("CMultiplayer::SendProjectileTo(" + netlib::PeerIdText(peer) + "," + std::to_string(shotNumber) +
+                      ")");
+}
+
+void CMultiplayer::SendProjectileExplode(std::uint32_t shotNumber)
+{
+    RecordStandInCall("CMultiplayer::SendProjectileExplode(" + std::to_string(shotNumber) + ")");
 }
 
 }  // namespace gd

@@ -41,6 +41,16 @@ public:
     static void SendVehicleHealth(std::uint8_t slot);
     static void SendVehicleFlag(std::uint8_t slot, bool equipment);
     static int GetVehicleMotionCount();
+    // A weapon's state (sent many times a second, counted) and its health (recorded), by the owner's
+    // slot and the weapon's number on it.
+    static void SendWeaponState(std::uint8_t slot, std::uint8_t weapon);
+    static void SendWeaponHealth(std::uint8_t slot, std::uint8_t weapon);
+    static int GetWeaponStateCount();
+    // A missile's launch (message 57) to every peer or to one, and its explosion (message 58), by the
+    // launch number.
+    static void SendProjectileSpawn(std::uint8_t slot, std::uint32_t shotNumber);
+    static void SendProjectileTo(const netlib::SPeerId& peer, std::uint32_t shotNumber);
+    static void SendProjectileExplode(std::uint32_t shotNumber);
 };
 
 }  // namespace gd

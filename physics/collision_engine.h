@@ -5,6 +5,7 @@
 #include "physics/entity_pose.h"
 #include "physics/mesh_data_store.h"
 #include "physics/physics_state.h"
+#include "physics/ray_result.h"
 
 #include <ode/ode.h>
 
@@ -109,6 +110,18 @@ public:
     // within its radius; the manager walks a copy, so scripts may add or remove triggers as they fire.
     void CheckProximityTriggers() const;
 
+    // The first hit of the ray (unit direction) within the length: the terrain through the surface
+    // grid's trace, then the geoms of the awake and static spaces as the query flags (ERayFlags) let
+    // them; a geom hit replaces a terrain hit only when nearer. First hit only stops at the first
+    // hit found, reporting fraction 0 for a geom. The answer is the engine's one result, overwritten
+    // by the next query; no spaces: the no-hit values.
+    const SRayResult* Raycast(const Vec3& origin, const Vec3& direction, float length, int flags, bool firstHitOnly);
+    // ODE's near callbacks of the ray's geom pass and of the explosion's probe; data is the engine.
+    static void RayCallback(void* data, dGeomID o1, dGeomID o2);
+    static void ExplosionCallback(void* data, dGeomID o1, dGeomID o2);
+    // Pushes and damages what moves within the radius of the centre; false when there is no level.
+    bool ApplyExplosion(const Vec3& centre, float radius, float strength);
+
     dSpaceID GetStaticSpace() const { return m_staticSpace; }
     dSpaceID GetAwakeSpace() const { return m_awakeSpace; }
     dGeomID GetTerrain() const { return m_terrain; }
@@ -119,6 +132,9 @@ private:
     void CollidePair(dGeomID o1, dGeomID o2);
     static void ProbeCallback(void* data, dGeomID o1, dGeomID o2);
     static dReal TerrainHeightCallback(void* userData, dReal x, dReal z);
+    void RayPair(dGeomID o1, dGeomID o2);
+    void RayContact(dGeomID ray, dGeomID other);
+    void BlastPair(dGeomID o1, dGeomID o2);
 
     SWorldBox m_box;
     CWorldEntity* m_pWorld = nullptr;  // its level definition and surface grid serve the contacts
@@ -129,6 +145,10 @@ private:
     std::vector<dGeomID> m_wakeList;                         // filled by the probe callback, emptied after each use
     std::array<dContact, kMaxContactsPerPair> m_contacts{};  // reused by every pair
     CMeshDataStore m_meshData;
+    SRayResult m_rayResult;
+    int m_queryFlags = 0;          // of the ray query under way
+    bool m_firstHit = false;       // a first-hit-only query has found its hit
+    float m_blastStrength = 0.0f;  // of the explosion under way
 };
 
 // The one collision engine, made on first use.

@@ -22,6 +22,10 @@ void DrawLine3D(const Vec3& from, const Vec3& to);
 // One line in the colour.
 void DrawColouredLine3D(const Vec3& from, const Vec3& to, const SgdRGBA& colour);
 
+// A 6-unit piece of the line from the origin towards the target, at a random whole distance along it,
+// in translucent white: the tracers of the machine guns. Nothing when the two are the same.
+void DrawTracerSegment(const Vec3& origin, const Vec3& target);
+
 // The vertex colour of a colour record.
 std::uint32_t PackLineColour(const SgdRGBA& colour);
 

@@ -77,6 +77,7 @@ void CPhysics::Update(float dt)
             UpdateEntityByLOD(drone, dt);
         }
         UpdateObjectiveVehicles(dt);
+        UpdateProjectiles();
     }
     profiler.End("Physics Misc");
 }

@@ -99,8 +99,21 @@ public:
     void GroundFollowByClass(CVehicle& vehicle) const;
     void SyncKinematicGeoms(CVehicle& vehicle) const;
 
-    // True when nothing lies on the line from `from` to `to`.
+    // Ray queries with the query flags (ERayFlags), over the collision engine's ray. Directions are
+    // unit vectors. The copying forms fill `out` (when given) with the nearest hit and answer whether
+    // anything was hit; the clear forms stop at the first hit. Only during a level.
+    bool IsRayClear(const Vec3& origin, const Vec3& direction, float length, int flags) const;
+    bool CastRay(const Vec3& origin, const Vec3& direction, float length, SRayResult* out, int flags) const;
+    // A point's line of sight to itself is clear.
     static bool IsLineOfSightClear(const Vec3& from, const Vec3& to, int flags);
+    bool CastRayBetween(const Vec3& from, const Vec3& to, SRayResult* out, int flags) const;
+    // Pushes and damages the moving objects within the radius; false without a level.
+    bool ApplyExplosion(const Vec3& centre, float radius, float strength);
+
+    // A missile's cylinder in the static space, where rays find it, placed at the projectile; false
+    // without a level.
+    bool CreateProjectileGeom(CStaticEntity& projectile);
+    void DestroyProjectileGeom(CStaticEntity& projectile);
 
     CDynamicsEngine* GetDynamicsEngine() const { return m_pDynamics; }
     CCollisionEngine* GetCollisionEngine() const { return m_pCollision; }
@@ -108,6 +121,8 @@ public:
 private:
     void UpdateRoadWarriors(float dt);
     void UpdateObjectiveVehicles(float dt);
+    // The giant tank's missiles' cylinders moved to where the missiles are.
+    void UpdateProjectiles();
     // One vehicle of a list per frame without a step: its level of detail and the structures near it.
     void RefreshRoundRobin(CVehicle* vehicle, std::uint8_t& cursor, std::size_t length);
 

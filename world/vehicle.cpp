@@ -6,6 +6,7 @@
 #include "physics/spatial_helpers.h"
 #include "presentation/models/model.h"
 #include "world/surface_grid.h"
+#include "world/weapon.h"
 #include "world/world_ai.h"
 #include "world/world_definitions.h"
 #include "world/world_entity.h"
@@ -189,6 +190,14 @@ void CVehicle::ResetControls()
     turboLevel = 100.0f;
     throttle = 0.0f;
     steering = 0.0f;
+}
+
+void CVehicle::SetFireButton(bool pressed)
+{
+    CWeapon* weapon = GetWeapon(0);
+    if (weapon && weapon->alive && weapon->engaged && weapon->triggerHeld != pressed) {
+        weapon->triggerHeld = pressed;
+    }
 }
 
 void CVehicle::SetSteerNegative(bool pressed, float amount)

@@ -43,6 +43,8 @@ public:
     bool PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOrientation);
     void Reset();
     void ResetControls();
+    // The trigger of the vehicle's weapon, while the weapon is alive and engaged.
+    void SetFireButton(bool pressed);
     void SetSteerNegative(bool pressed, float amount);
     void SetSteerPositive(bool pressed, float amount);
     void UpdateControls(float dt);

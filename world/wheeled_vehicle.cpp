@@ -7,6 +7,7 @@
 #include "presentation/models/wheeled_model.h"
 #include "skel/shell_report.h"
 #include "world/definition_records.h"
+#include "world/weapon.h"
 #include "world/wheel.h"
 #include "world/world_definitions.h"
 #include "world/world_network.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr std::int32_t kHeavyClass = 2;
 constexpr std::int32_t kObjectiveClass = 3;
 constexpr std::int32_t kDroneClass = 5;
+constexpr std::int32_t kNoWeapon = -1;
 constexpr float kEngineSoundEnableAge = 1.0f;
 constexpr float kCounterBrakeTorque = 100.0f;
 constexpr float kOppositeWithin = 0.1f;
@@ -43,6 +45,7 @@ CWheeledVehicle::CWheeledVehicle(std::uint8_t vehicleSlot, std::uint8_t index) :
 
 CWheeledVehicle::~CWheeledVehicle()
 {
+    DeleteWeapon();
     DeleteModel();
     RemoveWheels();
     CAudioSystem* audio = GetAudioSystem();
@@ -84,6 +87,12 @@ bool CWheeledVehicle::HandleMessage(const SMessage& message)
     }
 }
 
+void CWheeledVehicle::DeleteWeapon()
+{
+    delete weapon;
+    weapon = nullptr;
+}
+
 void CWheeledVehicle::DeleteModel()
 {
     if (model) {
@@ -100,6 +109,7 @@ bool CWheeledVehicle::SetVehicleType(std::int32_t type)
     if (!typeDefinition) {
         return false;
     }
+    DeleteWeapon();
     DeleteModel();
     vehicleType = type;
     definition = typeDefinition;
@@ -120,6 +130,11 @@ bool CWheeledVehicle::SetVehicleType(std::int32_t type)
     wheeledModel = new CWheeledModel();
     model = wheeledModel;
     wheeledModel->InitFromDefinition(definition->strModelPath, definition->uiNumWheels, definition->fSuspensionHeight);
+    if (definition->defaultWeapon != kNoWeapon) {
+        weapon = new CWeapon(this, definition->defaultWeapon, 0, 0, definition->vWeaponOffset, Vec3(),
+                             definition->fWeaponYawMin, definition->fWeaponYawMax, definition->fWeaponPitchMin,
+                             definition->fWeaponPitchMax);
+    }
     return true;
 }
 
@@ -179,9 +194,40 @@ void CWheeledVehicle::UpdateBody()
     }
 }
 
-CWeapon* CWheeledVehicle::GetWeapon(std::int32_t /*index*/)
+CWeapon* CWheeledVehicle::GetWeapon(std::int32_t index)
 {
-    return nullptr;
+    return (index & 0xff) == 0 ? weapon : nullptr;
+}
+
+Vec3 CWheeledVehicle::GetWeaponPosition() const
+{
+    return weapon ? weapon->GetMuzzlePosition() : position;
+}
+
+Vec3 CWheeledVehicle::GetWeaponUp() const
+{
+    return weapon ? weapon->GetMuzzleUp() : up;
+}
+
+Vec3 CWheeledVehicle::GetWeaponAt() const
+{
+    return weapon ? weapon->GetMuzzleDirection() : at;
+}
+
+std::int32_t CWheeledVehicle::GetAmmo() const
+{
+    return weapon ? weapon->ammo : 0;
+}
+
+float CWheeledVehicle::GetProjectileSpeed() const
+{
+    if (!weapon || !weapon->definition) {
+        return 0.0f;
+    }
+    const std::vector<SWeaponEffect>& effects = GetWorldDefinitions().weaponEffects;
+    const std::int32_t slot = weapon->weaponEffect;
+    return slot >= 0 && static_cast<std::size_t>(slot) < effects.size() ? effects[static_cast<std::size_t>(slot)].fSpeed
+                                                                        : 0.0f;
 }
 
 void CWheeledVehicle::OnReset()
@@ -208,6 +254,9 @@ void CWheeledVehicle::RenderEffects()
         if (CParticleEmitter* dust = wheel->GetDustEmitter()) {
             dust->Render();
         }
+    }
+    if (weapon) {
+        weapon->DrawEmitter();
     }
 }
 

@@ -10,7 +10,7 @@
 // The concrete base of road warriors, drones and objective vehicles: a wheeled model, wheels on
 // hinge-2 joints of the chassis, an engine sound and wheel dust. The drive message turns throttle,
 // steering and brakes into the wheels' motors; the physics message reads the wheels back and poses
-// the wheel models. Until weapons exist a vehicle carries none, and the weapon accessors answer from
+// the wheel models. Its one weapon comes with its type; without one the weapon accessors answer from
 // the vehicle itself.
 namespace gd {
 
@@ -40,12 +40,14 @@ public:
     void SendNetworkState(float dt);
     void RemoveWheels();
 
-    bool HasWeapon() const { return false; }
-    Vec3 GetWeaponPosition() const { return position; }
-    Vec3 GetWeaponUp() const { return up; }
-    Vec3 GetWeaponAt() const { return at; }
-    std::int32_t GetAmmo() const { return 0; }
-    float GetProjectileSpeed() const { return 0.0f; }
+    bool HasWeapon() const { return weapon != nullptr; }
+    // The weapon's barrel frame, or the vehicle's own position and rows without a weapon.
+    Vec3 GetWeaponPosition() const;
+    Vec3 GetWeaponUp() const;
+    Vec3 GetWeaponAt() const;
+    std::int32_t GetAmmo() const;
+    // The speed of what the weapon fires; 0 without a weapon.
+    float GetProjectileSpeed() const;
 
     // The wheel nearest the point (the first on a tie); null without wheels.
     CWheel* FindNearestWheel(const Vec3& point) const;
@@ -54,6 +56,7 @@ public:
     std::int32_t EngineSoundFrequency() const;
 
     CWheeledModel* wheeledModel = nullptr;
+    CWeapon* weapon = nullptr;  // owned
     std::vector<CWheel*> wheels;
     SSoundInstance engineSound;
     float wheelSpeedScratch = 0.0f;
@@ -64,6 +67,7 @@ public:
 
 private:
     void DeleteModel();
+    void DeleteWeapon();
     // The heavy brake when the held direction is against the direction of travel.
     float CounterBrake(float brake) const;
     void ApplyKorvathContactDamage();

@@ -8,6 +8,8 @@
 // wired in; the game installs the AI manager, tests install recorders.
 namespace gd {
 
+class CStaticEntity;
+
 class CWorldAI {
 public:
     virtual ~CWorldAI() = default;
@@ -17,6 +19,8 @@ public:
     virtual void DrawDebug() {}
     virtual void Clear() {}
     virtual Vec3 FindFreeSpawnPosition(const Vec3& start) { return start; }
+    // The road-warrior planner drops the entity from its targets: a missile that exploded.
+    virtual void ForgetTarget(const CStaticEntity* /*entity*/) {}
 };
 
 // The installed AI; the do-nothing one until another is installed.

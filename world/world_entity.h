@@ -30,6 +30,7 @@ class CSpawnPoint;
 class CSurfaceGrid;
 class CTerrainClutter;
 class CVehicle;
+class CWeapon;
 
 // The entity-tree nodes that the level's entities hang under.
 enum EWorldGroup : std::int32_t {
@@ -86,6 +87,12 @@ public:
     // By vehicle class: 1 medium, 2 heavy, any other value light.
     float GetPrepTime(int vehicleClass) const;
     std::int32_t GetReinforcementCost(int vehicleClass) const;
+
+    // A missile of the weapon at the target, or from a peer's launch message, into the projectile list
+    // and group 5; a launch the projectile refuses makes none.
+    void FireMissile(CWeapon& weapon, const Vec3& target);
+    void SpawnProjectile(const netlib::SPeerId& owner, std::uint32_t shotNumber, std::uint8_t launcherSlot,
+                         std::int32_t effectIndex, const Vec3& start, const Vec3& control, const Vec3& end, float age);
 
     // The first projectile launched by that peer with that number; null when none is.
     CProjectile* FindProjectile(const netlib::SPeerId* owner, std::uint32_t shotNumber) const;

@@ -8,7 +8,9 @@
 // is wired in; the game installs the facade, tests install recorders.
 namespace gd {
 
+class CProjectile;
 class CVehicle;
+class CWeapon;
 
 class CWorldNetwork {
 public:
@@ -17,6 +19,11 @@ public:
     virtual bool IsAuthority() const { return true; }
     // A client or a server exists.
     virtual bool IsNetworked() const { return false; }
+    // This machine sends for the vehicle: a server for those no peer owns, a client for its local
+    // player's, and always when neither runs. Shots count ammunition only there.
+    virtual bool IsLocalSender(const CVehicle& /*vehicle*/) const { return true; }
+    // A server is running.
+    virtual bool IsServer() const { return false; }
     // The facade sends only for vehicles this machine is responsible for; it decides that itself.
     virtual void SendVehicleStateTo(const netlib::SPeerId& /*peer*/, const CVehicle& /*vehicle*/) {}
     virtual void SendVehiclePlacement(const CVehicle& /*vehicle*/) {}
@@ -24,6 +31,13 @@ public:
     virtual void SendVehicleMotion(const CVehicle& /*vehicle*/) {}
     virtual void SendVehicleHealth(const CVehicle& /*vehicle*/) {}
     virtual void SendVehicleFlag(const CVehicle& /*vehicle*/) {}
+    virtual void SendWeaponState(const CVehicle& /*owner*/, const CWeapon& /*weapon*/) {}
+    virtual void SendWeaponHealth(const CVehicle& /*owner*/, const CWeapon& /*weapon*/) {}
+    // A missile's launch to every peer (without its flight time) or to one new peer (with it), and its
+    // explosion.
+    virtual void SendProjectileSpawn(const CVehicle& /*launcher*/, const CProjectile& /*projectile*/) {}
+    virtual void SendProjectileTo(const netlib::SPeerId& /*peer*/, const CProjectile& /*projectile*/) {}
+    virtual void SendProjectileExplode(const CProjectile& /*projectile*/) {}
 };
 
 // The installed facade; the single-player one until another is installed.

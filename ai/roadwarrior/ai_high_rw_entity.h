@@ -11,6 +11,7 @@
 namespace gd {
 
 class CRoadWarrior;
+class CStaticEntity;
 class CWaypointGraph;
 
 // The numbers a level script gives a project and its identities; the planner gives them meaning.
@@ -41,6 +42,9 @@ public:
     void AddBot(CRoadWarrior* vehicle);
     // The vehicle id of the bot given up; -1, none, while no bot is driven.
     int ReleaseBot();
+    // Drops the entity from the targets; the stand-in keeps the last one it was told of.
+    void ForgetTarget(const CStaticEntity* entity) { m_pForgotten = entity; }
+    const CStaticEntity* GetForgottenTarget() const { return m_pForgotten; }
 
     CWaypointGraph* GetWaypointGraph() const { return m_pGraph; }
     int GetUpdateCount() const { return m_iUpdates; }
@@ -49,6 +53,7 @@ public:
 
 private:
     CWaypointGraph* m_pGraph = nullptr;
+    const CStaticEntity* m_pForgotten = nullptr;
     int m_iUpdates = 0;
     float m_fUpdateTime = 0.0f;
     int m_iDrawDebugCalls = 0;

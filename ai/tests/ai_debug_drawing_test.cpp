@@ -1,8 +1,9 @@
 #include "ai/ai_debug_drawing.h"
-#include "ai/spline_path.h"
 #include "ai/tests/line_recorder.h"
 #include "ai/waypoint_graph.h"
+#include "physics/debug_lines.h"
 #include "platform/crt/random.h"
+#include "world/spline_path.h"
 #include "world/surface_grid.h"
 #include "world/world_entity.h"
 

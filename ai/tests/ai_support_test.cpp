@@ -1,5 +1,5 @@
 #include "ai/ai_support.h"
-#include "ai/vector4_matrix4.h"
+#include "world/vector4_matrix4.h"
 
 #include <gtest/gtest.h>
 

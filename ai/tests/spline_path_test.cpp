@@ -1,4 +1,4 @@
-#include "ai/spline_path.h"
+#include "world/spline_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ai/spline_path.h"
 #include "ai/tests/line_recorder.h"
 #include "ai/tests/world_graph_lists.h"
 #include "ai/waypoint_graph.h"
 #include "base/tests/run_folder.h"
 #include "platform/crt/random.h"
 #include "tools/wayforge/tests/waypoint_grid_script.h"
+#include "world/spline_path.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // look-ups) against a single-pair shortest-path search made at query time. Both paths are filled
 // into a spline path with its tangents, so the two sides do the same work apart from the search.
 
-#include "ai/spline_path.h"
 #include "ai/tests/world_graph_lists.h"
 #include "ai/waypoint_graph.h"
 #include "engine/core/engine.h"
 #include "engine/d3d9/d3d9_device.h"
 #include "tools/wayforge/tests/waypoint_grid_script.h"
+#include "world/spline_path.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,7 @@
 #include "physics/dynamics_engine.h"
 #include "physics/physics.h"
 #include "presentation/tests/model_test_fixture.h"
+#include "world/projectile.h"
 #include "world/road_warrior.h"
 #include "world/surface_grid.h"
 #include "world/wheel.h"
@@ -28,6 +29,12 @@ class CRecordingNetwork : public CWorldNetwork {
 public:
     bool IsAuthority() const override { return authority; }
     bool IsNetworked() const override { return networked; }
+    bool IsLocalSender(const CVehicle&) const override { return localSender; }
+    bool IsServer() const override { return server; }
+    void SendProjectileExplode(const CProjectile& p) override
+    {
+        sends.push_back("explode:" + std::to_string(p.shotNumber));
+    }
     void SendVehicleStateTo(const netlib::SPeerId&, const CVehicle& v) override { Log("state", v); }
     void SendVehiclePlacement(const CVehicle& v) override { Log("placement", v); }
     void SendVehicleReset(const CVehicle& v) override { Log("reset", v); }
@@ -37,6 +44,8 @@ public:
 
     bool authority = true;
     bool networked = false;
+    bool localSender = true;
+    bool server = false;
     std::vector<std::string> sends;
 
 private:

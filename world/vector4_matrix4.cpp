@@ -1,4 +1,4 @@
-#include "ai/vector4_matrix4.h"
+#include "world/vector4_matrix4.h"
 
 namespace gd {
 

@@ -1,6 +1,6 @@
-#include "ai/spline_path.h"
+#include "world/spline_path.h"
 
-#include "ai/vector4_matrix4.h"
+#include "world/vector4_matrix4.h"
 
 #include <algorithm>
 
