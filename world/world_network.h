@@ -17,6 +17,8 @@ public:
     virtual bool IsAuthority() const { return true; }
     // A client or a server exists.
     virtual bool IsNetworked() const { return false; }
+    // This machine's peer, which owns the vehicle it drives.
+    virtual netlib::SPeerId GetLocalPeerId() const { return netlib::UNASSIGNED_PLAYER_ID; }
     // The facade sends only for vehicles this machine is responsible for; it decides that itself.
     virtual void SendVehicleStateTo(const netlib::SPeerId& /*peer*/, const CVehicle& /*vehicle*/) {}
     virtual void SendVehiclePlacement(const CVehicle& /*vehicle*/) {}
