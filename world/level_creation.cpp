@@ -64,8 +64,8 @@ void CreateVehicles(CWorldEntity& world, std::vector<TVehicle*>& list, std::uint
 {
     const std::uint8_t made = std::min(count, most);
     for (std::uint8_t i = 0; i < made; ++i) {
-        auto* vehicle = new TVehicle(static_cast<std::uint8_t>(world.vehicles.size()),
-                                     static_cast<std::uint8_t>(list.size()));
+        auto* vehicle =
+            new TVehicle(static_cast<std::uint8_t>(world.vehicles.size()), static_cast<std::uint8_t>(list.size()));
         world.vehicles.push_back(vehicle);
         list.push_back(vehicle);
         if (viewCall) {
@@ -290,8 +290,8 @@ void CWorldEntity::DestroyGroups()
     if (groups.size() != kWorldGroupCount) {
         return;
     }
-    for (const int group : {kGroupProjectiles, kGroupVehicles, kGroupDynamic, kGroupObstacles, kGroupSpawnPoints,
-                            kGroupStatic}) {
+    for (const int group :
+         {kGroupProjectiles, kGroupVehicles, kGroupDynamic, kGroupObstacles, kGroupSpawnPoints, kGroupStatic}) {
         groups[group].Detach();
     }
     groups.clear();
