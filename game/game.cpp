@@ -489,6 +489,11 @@ bool CGame::StartClient(const std::string& mapScript, int vehicleSlot)
         failure = "Failed to load the map";
     } else if (!LoadLevel()) {
         failure = "Failed to start the map";
+    } else if (vehicleSlot < 0 || vehicleSlot > UINT8_MAX ||
+               !pWorld->AssignLocalVehicle(static_cast<std::uint8_t>(vehicleSlot))) {
+        // A slot past the level's road warriors has no vehicle to drive.
+        ClearLevel();
+        failure = "Failed to start the map";
     }
     if (failure) {
         ShellReportError(failure);
@@ -496,7 +501,6 @@ bool CGame::StartClient(const std::string& mapScript, int vehicleSlot)
         EndGame(false, 0.0f);
         return false;
     }
-    world_level::AssignLocalVehicle(*pWorld, vehicleSlot);
     CMultiplayer::SendClientReady();
     return true;
 }
@@ -544,7 +548,7 @@ void CGame::OnServerDisconnected()
 void CGame::ClearLevel()
 {
     if (pWorld) {
-        world_level::Clear(*pWorld);
+        pWorld->Clear();
     }
     GetTriggerManager().Clear();
 }
@@ -571,6 +575,15 @@ bool CGame::LoadMapScript(const std::string& path)
 }
 
 bool CGame::LoadLevel()
+{
+    if (LoadLevelSteps()) {
+        return true;
+    }
+    ClearLevel();
+    return false;
+}
+
+bool CGame::LoadLevelSteps()
 {
     GetProfiler().Reset();
     if (CMultiplayer::IsServerActive()) {
