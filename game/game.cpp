@@ -10,6 +10,7 @@
 #include "engine/core/texture.h"
 #include "game/game_wiring.h"
 #include "game/input.h"
+#include "game/server_map_script.h"
 #include "game/world_level_stand_in.h"
 #include "net/multiplayer.h"
 #include "platform/crt/random.h"
@@ -485,7 +486,13 @@ bool CGame::JoinServer(const std::string& host)
 bool CGame::StartClient(const std::string& mapScript, int vehicleSlot)
 {
     const char* failure = nullptr;
-    if (!LoadMapScript(mapScript)) {
+    const std::optional<std::string> safeScript = ServerMapScriptPath(mapScript);
+    if (!safeScript) {
+        ShellReportWarning(
+            ("The server's map script \"" + mapScript + "\" is not a script inside ./scripts or ./data/levels")
+                .c_str());
+        failure = "Failed to load the map";
+    } else if (!LoadMapScript(*safeScript)) {
         failure = "Failed to load the map";
     } else if (!LoadLevel()) {
         failure = "Failed to start the map";

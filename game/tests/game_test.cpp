@@ -744,6 +744,24 @@ TEST_F(GameRun, AClientGivenASlotPastTheRoadWarriorsFailsToStartAndClearsTheLeve
     }
 }
 
+TEST_F(GameRun, AClientLoadsNoMapScriptFromOutsideTheScriptAndLevelFolders)
+{
+    m_folder.Write("Outside.lua", "outsideRan = \"yes\"\n");
+    const std::string outside[] = {"./Outside.lua", "./scripts/../Outside.lua",
+                                   (m_folder.Root() / "Outside.lua").string()};
+    for (const std::string& named : outside) {
+        ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(m_game.StartClient(named, 0)) << named;
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("Warning"), std::string::npos) << named << report;
+        EXPECT_NE(report.find("Failed to load the map"), std::string::npos) << named << report;
+        EXPECT_EQ(ScriptText("outsideRan"), "") << named;
+        EXPECT_FALSE(CMultiplayer::IsClientActive()) << named;
+        m_game.Update(0.0f);
+    }
+}
+
 TEST_F(GameRun, AClientWhoseMapFailsStopsAndEnds)
 {
     ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
