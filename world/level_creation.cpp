@@ -9,12 +9,14 @@
 #include "engine/world/world.h"
 #include "engine/world/world_membership.h"
 #include "physics/physics.h"
+#include "presentation/models/model_manager.h"
 #include "skel/shell_report.h"
 #include "world/level_world_load.h"
 #include "world/projectile.h"
 #include "world/road_warrior.h"
 #include "world/surface_grid.h"
 #include "world/world_ai.h"
+#include "world/world_definitions.h"
 #include "world/world_entity.h"
 #include "world/world_network.h"
 
@@ -31,6 +33,8 @@ namespace {
 constexpr std::uint8_t kMostRoadWarriorsPerCall = 16;
 constexpr std::uint8_t kMostOthersPerCall = 20;
 constexpr float kSpawnHeightAboveTerrain = 20.0f;
+// The weapon effects that carry a model of their own.
+constexpr int kPreloadedWeaponEffects[] = {5, 6};
 
 ox::WorldSector* PrepareSector(ox::WorldSector* sector, void*)
 {
@@ -97,6 +101,7 @@ bool CWorldEntity::CreateWorld()
     if (!engineWorld) {
         return false;
     }
+    GetModelManager().SetEngineWorld(engineWorld);
     bool normalMapping = true;
     if (CConfigSystem* config = GetConfigSystem()) {
         config->GetElementBool("normalMappping", &normalMapping);
@@ -215,6 +220,27 @@ void CWorldEntity::AddEdge(int graph, std::int32_t id, std::int32_t type, std::i
     GetEdges(graph).push_back(SWaypointEdge{id, type, end(fromId), end(toId)});
 }
 
+void CWorldEntity::PreloadResources()
+{
+    CModelManager& models = GetModelManager();
+    const CWorldDefinitions& definitions = GetWorldDefinitions();
+    for (const SVehicleDefinition& vehicle : definitions.vehicleDefs) {
+        models.AddModel(vehicle.strModelPath);
+    }
+    for (const SWeaponDefinition& weapon : definitions.weaponDefs) {
+        models.AddModel(weapon.strModelPath);
+        models.AddModel(weapon.strMuzzleFlash);
+    }
+    for (const int effect : kPreloadedWeaponEffects) {
+        models.AddModel(definitions.weaponEffects[effect].strModelPath);
+    }
+    const SKorvathDefinition& korvath = definitions.korvathDef;
+    for (const std::string* path : {&korvath.strRadarModelPath, &korvath.strRadarDamagePath, &korvath.strPipesModelPath,
+                                    &korvath.strPipesDamagePath}) {
+        models.AddModel(*path);
+    }
+}
+
 CRoadWarrior* CWorldEntity::AssignLocalVehicle(std::uint8_t index)
 {
     CRoadWarrior* vehicle = GetRoadWarrior(index);
@@ -272,6 +298,7 @@ void CWorldEntity::Clear()
     RecordStandInCall("CEffectManager::ClearEffects");
     if (engineWorld) {
         DestroyLights();
+        GetModelManager().SetEngineWorld(nullptr);
         ox::WorldDestroy(engineWorld);
         engineWorld = nullptr;
     }

@@ -1,4 +1,5 @@
 #include "base/stand_in_calls.h"
+#include "presentation/models/model_manager.h"
 #include "world/road_warrior.h"
 #include "world/tests/vehicle_test_fixture.h"
 #include "world/world_entity.h"
@@ -147,6 +148,39 @@ TEST_F(LevelCreation, ThePlayerSpawnsTwentyUnitsAboveTheTerrainOnlyWithALocalVeh
     EXPECT_EQ(world->spawnTime, 0.0f);
     EXPECT_EQ(vehicle->vehicleType, 0);
     EXPECT_TRUE(vehicle->inPlay);
+}
+
+TEST_F(LevelCreation, PreloadingLoadsEveryModelTheDefinitionsName)
+{
+    CWorldDefinitions& definitions = GetWorldDefinitions();
+    const CWorldDefinitions saved = definitions;
+    const test_models::SPart body{0, Vec3(), 1.0f};
+    std::vector<std::string> names;
+    const auto name = [&](std::string& path) {
+        path = "preload" + std::to_string(names.size()) + ".dff";
+        Write(path, {body});
+        names.push_back(path);
+    };
+    for (SVehicleDefinition& vehicle : definitions.vehicleDefs) {
+        name(vehicle.strModelPath);
+    }
+    for (SWeaponDefinition& weapon : definitions.weaponDefs) {
+        name(weapon.strModelPath);
+        name(weapon.strMuzzleFlash);
+    }
+    name(definitions.weaponEffects[5].strModelPath);
+    name(definitions.weaponEffects[6].strModelPath);
+    name(definitions.korvathDef.strRadarModelPath);
+    name(definitions.korvathDef.strRadarDamagePath);
+    name(definitions.korvathDef.strPipesModelPath);
+    name(definitions.korvathDef.strPipesDamagePath);
+    const std::size_t before = GetModelManager().GetSetCount();
+    world->PreloadResources();
+    EXPECT_EQ(names.size(), 6u + 16u + 2u + 4u);
+    EXPECT_EQ(GetModelManager().GetSetCount(), before + names.size());
+    world->PreloadResources();
+    definitions = saved;
+    EXPECT_EQ(GetModelManager().GetSetCount(), before + names.size()) << "each model is read once";
 }
 
 TEST_F(LevelCreation, ClearEmptiesTheLevelAndASecondClearDetachesNothing)

@@ -1,5 +1,6 @@
 #include "engine/world/material_effects.h"
 #include "engine/world/normal_map.h"
+#include "presentation/models/model_manager.h"
 #include "world/surface_grid.h"
 #include "world/tests/level_archive_fixture.h"
 #include "world/world_entity.h"
@@ -75,6 +76,7 @@ TEST_F(WorldCreation, BuildsTheEngineWorldLightsGridAndGroupsAndClearTakesThemAl
     EXPECT_EQ(m_world->levelBounds.fogColour, 0x010203u);
     EXPECT_EQ(m_world->availableVehicles, (std::array<bool, 3>{true, false, false}));
     EXPECT_FALSE(m_world->running) << "a level runs only once a vehicle is assigned";
+    EXPECT_EQ(GetModelManager().GetEngineWorld(), m_world->engineWorld) << "models join the level's world";
 
     m_world->Clear();
     EXPECT_FALSE(m_world->HasLevel());
@@ -82,6 +84,7 @@ TEST_F(WorldCreation, BuildsTheEngineWorldLightsGridAndGroupsAndClearTakesThemAl
     EXPECT_EQ(m_world->ambientLight, nullptr);
     EXPECT_EQ(m_world->mainLight, nullptr);
     EXPECT_TRUE(m_world->groups.empty());
+    EXPECT_EQ(GetModelManager().GetEngineWorld(), nullptr);
     EXPECT_EQ(ox::test::CountLiveObjects(), before);
 }
 
