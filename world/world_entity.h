@@ -113,6 +113,13 @@ public:
     void Clear();
     bool HasLevel() const { return engineWorld != nullptr; }
 
+    // The frame (world_cycle.cpp): a simulation step of the running level, and at most one picture
+    // for each 1/60 s of frame time.
+    void Update(float dt);
+    void Render(float dt);
+    // Message 20 broadcasts the mission counters at most ten times a second.
+    bool HandleMessage(const SMessage& message) override;
+
     ox::Light* mainLight = nullptr;
     ox::Light* ambientLight = nullptr;
     std::array<bool, 3> availableVehicles{};

@@ -26,6 +26,8 @@ public:
     virtual void SendVehicleMotion(const CVehicle& /*vehicle*/) {}
     virtual void SendVehicleHealth(const CVehicle& /*vehicle*/) {}
     virtual void SendVehicleFlag(const CVehicle& /*vehicle*/) {}
+    // The mission counters to every peer, when they changed since the last broadcast.
+    virtual void SendMissionCounters() {}
 };
 
 // The installed facade; the single-player one until another is installed.
