@@ -5,6 +5,7 @@
 #include "base/profiler.h"
 #include "base/tests/take_stand_in_calls.h"
 #include "engine/core/camera.h"
+#include "engine/core/engine_instance.h"
 #include "engine/core/raster.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device_state.h"
@@ -489,6 +490,35 @@ TEST_F(GameRun, WithNoMenusAndNoLevelEachFrameIsClearedTextedAndShownThroughTheV
     device.ClearRecords();
     Frames(1);
     EXPECT_EQ(device.Calls().Count("Present"), 0u) << "the menus draw instead";
+}
+
+TEST_F(GameRun, TheWorldDrawsAtMostSixtyPicturesASecondEndingEachCameraUpdateItBegan)
+{
+    d3d9::NullDevice& device = *d3d9::NullDevice::From(ox::d3d9Device.device);
+    CWorldEntity& world = *m_game.pWorld;
+    // The time owed lives for the process. Small steps up to a picture leave less than 5 ms owed, and
+    // 8 ms more keep every count below clear of a picture's boundary.
+    const unsigned settled = device.PresentCount();
+    for (int i = 0; i < 5 && device.PresentCount() == settled; ++i) {
+        world.Render(0.005f);
+    }
+    ASSERT_EQ(device.PresentCount(), settled + 1);
+    world.Render(0.008f);
+    const struct {
+        float dt;
+        int calls;
+        unsigned pictures;
+    } cases[] = {{0.010f, 5, 3}, {0.1f, 1, 1}};
+    for (const auto& c : cases) {
+        device.ClearRecords();
+        const unsigned before = device.PresentCount();
+        for (int i = 0; i < c.calls; ++i) {
+            world.Render(c.dt);
+            EXPECT_EQ(ox::engineInstance->currentCamera, nullptr) << "an update left open";
+        }
+        EXPECT_EQ(device.PresentCount() - before, c.pictures) << c.dt;
+        EXPECT_EQ(device.Calls().Count("BeginScene"), device.Calls().Count("EndScene")) << c.dt;
+    }
 }
 
 TEST_F(GameRun, AResizeInFullScreenKeepsTheViewCameraAtTheModesSizeWithAFourToThreeWindow)
