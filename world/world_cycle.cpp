@@ -99,6 +99,14 @@ void CWorldEntity::Update(float dt)
 
 bool CWorldEntity::HandleMessage(const SMessage& message)
 {
+    if (message.iId == kMsgFullStateToPeer) {
+        netlib::SPeerId peer = netlib::UNASSIGNED_PLAYER_ID;
+        if (message.pArg1) {
+            message.pArg1->GetPeerId(&peer);
+        }
+        GetWorldNetwork().SendMissionCountersTo(peer);
+        return true;
+    }
     if (message.iId == kMsgNetworkEffects) {
         g_timers.counters += message.pArg1 ? message.pArg1->GetFloat() : 0.0f;
         if (g_timers.counters > kTenthSecond) {

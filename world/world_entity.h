@@ -117,7 +117,8 @@ public:
     // for each 1/60 s of frame time.
     void Update(float dt);
     void Render(float dt);
-    // Message 20 broadcasts the mission counters at most ten times a second.
+    // Message 19 sends the mission counters to a joining peer; message 20 broadcasts them at most ten
+    // times a second.
     bool HandleMessage(const SMessage& message) override;
 
     ox::Light* mainLight = nullptr;

@@ -28,6 +28,8 @@ public:
     virtual void SendVehicleFlag(const CVehicle& /*vehicle*/) {}
     // The mission counters to every peer, when they changed since the last broadcast.
     virtual void SendMissionCounters() {}
+    // The mission counters to one peer, which has just joined.
+    virtual void SendMissionCountersTo(const netlib::SPeerId& /*peer*/) {}
 };
 
 // The installed facade; the single-player one until another is installed.

@@ -116,10 +116,12 @@ TEST_F(WorldCycle, OnlyAnAuthorityPlansAndOnlyOnFramesWithoutAPhysicsStep)
 class CCounterNetwork : public CRecordingNetwork {
 public:
     void SendMissionCounters() override { ++broadcasts; }
+    void SendMissionCountersTo(const netlib::SPeerId& peer) override { joined.push_back(peer); }
     int broadcasts = 0;
+    std::vector<netlib::SPeerId> joined;
 };
 
-TEST_F(WorldCycle, TheFirstNetworkedFrameBroadcastsTheCountersThenAtMostTenTimesASecond)
+TEST_F(WorldCycle, MissionCountersAreBroadcastFirstThenAtMostTenTimesASecondAndGoToAJoiningPeer)
 {
     CCounterNetwork network;
     network.networked = true;
@@ -132,6 +134,13 @@ TEST_F(WorldCycle, TheFirstNetworkedFrameBroadcastsTheCountersThenAtMostTenTimes
     }
     EXPECT_EQ(network.broadcasts, 1) << "a tenth of a second is not more than a tenth";
     m_world->Update(0.01f);
+    EXPECT_EQ(network.broadcasts, 2);
+
+    netlib::SPeerId peer{0x0100007f, 6005, 0};
+    const SMessageArg peerArgument = SMessageArg::InitPeerId(&peer);
+    EXPECT_TRUE(m_world->HandleMessage(SMessage{kMsgFullStateToPeer, &peerArgument, nullptr}));
+    ASSERT_EQ(network.joined.size(), 1u);
+    EXPECT_TRUE(network.joined[0] == peer) << "a joining peer gets the counters of its own";
     EXPECT_EQ(network.broadcasts, 2);
     SetWorldNetwork(&m_network);
 }
