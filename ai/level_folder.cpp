@@ -11,6 +11,8 @@ bool IsSeparator(char c)
     return c == '/' || c == '\\';
 }
 
+}  // namespace
+
 bool HasParentComponent(std::string_view name)
 {
     std::size_t start = 0;
@@ -26,8 +28,6 @@ bool HasParentComponent(std::string_view name)
     }
     return false;
 }
-
-}  // namespace
 
 std::optional<std::string> LevelScriptsFolder(const std::string& mapPath)
 {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace gd {
 
@@ -11,5 +12,8 @@ namespace gd {
 // is absolute (a second leading separator, or a device such as "C:") or that has a ".." component is
 // refused.
 std::optional<std::string> LevelScriptsFolder(const std::string& mapPath);
+
+// Whether a component of the path, between separators ("/" or "\\"), is "..".
+bool HasParentComponent(std::string_view name);
 
 }  // namespace gd

@@ -10,6 +10,7 @@
 #include "engine/core/texture.h"
 #include "game/game_wiring.h"
 #include "game/input.h"
+#include "game/server_map_script.h"
 #include "game/world_level_stand_in.h"
 #include "net/multiplayer.h"
 #include "platform/crt/random.h"
@@ -485,9 +486,20 @@ bool CGame::JoinServer(const std::string& host)
 bool CGame::StartClient(const std::string& mapScript, int vehicleSlot)
 {
     const char* failure = nullptr;
-    if (!LoadMapScript(mapScript)) {
+    const std::optional<std::string> safeScript = ServerMapScriptPath(mapScript);
+    if (!safeScript) {
+        ShellReportWarning(
+            ("The server's map script \"" + mapScript + "\" is not a script inside ./scripts or ./data/levels")
+                .c_str());
+        failure = "Failed to load the map";
+    } else if (!LoadMapScript(*safeScript)) {
         failure = "Failed to load the map";
     } else if (!LoadLevel()) {
+        failure = "Failed to start the map";
+    } else if (vehicleSlot < 0 || vehicleSlot > UINT8_MAX ||
+               !pWorld->AssignLocalVehicle(static_cast<std::uint8_t>(vehicleSlot))) {
+        // A slot past the level's road warriors has no vehicle to drive.
+        ClearLevel();
         failure = "Failed to start the map";
     }
     if (failure) {
@@ -496,7 +508,6 @@ bool CGame::StartClient(const std::string& mapScript, int vehicleSlot)
         EndGame(false, 0.0f);
         return false;
     }
-    world_level::AssignLocalVehicle(*pWorld, vehicleSlot);
     CMultiplayer::SendClientReady();
     return true;
 }
@@ -544,7 +555,7 @@ void CGame::OnServerDisconnected()
 void CGame::ClearLevel()
 {
     if (pWorld) {
-        world_level::Clear(*pWorld);
+        pWorld->Clear();
     }
     GetTriggerManager().Clear();
 }
@@ -571,6 +582,15 @@ bool CGame::LoadMapScript(const std::string& path)
 }
 
 bool CGame::LoadLevel()
+{
+    if (LoadLevelSteps()) {
+        return true;
+    }
+    ClearLevel();
+    return false;
+}
+
+bool CGame::LoadLevelSteps()
 {
     GetProfiler().Reset();
     if (CMultiplayer::IsServerActive()) {

@@ -77,6 +77,7 @@ public:
     std::string GetMapScript();
     std::string GetMapPath();
     bool LoadMapScript(const std::string& path);
+    // A level that fails to load is cleared, so the next one builds on an empty world.
     bool LoadLevel();
 
     EGameState GetState() const { return m_eState; }
@@ -99,6 +100,7 @@ public:
     CEffectManager* pEffectManager = nullptr;
 
 private:
+    bool LoadLevelSteps();
     // The managers' own shut-down: levels, models, menus, textures, effects, audio, AI, cameras.
     void Shutdown();
     // Unlinks the remaining children (menus, input, world, models) and deletes the input.

@@ -3,8 +3,6 @@
 #include "base/stand_in_calls.h"
 #include "world/world_entity.h"
 
-#include <string>
-
 namespace gd {
 namespace world_level {
 namespace {
@@ -29,22 +27,10 @@ void Render(CWorldEntity&, float)
     ++g_iRenders;
 }
 
-void Clear(CWorldEntity& world)
-{
-    RecordStandInCall("CWorldEntity::Clear");
-    world.running = false;
-    world.localVehicle = nullptr;
-}
-
 void PreloadResources(CWorldEntity& world)
 {
     RecordStandInCall("CWorldEntity::PreloadResources");
     world.running = true;
-}
-
-void AssignLocalVehicle(CWorldEntity&, int slot)
-{
-    RecordStandInCall("CWorldEntity::AssignLocalVehicle(" + std::to_string(slot) + ")");
 }
 
 int GetUpdateCount()

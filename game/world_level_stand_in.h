@@ -2,7 +2,7 @@
 
 // What the game asks of the world entity to run a level, until the world entity does it itself: the
 // world's "running" flag stands for the level-loaded flag, a preload marks the level the scripts
-// loaded as running, and a clear removes it. Frame calls are counted.
+// loaded as running. Frame calls are counted.
 namespace gd {
 
 class CWorldEntity;
@@ -12,9 +12,7 @@ namespace world_level {
 bool HasLevel(const CWorldEntity& world);
 void Update(CWorldEntity& world, float dt);
 void Render(CWorldEntity& world, float dt);
-void Clear(CWorldEntity& world);
 void PreloadResources(CWorldEntity& world);
-void AssignLocalVehicle(CWorldEntity& world, int slot);
 
 int GetUpdateCount();
 int GetRenderCount();

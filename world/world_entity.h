@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/entity.h"
+#include "base/vectors.h"
 #include "platform/netlib/peer_id.h"
 #include "world/level_definition.h"
 #include "world/waypoint.h"
@@ -100,6 +101,33 @@ public:
     // Whether a vehicle class (0 light, 1 medium, 2 heavy) may be chosen; false for other classes.
     bool GetAvailableVehicles(int vehicleClass) const;
 
+    // Level creation and teardown (level_creation.cpp). CreateWorld expects a world with no level;
+    // false when the level archive gives no world, after which Clear removes what was made.
+    bool CreateWorld();
+    // Each call adds up to 16 road warriors, or 20 objective vehicles or drones; always true.
+    bool CreateRoadWarriors(std::uint8_t count);
+    bool CreateObjectiveVehicles(std::uint8_t count);
+    bool CreateDrones(std::uint8_t count);
+    void AddWaypoint(int graph, const SWaypoint& waypoint);
+    // An edge for a graph with no waypoint yet has nothing to link: skipped with a warning.
+    void AddEdge(int graph, std::int32_t id, std::int32_t type, std::int32_t fromId, std::int32_t toId);
+    void PreloadResources();
+    // Null, starting nothing, for an index past the road warriors.
+    CRoadWarrior* AssignLocalVehicle(std::uint8_t index);
+    // False without a local vehicle; the position's height becomes the spawn height.
+    bool SpawnPlayer(std::int32_t vehicleClass, Vec3& position);
+    // Safe on a fresh world, a half-built level and a cleared one.
+    void Clear();
+    bool HasLevel() const { return engineWorld != nullptr; }
+
+    // The frame (world_cycle.cpp): a simulation step of the running level, and at most one picture
+    // for each 1/60 s of frame time.
+    void Update(float dt);
+    void Render(float dt);
+    // Message 19 sends the mission counters to a joining peer; message 20 broadcasts them at most ten
+    // times a second.
+    bool HandleMessage(const SMessage& message) override;
+
     ox::Light* mainLight = nullptr;
     ox::Light* ambientLight = nullptr;
     std::array<bool, 3> availableVehicles{};
@@ -128,6 +156,12 @@ public:
     CLensFlare* lensFlare = nullptr;
     SLevelBounds levelBounds;
     ox::World* engineWorld = nullptr;
+
+private:
+    void CreateLights();
+    void DestroyLights();
+    // Detaches the six group nodes, leaves first; nothing when the groups are not all there.
+    void DestroyGroups();
 };
 
 // The single world, made on first use; null when it cannot be allocated.

@@ -24,6 +24,8 @@ public:
     virtual bool IsLocalSender(const CVehicle& /*vehicle*/) const { return true; }
     // A server is running.
     virtual bool IsServer() const { return false; }
+    // This machine's peer, which owns the vehicle it drives.
+    virtual netlib::SPeerId GetLocalPeerId() const { return netlib::UNASSIGNED_PLAYER_ID; }
     // The facade sends only for vehicles this machine is responsible for; it decides that itself.
     virtual void SendVehicleStateTo(const netlib::SPeerId& /*peer*/, const CVehicle& /*vehicle*/) {}
     virtual void SendVehiclePlacement(const CVehicle& /*vehicle*/) {}
@@ -38,6 +40,10 @@ public:
     virtual void SendProjectileSpawn(const CVehicle& /*launcher*/, const CProjectile& /*projectile*/) {}
     virtual void SendProjectileTo(const netlib::SPeerId& /*peer*/, const CProjectile& /*projectile*/) {}
     virtual void SendProjectileExplode(const CProjectile& /*projectile*/) {}
+    // The mission counters to every peer, when they changed since the last broadcast.
+    virtual void SendMissionCounters() {}
+    // The mission counters to one peer, which has just joined.
+    virtual void SendMissionCountersTo(const netlib::SPeerId& /*peer*/) {}
 };
 
 // The installed facade; the single-player one until another is installed.

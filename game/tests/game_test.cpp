@@ -5,6 +5,7 @@
 #include "base/profiler.h"
 #include "base/tests/take_stand_in_calls.h"
 #include "engine/core/camera.h"
+#include "engine/core/engine_instance.h"
 #include "engine/core/raster.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device_state.h"
@@ -25,6 +26,7 @@
 #include "presentation/textures/texture_manager.h"
 #include "presentation/ui/ui_entity.h"
 #include "script/script_call.h"
+#include "script/scripting.h"
 #include "script/tests/script_test_folder.h"
 #include "skel/shell_dispatch.h"
 #include "skel/shell_engine_calls.h"
@@ -134,7 +136,8 @@ constexpr const char* kTestMap = R"(
 levelLoads = true
 function SetLevelProperties() Note("SetLevelProperties") end
 function GetAllowedPlayers() return 8 end
-function LoadLevel() Note("LoadLevel") return levelLoads end
+roadWarriors = 3
+function LoadLevel() Note("LoadLevel") CreateRoadWarriors(roadWarriors) return levelLoads end
 function StartLevel() Note("StartLevel") return true end
 )";
 
@@ -156,6 +159,13 @@ bool Recorded(const std::string& call)
 {
     const std::vector<std::string>& calls = StandInCalls();
     return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// What the test maps call on the world, bound by hand until the world's script class exists.
+int CreateRoadWarriorsFromScript(lua_State* state)
+{
+    GetWorld()->CreateRoadWarriors(static_cast<std::uint8_t>(luaL_checkinteger(state, 1)));
+    return 0;
 }
 
 std::vector<CEntity*> Children(const CEntity& parent)
@@ -203,6 +213,7 @@ protected:
         fsound::StartRecordingCalls();
         ASSERT_TRUE(m_game.OnEngineStarted(m_window));
         m_started = true;
+        lua_register(GetScripting().m_pLuaState, "CreateRoadWarriors", &CreateRoadWarriorsFromScript);
         m_game.pWorld->levelDef.strMapPath = "/level_01/";
         GetConfigSystem()->SetElementString("mapScript", "./scripts/TestMap.lua");
     }
@@ -481,6 +492,35 @@ TEST_F(GameRun, WithNoMenusAndNoLevelEachFrameIsClearedTextedAndShownThroughTheV
     EXPECT_EQ(device.Calls().Count("Present"), 0u) << "the menus draw instead";
 }
 
+TEST_F(GameRun, TheWorldDrawsAtMostSixtyPicturesASecondEndingEachCameraUpdateItBegan)
+{
+    d3d9::NullDevice& device = *d3d9::NullDevice::From(ox::d3d9Device.device);
+    CWorldEntity& world = *m_game.pWorld;
+    // The time owed lives for the process. Small steps up to a picture leave less than 5 ms owed, and
+    // 8 ms more keep every count below clear of a picture's boundary.
+    const unsigned settled = device.PresentCount();
+    for (int i = 0; i < 5 && device.PresentCount() == settled; ++i) {
+        world.Render(0.005f);
+    }
+    ASSERT_EQ(device.PresentCount(), settled + 1);
+    world.Render(0.008f);
+    const struct {
+        float dt;
+        int calls;
+        unsigned pictures;
+    } cases[] = {{0.010f, 5, 3}, {0.1f, 1, 1}};
+    for (const auto& c : cases) {
+        device.ClearRecords();
+        const unsigned before = device.PresentCount();
+        for (int i = 0; i < c.calls; ++i) {
+            world.Render(c.dt);
+            EXPECT_EQ(ox::engineInstance->currentCamera, nullptr) << "an update left open";
+        }
+        EXPECT_EQ(device.PresentCount() - before, c.pictures) << c.dt;
+        EXPECT_EQ(device.Calls().Count("BeginScene"), device.Calls().Count("EndScene")) << c.dt;
+    }
+}
+
 TEST_F(GameRun, AResizeInFullScreenKeepsTheViewCameraAtTheModesSizeWithAFourToThreeWindow)
 {
     const SShellEngineCalls& engine = ShellEngineCalls();
@@ -642,6 +682,11 @@ TEST_F(GameRun, AServerWhoseLevelFailsAfterItStartedIsStopped)
     EXPECT_FALSE(CMultiplayer::IsServerActive());
     EXPECT_TRUE(GetUIEntity().bMenusOpen);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
+    EXPECT_TRUE(m_game.pWorld->roadWarriors.empty()) << "the half-built level is cleared";
+
+    m_folder.Write("scripts/TestMap.lua", kTestMap);
+    ASSERT_TRUE(m_game.StartSinglePlayer());
+    EXPECT_EQ(m_game.pWorld->roadWarriors.size(), 3u) << "the next level builds on an empty world";
 }
 
 TEST_F(GameRun, AListenServerEndsAtOnceWhenItsLastClientLeavesDuringTheCountdown)
@@ -660,7 +705,8 @@ TEST_F(GameRun, AListenServerEndsAtOnceWhenItsLastClientLeavesDuringTheCountdown
     GetTriggerManager().AddTrigger(60, "Later", Vec3());
     m_game.Update(0.1f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
-    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CMultiplayer::Shutdown", "CWorldEntity::Clear"}));
+    EXPECT_EQ(TakeStandInCalls().front(), "CMultiplayer::Shutdown") << "the network stops before the level clears";
+    EXPECT_TRUE(m_game.pWorld->roadWarriors.empty());
     EXPECT_TRUE(GetTriggerManager().timedTriggers.empty());
 }
 
@@ -683,7 +729,7 @@ TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAn
     m_game.OnShutdown();
     m_started = false;
     EXPECT_TRUE(Recorded("CMultiplayer::Shutdown"));
-    EXPECT_TRUE(Recorded("CWorldEntity::Clear"));
+    EXPECT_TRUE(world->roadWarriors.empty());
     EXPECT_TRUE(GetTriggerManager().proximityTriggers.empty());
     EXPECT_FALSE(world_level::HasLevel(*world));
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
@@ -699,7 +745,8 @@ TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisco
     ASSERT_TRUE(m_game.StartClient("./scripts/TestMap.lua", 2));
     EXPECT_EQ(ScriptText("handOver").find("LoadWaypoints"), std::string::npos);
     EXPECT_EQ(m_game.pCameraManager->GetViews().size(), 1u);
-    EXPECT_TRUE(Recorded("CWorldEntity::AssignLocalVehicle(2)"));
+    EXPECT_EQ(m_game.pWorld->GetLocalVehicle(), m_game.pWorld->roadWarriors.at(2));
+    EXPECT_TRUE(m_game.pWorld->running);
     EXPECT_TRUE(Recorded("CMultiplayer::SendClientReady"));
     EXPECT_EQ(m_game.GetState(), kGameStateClient);
 
@@ -708,6 +755,41 @@ TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisco
     EXPECT_TRUE(Recorded("CUIEntity::OnServerDisconnected"));
     m_game.Update(0.0f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
+}
+
+TEST_F(GameRun, AClientGivenASlotPastTheRoadWarriorsFailsToStartAndClearsTheLevel)
+{
+    for (const int slot : {3, 255, 256, -1}) {
+        ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(m_game.StartClient("./scripts/TestMap.lua", slot)) << slot;
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("Failed to start the map"), std::string::npos) << slot << report;
+        EXPECT_EQ(m_game.pWorld->GetLocalVehicle(), nullptr) << slot;
+        EXPECT_FALSE(m_game.pWorld->running) << slot;
+        EXPECT_TRUE(m_game.pWorld->roadWarriors.empty()) << slot;
+        EXPECT_FALSE(CMultiplayer::IsClientActive()) << slot;
+        EXPECT_FALSE(Recorded("CMultiplayer::SendClientReady")) << slot;
+        m_game.Update(0.0f);
+    }
+}
+
+TEST_F(GameRun, AClientLoadsNoMapScriptFromOutsideTheScriptAndLevelFolders)
+{
+    m_folder.Write("Outside.lua", "outsideRan = \"yes\"\n");
+    const std::string outside[] = {"./Outside.lua", "./scripts/../Outside.lua",
+                                   (m_folder.Root() / "Outside.lua").string()};
+    for (const std::string& named : outside) {
+        ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(m_game.StartClient(named, 0)) << named;
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("Warning"), std::string::npos) << named << report;
+        EXPECT_NE(report.find("Failed to load the map"), std::string::npos) << named << report;
+        EXPECT_EQ(ScriptText("outsideRan"), "") << named;
+        EXPECT_FALSE(CMultiplayer::IsClientActive()) << named;
+        m_game.Update(0.0f);
+    }
 }
 
 TEST_F(GameRun, AClientWhoseMapFailsStopsAndEnds)

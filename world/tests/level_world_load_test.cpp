@@ -1,7 +1,6 @@
-#include "presentation/archive_writer.h"
 #include "world/level_world_load.h"
 #include "world/surface_grid.h"
-#include "world/tests/level_world_fixture.h"
+#include "world/tests/level_archive_fixture.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,75 +16,8 @@ namespace gd::test {
 
 namespace {
 
-// The level path form: a 21-character folder part, then the base name.
-const std::string kFolderPart = "./data/levels/lvl_01/";
-const std::string kBaseName = "skarnholm_valley_01";
-const std::string kLevelPath = kFolderPart + kBaseName;
-constexpr int kGridSide = 3;
-
-using Entry = std::pair<std::string, std::string>;  // name, bytes
-
-std::string Text(const Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// The ".bin" entry of a grid whose heights are 100 + i.
-std::string GridEntry(int points)
-{
-    std::string bytes;
-    const auto put = [&bytes](float value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
-    for (int i = 0; i < points; ++i) {
-        put(100.0f + static_cast<float>(i));
-    }
-    for (int i = 0; i < points; ++i) {
-        put(0.0f);
-        put(1.0f);
-        put(0.0f);
-    }
-    bytes.append(static_cast<std::size_t>(points), '\0');
-    return bytes;
-}
-
-SLevelDefinition GridLevel()
-{
-    SLevelDefinition level;
-    level.iNumTerrainCells = kGridSide;
-    level.fCellSize = 10.0f;
-    level.vHighWorldBBox = Vec3(20.0f, 100.0f, 20.0f);
-    return level;
-}
-
-class LevelWorldLoad : public LevelWorldTest {
+class LevelWorldLoad : public LevelArchiveTest {
 protected:
-    void SetUp() override
-    {
-        LevelWorldTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "level-load-XXXXXX").string();
-        m_folder = ::mkdtemp(pattern.data());
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder);
-        std::filesystem::create_directories(kFolderPart);
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_previous);
-        std::filesystem::remove_all(m_folder);
-        LevelWorldTest::TearDown();
-    }
-
-    static void WriteArchive(const std::string& path, const std::vector<Entry>& entries)
-    {
-        SArchiveHandle* writer = CreateArchiveWriter(const_cast<char*>(path.c_str()), 0, kArchiveFileName);
-        ASSERT_NE(writer, nullptr);
-        for (const Entry& entry : entries) {
-            ASSERT_EQ(AddArchiveItem(writer, entry.first.c_str(), entry.second.data(),
-                                     static_cast<std::uint32_t>(entry.second.size()), kArchiveMemory),
-                      kArchiveOk);
-        }
-        ASSERT_EQ(CloseArchiveWriter(writer), kArchiveOk);
-    }
-
     // Loads the level into a fresh grid; the world (or null) and the debugger output.
     std::pair<ox::World*, std::string> Load(const std::string& levelPath, CSurfaceGrid& grid)
     {
@@ -93,9 +25,6 @@ protected:
         ox::World* world = LoadLevelWorld(levelPath, grid);
         return {world, ::testing::internal::GetCapturedStderr()};
     }
-
-    std::filesystem::path m_folder;
-    std::filesystem::path m_previous;
 };
 
 TEST_F(LevelWorldLoad, TheArchiveGivesTheGridAndTheWorldWithItsRecords)

@@ -1,0 +1,327 @@
+#include "base/config_system.h"
+#include "base/message.h"
+#include "base/stand_in_calls.h"
+#include "engine/core/frame.h"
+#include "engine/core/matrix.h"
+#include "engine/world/light.h"
+#include "engine/world/material_effects.h"
+#include "engine/world/normal_map.h"
+#include "engine/world/world.h"
+#include "engine/world/world_membership.h"
+#include "physics/physics.h"
+#include "presentation/models/model_manager.h"
+#include "skel/shell_report.h"
+#include "world/level_world_load.h"
+#include "world/projectile.h"
+#include "world/road_warrior.h"
+#include "world/surface_grid.h"
+#include "world/world_ai.h"
+#include "world/world_definitions.h"
+#include "world/world_entity.h"
+#include "world/world_network.h"
+
+#include <algorithm>
+#include <string>
+
+// How a level is built into the world by its script and taken out again. The presentation helpers
+// that are not built yet (HUD, sky box, lens flare, clutter, gibs, vehicle views, menus) are asked
+// for by name through the stand-in call record.
+namespace gd {
+
+namespace {
+
+constexpr std::uint8_t kMostRoadWarriorsPerCall = 16;
+constexpr std::uint8_t kMostOthersPerCall = 20;
+constexpr float kSpawnHeightAboveTerrain = 20.0f;
+// The weapon effects that carry a model of their own.
+constexpr int kPreloadedWeaponEffects[] = {5, 6};
+
+ox::WorldSector* PrepareSector(ox::WorldSector* sector, void*)
+{
+    ox::NormalMapWorldSectorSetup(sector);
+    ox::MaterialEffectsWorldSectorEnable(sector);
+    return sector;
+}
+
+ox::Light* MakeLight(std::int32_t type, float level)
+{
+    ox::Light* light = ox::LightCreate(type);
+    if (light) {
+        const ox::LightColor colour{level, level, level, 1.0f};
+        ox::LightSetColor(light, &colour);
+    }
+    return light;
+}
+
+bool SendToPhysics(std::int32_t messageId)
+{
+    CPhysics* physics = GetPhysics();
+    SMessage message;
+    message.iId = messageId;
+    return physics && physics->HandleMessage(message);
+}
+
+// Appends count vehicles of a kind, each numbered by its place in vehicles and in its own list.
+template <typename TVehicle>
+void CreateVehicles(CWorldEntity& world, std::vector<TVehicle*>& list, std::uint8_t count, std::uint8_t most,
+                    const char* viewCall)
+{
+    const std::uint8_t made = std::min(count, most);
+    for (std::uint8_t i = 0; i < made; ++i) {
+        auto* vehicle =
+            new TVehicle(static_cast<std::uint8_t>(world.vehicles.size()), static_cast<std::uint8_t>(list.size()));
+        world.vehicles.push_back(vehicle);
+        list.push_back(vehicle);
+        if (viewCall) {
+            RecordStandInCall(viewCall);
+        }
+    }
+}
+
+template <typename TEntity> void DeleteAll(std::vector<TEntity*>& list, const char* viewRemoval)
+{
+    for (TEntity* entity : list) {
+        if (viewRemoval) {
+            RecordStandInCall(viewRemoval);
+        }
+        delete entity;
+    }
+    list.clear();
+}
+
+}  // namespace
+
+bool CWorldEntity::CreateWorld()
+{
+    RecordStandInCall("CHud::LoadTextures");
+    levelBounds = MakeLevelBounds(levelDef);
+    delete surfaceGrid;
+    surfaceGrid = new CSurfaceGrid();
+    engineWorld = LoadLevelWorld();
+    if (!engineWorld) {
+        return false;
+    }
+    GetModelManager().SetEngineWorld(engineWorld);
+    bool normalMapping = true;
+    if (CConfigSystem* config = GetConfigSystem()) {
+        config->GetElementBool("normalMappping", &normalMapping);
+    }
+    if (normalMapping) {
+        ox::NormalMapWorldEnable(engineWorld);
+    }
+    ox::WorldForAllSectors(engineWorld, &PrepareSector, nullptr);
+    CreateLights();
+    RecordStandInCall("CHud::LoadResources");
+    RecordStandInCall("CSkybox::Load(" + levelDef.strSkyBoxPath + ")");
+    availableVehicles = {true, false, false};
+    localVehicle = nullptr;
+    SendToPhysics(kMsgInitialise);
+    if (CPhysics* physics = GetPhysics()) {
+        physics->CreateTerrain();
+    }
+    RecordStandInCall("CTerrainClutter::Load");
+    CreateGroups();
+    RecordStandInCall("CEffectManager::LoadLaserBeams");
+    return true;
+}
+
+void CWorldEntity::CreateLights()
+{
+    ambientLight = MakeLight(ox::kLightAmbient, 0.4f);
+    if (!ambientLight) {
+        return;
+    }
+    ox::WorldAddLight(engineWorld, ambientLight);
+    mainLight = MakeLight(ox::kLightDirectional, 0.9f);
+    ox::Frame* frame = mainLight ? ox::FrameCreate() : nullptr;
+    if (!frame) {
+        return;
+    }
+    const ox::Vector3 xAxis{1.0f, 0.0f, 0.0f};
+    const ox::Vector3 yAxis{0.0f, 1.0f, 0.0f};
+    ox::FrameRotate(frame, &xAxis, 25.0f, ox::kCombineReplace);
+    ox::FrameRotate(frame, &yAxis, 99.0f, ox::kCombinePostConcat);
+    ox::LightSetFrame(mainLight, frame);
+    ox::WorldAddLight(engineWorld, mainLight);
+    ox::NormalMapSetLights(mainLight, ambientLight);
+    RecordStandInCall("ShadowSetLight");
+}
+
+void CWorldEntity::DestroyLights()
+{
+    if (mainLight) {
+        ox::WorldRemoveLight(engineWorld, mainLight);
+        if (ox::Frame* frame = ox::LightGetFrame(mainLight)) {
+            ox::LightSetFrame(mainLight, nullptr);
+            ox::FrameDestroy(frame);
+        }
+        ox::LightDestroy(mainLight);
+        mainLight = nullptr;
+    }
+    if (ambientLight) {
+        ox::WorldRemoveLight(engineWorld, ambientLight);
+        ox::LightDestroy(ambientLight);
+        ambientLight = nullptr;
+    }
+    ox::NormalMapSetLights(nullptr, nullptr);
+}
+
+bool CWorldEntity::CreateRoadWarriors(std::uint8_t count)
+{
+    CreateVehicles(*this, roadWarriors, count, kMostRoadWarriorsPerCall, "CCameraManager::AddVehicleView");
+    return true;
+}
+
+bool CWorldEntity::CreateObjectiveVehicles(std::uint8_t count)
+{
+    CreateVehicles(*this, objectiveVehicles, count, kMostOthersPerCall, nullptr);
+    return true;
+}
+
+bool CWorldEntity::CreateDrones(std::uint8_t count)
+{
+    const std::size_t first = drones.size();
+    CreateVehicles(*this, drones, count, kMostOthersPerCall, "CCameraManager::AddVehicleView");
+    for (std::size_t i = first; i < drones.size(); ++i) {
+        drones[i]->screenName = "Drone";
+    }
+    return true;
+}
+
+void CWorldEntity::AddWaypoint(int graph, const SWaypoint& waypoint)
+{
+    SWaypoint added = waypoint;
+    added.junction = -1.0f;
+    GetWaypoints(graph).push_back(added);
+}
+
+void CWorldEntity::AddEdge(int graph, std::int32_t id, std::int32_t type, std::int32_t fromId, std::int32_t toId)
+{
+    const std::vector<SWaypoint>& list = GetWaypoints(graph);
+    if (list.empty()) {
+        ShellReportWarning(("Edge " + std::to_string(id) + " of waypoint graph " + std::to_string(graph) +
+                            " comes before any waypoint of it: skipped")
+                               .c_str());
+        return;
+    }
+    // An end whose id names no waypoint links from the first one.
+    const auto end = [&list](std::int32_t wanted) {
+        std::size_t position = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].id == static_cast<float>(wanted)) {
+                position = i;
+                break;
+            }
+        }
+        SWaypoint copy = list[position];
+        copy.id = static_cast<float>(position);
+        return copy;
+    };
+    GetEdges(graph).push_back(SWaypointEdge{id, type, end(fromId), end(toId)});
+}
+
+void CWorldEntity::PreloadResources()
+{
+    CModelManager& models = GetModelManager();
+    const CWorldDefinitions& definitions = GetWorldDefinitions();
+    for (const SVehicleDefinition& vehicle : definitions.vehicleDefs) {
+        models.AddModel(vehicle.strModelPath);
+    }
+    for (const SWeaponDefinition& weapon : definitions.weaponDefs) {
+        models.AddModel(weapon.strModelPath);
+        models.AddModel(weapon.strMuzzleFlash);
+    }
+    for (const int effect : kPreloadedWeaponEffects) {
+        models.AddModel(definitions.weaponEffects[effect].strModelPath);
+    }
+    const SKorvathDefinition& korvath = definitions.korvathDef;
+    for (const std::string* path : {&korvath.strRadarModelPath, &korvath.strRadarDamagePath, &korvath.strPipesModelPath,
+                                    &korvath.strPipesDamagePath}) {
+        models.AddModel(*path);
+    }
+}
+
+CRoadWarrior* CWorldEntity::AssignLocalVehicle(std::uint8_t index)
+{
+    CRoadWarrior* vehicle = GetRoadWarrior(index);
+    if (!vehicle) {
+        return nullptr;
+    }
+    localVehicle = vehicle;
+    vehicle->isLocalPlayer = true;
+    vehicle->SetAuthority(true);
+    vehicle->playerDriven = true;
+    vehicle->SetOwnerPeerId(GetWorldNetwork().GetLocalPeerId());
+    RecordStandInCall("CCameraManager::SelectVehicleView");
+    running = true;
+    RecordStandInCall(vehicle->health > 0.0f ? "CUIEntity::CloseMenu" : "CUIEntity::OpenSpawnMenu");
+    return vehicle;
+}
+
+bool CWorldEntity::SpawnPlayer(std::int32_t vehicleClass, Vec3& position)
+{
+    if (!localVehicle) {
+        return false;
+    }
+    spawnTime = 0.0f;
+    if (CConfigSystem* config = GetConfigSystem()) {
+        std::string name;
+        if (config->GetElementString("playerName", &name)) {
+            localVehicle->screenName = name;
+        }
+    }
+    position.y = (surfaceGrid ? surfaceGrid->GetHeight(position) : 0.0f) + kSpawnHeightAboveTerrain;
+    localVehicle->Spawn(vehicleClass, position, ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    return true;
+}
+
+void CWorldEntity::Clear()
+{
+    running = false;
+    localVehicle = nullptr;
+    RecordStandInCall("CGibManager::Clear");
+    SendToPhysics(kMsgShutdown);
+    RecordStandInCall("CCameraManager::DeleteAllViews");
+    RecordStandInCall("CHud::Release");
+    spawnPoints.clear();
+    obstacles.clear();
+    DeleteAll(objectiveVehicles, nullptr);
+    DeleteAll(roadWarriors, "CCameraManager::RemoveVehicleViews");
+    DeleteAll(drones, "CCameraManager::RemoveVehicleViews");
+    korvathTank = nullptr;
+    vehicles.clear();
+    for (CProjectile* projectile : projectiles) {
+        projectile->Detach();
+        delete projectile;
+    }
+    projectiles.clear();
+    RecordStandInCall("CEffectManager::ClearEffects");
+    if (engineWorld) {
+        DestroyLights();
+        GetModelManager().SetEngineWorld(nullptr);
+        ox::WorldDestroy(engineWorld);
+        engineWorld = nullptr;
+    }
+    delete surfaceGrid;
+    surfaceGrid = nullptr;
+    for (int slot = 0; slot < kWaypointGraphCount; ++slot) {
+        waypoints[slot].clear();
+        edges[slot].clear();
+    }
+    GetWorldAI().Clear();
+    DestroyGroups();
+}
+
+void CWorldEntity::DestroyGroups()
+{
+    if (groups.size() != kWorldGroupCount) {
+        return;
+    }
+    for (const int group :
+         {kGroupProjectiles, kGroupVehicles, kGroupDynamic, kGroupObstacles, kGroupSpawnPoints, kGroupStatic}) {
+        groups[group].Detach();
+    }
+    groups.clear();
+}
+
+}  // namespace gd

@@ -1,0 +1,158 @@
+#include "base/message.h"
+#include "engine/core/camera.h"
+#include "engine/core/frame.h"
+#include "engine/core/image.h"
+#include "engine/core/matrix.h"
+#include "physics/physics.h"
+#include "presentation/cameras/camera_manager.h"
+#include "skel/shell_frame_services.h"
+#include "world/level_world_render.h"
+#include "world/trigger_manager.h"
+#include "world/world_ai.h"
+#include "world/world_entity.h"
+#include "world/world_network.h"
+
+// The world's frame: one simulation update and at most one picture. The camera manager's view
+// camera stands for the current view until views of their own exist.
+namespace gd {
+
+namespace {
+
+constexpr float kFallbackFrameTime = 0.016f;
+constexpr float kPictureInterval = 1.0f / 60.0f;
+constexpr float kTenthSecond = 0.1f;
+constexpr ox::ColorRGBA kLevelClearColour = {64, 64, 64, 0};
+constexpr std::int32_t kClearAll = 7;
+constexpr std::int32_t kClearStencil = 4;
+
+// Process-wide: they carry over from one level to the next.
+struct SCycleTimers {
+    float planning = 0.0f;
+    float detail = 0.0f;
+    float radar = 0.0f;
+    float renderOwed = kPictureInterval;
+    float counters = 1.0f;
+};
+
+SCycleTimers g_timers;
+
+// The position the level is drawn from: the camera frame's.
+Vec3 ViewerPosition(ox::Camera* camera)
+{
+    ox::Frame* frame = ox::CameraGetFrame(camera);
+    const ox::Matrix* matrix = frame ? ox::FrameGetWorldMatrix(frame) : nullptr;
+    return matrix ? Vec3(matrix->pos.x, matrix->pos.y, matrix->pos.z) : Vec3();
+}
+
+}  // namespace
+
+void CWorldEntity::Update(float dt)
+{
+    if (dt <= 0.0f) {
+        dt = kFallbackFrameTime;
+    }
+    spawnTime += dt;
+    if (!running) {
+        return;
+    }
+    frameTime = dt;
+    g_timers.planning += dt;
+    g_timers.detail += dt;
+    g_timers.radar += dt;
+    CCameraManager* view = GetCameraManager();
+
+    GetTriggerManager().Update();
+    SendToGroup(kGroupDynamic, kMsgDrive, dt);
+    CPhysics* physics = GetPhysics();
+    if (physics) {
+        physics->Update(dt);
+    }
+    const bool stepped = physics && physics->SteppedThisFrame();
+    SendToGroup(kGroupDynamic, kMsgPhysicsStep, dt);
+    if (!stepped && GetWorldNetwork().IsAuthority()) {
+        GetWorldAI().RunPlanningFrame(g_timers.planning, stepped, true);
+        g_timers.planning = 0.0f;
+    }
+    const SMessageArg viewArgument = SMessageArg::InitObject(view);
+    if (!stepped && g_timers.detail > kTenthSecond) {
+        SendMessage(kMsgLevelOfDetail, &viewArgument);
+        g_timers.detail = 0.0f;
+    }
+    SendToGroup(kGroupVehicles, kMsgWeaponUpdate, dt);
+    SendToGroup(kGroupSpawnPoints, kMsgDeathCheck, dt);
+    SendToGroup(kGroupDynamic, kMsgDeathCheck, dt);
+    if (GetWorldNetwork().IsNetworked()) {
+        const SMessageArg time = SMessageArg::InitFloat(&dt);
+        HandleMessage(SMessage{kMsgNetworkEffects, &time, nullptr});
+        SendToGroup(kGroupVehicles, kMsgNetworkEffects, dt);
+        SendToGroup(kGroupSpawnPoints, kMsgNetworkEffects, dt);
+    }
+    const SMessageArg time = SMessageArg::InitFloat(&dt);
+    SendMessage(kMsgSoundPositions, &time);
+    if (!stepped && g_timers.radar > kTenthSecond) {
+        g_timers.radar = 0.0f;
+    }
+    if (!(physics && physics->SteppedThisFrame())) {
+        SendMessage(kMsgShadows, &viewArgument);
+    }
+}
+
+bool CWorldEntity::HandleMessage(const SMessage& message)
+{
+    if (message.iId == kMsgFullStateToPeer) {
+        netlib::SPeerId peer = netlib::UNASSIGNED_PLAYER_ID;
+        if (message.pArg1) {
+            message.pArg1->GetPeerId(&peer);
+        }
+        GetWorldNetwork().SendMissionCountersTo(peer);
+        return true;
+    }
+    if (message.iId == kMsgNetworkEffects) {
+        g_timers.counters += message.pArg1 ? message.pArg1->GetFloat() : 0.0f;
+        if (g_timers.counters > kTenthSecond) {
+            GetWorldNetwork().SendMissionCounters();
+            g_timers.counters = 0.0f;
+        }
+        return true;
+    }
+    return CEntity::HandleMessage(message);
+}
+
+void CWorldEntity::Render(float dt)
+{
+    g_timers.renderOwed += dt;
+    if (g_timers.renderOwed < kPictureInterval) {
+        return;
+    }
+    CCameraManager* view = GetCameraManager();
+    ox::Camera* camera = view ? view->GetViewCamera() : nullptr;
+    if (!camera) {
+        return;
+    }
+    ox::CameraClear(camera, &kLevelClearColour, kClearAll);
+    // One end for each begin that succeeded, both before the picture is shown.
+    if (ox::CameraBeginUpdate(camera)) {
+        const Vec3 viewer = ViewerPosition(camera);
+        RenderLevelWorld(engineWorld, &viewer);
+        if (volumeShadows) {
+            bool pass = true;
+            const SMessageArg argument = SMessageArg::InitBool(&pass);
+            SendMessage(kMsgModelPass, &argument);
+            SendMessage(kMsgModelPass, &argument);
+        }
+        SendToGroupNoArg(kGroupVehicles, kMsgDraw);
+        SendToGroupNoArg(kGroupVehicles, kMsgLaserBeam);
+        GetWorldAI().DrawDebug();
+        ox::CameraEndUpdate(camera);
+    }
+    ox::CameraClear(camera, nullptr, kClearStencil);
+    if (ox::CameraBeginUpdate(camera)) {
+        ox::CameraEndUpdate(camera);
+    }
+    ShellPresentFrame(camera);
+    while (g_timers.renderOwed >= kPictureInterval) {
+        g_timers.renderOwed -= kPictureInterval;
+    }
+}
+
+}  // namespace gd
