@@ -5,6 +5,7 @@
 #include "engine/world/world_membership.h"
 #include "presentation/effects/shadow_volume.h"
 #include "presentation/models/frame_rotation.h"
+#include "presentation/models/group_atomics.h"
 #include "presentation/models/model_component.h"
 #include "presentation/models/model_manager.h"
 
@@ -22,19 +23,6 @@ constexpr float kSecondLodDistanceFactor = 2.0f;
 const Vec3 kAxisX(1.0f, 0.0f, 0.0f);
 const Vec3 kAxisY(0.0f, 1.0f, 0.0f);
 const Vec3 kAxisZ(0.0f, 0.0f, 1.0f);
-
-std::vector<ox::Atomic*> AtomicsOf(ox::AtomicGroup* group)
-{
-    std::vector<ox::Atomic*> atomics;
-    ox::AtomicGroupForAllAtomics(
-        group,
-        [](ox::Atomic* atomic, void* data) {
-            static_cast<std::vector<ox::Atomic*>*>(data)->push_back(atomic);
-            return atomic;
-        },
-        &atomics);
-    return atomics;
-}
 
 void TurnBefore(ox::Frame* frame, const Vec3& axis, float degrees)
 {

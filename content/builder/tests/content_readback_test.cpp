@@ -16,6 +16,7 @@
 #include "engine/world/geometry.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world.h"
+#include "presentation/models/group_atomics.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/models/tracked_model.h"
 #include "presentation/models/weapon_model.h"
@@ -40,19 +41,6 @@ const SLevelLayout& Layout()
 {
     static const SLevelLayout layout = MakeLevelLayout();
     return layout;
-}
-
-std::vector<ox::Atomic*> AtomicsOf(ox::AtomicGroup* group)
-{
-    std::vector<ox::Atomic*> atomics;
-    ox::AtomicGroupForAllAtomics(
-        group,
-        [](ox::Atomic* atomic, void* data) {
-            static_cast<std::vector<ox::Atomic*>*>(data)->push_back(atomic);
-            return atomic;
-        },
-        &atomics);
-    return atomics;
 }
 
 // Every edge of a closed mesh joins exactly two of its triangles, once each way.
@@ -91,7 +79,7 @@ TEST_F(ContentReadBack, EveryModelLoadsWithItsVariantsAndTaggedParts)
         ASSERT_NE(set->pCollisionMesh, nullptr);
         const gd::Vec3& extents = set->pCollisionMesh->extents;
         EXPECT_TRUE(extents.x > 0.0f && extents.y > 0.0f && extents.z > 0.0f);
-        const std::vector<ox::Atomic*> atomics = AtomicsOf(set->pAtomicGroup);
+        const std::vector<ox::Atomic*> atomics = gd::AtomicsOf(set->pAtomicGroup);
         ASSERT_EQ(atomics.size(), model.parts.size());
         for (ox::Atomic* atomic : atomics) {
             const ox::Geometry* geometry = atomic->geometry;
@@ -100,11 +88,11 @@ TEST_F(ContentReadBack, EveryModelLoadsWithItsVariantsAndTaggedParts)
         }
         ox::AtomicGroup* collision = gd::CModelManager::LoadAtomicGroup(WithoutExtension(model.path) + "_col.oxs");
         ASSERT_NE(collision, nullptr);
-        EXPECT_EQ(AtomicsOf(collision).size(), 1u);
+        EXPECT_EQ(gd::AtomicsOf(collision).size(), 1u);
         ox::AtomicGroupDestroy(collision);
         ox::AtomicGroup* shadow = gd::CModelManager::LoadAtomicGroup(WithoutExtension(model.path) + "_shad.oxs");
         ASSERT_NE(shadow, nullptr);
-        for (ox::Atomic* atomic : AtomicsOf(shadow)) {
+        for (ox::Atomic* atomic : gd::AtomicsOf(shadow)) {
             EXPECT_TRUE(IsClosed(atomic->geometry)) << "the shadow volume is closed";
         }
         ox::AtomicGroupDestroy(shadow);
