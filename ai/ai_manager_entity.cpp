@@ -231,6 +231,27 @@ void CAIManagerEntity::ForgetTarget(const CStaticEntity* entity)
     }
 }
 
+void CAIManagerEntity::SendHelpToVehicle(CVehicle* vehicle)
+{
+    if (m_pHighRW) {
+        m_pHighRW->SendHelpToVehicle(vehicle);
+    }
+}
+
+void CAIManagerEntity::RemoveDeadVehicle(CRoadWarrior* vehicle)
+{
+    if (m_pHighRW) {
+        m_pHighRW->RemoveDeadVehicle(vehicle);
+    }
+}
+
+void CAIManagerEntity::RemoveObjectiveVehicle(CObjectiveVehicle* vehicle)
+{
+    if (m_pHighNPC) {
+        m_pHighNPC->RemoveObjectiveVehicle(vehicle);
+    }
+}
+
 void CAIManagerEntity::RunPlanningFrame(float dt, bool physicsStepped, bool authority)
 {
     m_fPlanningTime += dt;

@@ -51,6 +51,10 @@ public:
     Vec3 FindFreeSpawnPosition(const Vec3& start) override;
     // Through the road-warrior planner, when it exists.
     void ForgetTarget(const CStaticEntity* entity) override;
+    void SendHelpToVehicle(CVehicle* vehicle) override;
+    void RemoveDeadVehicle(CRoadWarrior* vehicle) override;
+    // Through the neutral-vehicle planner, when it exists.
+    void RemoveObjectiveVehicle(CObjectiveVehicle* vehicle) override;
 
     bool GetShowRWLines() const { return m_bShowRWLines; }
     bool GetShowKorvathLines() const { return m_bShowKorvathLines; }

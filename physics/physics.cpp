@@ -3,6 +3,7 @@
 #include "base/profiler.h"
 #include "physics/dynamics_engine.h"
 #include "world/definition_records.h"
+#include "world/drone.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 

@@ -6,6 +6,8 @@
 #include "physics/spatial_helpers.h"
 #include "presentation/audio/audio_system.h"
 #include "world/definition_records.h"
+#include "world/drone.h"
+#include "world/objective_vehicle.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 #include "world/world_network.h"

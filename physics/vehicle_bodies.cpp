@@ -4,6 +4,8 @@
 #include "physics/physics.h"
 #include "physics/spatial_helpers.h"
 #include "world/definition_records.h"
+#include "world/drone.h"
+#include "world/objective_vehicle.h"
 #include "world/road_warrior.h"
 #include "world/wheel.h"
 #include "world/world_entity.h"

@@ -2,9 +2,9 @@
 
 #include "world/wheeled_vehicle.h"
 
-// The three kinds of wheeled vehicle as the world's lists keep them. Their destruction, damage
-// reactions and the rest of their life are not built yet: each is its constructor, its type answers
-// and the road warrior's spawn-point flags.
+// The light, medium and heavy cars of players and bots. A car waits without a class until it is
+// spawned; destruction blasts by its class, takes it out of play and strips the class again, and the
+// player's own car then waits for a key to open the spawn menu.
 namespace gd {
 
 class CRoadWarrior : public CWheeledVehicle {
@@ -12,30 +12,20 @@ public:
     // No class until it is spawned; health 0 and the player side.
     CRoadWarrior(std::uint8_t vehicleSlot, std::uint8_t index);
 
+    // A heavy car asks the AI for help.
+    void OnDamaged() override;
+    void OnDestroyed() override;
     bool IsRoadWarrior() const override { return true; }
+    void Respawn() override;
+    // On the authority a car leaving play below half its health costs its reinforcements, however it
+    // left; then the class goes with its weapon, model and wheels.
+    void OnReset() override;
     void ClearBuildingFlags() override;
 
     bool atBuildingToRepair = false;
     bool atActiveSpawnPoint = false;
     bool awaitingSpawn = true;
     float buildingRepairProgress = 0.0f;
-};
-
-// Drones fly kinematically on the Korvath side.
-class CDrone : public CWheeledVehicle {
-public:
-    CDrone(std::uint8_t vehicleSlot, std::uint8_t index);
-
-    bool IsDrone() const override { return true; }
-
-    bool laserOn = false;
-};
-
-class CObjectiveVehicle : public CWheeledVehicle {
-public:
-    CObjectiveVehicle(std::uint8_t vehicleSlot, std::uint8_t index);
-
-    bool escaped = false;
 };
 
 }  // namespace gd

@@ -13,6 +13,7 @@
 #include "presentation/models/frame_rotation.h"
 #include "presentation/models/weapon_model.h"
 #include "skel/shell_report.h"
+#include "world/drone.h"
 #include "world/surface_grid.h"
 #include "world/vehicle.h"
 #include "world/weapon_turn.h"
@@ -369,6 +370,11 @@ void CWeapon::Update(float dt)
         return;
     }
     if (owner->alive && alive) {
+        // The drone's beam fades unless renewed.
+        auto* drone = dynamic_cast<CDrone*>(owner);
+        if (drone && drone->laserOn) {
+            drone->StartLaser();
+        }
         trigger.Tick(dt);
         TurnTurret(dt);
         UpdateFromModel();

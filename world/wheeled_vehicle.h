@@ -65,9 +65,12 @@ public:
     bool equipment = false;
     Vec2 lookInput;
 
-private:
+protected:
+    // The model leaves the world and is deleted; the weapon is deleted.
     void DeleteModel();
     void DeleteWeapon();
+
+private:
     // The heavy brake when the held direction is against the direction of travel.
     float CounterBrake(float brake) const;
     void ApplyKorvathContactDamage();

@@ -8,7 +8,10 @@
 // wired in; the game installs the AI manager, tests install recorders.
 namespace gd {
 
+class CObjectiveVehicle;
+class CRoadWarrior;
 class CStaticEntity;
+class CVehicle;
 
 class CWorldAI {
 public:
@@ -21,6 +24,11 @@ public:
     virtual Vec3 FindFreeSpawnPosition(const Vec3& start) { return start; }
     // The road-warrior planner drops the entity from its targets: a missile that exploded.
     virtual void ForgetTarget(const CStaticEntity* /*entity*/) {}
+    // The road-warrior planner sends a bot to a damaged heavy car or tanker, and forgets a dead bot.
+    virtual void SendHelpToVehicle(CVehicle* /*vehicle*/) {}
+    virtual void RemoveDeadVehicle(CRoadWarrior* /*vehicle*/) {}
+    // The neutral-vehicle planner drops a destroyed tanker's AI.
+    virtual void RemoveObjectiveVehicle(CObjectiveVehicle* /*vehicle*/) {}
 };
 
 // The installed AI; the do-nothing one until another is installed.

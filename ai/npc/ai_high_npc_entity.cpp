@@ -27,4 +27,9 @@ void CAIHighNPCEntity::Update(float dt)
     m_fUpdateTime += dt;
 }
 
+void CAIHighNPCEntity::RemoveObjectiveVehicle(CObjectiveVehicle* /*vehicle*/)
+{
+    RecordStandInCall("CAIHighNPCEntity::RemoveObjectiveVehicle");
+}
+
 }  // namespace gd

@@ -6,6 +6,7 @@
 
 namespace gd {
 
+class CObjectiveVehicle;
 class CWaypointGraph;
 
 class CAIHighNPCEntity : public CEntity {
@@ -15,6 +16,8 @@ public:
 
     void SetWaypointGraph(CWaypointGraph* graph);
     void Update(float dt);
+    // Drops the destroyed tanker's AI.
+    void RemoveObjectiveVehicle(CObjectiveVehicle* vehicle);
 
     CWaypointGraph* GetWaypointGraph() const { return m_pGraph; }
     int GetUpdateCount() const { return m_iUpdates; }

@@ -67,4 +67,14 @@ int CAIHighRWEntity::ReleaseBot()
     return -1;
 }
 
+void CAIHighRWEntity::SendHelpToVehicle(CVehicle* /*vehicle*/)
+{
+    RecordStandInCall("CAIHighRWEntity::SendHelpToVehicle");
+}
+
+void CAIHighRWEntity::RemoveDeadVehicle(CRoadWarrior* /*vehicle*/)
+{
+    RecordStandInCall("CAIHighRWEntity::RemoveDeadVehicle");
+}
+
 }  // namespace gd

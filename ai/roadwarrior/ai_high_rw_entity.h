@@ -12,6 +12,7 @@ namespace gd {
 
 class CRoadWarrior;
 class CStaticEntity;
+class CVehicle;
 class CWaypointGraph;
 
 // The numbers a level script gives a project and its identities; the planner gives them meaning.
@@ -45,6 +46,10 @@ public:
     // Drops the entity from the targets; the stand-in keeps the last one it was told of.
     void ForgetTarget(const CStaticEntity* entity) { m_pForgotten = entity; }
     const CStaticEntity* GetForgottenTarget() const { return m_pForgotten; }
+    // Sends a free light bot to a damaged heavy car or tanker, once per vehicle.
+    void SendHelpToVehicle(CVehicle* vehicle);
+    // The bookkeeping of a destroyed bot.
+    void RemoveDeadVehicle(CRoadWarrior* vehicle);
 
     CWaypointGraph* GetWaypointGraph() const { return m_pGraph; }
     int GetUpdateCount() const { return m_iUpdates; }

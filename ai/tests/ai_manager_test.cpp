@@ -463,6 +463,27 @@ TEST_F(AIManager, TheScriptMethodsAndHandOversReachTheirPlanners)
     EXPECT_EQ(m_manager.GetHighKor()->GetDrawDebugCount(), 1);
 }
 
+TEST_F(AIManager, VehicleEventsReachTheirPlannersOnlyWhileThePlannersExist)
+{
+    CWorldAI& ai = m_manager;
+    const auto tell = [&ai] {
+        ai.SendHelpToVehicle(nullptr);
+        ai.RemoveDeadVehicle(nullptr);
+        ai.RemoveObjectiveVehicle(nullptr);
+    };
+    tell();
+    EXPECT_TRUE(TakeStandInCalls().empty()) << "before the level starts";
+    Start();
+    tell();
+    EXPECT_EQ(TakeStandInCalls(),
+              (std::vector<std::string>{"CAIHighRWEntity::SendHelpToVehicle", "CAIHighRWEntity::RemoveDeadVehicle",
+                                        "CAIHighNPCEntity::RemoveObjectiveVehicle"}));
+    m_manager.Clear();
+    StandInCalls().clear();
+    tell();
+    EXPECT_TRUE(TakeStandInCalls().empty()) << "after the level is cleared";
+}
+
 std::vector<SVehicleFacts> RoadWarriors(int light, int medium, int heavy)
 {
     std::vector<SVehicleFacts> vehicles;

@@ -66,6 +66,11 @@ void CEffectManager::AddLaser02Beam(const void* owner, const Vec3& start, float 
     AddBeam(kBeamLaser02, owner, start, length);
 }
 
+void CEffectManager::AddDroneLaserBeam(const void* owner, const Vec3& start, float length)
+{
+    AddBeam(kBeamDroneLaser, owner, start, length);
+}
+
 void CEffectManager::AddBeam(EBeamKind kind, const void* owner, const Vec3& start, float length)
 {
     const auto found = std::find_if(m_beams.begin(), m_beams.end(),

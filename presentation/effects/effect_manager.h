@@ -23,10 +23,11 @@ public:
         kSpawnAttachedEffect,       // SpawnAttachedEffect
     };
 
-    // The fading beams of the laser renderers: "Laser.dds" and "Laser02.dds".
+    // The fading beams of the laser renderers: "Laser.dds", "Laser02.dds" and "dronelaser.dds".
     enum EBeamKind {
         kBeamLaser,
-        kBeamLaser02
+        kBeamLaser02,
+        kBeamDroneLaser
     };
     struct SBeam {
         EBeamKind kind = kBeamLaser;
@@ -61,6 +62,7 @@ public:
     // Adds or refreshes the owner's beam of that kind.
     void AddLaserBeam(const void* owner, const Vec3& start, float length);
     void AddLaser02Beam(const void* owner, const Vec3& start, float length);
+    void AddDroneLaserBeam(const void* owner, const Vec3& start, float length);
     // The owner's beams lose their owner and fade out.
     void ReleaseBeamOwner(const void* owner);
 

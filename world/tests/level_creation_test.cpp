@@ -1,5 +1,7 @@
 #include "base/stand_in_calls.h"
 #include "presentation/models/model_manager.h"
+#include "world/drone.h"
+#include "world/objective_vehicle.h"
 #include "world/road_warrior.h"
 #include "world/tests/vehicle_test_fixture.h"
 #include "world/world_entity.h"

@@ -1,6 +1,8 @@
 #include "physics/spatial_helpers.h"
 #include "presentation/audio/audio_system.h"
 #include "presentation/models/model.h"
+#include "world/drone.h"
+#include "world/objective_vehicle.h"
 #include "world/tests/vehicle_test_fixture.h"
 
 #include <algorithm>

@@ -75,7 +75,7 @@ TEST_F(VehicleTest, PlacementTurnsByTheCornerOfTheLevelRefillsHealthAndRespawnsO
         EXPECT_EQ(car.physicsState.body, nullptr);
         EXPECT_EQ(car.physicsState.space, nullptr);
         EXPECT_TRUE(car.wheels.empty());
-        EXPECT_FALSE(car.model->IsInWorld());
+        EXPECT_EQ(car.model, nullptr) << "a road warrior leaves play without its class";
         EXPECT_EQ(m_network.sends, (std::vector<std::string>{"placement:3", "reset:3"}));
         car.Reset();
         EXPECT_EQ(m_network.sends.size(), 2u) << "a vehicle out of play is not reset again";

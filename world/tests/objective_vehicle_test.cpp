@@ -1,0 +1,73 @@
+#include "world/objective_vehicle.h"
+#include "world/tests/unit_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace gd {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+TEST_F(UnitTest, ADestroyedTankerIsLostRenamedBlastsAndIsHandedBackToTheAI)
+{
+    const Vec3 centre(320, 0, 320);
+    SettleProbes(centre, 40.0f);
+    CObjectiveVehicle& tanker = SpawnUnit<CObjectiveVehicle>(-1, centre);
+    ASSERT_TRUE(tanker.inPlay);
+    tanker.velocity = Vec3(0.0f, 0.0f, 3.0f);
+    m_frontEnd.followed = &tanker;
+    const Vec3 place = tanker.position;
+    Destroy(tanker);
+
+    EXPECT_EQ(Events(), "lost 0") << "called without arguments";
+    EXPECT_EQ(m_frontEnd.calls, Calls{"next view"});
+    EXPECT_EQ(tanker.GetName(), "DeadObjectiveVehicle");
+    const CEffectManager::SSpawnRequest& effect = GetEffectManager()->LastRequest();
+    EXPECT_EQ(effect.name, "Effect_particle_expfueltruck");
+    EXPECT_TRUE(SamePoint(effect.position, place));
+    EXPECT_TRUE(SamePoint(effect.velocity, Vec3(0.0f, 0.0f, 3.0f)));
+    ExpectProbesPushedBy(place, 40.0f, 10000.0f);
+    EXPECT_FALSE(tanker.inPlay);
+    EXPECT_EQ(m_ai.calls, Calls{"tanker gone:" + std::to_string(tanker.slot)});
+    EXPECT_EQ(tanker.vehicleType, kTanker) << "a tanker keeps its class";
+
+    tanker.OnDestroyed();
+    EXPECT_EQ(Events(), "lost 0") << "a second destruction does nothing";
+}
+
+TEST_F(UnitTest, ATankerLostOnAClientIsLostThereTooWithoutAViewChangeForAnUnfollowedOne)
+{
+    m_network.authority = false;
+    CObjectiveVehicle& tanker = SpawnUnit<CObjectiveVehicle>(-1, Vec3(320, 0, 320));
+    Destroy(tanker);
+    EXPECT_EQ(Events(), "lost 0");
+    EXPECT_TRUE(m_frontEnd.calls.empty());
+    EXPECT_FALSE(tanker.inPlay);
+}
+
+TEST_F(UnitTest, AnEscapedTankerLeavesPlayOnTheAuthorityAndWaitsForTheServerOnAClient)
+{
+    CObjectiveVehicle& tanker = SpawnUnit<CObjectiveVehicle>(-1, Vec3(320, 0, 320));
+    tanker.OnEscape();
+    EXPECT_TRUE(tanker.IsEscaped());
+    EXPECT_FALSE(tanker.inPlay);
+    EXPECT_EQ(Events(), "") << "an escape is no loss";
+
+    tanker.Spawn(-1, Vec3(320, 0, 320), ox::Quaternion{0.0f, 0.00001f, 0.0f, 1.0f});
+    ASSERT_TRUE(tanker.inPlay);
+    EXPECT_FALSE(tanker.IsEscaped()) << "a respawn clears the escape";
+
+    m_network.authority = false;
+    tanker.OnEscape();
+    EXPECT_TRUE(tanker.IsEscaped());
+    EXPECT_TRUE(tanker.inPlay) << "a client leaves it in play";
+    tanker.Reset();
+    EXPECT_FALSE(tanker.inPlay) << "until the server's reset arrives";
+    EXPECT_TRUE(tanker.IsEscaped());
+}
+
+}  // namespace
+}  // namespace gd
