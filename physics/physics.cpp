@@ -3,6 +3,7 @@
 #include "base/profiler.h"
 #include "physics/dynamics_engine.h"
 #include "world/definition_records.h"
+#include "world/korvath_tank.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 
@@ -72,6 +73,7 @@ void CPhysics::Update(float dt)
     profiler.End("Physics Dynamics");
     m_pWorld = GetWorld();
     if (m_pWorld) {
+        UpdateEntityByLOD(m_pWorld->korvathTank, dt);
         UpdateRoadWarriors(dt);
         for (CDrone* drone : m_pWorld->drones) {
             UpdateEntityByLOD(drone, dt);

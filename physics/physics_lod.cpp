@@ -6,6 +6,7 @@
 #include "physics/spatial_helpers.h"
 #include "presentation/audio/audio_system.h"
 #include "world/definition_records.h"
+#include "world/korvath_tank.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 #include "world/world_network.h"
@@ -131,16 +132,22 @@ void CPhysics::GroundFollowByClass(CVehicle& vehicle) const
     if (!vehicle.alive) {
         return;
     }
-    if (vehicle.IsDrone()) {
+    if (vehicle.IsKorvathTank()) {
+        m_pCollision->TrackGroundFollow(static_cast<CKorvathTank&>(vehicle));
+    } else if (vehicle.IsDrone()) {
         m_pCollision->TerrainFollow(vehicle, true);
-    } else if (!vehicle.IsKorvathTank()) {
+    } else {
         m_pCollision->GroundFollowCorners(vehicle);
     }
 }
 
 void CPhysics::SyncKinematicGeoms(CVehicle& vehicle) const
 {
-    if (!vehicle.alive || vehicle.IsKorvathTank()) {
+    if (!vehicle.alive) {
+        return;
+    }
+    if (vehicle.IsKorvathTank()) {
+        m_pCollision->SyncKorvathGeoms(static_cast<CKorvathTank&>(vehicle));
         return;
     }
     m_pCollision->SyncEntityGeoms(vehicle);
