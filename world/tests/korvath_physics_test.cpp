@@ -3,6 +3,7 @@
 
 #include "physics/spatial_helpers.h"
 #include "presentation/models/model.h"
+#include "presentation/models/tracked_model.h"
 #include "world/tests/korvath_fixture.h"
 
 #include <ode/ode.h>
@@ -102,6 +103,34 @@ TEST_F(KorvathPhysics, TheTankDrivesOnItsPodsOverTheTerrainWithItsGeomsAlong)
     RunTankFor(tank, 0.5f);
     EXPECT_LT(tank.at.Dot(at), 0.999f);
     EXPECT_LT((tank.position - place).Length(), 0.5f);
+}
+
+TEST_F(KorvathPhysics, OnASlopeTheTankTiltsAQuarterDegreeAtATimeTowardsTheGroundUnderItsPods)
+{
+    constexpr float kRise = 0.1f;  // per unit of z
+    for (std::size_t row = 0; row + 1 < m_grid->rowStart.size(); ++row) {
+        for (auto i = static_cast<std::size_t>(m_grid->rowStart[row]);
+             i < static_cast<std::size_t>(m_grid->rowStart[row + 1]); ++i) {
+            m_grid->heights[i] = kGround + kRise * static_cast<float>(row) * kCellSize;
+        }
+    }
+    CKorvathTank& tank = SpawnTank(Vec3(320, 0, 320));
+    const auto tilt = [&tank] {
+        return std::acos(std::fmin(1.0f, QuaternionRotateVector(tank.orientation, Vec3(0, 1, 0)).y)) *
+               kDegreesPerRadian;
+    };
+    TankFrame(tank, 0.05f);
+    EXPECT_GT(tilt(), 0.2f);
+    EXPECT_LT(tilt(), 0.25f + 1e-3f);
+    RunTankFor(tank, 3.0f);
+    // The turn stops within the alignment's tolerance (a cosine 0.001 short of 1, about 2.6 degrees).
+    EXPECT_GT(tilt(), 3.0f);
+    EXPECT_LE(tilt(), std::atan(kRise) * kDegreesPerRadian);
+    float mean = 0.0f;
+    for (std::int32_t pod = 0; pod < CTrackedModel::kPodCount; ++pod) {
+        mean += m_grid->GetHeight(tank.trackedModel->GetTrackUnitPosition(pod)) * 0.25f;
+    }
+    EXPECT_NEAR(tank.position.y, mean + kHalfHeight, 0.05f);
 }
 
 TEST_F(KorvathPhysics, ABlastDamagesEachTankWeaponByItsOwnDistanceAndNeverTheHull)

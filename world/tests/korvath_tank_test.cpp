@@ -33,6 +33,19 @@ TEST_F(KorvathTest, TheWorldMakesItsTankTwelveAboveTheTerrainInItsVehicleGroup)
               StandInCalls().end());
 }
 
+TEST_F(KorvathTest, TheLevelsClearDeletesTheTankWithItsViews)
+{
+    SpawnTank(Vec3(320, 0, 320));
+    // The fixture owns the grid the clear would delete.
+    m_world->surfaceGrid = nullptr;
+    StandInCalls().clear();
+    m_world->Clear();
+    EXPECT_EQ(m_world->korvathTank, nullptr);
+    EXPECT_TRUE(m_world->vehicles.empty());
+    EXPECT_NE(std::find(StandInCalls().begin(), StandInCalls().end(), "CCameraManager::RemoveVehicleViews"),
+              StandInCalls().end());
+}
+
 TEST_F(KorvathTest, OnlyGoodMountsGetWeaponsNumberedWithoutGapsAndNoneIsEngaged)
 {
     CKorvathTank& tank = SpawnTank(Vec3(320, 0, 320));
