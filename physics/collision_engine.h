@@ -21,6 +21,7 @@
 // follows what is near the vehicles, not the size of the level.
 namespace gd {
 
+class CKorvathTank;
 class CStaticEntity;
 class CWheeledVehicle;
 class CWorldEntity;
@@ -82,6 +83,11 @@ public:
     // mesh geom that cannot be made.
     bool CreateHullGeoms(SPhysicsState& state, SGeomUserData& record, const SEntityPose& pose,
                          const CCollisionMesh& mesh, int vehicleClass);
+    // The Korvath, which has no body: its own mesh in a space of its own inside the awake space, then
+    // in that space each Korvath weapon's mesh (launchers and laser turrets with a collision mesh) or
+    // sphere, then the coolant pipes' and the radar's meshes. False, making nothing, when the tank's own
+    // mesh cannot be made or the tank has its space already (a spawn after a reset).
+    bool CreateKorvathGeoms(CKorvathTank& tank);
     // The wheel's sphere on its body in the space. False, making nothing, without a body or space, or
     // for a radius that is not a finite number above 0.
     bool CreateWheelGeom(SPhysicsState& wheel, SGeomUserData& record, float radius, dSpaceID space);
@@ -94,12 +100,17 @@ public:
     // geoms is skipped.
     void SyncEntityGeoms(const CStaticEntity& entity) const;
     void SyncWheelGeoms(const CWheeledVehicle& vehicle) const;
+    // The tank's mesh at the tank; each alive launcher and laser turret at its barrel, every other alive
+    // weapon and both parts at themselves. Nothing without the tank's mesh.
+    void SyncKorvathGeoms(const CKorvathTank& tank) const;
     // On the terrain under the centre, 1.05 half heights up (a drone 5 more, keeping its turn; anything
     // else turned fully onto the terrain's normal). Skipped without a collision mesh or terrain.
     void TerrainFollow(CStaticEntity& entity, bool drone) const;
     // On the terrain under the four bottom corners of the collision box, turned towards the corners'
     // normal by at most 0.75 degrees. Skipped without a collision mesh or terrain.
     void GroundFollowCorners(CStaticEntity& entity) const;
+    // The same under the tank's four track pods, one half height up, turned by at most 0.25 degrees.
+    void TrackGroundFollow(CKorvathTank& tank) const;
     // Calls back for every alive vehicle of the lists of the type (as CPhysics::ForEachVehicle) within
     // sqrt(radius^2 + 9) of the centre, with the margin radius^2 + 9 - distance^2; true when a callback
     // stopped the walk by answering false.
@@ -132,6 +143,12 @@ private:
     void CollidePair(dGeomID o1, dGeomID o2);
     static void ProbeCallback(void* data, dGeomID o1, dGeomID o2);
     static dReal TerrainHeightCallback(void* userData, dReal x, dReal z);
+    // Onto the terrain under the four points (a ring: each point's neighbours are the ones beside it),
+    // the ride height above their mean height, turned towards their normal by at most the angle.
+    void FollowGroundUnder(CStaticEntity& entity, std::array<Vec3, 4> points, float rideHeight,
+                           float maximumDegrees) const;
+    // Every weapon of the world's tank damaged by its own distance from the blast; the hull takes none.
+    void BlastKorvathWeapons(const Vec3& centre, float radius) const;
     void RayPair(dGeomID o1, dGeomID o2);
     void RayContact(dGeomID ray, dGeomID other);
     void BlastPair(dGeomID o1, dGeomID o2);

@@ -1,8 +1,11 @@
 #include "physics/collision_engine.h"
 #include "physics/physics.h"
+#include "world/korvath_tank.h"
 #include "world/vehicle.h"
+#include "world/weapon.h"
 #include "world/wheel.h"
 #include "world/wheeled_vehicle.h"
+#include "world/world_entity.h"
 #include "world/world_network.h"
 
 #include <cmath>
@@ -108,9 +111,18 @@ void CCollisionEngine::BlastPair(dGeomID o1, dGeomID o2)
         BlastWheeledVehicle(static_cast<CWheeledVehicle&>(entity), centre, away, falloff, m_blastStrength);
         break;
     case kCollisionKorvath:
-        // Class 3 is a drone or the tank, both vehicles; the tank's hull takes no blast damage.
-        if (GetWorldNetwork().IsAuthority() && static_cast<CVehicle&>(entity).IsDrone() && falloff > 0.0f) {
-            entity.TakeBlastDamage(falloff * m_blastStrength);
+    case kCollisionWeaponOrPart:
+        if (!GetWorldNetwork().IsAuthority()) {
+            break;
+        }
+        // Only a class 3 record's owner is a vehicle (a drone or the tank); a weapon or part may stand
+        // first in the tank's space, and then the space is the tank's.
+        if (record->collisionClass == kCollisionKorvath && static_cast<CVehicle&>(entity).IsDrone()) {
+            if (falloff > 0.0f) {
+                entity.TakeBlastDamage(falloff * m_blastStrength);
+            }
+        } else {
+            BlastKorvathWeapons(centre, radius);
         }
         break;
     case kCollisionDebris: {
@@ -122,6 +134,22 @@ void CCollisionEngine::BlastPair(dGeomID o1, dGeomID o2)
     }
     default:
         break;
+    }
+}
+
+void CCollisionEngine::BlastKorvathWeapons(const Vec3& centre, float radius) const
+{
+    const CKorvathTank* tank = m_pWorld ? m_pWorld->korvathTank : nullptr;
+    if (!tank) {
+        return;
+    }
+    for (CWeapon* weapon : tank->weapons) {
+        const dGeomID mesh = weapon->physicsState.meshGeom;
+        const Vec3 point = mesh ? FromOdeVector(dGeomGetPosition(mesh)) : weapon->position;
+        const float damage = (1.0f - (point - centre).Length() / radius) * m_blastStrength;
+        if (damage > 0.0f) {
+            weapon->TakeBlastDamage(damage);
+        }
     }
 }
 

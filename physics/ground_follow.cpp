@@ -1,7 +1,9 @@
-// Moving far vehicles and drones with their bodies asleep: onto the terrain, and their geoms along.
+// Moving far vehicles, drones and the tank without their bodies: onto the terrain, and their geoms along.
 #include "physics/collision_engine.h"
 #include "physics/spatial_helpers.h"
 #include "presentation/models/model.h"
+#include "presentation/models/tracked_model.h"
+#include "world/korvath_tank.h"
 #include "world/surface_grid.h"
 #include "world/wheel.h"
 #include "world/wheeled_vehicle.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr float kHoverHeight = 5.0f;
 constexpr float kRideHeightFactor = 1.05f;
 constexpr float kCornerAlignDegrees = 0.75f;
+constexpr float kTrackAlignDegrees = 0.25f;
 
 void PlaceGeom(dGeomID geom, const Vec3& p, const ox::Quaternion& q)
 {
@@ -88,26 +91,50 @@ void CCollisionEngine::TerrainFollow(CStaticEntity& entity, bool drone) const
 void CCollisionEngine::GroundFollowCorners(CStaticEntity& entity) const
 {
     const CCollisionMesh* mesh = entity.model ? entity.model->GetCollisionMesh() : nullptr;
-    const CSurfaceGrid* grid = m_pWorld ? m_pWorld->surfaceGrid : nullptr;
-    if (!mesh || !grid || !entity.model->GetFrame()) {
+    if (!mesh || !entity.model->GetFrame()) {
         return;
     }
     const Vec3& low = mesh->boxMinimum;
     const Vec3& high = mesh->boxMaximum;
     std::array<Vec3, 4> corners = {Vec3(low.x, low.y, low.z), Vec3(high.x, low.y, low.z), Vec3(high.x, low.y, high.z),
                                    Vec3(low.x, low.y, high.z)};
-    float heights = 0.0f;
     for (Vec3& corner : corners) {
         corner = TurnByModel(entity.model->GetFrame(), corner) + entity.position;
-        corner.y = grid->GetHeight(corner);
-        heights += corner.y;
     }
-    entity.position.y = heights * 0.25f + mesh->halfExtents.y * kRideHeightFactor;
+    FollowGroundUnder(entity, corners, mesh->halfExtents.y * kRideHeightFactor, kCornerAlignDegrees);
+}
+
+void CCollisionEngine::TrackGroundFollow(CKorvathTank& tank) const
+{
+    const CCollisionMesh* mesh = tank.model ? tank.model->GetCollisionMesh() : nullptr;
+    if (!mesh || !tank.trackedModel) {
+        return;
+    }
+    // Around the tank: front left, front right, back right, back left.
+    const CTrackedModel& tracks = *tank.trackedModel;
+    const std::array<Vec3, 4> pods = {tracks.GetTrackUnitPosition(0), tracks.GetTrackUnitPosition(1),
+                                      tracks.GetTrackUnitPosition(3), tracks.GetTrackUnitPosition(2)};
+    FollowGroundUnder(tank, pods, mesh->halfExtents.y, kTrackAlignDegrees);
+}
+
+void CCollisionEngine::FollowGroundUnder(CStaticEntity& entity, std::array<Vec3, 4> points, float rideHeight,
+                                         float maximumDegrees) const
+{
+    const CSurfaceGrid* grid = m_pWorld ? m_pWorld->surfaceGrid : nullptr;
+    if (!grid) {
+        return;
+    }
+    float heights = 0.0f;
+    for (Vec3& point : points) {
+        point.y = grid->GetHeight(point);
+        heights += point.y;
+    }
+    entity.position.y = heights * 0.25f + rideHeight;
     Vec3 normal;
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        normal += CornerNormal(corners[(i + 3) % 4], corners[i], corners[(i + 1) % 4]);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        normal += CornerNormal(points[(i + 3) % 4], points[i], points[(i + 1) % 4]);
     }
-    AlignUpVector(entity.orientation, normal.Normalised(), kCornerAlignDegrees);
+    AlignUpVector(entity.orientation, normal.Normalised(), maximumDegrees);
 }
 
 }  // namespace gd

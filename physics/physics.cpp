@@ -4,6 +4,7 @@
 #include "physics/dynamics_engine.h"
 #include "world/definition_records.h"
 #include "world/drone.h"
+#include "world/korvath_tank.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 
@@ -73,6 +74,7 @@ void CPhysics::Update(float dt)
     profiler.End("Physics Dynamics");
     m_pWorld = GetWorld();
     if (m_pWorld) {
+        UpdateEntityByLOD(m_pWorld->korvathTank, dt);
         UpdateRoadWarriors(dt);
         for (CDrone* drone : m_pWorld->drones) {
             UpdateEntityByLOD(drone, dt);

@@ -17,6 +17,7 @@ namespace gd {
 
 class CDynamicsEngine;
 class CDynamicEntity;
+class CKorvathTank;
 class CStaticEntity;
 class CVehicle;
 class CWorldEntity;
@@ -53,6 +54,9 @@ public:
     // the vehicle has a body already, has no collision mesh, or its parts cannot be made.
     bool CreateVehicle(SPhysicsState& vehicle, SGeomUserData& record, const SEntityPose& pose,
                        const SVehicleDefinition& definition, const CCollisionMesh* mesh, int vehicleClass);
+    // The Korvath's geoms, without a body; false, making nothing, when it has them already or its own
+    // mesh cannot be made.
+    bool CreateKorvath(CKorvathTank& tank);
     // A wheel of the vehicle: body and hinge-2 joint at the anchor lowered by the definition's suspension
     // height, then its sphere in the wheel's own space, else the vehicle's. False, making nothing, for
     // a mass or radius that is not a finite number above 0.

@@ -7,6 +7,7 @@
 #include "presentation/audio/audio_system.h"
 #include "world/definition_records.h"
 #include "world/drone.h"
+#include "world/korvath_tank.h"
 #include "world/objective_vehicle.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
@@ -133,16 +134,22 @@ void CPhysics::GroundFollowByClass(CVehicle& vehicle) const
     if (!vehicle.alive) {
         return;
     }
-    if (vehicle.IsDrone()) {
+    if (vehicle.IsKorvathTank()) {
+        m_pCollision->TrackGroundFollow(static_cast<CKorvathTank&>(vehicle));
+    } else if (vehicle.IsDrone()) {
         m_pCollision->TerrainFollow(vehicle, true);
-    } else if (!vehicle.IsKorvathTank()) {
+    } else {
         m_pCollision->GroundFollowCorners(vehicle);
     }
 }
 
 void CPhysics::SyncKinematicGeoms(CVehicle& vehicle) const
 {
-    if (!vehicle.alive || vehicle.IsKorvathTank()) {
+    if (!vehicle.alive) {
+        return;
+    }
+    if (vehicle.IsKorvathTank()) {
+        m_pCollision->SyncKorvathGeoms(static_cast<CKorvathTank&>(vehicle));
         return;
     }
     m_pCollision->SyncEntityGeoms(vehicle);

@@ -12,6 +12,7 @@
 #include "presentation/models/model_manager.h"
 #include "skel/shell_report.h"
 #include "world/drone.h"
+#include "world/korvath_tank.h"
 #include "world/level_world_load.h"
 #include "world/objective_vehicle.h"
 #include "world/projectile.h"
@@ -35,6 +36,7 @@ namespace {
 constexpr std::uint8_t kMostRoadWarriorsPerCall = 16;
 constexpr std::uint8_t kMostOthersPerCall = 20;
 constexpr float kSpawnHeightAboveTerrain = 20.0f;
+constexpr float kKorvathHeightAboveTerrain = 12.0f;
 // The weapon effects that carry a model of their own.
 constexpr int kPreloadedWeaponEffects[] = {5, 6};
 
@@ -190,6 +192,17 @@ bool CWorldEntity::CreateDrones(std::uint8_t count)
     return true;
 }
 
+bool CWorldEntity::CreateKorvath(const Vec3& position)
+{
+    korvathTank = new CKorvathTank(static_cast<std::uint8_t>(vehicles.size()));
+    vehicles.push_back(korvathTank);
+    korvathTank->screenName = "Korvath";
+    RecordStandInCall("CCameraManager::AddKorvathView");
+    const float ground = surfaceGrid ? surfaceGrid->GetHeight(position) : 0.0f;
+    korvathTank->position = Vec3(position.x, ground + kKorvathHeightAboveTerrain, position.z);
+    return true;
+}
+
 void CWorldEntity::AddWaypoint(int graph, const SWaypoint& waypoint)
 {
     SWaypoint added = waypoint;
@@ -290,7 +303,11 @@ void CWorldEntity::Clear()
     DeleteAll(objectiveVehicles, nullptr);
     DeleteAll(roadWarriors, "CCameraManager::RemoveVehicleViews");
     DeleteAll(drones, "CCameraManager::RemoveVehicleViews");
-    korvathTank = nullptr;
+    if (korvathTank) {
+        RecordStandInCall("CCameraManager::RemoveVehicleViews");
+        delete korvathTank;
+        korvathTank = nullptr;
+    }
     vehicles.clear();
     for (CProjectile* projectile : projectiles) {
         projectile->Detach();

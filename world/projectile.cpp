@@ -40,7 +40,9 @@ struct SCheckFlags {
 };
 constexpr SCheckFlags kRoadWarriorMissileFlags{kRayIgnoreHullMeshes | kRayIgnoreHullCapsules,
                                                kRayIgnoreHullMeshes | kRayIgnoreHullCapsules};
-constexpr SCheckFlags kKorvathMissileFlags{kRayIgnoreHullMeshes | kRayIgnoreHullCapsules | kRayIgnoreProjectiles,
+// The tank's missile passes through its own side; its line of sight meets a wheeled hull's capsule
+// and wheels, and its ray then the hull's mesh.
+constexpr SCheckFlags kKorvathMissileFlags{kRayIgnoreKorvath | kRayIgnoreHullMeshes | kRayIgnoreProjectiles,
                                            kRayIgnoreKorvath | kRayIgnoreHullCapsules | kRayIgnoreProjectiles};
 
 std::uint32_t g_nextShotNumber = 0;

@@ -194,9 +194,8 @@ void CVehicle::ResetControls()
 
 void CVehicle::SetFireButton(bool pressed)
 {
-    CWeapon* weapon = GetWeapon(0);
-    if (weapon && weapon->alive && weapon->engaged && weapon->triggerHeld != pressed) {
-        weapon->triggerHeld = pressed;
+    if (CWeapon* weapon = GetWeapon(0)) {
+        weapon->SetTrigger(pressed);
     }
 }
 

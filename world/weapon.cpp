@@ -271,6 +271,13 @@ void CWeapon::SetFiring(bool value)
     engaged = value;
 }
 
+void CWeapon::SetTrigger(bool pressed)
+{
+    if (alive && engaged) {
+        triggerHeld = pressed;
+    }
+}
+
 void CWeapon::PoseTurret()
 {
     RotateClamped(0.0f, yaw, yawMin, yawMax);

@@ -34,6 +34,8 @@ public:
 
     // The AI's and the tank's engagement; a weapon disengaged lets go of its trigger.
     void SetFiring(bool value);
+    // The trigger, only while the weapon is alive and engaged.
+    void SetTrigger(bool pressed);
     void DrawEmitter();
     void HideMuzzleFlash();
     // Message 59 of a peer. Values that are not finite are refused whole; yaw and pitch keep to the

@@ -6,6 +6,7 @@
 #include "physics/physics.h"
 #include "presentation/cameras/camera_manager.h"
 #include "skel/shell_frame_services.h"
+#include "world/korvath_tank.h"
 #include "world/level_world_render.h"
 #include "world/trigger_manager.h"
 #include "world/world_ai.h"
@@ -139,6 +140,9 @@ void CWorldEntity::Render(float dt)
             const SMessageArg argument = SMessageArg::InitBool(&pass);
             SendMessage(kMsgModelPass, &argument);
             SendMessage(kMsgModelPass, &argument);
+        }
+        if (korvathTank) {
+            korvathTank->RenderGrinders();
         }
         SendToGroupNoArg(kGroupVehicles, kMsgDraw);
         SendToGroupNoArg(kGroupVehicles, kMsgLaserBeam);

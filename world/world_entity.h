@@ -108,6 +108,8 @@ public:
     bool CreateRoadWarriors(std::uint8_t count);
     bool CreateObjectiveVehicles(std::uint8_t count);
     bool CreateDrones(std::uint8_t count);
+    // The level's giant tank, 12 units above the terrain at the position; always true.
+    bool CreateKorvath(const Vec3& position);
     void AddWaypoint(int graph, const SWaypoint& waypoint);
     // An edge for a graph with no waypoint yet has nothing to link: skipped with a warning.
     void AddEdge(int graph, std::int32_t id, std::int32_t type, std::int32_t fromId, std::int32_t toId);

@@ -2,6 +2,8 @@
 
 #include "platform/netlib/peer_id.h"
 
+#include <cstdint>
+
 // What the world's entities ask of the multiplayer facade, which sits beside the world and which it
 // does not link: who has authority, whether a game is networked, and the vehicle sends. The default is
 // a single-player game (authority, no network, sends do nothing), so the world runs before networking
@@ -35,6 +37,8 @@ public:
     virtual void SendVehicleFlag(const CVehicle& /*vehicle*/) {}
     virtual void SendWeaponState(const CVehicle& /*owner*/, const CWeapon& /*weapon*/) {}
     virtual void SendWeaponHealth(const CVehicle& /*owner*/, const CWeapon& /*weapon*/) {}
+    // The Korvath's health (part 0) or a part's (1 the radar, 2 the coolant pipes).
+    virtual void SendKorvathHealth(std::int32_t /*part*/, float /*health*/) {}
     // A missile's launch to every peer (without its flight time) or to one new peer (with it), and its
     // explosion.
     virtual void SendProjectileSpawn(const CVehicle& /*launcher*/, const CProjectile& /*projectile*/) {}

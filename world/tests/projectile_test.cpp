@@ -243,6 +243,48 @@ TEST_F(ProjectileTest, WhatTheMissileMeetsDecidesHowItExplodes)
     EXPECT_LT(drone.health, 100.0f - 29.0f) << "the hit and the blast";
 }
 
+TEST_F(ProjectileTest, ATankMissileBlastsWithItsEffectAtAnotherRoadWarrior)
+{
+    CRoadWarrior& launcher = Launcher(Vec3(320, 0, 100));
+    CRoadWarrior& other = SpawnCar(Vec3(320, 0, 200), false);
+    RunFor(1.0f);
+    ASSERT_TRUE(other.alive);
+    const float health = other.health;
+    const Vec3 start = other.position + Vec3(0.0f, 0.0f, -40.0f);
+    m_world->SpawnProjectile(netlib::UNASSIGNED_PLAYER_ID, 1, launcher.slot, 6, start, start + Vec3(0, 0, 40),
+                             start + Vec3(0, 0, 200), 0.0f);
+    CProjectile& missile = Last();
+    Fly(missile, 1.0f);
+    EXPECT_FALSE(missile.alive);
+    EXPECT_LT(missile.position.z, other.position.z + 2.0f) << "it met the car, it did not fly through";
+    EXPECT_EQ(GetEffectManager()->LastRequest().name, "Effect_particle_exp01");
+    EXPECT_LT(other.health, health) << "the blast";
+}
+
+TEST_F(ProjectileTest, TheWayAheadIsCheckedAfterMoreThanATenthOfASecondOnlyOnFramesWithoutAStep)
+{
+    CRoadWarrior& car = Launcher(Vec3(320, 0, 100));
+    const Vec3 start = car.position + Vec3(0, 40, 0);
+    m_world->SpawnProjectile(netlib::UNASSIGNED_PLAYER_ID, 1, car.slot, 5, start, start + Vec3(0, 0, 50),
+                             start + Vec3(0, 0, 500), 0.0f);
+    CProjectile& missile = Last();
+    std::vector<int> checks;
+    for (int frame = 1; frame <= 13; ++frame) {
+        // Frame 12 steps; the others do not.
+        GetDynamicsEngine()->RunNonStepPass();
+        if (frame == 12) {
+            GetDynamicsEngine()->Advance(0.05f, false);
+            ASSERT_TRUE(m_physics->SteppedThisFrame());
+        }
+        const Vec3 before = missile.lastCheckPoint;
+        Send(missile, kMsgPhysicsStep, 0.03f);
+        if (missile.lastCheckPoint.z != before.z) {
+            checks.push_back(frame);
+        }
+    }
+    EXPECT_EQ(checks, (std::vector<int>{4, 8, 13}));
+}
+
 TEST_F(ProjectileTest, ShotDownTheMissileExplodesOnceAndTheServerTellsThePeers)
 {
     CRoadWarrior& car = Launcher(Vec3(320, 0, 100));

@@ -41,6 +41,10 @@ public:
     void SendVehicleMotion(const CVehicle& v) override { Log("motion", v); }
     void SendVehicleHealth(const CVehicle& v) override { Log("health", v); }
     void SendVehicleFlag(const CVehicle& v) override { Log("flag", v); }
+    void SendKorvathHealth(std::int32_t part, float health) override
+    {
+        sends.push_back("korvath:" + std::to_string(part) + ":" + std::to_string(static_cast<int>(health)));
+    }
 
     bool authority = true;
     bool networked = false;
