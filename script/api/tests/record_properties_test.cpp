@@ -31,6 +31,24 @@ struct SConversion {
     const char* reads;
 };
 
+// Each value is refused with a script error and the property keeps what it held (read through the
+// accessor, "" for the value itself).
+template <std::size_t Properties, std::size_t Values>
+void ExpectRefused(const SProperty (&properties)[Properties], const char* kept, const char* accessor,
+                   const char* const (&values)[Values])
+{
+    for (const SProperty& property : properties) {
+        const std::string field = std::string("r.") + property.name;
+        RunLua(std::string("r = ") + property.record + "; " + field + " = " + kept);
+        const std::string before = EvaluateLua("", field + accessor);
+        for (const char* value : values) {
+            const std::string result = EvaluateLua(field + " = " + value);
+            EXPECT_EQ(result.rfind("error: ", 0), 0u) << property.name << " = " << value << " gave " << result;
+            EXPECT_EQ(EvaluateLua("", field + accessor), before) << property.name << " = " << value;
+        }
+    }
+}
+
 template <std::size_t Properties, std::size_t Conversions>
 void ExpectConversions(const SProperty (&properties)[Properties], const SConversion (&conversions)[Conversions])
 {
@@ -98,6 +116,8 @@ TEST_F(RecordProperties, StringPropertiesTakeAStringOrANumberAsItsText)
     };
     const SConversion conversions[] = {{"'a/b.oxs'", "a/b.oxs"}, {"12", "12"}, {"2.5", "2.5"}};
     ExpectConversions(properties, conversions);
+    const char* const refused[] = {"nil", "true", "{}", "Vec3(1, 2, 3)"};
+    ExpectRefused(properties, "'kept'", "", refused);
 }
 
 TEST_F(RecordProperties, Vec3PropertiesReadAsCopiesAndChangeOnlyByAssignment)
@@ -115,6 +135,8 @@ TEST_F(RecordProperties, Vec3PropertiesReadAsCopiesAndChangeOnlyByAssignment)
         EXPECT_EQ(EvaluateLua(assign, field + ".y"), "5") << property.name;
         EXPECT_EQ(EvaluateLua("", field + " ~= " + field), "true") << "each read is a new object";
     }
+    const char* const refused[] = {"nil", "5", "{x = 1, y = 2, z = 3}", "Vec2(1, 2)"};
+    ExpectRefused(properties, "Vec3(7, 8, 9)", ".z", refused);
 }
 
 }  // namespace
