@@ -25,7 +25,16 @@ luabind::class_<CAudioSystem> DescribeAudio()
 
 luabind::class_<CEffectManager> DescribeEffectManager()
 {
-    return luabind::class_<CEffectManager>("fxMan");
+    luabind::class_<CEffectManager> effects("fxMan");
+    effects.def("GetNewParticle", &CEffectManager::GetNewParticle)
+        .def("GetNewSFX", &CEffectManager::GetNewSFX)
+        .def("GetNewGib", &CEffectManager::GetNewGib)
+        .def("AddNewParticle", &CEffectManager::AddNewParticle)
+        .def("AddNewSound", &CEffectManager::AddNewSound)
+        .def("AddNewGib", &CEffectManager::AddNewGib)
+        .def("AddHitEffect", &CEffectManager::AddHitEffect)
+        .def("CreateEffectInfo", &CEffectManager::CreateEffectInfo);
+    return effects;
 }
 
 luabind::class_<CModelManager> DescribeModelManager()

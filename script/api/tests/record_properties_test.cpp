@@ -1,3 +1,4 @@
+#include "presentation/effects/effect_manager.h"
 #include "script/api/tests/game_api_host.h"
 #include "script/script_call.h"
 #include "world/world_definitions.h"
@@ -9,14 +10,23 @@
 namespace gd {
 namespace {
 
-// The records the scripts fill, with the definitions container handed to them.
+// The records the scripts fill, with the definitions container and an effect manager handed to them.
 class RecordProperties : public GameApiHost {
 protected:
     void SetUp() override
     {
         GameApiHost::SetUp();
         CallScriptFunction("SetWorldDefinitions", &GetWorldDefinitions());
+        CallScriptFunction("SetFXMan", &m_effects);
     }
+    void TearDown() override
+    {
+        GetWorldDefinitions() = m_saved;
+        GameApiHost::TearDown();
+    }
+
+    const CWorldDefinitions m_saved = GetWorldDefinitions();
+    CEffectManager m_effects;
 };
 
 // A property of a record as a script reaches it: the expression that gives the record, the name.
@@ -69,6 +79,9 @@ constexpr const char* kEffect = "gDefinitions:NewWeaponEffectDef()";
 constexpr const char* kSpawn = "gDefinitions:NewSpawnDef()";
 constexpr const char* kObstacle = "gDefinitions:NewObstacleDef()";
 constexpr const char* kKorvath = "gDefinitions:NewKorvathDef()";
+constexpr const char* kParticle = "gEffects:GetNewParticle()";
+constexpr const char* kSound = "gEffects:GetNewSFX()";
+constexpr const char* kGib = "gEffects:GetNewGib()";
 
 TEST_F(RecordProperties, FloatPropertiesTakeLuasNumberConversionRoundedToSinglePrecision)
 {
@@ -85,8 +98,9 @@ TEST_F(RecordProperties, FloatPropertiesTakeLuasNumberConversionRoundedToSingleP
 TEST_F(RecordProperties, IntPropertiesTruncateTowardZeroKeepingTheLow32Bits)
 {
     const SProperty properties[] = {
-        {kVehicle, "iMaxHealth"}, {kWeapon, "iMaxRange"},  {kEffect, "effectType"},
-        {kSpawn, "iHealth"},      {kObstacle, "material"}, {kKorvath, "iRadarArmourType"},
+        {kVehicle, "iMaxHealth"}, {kWeapon, "iMaxRange"},      {kEffect, "effectType"},
+        {kSpawn, "iHealth"},      {kObstacle, "material"},     {kKorvath, "iRadarArmourType"},
+        {kParticle, "iMaxPrts"},  {kParticle, "iNumEmitBias"}, {kParticle, "iSrcBlend"},
     };
     const SConversion conversions[] = {
         {"-2.5", "-2"}, {"7.9", "7"}, {"'12'", "12"}, {"{}", "0"}, {"4294967298", "2"},
@@ -103,7 +117,11 @@ TEST_F(RecordProperties, TheWheelCountIsOneUnsignedByte)
 
 TEST_F(RecordProperties, BoolPropertiesAreFalseOnlyForNilAndFalse)
 {
-    const SProperty properties[] = {{kVehicle, "b4WD"}};
+    const SProperty properties[] = {{kVehicle, "b4WD"},
+                                    {kParticle, "bAnimColour"},
+                                    {kParticle, "bAnimSize"},
+                                    {kParticle, "bAnimRotate"},
+                                    {kSound, "bLoops"}};
     const SConversion conversions[] = {{"0", "true"}, {"''", "true"}, {"nil", "false"}, {"false", "false"}};
     ExpectConversions(properties, conversions);
 }
@@ -113,6 +131,7 @@ TEST_F(RecordProperties, StringPropertiesTakeAStringOrANumberAsItsText)
     const SProperty properties[] = {
         {kVehicle, "strModelPath"},     {kWeapon, "strMuzzleFlash"}, {kEffect, "strEffect"},
         {kSpawn, "strCapturedTexture"}, {kObstacle, "strSoundEmit"}, {kKorvath, "stdRadarScreenName"},
+        {kParticle, "sTextureName"},    {kSound, "soundName"},       {kGib, "modelName"},
     };
     const SConversion conversions[] = {{"'a/b.oxs'", "a/b.oxs"}, {"12", "12"}, {"2.5", "2.5"}};
     ExpectConversions(properties, conversions);
@@ -120,23 +139,61 @@ TEST_F(RecordProperties, StringPropertiesTakeAStringOrANumberAsItsText)
     ExpectRefused(properties, "'kept'", "", refused);
 }
 
-TEST_F(RecordProperties, Vec3PropertiesReadAsCopiesAndChangeOnlyByAssignment)
+// Reading the property, changing a component of what was read, and only then assigning it back.
+void ExpectCopiesChangeOnlyByAssignment(const SProperty& property, const char* component)
+{
+    const std::string field = std::string("r.") + property.name;
+    const std::string read = std::string("r = ") + property.record + "; local v = " + field + "; v." + component;
+    EXPECT_EQ(EvaluateLua(read + " = 5", field + "." + component), "0") << property.name;
+    EXPECT_EQ(EvaluateLua(read + " = 5; " + field + " = v", field + "." + component), "5") << property.name;
+    EXPECT_EQ(EvaluateLua("", field + " ~= " + field), "true") << property.name << ": each read is a new object";
+}
+
+TEST_F(RecordProperties, Vec3PropertiesReadAsCopiesAndTakeOnlyAVec3)
 {
     const SProperty properties[] = {
         {kVehicle, "vWeaponOffset"}, {kVehicle, "vMassOffset"},  {kVehicle, "vCameraFollow"},
-        {kKorvath, "vRadarOffset"},  {kKorvath, "vPipesOffset"},
+        {kKorvath, "vRadarOffset"},  {kKorvath, "vPipesOffset"}, {kParticle, "vEmitSize"},
+        {kParticle, "vDir"},         {kParticle, "vDirBias"},    {kParticle, "vForce"},
     };
     for (const SProperty& property : properties) {
-        const std::string field = std::string("r.") + property.name;
-        const std::string copy = std::string("r = ") + property.record + "; local v = " + field + "; v.y = 5";
-        EXPECT_EQ(EvaluateLua(copy, field + ".y"), "0") << property.name;
-        const std::string assign =
-            std::string("r = ") + property.record + "; local v = " + field + "; v.y = 5; " + field + " = v";
-        EXPECT_EQ(EvaluateLua(assign, field + ".y"), "5") << property.name;
-        EXPECT_EQ(EvaluateLua("", field + " ~= " + field), "true") << "each read is a new object";
+        ExpectCopiesChangeOnlyByAssignment(property, "y");
     }
     const char* const refused[] = {"nil", "5", "{x = 1, y = 2, z = 3}", "Vec2(1, 2)"};
     ExpectRefused(properties, "Vec3(7, 8, 9)", ".z", refused);
+}
+
+TEST_F(RecordProperties, Vec2PropertiesReadAsCopiesAndTakeOnlyAVec2)
+{
+    const SProperty properties[] = {
+        {kParticle, "cnsSize"}, {kParticle, "initSize"},    {kParticle, "initSizeBias"},
+        {kParticle, "endSize"}, {kParticle, "endSizeBias"},
+    };
+    for (const SProperty& property : properties) {
+        ExpectCopiesChangeOnlyByAssignment(property, "x");
+    }
+    const char* const refused[] = {"nil", "Vec3(1, 2, 3)", "{x = 1, y = 2}"};
+    ExpectRefused(properties, "Vec2(7, 8)", ".y", refused);
+}
+
+TEST_F(RecordProperties, ColourPropertiesReadAsCopiesAndTakeOnlyTheirOwnColourClass)
+{
+    const SProperty bytes[] = {{kParticle, "cnsColour"}};
+    ExpectCopiesChangeOnlyByAssignment(bytes[0], "g");
+    const char* const notBytes[] = {"nil", "RGBAFloat(1, 2, 3, 4)", "0xff00ff00"};
+    ExpectRefused(bytes, "RGBA(1, 2, 3, 250)", ".a", notBytes);
+
+    const SProperty floats[] = {
+        {kParticle, "initColour"},
+        {kParticle, "initColourBias"},
+        {kParticle, "endColour"},
+        {kParticle, "endColourBias"},
+    };
+    for (const SProperty& property : floats) {
+        ExpectCopiesChangeOnlyByAssignment(property, "b");
+    }
+    const char* const notFloats[] = {"nil", "RGBA(1, 2, 3, 4)", "{r = 1, g = 1, b = 1, a = 1}"};
+    ExpectRefused(floats, "RGBAFloat(0.5, 2, -1, 0.25)", ".b", notFloats);
 }
 
 }  // namespace
