@@ -14,8 +14,8 @@ namespace gd {
 namespace {
 
 // The vehicle fixture's level, objective vehicles and drones on the light car, cleared after each
-// test as the game clears a level; the game's scripts
-// in a run folder of their own with the world, its level and the definitions handed to them.
+// test as the game clears a level; the game's scripts in a run folder of their own, with the world
+// and its level handed to them.
 class WorldScriptApi : public VehicleTest {
 protected:
     void SetUp() override
@@ -35,7 +35,6 @@ protected:
         ASSERT_TRUE(GetScripting().Init());
         CallScriptFunction("SetWorld", m_world);
         CallScriptFunction("SetLevelDef", &m_world->levelDef);
-        CallScriptFunction("SetWorldDefinitions", &GetWorldDefinitions());
     }
     void TearDown() override
     {
@@ -106,6 +105,13 @@ TEST_F(WorldScriptApi, EachGraphsWaypointsAndEdgesGoToThatGraph)
     };
     ExpectLuaCases(wrong);
     EXPECT_EQ(m_world->GetWaypoints(kGraphDrone).size(), 2u);
+}
+
+TEST_F(WorldScriptApi, TheWaypointScriptsReachTheWorldAsWorld)
+{
+    RunLua("world:AddWaypointFuelTruck(3, 10, 20, 30, 5)");
+    ASSERT_EQ(m_world->GetWaypoints(kGraphFuelTruck).size(), 1u);
+    EXPECT_EQ(m_world->GetWaypoints(kGraphFuelTruck)[0].z, 30.0f);
 }
 
 TEST_F(WorldScriptApi, VehicleAvailabilityIsReadByClassNumber)
