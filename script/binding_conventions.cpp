@@ -2,7 +2,9 @@
 
 #include <lua.hpp>
 
-#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace gd::binding {
 namespace {
@@ -15,6 +17,12 @@ template <class Read> auto WithValue(const luabind::object& value, Read read)
     const auto result = read(state);
     lua_pop(state, 1);
     return result;
+}
+
+// Lua's name of the value's type, as scripts see it in error messages.
+const char* TypeName(const luabind::object& value)
+{
+    return WithValue(value, [](lua_State* state) { return luaL_typename(state, -1); });
 }
 
 }  // namespace
@@ -31,14 +39,28 @@ bool ToTruth(const luabind::object& value)
 
 std::string ToText(const luabind::object& value)
 {
-    return WithValue(value, [](lua_State* state) {
+    const std::optional<std::string> text = WithValue(value, [](lua_State* state) -> std::optional<std::string> {
+        if (!lua_isstring(state, -1)) {
+            return std::nullopt;
+        }
         // lua_tostring would turn a number into a string in place: convert a copy.
         lua_pushvalue(state, -1);
-        const char* text = lua_isstring(state, -1) ? lua_tostring(state, -1) : "";
-        std::string result(text);
+        std::string result(lua_tostring(state, -1));
         lua_pop(state, 1);
         return result;
     });
+    if (!text) {
+        throw std::runtime_error(std::string("a string property takes a string or a number, not a value of type ") +
+                                 TypeName(value));
+    }
+    return *text;
+}
+
+void RejectValueClassWrite(const luabind::object& value)
+{
+    throw std::runtime_error(
+        std::string("a property of a value class takes an object of its class, not a value of type ") +
+        TypeName(value));
 }
 
 }  // namespace gd::binding

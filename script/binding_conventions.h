@@ -10,8 +10,11 @@
 #include <type_traits>
 
 // How the program's records appear to scripts as read-write properties. A read gives the member's
-// value (a copy that Lua owns for a value class such as Vec3). A write never fails: whatever the
-// script assigns is coerced to the member's type, the way the game has always treated its scripts.
+// value (a copy that Lua owns for a value class such as Vec3). A write to a number or bool member
+// never fails: whatever the script assigns is coerced to the member's type, the way the game has
+// always treated its scripts. A string member takes only a string or a number, and a value-class
+// member only an object of its class: there is nothing sensible to store for anything else, so the
+// write is a script error (raised in Lua) and the member keeps its value.
 //
 //   luabind::class_<SLevelDefinition> level("SLevelDefinition");
 //   BindProperty<&SLevelDefinition::fGravity>(level, "fGravity");
@@ -27,10 +30,12 @@ namespace binding {
 double ToNumber(const luabind::object& value);
 // true unless nil or false (0 and the empty string are true).
 bool ToTruth(const luabind::object& value);
-// A string or a number as Lua writes it, up to its first zero byte; the empty string for anything else.
+// A string or a number as Lua writes it, up to its first zero byte; a script error for anything else.
 std::string ToText(const luabind::object& value);
+// The script error of a value-class member given something that is not an object of its class.
+[[noreturn]] void RejectValueClassWrite(const luabind::object& value);
 
-template <class Field> Field Coerce(const luabind::object& value, const Field& current)
+template <class Field> Field Coerce(const luabind::object& value)
 {
     if constexpr (std::is_same<Field, bool>::value) {
         return ToTruth(value);
@@ -41,9 +46,15 @@ template <class Field> Field Coerce(const luabind::object& value, const Field& c
     } else if constexpr (std::is_same<Field, std::string>::value) {
         return ToText(value);
     } else {
-        // A value class takes a copy of an object of its own class; anything else leaves it as it was.
+        // The class matcher lets nil through as "no object": it is refused before the cast.
+        if (luabind::type(value) == LUA_TNIL) {
+            RejectValueClassWrite(value);
+        }
         const boost::optional<Field> assigned = luabind::object_cast_nothrow<Field>(value);
-        return assigned ? *assigned : current;
+        if (!assigned) {
+            RejectValueClassWrite(value);
+        }
+        return *assigned;
     }
 }
 
@@ -63,7 +74,7 @@ template <auto Member> FieldOf<Member> ReadProperty(const RecordOf<Member>& reco
 
 template <auto Member> void WriteProperty(RecordOf<Member>& record, const luabind::object& value)
 {
-    record.*Member = Coerce<FieldOf<Member>>(value, record.*Member);
+    record.*Member = Coerce<FieldOf<Member>>(value);
 }
 
 }  // namespace binding

@@ -74,4 +74,19 @@ void CAIHighKorEntity::RequestDroneSpawn()
     m_bDroneSpawnRequested = true;
 }
 
+void CAIHighKorEntity::AddKorvathPathLocation(int id, Vec3 position)
+{
+    m_PathLocations.push_back({id, position});
+}
+
+void CAIHighKorEntity::InitializeDefaultResourceSheet(EResourceSheetType type, bool tank, bool active, int drones,
+                                                      int weaponThreat)
+{
+    // The number comes from a script unchecked.
+    if (type < 0 || type >= kResourceSheetCount) {
+        return;
+    }
+    m_ResourceSheets[type] = {tank, active, drones, weaponThreat};
+}
+
 }  // namespace gd

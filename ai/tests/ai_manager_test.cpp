@@ -36,7 +36,8 @@ constexpr const char* kLevelScripts = "data/levels/test_level/scripts/";
 
 void RegisterAIClasses(lua_State* state)
 {
-    luabind::module(state)[DescribeScriptingHost(), DescribeVec3(), DescribeVec2(), DescribeAIClasses()];
+    luabind::module(state)[DescribeScriptingHost(), DescribeVec3(), DescribeVec2(), DescribeAIManager(),
+                           DescribeKorvathTeamAI(), DescribeKorScriptedData()];
 }
 
 // A run folder with the game's scripts, a host with the AI's script classes, and a level whose

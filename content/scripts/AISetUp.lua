@@ -23,3 +23,64 @@ end
 function GetRWShowLines()
 	return false
 end
+
+-- The Korvath drive's longest turn, in seconds.
+function GetKorTurnMaxTime() return 4.0 end
+
+-- The road-warrior planner's timing, in seconds (the idle cycles are a count).
+function GetRWSpawnProjectsDelay() return 5.0 end
+function GetRWManageProjectsDelay() return 1.0 end
+function GetRWSpawnDelay() return 3.0 end
+function GetRWProjectWaitTime() return 30.0 end
+function GetRWProjectPatrolTime() return 60.0 end
+function GetRWSpawnProjectsIdle() return 3.0 end
+function GetRWTargetWaitTime() return 5.0 end
+function GetRWOptimumRange() return 60.0 end
+
+-- The threat each class of road warrior adds to its target.
+function GetRWLightThreatLevel() return 1 end
+function GetRWMediumThreatLevel() return 2 end
+function GetRWHeavyThreatLevel() return 3 end
+
+-- A bot's own rhythm, in seconds, and the ammunition fraction (1 / divider) at which it turns back.
+function GetRWDriveControlsDelay() return 0.1 end
+function GetRWOutOfAmmoDelay() return 10.0 end
+function GetRWSeekTargetDelay() return 0.5 end
+function GetRWFleeDelay() return 5.0 end
+function GetRWLowAmmoDivider() return 4.0 end
+
+-- Places the level's projects may send bots to: the buildings of the sample level, then the valley's
+-- crossings.
+PointsOfInterest = {
+	[2] = { 977.5, 62.1, 609.0 },
+	[3] = { 1011.8, 13.4, 1583.0 },
+	[4] = { 1411.1, 13.6, 2056.8 },
+	[5] = { 2047.3, 50.6, 2661.4 },
+	[6] = { 2368.8, 41.2, 582.8 },
+	[7] = { 2520.5, 9.4, 2328.1 },
+	[8] = { 1536.0, 20.0, 1536.0 },
+	[9] = { 760.0, 10.0, 1560.0 },
+	[10] = { 2180.0, 45.0, 1600.0 },
+}
+
+local function PointOfInterest(number)
+	local point = PointsOfInterest[number]
+	return Vec3(point[1], point[2], point[3])
+end
+
+function GetPointOfInterest2() return PointOfInterest(2) end
+function GetPointOfInterest3() return PointOfInterest(3) end
+function GetPointOfInterest4() return PointOfInterest(4) end
+function GetPointOfInterest5() return PointOfInterest(5) end
+function GetPointOfInterest6() return PointOfInterest(6) end
+function GetPointOfInterest7() return PointOfInterest(7) end
+function GetPointOfInterest8() return PointOfInterest(8) end
+function GetPointOfInterest9() return PointOfInterest(9) end
+function GetPointOfInterest10() return PointOfInterest(10) end
+
+-- The waypoint of the fuel-truck graph the tankers drive to.
+function GetObjectiveVechileDestination() return 0 end
+
+-- How the road warriors' projects ended; the level's mission may react to them.
+function OnRWCompleteProjectSuccess(name) end
+function OnRWCompleteProjectFail(name) end

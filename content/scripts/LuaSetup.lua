@@ -8,6 +8,19 @@ function SetFXMan(effects) gEffects = effects end
 function SetTrigger(triggers) gTriggers = triggers end
 function SetScript(script) gScript = script end
 function SetAI(ai) gAI = ai end
-function SetWorldDefinitions(definitions) gDefinitions = definitions end
-function SetWorld(world) gWorld = world end
 function SetLevelDef(levelDef) gLevelDef = levelDef end
+
+-- The waypoint scripts of a level write "world:AddWaypoint..." and "world:AddEdge...".
+function SetWorld(theWorld)
+	gWorld = theWorld
+	world = theWorld
+end
+
+-- The content's definitions: vehicles (Vehicles.lua), weapons (Weapons.lua), buildings, obstacles
+-- and the Korvath (Objects.lua).
+function SetWorldDefinitions(definitions)
+	gDefinitions = definitions
+	DefineVehicles(definitions)
+	DefineWeapons(definitions)
+	DefineObjects(definitions)
+end

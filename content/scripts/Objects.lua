@@ -1,1 +1,90 @@
--- Obstacle and spawn-point definitions, filled through gDefinitions.
+-- Buildings (spawn types 0 to 3: the player's spawn point, the medium and heavy vehicle buildings and
+-- the fuel depot, the objective), the obstacles the level places and the Korvath.
+
+SpawnTypes = {
+	{ spawnType = 0, name = "Spawn point", armour = 2, health = 1000, activeRadius = 30, droneRadius = 80 },
+	{ spawnType = 1, name = "Medium vehicle factory", armour = 2, health = 1500, activeRadius = 30, droneRadius = 90 },
+	{ spawnType = 2, name = "Heavy vehicle factory", armour = 2, health = 2000, activeRadius = 30, droneRadius = 90 },
+	{ spawnType = 3, name = "Fuel depot", armour = 2, health = 2500, activeRadius = 40, droneRadius = 120 },
+}
+
+-- Material 0 stone, 1 metal, 2 wood: it chooses the impact effects.
+ObstacleTypes = {
+	{ obstacleType = 0, name = "Crate", model = "crate", material = 2, health = 50, mass = 200 },
+	{ obstacleType = 1, name = "Barrier", model = "barrier", material = 1, health = 200, mass = 800 },
+	{ obstacleType = 2, name = "Boulder", model = "boulder", material = 0, health = 1000, mass = 5000 },
+}
+
+-- The Korvath's guns: weapon type and attach frame (0 the hull, 1 to 4 the pods), offset on that
+-- frame, turn angles, then the yaw and pitch limits (0: none).
+KorvathMounts = {
+	{ weaponType = 5, frame = 0, offset = { 0, 9, 4 }, yaw = { 0, 0 }, pitch = { -10, 40 } },
+	{ weaponType = 6, frame = 0, offset = { 0, 9, -5 }, yaw = { 0, 0 }, pitch = { 0, 60 } },
+	{ weaponType = 4, frame = 1, offset = { 0, 2, 0 }, yaw = { -90, 90 }, pitch = { -10, 30 } },
+	{ weaponType = 4, frame = 2, offset = { 0, 2, 0 }, yaw = { -90, 90 }, pitch = { -10, 30 } },
+	{ weaponType = 7, frame = 3, offset = { 0, -1, 0 }, yaw = { 0, 0 }, pitch = { -30, 0 } },
+	{ weaponType = 7, frame = 4, offset = { 0, -1, 0 }, yaw = { 0, 0 }, pitch = { -30, 0 } },
+}
+
+function DefineObjects(definitions)
+	for _, spawn in ipairs(SpawnTypes) do
+		local s = definitions:NewSpawnDef()
+		local base = "data/models/buildings/spawn_" .. spawn.spawnType
+		s.spawnType = spawn.spawnType
+		s.strModelPath = base .. ".oxs"
+		s.strDamagePath = base .. "_damaged.oxs"
+		s.strSoundEmit = "buildings/building_hum.wav"
+		s.strNormalTexture = "icon_spawn" .. spawn.spawnType .. ".png"
+		s.strDeactiveTexture = "icon_spawn" .. spawn.spawnType .. "b.png"
+		s.strCapturedTexture = "icon_spawn" .. spawn.spawnType .. ".png"
+		s.strName = spawn.name
+		s.armourType = spawn.armour
+		s.iHealth = spawn.health
+		s.fActiveRadius = spawn.activeRadius
+		s.fDroneRadius = spawn.droneRadius
+		definitions:SetSpawnDefinition(s)
+	end
+	for _, obstacle in ipairs(ObstacleTypes) do
+		local o = definitions:NewObstacleDef()
+		o.obstacleType = obstacle.obstacleType
+		o.strName = obstacle.name
+		o.strModelPath = "data/models/obstacles/" .. obstacle.model .. ".oxs"
+		o.material = obstacle.material
+		o.strSoundEmit = ""
+		o.armourType = 2
+		o.iHealth = obstacle.health
+		o.fMass = obstacle.mass
+		definitions:SetObstacleDefinition(o)
+	end
+	local k = definitions:NewKorvathDef()
+	k.strRadarModelPath = "data/models/korvath/radar.oxs"
+	k.strRadarDamagePath = "data/models/korvath/radar_damaged.oxs"
+	k.stdRadarScreenName = "Korvath radar"
+	k.vRadarOffset = Vec3(0, 10, -3)
+	k.fRadarMaxHealth = 800
+	k.iRadarArmourType = 1
+	k.strPipesModelPath = "data/models/korvath/pipes.oxs"
+	k.strPipesDamagePath = "data/models/korvath/pipes_damaged.oxs"
+	k.stdPipesScreenName = "Korvath coolant pipes"
+	k.vPipesOffset = Vec3(0, 9, 6)
+	k.fPipesMaxHealth = 800
+	k.iPipesArmourType = 1
+	k.strEngineSound = "vehicles/korvath/korvath_engine.wav"
+	k.strRumbleSound = "vehicles/korvath/korvath_engine.wav"
+	k.strTracksSound = "vehicles/korvath/korvath_tracks.wav"
+	k.strGrinderSound = "vehicles/korvath/korvath_tracks.wav"
+	k.fHullRegenRate = 5
+	k.fWeapRegenCycleTime = 30
+	k.fCollideDPS = 200
+	k.fShakeRadius = 80
+	k.fShakeForce = 2
+	k.fPodOffset0 = 0
+	k.fPodOffset1 = 0
+	k.fPodOffset2 = 0
+	k.fPodOffset3 = 0
+	for _, mount in ipairs(KorvathMounts) do
+		k:AddWeapon(Vec2(mount.weaponType, mount.frame), Vec3(mount.offset[1], mount.offset[2], mount.offset[3]),
+			Vec3(0, 0, 0), Vec2(mount.yaw[1], mount.yaw[2]), Vec2(mount.pitch[1], mount.pitch[2]))
+	end
+	definitions:SetKorvathDefinition(k)
+end

@@ -30,7 +30,7 @@ TEST(GameWiring, TheHostRegistersTheGameApiAndTheConfigurationReadsTheGameScript
     folder.CopyGameScripts();
     gd::InstallGameWiring();
     ASSERT_TRUE(gd::GetScripting().Init());
-    RunLua("assert(CConfig ~= nil and CWorldEntity ~= nil, 'the game API is not registered')");
+    RunLua("assert(CConfig ~= nil and CWorld ~= nil, 'the game API is not registered')");
     gd::CConfigSystem config;
     ASSERT_TRUE(config.LoadConfig());
     int width = 0;

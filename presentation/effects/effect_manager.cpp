@@ -92,11 +92,6 @@ void CEffectManager::ReleaseBeamOwner(const void* owner)
     }
 }
 
-const SParticleInfo& CEffectManager::GetParticleInfo(const std::string& /*name*/) const
-{
-    return m_defaultParticle;
-}
-
 void CEffectManager::Record(const SSpawnRequest& request)
 {
     m_lastRequest = request;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "base/vectors.h"
+#include "presentation/effects/effect_records.h"
 #include "presentation/effects/particle_info.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,9 @@ namespace gd {
 class CEntity;
 class CModel;
 
-// The effect manager's spawn requests, until the effect system itself is built: it draws nothing
-// and keeps the last request and a count, so that callers can be checked.
+// The effects as the effects scripts define them, and their spawning. The definition side is the
+// manager's own (effect_definitions.cpp); the spawn side stands in until the effect system itself is
+// built: it draws nothing and keeps the last request and a count, so that callers can be checked.
 class CEffectManager {
 public:
     enum ESpawnKind {
@@ -66,8 +70,26 @@ public:
     // The owner's beams lose their owner and fade out.
     void ReleaseBeamOwner(const void* owner);
 
-    // The particle record of the named effect; until the effects scripts define effects, every name
-    // answers the one default record.
+    // Fresh, zeroed records for the effects scripts to fill. The manager keeps every record it hands
+    // out, added to an effect or not, until it is destroyed.
+    SParticleInfo* GetNewParticle();
+    SSoundInfo* GetNewSFX();
+    SGibInfo* GetNewGib();
+    // Appends the record to the effect being defined. Outside a definition there is no effect to
+    // add to: the call is refused with a warning, as is a missing record.
+    void AddNewParticle(SParticleInfo* info);
+    void AddNewSound(SSoundInfo* info);
+    void AddNewGib(SGibInfo* info);
+    // Defines the effect once per name: its records are what the script function of that name adds
+    // while it runs. A failing script function ends the program, as every failed script call does.
+    void CreateEffectInfo(std::string name);
+    // Enters the effect in the hit-effect table under the kind, then defines it.
+    void AddHitEffect(std::string name, unsigned char kind);
+
+    // Every defined effect by name; the level preloads their textures and gib models.
+    const std::map<std::string, SEffectInfo>& GetEffectMap() const { return m_effects; }
+    const std::vector<SHitEffect>& GetHitEffects() const { return m_hitEffects; }
+    // The first particle record of the named effect; a zeroed record for a name without one.
     const SParticleInfo& GetParticleInfo(const std::string& name) const;
 
     ~CEffectManager();
@@ -81,6 +103,15 @@ private:
     void Record(const SSpawnRequest& request);
     void AddBeam(EBeamKind kind, const void* owner, const Vec3& start, float length);
 
+    // Appends the record to a list of the effect being defined, or refuses it with a warning.
+    template <class Info> void AddToDefinition(std::vector<Info*> SEffectInfo::*list, Info* info, const char* method);
+
+    std::map<std::string, SEffectInfo> m_effects;
+    std::vector<SHitEffect> m_hitEffects;
+    SEffectInfo* m_pDefining = nullptr;  // only while an effect's script function runs
+    std::vector<std::unique_ptr<SParticleInfo>> m_particleInfos;
+    std::vector<std::unique_ptr<SSoundInfo>> m_soundInfos;
+    std::vector<std::unique_ptr<SGibInfo>> m_gibInfos;
     SParticleInfo m_defaultParticle;
     SSpawnRequest m_lastRequest;
     int m_requestCount = 0;

@@ -1,11 +1,6 @@
 #include "script/api/ai_script_api.h"
 
-#include "ai/ai_manager_entity.h"
-#include "ai/kor_scripted_data.h"
-#include "ai/korvath/ai_high_kor_entity.h"
 #include "script/binding_conventions.h"
-
-#include <luabind/luabind.hpp>
 
 namespace gd {
 
@@ -18,6 +13,30 @@ void KorvathTeamFoundSpawnPoint(CAIManagerEntity& manager, const luabind::object
     manager.KorvathTeamFoundSpawnPoint(nullptr);
 }
 
+}  // namespace
+
+luabind::class_<CAIManagerEntity> DescribeAIManager()
+{
+    luabind::class_<CAIManagerEntity> manager("CAIManager");
+    manager.def("CreateRWProject", &CAIManagerEntity::CreateRWProject)
+        .def("AddRWProjectIdentity", &CAIManagerEntity::AddRWProjectIdentity)
+        .def("ModifyRWProjectPriority", &CAIManagerEntity::ModifyRWProjectPriority)
+        .def("AddRWName", &CAIManagerEntity::AddRWName)
+        .def("KorvathTeamFoundSpawnPoint", &KorvathTeamFoundSpawnPoint)
+        .def("GetKorvathTeamAI", &CAIManagerEntity::GetKorvathTeamAI)
+        .def("TriggerSpawn", &CAIManagerEntity::TriggerSpawn)
+        .def("InitLevelAI", &CAIManagerEntity::InitLevelAI);
+    return manager;
+}
+
+luabind::class_<CAIHighKorEntity> DescribeKorvathTeamAI()
+{
+    luabind::class_<CAIHighKorEntity> planner("CAIHighKorEntity");
+    planner.def("AddKorvathPathLocation", &CAIHighKorEntity::AddKorvathPathLocation)
+        .def("InitializeDefaultResourceSheet", &CAIHighKorEntity::InitializeDefaultResourceSheet);
+    return planner;
+}
+
 luabind::class_<SKorScriptedData> DescribeKorScriptedData()
 {
     luabind::class_<SKorScriptedData> data("SKorScriptedData");
@@ -26,10 +45,10 @@ luabind::class_<SKorScriptedData> DescribeKorScriptedData()
     BindProperty<&SKorScriptedData::m_fObjPriorityTargetedBuilding>(data, "m_fObjPriorityTargetedBuilding");
     BindProperty<&SKorScriptedData::m_fObjPriorityObjectiveVehicle>(data, "m_fObjPriorityObjectiveVehicle");
     BindProperty<&SKorScriptedData::m_fObjPriorityTargetedVehicle>(data, "m_fObjPriorityTargetedVehicle");
-    BindProperty<&SKorScriptedData::m_fDroneSpawnTime>(data, "m_fDroneSpawnTime");
-    BindProperty<&SKorScriptedData::m_fDroneSpawnCycleTime>(data, "m_fDroneSpawnCycleTime");
     BindProperty<&SKorScriptedData::m_fDroneTargetingRadius>(data, "m_fDroneTargetingRadius");
+    BindProperty<&SKorScriptedData::m_fDroneSpawnCycleTime>(data, "m_fDroneSpawnCycleTime");
     BindProperty<&SKorScriptedData::m_fDroneWaypointRadius>(data, "m_fDroneWaypointRadius");
+    BindProperty<&SKorScriptedData::m_fDroneSpawnTime>(data, "m_fDroneSpawnTime");
     BindProperty<&SKorScriptedData::m_fWeaponShootTime>(data, "m_fWeaponShootTime");
     BindProperty<&SKorScriptedData::m_fWeaponShootVariation>(data, "m_fWeaponShootVariation");
     BindProperty<&SKorScriptedData::m_iObjectiveBuildingMaxThreat>(data, "m_iObjectiveBuildingMaxThreat");
@@ -37,23 +56,6 @@ luabind::class_<SKorScriptedData> DescribeKorScriptedData()
     BindProperty<&SKorScriptedData::m_iObjectiveVehicleMaxThreat>(data, "m_iObjectiveVehicleMaxThreat");
     BindProperty<&SKorScriptedData::m_iRWVehicleMaxThreat>(data, "m_iRWVehicleMaxThreat");
     return data;
-}
-
-}  // namespace
-
-luabind::scope DescribeAIClasses()
-{
-    using luabind::class_;
-    return class_<CAIManagerEntity>("CAIManager")
-               .def("CreateRWProject", &CAIManagerEntity::CreateRWProject)
-               .def("AddRWProjectIdentity", &CAIManagerEntity::AddRWProjectIdentity)
-               .def("ModifyRWProjectPriority", &CAIManagerEntity::ModifyRWProjectPriority)
-               .def("AddRWName", &CAIManagerEntity::AddRWName)
-               .def("KorvathTeamFoundSpawnPoint", &KorvathTeamFoundSpawnPoint)
-               .def("GetKorvathTeamAI", &CAIManagerEntity::GetKorvathTeamAI)
-               .def("TriggerSpawn", &CAIManagerEntity::TriggerSpawn)
-               .def("InitLevelAI", &CAIManagerEntity::InitLevelAI),
-           DescribeKorScriptedData(), class_<CAIHighKorEntity>("CAIHighKorEntity");
 }
 
 }  // namespace gd

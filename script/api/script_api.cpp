@@ -1,19 +1,15 @@
 #include "script/api/script_api.h"
 
-#include "base/config_system.h"
-#include "presentation/audio/audio_system.h"
-#include "presentation/effects/effect_manager.h"
-#include "presentation/models/model_manager.h"
 #include "script/api/ai_script_api.h"
+#include "script/api/config_script_api.h"
+#include "script/api/definition_records_script_api.h"
+#include "script/api/effect_records_script_api.h"
+#include "script/api/presentation_script_api.h"
+#include "script/api/trigger_script_api.h"
+#include "script/api/world_script_api.h"
 #include "script/script_classes.h"
-#include "world/level_definition.h"
-#include "world/trigger_manager.h"
-#include "world/world_definitions.h"
-#include "world/world_entity.h"
 
 #include <luabind/luabind.hpp>
-
-#include <string>
 
 namespace gd {
 namespace {
@@ -21,38 +17,24 @@ namespace {
 // A script may call it to leave quietly; the game has nothing to do for it.
 void QuietExit() {}
 
-// Scripts preload model files; the set stays with the manager.
-void AddModel(CModelManager& manager, const std::string& fileName)
-{
-    manager.AddModel(fileName);
-}
-
 }  // namespace
 
 void RegisterScriptClasses(lua_State* state)
 {
-    using luabind::class_;
-    luabind::module(state)[DescribeScriptingHost(),
-                           class_<CConfigSystem>("CConfig")
-                               .def("SetKey", &CConfigSystem::SetKey)
-                               .def("SetMouse", &CConfigSystem::SetMouse)
-                               .def("SetMouseProperties", &CConfigSystem::SetMouseProperties),
-                           luabind::def("QuietExit", &QuietExit),
-                           // The managers the game hands to the setup scripts; their methods join as they are built.
-                           class_<CAudioSystem>("CAudioSystem"),
-                           class_<CModelManager>(CModelManager::kClassName).def("AddModel", &AddModel),
-                           class_<CEffectManager>("CEffectManager"), class_<CTriggerManager>("CTriggerManager"),
-                           DescribeAIClasses(), class_<CWorldDefinitions>("CWorldDefinitions"),
-                           class_<CWorldEntity>("CWorldEntity"), class_<SLevelDefinition>("SLevelDefinition"),
-                           DescribeVec3(), DescribeVec2()];
+    luabind::module(
+        state)[DescribeScriptingHost(), DescribeConfig(), luabind::def("QuietExit", &QuietExit), DescribeAIManager(),
+               DescribeKorvathTeamAI(), DescribeAudio(), DescribeEffectManager(), DescribeModelManager(),
+               DescribeWorld(), DescribeKorScriptedData(), DescribeLevelDefinition(), DescribeWorldDefinitions(),
+               DescribeVec3(), DescribeVec2(), DescribeGibInfo()];
     RegisterScriptRecords(state);
 }
 
 void RegisterScriptRecords(lua_State* state)
 {
-    // The definition records, effect records, triggers and objective vehicles join the colours here
-    // as their classes come into the game.
-    luabind::module(state)[DescribeRGBA(), DescribeRGBAFloat()];
+    luabind::module(state)[DescribeRGBA(), DescribeRGBAFloat(), DescribeBillboardInfo(), DescribeSoundInfo(),
+                           DescribeParticleInfo(), DescribeVehicleDefinition(), DescribeKorvathDefinition(),
+                           DescribeWeaponDefinition(), DescribeSpawnDefinition(), DescribeObstacleDefinition(),
+                           DescribeWeaponEffect(), DescribeTriggerManager()];
 }
 
 }  // namespace gd

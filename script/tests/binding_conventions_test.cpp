@@ -87,13 +87,35 @@ TEST_F(BindingConventions, PropertyWritesCoerceWhateverIsAssigned)
         {"probe.bValue = true; probe.bValue = nil", "probe.bValue", "false"},
         {"probe.strValue = 12", "probe.strValue", "12"},
         {"probe.strValue = 'a\\0b'", "#probe.strValue", "1"},
-        {"probe.strValue = 'x'; probe.strValue = true", "#probe.strValue", "0"},
         {"probe.vValue = Vec3(1, 2, 3)", "probe.vValue.z", "3"},
-        {"probe.vValue = Vec3(1, 2, 3); probe.vValue = 5", "probe.vValue.y", "2"},
     };
     ExpectLuaCases(cases);
     EXPECT_EQ(m_probe.vValue.z, 3.0f);
     EXPECT_EQ(m_probe.cValue, 255);
+}
+
+TEST_F(BindingConventions, WritingAStringOrValueClassPropertyWithAnotherKindIsAScriptErrorThatChangesNothing)
+{
+    m_probe.strValue = "kept";
+    m_probe.vValue = Vec3(1, 2, 3);
+    const char* const strings[] = {"true", "nil", "{}", "Vec3(1, 2, 3)", "print"};
+    for (const char* value : strings) {
+        const std::string result = EvaluateLua(std::string("probe.strValue = ") + value);
+        EXPECT_NE(result.find("a string property takes a string or a number, not a value of type"), std::string::npos)
+            << value << " gave " << result;
+    }
+    const char* const vectors[] = {"5", "'1, 2, 3'", "nil", "false", "{x = 9, y = 9, z = 9}", "Vec2(9, 9)"};
+    for (const char* value : vectors) {
+        const std::string result = EvaluateLua(std::string("probe.vValue = ") + value);
+        EXPECT_NE(result.find("a property of a value class takes an object of its class, not a value of type"),
+                  std::string::npos)
+            << value << " gave " << result;
+    }
+    EXPECT_EQ(m_probe.strValue, "kept");
+    EXPECT_EQ(m_probe.vValue.x, 1.0f);
+    EXPECT_EQ(m_probe.vValue.z, 3.0f);
+    // A script can catch the error and go on with the value as it was.
+    EXPECT_EQ(EvaluateLua("local ok = pcall(function() probe.strValue = false end)", "probe.strValue"), "kept");
 }
 
 TEST_F(BindingConventions, AValueClassPropertyReadsAsACopy)

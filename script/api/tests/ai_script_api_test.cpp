@@ -85,5 +85,44 @@ TEST_F(AIScriptApi, ScriptsStartTheLevelsAIAndReachItsPlanners)
     EXPECT_TRUE(manager.GetHighKor()->IsDroneSpawnRequested());
 }
 
+TEST_F(AIScriptApi, TheKorvathPlannerKeepsItsPathAndItsFourResourceSheets)
+{
+    CAIManagerEntity manager;
+    CallScriptFunction("SetAI", &manager);
+    RunLua("gAI:InitLevelAI() kor = gAI:GetKorvathTeamAI()");
+    const CAIHighKorEntity* planner = manager.GetHighKor();
+    ASSERT_NE(planner, nullptr);
+    const LuaCase cases[] = {
+        {"kor:AddKorvathPathLocation(1, Vec3(10, 0, 20))", "nil", "nil"},
+        {"kor:AddKorvathPathLocation(0.9, Vec3(30, 1, 40))", "nil", "nil"},
+        {"kor:AddKorvathPathLocation(2, 1, 2, 3)", "nil", "error: No matching overload found"},
+        {"kor:AddKorvathPathLocation(2, nil)", "nil", "error: No matching overload found"},
+        {"kor:InitializeDefaultResourceSheet(0, true, false, 3, 5)", "nil", "nil"},
+        {"kor:InitializeDefaultResourceSheet('2', false, true, 1.9, -4)", "nil", "nil"},
+        {"kor:InitializeDefaultResourceSheet(3, true, true, 2, 2)", "nil", "nil"},
+        {"kor:InitializeDefaultResourceSheet(4, true, true, 9, 9)", "nil", "nil"},
+        {"kor:InitializeDefaultResourceSheet(-1, true, true, 9, 9)", "nil", "nil"},
+        {"kor:InitializeDefaultResourceSheet(1, 1, true, 9, 9)", "nil", "error: No matching overload found"},
+    };
+    ExpectLuaCases(cases);
+
+    const std::vector<SKorPathLocation>& path = planner->GetPathLocations();
+    ASSERT_EQ(path.size(), 2u);
+    EXPECT_EQ(path[0].id, 1);
+    EXPECT_EQ(path[0].position.z, 20.0f);
+    EXPECT_EQ(path[1].id, 0);
+    EXPECT_EQ(path[1].position.x, 30.0f);
+
+    const auto& sheets = planner->GetResourceSheets();
+    EXPECT_TRUE(sheets[kSheetTargetedBuilding].m_bTank);
+    EXPECT_EQ(sheets[kSheetTargetedBuilding].m_iWeaponThreat, 5);
+    EXPECT_FALSE(sheets[kSheetTargetedVehicle].m_bTank) << "types outside 0-3 write nothing";
+    EXPECT_EQ(sheets[kSheetTargetedVehicle].m_iDrones, 0);
+    EXPECT_TRUE(sheets[kSheetObjectiveBuilding].m_bActive);
+    EXPECT_EQ(sheets[kSheetObjectiveBuilding].m_iDrones, 1);
+    EXPECT_EQ(sheets[kSheetObjectiveBuilding].m_iWeaponThreat, -4);
+    EXPECT_EQ(sheets[kSheetObjectiveVehicle].m_iDrones, 2);
+}
+
 }  // namespace
 }  // namespace gd

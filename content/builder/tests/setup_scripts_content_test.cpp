@@ -1,0 +1,168 @@
+#include "content/builder/model_catalogue.h"
+#include "content/builder/tests/content_engine_fixture.h"
+#include "content/builder/tests/generated_content.h"
+#include "platform/fsound/fsound_layer.h"
+#include "presentation/audio/audio_system.h"
+#include "presentation/effects/effect_manager.h"
+#include "presentation/models/model_manager.h"
+#include "presentation/models/tracked_model.h"
+#include "presentation/models/wheeled_model.h"
+#include "presentation/textures/texture_manager.h"
+#include "script/api/script_api.h"
+#include "script/script_call.h"
+#include "script/scripting.h"
+#include "world/world_definitions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace content::testing {
+namespace {
+
+// The game's setup scripts run in the generated content's folder as in the game's run folder, with
+// the sound system on the silent back end, an effect manager of the test's own and the program's
+// definitions container (put back afterwards) handed to them, and their content loaded.
+class SetupScriptsContent : public ContentEngineTest {
+protected:
+    void SetUp() override
+    {
+        ContentEngineTest::SetUp();
+        for (const auto& entry : std::filesystem::directory_iterator(GAME_SCRIPTS_FOLDER)) {
+            std::filesystem::copy_file(entry.path(), std::filesystem::path("scripts") / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        setenv("SKARNHOLM_SOUND", "null", 1);
+        ASSERT_TRUE(gd::InitSoundDevice(44100, 48));
+        m_audio = std::make_unique<gd::CAudioSystem>();
+        gd::GetScripting().SetRegistration(&gd::RegisterScriptClasses);
+        ASSERT_TRUE(gd::GetScripting().Init());
+        gd::CallScriptFunction("SetAudio", m_audio.get());
+        gd::CallScriptFunction("LoadAudio");
+        gd::CallScriptFunction("SetFXMan", &m_effects);
+        gd::CallScriptFunction("SetWorldDefinitions", &gd::GetWorldDefinitions());
+        gd::CallScriptFunction("LoadEffectsScripts");
+        gd::CallScriptFunction("LoadEffects");
+    }
+    void TearDown() override
+    {
+        gd::GetWorldDefinitions() = m_saved;
+        m_audio.reset();
+        fsound::Close();
+        unsetenv("SKARNHOLM_SOUND");
+        ContentEngineTest::TearDown();
+    }
+
+    // Every sample a script names is one that "LoadAudio" loaded from the content.
+    void ExpectLoadedSample(const std::string& name)
+    {
+        gd::SSoundInstance sound;
+        m_audio->AttachSample(name, &sound);
+        EXPECT_NE(sound.pSample, nullptr) << name;
+    }
+
+    const gd::CWorldDefinitions m_saved = gd::GetWorldDefinitions();
+    std::unique_ptr<gd::CAudioSystem> m_audio;
+    gd::CEffectManager m_effects;
+};
+
+TEST_F(SetupScriptsContent, EveryModelTheScriptsNameLoads)
+{
+    const gd::CWorldDefinitions& definitions = gd::GetWorldDefinitions();
+    std::set<std::string> models;
+    for (const gd::SVehicleDefinition& vehicle : definitions.vehicleDefs) {
+        models.insert(vehicle.strModelPath);
+    }
+    for (const gd::SWeaponDefinition& weapon : definitions.weaponDefs) {
+        models.insert(weapon.strModelPath);
+        models.insert(weapon.strMuzzleFlash);
+    }
+    for (const int missile : {5, 6}) {
+        models.insert(definitions.weaponEffects[missile].strModelPath);
+    }
+    for (const gd::SSpawnDefinition& spawn : definitions.spawnDefs) {
+        models.insert(spawn.strModelPath);
+        models.insert(spawn.strDamagePath);
+    }
+    for (int obstacle = 0; obstacle < 3; ++obstacle) {
+        models.insert(definitions.obstacleDefs[obstacle].strModelPath);
+    }
+    const gd::SKorvathDefinition& korvath = definitions.korvathDef;
+    models.insert(
+        {korvath.strRadarModelPath, korvath.strRadarDamagePath, korvath.strPipesModelPath, korvath.strPipesDamagePath});
+    for (const auto& [name, effect] : m_effects.GetEffectMap()) {
+        for (const gd::SGibInfo* gib : effect.gibs) {
+            models.insert(gib->modelName);
+        }
+    }
+    EXPECT_EQ(models.count(""), 0u) << "every model is named";
+    for (const std::string& model : models) {
+        SCOPED_TRACE(model);
+        EXPECT_NO_THROW(gd::GetModelManager().AddModel(model));
+    }
+}
+
+TEST_F(SetupScriptsContent, EveryTextureAndSampleTheScriptsNameLoads)
+{
+    std::set<std::string> textures;
+    std::set<std::string> samples;
+    for (const auto& [name, effect] : m_effects.GetEffectMap()) {
+        for (const gd::SParticleInfo* particle : effect.particles) {
+            textures.insert(particle->sTextureName);
+        }
+        for (const gd::SSoundInfo* sound : effect.sounds) {
+            samples.insert(sound->soundName);
+        }
+    }
+    const gd::CWorldDefinitions& definitions = gd::GetWorldDefinitions();
+    for (const gd::SSpawnDefinition& spawn : definitions.spawnDefs) {
+        textures.insert({spawn.strNormalTexture, spawn.strDeactiveTexture, spawn.strCapturedTexture});
+        samples.insert(spawn.strSoundEmit);
+    }
+    for (const gd::SVehicleDefinition& vehicle : definitions.vehicleDefs) {
+        samples.insert(vehicle.strEngineSound);
+    }
+    const gd::SKorvathDefinition& korvath = definitions.korvathDef;
+    samples.insert({korvath.strEngineSound, korvath.strRumbleSound, korvath.strTracksSound, korvath.strGrinderSound,
+                    "weapons/effect_sound_laser_fire.wav", "vehicles/drones/vehicle_drone_targeting.wav",
+                    "vehicles/korvath/vehicle_korvath_missile_alert.wav"});
+    for (const std::string& texture : textures) {
+        SCOPED_TRACE(texture);
+        EXPECT_NE(gd::GetTextureManager().GetTexture(texture), nullptr);
+    }
+    for (const std::string& sample : samples) {
+        ExpectLoadedSample(sample);
+    }
+    for (const char* crash : {"vehicles/crash_light.wav", "vehicles/crash_heavy.wav"}) {
+        ExpectLoadedSample(crash);
+    }
+}
+
+TEST_F(SetupScriptsContent, EachVehiclesWheelCountIsItsModelsWheels)
+{
+    const gd::CWorldDefinitions& definitions = gd::GetWorldDefinitions();
+    for (const SWheelPlan& plan : WheelPlans()) {
+        SCOPED_TRACE(plan.path);
+        int classes = 0;
+        for (const gd::SVehicleDefinition& vehicle : definitions.vehicleDefs) {
+            if (vehicle.strModelPath != plan.path) {
+                continue;
+            }
+            ++classes;
+            EXPECT_EQ(vehicle.uiNumWheels, plan.wheels) << "class " << vehicle.vehicleClass;
+            gd::CWheeledModel model;
+            ASSERT_TRUE(model.InitFromDefinition(vehicle.strModelPath, vehicle.uiNumWheels, vehicle.fSuspensionHeight));
+            EXPECT_EQ(model.GetWheelCount(), vehicle.uiNumWheels);
+        }
+        EXPECT_EQ(classes, 1) << "one vehicle class per wheeled model";
+    }
+    const gd::SVehicleDefinition& korvath = definitions.vehicleDefs[4];
+    EXPECT_EQ(korvath.strModelPath, "data/models/korvath/korvath.oxs");
+    EXPECT_EQ(korvath.uiNumWheels, 2 * gd::CTrackedModel::kPodCount) << "two wheels on each of the four pods";
+}
+
+}  // namespace
+}  // namespace content::testing
