@@ -77,6 +77,8 @@ TEST_F(CameraCache, AViewThatGetsNoCameraKeepsItsPlaceAndModeAndItsUpdatesDoNoth
     for (const Case& c : cases) {
         m_world.pEngineWorld = c.noWorld ? nullptr : m_engineWorld;
         if (!c.noWorld) {
+            // A screen other than the window's own needs a depth surface of its own.
+            SCameraOptions::integers["screenWidth"] = kScreenWidth / 2;
             ox::test::Null().FailNextCalls("CreateDepthStencilSurface", E_OUTOFMEMORY);
         }
         CCameraEntity view;

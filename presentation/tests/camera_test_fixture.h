@@ -1,5 +1,6 @@
 #pragma once
-// Views on the engine over the null device with the world plug-in attached, an engine world for
+// Views on the engine over the null device on a window of its own, with the world plug-in attached, an
+// engine world for
 // them to share a camera in, the test neighbour installed in the world's place, a small configured
 // screen, and the sound layer's calls recorded so the listener can be read back.
 
@@ -10,6 +11,7 @@
 #include "engine/world/tests/world_fixture.h"
 #include "engine/world/world.h"
 #include "platform/fsound/call_log.h"
+#include "platform/win32/window.h"
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/tests/camera_test_world.h"
@@ -46,6 +48,7 @@ class CameraTest : public ox::test::WorldTest {
 protected:
     static constexpr int kScreenWidth = 64;
     static constexpr int kScreenHeight = 48;
+    static constexpr const char* kWindowClass = "CameraTestWindow";
 
     void SetUp() override
     {
@@ -72,6 +75,20 @@ protected:
         }
         SetConfigCalls(nullptr);
         WorldTest::TearDown();
+        DestroyWindow(m_window);
+        UnregisterClassA(kWindowClass, nullptr);
+    }
+
+    // The views draw their pictures through a window.
+    void* OpenWindow() override
+    {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = &DefWindowProcA;
+        windowClass.lpszClassName = kWindowClass;
+        RegisterClassA(&windowClass);
+        m_window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, kScreenWidth, kScreenHeight, nullptr, nullptr, nullptr,
+                                   nullptr);
+        return m_window;
     }
 
     // A live target of the reading's kind at the position, facing +z unless told.
@@ -96,6 +113,7 @@ protected:
         return calls;
     }
 
+    HWND m_window = nullptr;
     SConfigCalls m_calls{};
     ox::World* m_engineWorld = nullptr;
     CTestCameraWorld m_world;
