@@ -3,6 +3,7 @@
 #include "ai/ai_manager_entity.h"
 #include "ai/level_folder.h"
 #include "base/config_system.h"
+#include "base/input_neighbours.h"
 #include "base/profiler.h"
 #include "base/timer.h"
 #include "engine/core/camera.h"
@@ -17,6 +18,7 @@
 #include "platform/win32/cursor.h"
 #include "platform/win32/window.h"
 #include "presentation/audio/audio_system.h"
+#include "presentation/cameras/camera_cache.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_manager.h"
 #include "presentation/models/model_manager.h"
@@ -24,6 +26,7 @@
 #include "presentation/ui/ui_entity.h"
 #include "script/script_call.h"
 #include "script/scripting.h"
+#include "skel/shell_camera.h"
 #include "skel/shell_engine.h"
 #include "skel/shell_report.h"
 #include "skel/shell_services.h"
@@ -314,9 +317,14 @@ bool CGame::StartInputAndMenus()
     if (shell.window && shell.window->window) {
         GetClientRect(shell.window->window, &client);
     }
-    if (!pCameraManager->CreateViewCamera(client.right - client.left, client.bottom - client.top)) {
+    GetInputNeighbours().pCameras = pCameraManager;
+    const std::int32_t width = client.right - client.left;
+    const std::int32_t height = client.bottom - client.top;
+    m_pIdleCamera = ShellCreateCamera(width, height, true);
+    if (!m_pIdleCamera) {
         return Fail("Cannot create the view camera.");
     }
+    SizeViewCamera(m_pIdleCamera, SShellRect{0, 0, width, height});
 
     pInput = GetInput();
     if (!pInput || !pInput->SendSimpleMessage(kMsgInitialise) || !Adopt(pInput, "Input")) {
@@ -405,7 +413,7 @@ void CGame::Draw(float dt)
 
 void CGame::DrawIdleFrame()
 {
-    ox::Camera* camera = pCameraManager ? pCameraManager->GetViewCamera() : nullptr;
+    ox::Camera* camera = m_pIdleCamera;
     if (!camera || !ox::CameraBeginUpdate(camera)) {
         return;
     }
@@ -422,6 +430,7 @@ void CGame::DrawIdleFrame()
 
 void CGame::OnResize(const SShellRect& rectangle)
 {
+    SizeViewCamera(m_pIdleCamera, rectangle);
     if (pCameraManager) {
         pCameraManager->ResizeViews(rectangle);
     }
@@ -662,10 +671,13 @@ void CGame::Shutdown()
     delete pAIManager;
     pAIManager = nullptr;
     if (pCameraManager) {
+        GetInputNeighbours().pCameras = DefaultInputNeighbours().pCameras;
         pCameraManager->Detach();
         delete pCameraManager;
         pCameraManager = nullptr;
     }
+    ShellDestroyCamera(m_pIdleCamera);
+    m_pIdleCamera = nullptr;
 }
 
 void CGame::ReleaseChildren()

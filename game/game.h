@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+namespace ox {
+struct Camera;
+}
+
 namespace gd {
 
 class CAIManagerEntity;
@@ -88,6 +92,8 @@ public:
     const std::string& GetJoinHost() const { return m_strJoinHost; }
     int GetFramesPerSecond() const { return m_iFramesPerSecond; }
     ShellCharset GetCharset() const { return m_pCharset; }
+    // The game's own camera, for the frames drawn while neither a level nor the menus are up.
+    ox::Camera* GetIdleCamera() const { return m_pIdleCamera; }
 
     CWorldEntity* pWorld = nullptr;
     CCameraManager* pCameraManager = nullptr;
@@ -114,8 +120,8 @@ private:
     bool StartManagers();
     bool StartWorldAndHandOver();
     bool StartInputAndMenus();
-    // A cleared frame with the title line and the profiler's report, through the camera manager's
-    // view camera, shown at once.
+    // A cleared frame with the title line and the profiler's report, through the game's own camera,
+    // shown at once.
     void DrawIdleFrame();
 
     EGameState m_eState = kGameStateNone;
@@ -126,6 +132,7 @@ private:
     EStartMode m_eStartMode = kStartModeNone;
     std::string m_strJoinHost;
     ShellCharset m_pCharset = nullptr;
+    ox::Camera* m_pIdleCamera = nullptr;
 
     int m_iFrameCounter = 0;
     int m_iFramesPerSecond = 0;

@@ -11,6 +11,7 @@
 #include "script/api/script_api.h"
 #include "script/config_script_calls.h"
 #include "script/scripting.h"
+#include "world/world_cameras.h"
 #include "world/world_network.h"
 
 namespace gd {
@@ -67,9 +68,11 @@ void InstallGameWiring()
     SetConfigCalls(&configCalls);
     static CAudioGameState audioGameState;
     static CMultiplayerForWorld multiplayerForWorld;
+    static CWorldCameras worldCameras;
     SetWorldNetwork(&multiplayerForWorld);
     GetInputNeighbours().pAIDebug = &aiDebugKeys;
     GetAudioNeighbours().pGame = &audioGameState;
+    SetCameraWorld(&worldCameras);
 }
 
 }  // namespace gd

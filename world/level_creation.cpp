@@ -9,6 +9,7 @@
 #include "engine/world/world.h"
 #include "engine/world/world_membership.h"
 #include "physics/physics.h"
+#include "presentation/cameras/camera_manager.h"
 #include "presentation/models/model_manager.h"
 #include "skel/shell_report.h"
 #include "world/drone.h"
@@ -27,7 +28,7 @@
 #include <string>
 
 // How a level is built into the world by its script and taken out again. The presentation helpers
-// that are not built yet (HUD, sky box, lens flare, clutter, gibs, vehicle views, menus) are asked
+// that are not built yet (HUD, sky box, lens flare, clutter, gibs, menus) are asked
 // for by name through the stand-in call record.
 namespace gd {
 
@@ -65,10 +66,11 @@ bool SendToPhysics(std::int32_t messageId)
     return physics && physics->HandleMessage(message);
 }
 
-// Appends count vehicles of a kind, each numbered by its place in vehicles and in its own list.
+// Appends count vehicles of a kind, each numbered by its place in vehicles and in its own list, with a
+// view of each when asked.
 template <typename TVehicle>
 void CreateVehicles(CWorldEntity& world, std::vector<TVehicle*>& list, std::uint8_t count, std::uint8_t most,
-                    const char* viewCall)
+                    bool withViews)
 {
     const std::uint8_t made = std::min(count, most);
     for (std::uint8_t i = 0; i < made; ++i) {
@@ -76,17 +78,19 @@ void CreateVehicles(CWorldEntity& world, std::vector<TVehicle*>& list, std::uint
             new TVehicle(static_cast<std::uint8_t>(world.vehicles.size()), static_cast<std::uint8_t>(list.size()));
         world.vehicles.push_back(vehicle);
         list.push_back(vehicle);
-        if (viewCall) {
-            RecordStandInCall(viewCall);
+        CCameraManager* cameras = GetCameraManager();
+        if (withViews && cameras) {
+            cameras->AddVehicleView(vehicle);
         }
     }
 }
 
-template <typename TEntity> void DeleteAll(std::vector<TEntity*>& list, const char* viewRemoval)
+template <typename TEntity> void DeleteAll(std::vector<TEntity*>& list)
 {
+    CCameraManager* cameras = GetCameraManager();
     for (TEntity* entity : list) {
-        if (viewRemoval) {
-            RecordStandInCall(viewRemoval);
+        if (cameras) {
+            cameras->RemoveViewsOf(entity);
         }
         delete entity;
     }
@@ -172,20 +176,20 @@ void CWorldEntity::DestroyLights()
 
 bool CWorldEntity::CreateRoadWarriors(std::uint8_t count)
 {
-    CreateVehicles(*this, roadWarriors, count, kMostRoadWarriorsPerCall, "CCameraManager::AddVehicleView");
+    CreateVehicles(*this, roadWarriors, count, kMostRoadWarriorsPerCall, true);
     return true;
 }
 
 bool CWorldEntity::CreateObjectiveVehicles(std::uint8_t count)
 {
-    CreateVehicles(*this, objectiveVehicles, count, kMostOthersPerCall, nullptr);
+    CreateVehicles(*this, objectiveVehicles, count, kMostOthersPerCall, false);
     return true;
 }
 
 bool CWorldEntity::CreateDrones(std::uint8_t count)
 {
     const std::size_t first = drones.size();
-    CreateVehicles(*this, drones, count, kMostOthersPerCall, "CCameraManager::AddVehicleView");
+    CreateVehicles(*this, drones, count, kMostOthersPerCall, true);
     for (std::size_t i = first; i < drones.size(); ++i) {
         drones[i]->screenName = "Drone";
     }
@@ -197,7 +201,9 @@ bool CWorldEntity::CreateKorvath(const Vec3& position)
     korvathTank = new CKorvathTank(static_cast<std::uint8_t>(vehicles.size()));
     vehicles.push_back(korvathTank);
     korvathTank->screenName = "Korvath";
-    RecordStandInCall("CCameraManager::AddKorvathView");
+    if (CCameraManager* cameras = GetCameraManager()) {
+        cameras->AddKorvathView(korvathTank);
+    }
     const float ground = surfaceGrid ? surfaceGrid->GetHeight(position) : 0.0f;
     korvathTank->position = Vec3(position.x, ground + kKorvathHeightAboveTerrain, position.z);
     return true;
@@ -267,7 +273,10 @@ CRoadWarrior* CWorldEntity::AssignLocalVehicle(std::uint8_t index)
     vehicle->SetAuthority(true);
     vehicle->playerDriven = true;
     vehicle->SetOwnerPeerId(GetWorldNetwork().GetLocalPeerId());
-    RecordStandInCall("CCameraManager::SelectVehicleView");
+    if (CCameraManager* cameras = GetCameraManager()) {
+        cameras->AddVehicleView(vehicle);
+        cameras->SelectViewOfEntity(vehicle);
+    }
     running = true;
     RecordStandInCall(vehicle->health > 0.0f ? "CUIEntity::CloseMenu" : "CUIEntity::OpenSpawnMenu");
     return vehicle;
@@ -296,15 +305,19 @@ void CWorldEntity::Clear()
     localVehicle = nullptr;
     RecordStandInCall("CGibManager::Clear");
     SendToPhysics(kMsgShutdown);
-    RecordStandInCall("CCameraManager::DeleteAllViews");
+    if (CCameraManager* cameras = GetCameraManager()) {
+        cameras->Clear();
+    }
     RecordStandInCall("CHud::Release");
     spawnPoints.clear();
     obstacles.clear();
-    DeleteAll(objectiveVehicles, nullptr);
-    DeleteAll(roadWarriors, "CCameraManager::RemoveVehicleViews");
-    DeleteAll(drones, "CCameraManager::RemoveVehicleViews");
+    DeleteAll(objectiveVehicles);
+    DeleteAll(roadWarriors);
+    DeleteAll(drones);
     if (korvathTank) {
-        RecordStandInCall("CCameraManager::RemoveVehicleViews");
+        if (CCameraManager* cameras = GetCameraManager()) {
+            cameras->RemoveViewsOf(korvathTank);
+        }
         delete korvathTank;
         korvathTank = nullptr;
     }

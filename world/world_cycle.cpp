@@ -74,6 +74,9 @@ void CWorldEntity::Update(float dt)
         GetWorldAI().RunPlanningFrame(g_timers.planning, stepped, true);
         g_timers.planning = 0.0f;
     }
+    if (view) {
+        view->UpdateCurrentView(dt);
+    }
     const SMessageArg viewArgument = SMessageArg::InitObject(view);
     if (!stepped && g_timers.detail > kTenthSecond) {
         SendMessage(kMsgLevelOfDetail, &viewArgument);

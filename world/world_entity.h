@@ -3,6 +3,7 @@
 #include "base/entity.h"
 #include "base/vectors.h"
 #include "platform/netlib/peer_id.h"
+#include "presentation/hud/hud.h"
 #include "world/level_definition.h"
 #include "world/waypoint.h"
 
@@ -158,6 +159,7 @@ public:
     CLensFlare* lensFlare = nullptr;
     SLevelBounds levelBounds;
     ox::World* engineWorld = nullptr;
+    CHud hud;
 
 private:
     void CreateLights();

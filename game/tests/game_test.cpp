@@ -4,11 +4,13 @@
 #include "base/input_neighbours.h"
 #include "base/profiler.h"
 #include "base/tests/take_stand_in_calls.h"
+#include "engine/core/bounding_box.h"
 #include "engine/core/camera.h"
 #include "engine/core/engine_instance.h"
 #include "engine/core/raster.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device_state.h"
+#include "engine/world/world.h"
 #include "game/input.h"
 #include "game/world_level_stand_in.h"
 #include "net/multiplayer.h"
@@ -20,6 +22,7 @@
 #include "platform/win32/window.h"
 #include "presentation/audio/audio_neighbours.h"
 #include "presentation/audio/audio_system.h"
+#include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/tests/texture_test_images.h"
@@ -33,6 +36,7 @@
 #include "skel/shell_main.h"
 #include "skel/shell_services.h"
 #include "skel/shell_state.h"
+#include "world/road_warrior.h"
 #include "world/trigger_manager.h"
 #include "world/world_ai.h"
 #include "world/world_entity.h"
@@ -211,6 +215,8 @@ protected:
                                    GetShellState().clientHeight, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
         fsound::StartRecordingCalls();
+        // The engine opens with the game's plug-ins, so that level worlds can be made.
+        ShellSetGameEventHandler(&CGame::HandleAppEvent);
         ASSERT_TRUE(m_game.OnEngineStarted(m_window));
         m_started = true;
         lua_register(GetScripting().m_pLuaState, "CreateRoadWarriors", &CreateRoadWarriorsFromScript);
@@ -223,6 +229,7 @@ protected:
         if (m_started) {
             m_game.OnShutdown();
         }
+        ShellSetGameEventHandler(nullptr);
         if (m_window) {
             DestroyWindow(m_window);
         }
@@ -356,8 +363,9 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     m_game.OnShutdown();
     m_started = false;
 
-    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CUIEntity::Release", "CEffectManager::~CEffectManager",
-                                                            "CCameraManager::~CCameraManager"}));
+    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CUIEntity::Release", "CEffectManager::~CEffectManager"}));
+    EXPECT_EQ(GetInputNeighbours().pCameras, DefaultInputNeighbours().pCameras) << "the camera manager is gone";
+    EXPECT_EQ(m_game.GetIdleCamera(), nullptr);
     // The audio system stops every channel as it goes.
     ASSERT_EQ(fsound::RecordedCalls().size(), 1u);
     EXPECT_EQ(fsound::RecordedCalls()[0].function, "FSOUND_StopSound");
@@ -463,9 +471,9 @@ std::vector<std::string> FrameCalls(const d3d9::NullDevice& device)
     return calls;
 }
 
-TEST_F(GameRun, WithNoMenusAndNoLevelEachFrameIsClearedTextedAndShownThroughTheViewCamera)
+TEST_F(GameRun, WithNoMenusAndNoLevelEachFrameIsClearedTextedAndShownThroughTheGamesOwnCamera)
 {
-    const ox::Camera* camera = m_game.pCameraManager->GetViewCamera();
+    const ox::Camera* camera = m_game.GetIdleCamera();
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(camera->depthBuffer, nullptr);
     EXPECT_EQ(camera->frameBuffer->width, GetShellState().clientWidth);
@@ -496,6 +504,11 @@ TEST_F(GameRun, TheWorldDrawsAtMostSixtyPicturesASecondEndingEachCameraUpdateItB
 {
     d3d9::NullDevice& device = *d3d9::NullDevice::From(ox::d3d9Device.device);
     CWorldEntity& world = *m_game.pWorld;
+    // The level's world is empty: the pictures are drawn through a placed view of it.
+    const ox::BoundingBox box{{100.0f, 100.0f, 100.0f}, {-100.0f, -100.0f, -100.0f}};
+    world.engineWorld = ox::WorldCreate(&box);
+    ASSERT_NE(world.engineWorld, nullptr);
+    m_game.pCameraManager->AddView(Vec3());
     // The time owed lives for the process. Small steps up to a picture leave less than 5 ms owed, and
     // 8 ms more keep every count below clear of a picture's boundary.
     const unsigned settled = device.PresentCount();
@@ -519,6 +532,9 @@ TEST_F(GameRun, TheWorldDrawsAtMostSixtyPicturesASecondEndingEachCameraUpdateItB
         EXPECT_EQ(device.PresentCount() - before, c.pictures) << c.dt;
         EXPECT_EQ(device.Calls().Count("BeginScene"), device.Calls().Count("EndScene")) << c.dt;
     }
+    m_game.pCameraManager->Clear();
+    ox::WorldDestroy(world.engineWorld);
+    world.engineWorld = nullptr;
 }
 
 TEST_F(GameRun, AResizeInFullScreenKeepsTheViewCameraAtTheModesSizeWithAFourToThreeWindow)
@@ -529,7 +545,7 @@ TEST_F(GameRun, AResizeInFullScreenKeepsTheViewCameraAtTheModesSizeWithAFourToTh
     ASSERT_TRUE(mode.flags & kShellVideoModeFullScreen) << "the default options ask for full screen";
 
     m_game.OnResize(SShellRect{0, 0, 400, 600});
-    const ox::Camera* camera = m_game.pCameraManager->GetViewCamera();
+    const ox::Camera* camera = m_game.GetIdleCamera();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->frameBuffer->width, mode.width);
     EXPECT_EQ(camera->frameBuffer->height, mode.height);
@@ -744,8 +760,12 @@ TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisco
 
     ASSERT_TRUE(m_game.StartClient("./scripts/TestMap.lua", 2));
     EXPECT_EQ(ScriptText("handOver").find("LoadWaypoints"), std::string::npos);
-    EXPECT_EQ(m_game.pCameraManager->GetViews().size(), 1u);
     EXPECT_EQ(m_game.pWorld->GetLocalVehicle(), m_game.pWorld->roadWarriors.at(2));
+    // A view of each of the three road warriors, the placed view, then the player's own.
+    EXPECT_EQ(m_game.pCameraManager->GetViews().size(), 5u);
+    ASSERT_NE(m_game.pCameraManager->GetCurrentView(), nullptr);
+    EXPECT_EQ(m_game.pCameraManager->GetCurrentView()->pTarget,
+              static_cast<CEntity*>(m_game.pWorld->roadWarriors.at(2)));
     EXPECT_TRUE(m_game.pWorld->running);
     EXPECT_TRUE(Recorded("CMultiplayer::SendClientReady"));
     EXPECT_EQ(m_game.GetState(), kGameStateClient);
@@ -841,9 +861,12 @@ TEST(GameImageReaders, TheAnswerToEventTenIsTheEnginesOneRegistrationCall)
 
 TEST_F(GameRun, AResizeReachesTheCamerasAndTheMenus)
 {
+    ox::Camera* idle = m_game.GetIdleCamera();
+    ASSERT_NE(idle, nullptr);
+    idle->viewWindow = ox::Vector2{0.0f, 0.0f};
     SShellRect rectangle{0, 0, 640, 480};
     EXPECT_EQ(CGame::HandleAppEvent(kEventClientSize, &rectangle), kShellHandled);
-    EXPECT_EQ(m_game.pCameraManager->GetViewRectangle().width, 640);
+    EXPECT_FLOAT_EQ(idle->viewWindow.x, 0.5f);
     EXPECT_EQ(CGame::HandleAppEvent(kEventFileToLoad, nullptr), kShellNotHandled);
 }
 

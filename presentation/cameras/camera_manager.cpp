@@ -1,54 +1,188 @@
 #include "presentation/cameras/camera_manager.h"
 
 #include "base/first_use_instance.h"
-#include "base/stand_in_calls.h"
-#include "skel/shell_camera.h"
+#include "base/message.h"
+#include "presentation/cameras/camera_entity.h"
+#include "presentation/cameras/camera_neighbours.h"
+
+#include <algorithm>
+#include <new>
 
 namespace gd {
 
-namespace {
-
-// Every view reaches 0.5 to each side at distance 1, on the 4:3 screens the game was made for.
-constexpr float kViewWindow = 0.5f;
-constexpr float kAspectRatio = 4.0f / 3.0f;
-
-}  // namespace
-
 CCameraManager::~CCameraManager()
 {
-    RecordStandInCall("CCameraManager::~CCameraManager");
-    DestroyViewCamera();
     CFirstUseInstance<CCameraManager>::Forget(this);
 }
 
-void CCameraManager::ResizeViews(const SShellRect& rectangle)
+bool CCameraManager::HandleMessage(const SMessage& message)
 {
-    m_viewRectangle = rectangle;
-    ShellResizeCamera(m_pViewCamera, &rectangle, kViewWindow, kAspectRatio);
+    switch (message.iId) {
+    case kMsgInitialise:
+        return true;
+    case kMsgReleaseCamera:
+    case kMsgShutdown:
+        Clear();
+        return true;
+    case kMsgUpdate:
+        UpdateCurrentView(message.pArg1 ? message.pArg1->GetFloat() : 0.0f);
+        return true;
+    default:
+        return CEntity::HandleMessage(message);
+    }
 }
 
 void CCameraManager::AddView(const Vec3& position)
 {
-    RecordStandInCall("CCameraManager::AddView");
-    m_vecViews.push_back(position);
+    CCameraEntity* view = new (std::nothrow) CCameraEntity();
+    if (view) {
+        view->CreateCamera(GetCameraWorld().GetEngineWorld(), position);
+        Add(view);
+    }
 }
 
-bool CCameraManager::CreateViewCamera(std::int32_t width, std::int32_t height)
+void CCameraManager::AddVehicleView(CEntity* vehicle)
 {
-    DestroyViewCamera();
-    m_pViewCamera = ShellCreateCamera(width, height, true);
-    if (!m_pViewCamera) {
+    CCameraEntity* view = new (std::nothrow) CCameraEntity();
+    if (view) {
+        view->FollowVehicle(vehicle);
+        Add(view);
+    }
+}
+
+void CCameraManager::AddKorvathView(CEntity* tank)
+{
+    CCameraEntity* view = new (std::nothrow) CCameraEntity();
+    if (view) {
+        view->FollowKorvath(tank);
+        Add(view);
+    }
+}
+
+void CCameraManager::Add(CCameraEntity* view)
+{
+    if (!m_pCurrentView) {
+        m_pCurrentView = view;
+    }
+    m_vecViews.push_back(view);
+}
+
+bool CCameraManager::TrySelect(std::size_t index)
+{
+    CCameraEntity* view = m_vecViews[index];
+    SCameraTarget reading;
+    if (!view->pTarget || !GetCameraWorld().ReadTarget(*view->pTarget, &reading) || !reading.bAlive) {
         return false;
     }
-    const SShellRect whole{0, 0, width, height};
-    ShellResizeCamera(m_pViewCamera, &whole, kViewWindow, kAspectRatio);
+    m_pCurrentView = view;
+    view->bDebugText = true;
     return true;
 }
 
-void CCameraManager::DestroyViewCamera()
+void CCameraManager::SelectNextView()
 {
-    ShellDestroyCamera(m_pViewCamera);
-    m_pViewCamera = nullptr;
+    SelectAlong(true);
+}
+
+void CCameraManager::SelectPreviousView()
+{
+    SelectAlong(false);
+}
+
+void CCameraManager::SelectAlong(bool forward)
+{
+    const std::size_t count = m_vecViews.size();
+    if (count < 2) {
+        return;
+    }
+    const auto current = std::find(m_vecViews.begin(), m_vecViews.end(), m_pCurrentView);
+    // Without a current view the walk goes from the first view and visits every one: forward it
+    // comes back to the first view last, backward it starts at the last view.
+    const bool hasCurrent = current != m_vecViews.end();
+    const std::size_t from = hasCurrent ? static_cast<std::size_t>(current - m_vecViews.begin()) : 0;
+    const std::size_t steps = hasCurrent ? count - 1 : count;
+    for (std::size_t step = 1; step <= steps; ++step) {
+        if (TrySelect(forward ? (from + step) % count : (from + count - step) % count)) {
+            return;
+        }
+    }
+}
+
+void CCameraManager::SelectViewOfVehicle(CInputVehicle* vehicle)
+{
+    CEntity* local = GetCameraWorld().GetLocalVehicle();
+    if (vehicle && local) {
+        SelectViewOfEntity(local);
+    }
+}
+
+bool CCameraManager::SelectViewOfEntity(const CEntity* entity)
+{
+    if (m_pCurrentView && m_pCurrentView->pTarget == entity) {
+        return true;
+    }
+    for (CCameraEntity* view : m_vecViews) {
+        if (view->pTarget == entity) {
+            m_pCurrentView = view;
+            view->bDebugText = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CCameraManager::RemoveViewsOf(const CEntity* entity)
+{
+    bool removed = false;
+    for (auto view = m_vecViews.begin(); view != m_vecViews.end();) {
+        if ((*view)->pTarget != entity) {
+            ++view;
+            continue;
+        }
+        if (*view == m_pCurrentView) {
+            m_pCurrentView = nullptr;
+        }
+        delete *view;
+        view = m_vecViews.erase(view);
+        removed = true;
+    }
+    return removed;
+}
+
+void CCameraManager::ResizeViews(const SShellRect& rectangle)
+{
+    for (CCameraEntity* view : m_vecViews) {
+        view->SetViewWindow(rectangle);
+    }
+}
+
+void CCameraManager::UpdateCurrentView(float dt)
+{
+    if (m_pCurrentView) {
+        m_pCurrentView->Update(dt);
+    }
+}
+
+void CCameraManager::Clear()
+{
+    for (CCameraEntity* view : m_vecViews) {
+        view->ReleaseCamera();
+        delete view;
+    }
+    m_vecViews.clear();
+    m_pCurrentView = nullptr;
+}
+
+void CCameraManager::ShakeCurrentView(float impulse)
+{
+    if (m_pCurrentView) {
+        m_pCurrentView->fShakeImpulse = impulse;
+    }
+}
+
+ox::Camera* CCameraManager::GetViewCamera() const
+{
+    return m_pCurrentView ? m_pCurrentView->pCamera : nullptr;
 }
 
 CCameraManager* GetCameraManager()

@@ -1,3 +1,4 @@
+#include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_manager.h"
 #include "world/road_warrior.h"
@@ -203,14 +204,17 @@ TEST_F(EntityDamage, BlastsOnAuthorityAndClientAndTheLocalVehiclesShake)
     car.health = 50.0f;
     GetWorld()->localVehicle = &car;
     m_network.authority = false;
-    GetCameraManager()->ShakeCurrentView(0.0f);
+    CCameraManager& cameras = *GetCameraManager();
+    cameras.AddVehicleView(&car);
+    CCameraEntity& view = *cameras.GetCurrentView();
     car.TakeBlastDamage(600.0f);
     EXPECT_EQ(car.health, 50.0f) << "a client keeps its health";
-    EXPECT_FLOAT_EQ(GetCameraManager()->GetShake(), 50.0f * 0.001f) << "but the camera shakes";
+    EXPECT_FLOAT_EQ(view.fShakeImpulse, 50.0f * 0.001f) << "but the camera shakes";
 
-    GetCameraManager()->ShakeCurrentView(0.0f);
+    view.fShakeImpulse = 0.0f;
     m_entity.TakeBlastDamage(600.0f);
-    EXPECT_EQ(GetCameraManager()->GetShake(), 0.0f) << "only the local vehicle shakes the view";
+    EXPECT_EQ(view.fShakeImpulse, 0.0f) << "only the local vehicle shakes the view";
+    cameras.Clear();
 }
 
 TEST_F(EntityDamage, SetHealthDestroysAtZeroEvenOutOfPlay)

@@ -6,6 +6,7 @@
 // which every blast hurts in full; the tank regenerates a tenth of its 100 points a second and its
 // parts and weapons come back after 2 s.
 
+#include "presentation/cameras/camera_manager.h"
 #include "presentation/tests/model_test_files.h"
 #include "world/korvath_part.h"
 #include "world/korvath_tank.h"
@@ -121,6 +122,7 @@ protected:
     void DeleteTank()
     {
         if (m_world->korvathTank) {
+            GetCameraManager()->RemoveViewsOf(m_world->korvathTank);
             delete m_world->korvathTank;
             m_world->korvathTank = nullptr;
             m_world->vehicles.clear();

@@ -1,6 +1,7 @@
 #include "base/stand_in_calls.h"
 #include "physics/spatial_helpers.h"
 #include "presentation/audio/audio_system.h"
+#include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/particle_emitter.h"
 #include "presentation/models/tracked_model.h"
 #include "world/tests/korvath_fixture.h"
@@ -29,8 +30,10 @@ TEST_F(KorvathTest, TheWorldMakesItsTankTwelveAboveTheTerrainInItsVehicleGroup)
     EXPECT_EQ(tank->vehicleType, 4);
     EXPECT_EQ(tank->side, 2);
     EXPECT_EQ(tank->geomData.collisionClass, kCollisionKorvath);
-    EXPECT_NE(std::find(StandInCalls().begin(), StandInCalls().end(), "CCameraManager::AddKorvathView"),
-              StandInCalls().end());
+    const std::vector<CCameraEntity*>& views = GetCameraManager()->GetViews();
+    EXPECT_TRUE(std::any_of(views.begin(), views.end(), [tank](const CCameraEntity* view) {
+        return view->pTarget == tank;
+    })) << "the tank gets a view of its own";
 }
 
 TEST_F(KorvathTest, TheLevelsClearDeletesTheTankWithItsViews)
@@ -38,12 +41,10 @@ TEST_F(KorvathTest, TheLevelsClearDeletesTheTankWithItsViews)
     SpawnTank(Vec3(320, 0, 320));
     // The fixture owns the grid the clear would delete.
     m_world->surfaceGrid = nullptr;
-    StandInCalls().clear();
     m_world->Clear();
     EXPECT_EQ(m_world->korvathTank, nullptr);
     EXPECT_TRUE(m_world->vehicles.empty());
-    EXPECT_NE(std::find(StandInCalls().begin(), StandInCalls().end(), "CCameraManager::RemoveVehicleViews"),
-              StandInCalls().end());
+    EXPECT_TRUE(GetCameraManager()->GetViews().empty()) << "no view keeps the deleted tank";
 }
 
 TEST_F(KorvathTest, OnlyGoodMountsGetWeaponsNumberedWithoutGapsAndNoneIsEngaged)

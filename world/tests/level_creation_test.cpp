@@ -1,4 +1,6 @@
 #include "base/stand_in_calls.h"
+#include "presentation/cameras/camera_entity.h"
+#include "presentation/cameras/camera_manager.h"
 #include "presentation/models/model_manager.h"
 #include "world/drone.h"
 #include "world/objective_vehicle.h"
@@ -72,8 +74,13 @@ TEST_F(LevelCreation, VehiclesAreCappedPerCallAndNumberedInCreationOrder)
     }
     EXPECT_TRUE(std::all_of(world->drones.begin(), world->drones.end(),
                             [](const CDrone* drone) { return drone->screenName == "Drone"; }));
-    const auto views = std::count(StandInCalls().begin(), StandInCalls().end(), "CCameraManager::AddVehicleView");
-    EXPECT_EQ(views, 40) << "road warriors and drones get views, objective vehicles none";
+    const std::vector<CCameraEntity*>& views = GetCameraManager()->GetViews();
+    ASSERT_EQ(views.size(), 40u) << "road warriors and drones get views, objective vehicles none";
+    EXPECT_EQ(views[0]->pTarget, world->roadWarriors[0]);
+    EXPECT_EQ(views[10]->pTarget, world->drones[0]);
+    EXPECT_EQ(views[30]->pTarget, world->roadWarriors[10]);
+    world->Clear();
+    EXPECT_TRUE(GetCameraManager()->GetViews().empty()) << "the views go with the level";
 }
 
 TEST_F(LevelCreation, EdgeEndsResolveAmongTheirOwnGraphsWaypoints)

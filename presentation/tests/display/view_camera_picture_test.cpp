@@ -5,7 +5,8 @@
 #include "engine/toolkits/charset.h"
 #include "engine/toolkits/charset_font.h"
 #include "platform/d3d9/d3d9.h"
-#include "presentation/cameras/camera_manager.h"
+#include "presentation/cameras/camera_cache.h"
+#include "skel/shell_camera.h"
 #include "skel/shell_engine.h"
 #include "skel/shell_services.h"
 #include "skel/shell_state.h"
@@ -28,8 +29,8 @@ constexpr D3DCOLOR kClearPixel = 0x002060;
 constexpr D3DCOLOR kGlyphPixel = 0xFFFFFF;
 constexpr std::int32_t kClearFrameAndDepth = 0x3;
 
-// The engine opened by the shell on the gl back end, with the shell's charset and the camera
-// manager's view camera sized to the window.
+// The engine opened by the shell on the gl back end, with the shell's charset and a camera sized to
+// the window as the game's own camera is.
 class ViewCameraPicture : public ox::testing::GlPictureTest {
 protected:
     ViewCameraPicture() : GlPictureTest(kWidth, kHeight, kWindowClass) {}
@@ -39,12 +40,14 @@ protected:
         GlPictureTest::SetUp();
         m_charset = ShellCharsetCalls().create(&kForeground, &kBackground);
         ASSERT_NE(m_charset, nullptr);
-        ASSERT_TRUE(m_cameras.CreateViewCamera(kWidth, kHeight));
+        m_camera = ShellCreateCamera(kWidth, kHeight, true);
+        ASSERT_NE(m_camera, nullptr);
+        gd::SizeViewCamera(m_camera, SShellRect{0, 0, kWidth, kHeight});
     }
 
     void TearDown() override
     {
-        m_cameras.DestroyViewCamera();
+        ShellDestroyCamera(m_camera);
         if (m_charset) {
             ShellCharsetCalls().destroy(m_charset);
         }
@@ -60,13 +63,13 @@ protected:
     void CloseEngine() override { ShellCloseEngine(); }
 
     ShellCharset m_charset = nullptr;
-    gd::CCameraManager m_cameras;
+    ox::Camera* m_camera = nullptr;
 };
 
 TEST_F(ViewCameraPicture, TheClearedFrameShowsEachGlyphOfTheLineInItsCell)
 {
     const std::string text = "Ko#4";
-    ox::Camera* camera = m_cameras.GetViewCamera();
+    ox::Camera* camera = m_camera;
     ASSERT_NE(ox::CameraBeginUpdate(camera), nullptr);
     ox::CameraClear(camera, &kClearColour, kClearFrameAndDepth);
     ASSERT_NE(ShellPrintText(m_charset, text.c_str(), 0, 0, kShellTextLeft | kShellTextTop), nullptr);
