@@ -1,6 +1,7 @@
 #include "base/stand_in_calls.h"
 #include "physics/spatial_helpers.h"
 #include "presentation/audio/audio_system.h"
+#include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/particle_emitter.h"
 #include "presentation/models/tracked_model.h"
