@@ -2,7 +2,6 @@
 // Stand-in until the Korvath team planner is built: it takes the AI manager's calls, records them in
 // the stand-in call list (its per-step update and debug drawing only counted) and plans nothing.
 
-#include "ai/vehicle_facts.h"
 #include "base/entity.h"
 
 #include <vector>
@@ -11,6 +10,9 @@ namespace gd {
 
 class CDrone;
 class CKorvathTank;
+class CObjectiveVehicle;
+class CRoadWarrior;
+class CSpawnPoint;
 class CWeapon;
 
 class CAIHighKorEntity : public CEntity {
@@ -23,8 +25,11 @@ public:
     void Update(float dt);
     void DrawDebug();
     void DrawPathCrosses();
-    void OnObjectiveBuildingFound(const SSpawnPointFacts& spawnPoint);
-    void OnSpawnPointFound(const SSpawnPointFacts& spawnPoint);
+    void OnObjectiveBuildingFound(const CSpawnPoint& spawnPoint);
+    void OnSpawnPointFound(const CSpawnPoint& spawnPoint);
+    void OnBuildingDestroyed(const CSpawnPoint& spawnPoint);
+    void AddEnemyVehicles(const std::vector<CRoadWarrior*>& roadWarriors);
+    void AddObjectiveVehicle(CObjectiveVehicle* vehicle);
     void AddTank(CKorvathTank* tank);
     void AddWeapons(const std::vector<CWeapon*>& weapons);
     void AddDrones(const std::vector<CDrone*>& drones);

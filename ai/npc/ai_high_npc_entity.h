@@ -3,9 +3,11 @@
 // in the stand-in call list (its per-step update only counted) and drives no tanker.
 
 #include "base/entity.h"
+#include "base/vectors.h"
 
 namespace gd {
 
+class CObjectiveVehicle;
 class CWaypointGraph;
 
 class CAIHighNPCEntity : public CEntity {
@@ -15,6 +17,8 @@ public:
 
     void SetWaypointGraph(CWaypointGraph* graph);
     void Update(float dt);
+    // The tanker would go into play at the fuel-truck graph's waypoint nearest to the position.
+    void AddObjectiveVehicle(CObjectiveVehicle* vehicle, const Vec3* near);
 
     CWaypointGraph* GetWaypointGraph() const { return m_pGraph; }
     int GetUpdateCount() const { return m_iUpdates; }
