@@ -25,7 +25,6 @@ namespace gd {
 namespace {
 
 constexpr std::int32_t kSoundVolume = 192;
-constexpr float kSoundEnableAge = 1.0f;
 constexpr float kCapturedProgress = 100.0f;
 // Seconds after a capture before the equipment key there opens the spawn menu.
 constexpr std::int64_t kSpawnMenuDelay = 1;

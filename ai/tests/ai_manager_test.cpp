@@ -460,12 +460,20 @@ TEST_F(AIManager, TheScriptMethodsAndHandOversReachTheirPlanners)
     EXPECT_EQ(m_manager.ReleaseRoadWarriorBot(), -1);
     m_manager.AddKorvathTank(nullptr, std::vector<CWeapon*>(3));
     m_manager.AddKorvathDrones(std::vector<CDrone*>(2));
-    EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{
-                  "CAIHighRWEntity::AddProjectIdentity(1,2,1,8,3)",
-                  "CAIHighRWEntity::ModifyProjectPriority(Hold the bridge,-200)", "CAIHighRWEntity::AddName(Rust)",
-                  "CAIHighKorEntity::RequestDroneSpawn", "CAIHighRWEntity::AddBot", "CAIHighRWEntity::ReleaseBot",
-                  "CAIHighKorEntity::AddTank", "CAIHighKorEntity::AddWeapons(3)", "CAIHighKorEntity::AddDrones(2)"}));
+    m_manager.AddKorvathEnemies(std::vector<CRoadWarrior*>(4));
+    const CSpawnPoint depot(0, kSpawnFuelDepot, Vec3(30, 0, 40), ox::Quaternion{0, 0, 0, 1}, "spawnpoint_objective1");
+    m_manager.AddObjectiveVehicle(nullptr, depot.position);
+    m_manager.OnBuildingDestroyed(&depot);
+    m_manager.OnBuildingDestroyed(nullptr);
+    EXPECT_EQ(
+        TakeStandInCalls(),
+        (std::vector<std::string>{
+            "CAIHighRWEntity::AddProjectIdentity(1,2,1,8,3)",
+            "CAIHighRWEntity::ModifyProjectPriority(Hold the bridge,-200)", "CAIHighRWEntity::AddName(Rust)",
+            "CAIHighKorEntity::RequestDroneSpawn", "CAIHighRWEntity::AddBot", "CAIHighRWEntity::ReleaseBot",
+            "CAIHighKorEntity::AddTank", "CAIHighKorEntity::AddWeapons(3)", "CAIHighKorEntity::AddDrones(2)",
+            "CAIHighKorEntity::AddEnemyVehicles(4)", "CAIHighNPCEntity::AddObjectiveVehicle(30.000000, 40.000000)",
+            "CAIHighKorEntity::AddObjectiveVehicle", "CAIHighKorEntity::OnBuildingDestroyed(spawnpoint_objective1)"}));
     EXPECT_TRUE(m_manager.GetHighKor()->IsDroneSpawnRequested());
 
     m_manager.DrawDebug();
