@@ -3,7 +3,6 @@
 #include "base/vectors.h"
 
 #include <cstdint>
-#include <string>
 
 // What the AI manager's services read of the world's vehicles, as plain values: the services work on
 // these, and whoever holds a vehicle fills them in.

@@ -73,6 +73,7 @@ void CUIEntity::ChooseSpawn()
 void CUIEntity::ShowEndScreen(bool success, const std::string& text)
 {
     RecordStandInCall(std::string("CUIEntity::ShowEndScreen(") + (success ? "success" : "failure") + ": " + text + ")");
+    Open(kMenuEndScreen);
 }
 
 bool CUIEntity::HandleInputMessage(const SMessage& message)

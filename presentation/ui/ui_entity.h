@@ -28,6 +28,7 @@ public:
     static constexpr std::int32_t kMenuConnecting = 4;
     static constexpr std::int32_t kMenuJoining = 5;
     static constexpr std::int32_t kMenuVehicleSelection = 6;
+    static constexpr std::int32_t kMenuEndScreen = 7;
 
     bool Init();
     void UpdateMenu(float dt);
@@ -44,6 +45,7 @@ public:
     // The spawn menu's choice: the car spawned, the scripts' game begun the first time, the menus
     // closed; nothing when the spawn menu is not open or the car could not be spawned.
     void ChooseSpawn();
+    // Opens the menus on the end screen; the text is recorded with the outcome.
     void ShowEndScreen(bool success, const std::string& text);
     // A key pressed in the spawn menu chooses the spawn.
     bool HandleInputMessage(const SMessage& message) override;

@@ -245,6 +245,9 @@ TEST_F(Mission, EndingTheLevelShowsTheEndScreenAndEndsTheGameTenSecondsLater)
     EXPECT_NE(std::find(calls.begin(), calls.end(), "CUIEntity::ShowEndScreen(success: Both depots held)"),
               calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "CUIEntity::ShowEndScreen(failure: Too late)"), calls.end());
+    EXPECT_TRUE(GetUIEntity().bMenusOpen);
+    EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuEndScreen);
+    GetUIEntity().bMenusOpen = false;
     EXPECT_EQ(m_game.calls, (std::vector<std::string>{"end 0 10", "end 0 10"}))
         << "the game itself keeps a running countdown";
     EXPECT_EQ(world->GetActionDescription(EKeyAction(6)), "E");
