@@ -10,6 +10,7 @@
 #include "engine/world/world_membership.h"
 #include "physics/physics.h"
 #include "presentation/models/model_manager.h"
+#include "presentation/ui/ui_entity.h"
 #include "skel/shell_report.h"
 #include "world/euler_rotation.h"
 #include "world/level_world_load.h"
@@ -28,7 +29,7 @@
 #include <string>
 
 // How a level is built into the world by its script and taken out again. The presentation helpers
-// that are not built yet (HUD, sky box, lens flare, clutter, gibs, vehicle views, menus) are asked
+// that are not built yet (HUD, sky box, lens flare, clutter, gibs, vehicle views) are asked
 // for by name through the stand-in call record.
 namespace gd {
 
@@ -313,7 +314,11 @@ CRoadWarrior* CWorldEntity::AssignLocalVehicle(std::uint8_t index)
     vehicle->SetOwnerPeerId(GetWorldNetwork().GetLocalPeerId());
     RecordStandInCall("CCameraManager::SelectVehicleView");
     running = true;
-    RecordStandInCall(vehicle->health > 0.0f ? "CUIEntity::CloseMenu" : "CUIEntity::OpenSpawnMenu");
+    if (vehicle->health > 0.0f) {
+        GetUIEntity().CloseMenu();
+    } else {
+        GetUIEntity().OpenSpawnMenu();
+    }
     return vehicle;
 }
 

@@ -53,7 +53,14 @@ void CUIEntity::OnServerDisconnected()
 
 void CUIEntity::OpenSpawnMenu()
 {
+    RecordStandInCall("CUIEntity::OpenSpawnMenu");
     Open(kMenuVehicleSelection);
+}
+
+void CUIEntity::CloseMenu()
+{
+    RecordStandInCall("CUIEntity::CloseMenu");
+    bMenusOpen = false;
 }
 
 void CUIEntity::ChooseSpawn()

@@ -41,7 +41,9 @@ public:
     // Only while connecting (menu states 4 and 5): the connection-failed frame.
     void OnConnectionFailed();
     void OnServerDisconnected();
+    // Both recorded: the level's start opens the spawn menu or closes the menus.
     void OpenSpawnMenu() override;
+    void CloseMenu();
     // The spawn menu's choice: the car spawned, the scripts' game begun the first time, the menus
     // closed; nothing when the spawn menu is not open or the car could not be spawned.
     void ChooseSpawn();
