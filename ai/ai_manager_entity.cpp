@@ -12,6 +12,7 @@
 #include "platform/crt/random.h"
 #include "script/script_call.h"
 #include "skel/shell_report.h"
+#include "world/spawn_point.h"
 #include "world/surface_grid.h"
 #include "world/world_entity.h"
 
@@ -337,6 +338,30 @@ void CAIManagerEntity::AddKorvathDrones(const std::vector<CDrone*>& drones)
     }
 }
 
+void CAIManagerEntity::AddKorvathEnemies(const std::vector<CRoadWarrior*>& roadWarriors)
+{
+    if (m_pHighKor) {
+        m_pHighKor->AddEnemyVehicles(roadWarriors);
+    }
+}
+
+void CAIManagerEntity::AddObjectiveVehicle(CObjectiveVehicle* vehicle, const Vec3& near)
+{
+    if (m_pHighNPC) {
+        m_pHighNPC->AddObjectiveVehicle(vehicle, &near);
+    }
+    if (m_pHighKor) {
+        m_pHighKor->AddObjectiveVehicle(vehicle);
+    }
+}
+
+void CAIManagerEntity::OnBuildingDestroyed(const CSpawnPoint* building)
+{
+    if (m_pHighKor && building) {
+        m_pHighKor->OnBuildingDestroyed(*building);
+    }
+}
+
 int CAIManagerEntity::ChooseSpawnVehicleClass(const std::vector<SVehicleFacts>& roadWarriors) const
 {
     const auto count = [&roadWarriors](int vehicleClass) {
@@ -507,20 +532,21 @@ void CAIManagerEntity::AddRWName(const std::string& name)
     }
 }
 
-void CAIManagerEntity::KorvathTeamFoundSpawnPoint(const SSpawnPointFacts* spawnPoint)
+void CAIManagerEntity::KorvathTeamFoundSpawnPoint(const CSpawnPoint* spawnPoint)
 {
-    if (!m_pHighKor || !spawnPoint || spawnPoint->iSpawnType == kSpawnTypeIgnoredByTheAI) {
+    if (!m_pHighKor || !spawnPoint || spawnPoint->GetTypeAsInt() == kSpawnPlain) {
         return;
     }
-    if (spawnPoint->iSpawnType != kSpawnTypeObjectiveBuilding) {
+    if (spawnPoint->GetTypeAsInt() != kSpawnFuelDepot) {
         m_pHighKor->OnSpawnPointFound(*spawnPoint);
         return;
     }
     m_pHighKor->OnObjectiveBuildingFound(*spawnPoint);
-    if (spawnPoint->strName == kDepotASpawnPoint) {
+    const std::string& name = spawnPoint->GetNameRef();
+    if (name == kDepotASpawnPoint) {
         m_bDepotAFound = true;
         m_pKorvathGraph = m_bDepotBFound ? m_pKorvathGraphAB : m_pKorvathGraphA;
-    } else if (spawnPoint->strName == kDepotBSpawnPoint) {
+    } else if (name == kDepotBSpawnPoint) {
         m_bDepotBFound = true;
         m_pKorvathGraph = m_bDepotAFound ? m_pKorvathGraphAB : m_pKorvathGraphB;
     }

@@ -16,7 +16,9 @@ class CAIHighKorEntity;
 class CAIHighNPCEntity;
 class CDrone;
 class CKorvathTank;
+class CObjectiveVehicle;
 class CRoadWarrior;
+class CSpawnPoint;
 class CWaypointGraph;
 class CWeapon;
 
@@ -65,13 +67,19 @@ public:
     // The current Korvath graph: 0 the base graph, 1 depot A's, 2 depot B's, 3 both depots'.
     void SelectKorvathGraph(int which);
 
-    void AddRoadWarriorBot(CRoadWarrior* vehicle);
+    void AddRoadWarriorBot(CRoadWarrior* vehicle) override;
     // The vehicle id the road-warrior planner gave up, -1 without one.
     int ReleaseRoadWarriorBot();
     // The tank and each of its weapons become units of the Korvath team.
     void AddKorvathTank(CKorvathTank* tank, const std::vector<CWeapon*>& weapons);
-    void AddKorvathDrones(const std::vector<CDrone*>& drones);
-    void PrepareVehicles() {}
+    void AddKorvathDrones(const std::vector<CDrone*>& drones) override;
+    void PrepareVehicles() override {}
+    // The road warriors become the Korvath team's enemies.
+    void AddKorvathEnemies(const std::vector<CRoadWarrior*>& roadWarriors) override;
+    // Put into play by the tankers' planner near the position and made a resource of the Korvath team.
+    void AddObjectiveVehicle(CObjectiveVehicle* vehicle, const Vec3& near) override;
+    // A destroyed fuel depot leaves the Korvath team's resources.
+    void OnBuildingDestroyed(const CSpawnPoint* building) override;
 
     // The class offered to a spawning player: heavy while heavies are allowed and at most 3 of the road
     // warriors are heavy, else medium while allowed and fewer than 4 are medium, else light.
@@ -92,8 +100,8 @@ public:
                               EActionTarget actionTarget, EIdentityTarget identityTarget);
     void ModifyRWProjectPriority(const std::string& name, int change);
     void AddRWName(const std::string& name);
-    // Nothing for a null spawn point.
-    void KorvathTeamFoundSpawnPoint(const SSpawnPointFacts* spawnPoint);
+    // Nothing for a null or plain building.
+    void KorvathTeamFoundSpawnPoint(const CSpawnPoint* spawnPoint) override;
     CAIHighKorEntity* GetKorvathTeamAI() const { return m_pHighKor; }
     void TriggerSpawn();
 

@@ -3,16 +3,13 @@
 #include "base/vectors.h"
 #include "engine/core/matrix.h"
 #include "engine/core/quaternion.h"
+#include "world/euler_rotation.h"
 
 // Small helpers the AI shares: quaternions in the engine's layout (x, y, z, then the scalar w),
 // integer powers and the two x-z tests of the drive layers' obstacle avoidance.
 namespace gd {
 
 void QuaternionIdentity(ox::Quaternion& q);
-// A rotation of the degrees about the axis, replacing what q held.
-void QuaternionFromAxisAngle(ox::Quaternion& q, const Vec3& axis, float degrees);
-// The Hamilton product (qX qY) qZ of the rotations about x, y and z by the three angles in degrees.
-void QuaternionFromEulerAngles(ox::Quaternion& q, float xDegrees, float yDegrees, float zDegrees);
 // The rotation rows of q scaled by 2 / |q|^2, so a quaternion of any length gives a rotation;
 // position zero, flags orthonormal.
 void QuaternionToMatrix(const ox::Quaternion& q, ox::Matrix& matrix);

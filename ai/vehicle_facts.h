@@ -3,10 +3,9 @@
 #include "base/vectors.h"
 
 #include <cstdint>
-#include <string>
 
-// What the AI manager's services read of the world's vehicles and spawn points, as plain values: the
-// services work on these, and whoever holds a vehicle or a spawn point fills them in.
+// What the AI manager's services read of the world's vehicles, as plain values: the services work on
+// these, and whoever holds a vehicle fills them in.
 namespace gd {
 
 // The classes of vehicle as the AI knows them.
@@ -24,15 +23,6 @@ struct SVehicleFacts {
     Vec3 vPosition;
     std::int32_t iClass = kVehicleClassLight;
     std::int32_t iSlot = 0;  // the index in the world's list of all vehicles
-};
-
-// Spawn types the Korvath team tells apart.
-constexpr std::int32_t kSpawnTypeIgnoredByTheAI = 0;
-constexpr std::int32_t kSpawnTypeObjectiveBuilding = 3;
-
-struct SSpawnPointFacts {
-    std::int32_t iSpawnType = kSpawnTypeIgnoredByTheAI;
-    std::string strName;
 };
 
 }  // namespace gd

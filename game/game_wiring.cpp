@@ -8,10 +8,13 @@
 #include "game/multiplayer_for_world.h"
 #include "net/multiplayer.h"
 #include "presentation/audio/audio_neighbours.h"
+#include "presentation/ui/ui_entity.h"
 #include "script/api/script_api.h"
 #include "script/config_script_calls.h"
 #include "script/scripting.h"
 #include "world/world_cameras.h"
+#include "world/world_game.h"
+#include "world/world_menu_spawner.h"
 #include "world/world_network.h"
 
 namespace gd {
@@ -48,6 +51,18 @@ public:
     bool IsEnding() const override { return GetGame().GetState() == kGameStateEnding; }
 };
 
+// The world's script operations end the game and name the keys of actions.
+class CGameForWorld : public CWorldGame {
+public:
+    void EndGame(bool immediate, float countdown) override { GetGame().EndGame(immediate, countdown); }
+    std::string GetActionKeyName(EKeyAction action) const override
+    {
+        const CInput* input = GetInput();
+        const char* name = input ? input->GetActionKeyName(action) : nullptr;
+        return name ? name : "";
+    }
+};
+
 SConfigCalls MakeConfigCalls()
 {
     SConfigCalls calls = DefaultConfigCalls();
@@ -73,6 +88,11 @@ void InstallGameWiring()
     GetInputNeighbours().pAIDebug = &aiDebugKeys;
     GetAudioNeighbours().pGame = &audioGameState;
     SetCameraWorld(&worldCameras);
+    static CGameForWorld gameForWorld;
+    SetWorldGame(&gameForWorld);
+    static CWorldMenuSpawner menuSpawner;
+    GetUIEntity().SetSpawner(&menuSpawner);
+    GetInputNeighbours().pMenus = &GetUIEntity();
 }
 
 }  // namespace gd

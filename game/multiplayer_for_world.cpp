@@ -2,6 +2,7 @@
 
 #include "net/multiplayer.h"
 #include "world/projectile.h"
+#include "world/spawn_point.h"
 #include "world/weapon.h"
 #include "world/wheeled_vehicle.h"
 
@@ -104,6 +105,16 @@ void CMultiplayerForWorld::SendProjectileTo(const netlib::SPeerId& peer, const C
 void CMultiplayerForWorld::SendProjectileExplode(const CProjectile& projectile)
 {
     CMultiplayer::SendProjectileExplode(projectile.shotNumber);
+}
+
+void CMultiplayerForWorld::SendSpawnPointCapture(const CSpawnPoint& building, int kind)
+{
+    CMultiplayer::SendSpawnPointCapture(building.listIndex, kind);
+}
+
+void CMultiplayerForWorld::SendSpawnPointStateTo(const netlib::SPeerId& peer, const CSpawnPoint& building)
+{
+    CMultiplayer::SendSpawnPointStateTo(peer, building.listIndex);
 }
 
 }  // namespace gd

@@ -23,6 +23,8 @@ public:
     void SendProjectileSpawn(const CVehicle& launcher, const CProjectile& projectile) override;
     void SendProjectileTo(const netlib::SPeerId& peer, const CProjectile& projectile) override;
     void SendProjectileExplode(const CProjectile& projectile) override;
+    void SendSpawnPointCapture(const CSpawnPoint& building, int kind) override;
+    void SendSpawnPointStateTo(const netlib::SPeerId& peer, const CSpawnPoint& building) override;
 };
 
 }  // namespace gd

@@ -181,4 +181,16 @@ void CMultiplayer::SendProjectileExplode(std::uint32_t shotNumber)
     RecordStandInCall("CMultiplayer::SendProjectileExplode(" + std::to_string(shotNumber) + ")");
 }
 
+void CMultiplayer::SendSpawnPointCapture(std::uint8_t building, int kind)
+{
+    RecordStandInCall("CMultiplayer::SendSpawnPointCapture(" + std::to_string(building) + "," + std::to_string(kind) +
+                      ")");
+}
+
+void CMultiplayer::SendSpawnPointStateTo(const netlib::SPeerId& peer, std::uint8_t building)
+{
+    RecordStandInCall("CMultiplayer::SendSpawnPointStateTo(" + netlib::PeerIdText(peer) + "," +
+                      std::to_string(building) + ")");
+}
+
 }  // namespace gd

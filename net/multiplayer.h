@@ -51,6 +51,10 @@ public:
     static void SendProjectileSpawn(std::uint8_t slot, std::uint32_t shotNumber);
     static void SendProjectileTo(const netlib::SPeerId& peer, std::uint32_t shotNumber);
     static void SendProjectileExplode(std::uint32_t shotNumber);
+    // A building's capture state (kind 0) or destruction (kind 1) to every peer (message 61 or 62),
+    // and its full state to one new peer (message 60), by the building's number; recorded.
+    static void SendSpawnPointCapture(std::uint8_t building, int kind);
+    static void SendSpawnPointStateTo(const netlib::SPeerId& peer, std::uint8_t building);
 };
 
 }  // namespace gd

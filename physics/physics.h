@@ -119,6 +119,11 @@ public:
     bool CreateProjectileGeom(CStaticEntity& projectile);
     void DestroyProjectileGeom(CStaticEntity& projectile);
 
+    // The static mesh geom of an obstacle or a building, at its pose, when its model has a collision
+    // mesh; false when nothing was made. Removal destroys whatever geoms it has; always true.
+    bool AddStaticEntity(CStaticEntity& entity);
+    bool RemoveStaticEntity(CStaticEntity& entity);
+
     CDynamicsEngine* GetDynamicsEngine() const { return m_pDynamics; }
     CCollisionEngine* GetCollisionEngine() const { return m_pCollision; }
 

@@ -11,14 +11,19 @@
 #include "physics/physics.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/models/model_manager.h"
+#include "presentation/ui/ui_entity.h"
 #include "skel/shell_report.h"
 #include "world/drone.h"
+#include "world/euler_rotation.h"
 #include "world/korvath_tank.h"
 #include "world/level_world_load.h"
 #include "world/objective_vehicle.h"
+#include "world/obstacle.h"
 #include "world/projectile.h"
 #include "world/road_warrior.h"
+#include "world/spawn_point.h"
 #include "world/surface_grid.h"
+#include "world/trigger_manager.h"
 #include "world/world_ai.h"
 #include "world/world_definitions.h"
 #include "world/world_entity.h"
@@ -28,7 +33,7 @@
 #include <string>
 
 // How a level is built into the world by its script and taken out again. The presentation helpers
-// that are not built yet (HUD, sky box, lens flare, clutter, gibs, menus) are asked
+// that are not built yet (HUD, sky box, lens flare, clutter, gibs) are asked
 // for by name through the stand-in call record.
 namespace gd {
 
@@ -83,6 +88,24 @@ void CreateVehicles(CWorldEntity& world, std::vector<TVehicle*>& list, std::uint
             cameras->AddVehicleView(vehicle);
         }
     }
+}
+
+ox::Quaternion OrientationFromDegrees(const Vec3& rotation)
+{
+    ox::Quaternion orientation{};
+    QuaternionFromEulerAngles(orientation, rotation.x, rotation.y, rotation.z);
+    return orientation;
+}
+
+// The scripts choose the types: one past a definitions table is refused, not read.
+bool IsDefinitionType(int type, int slots, const char* what)
+{
+    if (type >= 0 && type < slots) {
+        return true;
+    }
+    ShellReportWarning(
+        (std::string(what) + " type " + std::to_string(type) + " has no definition: nothing made").c_str());
+    return false;
 }
 
 template <typename TEntity> void DeleteAll(std::vector<TEntity*>& list)
@@ -262,6 +285,43 @@ void CWorldEntity::PreloadResources()
     }
 }
 
+CSpawnPoint* CWorldEntity::CreateSpawn(int type, bool activated, const Vec3& where, const Vec3& rotation,
+                                       std::string name)
+{
+    if (!IsDefinitionType(type, static_cast<int>(GetWorldDefinitions().spawnDefs.size()), "Spawn point")) {
+        return nullptr;
+    }
+    if (type <= kSpawnHeavyVehicles) {
+        availableVehicles[static_cast<std::size_t>(type)] = activated;
+    }
+    auto* building = new CSpawnPoint(static_cast<std::uint8_t>(spawnPoints.size()), type, where,
+                                     OrientationFromDegrees(rotation), name);
+    spawnPoints.push_back(building);
+    building->SetIsActivated(activated, true, false);
+    CTriggerManager& triggers = GetTriggerManager();
+    building->nearTrigger =
+        triggers.AddProximityTrigger(building, building->activeRadius, "OnRWNearBuilding", kTriggerRoadWarriors);
+    if (type != kSpawnPlain) {
+        building->droneTrigger = triggers.AddProximityTrigger(building, building->spawnDefinition->fDroneRadius,
+                                                              "OnDroneDiscoverBuilding", kTriggerDrones);
+    }
+    return building;
+}
+
+bool CWorldEntity::CreateObstacle(int type, const Vec3& where, const Vec3& rotation)
+{
+    if (type < 0) {
+        return true;
+    }
+    if (!IsDefinitionType(type, static_cast<int>(GetWorldDefinitions().obstacleDefs.size()), "Obstacle")) {
+        return false;
+    }
+    auto* obstacle = new CObstacle(type, where, OrientationFromDegrees(rotation));
+    obstacle->listIndex = static_cast<std::uint8_t>(obstacles.size());
+    obstacles.push_back(obstacle);
+    return true;
+}
+
 CRoadWarrior* CWorldEntity::AssignLocalVehicle(std::uint8_t index)
 {
     CRoadWarrior* vehicle = GetRoadWarrior(index);
@@ -278,7 +338,11 @@ CRoadWarrior* CWorldEntity::AssignLocalVehicle(std::uint8_t index)
         cameras->SelectViewOfEntity(vehicle);
     }
     running = true;
-    RecordStandInCall(vehicle->health > 0.0f ? "CUIEntity::CloseMenu" : "CUIEntity::OpenSpawnMenu");
+    if (vehicle->health > 0.0f) {
+        GetUIEntity().CloseMenu();
+    } else {
+        GetUIEntity().OpenSpawnMenu();
+    }
     return vehicle;
 }
 
@@ -309,8 +373,8 @@ void CWorldEntity::Clear()
         cameras->Clear();
     }
     RecordStandInCall("CHud::Release");
-    spawnPoints.clear();
-    obstacles.clear();
+    DeleteAll(spawnPoints);
+    DeleteAll(obstacles);
     DeleteAll(objectiveVehicles);
     DeleteAll(roadWarriors);
     DeleteAll(drones);

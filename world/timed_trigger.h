@@ -8,6 +8,8 @@
 
 namespace gd {
 
+class CSpawnPoint;
+
 // Which vehicles a proximity trigger reacts to.
 enum ETriggerKind : std::int32_t {
     kTriggerRoadWarriors = 0,
@@ -21,8 +23,8 @@ enum ETriggerKind : std::int32_t {
 // for its name and destructor: it never joins the entity tree.
 class CTimedTrigger : public CEntity {
 public:
-    // Calls the script function with a new script Vec3 holding the trigger's position; a failing call
-    // is handled as every program-to-script call is.
+    // Calls the script function with the trigger's building, or without one with a new script Vec3
+    // holding the trigger's position; a failing call is handled as every program-to-script call is.
     void Fire();
 
     std::int64_t fireTime = 0;  // wall-clock seconds; timed triggers only
@@ -30,6 +32,7 @@ public:
     float radius = 0.0f;  // proximity triggers only
     std::string functionName;
     bool active = true;                        // a proximity trigger takes part in the check only while set
+    CSpawnPoint* spawnPoint = nullptr;         // the building it belongs to; null for a trigger on a point
     std::int32_t kind = kTriggerRoadWarriors;  // proximity triggers only
 };
 

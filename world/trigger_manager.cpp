@@ -1,5 +1,6 @@
 #include "world/trigger_manager.h"
 
+#include "world/spawn_point.h"
 #include "world/wall_clock.h"
 
 #include <vector>
@@ -20,6 +21,12 @@ void CTriggerManager::AddTrigger(int delay, const std::string& functionName, con
     timedTriggers.push_back(trigger);
 }
 
+void CTriggerManager::AddTrigger(CSpawnPoint* building, int delay, const std::string& functionName)
+{
+    AddTrigger(delay, functionName, building->position);
+    timedTriggers.back()->spawnPoint = building;
+}
+
 void CTriggerManager::AddTrigger(const Vec3& position, float radius, const std::string& functionName, int kind)
 {
     auto* trigger = new CTimedTrigger;
@@ -28,6 +35,14 @@ void CTriggerManager::AddTrigger(const Vec3& position, float radius, const std::
     trigger->functionName = functionName;
     trigger->kind = kind;
     proximityTriggers.push_back(trigger);
+}
+
+CTimedTrigger* CTriggerManager::AddProximityTrigger(CSpawnPoint* building, float radius,
+                                                    const std::string& functionName, int kind)
+{
+    AddTrigger(building->position, radius, functionName, kind);
+    proximityTriggers.back()->spawnPoint = building;
+    return proximityTriggers.back();
 }
 
 void CTriggerManager::Update()

@@ -14,6 +14,8 @@
 
 namespace gd {
 
+class CSpawnPoint;
+
 class CTriggerManager {
 public:
     CTriggerManager() = default;
@@ -24,8 +26,12 @@ public:
 
     // A timed trigger on a point, due delay seconds from now.
     void AddTrigger(int delay, const std::string& functionName, const Vec3& position);
+    // A timed trigger on a building, at its position now, due delay seconds from now.
+    void AddTrigger(CSpawnPoint* building, int delay, const std::string& functionName);
     // A proximity trigger on a point, for the vehicles of a kind (ETriggerKind).
     void AddTrigger(const Vec3& position, float radius, const std::string& functionName, int kind);
+    // A proximity trigger on a building, at its position now; the manager keeps owning it.
+    CTimedTrigger* AddProximityTrigger(CSpawnPoint* building, float radius, const std::string& functionName, int kind);
 
     // Fires the due timed triggers in insertion order and deletes them.
     void Update();

@@ -2,14 +2,18 @@
 
 #include "base/vectors.h"
 
+#include <vector>
+
 // What the world asks of the artificial intelligence, which sits beside it and which it does not link:
 // the planning step of each frame, the debug lines, the level end and free spawn positions. The
 // default does nothing (and offers the start position unchanged), so the world runs before the AI is
 // wired in; the game installs the AI manager, tests install recorders.
 namespace gd {
 
+class CDrone;
 class CObjectiveVehicle;
 class CRoadWarrior;
+class CSpawnPoint;
 class CStaticEntity;
 class CVehicle;
 
@@ -29,6 +33,17 @@ public:
     virtual void RemoveDeadVehicle(CRoadWarrior* /*vehicle*/) {}
     // The neutral-vehicle planner drops a destroyed tanker's AI.
     virtual void RemoveObjectiveVehicle(CObjectiveVehicle* /*vehicle*/) {}
+    // The level's vehicles handed over when the scripts start the AI: each bot road warrior, then the
+    // Korvath team's enemies and drones.
+    virtual void AddRoadWarriorBot(CRoadWarrior* /*vehicle*/) {}
+    virtual void PrepareVehicles() {}
+    virtual void AddKorvathEnemies(const std::vector<CRoadWarrior*>& /*roadWarriors*/) {}
+    virtual void AddKorvathDrones(const std::vector<CDrone*>& /*drones*/) {}
+    // A tanker put into play near the position and made a resource of the Korvath team.
+    virtual void AddObjectiveVehicle(CObjectiveVehicle* /*vehicle*/, const Vec3& /*near*/) {}
+    // A drone found the building; a fuel depot was destroyed.
+    virtual void KorvathTeamFoundSpawnPoint(const CSpawnPoint* /*building*/) {}
+    virtual void OnBuildingDestroyed(const CSpawnPoint* /*building*/) {}
 };
 
 // The installed AI; the do-nothing one until another is installed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/entity.h"
+#include "base/key_action.h"
 #include "base/vectors.h"
 #include "platform/netlib/peer_id.h"
 #include "presentation/hud/hud.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <string>
 #include <vector>
 
 namespace ox {
@@ -119,8 +121,37 @@ public:
     CRoadWarrior* AssignLocalVehicle(std::uint8_t index);
     // False without a local vehicle; the position's height becomes the spawn height.
     bool SpawnPlayer(std::int32_t vehicleClass, Vec3& position);
+    // A building of a spawn type (an index of the spawn definitions) with its near trigger and, unless
+    // plain, its drone trigger; the rotation is in degrees. A type outside the definitions makes
+    // nothing: null, with a warning.
+    CSpawnPoint* CreateSpawn(int type, bool activated, const Vec3& where, const Vec3& rotation, std::string name);
+    // An obstacle of a type (an index of the obstacle definitions); a negative type makes nothing and
+    // answers true, a type past the definitions makes nothing and answers false, with a warning.
+    bool CreateObstacle(int type, const Vec3& where, const Vec3& rotation);
     // Safe on a fresh world, a half-built level and a cleared one.
     void Clear();
+
+    // The scripts' mission operations (world_mission.cpp). Those given a null building change nothing
+    // and answer false.
+    // The first road warrior becomes the local player's, the others bots; false, with a warning and
+    // nothing started, on a level without road warriors.
+    bool AddVehiclesToAI();
+    // Only on the authority: the first objective vehicle not in play goes into play near the building.
+    bool SpawnObjectiveVehicle(CSpawnPoint* building);
+    std::uint8_t GetObjVehicleAliveCount() const;
+    // The first objective vehicle nearer than radius + 10, alive or not; null when none is.
+    CObjectiveVehicle* CheckObjectiveTriggers(const Vec3& where, float radius) const;
+    // Sounds stopped, the end screen shown, and the game ends 10 s later.
+    void EndLevel(bool success, const std::string& text);
+    bool CheckSpawnsForVehicles(CSpawnPoint* building);
+    // Drones stop reporting the building; a building without a drone trigger changes nothing.
+    bool DeactivateDroneTrigger(CSpawnPoint* building);
+    // Classes 1 and 2 only; the light class stays as the level and its buildings set it.
+    void SetAvailableVehicles(int vehicleClass, bool available);
+    // A message line, or a chat line, on the HUD while the local player's vehicle is alive.
+    void QueueEventMessage(const std::string& text);
+    void ShowChatText(const std::string& text);
+    std::string GetActionDescription(EKeyAction action) const;
     bool HasLevel() const { return engineWorld != nullptr; }
 
     // The frame (world_cycle.cpp): a simulation step of the running level, and at most one picture

@@ -11,6 +11,7 @@
 namespace gd {
 
 class CProjectile;
+class CSpawnPoint;
 class CVehicle;
 class CWeapon;
 
@@ -48,6 +49,10 @@ public:
     virtual void SendMissionCounters() {}
     // The mission counters to one peer, which has just joined.
     virtual void SendMissionCountersTo(const netlib::SPeerId& /*peer*/) {}
+    // A building's capture state (kind 0) or its destruction (kind 1) to every peer, and its full state
+    // to one new peer.
+    virtual void SendSpawnPointCapture(const CSpawnPoint& /*building*/, int /*kind*/) {}
+    virtual void SendSpawnPointStateTo(const netlib::SPeerId& /*peer*/, const CSpawnPoint& /*building*/) {}
 };
 
 // The installed facade; the single-player one until another is installed.

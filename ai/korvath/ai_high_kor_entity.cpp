@@ -2,6 +2,7 @@
 #include "ai/korvath/ai_high_kor_entity.h"
 
 #include "base/stand_in_calls.h"
+#include "world/spawn_point.h"
 
 #include <string>
 
@@ -43,14 +44,29 @@ void CAIHighKorEntity::DrawPathCrosses()
     RecordStandInCall("CAIHighKorEntity::DrawPathCrosses");
 }
 
-void CAIHighKorEntity::OnObjectiveBuildingFound(const SSpawnPointFacts& spawnPoint)
+void CAIHighKorEntity::OnObjectiveBuildingFound(const CSpawnPoint& spawnPoint)
 {
-    RecordStandInCall("CAIHighKorEntity::OnObjectiveBuildingFound(" + spawnPoint.strName + ")");
+    RecordStandInCall("CAIHighKorEntity::OnObjectiveBuildingFound(" + spawnPoint.GetName() + ")");
 }
 
-void CAIHighKorEntity::OnSpawnPointFound(const SSpawnPointFacts& spawnPoint)
+void CAIHighKorEntity::OnSpawnPointFound(const CSpawnPoint& spawnPoint)
 {
-    RecordStandInCall("CAIHighKorEntity::OnSpawnPointFound(" + spawnPoint.strName + ")");
+    RecordStandInCall("CAIHighKorEntity::OnSpawnPointFound(" + spawnPoint.GetName() + ")");
+}
+
+void CAIHighKorEntity::OnBuildingDestroyed(const CSpawnPoint& spawnPoint)
+{
+    RecordStandInCall("CAIHighKorEntity::OnBuildingDestroyed(" + spawnPoint.GetName() + ")");
+}
+
+void CAIHighKorEntity::AddEnemyVehicles(const std::vector<CRoadWarrior*>& roadWarriors)
+{
+    RecordStandInCall("CAIHighKorEntity::AddEnemyVehicles(" + std::to_string(roadWarriors.size()) + ")");
+}
+
+void CAIHighKorEntity::AddObjectiveVehicle(CObjectiveVehicle* /*vehicle*/)
+{
+    RecordStandInCall("CAIHighKorEntity::AddObjectiveVehicle");
 }
 
 void CAIHighKorEntity::AddTank(CKorvathTank* /*tank*/)

@@ -3,7 +3,6 @@
 // the stand-in call list (its per-step update and debug drawing only counted) and plans nothing. It
 // keeps what the scripts give it (the tank's path locations and the four default resource sheets).
 
-#include "ai/vehicle_facts.h"
 #include "base/entity.h"
 #include "base/vectors.h"
 
@@ -15,6 +14,9 @@ namespace gd {
 
 class CDrone;
 class CKorvathTank;
+class CObjectiveVehicle;
+class CRoadWarrior;
+class CSpawnPoint;
 class CWeapon;
 
 // The planner's default resource-sheet entries, by the number scripts give.
@@ -51,8 +53,11 @@ public:
     void Update(float dt);
     void DrawDebug();
     void DrawPathCrosses();
-    void OnObjectiveBuildingFound(const SSpawnPointFacts& spawnPoint);
-    void OnSpawnPointFound(const SSpawnPointFacts& spawnPoint);
+    void OnObjectiveBuildingFound(const CSpawnPoint& spawnPoint);
+    void OnSpawnPointFound(const CSpawnPoint& spawnPoint);
+    void OnBuildingDestroyed(const CSpawnPoint& spawnPoint);
+    void AddEnemyVehicles(const std::vector<CRoadWarrior*>& roadWarriors);
+    void AddObjectiveVehicle(CObjectiveVehicle* vehicle);
     void AddTank(CKorvathTank* tank);
     void AddWeapons(const std::vector<CWeapon*>& weapons);
     void AddDrones(const std::vector<CDrone*>& drones);

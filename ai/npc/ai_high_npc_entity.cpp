@@ -21,6 +21,12 @@ void CAIHighNPCEntity::SetWaypointGraph(CWaypointGraph* graph)
     m_pGraph = graph;
 }
 
+void CAIHighNPCEntity::AddObjectiveVehicle(CObjectiveVehicle* /*vehicle*/, const Vec3* near)
+{
+    RecordStandInCall("CAIHighNPCEntity::AddObjectiveVehicle(" + std::to_string(near->x) + ", " +
+                      std::to_string(near->z) + ")");
+}
+
 void CAIHighNPCEntity::Update(float dt)
 {
     ++m_iUpdates;

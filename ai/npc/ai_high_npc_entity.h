@@ -3,6 +3,7 @@
 // in the stand-in call list (its per-step update only counted) and drives no tanker.
 
 #include "base/entity.h"
+#include "base/vectors.h"
 
 namespace gd {
 
@@ -18,6 +19,8 @@ public:
     void Update(float dt);
     // Drops the destroyed tanker's AI.
     void RemoveObjectiveVehicle(CObjectiveVehicle* vehicle);
+    // The tanker would go into play at the fuel-truck graph's waypoint nearest to the position.
+    void AddObjectiveVehicle(CObjectiveVehicle* vehicle, const Vec3* near);
 
     CWaypointGraph* GetWaypointGraph() const { return m_pGraph; }
     int GetUpdateCount() const { return m_iUpdates; }

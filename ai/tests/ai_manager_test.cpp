@@ -11,6 +11,7 @@
 #include "platform/crt/random.h"
 #include "script/api/ai_script_api.h"
 #include "script/tests/script_test_folder.h"
+#include "world/spawn_point.h"
 #include "world/surface_grid.h"
 #include "world/world_entity.h"
 
@@ -286,7 +287,7 @@ TEST_F(AIManager, ClearDestroysWhatTheStartMadeAndKeepsTheSwitches)
     m_manager.TriggerSpawn();
     m_manager.AddRoadWarriorBot(nullptr);
     EXPECT_EQ(m_manager.ReleaseRoadWarriorBot(), -1);
-    const SSpawnPointFacts depot{kSpawnTypeObjectiveBuilding, "spawnpoint_objective0"};
+    const CSpawnPoint depot(0, kSpawnFuelDepot, Vec3(), ox::Quaternion{0, 0, 0, 1}, "spawnpoint_objective0");
     m_manager.KorvathTeamFoundSpawnPoint(&depot);
     EXPECT_TRUE(StandInCalls().empty());
     EXPECT_FALSE(m_manager.IsDepotAFound());
@@ -354,15 +355,24 @@ TEST_F(AIManager, ThePlanningGateSumsFrameTimesAndPlansOnlyOnAuthorityFramesWith
 TEST_F(AIManager, DepotsFoundInEitherOrderLeadToTheBothDepotsGraph)
 {
     struct Case {
-        std::vector<SSpawnPointFacts> found;
+        std::vector<const CSpawnPoint*> found;
         int expectedGraph;
         std::vector<std::string> expectedCalls;
     };
-    const SSpawnPointFacts depotA{kSpawnTypeObjectiveBuilding, "spawnpoint_objective0"};
-    const SSpawnPointFacts depotB{kSpawnTypeObjectiveBuilding, "spawnpoint_objective1"};
-    const SSpawnPointFacts otherBuilding{kSpawnTypeObjectiveBuilding, "spawnpoint_objective7"};
-    const SSpawnPointFacts plain{kSpawnTypeIgnoredByTheAI, "spawnpoint_light0"};
-    const SSpawnPointFacts light{1, "spawnpoint_light1"};
+    // Buildings of definitions without models: only their type and name matter here.
+    const auto building = [](std::int32_t type, const char* name) {
+        return std::make_unique<CSpawnPoint>(0, type, Vec3(), ox::Quaternion{0, 0, 0, 1}, name);
+    };
+    const auto depotAOwned = building(kSpawnFuelDepot, "spawnpoint_objective0");
+    const auto depotBOwned = building(kSpawnFuelDepot, "spawnpoint_objective1");
+    const auto otherOwned = building(kSpawnFuelDepot, "spawnpoint_objective7");
+    const auto plainOwned = building(kSpawnPlain, "spawnpoint_light0");
+    const auto lightOwned = building(kSpawnMediumVehicles, "spawnpoint_light1");
+    const CSpawnPoint* depotA = depotAOwned.get();
+    const CSpawnPoint* depotB = depotBOwned.get();
+    const CSpawnPoint* otherBuilding = otherOwned.get();
+    const CSpawnPoint* plain = plainOwned.get();
+    const CSpawnPoint* light = lightOwned.get();
     const std::string foundA = "CAIHighKorEntity::OnObjectiveBuildingFound(spawnpoint_objective0)";
     const std::string foundB = "CAIHighKorEntity::OnObjectiveBuildingFound(spawnpoint_objective1)";
     const Case cases[] = {
@@ -376,15 +386,15 @@ TEST_F(AIManager, DepotsFoundInEitherOrderLeadToTheBothDepotsGraph)
     };
     for (const Case& c : cases) {
         Start();
-        for (const SSpawnPointFacts& spawnPoint : c.found) {
-            m_manager.KorvathTeamFoundSpawnPoint(&spawnPoint);
+        for (const CSpawnPoint* spawnPoint : c.found) {
+            m_manager.KorvathTeamFoundSpawnPoint(spawnPoint);
         }
         m_manager.KorvathTeamFoundSpawnPoint(nullptr);
-        EXPECT_EQ(m_manager.GetKorvathGraph(), m_manager.GetGraph(c.expectedGraph)) << c.found.front().strName;
-        EXPECT_EQ(StandInCalls(), c.expectedCalls) << c.found.front().strName;
+        EXPECT_EQ(m_manager.GetKorvathGraph(), m_manager.GetGraph(c.expectedGraph)) << c.found.front()->GetName();
+        EXPECT_EQ(StandInCalls(), c.expectedCalls) << c.found.front()->GetName();
     }
     Start();
-    m_manager.KorvathTeamFoundSpawnPoint(&depotB);
+    m_manager.KorvathTeamFoundSpawnPoint(depotB);
     EXPECT_TRUE(m_manager.IsDepotBFound());
     EXPECT_FALSE(m_manager.IsDepotAFound());
 }
@@ -451,12 +461,20 @@ TEST_F(AIManager, TheScriptMethodsAndHandOversReachTheirPlanners)
     EXPECT_EQ(m_manager.ReleaseRoadWarriorBot(), -1);
     m_manager.AddKorvathTank(nullptr, std::vector<CWeapon*>(3));
     m_manager.AddKorvathDrones(std::vector<CDrone*>(2));
-    EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{
-                  "CAIHighRWEntity::AddProjectIdentity(1,2,1,8,3)",
-                  "CAIHighRWEntity::ModifyProjectPriority(Hold the bridge,-200)", "CAIHighRWEntity::AddName(Rust)",
-                  "CAIHighKorEntity::RequestDroneSpawn", "CAIHighRWEntity::AddBot", "CAIHighRWEntity::ReleaseBot",
-                  "CAIHighKorEntity::AddTank", "CAIHighKorEntity::AddWeapons(3)", "CAIHighKorEntity::AddDrones(2)"}));
+    m_manager.AddKorvathEnemies(std::vector<CRoadWarrior*>(4));
+    const CSpawnPoint depot(0, kSpawnFuelDepot, Vec3(30, 0, 40), ox::Quaternion{0, 0, 0, 1}, "spawnpoint_objective1");
+    m_manager.AddObjectiveVehicle(nullptr, depot.position);
+    m_manager.OnBuildingDestroyed(&depot);
+    m_manager.OnBuildingDestroyed(nullptr);
+    EXPECT_EQ(
+        TakeStandInCalls(),
+        (std::vector<std::string>{
+            "CAIHighRWEntity::AddProjectIdentity(1,2,1,8,3)",
+            "CAIHighRWEntity::ModifyProjectPriority(Hold the bridge,-200)", "CAIHighRWEntity::AddName(Rust)",
+            "CAIHighKorEntity::RequestDroneSpawn", "CAIHighRWEntity::AddBot", "CAIHighRWEntity::ReleaseBot",
+            "CAIHighKorEntity::AddTank", "CAIHighKorEntity::AddWeapons(3)", "CAIHighKorEntity::AddDrones(2)",
+            "CAIHighKorEntity::AddEnemyVehicles(4)", "CAIHighNPCEntity::AddObjectiveVehicle(30.000000, 40.000000)",
+            "CAIHighKorEntity::AddObjectiveVehicle", "CAIHighKorEntity::OnBuildingDestroyed(spawnpoint_objective1)"}));
     EXPECT_TRUE(m_manager.GetHighKor()->IsDroneSpawnRequested());
 
     m_manager.DrawDebug();

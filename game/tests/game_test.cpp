@@ -726,6 +726,33 @@ TEST_F(GameRun, AListenServerEndsAtOnceWhenItsLastClientLeavesDuringTheCountdown
     EXPECT_TRUE(GetTriggerManager().timedTriggers.empty());
 }
 
+TEST_F(GameRun, TheScriptsEndOfALevelStopsTheSoundsShowsTheEndScreenAndClearsTheLevelTenSecondsOn)
+{
+    ASSERT_TRUE(m_game.StartSinglePlayer());
+    fsound::StartRecordingCalls();
+    StandInCalls().clear();
+    m_game.pWorld->EndLevel(true, "The depots stand");
+    m_game.Update(1.0f);
+    m_game.pWorld->EndLevel(false, "Again");
+    bool stoppedAll = false;
+    for (const fsound::RecordedCall& call : fsound::RecordedCalls()) {
+        stoppedAll = stoppedAll || (call.function == "FSOUND_StopSound" && call.numbers == std::vector<double>{-3});
+    }
+    EXPECT_TRUE(stoppedAll);
+    EXPECT_TRUE(Recorded("CUIEntity::ShowEndScreen(success: The depots stand)"));
+    EXPECT_TRUE(Recorded("CUIEntity::ShowEndScreen(failure: Again)"));
+    EXPECT_EQ(m_game.GetState(), kGameStateEnding);
+    EXPECT_EQ(m_game.GetEndCountdown(), 9.0f) << "a second end keeps the running countdown";
+
+    m_game.Update(8.9f);
+    EXPECT_TRUE(world_level::HasLevel(*m_game.pWorld));
+    m_game.Update(0.2f);
+    EXPECT_EQ(m_game.GetState(), kGameStateNone);
+    EXPECT_FALSE(world_level::HasLevel(*m_game.pWorld));
+    EXPECT_TRUE(GetUIEntity().bMenusOpen);
+    EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuEndScreen);
+}
+
 TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAndClearsTheLevel)
 {
     ASSERT_TRUE(m_game.StartSinglePlayer());

@@ -1,5 +1,6 @@
 #include "presentation/ui/ui_entity.h"
 
+#include "base/message.h"
 #include "base/stand_in_calls.h"
 
 namespace gd {
@@ -30,6 +31,8 @@ void CUIEntity::Release()
 void CUIEntity::ReturnToMainMenu()
 {
     RecordStandInCall("CUIEntity::ReturnToMainMenu");
+    // The next level's first spawn begins its game again.
+    m_bGameBegun = false;
     Open(kMenuMainFrame);
 }
 
@@ -50,7 +53,43 @@ void CUIEntity::OnServerDisconnected()
 
 void CUIEntity::OpenSpawnMenu()
 {
+    RecordStandInCall("CUIEntity::OpenSpawnMenu");
     Open(kMenuVehicleSelection);
+}
+
+void CUIEntity::CloseMenu()
+{
+    RecordStandInCall("CUIEntity::CloseMenu");
+    bMenusOpen = false;
+}
+
+void CUIEntity::ChooseSpawn()
+{
+    static CMenuSpawner noLevel;
+    CMenuSpawner& spawner = m_pSpawner ? *m_pSpawner : noLevel;
+    if (!bMenusOpen || iMenuState != kMenuVehicleSelection || !spawner.SpawnLocalCar()) {
+        return;
+    }
+    if (!m_bGameBegun) {
+        m_bGameBegun = true;
+        spawner.BeginGame();
+    }
+    bMenusOpen = false;
+}
+
+void CUIEntity::ShowEndScreen(bool success, const std::string& text)
+{
+    RecordStandInCall(std::string("CUIEntity::ShowEndScreen(") + (success ? "success" : "failure") + ": " + text + ")");
+    Open(kMenuEndScreen);
+}
+
+bool CUIEntity::HandleInputMessage(const SMessage& message)
+{
+    if (message.iId != kMsgKeyPressed || !bMenusOpen || iMenuState != kMenuVehicleSelection) {
+        return false;
+    }
+    ChooseSpawn();
+    return true;
 }
 
 void CUIEntity::Open(std::int32_t menuState)

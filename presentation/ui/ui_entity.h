@@ -1,20 +1,34 @@
 #pragma once
 
 #include "base/entity.h"
+#include "base/input_neighbours.h"
 #include "skel/shell_events.h"
 
 #include <cstdint>
+#include <string>
 
 namespace gd {
 
+// What the spawn menu asks of the level: the local car put into play, and the scripts told that the
+// game begins. The default has no level to spawn in.
+class CMenuSpawner {
+public:
+    virtual ~CMenuSpawner() = default;
+    // False when there is no car or no place to put it.
+    virtual bool SpawnLocalCar() { return false; }
+    virtual void BeginGame() {}
+};
+
 // The menu entity until the menus are built: it loads no menu and draws nothing, but keeps whether
 // the menus are open and on which frame, which the game's frame depends on, and counts its frames.
-class CUIEntity : public CEntity {
+// Its spawn menu takes any key as the choice of the light car; its end screen is recorded.
+class CUIEntity : public CEntity, public CInputMenus {
 public:
     static constexpr std::int32_t kMenuMainFrame = 2;
     static constexpr std::int32_t kMenuConnecting = 4;
     static constexpr std::int32_t kMenuJoining = 5;
     static constexpr std::int32_t kMenuVehicleSelection = 6;
+    static constexpr std::int32_t kMenuEndScreen = 7;
 
     bool Init();
     void UpdateMenu(float dt);
@@ -27,19 +41,34 @@ public:
     // Only while connecting (menu states 4 and 5): the connection-failed frame.
     void OnConnectionFailed();
     void OnServerDisconnected();
-    void OpenSpawnMenu();
+    // Both recorded: the level's start opens the spawn menu or closes the menus.
+    void OpenSpawnMenu() override;
+    void CloseMenu();
+    // The spawn menu's choice: the car spawned, the scripts' game begun the first time, the menus
+    // closed; nothing when the spawn menu is not open or the car could not be spawned.
+    void ChooseSpawn();
+    // Opens the menus on the end screen; the text is recorded with the outcome.
+    void ShowEndScreen(bool success, const std::string& text);
+    // A key pressed in the spawn menu chooses the spawn.
+    bool HandleInputMessage(const SMessage& message) override;
+    bool AreOpen() const override { return bMenusOpen; }
+    // Kept by pointer; null restores the default.
+    void SetSpawner(CMenuSpawner* spawner) { m_pSpawner = spawner; }
 
     bool bMenusOpen = false;
     std::int32_t iMenuState = 0;
 
     int GetUpdateCount() const { return m_iUpdates; }
     int GetDrawCount() const { return m_iDraws; }
+    bool HasGameBegun() const { return m_bGameBegun; }
 
 private:
     void Open(std::int32_t menuState);
 
     int m_iUpdates = 0;
     int m_iDraws = 0;
+    CMenuSpawner* m_pSpawner = nullptr;
+    bool m_bGameBegun = false;
 };
 
 // The program's menu entity.

@@ -9,6 +9,7 @@
 #include "presentation/tests/model_test_fixture.h"
 #include "world/projectile.h"
 #include "world/road_warrior.h"
+#include "world/spawn_point.h"
 #include "world/surface_grid.h"
 #include "world/wheel.h"
 #include "world/world_definitions.h"
@@ -44,6 +45,14 @@ public:
     void SendKorvathHealth(std::int32_t part, float health) override
     {
         sends.push_back("korvath:" + std::to_string(part) + ":" + std::to_string(static_cast<int>(health)));
+    }
+    void SendSpawnPointCapture(const CSpawnPoint& building, int kind) override
+    {
+        sends.push_back("capture:" + std::to_string(building.listIndex) + ":" + std::to_string(kind));
+    }
+    void SendSpawnPointStateTo(const netlib::SPeerId&, const CSpawnPoint& building) override
+    {
+        sends.push_back("buildingState:" + std::to_string(building.listIndex));
     }
 
     bool authority = true;

@@ -1,0 +1,35 @@
+#include "world/world_menu_spawner.h"
+
+#include "script/script_call.h"
+#include "world/spawn_point.h"
+#include "world/world_entity.h"
+
+namespace gd {
+
+namespace {
+
+constexpr std::int32_t kLightClass = 0;
+
+}  // namespace
+
+bool CWorldMenuSpawner::SpawnLocalCar()
+{
+    CWorldEntity* world = GetWorld();
+    if (!world) {
+        return false;
+    }
+    for (const CSpawnPoint* building : world->spawnPoints) {
+        if (building->activated && building->spawnType == kSpawnPlain) {
+            Vec3 where = building->position;
+            return world->SpawnPlayer(kLightClass, where);
+        }
+    }
+    return false;
+}
+
+void CWorldMenuSpawner::BeginGame()
+{
+    CallScriptFunction("BeginGame");
+}
+
+}  // namespace gd
