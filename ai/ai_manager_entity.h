@@ -71,7 +71,7 @@ public:
     // The vehicle id the road-warrior planner gave up, -1 without one.
     int ReleaseRoadWarriorBot();
     // The tank and each of its weapons become units of the Korvath team.
-    void AddKorvathTank(CKorvathTank* tank, const std::vector<CWeapon*>& weapons);
+    void AddKorvathTank(CKorvathTank* tank, const std::vector<CWeapon*>& weapons) override;
     void AddKorvathDrones(const std::vector<CDrone*>& drones) override;
     void PrepareVehicles() override {}
     // The road warriors become the Korvath team's enemies.

@@ -11,11 +11,13 @@
 namespace gd {
 
 class CDrone;
+class CKorvathTank;
 class CObjectiveVehicle;
 class CRoadWarrior;
 class CSpawnPoint;
 class CStaticEntity;
 class CVehicle;
+class CWeapon;
 
 class CWorldAI {
 public:
@@ -38,6 +40,7 @@ public:
     virtual void AddRoadWarriorBot(CRoadWarrior* /*vehicle*/) {}
     virtual void PrepareVehicles() {}
     virtual void AddKorvathEnemies(const std::vector<CRoadWarrior*>& /*roadWarriors*/) {}
+    virtual void AddKorvathTank(CKorvathTank* /*tank*/, const std::vector<CWeapon*>& /*weapons*/) {}
     virtual void AddKorvathDrones(const std::vector<CDrone*>& /*drones*/) {}
     // A tanker put into play near the position and made a resource of the Korvath team.
     virtual void AddObjectiveVehicle(CObjectiveVehicle* /*vehicle*/, const Vec3& /*near*/) {}

@@ -2,6 +2,8 @@
 #include "platform/fsound/fsound.h"
 #include "presentation/ui/ui_entity.h"
 #include "skel/shell_report.h"
+#include "world/korvath_tank.h"
+#include "world/objective_vehicle.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
 #include "world/timed_trigger.h"
@@ -49,6 +51,9 @@ bool CWorldEntity::AddVehiclesToAI()
     }
     ai.PrepareVehicles();
     ai.AddKorvathEnemies(roadWarriors);
+    if (korvathTank) {
+        ai.AddKorvathTank(korvathTank, korvathTank->weapons);
+    }
     ai.AddKorvathDrones(drones);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "presentation/effects/particle_emitter.h"
 #include "presentation/models/tracked_model.h"
 #include "world/tests/korvath_fixture.h"
+#include "world/world_ai.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,30 @@ TEST_F(KorvathTest, TheLevelsClearDeletesTheTankWithItsViews)
     EXPECT_EQ(m_world->korvathTank, nullptr);
     EXPECT_TRUE(m_world->vehicles.empty());
     EXPECT_TRUE(GetCameraManager()->GetViews().empty()) << "no view keeps the deleted tank";
+}
+
+class CTankHandOverRecorder : public CWorldAI {
+public:
+    void AddKorvathTank(CKorvathTank* handed, const std::vector<CWeapon*>& handedWeapons) override
+    {
+        tank = handed;
+        weapons = handedWeapons;
+    }
+    CKorvathTank* tank = nullptr;
+    std::vector<CWeapon*> weapons;
+};
+
+TEST_F(KorvathTest, StartingTheAIHandsItTheTankWithItsWeapons)
+{
+    CTankHandOverRecorder ai;
+    SetWorldAI(&ai);
+    CKorvathTank& tank = SpawnTank(Vec3(320, 0, 320));
+    m_world->CreateRoadWarriors(1);
+    EXPECT_TRUE(m_world->AddVehiclesToAI());
+    SetWorldAI(nullptr);
+    EXPECT_EQ(ai.tank, &tank);
+    EXPECT_EQ(ai.weapons, tank.weapons);
+    EXPECT_EQ(ai.weapons.size(), kGoodMounts);
 }
 
 TEST_F(KorvathTest, OnlyGoodMountsGetWeaponsNumberedWithoutGapsAndNoneIsEngaged)

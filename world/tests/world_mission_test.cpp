@@ -2,6 +2,7 @@
 #include "platform/win32/tests/fatal_error_test_sink.h"
 #include "presentation/ui/ui_entity.h"
 #include "world/mission_counters.h"
+#include "world/objective_vehicle.h"
 #include "world/road_warrior.h"
 #include "world/tests/structure_fixture.h"
 #include "world/world_ai.h"
