@@ -1,11 +1,11 @@
 #include "world/korvath_part.h"
 
-#include "base/stand_in_calls.h"
 #include "physics/physics.h"
 #include "presentation/effects/effect_manager.h"
 #include "presentation/models/model.h"
 #include "world/korvath_tank.h"
 #include "world/world_definitions.h"
+#include "world/world_entity.h"
 #include "world/world_network.h"
 
 namespace gd {
@@ -118,8 +118,9 @@ void CKorvathPart::OnDestroyed()
         effects->SpawnEffect("Effect_particle_exp01", position, Vec3());
     }
     GetPhysics()->ApplyExplosion(position, kBlastRadius, kBlastStrength);
-    // The world's event messages come with the mission operations; until then the request is recorded.
-    RecordStandInCall(std::string("CWorldEntity::QueueEventMessage(") + EventMessage(partType) + ")");
+    if (CWorldEntity* world = GetWorld()) {
+        world->QueueEventMessage(EventMessage(partType));
+    }
 }
 
 void CKorvathPart::UpdatePart(float dt)

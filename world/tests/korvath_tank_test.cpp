@@ -184,6 +184,9 @@ TEST_F(KorvathTest, ADestroyedRadarHalvesSightUntilItIsRepaired)
     EXPECT_EQ(radar.screenName, "Radar unit");
     EXPECT_EQ(tank.pipes->screenName, "Reactor coolant lines");
     EXPECT_EQ(radar.geomData.collisionClass, kCollisionWeaponOrPart);
+    m_world->CreateRoadWarriors(1);
+    m_world->localVehicle = m_world->roadWarriors[0];
+    m_world->localVehicle->alive = true;
     StandInCalls().clear();
     radar.health = 0.0f;
     TankFrame(tank, 0.05f);
@@ -193,7 +196,7 @@ TEST_F(KorvathTest, ADestroyedRadarHalvesSightUntilItIsRepaired)
     EXPECT_TRUE(radar.damagedModel->IsInWorld());
     EXPECT_FALSE(radar.intactModel->IsInWorld());
     EXPECT_NE(std::find(StandInCalls().begin(), StandInCalls().end(),
-                        "CWorldEntity::QueueEventMessage(Korvath radar damaged, Targeting range decreased!)"),
+                        "CHud::AddMessage(Korvath radar damaged, Targeting range decreased!)"),
               StandInCalls().end());
     const int requests = GetEffectManager()->RequestCount();
     radar.OnDestroyed();
