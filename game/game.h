@@ -6,6 +6,7 @@
 #include "skel/shell_services_charset.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace gd {
@@ -77,8 +78,12 @@ public:
     std::string GetMapScript();
     std::string GetMapPath();
     bool LoadMapScript(const std::string& path);
-    // A level that fails to load is cleared, so the next one builds on an empty world.
+    // A level that fails to load, or whose load a close request ends, is cleared, so the next one
+    // builds on an empty world.
     bool LoadLevel();
+    // Shows the loading frame ("Loading", the level, the step) and lets the window answer its
+    // messages, without a game frame; false once the program is to close, which ends the load.
+    bool ShowLoadingStep(const char* step);
 
     EGameState GetState() const { return m_eState; }
     float GetEndCountdown() const { return m_fEndCountdown; }
@@ -101,6 +106,10 @@ public:
 
 private:
     bool LoadLevelSteps();
+    // The single-player or server start the command line asked for.
+    void StartFromCommandLine();
+    // Reports a failed start, unless a close request ended the load; false.
+    bool ReportStartFailure(const char* message);
     // The managers' own shut-down: levels, models, menus, textures, effects, audio, AI, cameras.
     void Shutdown();
     // Unlinks the remaining children (menus, input, world, models) and deletes the input.
@@ -117,6 +126,8 @@ private:
     // A cleared frame with the title line and the profiler's report, through the camera manager's
     // view camera, shown at once.
     void DrawIdleFrame();
+    // A frame cleared to black, with the lines the call prints, through the view camera, shown at once.
+    void PresentTextFrame(const std::function<void()>& printLines);
 
     EGameState m_eState = kGameStateNone;
     float m_fEndCountdown = 0.0f;
@@ -131,6 +142,7 @@ private:
     int m_iFramesPerSecond = 0;
     double m_dLastFramesPerSecondTime = 0.0;
     bool m_bFirstFrame = true;
+    bool m_bCommandLineStartPending = false;
 };
 
 // The one game object.

@@ -11,6 +11,7 @@
 #include "script/api/script_api.h"
 #include "script/config_script_calls.h"
 #include "script/scripting.h"
+#include "world/level_loading_steps.h"
 #include "world/world_network.h"
 
 namespace gd {
@@ -47,6 +48,11 @@ public:
     bool IsEnding() const override { return GetGame().GetState() == kGameStateEnding; }
 };
 
+bool ShowGameLoadingStep(const char* step)
+{
+    return GetGame().ShowLoadingStep(step);
+}
+
 SConfigCalls MakeConfigCalls()
 {
     SConfigCalls calls = DefaultConfigCalls();
@@ -68,6 +74,7 @@ void InstallGameWiring()
     static CAudioGameState audioGameState;
     static CMultiplayerForWorld multiplayerForWorld;
     SetWorldNetwork(&multiplayerForWorld);
+    SetLevelLoadingStepCall(&ShowGameLoadingStep);
     GetInputNeighbours().pAIDebug = &aiDebugKeys;
     GetAudioNeighbours().pGame = &audioGameState;
 }

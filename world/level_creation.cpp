@@ -11,6 +11,7 @@
 #include "physics/physics.h"
 #include "presentation/models/model_manager.h"
 #include "skel/shell_report.h"
+#include "world/level_loading_steps.h"
 #include "world/level_world_load.h"
 #include "world/projectile.h"
 #include "world/road_warrior.h"
@@ -93,12 +94,15 @@ template <typename TEntity> void DeleteAll(std::vector<TEntity*>& list, const ch
 
 bool CWorldEntity::CreateWorld()
 {
+    if (!BeginLevelLoadingStep("archive")) {
+        return false;
+    }
     RecordStandInCall("CHud::LoadTextures");
     levelBounds = MakeLevelBounds(levelDef);
     delete surfaceGrid;
     surfaceGrid = new CSurfaceGrid();
     engineWorld = LoadLevelWorld();
-    if (!engineWorld) {
+    if (!engineWorld || !BeginLevelLoadingStep("world")) {
         return false;
     }
     GetModelManager().SetEngineWorld(engineWorld);
@@ -122,7 +126,8 @@ bool CWorldEntity::CreateWorld()
     RecordStandInCall("CTerrainClutter::Load");
     CreateGroups();
     RecordStandInCall("CEffectManager::LoadLaserBeams");
-    return true;
+    // What the level script creates next runs before the game's own next step.
+    return BeginLevelLoadingStep("creation calls");
 }
 
 void CWorldEntity::CreateLights()

@@ -102,7 +102,8 @@ public:
     bool GetAvailableVehicles(int vehicleClass) const;
 
     // Level creation and teardown (level_creation.cpp). CreateWorld expects a world with no level;
-    // false when the level archive gives no world, after which Clear removes what was made.
+    // false when the level archive gives no world or the load is to end (the game's loading steps),
+    // after which Clear removes what was made.
     bool CreateWorld();
     // Each call adds up to 16 road warriors, or 20 objective vehicles or drones; always true.
     bool CreateRoadWarriors(std::uint8_t count);

@@ -56,6 +56,19 @@ inline SLevelDefinition GridLevel()
 }
 
 class LevelArchiveTest : public LevelWorldTest {
+public:
+    static void WriteArchive(const std::string& path, const std::vector<Entry>& entries)
+    {
+        SArchiveHandle* writer = CreateArchiveWriter(const_cast<char*>(path.c_str()), 0, kArchiveFileName);
+        ASSERT_NE(writer, nullptr);
+        for (const Entry& entry : entries) {
+            ASSERT_EQ(AddArchiveItem(writer, entry.first.c_str(), entry.second.data(),
+                                     static_cast<std::uint32_t>(entry.second.size()), kArchiveMemory),
+                      kArchiveOk);
+        }
+        ASSERT_EQ(CloseArchiveWriter(writer), kArchiveOk);
+    }
+
 protected:
     void SetUp() override
     {
@@ -71,18 +84,6 @@ protected:
         std::filesystem::current_path(m_previous);
         std::filesystem::remove_all(m_folder);
         LevelWorldTest::TearDown();
-    }
-
-    static void WriteArchive(const std::string& path, const std::vector<Entry>& entries)
-    {
-        SArchiveHandle* writer = CreateArchiveWriter(const_cast<char*>(path.c_str()), 0, kArchiveFileName);
-        ASSERT_NE(writer, nullptr);
-        for (const Entry& entry : entries) {
-            ASSERT_EQ(AddArchiveItem(writer, entry.first.c_str(), entry.second.data(),
-                                     static_cast<std::uint32_t>(entry.second.size()), kArchiveMemory),
-                      kArchiveOk);
-        }
-        ASSERT_EQ(CloseArchiveWriter(writer), kArchiveOk);
     }
 
     std::filesystem::path m_folder;
