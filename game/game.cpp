@@ -432,15 +432,15 @@ bool CGame::StartSinglePlayer()
     CMultiplayer::StopServer();
     const std::string mapScript = GetMapScript();
     if (!LoadMapScript(mapScript)) {
-        return ReportStartFailure("Failed to load the map");
+        return FailStart("Failed to load the map");
     }
     if (!LoadLevel()) {
-        return ReportStartFailure("Failed to start the map");
+        return FailStart("Failed to start the map");
     }
     return true;
 }
 
-bool CGame::FailServerStart(const char* message)
+bool CGame::FailStart(const char* message)
 {
     ReportStartFailure(message);
     m_eState = kGameStateNone;
@@ -457,15 +457,15 @@ bool CGame::StartServer()
     CMultiplayer::StopClient();
     const std::string mapScript = GetMapScript();
     if (!LoadMapScript(mapScript)) {
-        return FailServerStart("Failed to load the map");
+        return FailStart("Failed to load the map");
     }
     if (!CMultiplayer::StartServer(mapScript, m_iAllowedPlayers, kServerPort)) {
-        return FailServerStart("Failed to start server");
+        return FailStart("Failed to start server");
     }
     if (!LoadLevel()) {
         // A server without a level would take players into nothing.
         CMultiplayer::StopServer();
-        return FailServerStart("Failed to start the map");
+        return FailStart("Failed to start the map");
     }
     return true;
 }

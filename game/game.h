@@ -116,8 +116,9 @@ private:
     void ReleaseChildren();
     // Stops the network and removes the level.
     void StopPlaying();
-    // The server-start path after a failure message: the main menu's state, menus on the main frame.
-    bool FailServerStart(const char* message);
+    // A single-player or server start after a failure message: the main menu's state, menus on the
+    // main frame.
+    bool FailStart(const char* message);
     // Attaches a manager to the game and, given a name, names it through its own handler.
     bool Adopt(CEntity* child, const char* name);
     bool StartManagers();

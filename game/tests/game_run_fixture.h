@@ -3,6 +3,7 @@
 // map and a level archive that gives a world; the test maps reach the world through functions bound
 // here, until the world's script class exists.
 
+#include "base/config_system.h"
 #include "base/profiler.h"
 #include "base/stand_in_calls.h"
 #include "game/game.h"

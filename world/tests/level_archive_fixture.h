@@ -10,6 +10,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +46,21 @@ inline std::string GridEntry(int points)
     }
     bytes.append(static_cast<std::size_t>(points), '\0');
     return bytes;
+}
+
+// Flips a byte of the first entry's stored data in the archive file: its checksum no longer matches.
+inline void DamageFirstEntry(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string archive{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    const auto half = [&archive](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<std::uint8_t>(archive[at]) |
+                                        static_cast<std::uint8_t>(archive[at + 1]) << 8);
+    };
+    const std::size_t data = 30 + half(26) + half(28);
+    archive[data + 7] = static_cast<char>(archive[data + 7] ^ 0x55);
+    std::ofstream(path, std::ios::binary) << archive;
 }
 
 inline SLevelDefinition GridLevel()
