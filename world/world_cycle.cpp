@@ -7,6 +7,7 @@
 #include "presentation/cameras/camera_manager.h"
 #include "skel/shell_frame_services.h"
 #include "world/level_world_render.h"
+#include "world/projectile.h"
 #include "world/trigger_manager.h"
 #include "world/world_ai.h"
 #include "world/world_entity.h"
@@ -94,6 +95,21 @@ void CWorldEntity::Update(float dt)
     }
     if (!(physics && physics->SteppedThisFrame())) {
         SendMessage(kMsgShadows, &viewArgument);
+    }
+    RemoveDeadProjectiles();
+}
+
+void CWorldEntity::RemoveDeadProjectiles()
+{
+    for (auto it = projectiles.begin(); it != projectiles.end();) {
+        CProjectile* projectile = *it;
+        if (projectile->alive) {
+            ++it;
+            continue;
+        }
+        projectile->Detach();
+        delete projectile;
+        it = projectiles.erase(it);
     }
 }
 

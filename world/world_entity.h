@@ -125,6 +125,8 @@ public:
     // for each 1/60 s of frame time.
     void Update(float dt);
     void Render(float dt);
+    // The frame's last step: projectiles no longer alive leave the tree and the list, and are deleted.
+    void RemoveDeadProjectiles();
     // Message 19 sends the mission counters to a joining peer; message 20 broadcasts them at most ten
     // times a second.
     bool HandleMessage(const SMessage& message) override;

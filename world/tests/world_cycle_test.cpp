@@ -1,8 +1,10 @@
+#include "world/projectile.h"
 #include "world/tests/vehicle_test_fixture.h"
 #include "world/world_ai.h"
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,41 @@ TEST_F(WorldCycle, MissionCountersAreBroadcastFirstThenAtMostTenTimesASecondAndG
     EXPECT_TRUE(network.joined[0] == peer) << "a joining peer gets the counters of its own";
     EXPECT_EQ(network.broadcasts, 2);
     SetWorldNetwork(&m_network);
+}
+
+// On the sound message, late in the frame, notes how many projectiles the world still lists.
+class CProjectileCount : public CEntity {
+public:
+    bool HandleMessage(const SMessage& message) override
+    {
+        if (message.iId == kMsgSoundPositions) {
+            listed.push_back(GetWorld()->projectiles.size());
+        }
+        return true;
+    }
+    std::vector<std::size_t> listed;
+};
+
+TEST_F(WorldCycle, AProjectileThatDiedStaysThroughTheFramesMessagesAndIsGoneBeforeTheNext)
+{
+    auto* live = new CProjectile();
+    live->alive = true;
+    auto* dead = new CProjectile();
+    auto* later = new CProjectile();
+    later->alive = true;
+    m_world->projectiles = {dead, live, later};
+    CProjectileCount count;
+    m_world->AddToGroup(kGroupSpawnPoints, &count);
+    m_world->running = true;
+
+    m_world->Update(kDt);
+    EXPECT_EQ(count.listed, std::vector<std::size_t>{3});
+    EXPECT_EQ(m_world->projectiles, (std::list<CProjectile*>{live, later})) << "the live ones keep their order";
+
+    later->alive = false;
+    m_world->Update(kDt);
+    EXPECT_EQ(m_world->projectiles, std::list<CProjectile*>{live});
+    count.Detach();
 }
 
 }  // namespace
