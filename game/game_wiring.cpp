@@ -12,6 +12,7 @@
 #include "script/config_script_calls.h"
 #include "script/scripting.h"
 #include "world/level_loading_steps.h"
+#include "world/world_frame_rate.h"
 #include "world/world_network.h"
 
 namespace gd {
@@ -53,6 +54,11 @@ bool ShowGameLoadingStep(const char* step)
     return GetGame().ShowLoadingStep(step);
 }
 
+int GameFramesPerSecond()
+{
+    return GetGame().GetFramesPerSecond();
+}
+
 SConfigCalls MakeConfigCalls()
 {
     SConfigCalls calls = DefaultConfigCalls();
@@ -75,6 +81,7 @@ void InstallGameWiring()
     static CMultiplayerForWorld multiplayerForWorld;
     SetWorldNetwork(&multiplayerForWorld);
     SetLevelLoadingStepCall(&ShowGameLoadingStep);
+    SetFramesPerSecondCall(&GameFramesPerSecond);
     GetInputNeighbours().pAIDebug = &aiDebugKeys;
     GetAudioNeighbours().pGame = &audioGameState;
 }

@@ -106,4 +106,9 @@ void CMultiplayerForWorld::SendProjectileExplode(const CProjectile& projectile)
     CMultiplayer::SendProjectileExplode(projectile.shotNumber);
 }
 
+void CMultiplayerForWorld::DrawStatistics(std::int32_t* line)
+{
+    CMultiplayer::DrawStatistics(line);
+}
+
 }  // namespace gd

@@ -23,6 +23,7 @@ public:
     void SendProjectileSpawn(const CVehicle& launcher, const CProjectile& projectile) override;
     void SendProjectileTo(const netlib::SPeerId& peer, const CProjectile& projectile) override;
     void SendProjectileExplode(const CProjectile& projectile) override;
+    void DrawStatistics(std::int32_t* line) override;
 };
 
 }  // namespace gd

@@ -12,6 +12,7 @@ struct SMultiplayerStandIn {
     int iUpdates = 0;
     int iVehicleMotions = 0;
     int iWeaponStates = 0;
+    int iStatisticsDraws = 0;
 };
 
 SMultiplayerStandIn& Parts()
@@ -179,6 +180,16 @@ void CMultiplayer::SendProjectileTo(const netlib::SPeerId& peer, std::uint32_t s
 void CMultiplayer::SendProjectileExplode(std::uint32_t shotNumber)
 {
     RecordStandInCall("CMultiplayer::SendProjectileExplode(" + std::to_string(shotNumber) + ")");
+}
+
+void CMultiplayer::DrawStatistics(std::int32_t*)
+{
+    ++Parts().iStatisticsDraws;
+}
+
+int CMultiplayer::GetStatisticsDrawCount()
+{
+    return Parts().iStatisticsDraws;
 }
 
 }  // namespace gd

@@ -51,6 +51,10 @@ public:
     static void SendProjectileSpawn(std::uint8_t slot, std::uint32_t shotNumber);
     static void SendProjectileTo(const netlib::SPeerId& peer, std::uint32_t shotNumber);
     static void SendProjectileExplode(std::uint32_t shotNumber);
+    // The statistics overlay from the text line given on: nothing to show until networking is built;
+    // the calls are counted.
+    static void DrawStatistics(std::int32_t* line);
+    static int GetStatisticsDrawCount();
 };
 
 }  // namespace gd

@@ -9,6 +9,12 @@
 #include "engine/world/world.h"
 #include "engine/world/world_membership.h"
 #include "physics/physics.h"
+#include "presentation/effects/effect_manager.h"
+#include "presentation/effects/gib_manager.h"
+#include "presentation/effects/lens_flare.h"
+#include "presentation/effects/shadow_pass.h"
+#include "presentation/effects/skybox.h"
+#include "presentation/effects/terrain_clutter.h"
 #include "presentation/models/model_manager.h"
 #include "skel/shell_report.h"
 #include "world/level_loading_steps.h"
@@ -24,9 +30,8 @@
 #include <algorithm>
 #include <string>
 
-// How a level is built into the world by its script and taken out again. The presentation helpers
-// that are not built yet (HUD, sky box, lens flare, clutter, gibs, vehicle views, menus) are asked
-// for by name through the stand-in call record.
+// How a level is built into the world by its script and taken out again. The vehicle views and the
+// menus, not built yet, are asked for by name through the stand-in call record.
 namespace gd {
 
 namespace {
@@ -79,6 +84,16 @@ void CreateVehicles(CWorldEntity& world, std::vector<TVehicle*>& list, std::uint
     }
 }
 
+// Sky box, clutter and lens flare leave a level the same way.
+template <typename TScenery> void ReleaseScenery(TScenery*& scenery)
+{
+    if (scenery) {
+        scenery->Release();
+        delete scenery;
+        scenery = nullptr;
+    }
+}
+
 template <typename TEntity> void DeleteAll(std::vector<TEntity*>& list, const char* viewRemoval)
 {
     for (TEntity* entity : list) {
@@ -97,7 +112,7 @@ bool CWorldEntity::CreateWorld()
     if (!BeginLevelLoadingStep("archive")) {
         return false;
     }
-    RecordStandInCall("CHud::LoadTextures");
+    hud.LoadTextures();
     levelBounds = MakeLevelBounds(levelDef);
     delete surfaceGrid;
     surfaceGrid = new CSurfaceGrid();
@@ -115,17 +130,24 @@ bool CWorldEntity::CreateWorld()
     }
     ox::WorldForAllSectors(engineWorld, &PrepareSector, nullptr);
     CreateLights();
-    RecordStandInCall("CHud::LoadResources");
-    RecordStandInCall("CSkybox::Load(" + levelDef.strSkyBoxPath + ")");
+    hud.LoadResources();
+    skybox = new CSkybox();
+    lensFlare = new CLensFlare();
+    skybox->Load(levelDef.strSkyBoxPath);
+    gibs = new CGibManager();
     availableVehicles = {true, false, false};
     localVehicle = nullptr;
     SendToPhysics(kMsgInitialise);
     if (CPhysics* physics = GetPhysics()) {
         physics->CreateTerrain();
     }
-    RecordStandInCall("CTerrainClutter::Load");
+    clutter = new CTerrainClutter(levelBounds.vHigh, levelBounds.vLow);
+    clutter->Load();
+    ShadowInitScreenQuad();
     CreateGroups();
-    RecordStandInCall("CEffectManager::LoadLaserBeams");
+    if (CEffectManager* effects = GetEffectManager()) {
+        effects->LoadLaserBeams();
+    }
     // What the level script creates next runs before the game's own next step.
     return BeginLevelLoadingStep("creation calls");
 }
@@ -149,7 +171,7 @@ void CWorldEntity::CreateLights()
     ox::LightSetFrame(mainLight, frame);
     ox::WorldAddLight(engineWorld, mainLight);
     ox::NormalMapSetLights(mainLight, ambientLight);
-    RecordStandInCall("ShadowSetLight");
+    ShadowSetLight(mainLight);
 }
 
 void CWorldEntity::DestroyLights()
@@ -284,10 +306,14 @@ void CWorldEntity::Clear()
 {
     running = false;
     localVehicle = nullptr;
-    RecordStandInCall("CGibManager::Clear");
+    if (gibs) {
+        gibs->Clear();
+        delete gibs;
+        gibs = nullptr;
+    }
     SendToPhysics(kMsgShutdown);
     RecordStandInCall("CCameraManager::DeleteAllViews");
-    RecordStandInCall("CHud::Release");
+    hud.Release();
     spawnPoints.clear();
     obstacles.clear();
     DeleteAll(objectiveVehicles, nullptr);
@@ -300,7 +326,12 @@ void CWorldEntity::Clear()
         delete projectile;
     }
     projectiles.clear();
-    RecordStandInCall("CEffectManager::ClearEffects");
+    if (CEffectManager* effects = GetEffectManager()) {
+        effects->ClearEffects();
+    }
+    ReleaseScenery(skybox);
+    ReleaseScenery(clutter);
+    ReleaseScenery(lensFlare);
     if (engineWorld) {
         DestroyLights();
         GetModelManager().SetEngineWorld(nullptr);

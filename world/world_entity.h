@@ -3,6 +3,7 @@
 #include "base/entity.h"
 #include "base/vectors.h"
 #include "platform/netlib/peer_id.h"
+#include "presentation/hud/hud.h"
 #include "world/level_definition.h"
 #include "world/waypoint.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 namespace ox {
+struct Camera;
 struct Light;
 struct World;
 }  // namespace ox
@@ -125,6 +127,9 @@ public:
     // for each 1/60 s of frame time.
     void Update(float dt);
     void Render(float dt);
+    // The debug text of the picture: the frame rate (when shown), the network statistics and the
+    // profiler's report.
+    void DrawFrameRate();
     // The frame's last step: projectiles no longer alive leave the tree and the list, and are deleted.
     void RemoveDeadProjectiles();
     // Message 19 sends the mission counters to a joining peer; message 20 broadcasts them at most ten
@@ -157,10 +162,14 @@ public:
     bool volumeShadows = true;
     bool showFrameRate = false;
     CLensFlare* lensFlare = nullptr;
+    CHud hud;
     SLevelBounds levelBounds;
     ox::World* engineWorld = nullptr;
 
 private:
+    // The picture's first camera update: sky, level, clutter, shadows, effects, flare, debug text.
+    void DrawScene(ox::Camera* camera);
+    void DrawShadows(ox::Camera* camera);
     void CreateLights();
     void DestroyLights();
     // Detaches the six group nodes, leaves first; nothing when the groups are not all there.

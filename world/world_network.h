@@ -2,6 +2,8 @@
 
 #include "platform/netlib/peer_id.h"
 
+#include <cstdint>
+
 // What the world's entities ask of the multiplayer facade, which sits beside the world and which it
 // does not link: who has authority, whether a game is networked, and the vehicle sends. The default is
 // a single-player game (authority, no network, sends do nothing), so the world runs before networking
@@ -44,6 +46,8 @@ public:
     virtual void SendMissionCounters() {}
     // The mission counters to one peer, which has just joined.
     virtual void SendMissionCountersTo(const netlib::SPeerId& /*peer*/) {}
+    // The network statistics overlay, from the text line given on; the line after it is left there.
+    virtual void DrawStatistics(std::int32_t* /*line*/) {}
 };
 
 // The installed facade; the single-player one until another is installed.
