@@ -176,7 +176,7 @@ protected:
                            std::string("Note(\"") + script + "\")\n");
         }
         std::filesystem::create_directories(kFolderPart);
-        ::setenv("SKARNHOLM_VIDEO", "null", 1);
+        ::setenv("SKARNHOLM_VIDEO", m_videoBackEnd, 1);
         ::setenv("SKARNHOLM_SOUND", m_soundBackEnd, 1);
         CMultiplayer::Shutdown();
         GetUIEntity().bMenusOpen = false;
@@ -231,6 +231,7 @@ protected:
 
     ScriptTestFolder m_folder;
     const char* m_soundBackEnd = "null";
+    const char* m_videoBackEnd = "null";
     static constexpr const char* kWindowClass = "GameRunWindow";
     CGame& m_game = GetGame();
     HWND m_window = nullptr;
