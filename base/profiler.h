@@ -78,4 +78,17 @@ private:
 // The program-wide profiler, on the program's clock.
 CProfiler& GetProfiler();
 
+// Keeps a section of the program's profiler open for a scope, so that every section closes before the
+// next opens.
+class CProfileSection {
+public:
+    explicit CProfileSection(const char* name) : m_name(name) { GetProfiler().Start(m_name); }
+    ~CProfileSection() { GetProfiler().End(m_name); }
+    CProfileSection(const CProfileSection&) = delete;
+    CProfileSection& operator=(const CProfileSection&) = delete;
+
+private:
+    std::string m_name;
+};
+
 }  // namespace gd

@@ -83,18 +83,6 @@ void PrintProfilerLine(const char* text, std::int32_t column, std::int32_t row, 
     ShellPrintText(GetGame().GetCharset(), text, column, row, flags);
 }
 
-// Keeps a profiler section open for a scope, so that every section closes before the next opens.
-class CProfileSection {
-public:
-    explicit CProfileSection(const char* name) : m_name(name) { GetProfiler().Start(m_name); }
-    ~CProfileSection() { GetProfiler().End(m_name); }
-    CProfileSection(const CProfileSection&) = delete;
-    CProfileSection& operator=(const CProfileSection&) = delete;
-
-private:
-    std::string m_name;
-};
-
 std::string ConfigText(const char* key, const char* fallback)
 {
     CConfigSystem* config = GetConfigSystem();

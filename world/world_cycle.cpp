@@ -76,18 +76,6 @@ void OrthoNormaliseCameraFrame(ox::Camera* camera)
     ox::FrameMarkDirty(frame);
 }
 
-// Keeps a profiler section open for a scope.
-class CProfileSection {
-public:
-    explicit CProfileSection(const char* name) : m_name(name) { GetProfiler().Start(m_name); }
-    ~CProfileSection() { GetProfiler().End(m_name); }
-    CProfileSection(const CProfileSection&) = delete;
-    CProfileSection& operator=(const CProfileSection&) = delete;
-
-private:
-    const char* m_name;
-};
-
 // The position the level is drawn from: the camera frame's.
 Vec3 ViewerPosition(ox::Camera* camera)
 {
