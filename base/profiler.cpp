@@ -30,13 +30,18 @@ template <class... Args> void PrintLine(std::int32_t* row, const char* format, A
     } else {
         std::snprintf(line, sizeof(line), format, args...);
     }
-    if (g_printer) {
-        g_printer(line, kReportColumn, *row, kReportFlags);
-    }
+    PrintReportLine(line, kReportColumn, *row, kReportFlags);
     ++*row;
 }
 
 }  // namespace
+
+void PrintReportLine(const char* text, std::int32_t column, std::int32_t row, std::int32_t flags)
+{
+    if (g_printer) {
+        g_printer(text, column, row, flags);
+    }
+}
 
 ProfilerLinePrinter SetProfilerLinePrinter(ProfilerLinePrinter printer)
 {

@@ -30,6 +30,9 @@ using ProfilerLinePrinter = void (*)(const char* text, std::int32_t column, std:
 // Installs the printer the report goes through and returns the previous one; until one is installed
 // (the shell's text printer with the game's charset) the report prints nothing.
 ProfilerLinePrinter SetProfilerLinePrinter(ProfilerLinePrinter printer);
+// Prints one line through the installed printer, nothing without one: the game's other debug text
+// (the frame rate, the stand-ins' messages) goes the report's way.
+void PrintReportLine(const char* text, std::int32_t column, std::int32_t row, std::int32_t flags);
 
 // Measures how each frame's time divides among named, nested sections of code. BeginFrame closes
 // the frame-long section "Misc", so whatever no other section covers counts there.
@@ -74,5 +77,18 @@ private:
 
 // The program-wide profiler, on the program's clock.
 CProfiler& GetProfiler();
+
+// Keeps a section of the program's profiler open for a scope, so that every section closes before the
+// next opens.
+class CProfileSection {
+public:
+    explicit CProfileSection(const char* name) : m_name(name) { GetProfiler().Start(m_name); }
+    ~CProfileSection() { GetProfiler().End(m_name); }
+    CProfileSection(const CProfileSection&) = delete;
+    CProfileSection& operator=(const CProfileSection&) = delete;
+
+private:
+    std::string m_name;
+};
 
 }  // namespace gd

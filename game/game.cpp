@@ -1,7 +1,6 @@
 #include "game/game.h"
 
 #include "ai/ai_manager_entity.h"
-#include "ai/level_folder.h"
 #include "base/config_system.h"
 #include "base/input_neighbours.h"
 #include "base/profiler.h"
@@ -12,7 +11,6 @@
 #include "game/game_wiring.h"
 #include "game/input.h"
 #include "game/server_map_script.h"
-#include "game/world_level_stand_in.h"
 #include "net/multiplayer.h"
 #include "platform/crt/random.h"
 #include "platform/win32/cursor.h"
@@ -36,7 +34,6 @@
 #include "world/world_definitions.h"
 #include "world/world_entity.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -50,9 +47,6 @@ constexpr int kDefaultScreenHeight = 768;
 constexpr int kSoundRate = 44100;
 constexpr int kSoundChannels = 48;
 constexpr float kFramesPerSecondPeriod = 1.0f;
-// A server takes between one and sixteen players, whatever the map script asks for.
-constexpr unsigned int kFewestAllowedPlayers = 1;
-constexpr unsigned int kMostAllowedPlayers = 16;
 
 constexpr SShellColour kCharsetForeground = {200, 200, 200, 255};
 constexpr SShellColour kCharsetBackground = {64, 64, 64, 0};
@@ -75,17 +69,6 @@ constexpr const char* kTextureFolders[] = {
     "data/ui/font/",
 };
 
-// The level's waypoint scripts, in the order a host loads them.
-constexpr const char* kWaypointScripts[] = {
-    "LoadWaypointsRoadWarrior.lua",     "LoadWaypointsKorvath.lua",
-    "LoadWaypointsKorvath_DepotA.lua",  "LoadWaypointsKorvath_DepotB.lua",
-    "LoadWaypointsKorvath_DepotAB.lua", "LoadWaypointsDrone.lua",
-    "LoadWaypointsFuelTruck.lua",       "LoadWaypoints.lua",
-};
-
-// Where a client's camera looks from until its vehicle is assigned.
-const Vec3 kClientViewPosition(1536.0f, 70.0f, 1536.0f);
-
 bool Fail(const char* message)
 {
     ShellReportError(message);
@@ -102,18 +85,6 @@ void PrintProfilerLine(const char* text, std::int32_t column, std::int32_t row, 
 {
     ShellPrintText(GetGame().GetCharset(), text, column, row, flags);
 }
-
-// Keeps a profiler section open for a scope, so that every section closes before the next opens.
-class CProfileSection {
-public:
-    explicit CProfileSection(const char* name) : m_name(name) { GetProfiler().Start(m_name); }
-    ~CProfileSection() { GetProfiler().End(m_name); }
-    CProfileSection(const CProfileSection&) = delete;
-    CProfileSection& operator=(const CProfileSection&) = delete;
-
-private:
-    std::string m_name;
-};
 
 std::string ConfigText(const char* key, const char* fallback)
 {
@@ -225,11 +196,8 @@ bool CGame::OnEngineStarted(HWND window)
         return Fail("Error initializing game.");
     }
 
-    if (m_eStartMode == kStartModeSinglePlayer) {
-        StartSinglePlayer();
-    } else if (m_eStartMode == kStartModeServer) {
-        StartServer();
-    }
+    // A start asked for on the command line loads once the window shows, at the first frame.
+    m_bCommandLineStartPending = m_eStartMode == kStartModeSinglePlayer || m_eStartMode == kStartModeServer;
     return true;
 }
 
@@ -338,6 +306,12 @@ bool CGame::StartInputAndMenus()
 void CGame::OnFrame()
 {
     CTimer& timer = GetTimer();
+    if (m_bCommandLineStartPending) {
+        m_bCommandLineStartPending = false;
+        StartFromCommandLine();
+        // The load's time belongs to no frame.
+        timer.GetElapsed();
+    }
     if (m_bFirstFrame) {
         m_dLastFramesPerSecondTime = timer.GetTime();
         m_bFirstFrame = false;
@@ -387,8 +361,8 @@ void CGame::Update(float dt)
         CProfileSection world("World Update");
         // A single-player game stands still behind the menus, except on the vehicle selection.
         const bool menusHoldTheGame = pUI && pUI->bMenusOpen && pUI->iMenuState != CUIEntity::kMenuVehicleSelection;
-        if (pWorld && world_level::HasLevel(*pWorld) && (!menusHoldTheGame || m_eState != kGameStateSinglePlayer)) {
-            world_level::Update(*pWorld, dt);
+        if (pWorld && pWorld->HasLevel() && (!menusHoldTheGame || m_eState != kGameStateSinglePlayer)) {
+            pWorld->Update(dt);
         }
     }
     {
@@ -404,8 +378,8 @@ void CGame::Draw(float dt)
     CProfileSection draw("Draw");
     if (pUI && pUI->bMenusOpen) {
         pUI->Draw(dt);
-    } else if (pWorld && world_level::HasLevel(*pWorld)) {
-        world_level::Render(*pWorld, dt);
+    } else if (pWorld && pWorld->HasLevel()) {
+        pWorld->Render(dt);
     } else {
         DrawIdleFrame();
     }
@@ -413,18 +387,26 @@ void CGame::Draw(float dt)
 
 void CGame::DrawIdleFrame()
 {
+    PresentTextFrame([this] {
+        const SShellState& shell = GetShellState();
+        char line[128];
+        std::snprintf(line, sizeof line, "%s  %d fps", shell.title ? shell.title : "", m_iFramesPerSecond);
+        std::int32_t row = 0;
+        ShellPrintText(m_pCharset, line, 0, row++, kTextFromTopLeft);
+        GetProfiler().DrawReport(&row);
+    });
+}
+
+void CGame::PresentTextFrame(const std::function<void()>& printLines)
+{
     ox::Camera* camera = m_pIdleCamera;
     if (!camera || !ox::CameraBeginUpdate(camera)) {
         return;
     }
     ox::CameraClear(camera, &kIdleFrameColour, kClearFrameAndDepth);
-    const SShellState& shell = GetShellState();
-    char line[128];
-    std::snprintf(line, sizeof line, "%s  %d fps", shell.title ? shell.title : "", m_iFramesPerSecond);
-    std::int32_t row = 0;
-    ShellPrintText(m_pCharset, line, 0, row++, kTextFromTopLeft);
-    GetProfiler().DrawReport(&row);
+    printLines();
     ox::CameraEndUpdate(camera);
+    const SShellState& shell = GetShellState();
     ox::CameraShowRaster(camera, shell.window ? shell.window->window : nullptr, 0);
 }
 
@@ -447,17 +429,17 @@ bool CGame::StartSinglePlayer()
     CMultiplayer::StopServer();
     const std::string mapScript = GetMapScript();
     if (!LoadMapScript(mapScript)) {
-        return Fail("Failed to load the map");
+        return FailStart("Failed to load the map");
     }
     if (!LoadLevel()) {
-        return Fail("Failed to start the map");
+        return FailStart("Failed to start the map");
     }
     return true;
 }
 
-bool CGame::FailServerStart(const char* message)
+bool CGame::FailStart(const char* message)
 {
-    ShellReportError(message);
+    ReportStartFailure(message);
     m_eState = kGameStateNone;
     if (pUI) {
         pUI->ReturnToMainMenu();
@@ -472,15 +454,15 @@ bool CGame::StartServer()
     CMultiplayer::StopClient();
     const std::string mapScript = GetMapScript();
     if (!LoadMapScript(mapScript)) {
-        return FailServerStart("Failed to load the map");
+        return FailStart("Failed to load the map");
     }
     if (!CMultiplayer::StartServer(mapScript, m_iAllowedPlayers, kServerPort)) {
-        return FailServerStart("Failed to start server");
+        return FailStart("Failed to start server");
     }
     if (!LoadLevel()) {
         // A server without a level would take players into nothing.
         CMultiplayer::StopServer();
-        return FailServerStart("Failed to start the map");
+        return FailStart("Failed to start the map");
     }
     return true;
 }
@@ -512,7 +494,7 @@ bool CGame::StartClient(const std::string& mapScript, int vehicleSlot)
         failure = "Failed to start the map";
     }
     if (failure) {
-        ShellReportError(failure);
+        ReportStartFailure(failure);
         CMultiplayer::StopClient();
         EndGame(false, 0.0f);
         return false;
@@ -577,56 +559,6 @@ std::string CGame::GetMapScript()
 std::string CGame::GetMapPath()
 {
     return ConfigText("mapPath", kDefaultMapPath);
-}
-
-bool CGame::LoadMapScript(const std::string& path)
-{
-    if (!GetScripting().LoadScript(path)) {
-        return false;
-    }
-    CallScriptFunction("SetLevelProperties");
-    const unsigned int allowed = CallScriptFunction<unsigned int>("GetAllowedPlayers");
-    m_iAllowedPlayers = static_cast<int>(std::clamp(allowed, kFewestAllowedPlayers, kMostAllowedPlayers));
-    return true;
-}
-
-bool CGame::LoadLevel()
-{
-    if (LoadLevelSteps()) {
-        return true;
-    }
-    ClearLevel();
-    return false;
-}
-
-bool CGame::LoadLevelSteps()
-{
-    GetProfiler().Reset();
-    if (CMultiplayer::IsServerActive()) {
-        CMultiplayer::SetServerMapName(pWorld->levelDef.strLevelName);
-    }
-    if (!CallScriptFunction<bool>("LoadLevel")) {
-        return false;
-    }
-    world_level::PreloadResources(*pWorld);
-    if (!m_bHost) {
-        if (pCameraManager) {
-            pCameraManager->AddView(kClientViewPosition);
-        }
-        return true;
-    }
-    const std::optional<std::string> folder = LevelScriptsFolder(pWorld->levelDef.strMapPath);
-    if (!folder) {
-        ShellReportError(
-            ("The level folder \"" + pWorld->levelDef.strMapPath + "\" is not a folder inside ./data/levels").c_str());
-        return false;
-    }
-    for (const char* script : kWaypointScripts) {
-        if (!GetScripting().LoadScript(*folder + script)) {
-            return false;
-        }
-    }
-    return CallScriptFunction<bool>("StartLevel");
 }
 
 void CGame::OnShutdown()

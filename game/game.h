@@ -6,6 +6,7 @@
 #include "skel/shell_services_charset.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ox {
@@ -81,8 +82,12 @@ public:
     std::string GetMapScript();
     std::string GetMapPath();
     bool LoadMapScript(const std::string& path);
-    // A level that fails to load is cleared, so the next one builds on an empty world.
+    // A level that fails to load, or whose load a close request ends, is cleared, so the next one
+    // builds on an empty world.
     bool LoadLevel();
+    // Shows the loading frame ("Loading", the level, the step) and lets the window answer its
+    // messages, without a game frame; false once the program is to close, which ends the load.
+    bool ShowLoadingStep(const char* step);
 
     EGameState GetState() const { return m_eState; }
     float GetEndCountdown() const { return m_fEndCountdown; }
@@ -107,14 +112,19 @@ public:
 
 private:
     bool LoadLevelSteps();
+    // The single-player or server start the command line asked for.
+    void StartFromCommandLine();
+    // Reports a failed start, unless a close request ended the load; false.
+    bool ReportStartFailure(const char* message);
     // The managers' own shut-down: levels, models, menus, textures, effects, audio, AI, cameras.
     void Shutdown();
     // Unlinks the remaining children (menus, input, world, models) and deletes the input.
     void ReleaseChildren();
     // Stops the network and removes the level.
     void StopPlaying();
-    // The server-start path after a failure message: the main menu's state, menus on the main frame.
-    bool FailServerStart(const char* message);
+    // A single-player or server start after a failure message: the main menu's state, menus on the
+    // main frame.
+    bool FailStart(const char* message);
     // Attaches a manager to the game and, given a name, names it through its own handler.
     bool Adopt(CEntity* child, const char* name);
     bool StartManagers();
@@ -123,6 +133,8 @@ private:
     // A cleared frame with the title line and the profiler's report, through the game's own camera,
     // shown at once.
     void DrawIdleFrame();
+    // A frame cleared to black, with the lines the call prints, through the view camera, shown at once.
+    void PresentTextFrame(const std::function<void()>& printLines);
 
     EGameState m_eState = kGameStateNone;
     float m_fEndCountdown = 0.0f;
@@ -138,6 +150,7 @@ private:
     int m_iFramesPerSecond = 0;
     double m_dLastFramesPerSecondTime = 0.0;
     bool m_bFirstFrame = true;
+    bool m_bCommandLineStartPending = false;
 };
 
 // The one game object.

@@ -12,7 +12,9 @@
 #include "script/api/script_api.h"
 #include "script/config_script_calls.h"
 #include "script/scripting.h"
+#include "world/level_loading_steps.h"
 #include "world/world_cameras.h"
+#include "world/world_frame_rate.h"
 #include "world/world_game.h"
 #include "world/world_menu_spawner.h"
 #include "world/world_network.h"
@@ -63,6 +65,16 @@ public:
     }
 };
 
+bool ShowGameLoadingStep(const char* step)
+{
+    return GetGame().ShowLoadingStep(step);
+}
+
+int GameFramesPerSecond()
+{
+    return GetGame().GetFramesPerSecond();
+}
+
 SConfigCalls MakeConfigCalls()
 {
     SConfigCalls calls = DefaultConfigCalls();
@@ -85,6 +97,8 @@ void InstallGameWiring()
     static CMultiplayerForWorld multiplayerForWorld;
     static CWorldCameras worldCameras;
     SetWorldNetwork(&multiplayerForWorld);
+    SetLevelLoadingStepCall(&ShowGameLoadingStep);
+    SetFramesPerSecondCall(&GameFramesPerSecond);
     GetInputNeighbours().pAIDebug = &aiDebugKeys;
     GetAudioNeighbours().pGame = &audioGameState;
     SetCameraWorld(&worldCameras);

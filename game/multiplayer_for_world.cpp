@@ -117,4 +117,9 @@ void CMultiplayerForWorld::SendSpawnPointStateTo(const netlib::SPeerId& peer, co
     CMultiplayer::SendSpawnPointStateTo(peer, building.listIndex);
 }
 
+void CMultiplayerForWorld::DrawStatistics(std::int32_t* line)
+{
+    CMultiplayer::DrawStatistics(line);
+}
+
 }  // namespace gd

@@ -25,6 +25,7 @@ public:
     void SendProjectileExplode(const CProjectile& projectile) override;
     void SendSpawnPointCapture(const CSpawnPoint& building, int kind) override;
     void SendSpawnPointStateTo(const netlib::SPeerId& peer, const CSpawnPoint& building) override;
+    void DrawStatistics(std::int32_t* line) override;
 };
 
 }  // namespace gd

@@ -12,6 +12,7 @@ struct SMultiplayerStandIn {
     int iUpdates = 0;
     int iVehicleMotions = 0;
     int iWeaponStates = 0;
+    int iStatisticsDraws = 0;
 };
 
 SMultiplayerStandIn& Parts()
@@ -191,6 +192,16 @@ void CMultiplayer::SendSpawnPointStateTo(const netlib::SPeerId& peer, std::uint8
 {
     RecordStandInCall("CMultiplayer::SendSpawnPointStateTo(" + netlib::PeerIdText(peer) + "," +
                       std::to_string(building) + ")");
+}
+
+void CMultiplayer::DrawStatistics(std::int32_t*)
+{
+    ++Parts().iStatisticsDraws;
+}
+
+int CMultiplayer::GetStatisticsDrawCount()
+{
+    return Parts().iStatisticsDraws;
 }
 
 }  // namespace gd

@@ -55,6 +55,10 @@ public:
     // and its full state to one new peer (message 60), by the building's number; recorded.
     static void SendSpawnPointCapture(std::uint8_t building, int kind);
     static void SendSpawnPointStateTo(const netlib::SPeerId& peer, std::uint8_t building);
+    // The statistics overlay from the text line given on: nothing to show until networking is built;
+    // the calls are counted.
+    static void DrawStatistics(std::int32_t* line);
+    static int GetStatisticsDrawCount();
 };
 
 }  // namespace gd

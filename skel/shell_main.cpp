@@ -70,6 +70,21 @@ int ShellRunMessageLoop()
     return 0;
 }
 
+bool ShellPumpMessages()
+{
+    SShellState& shell = GetShellState();
+    MSG message{};
+    while (!shell.quit && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
+        if (message.message == WM_QUIT) {
+            shell.quit = 1;
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return !shell.quit;
+}
+
 int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
 {
     SShellState& shell = GetShellState();

@@ -16,3 +16,7 @@ HWND ShellCreateWindow(HINSTANCE instance);
 // Pumps messages until a quit message (its code is the result) or the quit flag (0). An inactive
 // window waits for messages; an active one raises event 18 whenever none waits.
 int ShellRunMessageLoop();
+// Handles the messages that wait, raising no frame: the game's long steps keep the window answering.
+// False once the program is to close (a quit message, or the quit flag); the message loop then ends
+// normally.
+bool ShellPumpMessages();

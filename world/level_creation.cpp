@@ -1,6 +1,5 @@
 #include "base/config_system.h"
 #include "base/message.h"
-#include "base/stand_in_calls.h"
 #include "engine/core/frame.h"
 #include "engine/core/matrix.h"
 #include "engine/world/light.h"
@@ -10,12 +9,19 @@
 #include "engine/world/world_membership.h"
 #include "physics/physics.h"
 #include "presentation/cameras/camera_manager.h"
+#include "presentation/effects/effect_manager.h"
+#include "presentation/effects/gib_manager.h"
+#include "presentation/effects/lens_flare.h"
+#include "presentation/effects/shadow_pass.h"
+#include "presentation/effects/skybox.h"
+#include "presentation/effects/terrain_clutter.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/ui/ui_entity.h"
 #include "skel/shell_report.h"
 #include "world/drone.h"
 #include "world/euler_rotation.h"
 #include "world/korvath_tank.h"
+#include "world/level_loading_steps.h"
 #include "world/level_world_load.h"
 #include "world/objective_vehicle.h"
 #include "world/obstacle.h"
@@ -33,8 +39,7 @@
 #include <string>
 
 // How a level is built into the world by its script and taken out again. The presentation helpers
-// that are not built yet (HUD, sky box, lens flare, clutter, gibs) are asked
-// for by name through the stand-in call record.
+// that are not built yet (sky box, lens flare, clutter, gibs, shadows) are stand-ins of their own.
 namespace gd {
 
 namespace {
@@ -90,6 +95,16 @@ void CreateVehicles(CWorldEntity& world, std::vector<TVehicle*>& list, std::uint
     }
 }
 
+// Sky box, clutter and lens flare leave a level the same way.
+template <typename TScenery> void ReleaseScenery(TScenery*& scenery)
+{
+    if (scenery) {
+        scenery->Release();
+        delete scenery;
+        scenery = nullptr;
+    }
+}
+
 ox::Quaternion OrientationFromDegrees(const Vec3& rotation)
 {
     ox::Quaternion orientation{};
@@ -124,12 +139,15 @@ template <typename TEntity> void DeleteAll(std::vector<TEntity*>& list)
 
 bool CWorldEntity::CreateWorld()
 {
-    RecordStandInCall("CHud::LoadTextures");
+    if (!BeginLevelLoadingStep("archive")) {
+        return false;
+    }
+    hud.LoadTextures();
     levelBounds = MakeLevelBounds(levelDef);
     delete surfaceGrid;
     surfaceGrid = new CSurfaceGrid();
     engineWorld = LoadLevelWorld();
-    if (!engineWorld) {
+    if (!engineWorld || !BeginLevelLoadingStep("world")) {
         return false;
     }
     GetModelManager().SetEngineWorld(engineWorld);
@@ -142,18 +160,26 @@ bool CWorldEntity::CreateWorld()
     }
     ox::WorldForAllSectors(engineWorld, &PrepareSector, nullptr);
     CreateLights();
-    RecordStandInCall("CHud::LoadResources");
-    RecordStandInCall("CSkybox::Load(" + levelDef.strSkyBoxPath + ")");
+    hud.LoadResources();
+    skybox = new CSkybox();
+    lensFlare = new CLensFlare();
+    skybox->Load(levelDef.strSkyBoxPath);
+    gibs = new CGibManager();
     availableVehicles = {true, false, false};
     localVehicle = nullptr;
     SendToPhysics(kMsgInitialise);
     if (CPhysics* physics = GetPhysics()) {
         physics->CreateTerrain();
     }
-    RecordStandInCall("CTerrainClutter::Load");
+    clutter = new CTerrainClutter(levelBounds.vHigh, levelBounds.vLow);
+    clutter->Load();
+    ShadowInitScreenQuad();
     CreateGroups();
-    RecordStandInCall("CEffectManager::LoadLaserBeams");
-    return true;
+    if (CEffectManager* effects = GetEffectManager()) {
+        effects->LoadLaserBeams();
+    }
+    // What the level script creates next runs before the game's own next step.
+    return BeginLevelLoadingStep("creation calls");
 }
 
 void CWorldEntity::CreateLights()
@@ -175,7 +201,7 @@ void CWorldEntity::CreateLights()
     ox::LightSetFrame(mainLight, frame);
     ox::WorldAddLight(engineWorld, mainLight);
     ox::NormalMapSetLights(mainLight, ambientLight);
-    RecordStandInCall("ShadowSetLight");
+    ShadowSetLight(mainLight);
 }
 
 void CWorldEntity::DestroyLights()
@@ -367,12 +393,16 @@ void CWorldEntity::Clear()
 {
     running = false;
     localVehicle = nullptr;
-    RecordStandInCall("CGibManager::Clear");
+    if (gibs) {
+        gibs->Clear();
+        delete gibs;
+        gibs = nullptr;
+    }
     SendToPhysics(kMsgShutdown);
     if (CCameraManager* cameras = GetCameraManager()) {
         cameras->Clear();
     }
-    RecordStandInCall("CHud::Release");
+    hud.Release();
     DeleteAll(spawnPoints);
     DeleteAll(obstacles);
     DeleteAll(objectiveVehicles);
@@ -391,7 +421,12 @@ void CWorldEntity::Clear()
         delete projectile;
     }
     projectiles.clear();
-    RecordStandInCall("CEffectManager::ClearEffects");
+    if (CEffectManager* effects = GetEffectManager()) {
+        effects->ClearEffects();
+    }
+    ReleaseScenery(skybox);
+    ReleaseScenery(clutter);
+    ReleaseScenery(lensFlare);
     if (engineWorld) {
         DestroyLights();
         GetModelManager().SetEngineWorld(nullptr);

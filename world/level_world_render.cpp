@@ -33,7 +33,7 @@ int SectorLodMeshIndex(float squaredDistance)
 
 void RenderLevelWorld(ox::World* world, const Vec3* viewer)
 {
-    SLevelWorldData* data = GetLevelWorldData(world);
+    SLevelWorldData* data = world ? GetLevelWorldData(world) : nullptr;
     if (!data) {
         return;
     }

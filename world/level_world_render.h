@@ -21,7 +21,8 @@ constexpr float kSectorLodFar = 640000.0f;
 int SectorLodMeshIndex(float squaredDistance);
 
 // Draws the world through the current camera from the viewer's position, counting the triangles
-// drawn into the world's drawnTriangles. Does nothing while the plug-in is not registered.
+// drawn into the world's drawnTriangles. Does nothing without a world or while the plug-in is not
+// registered.
 void RenderLevelWorld(ox::World* world, const Vec3* viewer);
 
 // The sector render function of worlds of the plug-in; null when the drawing failed.

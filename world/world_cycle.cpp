@@ -1,17 +1,34 @@
 #include "base/message.h"
+#include "base/profiler.h"
 #include "engine/core/camera.h"
+#include "engine/core/engine_instance.h"
+#include "engine/core/engine_render_state.h"
 #include "engine/core/frame.h"
 #include "engine/core/image.h"
 #include "engine/core/matrix.h"
 #include "physics/physics.h"
 #include "presentation/cameras/camera_manager.h"
+#include "presentation/effects/effect_manager.h"
+#include "presentation/effects/gib_manager.h"
+#include "presentation/effects/lens_flare.h"
+#include "presentation/effects/shadow_pass.h"
+#include "presentation/effects/skybox.h"
+#include "presentation/effects/terrain_clutter.h"
 #include "skel/shell_frame_services.h"
+#include "skel/shell_services.h"
 #include "world/korvath_tank.h"
 #include "world/level_world_render.h"
+#include "world/projectile.h"
+#include "world/road_warrior.h"
 #include "world/trigger_manager.h"
 #include "world/world_ai.h"
 #include "world/world_entity.h"
+#include "world/world_frame_rate.h"
 #include "world/world_network.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 // The world's frame: one simulation update and at most one picture. The camera manager's view
 // camera stands for the current view until views of their own exist.
@@ -25,6 +42,9 @@ constexpr float kTenthSecond = 0.1f;
 constexpr ox::ColorRGBA kLevelClearColour = {64, 64, 64, 0};
 constexpr std::int32_t kClearAll = 7;
 constexpr std::int32_t kClearStencil = 4;
+constexpr std::uintptr_t kTextureFilterTrilinear = 6;
+// The frame-rate line shows at most the pictures a second the world draws.
+constexpr int kMostFramesShown = 60;
 
 // Process-wide: they carry over from one level to the next.
 struct SCycleTimers {
@@ -36,6 +56,26 @@ struct SCycleTimers {
 };
 
 SCycleTimers g_timers;
+
+void SetRenderState(ox::EngineRenderState state, std::uintptr_t value)
+{
+    ox::DeviceRecord& device = ox::engineInstance->deviceRecord;
+    if (device.setRenderState) {
+        device.setRenderState(state, reinterpret_cast<void*>(value));
+    }
+}
+
+// The camera frame's rotation drifts as views turn it frame after frame.
+void OrthoNormaliseCameraFrame(ox::Camera* camera)
+{
+    ox::Frame* frame = ox::CameraGetFrame(camera);
+    if (!frame) {
+        return;
+    }
+    const ox::Matrix drifted = frame->modelling;
+    ox::MatrixOrthoNormalize(&frame->modelling, &drifted);
+    ox::FrameMarkDirty(frame);
+}
 
 // The position the level is drawn from: the camera frame's.
 Vec3 ViewerPosition(ox::Camera* camera)
@@ -91,13 +131,47 @@ void CWorldEntity::Update(float dt)
         SendToGroup(kGroupVehicles, kMsgNetworkEffects, dt);
         SendToGroup(kGroupSpawnPoints, kMsgNetworkEffects, dt);
     }
-    const SMessageArg time = SMessageArg::InitFloat(&dt);
-    SendMessage(kMsgSoundPositions, &time);
+    ox::Camera* camera = view ? view->GetViewCamera() : nullptr;
+    {
+        CProfileSection section("Update Effects");
+        if (CEffectManager* effects = GetEffectManager()) {
+            effects->Update(dt, camera);
+        }
+    }
+    {
+        CProfileSection section("Sound Position updates");
+        const SMessageArg time = SMessageArg::InitFloat(&dt);
+        SendMessage(kMsgSoundPositions, &time);
+    }
     if (!stepped && g_timers.radar > kTenthSecond) {
         g_timers.radar = 0.0f;
     }
-    if (!(physics && physics->SteppedThisFrame())) {
-        SendMessage(kMsgShadows, &viewArgument);
+    if (clutter) {
+        clutter->Update(camera);
+    }
+    if (gibs) {
+        gibs->Update(dt);
+    }
+    {
+        CProfileSection section("Update Shadows");
+        if (!(physics && physics->SteppedThisFrame())) {
+            SendMessage(kMsgShadows, &viewArgument);
+        }
+    }
+    RemoveDeadProjectiles();
+}
+
+void CWorldEntity::RemoveDeadProjectiles()
+{
+    for (auto it = projectiles.begin(); it != projectiles.end();) {
+        CProjectile* projectile = *it;
+        if (projectile->alive) {
+            ++it;
+            continue;
+        }
+        projectile->Detach();
+        delete projectile;
+        it = projectiles.erase(it);
     }
 }
 
@@ -134,32 +208,82 @@ void CWorldEntity::Render(float dt)
         return;
     }
     ox::CameraClear(camera, &kLevelClearColour, kClearAll);
+    OrthoNormaliseCameraFrame(camera);
     // One end for each begin that succeeded, both before the picture is shown.
     if (ox::CameraBeginUpdate(camera)) {
-        const Vec3 viewer = ViewerPosition(camera);
-        RenderLevelWorld(engineWorld, &viewer);
-        if (volumeShadows) {
-            bool pass = true;
-            const SMessageArg argument = SMessageArg::InitBool(&pass);
-            SendMessage(kMsgModelPass, &argument);
-            SendMessage(kMsgModelPass, &argument);
-        }
-        if (korvathTank) {
-            korvathTank->RenderGrinders();
-        }
-        SendToGroupNoArg(kGroupVehicles, kMsgDraw);
-        SendToGroupNoArg(kGroupVehicles, kMsgLaserBeam);
-        GetWorldAI().DrawDebug();
+        DrawScene(camera);
         ox::CameraEndUpdate(camera);
     }
     ox::CameraClear(camera, nullptr, kClearStencil);
     if (ox::CameraBeginUpdate(camera)) {
+        // The view follows the local vehicle once one is assigned: the HUD is that view's.
+        if (localVehicle) {
+            hud.Render(camera, g_timers.renderOwed, localVehicle);
+        }
         ox::CameraEndUpdate(camera);
     }
     ShellPresentFrame(camera);
     while (g_timers.renderOwed >= kPictureInterval) {
         g_timers.renderOwed -= kPictureInterval;
     }
+}
+
+void CWorldEntity::DrawScene(ox::Camera* camera)
+{
+    if (skybox) {
+        skybox->Render(camera);
+    }
+    SetRenderState(ox::kEngineStateFogEnable, 1);
+    SetRenderState(ox::kEngineStateFogColour, levelBounds.fogColour);
+    SetRenderState(ox::kEngineStateTextureFilter, kTextureFilterTrilinear);
+    const Vec3 viewer = ViewerPosition(camera);
+    RenderLevelWorld(engineWorld, &viewer);
+    if (clutter) {
+        clutter->Render(camera);
+    }
+    if (volumeShadows) {
+        DrawShadows(camera);
+    }
+    if (korvathTank) {
+        korvathTank->RenderGrinders();
+    }
+    SendToGroupNoArg(kGroupVehicles, kMsgDraw);
+    if (CEffectManager* effects = GetEffectManager()) {
+        effects->Render();
+    }
+    if (lensFlare) {
+        lensFlare->Render(camera, mainLight);
+    }
+    {
+        CProfileSection section("Draw Debug");
+        DrawFrameRate();
+    }
+    SendToGroupNoArg(kGroupVehicles, kMsgLaserBeam);
+    GetWorldAI().DrawDebug();
+}
+
+void CWorldEntity::DrawShadows(ox::Camera* camera)
+{
+    SetRenderState(ox::kEngineStateTextureRaster, 0);
+    ShadowBeginStencilPass();
+    bool pass = true;
+    const SMessageArg argument = SMessageArg::InitBool(&pass);
+    SendMessage(kMsgModelPass, &argument);
+    ShadowSecondStencilPass();
+    SendMessage(kMsgModelPass, &argument);
+    ShadowDrawScreenQuad(camera);
+}
+
+void CWorldEntity::DrawFrameRate()
+{
+    std::int32_t line = 0;
+    if (showFrameRate) {
+        char text[16];
+        std::snprintf(text, sizeof text, "FPS: %03d", std::min(GetGameFramesPerSecond(), kMostFramesShown));
+        PrintReportLine(text, 0, line++, kShellTextLeft | kShellTextTop);
+    }
+    GetWorldNetwork().DrawStatistics(&line);
+    GetProfiler().DrawReport(&line);
 }
 
 }  // namespace gd

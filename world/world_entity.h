@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace ox {
+struct Camera;
 struct Light;
 struct World;
 }  // namespace ox
@@ -105,7 +106,8 @@ public:
     bool GetAvailableVehicles(int vehicleClass) const;
 
     // Level creation and teardown (level_creation.cpp). CreateWorld expects a world with no level;
-    // false when the level archive gives no world, after which Clear removes what was made.
+    // false when the level archive gives no world or the load is to end (the game's loading steps),
+    // after which Clear removes what was made.
     bool CreateWorld();
     // Each call adds up to 16 road warriors, or 20 objective vehicles or drones; always true.
     bool CreateRoadWarriors(std::uint8_t count);
@@ -158,6 +160,11 @@ public:
     // for each 1/60 s of frame time.
     void Update(float dt);
     void Render(float dt);
+    // The debug text of the picture: the frame rate (when shown), the network statistics and the
+    // profiler's report.
+    void DrawFrameRate();
+    // The frame's last step: projectiles no longer alive leave the tree and the list, and are deleted.
+    void RemoveDeadProjectiles();
     // Message 19 sends the mission counters to a joining peer; message 20 broadcasts them at most ten
     // times a second.
     bool HandleMessage(const SMessage& message) override;
@@ -188,11 +195,15 @@ public:
     bool volumeShadows = true;
     bool showFrameRate = false;
     CLensFlare* lensFlare = nullptr;
+    CHud hud;
     SLevelBounds levelBounds;
     ox::World* engineWorld = nullptr;
     CHud hud;
 
 private:
+    // The picture's first camera update: sky, level, clutter, shadows, effects, flare, debug text.
+    void DrawScene(ox::Camera* camera);
+    void DrawShadows(ox::Camera* camera);
     void CreateLights();
     void DestroyLights();
     // Detaches the six group nodes, leaves first; nothing when the groups are not all there.

@@ -53,6 +53,8 @@ public:
     // to one new peer.
     virtual void SendSpawnPointCapture(const CSpawnPoint& /*building*/, int /*kind*/) {}
     virtual void SendSpawnPointStateTo(const netlib::SPeerId& /*peer*/, const CSpawnPoint& /*building*/) {}
+    // The network statistics overlay, from the text line given on; the line after it is left there.
+    virtual void DrawStatistics(std::int32_t* /*line*/) {}
 };
 
 // The installed facade; the single-player one until another is installed.

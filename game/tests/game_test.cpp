@@ -12,7 +12,7 @@
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/world/world.h"
 #include "game/input.h"
-#include "game/world_level_stand_in.h"
+#include "game/tests/game_run_fixture.h"
 #include "net/multiplayer.h"
 #include "platform/d3d9/null/null_device.h"
 #include "platform/fsound/call_log.h"
@@ -52,6 +52,20 @@
 namespace gd {
 
 namespace {
+
+using test::GameRun;
+using test::kTestMap;
+using test::Recorded;
+using test::ScriptText;
+
+std::vector<CEntity*> Children(const CEntity& parent)
+{
+    std::vector<CEntity*> children;
+    for (CEntity* child = parent.GetFirstChild(); child; child = child->GetNextSibling()) {
+        children.push_back(child);
+    }
+    return children;
+}
 
 TEST(GameInitialise, RunsTheSetupScriptsAndTakesTheWindowFromTheOptions)
 {
@@ -119,139 +133,6 @@ TEST(GameCommandLine, LaterArgumentsDecideAndAnEmptyJoinHostChangesNothing)
         EXPECT_EQ(game.GetJoinHost(), c.host) << testing::PrintToString(c.arguments);
     }
 }
-
-// Records every hand-over call with the kind of value the script received.
-constexpr const char* kRecordingSetup = R"(
-handOver = ""
-function Note(name, value) handOver = handOver .. name .. (value and (":" .. type(value)) or "") .. ";" end
-function SetAudio(audio) Note("SetAudio", audio) gAudio = audio end
-function SetModelMananger(models) Note("SetModelMananger", models) gModels = models end
-function SetFXMan(effects) Note("SetFXMan", effects) gEffects = effects end
-function SetTrigger(triggers) Note("SetTrigger", triggers) gTriggers = triggers end
-function SetScript(script) Note("SetScript", script) gScript = script end
-function SetAI(ai) Note("SetAI", ai) gAI = ai end
-function SetWorldDefinitions(definitions) Note("SetWorldDefinitions", definitions) gDefinitions = definitions end
-function SetWorld(world) Note("SetWorld", world) gWorld = world end
-function SetLevelDef(levelDef) Note("SetLevelDef", levelDef) gLevelDef = levelDef end
-)";
-
-// A map whose level loads when `levelLoads` is true.
-constexpr const char* kTestMap = R"(
-levelLoads = true
-function SetLevelProperties() Note("SetLevelProperties") end
-function GetAllowedPlayers() return 8 end
-roadWarriors = 3
-function LoadLevel() Note("LoadLevel") CreateRoadWarriors(roadWarriors) return levelLoads end
-function StartLevel() Note("StartLevel") return true end
-)";
-
-constexpr const char* kWaypointScripts[] = {
-    "LoadWaypointsRoadWarrior.lua",     "LoadWaypointsKorvath.lua",
-    "LoadWaypointsKorvath_DepotA.lua",  "LoadWaypointsKorvath_DepotB.lua",
-    "LoadWaypointsKorvath_DepotAB.lua", "LoadWaypointsDrone.lua",
-    "LoadWaypointsFuelTruck.lua",       "LoadWaypoints.lua",
-};
-
-std::string ScriptText(const char* name)
-{
-    std::string value;
-    ReadScriptGlobal(name, value);
-    return value;
-}
-
-bool Recorded(const std::string& call)
-{
-    const std::vector<std::string>& calls = StandInCalls();
-    return std::find(calls.begin(), calls.end(), call) != calls.end();
-}
-
-// What the test maps call on the world, bound by hand until the world's script class exists.
-int CreateRoadWarriorsFromScript(lua_State* state)
-{
-    GetWorld()->CreateRoadWarriors(static_cast<std::uint8_t>(luaL_checkinteger(state, 1)));
-    return 0;
-}
-
-std::vector<CEntity*> Children(const CEntity& parent)
-{
-    std::vector<CEntity*> children;
-    for (CEntity* child = parent.GetFirstChild(); child; child = child->GetNextSibling()) {
-        children.push_back(child);
-    }
-    return children;
-}
-
-// A started game in a private run folder with the project's scripts, on a window of its client size so
-// that frames are drawn; shut down at the end.
-class GameRun : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_folder.CopyGameScripts();
-        m_folder.Write("scripts/LuaSetup.lua", kRecordingSetup);
-        m_folder.Write("scripts/LoadAudio.lua", "function LoadAudio() Note(\"LoadAudio\") end\n");
-        m_folder.Write("scripts/LoadEffects.lua", "function LoadEffectsScripts() Note(\"LoadEffectsScripts\") end\n"
-                                                  "function LoadEffects() Note(\"LoadEffects\") end\n");
-        m_folder.Write("scripts/TestMap.lua", kTestMap);
-        std::filesystem::create_directories(m_folder.Root() / "data" / "levels" / "level_01" / "scripts");
-        for (const char* script : kWaypointScripts) {
-            m_folder.Write(std::string("data/levels/level_01/scripts/") + script,
-                           std::string("Note(\"") + script + "\")\n");
-        }
-        ::setenv("SKARNHOLM_VIDEO", "null", 1);
-        ::setenv("SKARNHOLM_SOUND", m_soundBackEnd, 1);
-        CMultiplayer::Shutdown();
-        GetUIEntity().bMenusOpen = false;
-        GetUIEntity().iMenuState = 0;
-        GetProfiler().Reset();
-        StandInCalls().clear();
-
-        ASSERT_TRUE(m_game.OnInitialise());
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = &DefWindowProcA;
-        windowClass.lpszClassName = kWindowClass;
-        RegisterClassA(&windowClass);
-        m_window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, GetShellState().clientWidth,
-                                   GetShellState().clientHeight, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_window, nullptr);
-        fsound::StartRecordingCalls();
-        // The engine opens with the game's plug-ins, so that level worlds can be made.
-        ShellSetGameEventHandler(&CGame::HandleAppEvent);
-        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
-        m_started = true;
-        lua_register(GetScripting().m_pLuaState, "CreateRoadWarriors", &CreateRoadWarriorsFromScript);
-        m_game.pWorld->levelDef.strMapPath = "/level_01/";
-        GetConfigSystem()->SetElementString("mapScript", "./scripts/TestMap.lua");
-    }
-
-    void TearDown() override
-    {
-        if (m_started) {
-            m_game.OnShutdown();
-        }
-        ShellSetGameEventHandler(nullptr);
-        if (m_window) {
-            DestroyWindow(m_window);
-        }
-        UnregisterClassA(kWindowClass, nullptr);
-        fsound::StopRecordingCalls();
-        ::unsetenv("SKARNHOLM_SOUND");
-    }
-
-    void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            m_game.OnFrame();
-        }
-    }
-
-    ScriptTestFolder m_folder;
-    const char* m_soundBackEnd = "null";
-    static constexpr const char* kWindowClass = "GameRunWindow";
-    CGame& m_game = GetGame();
-    HWND m_window = nullptr;
-    bool m_started = false;
-};
 
 TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
 {
@@ -613,11 +494,21 @@ TEST_F(GameRun, SinglePlayerLoadsTheMapAndTheHostsWaypointsAndRunsTheWorld)
     EXPECT_TRUE(Recorded("CMultiplayer::StopClient"));
     EXPECT_TRUE(Recorded("CMultiplayer::StopServer"));
 
-    const int updates = world_level::GetUpdateCount();
-    const int renders = world_level::GetRenderCount();
-    Frames(2);
-    EXPECT_EQ(world_level::GetUpdateCount(), updates + 2);
-    EXPECT_EQ(world_level::GetRenderCount(), renders + 2);
+    // The world's own frame: its level time runs, and at 20 ms a frame each frame owes a picture.
+    ASSERT_TRUE(m_game.pWorld->HasLevel());
+    CManualClock clock;
+    win32::CounterClock* previous = win32::SetCounterClock(&clock);
+    Frames(1);
+    const d3d9::NullDevice& device = *d3d9::NullDevice::From(ox::d3d9Device.device);
+    const unsigned pictures = device.PresentCount();
+    const float levelTime = m_game.pWorld->GetLevelTime();
+    for (int i = 0; i < 2; ++i) {
+        clock.fSeconds += 0.02;
+        Frames(1);
+    }
+    win32::SetCounterClock(previous);
+    EXPECT_NEAR(m_game.pWorld->GetLevelTime(), levelTime + 0.04f, 1e-4f);
+    EXPECT_EQ(device.PresentCount(), pictures + 2);
 }
 
 TEST_F(GameRun, ALevelFolderOutsideTheLevelsLoadsNoWaypointScripts)
@@ -637,22 +528,23 @@ TEST_F(GameRun, SinglePlayerStandsStillBehindTheMenusExceptOnTheVehicleSelection
     CUIEntity& menus = GetUIEntity();
     menus.bMenusOpen = true;
     menus.iMenuState = CUIEntity::kMenuMainFrame;
-    const int worldUpdates = world_level::GetUpdateCount();
-    const int renders = world_level::GetRenderCount();
+    const d3d9::NullDevice& device = *d3d9::NullDevice::From(ox::d3d9Device.device);
+    const float levelTime = m_game.pWorld->GetLevelTime();
+    const unsigned pictures = device.PresentCount();
     const int menuUpdates = menus.GetUpdateCount();
     const int menuDraws = menus.GetDrawCount();
     const int audioUpdates = GetProfiler().GetCallCount("Sound LOD");
 
     Frames(2);
-    EXPECT_EQ(world_level::GetUpdateCount(), worldUpdates);
-    EXPECT_EQ(world_level::GetRenderCount(), renders) << "the menus draw instead";
+    EXPECT_EQ(m_game.pWorld->GetLevelTime(), levelTime);
+    EXPECT_EQ(device.PresentCount(), pictures) << "the menus draw instead";
     EXPECT_EQ(menus.GetUpdateCount(), menuUpdates + 2);
     EXPECT_EQ(menus.GetDrawCount(), menuDraws + 2);
     EXPECT_EQ(GetProfiler().GetCallCount("Sound LOD"), audioUpdates + 2);
 
     menus.iMenuState = CUIEntity::kMenuVehicleSelection;
     Frames(1);
-    EXPECT_EQ(world_level::GetUpdateCount(), worldUpdates + 1);
+    EXPECT_GT(m_game.pWorld->GetLevelTime(), levelTime);
 }
 
 TEST_F(GameRun, TheMapsPlayerLimitIsAWholeNumberFromOneToSixteen)
@@ -708,7 +600,7 @@ TEST_F(GameRun, AServerWhoseLevelFailsAfterItStartedIsStopped)
 TEST_F(GameRun, AListenServerEndsAtOnceWhenItsLastClientLeavesDuringTheCountdown)
 {
     ASSERT_TRUE(m_game.StartServer());
-    EXPECT_TRUE(Recorded("CMultiplayer::SetServerMapName()"));
+    EXPECT_TRUE(Recorded("CMultiplayer::SetServerMapName(Test Valley)"));
     CMultiplayer::SetPeerCount(1);
     m_game.EndGame(false, 10.0f);
     m_game.EndGame(false, 3.0f);
@@ -745,10 +637,10 @@ TEST_F(GameRun, TheScriptsEndOfALevelStopsTheSoundsShowsTheEndScreenAndClearsThe
     EXPECT_EQ(m_game.GetEndCountdown(), 9.0f) << "a second end keeps the running countdown";
 
     m_game.Update(8.9f);
-    EXPECT_TRUE(world_level::HasLevel(*m_game.pWorld));
+    EXPECT_TRUE(m_game.pWorld->HasLevel());
     m_game.Update(0.2f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
-    EXPECT_FALSE(world_level::HasLevel(*m_game.pWorld));
+    EXPECT_FALSE(m_game.pWorld->HasLevel());
     EXPECT_TRUE(GetUIEntity().bMenusOpen);
     EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuEndScreen);
 }
@@ -759,10 +651,10 @@ TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAn
     m_game.EndGame(false, 0.5f);
     m_game.Update(0.4f);
     EXPECT_EQ(m_game.GetState(), kGameStateEnding);
-    EXPECT_TRUE(world_level::HasLevel(*m_game.pWorld));
+    EXPECT_TRUE(m_game.pWorld->HasLevel());
     m_game.Update(0.2f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
-    EXPECT_FALSE(world_level::HasLevel(*m_game.pWorld));
+    EXPECT_FALSE(m_game.pWorld->HasLevel());
 
     ASSERT_TRUE(m_game.StartSinglePlayer());
     m_game.EndGame(false, 10.0f);
@@ -774,7 +666,7 @@ TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAn
     EXPECT_TRUE(Recorded("CMultiplayer::Shutdown"));
     EXPECT_TRUE(world->roadWarriors.empty());
     EXPECT_TRUE(GetTriggerManager().proximityTriggers.empty());
-    EXPECT_FALSE(world_level::HasLevel(*world));
+    EXPECT_FALSE(world->HasLevel());
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
 }
 

@@ -14,6 +14,26 @@ CEffectManager::~CEffectManager()
     CFirstUseInstance<CEffectManager>::Forget(this);
 }
 
+void CEffectManager::Update(float, const ox::Camera*)
+{
+    ++m_updateCount;
+}
+
+void CEffectManager::Render()
+{
+    ++m_renderCount;
+}
+
+void CEffectManager::LoadLaserBeams()
+{
+    RecordStandInCall("CEffectManager::LoadLaserBeams");
+}
+
+void CEffectManager::ClearEffects()
+{
+    RecordStandInCall("CEffectManager::ClearEffects");
+}
+
 void CEffectManager::SpawnEffect(const std::string& name, const Vec3& position, const Vec3& velocity)
 {
     Record({kSpawnEffect, name, position, velocity, Vec3(), 0, nullptr});

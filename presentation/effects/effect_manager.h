@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace ox {
+struct Camera;
+}
+
 namespace gd {
 
 class CEntity;
@@ -70,6 +74,15 @@ public:
     // The owner's beams lose their owner and fade out.
     void ReleaseBeamOwner(const void* owner);
 
+    // Stand-ins until the effects issue of the next wave moves and draws effects: the per-frame calls
+    // are counted, the level's load and clear recorded.
+    void Update(float dt, const ox::Camera* camera);
+    void Render();
+    void LoadLaserBeams();
+    void ClearEffects();
+    int UpdateCount() const { return m_updateCount; }
+    int RenderCount() const { return m_renderCount; }
+
     // Fresh, zeroed records for the effects scripts to fill. The manager keeps every record it hands
     // out, added to an effect or not, until it is destroyed.
     SParticleInfo* GetNewParticle();
@@ -115,6 +128,8 @@ private:
     SParticleInfo m_defaultParticle;
     SSpawnRequest m_lastRequest;
     int m_requestCount = 0;
+    int m_updateCount = 0;
+    int m_renderCount = 0;
     std::vector<CModel*> m_flashModels;
     std::vector<SBeam> m_beams;
 };

@@ -1,6 +1,52 @@
 #include "presentation/hud/hud.h"
 
+#include "base/profiler.h"
+#include "base/stand_in_calls.h"
+#include "skel/shell_services.h"
+
+#include <cstdint>
+
 namespace gd {
+
+namespace {
+
+constexpr std::int32_t kFirstMessageRow = 1;
+
+}  // namespace
+
+void CHud::LoadTextures()
+{
+    RecordStandInCall("CHud::LoadTextures");
+}
+
+void CHud::LoadResources()
+{
+    RecordStandInCall("CHud::LoadResources");
+}
+
+void CHud::Release()
+{
+    RecordStandInCall("CHud::Release");
+}
+
+void CHud::AddMessage(const std::string& text)
+{
+    m_vecMessages.push_back(text);
+}
+
+void CHud::ClearMessages()
+{
+    m_vecMessages.clear();
+}
+
+void CHud::Render(ox::Camera*, float, const CEntity*)
+{
+    ++m_iRenders;
+    std::int32_t row = kFirstMessageRow;
+    for (const std::string& message : m_vecMessages) {
+        PrintReportLine(message.c_str(), 0, row++, kShellTextLeft | kShellTextTop);
+    }
+}
 
 void CHud::SetCrosshairTarget(const SCrosshairTarget* facts)
 {

@@ -1,11 +1,20 @@
 #pragma once
+// Stand-in for the HUD until the HUD issue of the next wave draws it: it records the loads and the
+// release a level asks for, prints its messages in the raster charset, one a line from the second
+// line at the top left (the first is the frame rate's), and keeps what the crosshair points at, as the
+// current view tells it every frame, for the crosshair's name and health bar.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// The HUD until the overlay is built: it keeps what the crosshair points at, as the current view
-// tells it every frame, for the crosshair's name and health bar. The overlay's drawing replaces it.
+namespace ox {
+struct Camera;
+}
+
 namespace gd {
+
+class CEntity;
 
 // What the HUD shows of the entity under the crosshair.
 struct SCrosshairTarget {
@@ -19,12 +28,26 @@ struct SCrosshairTarget {
 
 class CHud {
 public:
+    void LoadTextures();
+    void LoadResources();
+    void Release();
+
+    void AddMessage(const std::string& text);
+    void ClearMessages();
+    // The view's overlay; the vehicle is the road warrior the view follows, or null.
+    void Render(ox::Camera* camera, float time, const CEntity* vehicle);
+
+    const std::vector<std::string>& GetMessages() const { return m_vecMessages; }
+    int GetRenderCount() const { return m_iRenders; }
+
     // With an entity's facts: they are copied and the target is present. Null clears present only,
     // so the last facts stay as they were.
     void SetCrosshairTarget(const SCrosshairTarget* facts);
     const SCrosshairTarget& GetCrosshairTarget() const { return m_crosshairTarget; }
 
 private:
+    std::vector<std::string> m_vecMessages;
+    int m_iRenders = 0;
     SCrosshairTarget m_crosshairTarget;
 };
 

@@ -152,6 +152,25 @@ TEST_F(ShellMainTest, ClosingTheWindowEndsWithZero)
     EXPECT_EQ(Events(ids.end() - 3, ids.end()), (Events{kEventIdleFrame, kEventStop, kEventTerminate}));
 }
 
+TEST_F(ShellMainTest, PumpingInsideAFrameAnswersTheWindowWithoutFramesAndAClosedWindowEndsTheLoopNormally)
+{
+    std::vector<bool> pumped;
+    Events during;
+    m_onFrame = [&](int) {
+        PostMessageA(Window(), WM_ACTIVATE, WA_ACTIVE, 0);
+        pumped.push_back(ShellPumpMessages());
+        during = shell_testing::EventIds();
+        PostMessageA(Window(), WM_CLOSE, 0, 0);
+        pumped.push_back(ShellPumpMessages());
+        pumped.push_back(ShellPumpMessages());
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(m_frames, 1) << "no frame inside a frame, none after the close";
+    EXPECT_EQ(pumped, (std::vector<bool>{true, false, false}));
+    ASSERT_FALSE(during.empty());
+    EXPECT_EQ(during.back(), kEventActivationChanged);
+}
+
 TEST_F(ShellMainTest, EndingByQuitMessageGivesItsCode)
 {
     m_onFrame = [](int) { PostQuitMessage(3); };

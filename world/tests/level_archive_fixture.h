@@ -10,6 +10,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,21 @@ inline std::string GridEntry(int points)
     return bytes;
 }
 
+// Flips a byte of the first entry's stored data in the archive file: its checksum no longer matches.
+inline void DamageFirstEntry(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string archive{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    const auto half = [&archive](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<std::uint8_t>(archive[at]) |
+                                        static_cast<std::uint8_t>(archive[at + 1]) << 8);
+    };
+    const std::size_t data = 30 + half(26) + half(28);
+    archive[data + 7] = static_cast<char>(archive[data + 7] ^ 0x55);
+    std::ofstream(path, std::ios::binary) << archive;
+}
+
 inline SLevelDefinition GridLevel()
 {
     SLevelDefinition level;
@@ -56,6 +73,19 @@ inline SLevelDefinition GridLevel()
 }
 
 class LevelArchiveTest : public LevelWorldTest {
+public:
+    static void WriteArchive(const std::string& path, const std::vector<Entry>& entries)
+    {
+        SArchiveHandle* writer = CreateArchiveWriter(const_cast<char*>(path.c_str()), 0, kArchiveFileName);
+        ASSERT_NE(writer, nullptr);
+        for (const Entry& entry : entries) {
+            ASSERT_EQ(AddArchiveItem(writer, entry.first.c_str(), entry.second.data(),
+                                     static_cast<std::uint32_t>(entry.second.size()), kArchiveMemory),
+                      kArchiveOk);
+        }
+        ASSERT_EQ(CloseArchiveWriter(writer), kArchiveOk);
+    }
+
 protected:
     void SetUp() override
     {
@@ -71,18 +101,6 @@ protected:
         std::filesystem::current_path(m_previous);
         std::filesystem::remove_all(m_folder);
         LevelWorldTest::TearDown();
-    }
-
-    static void WriteArchive(const std::string& path, const std::vector<Entry>& entries)
-    {
-        SArchiveHandle* writer = CreateArchiveWriter(const_cast<char*>(path.c_str()), 0, kArchiveFileName);
-        ASSERT_NE(writer, nullptr);
-        for (const Entry& entry : entries) {
-            ASSERT_EQ(AddArchiveItem(writer, entry.first.c_str(), entry.second.data(),
-                                     static_cast<std::uint32_t>(entry.second.size()), kArchiveMemory),
-                      kArchiveOk);
-        }
-        ASSERT_EQ(CloseArchiveWriter(writer), kArchiveOk);
     }
 
     std::filesystem::path m_folder;

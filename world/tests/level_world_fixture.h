@@ -21,8 +21,8 @@ namespace gd::test {
 using ox::test::Bytes;
 
 class LevelWorldTest : public ox::test::WorldSceneTest {
-protected:
-    void RegisterPlugins() override { ASSERT_TRUE(RegisterLevelWorldPlugin()); }
+public:
+    // The worlds' bytes, also for tests whose engine another fixture starts (with the plug-in).
 
     // The bytes of the two-sector world chunk without any chunk of the plug-in.
     static Bytes PlainWorldBytes()
@@ -88,6 +88,9 @@ protected:
         ox::WorldDestroy(world);
         return bytes;
     }
+
+protected:
+    void RegisterPlugins() override { ASSERT_TRUE(RegisterLevelWorldPlugin()); }
 
     // Draws the world through a camera high above the origin looking down, from the viewer's position;
     // the triangles the device drew.

@@ -6,8 +6,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,18 +65,6 @@ TEST_F(LevelWorldLoad, TheEntryNameIsTheNineteenCharactersAfterTheFolderPart)
     }
 }
 
-// Flips a byte of the first entry's stored data: its checksum no longer matches.
-std::string DamageFirstEntry(std::string archive)
-{
-    const auto half = [&archive](std::size_t at) {
-        return static_cast<std::size_t>(static_cast<std::uint8_t>(archive[at]) |
-                                        static_cast<std::uint8_t>(archive[at + 1]) << 8);
-    };
-    const std::size_t data = 30 + half(26) + half(28);
-    archive[data + 7] = static_cast<char>(archive[data + 7] ^ 0x55);
-    return archive;
-}
-
 TEST_F(LevelWorldLoad, EachBrokenArchiveFailsWithAWarningAndKeepsNothing)
 {
     const std::string world = Text(LevelWorldBytes(1, 10.0f));
@@ -110,10 +96,7 @@ TEST_F(LevelWorldLoad, EachBrokenArchiveFailsWithAWarningAndKeepsNothing)
             WriteArchive(kLevelPath + ".zip", c.entries);
         }
         if (c.damage) {
-            std::ifstream in(kLevelPath + ".zip", std::ios::binary);
-            const std::string archive{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            in.close();
-            std::ofstream(kLevelPath + ".zip", std::ios::binary) << DamageFirstEntry(archive);
+            DamageFirstEntry(kLevelPath + ".zip");
         }
         CSurfaceGrid surface(GridLevel());
         const auto [loaded, output] = Load(kLevelPath, surface);

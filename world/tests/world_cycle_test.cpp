@@ -1,8 +1,23 @@
+#include "base/profiler.h"
+#include "engine/core/engine_instance.h"
+#include "engine/core/engine_render_state.h"
+#include "presentation/cameras/camera_manager.h"
+#include "presentation/effects/effect_manager.h"
+#include "presentation/effects/gib_manager.h"
+#include "presentation/effects/lens_flare.h"
+#include "presentation/effects/shadow_pass.h"
+#include "presentation/effects/skybox.h"
+#include "presentation/effects/terrain_clutter.h"
+#include "skel/shell_services.h"
+#include "world/projectile.h"
+#include "world/tests/level_world_fixture.h"
 #include "world/tests/vehicle_test_fixture.h"
 #include "world/world_ai.h"
+#include "world/world_frame_rate.h"
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -143,6 +158,178 @@ TEST_F(WorldCycle, MissionCountersAreBroadcastFirstThenAtMostTenTimesASecondAndG
     EXPECT_TRUE(network.joined[0] == peer) << "a joining peer gets the counters of its own";
     EXPECT_EQ(network.broadcasts, 2);
     SetWorldNetwork(&m_network);
+}
+
+// On the sound message, late in the frame, notes how many projectiles the world still lists.
+class CProjectileCount : public CEntity {
+public:
+    bool HandleMessage(const SMessage& message) override
+    {
+        if (message.iId == kMsgSoundPositions) {
+            listed.push_back(GetWorld()->projectiles.size());
+        }
+        return true;
+    }
+    std::vector<std::size_t> listed;
+};
+
+TEST_F(WorldCycle, AProjectileThatDiedStaysThroughTheFramesMessagesAndIsGoneBeforeTheNext)
+{
+    auto* live = new CProjectile();
+    live->alive = true;
+    auto* dead = new CProjectile();
+    auto* later = new CProjectile();
+    later->alive = true;
+    m_world->projectiles = {dead, live, later};
+    CProjectileCount count;
+    m_world->AddToGroup(kGroupSpawnPoints, &count);
+    m_world->running = true;
+
+    m_world->Update(kDt);
+    EXPECT_EQ(count.listed, std::vector<std::size_t>{3});
+    EXPECT_EQ(m_world->projectiles, (std::list<CProjectile*>{live, later})) << "the live ones keep their order";
+
+    later->alive = false;
+    m_world->Update(kDt);
+    EXPECT_EQ(m_world->projectiles, std::list<CProjectile*>{live});
+    count.Detach();
+}
+
+TEST_F(WorldCycle, AFrameMovesEffectsClutterAndGibsInsideItsProfiledSections)
+{
+    CTerrainClutter clutter{Vec3(), Vec3()};
+    CGibManager gibs;
+    m_world->clutter = &clutter;
+    m_world->gibs = &gibs;
+    const int effectUpdates = GetEffectManager()->UpdateCount();
+    const char* const sections[] = {"Update Effects", "Sound Position updates", "Update Shadows"};
+    std::vector<int> before;
+    for (const char* section : sections) {
+        before.push_back(GetProfiler().GetCallCount(section));
+    }
+    m_world->running = true;
+    m_world->Update(kDt);
+    m_world->Update(kDt);
+    EXPECT_EQ(GetEffectManager()->UpdateCount(), effectUpdates + 2);
+    EXPECT_EQ(clutter.GetUpdateCount(), 2);
+    EXPECT_EQ(gibs.GetUpdateCount(), 2);
+    for (std::size_t i = 0; i < std::size(sections); ++i) {
+        EXPECT_EQ(GetProfiler().GetCallCount(sections[i]), before[i] + 2) << sections[i];
+    }
+    m_world->clutter = nullptr;
+    m_world->gibs = nullptr;
+}
+
+struct SPrintedLine {
+    std::string text;
+    std::int32_t column, row, flags;
+    bool operator==(const SPrintedLine& other) const
+    {
+        return text == other.text && column == other.column && row == other.row && flags == other.flags;
+    }
+};
+
+std::vector<SPrintedLine> g_printed;
+
+void RecordLine(const char* text, std::int32_t column, std::int32_t row, std::int32_t flags)
+{
+    g_printed.push_back({text, column, row, flags});
+}
+
+// A picture of the world through the view camera, with the scenery stand-ins, a level fog colour and
+// the debug lines recorded.
+class WorldPicture : public test::LevelWorldTest {
+protected:
+    void SetUp() override
+    {
+        test::LevelWorldTest::SetUp();
+        m_world = GetWorld();
+        ASSERT_TRUE(GetCameraManager()->CreateViewCamera(64, 48));
+        m_world->skybox = &m_sky;
+        m_world->clutter = &m_clutter;
+        m_world->lensFlare = &m_flare;
+        m_world->levelBounds.fogColour = 0x102030u;
+        m_previousPrinter = SetProfilerLinePrinter(&RecordLine);
+        SetFramesPerSecondCall([] { return s_framesPerSecond; });
+        g_printed.clear();
+    }
+    void TearDown() override
+    {
+        SetFramesPerSecondCall(nullptr);
+        SetProfilerLinePrinter(m_previousPrinter);
+        m_world->skybox = nullptr;
+        m_world->clutter = nullptr;
+        m_world->lensFlare = nullptr;
+        m_world->showFrameRate = false;
+        m_world->hud.ClearMessages();
+        GetCameraManager()->DestroyViewCamera();
+        test::LevelWorldTest::TearDown();
+    }
+
+    static std::uintptr_t RenderState(ox::EngineRenderState state)
+    {
+        std::uintptr_t value = 0;
+        ox::engineInstance->deviceRecord.getRenderState(state, &value);
+        return value;
+    }
+
+    static inline int s_framesPerSecond = 0;
+    CWorldEntity* m_world = nullptr;
+    CSkybox m_sky;
+    CTerrainClutter m_clutter{Vec3(), Vec3()};
+    CLensFlare m_flare;
+    ProfilerLinePrinter m_previousPrinter = nullptr;
+};
+
+TEST_F(WorldPicture, ThePictureDrawsTheSceneryTheShadowPassAndTheEffectsUnderTheLevelsFog)
+{
+    const SShadowPassCounts shadows = GetShadowPassCounts();
+    const int effectRenders = GetEffectManager()->RenderCount();
+    m_world->volumeShadows = true;
+    m_world->Render(1.0f);
+    EXPECT_EQ(m_sky.GetRenderCount(), 1);
+    EXPECT_EQ(m_clutter.GetRenderCount(), 1);
+    EXPECT_EQ(m_flare.GetRenderCount(), 1);
+    EXPECT_EQ(GetEffectManager()->RenderCount(), effectRenders + 1);
+    EXPECT_EQ(GetShadowPassCounts().firstPasses, shadows.firstPasses + 1);
+    EXPECT_EQ(GetShadowPassCounts().secondPasses, shadows.secondPasses + 1);
+    EXPECT_EQ(GetShadowPassCounts().screenQuads, shadows.screenQuads + 1);
+    EXPECT_EQ(RenderState(ox::kEngineStateFogEnable), 1u);
+    EXPECT_EQ(RenderState(ox::kEngineStateFogColour), 0x102030u);
+    EXPECT_EQ(RenderState(ox::kEngineStateTextureFilter), 6u);
+
+    m_world->volumeShadows = false;
+    m_world->Render(1.0f);
+    EXPECT_EQ(GetShadowPassCounts().firstPasses, shadows.firstPasses + 1) << "no shadow pass without shadows";
+}
+
+TEST_F(WorldPicture, TheFrameRateLineShowsUpToSixtyAtTheTopLeftAndTheHudFollowsTheLocalVehicle)
+{
+    m_world->hud.AddMessage("Depot captured");
+    const struct {
+        bool shown;
+        int framesPerSecond;
+        const char* line;  // none when not shown
+    } cases[] = {{true, 75, "FPS: 060"}, {true, 7, "FPS: 007"}, {false, 30, nullptr}};
+    for (const auto& c : cases) {
+        m_world->showFrameRate = c.shown;
+        s_framesPerSecond = c.framesPerSecond;
+        g_printed.clear();
+        m_world->Render(1.0f);
+        const std::vector<SPrintedLine> expected =
+            c.line ? std::vector<SPrintedLine>{{c.line, 0, 0, kShellTextLeft | kShellTextTop}}
+                   : std::vector<SPrintedLine>{};
+        EXPECT_EQ(g_printed, expected) << c.framesPerSecond << ": no HUD without a local vehicle";
+    }
+
+    m_world->CreateRoadWarriors(1);
+    m_world->localVehicle = m_world->roadWarriors[0];
+    g_printed.clear();
+    m_world->Render(1.0f);
+    EXPECT_EQ(g_printed, (std::vector<SPrintedLine>{{"Depot captured", 0, 1, kShellTextLeft | kShellTextTop}}));
+    EXPECT_EQ(m_world->hud.GetRenderCount(), 1);
+    delete m_world->roadWarriors[0];
+    m_world->vehicles.clear();
 }
 
 }  // namespace

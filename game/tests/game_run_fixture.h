@@ -1,0 +1,242 @@
+#pragma once
+// A started game in a private run folder with the project's scripts, a recording setup script, a test
+// map and a level archive that gives a world; the test maps reach the world through functions bound
+// here, until the world's script class exists.
+
+#include "base/config_system.h"
+#include "base/profiler.h"
+#include "base/stand_in_calls.h"
+#include "game/game.h"
+#include "net/multiplayer.h"
+#include "platform/fsound/call_log.h"
+#include "platform/win32/window.h"
+#include "presentation/tests/model_test_files.h"
+#include "presentation/ui/ui_entity.h"
+#include "script/script_call.h"
+#include "script/scripting.h"
+#include "script/tests/script_test_folder.h"
+#include "skel/shell_dispatch.h"
+#include "skel/shell_state.h"
+#include "world/tests/level_archive_fixture.h"
+#include "world/world_definitions.h"
+#include "world/world_entity.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gd::test {
+
+// Records every hand-over call with the kind of value the script received.
+constexpr const char* kRecordingSetup = R"(
+handOver = ""
+function Note(name, value) handOver = handOver .. name .. (value and (":" .. type(value)) or "") .. ";" end
+function SetAudio(audio) Note("SetAudio", audio) gAudio = audio end
+function SetModelMananger(models) Note("SetModelMananger", models) gModels = models end
+function SetFXMan(effects) Note("SetFXMan", effects) gEffects = effects end
+function SetTrigger(triggers) Note("SetTrigger", triggers) gTriggers = triggers end
+function SetScript(script) Note("SetScript", script) gScript = script end
+function SetAI(ai) Note("SetAI", ai) gAI = ai end
+function SetWorldDefinitions(definitions) Note("SetWorldDefinitions", definitions) gDefinitions = definitions end
+function SetWorld(world) Note("SetWorld", world) gWorld = world end
+function SetLevelDef(levelDef) Note("SetLevelDef", levelDef) gLevelDef = levelDef end
+)";
+
+// A map whose level loads when `levelLoads` is true.
+constexpr const char* kTestMap = R"(
+levelLoads = true
+function SetLevelProperties() Note("SetLevelProperties") end
+function GetAllowedPlayers() return 8 end
+roadWarriors = 3
+function LoadLevel()
+  Note("LoadLevel")
+  if not CreateWorld() then return false end
+  CreateRoadWarriors(roadWarriors)
+  return levelLoads
+end
+function StartLevel() Note("StartLevel") return true end
+)";
+
+constexpr const char* kWaypointScripts[] = {
+    "LoadWaypointsRoadWarrior.lua",     "LoadWaypointsKorvath.lua",
+    "LoadWaypointsKorvath_DepotA.lua",  "LoadWaypointsKorvath_DepotB.lua",
+    "LoadWaypointsKorvath_DepotAB.lua", "LoadWaypointsDrone.lua",
+    "LoadWaypointsFuelTruck.lua",       "LoadWaypoints.lua",
+};
+
+inline std::string ScriptText(const char* name)
+{
+    std::string value;
+    ReadScriptGlobal(name, value);
+    return value;
+}
+
+inline bool Recorded(const std::string& call)
+{
+    const std::vector<std::string>& calls = StandInCalls();
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+inline std::uint8_t CountArgument(lua_State* state, int index)
+{
+    return static_cast<std::uint8_t>(luaL_checkinteger(state, index));
+}
+
+// What the test maps call on the world.
+inline void BindTestWorldCalls(lua_State* state)
+{
+    lua_register(state, "CreateWorld", [](lua_State* lua) {
+        lua_pushboolean(lua, GetWorld()->CreateWorld());
+        return 1;
+    });
+    lua_register(state, "CreateRoadWarriors", [](lua_State* lua) {
+        GetWorld()->CreateRoadWarriors(CountArgument(lua, 1));
+        return 0;
+    });
+    lua_register(state, "CreateObjectiveVehicles", [](lua_State* lua) {
+        GetWorld()->CreateObjectiveVehicles(CountArgument(lua, 1));
+        return 0;
+    });
+    lua_register(state, "CreateDrones", [](lua_State* lua) {
+        GetWorld()->CreateDrones(CountArgument(lua, 1));
+        return 0;
+    });
+    lua_register(state, "AddWaypointRoadWarrior", [](lua_State* lua) {
+        SWaypoint waypoint;
+        waypoint.id = static_cast<float>(luaL_checknumber(lua, 1));
+        GetWorld()->AddWaypoint(kGraphRoadWarrior, waypoint);
+        return 0;
+    });
+    lua_register(state, "AddEdgeRoadWarrior", [](lua_State* lua) {
+        GetWorld()->AddEdge(kGraphRoadWarrior, static_cast<std::int32_t>(luaL_checkinteger(lua, 1)), 0,
+                            static_cast<std::int32_t>(luaL_checkinteger(lua, 2)),
+                            static_cast<std::int32_t>(luaL_checkinteger(lua, 3)));
+        return 0;
+    });
+}
+
+// The test level: its path, grid and archive entries.
+inline void UseTestLevel(SLevelDefinition& level)
+{
+    const SLevelDefinition grid = GridLevel();
+    level.strTerrainMapPath = kLevelPath;
+    level.strLevelName = "Test Valley";
+    level.iNumTerrainCells = grid.iNumTerrainCells;
+    level.fCellSize = grid.fCellSize;
+    level.vHighWorldBBox = grid.vHighWorldBBox;
+    level.vLowWorldBBox = grid.vLowWorldBBox;
+}
+
+inline std::vector<Entry> GoodLevelEntries()
+{
+    return {{kBaseName + ".bsp", Text(LevelWorldTest::LevelWorldBytes(1, 10.0f))},
+            {kBaseName + ".bin", GridEntry(kGridSide * kGridSide)}};
+}
+
+// Every model the definitions name, the level's preload loads: one small model stands for all.
+constexpr const char* kUnitModel = "unit.dff";
+
+inline void NameTheUnitModelEverywhere(CWorldDefinitions& definitions)
+{
+    for (SVehicleDefinition& vehicle : definitions.vehicleDefs) {
+        vehicle.strModelPath = kUnitModel;
+    }
+    for (SWeaponDefinition& weapon : definitions.weaponDefs) {
+        weapon.strModelPath = kUnitModel;
+        weapon.strMuzzleFlash = kUnitModel;
+    }
+    for (SWeaponEffect& effect : definitions.weaponEffects) {
+        effect.strModelPath = kUnitModel;
+    }
+    SKorvathDefinition& korvath = definitions.korvathDef;
+    for (std::string* path : {&korvath.strRadarModelPath, &korvath.strRadarDamagePath, &korvath.strPipesModelPath,
+                              &korvath.strPipesDamagePath}) {
+        *path = kUnitModel;
+    }
+}
+
+class GameRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder.CopyGameScripts();
+        m_folder.Write("scripts/LuaSetup.lua", kRecordingSetup);
+        m_folder.Write("scripts/LoadAudio.lua", "function LoadAudio() Note(\"LoadAudio\") end\n");
+        m_folder.Write("scripts/LoadEffects.lua", "function LoadEffectsScripts() Note(\"LoadEffectsScripts\") end\n"
+                                                  "function LoadEffects() Note(\"LoadEffects\") end\n");
+        m_folder.Write("scripts/TestMap.lua", kTestMap);
+        std::filesystem::create_directories(m_folder.Root() / "data" / "levels" / "level_01" / "scripts");
+        for (const char* script : kWaypointScripts) {
+            m_folder.Write(std::string("data/levels/level_01/scripts/") + script,
+                           std::string("Note(\"") + script + "\")\n");
+        }
+        std::filesystem::create_directories(kFolderPart);
+        ::setenv("SKARNHOLM_VIDEO", m_videoBackEnd, 1);
+        ::setenv("SKARNHOLM_SOUND", m_soundBackEnd, 1);
+        CMultiplayer::Shutdown();
+        GetUIEntity().bMenusOpen = false;
+        GetUIEntity().iMenuState = 0;
+        GetProfiler().Reset();
+        StandInCalls().clear();
+
+        ASSERT_TRUE(m_game.OnInitialise());
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = &DefWindowProcA;
+        windowClass.lpszClassName = kWindowClass;
+        RegisterClassA(&windowClass);
+        m_window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, GetShellState().clientWidth,
+                                   GetShellState().clientHeight, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_window, nullptr);
+        fsound::StartRecordingCalls();
+        // The engine's plug-ins, the game's own among them, attach through the game's answer.
+        ShellSetGameEventHandler(&CGame::HandleAppEvent);
+        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
+        m_started = true;
+        BindTestWorldCalls(GetScripting().m_pLuaState);
+        m_game.pWorld->levelDef.strMapPath = "/level_01/";
+        UseTestLevel(m_game.pWorld->levelDef);
+        LevelArchiveTest::WriteArchive(kLevelPath + ".zip", GoodLevelEntries());
+        ASSERT_TRUE(test_models::WriteModelFile(kUnitModel, {test_models::SPart()}));
+        m_savedDefinitions = GetWorldDefinitions();
+        NameTheUnitModelEverywhere(GetWorldDefinitions());
+        GetConfigSystem()->SetElementString("mapScript", "./scripts/TestMap.lua");
+    }
+
+    void TearDown() override
+    {
+        if (m_started) {
+            m_game.OnShutdown();
+            GetWorldDefinitions() = m_savedDefinitions;
+        }
+        if (m_window) {
+            DestroyWindow(m_window);
+        }
+        UnregisterClassA(kWindowClass, nullptr);
+        ShellSetGameEventHandler(nullptr);
+        fsound::StopRecordingCalls();
+        ::unsetenv("SKARNHOLM_SOUND");
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_game.OnFrame();
+        }
+    }
+
+    ScriptTestFolder m_folder;
+    const char* m_soundBackEnd = "null";
+    const char* m_videoBackEnd = "null";
+    static constexpr const char* kWindowClass = "GameRunWindow";
+    CGame& m_game = GetGame();
+    HWND m_window = nullptr;
+    bool m_started = false;
+    CWorldDefinitions m_savedDefinitions;
+};
+
+}  // namespace gd::test
