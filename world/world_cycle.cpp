@@ -7,6 +7,7 @@
 #include "engine/core/image.h"
 #include "engine/core/matrix.h"
 #include "physics/physics.h"
+#include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_manager.h"
 #include "presentation/effects/gib_manager.h"
@@ -117,7 +118,14 @@ void CWorldEntity::Update(float dt)
     if (view) {
         view->UpdateCurrentView(dt);
     }
-    const SMessageArg viewArgument = SMessageArg::InitObject(view);
+    // Level of detail and shadows look from the current view's eye; without a view, from nowhere.
+    SViewPoint viewPoint;
+    SViewPoint* seenFrom = nullptr;
+    if (const CCameraEntity* current = view ? view->GetCurrentView() : nullptr) {
+        viewPoint = SViewPoint{current->vPosition, current->vViewDirection};
+        seenFrom = &viewPoint;
+    }
+    const SMessageArg viewArgument = SMessageArg::InitObject(seenFrom);
     if (!stepped && g_timers.detail > kTenthSecond) {
         SendMessage(kMsgLevelOfDetail, &viewArgument);
         g_timers.detail = 0.0f;

@@ -198,7 +198,6 @@ public:
     CHud hud;
     SLevelBounds levelBounds;
     ox::World* engineWorld = nullptr;
-    CHud hud;
 
 private:
     // The picture's first camera update: sky, level, clutter, shadows, effects, flare, debug text.

@@ -5,6 +5,8 @@
 #include "skel/shell_dispatch.h"
 #include "skel/shell_main.h"
 #include "skel/shell_services.h"
+#include "world/drone.h"
+#include "world/objective_vehicle.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 

@@ -1,6 +1,10 @@
+#include "base/config_calls.h"
 #include "base/profiler.h"
+#include "engine/core/bounding_box.h"
 #include "engine/core/engine_instance.h"
 #include "engine/core/engine_render_state.h"
+#include "engine/world/world.h"
+#include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_manager.h"
 #include "presentation/effects/gib_manager.h"
@@ -13,11 +17,14 @@
 #include "world/tests/level_world_fixture.h"
 #include "world/tests/vehicle_test_fixture.h"
 #include "world/world_ai.h"
+#include "world/world_cameras.h"
 #include "world/world_frame_rate.h"
 
 #include <gtest/gtest.h>
 
 #include <list>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +45,20 @@ public:
 private:
     std::string m_tag;
     std::vector<std::string>* m_log;
+};
+
+// Keeps the point of view that the level-of-detail and shadow messages carry.
+class CViewPointLog : public CEntity {
+public:
+    bool HandleMessage(const SMessage& message) override
+    {
+        if (message.iId == kMsgLevelOfDetail || message.iId == kMsgShadows) {
+            const auto* seen = static_cast<const SViewPoint*>(message.pArg1 ? message.pArg1->GetObject() : nullptr);
+            seenFrom[message.iId] = seen ? std::optional<SViewPoint>(*seen) : std::nullopt;
+        }
+        return true;
+    }
+    std::map<int, std::optional<SViewPoint>> seenFrom;
 };
 
 // Counts the planning frames and the planning time handed over.
@@ -89,6 +110,41 @@ TEST_F(WorldCycle, AStoppedLevelOnlyCountsItsTimeAndNonPositiveFramesCountAsSixt
     }
     EXPECT_TRUE(m_log.empty());
     EXPECT_TRUE(m_ai.plannedTimes.empty());
+}
+
+TEST_F(WorldCycle, LevelOfDetailAndShadowsLookFromTheCurrentViewsEye)
+{
+    CViewPointLog log;
+    m_world->AddToGroup(kGroupVehicles, &log);
+    m_world->running = true;
+    GetCameraManager()->AddView(Vec3());
+    CCameraEntity* view = GetCameraManager()->GetCurrentView();
+    ASSERT_NE(view, nullptr);
+    view->vPosition = Vec3(1.0f, 2.0f, 3.0f);
+    view->vViewDirection = Vec3(0.0f, 0.0f, 1.0f);
+    for (int frame = 0; frame < 20 && log.seenFrom.size() < 2; ++frame) {
+        m_world->Update(0.2f);
+    }
+    GetCameraManager()->Clear();
+    for (const int id : {kMsgLevelOfDetail, kMsgShadows}) {
+        ASSERT_TRUE(log.seenFrom.count(id)) << id;
+        ASSERT_TRUE(log.seenFrom[id].has_value()) << id;
+        const SViewPoint& seen = *log.seenFrom[id];
+        EXPECT_EQ(std::vector<float>({seen.position.x, seen.position.y, seen.position.z}),
+                  std::vector<float>({1.0f, 2.0f, 3.0f}))
+            << id;
+        EXPECT_EQ(std::vector<float>({seen.direction.x, seen.direction.y, seen.direction.z}),
+                  std::vector<float>({0.0f, 0.0f, 1.0f}))
+            << id;
+    }
+
+    log.seenFrom.clear();
+    for (int frame = 0; frame < 20 && log.seenFrom.size() < 2; ++frame) {
+        m_world->Update(0.2f);
+    }
+    ASSERT_EQ(log.seenFrom.size(), 2u);
+    EXPECT_FALSE(log.seenFrom[kMsgLevelOfDetail].has_value()) << "no view, no eye";
+    log.Detach();
 }
 
 TEST_F(WorldCycle, ARunningFrameSendsItsMessagesInOrder)
@@ -244,7 +300,23 @@ protected:
     {
         test::LevelWorldTest::SetUp();
         m_world = GetWorld();
-        ASSERT_TRUE(GetCameraManager()->CreateViewCamera(64, 48));
+        // A placed view of an empty level world draws the pictures.
+        const ox::BoundingBox box{{100.0f, 100.0f, 100.0f}, {-100.0f, -100.0f, -100.0f}};
+        m_world->engineWorld = ox::WorldCreate(&box);
+        ASSERT_NE(m_world->engineWorld, nullptr);
+        SetCameraWorld(&m_cameraWorld);
+        // A screen as small as the test's window.
+        m_configCalls = DefaultConfigCalls();
+        m_configCalls.getElementInt = [](const std::string& name, int& out) {
+            const bool known = name == "screenWidth" || name == "screenHeight";
+            if (known) {
+                out = name == "screenWidth" ? 64 : 48;
+            }
+            return known;
+        };
+        SetConfigCalls(&m_configCalls);
+        GetCameraManager()->AddView(Vec3());
+        ASSERT_NE(GetCameraManager()->GetViewCamera(), nullptr);
         m_world->skybox = &m_sky;
         m_world->clutter = &m_clutter;
         m_world->lensFlare = &m_flare;
@@ -262,7 +334,13 @@ protected:
         m_world->lensFlare = nullptr;
         m_world->showFrameRate = false;
         m_world->hud.ClearMessages();
-        GetCameraManager()->DestroyViewCamera();
+        GetCameraManager()->Clear();
+        SetCameraWorld(nullptr);
+        SetConfigCalls(nullptr);
+        if (m_world->engineWorld) {
+            ox::WorldDestroy(m_world->engineWorld);
+            m_world->engineWorld = nullptr;
+        }
         test::LevelWorldTest::TearDown();
     }
 
@@ -275,6 +353,8 @@ protected:
 
     static inline int s_framesPerSecond = 0;
     CWorldEntity* m_world = nullptr;
+    CWorldCameras m_cameraWorld;
+    SConfigCalls m_configCalls;
     CSkybox m_sky;
     CTerrainClutter m_clutter{Vec3(), Vec3()};
     CLensFlare m_flare;
@@ -328,8 +408,11 @@ TEST_F(WorldPicture, TheFrameRateLineShowsUpToSixtyAtTheTopLeftAndTheHudFollowsT
     m_world->Render(1.0f);
     EXPECT_EQ(g_printed, (std::vector<SPrintedLine>{{"Depot captured", 0, 1, kShellTextLeft | kShellTextTop}}));
     EXPECT_EQ(m_world->hud.GetRenderCount(), 1);
+    GetCameraManager()->RemoveViewsOf(m_world->localVehicle);
     delete m_world->roadWarriors[0];
+    m_world->roadWarriors.clear();
     m_world->vehicles.clear();
+    m_world->localVehicle = nullptr;
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ constexpr int kHeight = 120;
 constexpr float kNear = 2.0f;
 // The view camera's far plane and where its fog begins.
 constexpr float kFar = 10.0f;
+constexpr float kFogStart = 5.0f;
 constexpr float kFogFar = 9.99f;
 constexpr float kColumnWidth = 1.0f;
 constexpr float kFirstColumn = -3.0f;
@@ -262,10 +263,13 @@ TEST_F(LevelPicture, TheLevelShowsEachSectorsMeshByDistanceTheLitTerrainTheFogAn
 {
     ASSERT_TRUE(m_game.StartSinglePlayer());
     CWorldEntity& world = *m_game.pWorld;
+    // A view placed at the origin, looking along the level's z as a fresh camera does.
+    m_game.pCameraManager->Clear();
+    m_game.pCameraManager->AddView(Vec3());
     ox::Camera* camera = m_game.pCameraManager->GetViewCamera();
     ASSERT_NE(camera, nullptr);
     ox::CameraSetFarClipPlane(camera, kFar);
-    ASSERT_NE(ox::WorldAddCamera(world.engineWorld, camera), nullptr);
+    camera->fogPlane = kFogStart;
     world.showFrameRate = true;
     SetFramesPerSecondCall([] { return 75; });
     g_charset = m_game.GetCharset();
@@ -275,7 +279,6 @@ TEST_F(LevelPicture, TheLevelShowsEachSectorsMeshByDistanceTheLitTerrainTheFogAn
     ox::engineInstance->deviceRecord.setRenderState(ox::kEngineStateCullMode, reinterpret_cast<void*>(kCullNone));
     world.Render(1.0f);
     SetProfilerLinePrinter(previous);
-    ox::WorldRemoveCamera(world.engineWorld, camera);
     ASSERT_EQ(g_frame.size(), static_cast<std::size_t>(kWidth * kHeight));
 
     for (int column = 0; column < kLodColumns; ++column) {
