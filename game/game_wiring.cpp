@@ -63,6 +63,12 @@ public:
         const char* name = input ? input->GetActionKeyName(action) : nullptr;
         return name ? name : "";
     }
+    void WaitForSpawnKey() override
+    {
+        if (CInput* input = GetInput()) {
+            input->SetWaitSpawnKey(true);
+        }
+    }
 };
 
 bool ShowGameLoadingStep(const char* step)

@@ -1,11 +1,11 @@
 #include "world/objective_vehicle.h"
 
 #include "physics/physics.h"
+#include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_manager.h"
 #include "script/script_call.h"
 #include "world/world_ai.h"
 #include "world/world_entity.h"
-#include "world/world_front_end.h"
 #include "world/world_network.h"
 
 namespace gd {
@@ -39,9 +39,9 @@ void CObjectiveVehicle::OnDestroyed()
         return;
     }
     CallScriptFunction("OnLoseObjectiveVehicle");
-    CWorldFrontEnd& frontEnd = GetWorldFrontEnd();
-    if (frontEnd.ViewFollows(*this)) {
-        frontEnd.SelectNextView();
+    CCameraManager* cameras = GetCameraManager();
+    if (cameras->CurrentViewFollows(this)) {
+        cameras->SelectNextView();
     }
     SetName("DeadObjectiveVehicle");
     if (CEffectManager* effects = GetEffectManager()) {

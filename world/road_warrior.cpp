@@ -1,6 +1,8 @@
 #include "world/road_warrior.h"
 
 #include "physics/physics.h"
+#include "presentation/cameras/camera_entity.h"
+#include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_manager.h"
 #include "presentation/models/model.h"
 #include "script/script_call.h"
@@ -8,7 +10,7 @@
 #include "world/weapon.h"
 #include "world/world_ai.h"
 #include "world/world_entity.h"
-#include "world/world_front_end.h"
+#include "world/world_game.h"
 #include "world/world_network.h"
 
 namespace gd {
@@ -68,10 +70,10 @@ void CRoadWarrior::OnDestroyed()
     }
     Reset();
     if (isLocalPlayer) {
-        CWorldFrontEnd& frontEnd = GetWorldFrontEnd();
-        frontEnd.AddHudMessage("Press any key to enter the spawn menu");
-        frontEnd.WaitForSpawnKey();
-        GetWorld()->spawnTime = 0.0f;
+        CWorldEntity* world = GetWorld();
+        world->hud.AddMessage("Press any key to enter the spawn menu");
+        GetWorldGame().WaitForSpawnKey();
+        world->spawnTime = 0.0f;
     } else {
         GetWorldAI().RemoveDeadVehicle(this);
     }
@@ -83,9 +85,9 @@ void CRoadWarrior::Respawn()
     playerName = screenName;
     damageable = true;
     awaitingSpawn = false;
-    CWorldFrontEnd& frontEnd = GetWorldFrontEnd();
-    if (frontEnd.ViewFollows(*this)) {
-        frontEnd.AlignViewBehindTarget();
+    CCameraManager* cameras = GetCameraManager();
+    if (cameras->CurrentViewFollows(this)) {
+        cameras->GetCurrentView()->AlignBehindTarget();
     }
     model->SetShadowState(isLocalPlayer);
 }

@@ -4,8 +4,8 @@
 
 #include <string>
 
-// What the world's script operations ask of the game, which sits above it: the end of a game and the
-// name of the key bound to an action. The default does nothing and knows no key, so the world runs
+// What the world asks of the game, which sits above it: the end of a game, the name of the key bound
+// to an action and the wait for the spawn key. The default does nothing and knows no key, so the world runs
 // before the game is wired in; the game installs its own, tests install recorders.
 namespace gd {
 
@@ -16,6 +16,8 @@ public:
     virtual void EndGame(bool /*immediate*/, float /*countdown*/) {}
     // Empty when the action is unbound.
     virtual std::string GetActionKeyName(EKeyAction /*action*/) const { return {}; }
+    // The input opens the spawn menu on the next key pressed after the world's spawnTime has passed 1 s.
+    virtual void WaitForSpawnKey() {}
 };
 
 // The installed game; the do-nothing one until another is installed.

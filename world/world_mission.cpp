@@ -1,4 +1,3 @@
-#include "base/stand_in_calls.h"
 #include "platform/fsound/fsound.h"
 #include "presentation/ui/ui_entity.h"
 #include "skel/shell_report.h"
@@ -136,14 +135,14 @@ void CWorldEntity::SetAvailableVehicles(int vehicleClass, bool available)
 void CWorldEntity::QueueEventMessage(const std::string& text)
 {
     if (LocalVehicleAlive(*this)) {
-        RecordStandInCall("CHud::AddMessage(" + text + ")");
+        hud.AddMessage(text);
     }
 }
 
 void CWorldEntity::ShowChatText(const std::string& text)
 {
     if (LocalVehicleAlive(*this)) {
-        RecordStandInCall("CHud::AddDebugLine(" + text + ")");
+        hud.AddDebugLine(text);
     }
 }
 

@@ -180,6 +180,11 @@ void CCameraManager::ShakeCurrentView(float impulse)
     }
 }
 
+bool CCameraManager::CurrentViewFollows(const CEntity* entity) const
+{
+    return m_pCurrentView && entity && m_pCurrentView->pTarget == entity;
+}
+
 ox::Camera* CCameraManager::GetViewCamera() const
 {
     return m_pCurrentView ? m_pCurrentView->pCamera : nullptr;

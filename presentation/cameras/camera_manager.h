@@ -57,6 +57,8 @@ public:
     void ShakeCurrentView(float impulse);
 
     CCameraEntity* GetCurrentView() const { return m_pCurrentView; }
+    // The current view follows the entity.
+    bool CurrentViewFollows(const CEntity* entity) const;
     // The current view's camera: what the level is drawn through; null without one.
     ox::Camera* GetViewCamera() const;
     const std::vector<CCameraEntity*>& GetViews() const { return m_vecViews; }

@@ -34,17 +34,25 @@ void CHud::AddMessage(const std::string& text)
     m_vecMessages.push_back(text);
 }
 
+void CHud::AddDebugLine(const std::string& text)
+{
+    m_vecDebugLines.push_back(text);
+}
+
 void CHud::ClearMessages()
 {
     m_vecMessages.clear();
+    m_vecDebugLines.clear();
 }
 
 void CHud::Render(ox::Camera*, float, const CEntity*)
 {
     ++m_iRenders;
     std::int32_t row = kFirstMessageRow;
-    for (const std::string& message : m_vecMessages) {
-        PrintReportLine(message.c_str(), 0, row++, kShellTextLeft | kShellTextTop);
+    for (const std::vector<std::string>* lines : {&m_vecMessages, &m_vecDebugLines}) {
+        for (const std::string& line : *lines) {
+            PrintReportLine(line.c_str(), 0, row++, kShellTextLeft | kShellTextTop);
+        }
     }
 }
 

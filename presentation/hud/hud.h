@@ -1,8 +1,8 @@
 #pragma once
 // Stand-in for the HUD until the HUD issue of the next wave draws it: it records the loads and the
 // release a level asks for, prints its messages in the raster charset, one a line from the second
-// line at the top left (the first is the frame rate's), and keeps what the crosshair points at, as the
-// current view tells it every frame, for the crosshair's name and health bar.
+// line at the top left (the first is the frame rate's) with the debug lines under them, and keeps what the crosshair
+// points at, as the current view tells it every frame, for the crosshair's name and health bar.
 
 #include <cstdint>
 #include <string>
@@ -33,11 +33,14 @@ public:
     void Release();
 
     void AddMessage(const std::string& text);
+    // Chat and debug text, printed under the messages.
+    void AddDebugLine(const std::string& text);
     void ClearMessages();
     // The view's overlay; the vehicle is the road warrior the view follows, or null.
     void Render(ox::Camera* camera, float time, const CEntity* vehicle);
 
     const std::vector<std::string>& GetMessages() const { return m_vecMessages; }
+    const std::vector<std::string>& GetDebugLines() const { return m_vecDebugLines; }
     int GetRenderCount() const { return m_iRenders; }
 
     // With an entity's facts: they are copied and the target is present. Null clears present only,
@@ -47,6 +50,7 @@ public:
 
 private:
     std::vector<std::string> m_vecMessages;
+    std::vector<std::string> m_vecDebugLines;
     int m_iRenders = 0;
     SCrosshairTarget m_crosshairTarget;
 };

@@ -1,4 +1,3 @@
-#include "base/stand_in_calls.h"
 #include "physics/spatial_helpers.h"
 #include "presentation/audio/audio_system.h"
 #include "presentation/cameras/camera_entity.h"
@@ -17,7 +16,6 @@ namespace {
 
 TEST_F(KorvathTest, TheWorldMakesItsTankTwelveAboveTheTerrainInItsVehicleGroup)
 {
-    StandInCalls().clear();
     m_world->vehicles.resize(3);
     ASSERT_TRUE(m_world->CreateKorvath(Vec3(300, 500, 200)));
     CKorvathTank* tank = m_world->korvathTank;
@@ -187,7 +185,7 @@ TEST_F(KorvathTest, ADestroyedRadarHalvesSightUntilItIsRepaired)
     m_world->CreateRoadWarriors(1);
     m_world->localVehicle = m_world->roadWarriors[0];
     m_world->localVehicle->alive = true;
-    StandInCalls().clear();
+    m_world->hud.ClearMessages();
     radar.health = 0.0f;
     TankFrame(tank, 0.05f);
     EXPECT_FALSE(radar.alive);
@@ -195,9 +193,9 @@ TEST_F(KorvathTest, ADestroyedRadarHalvesSightUntilItIsRepaired)
     EXPECT_EQ(radar.model, radar.damagedModel);
     EXPECT_TRUE(radar.damagedModel->IsInWorld());
     EXPECT_FALSE(radar.intactModel->IsInWorld());
-    EXPECT_NE(std::find(StandInCalls().begin(), StandInCalls().end(),
-                        "CHud::AddMessage(Korvath radar damaged, Targeting range decreased!)"),
-              StandInCalls().end());
+    EXPECT_EQ(m_world->hud.GetMessages(),
+              std::vector<std::string>{"Korvath radar damaged, Targeting range decreased!"});
+    m_world->hud.ClearMessages();
     const int requests = GetEffectManager()->RequestCount();
     radar.OnDestroyed();
     EXPECT_EQ(GetEffectManager()->RequestCount(), requests) << "once";

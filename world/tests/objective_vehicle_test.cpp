@@ -1,3 +1,4 @@
+#include "presentation/cameras/camera_manager.h"
 #include "world/objective_vehicle.h"
 #include "world/tests/unit_fixture.h"
 
@@ -18,12 +19,16 @@ TEST_F(UnitTest, ADestroyedTankerIsLostRenamedBlastsAndIsHandedBackToTheAI)
     CObjectiveVehicle& tanker = SpawnUnit<CObjectiveVehicle>(-1, centre);
     ASSERT_TRUE(tanker.inPlay);
     tanker.velocity = Vec3(0.0f, 0.0f, 3.0f);
-    m_frontEnd.followed = &tanker;
+    CObjectiveVehicle& escort = SpawnUnit<CObjectiveVehicle>(-1, centre + Vec3(200.0f, 0.0f, 0.0f));
+    CCameraManager& cameras = *GetCameraManager();
+    cameras.AddVehicleView(&tanker);
+    cameras.AddVehicleView(&escort);
+    ASSERT_TRUE(cameras.CurrentViewFollows(&tanker));
     const Vec3 place = tanker.position;
     Destroy(tanker);
 
     EXPECT_EQ(Events(), "lost 0") << "called without arguments";
-    EXPECT_EQ(m_frontEnd.calls, Calls{"next view"});
+    EXPECT_TRUE(cameras.CurrentViewFollows(&escort)) << "the next view is chosen";
     EXPECT_EQ(tanker.GetName(), "DeadObjectiveVehicle");
     const CEffectManager::SSpawnRequest& effect = GetEffectManager()->LastRequest();
     EXPECT_EQ(effect.name, "Effect_particle_expfueltruck");
@@ -42,9 +47,12 @@ TEST_F(UnitTest, ATankerLostOnAClientIsLostThereTooWithoutAViewChangeForAnUnfoll
 {
     m_network.authority = false;
     CObjectiveVehicle& tanker = SpawnUnit<CObjectiveVehicle>(-1, Vec3(320, 0, 320));
+    CCameraManager& cameras = *GetCameraManager();
+    cameras.AddView(Vec3());
+    CCameraEntity* placed = cameras.GetCurrentView();
     Destroy(tanker);
     EXPECT_EQ(Events(), "lost 0");
-    EXPECT_TRUE(m_frontEnd.calls.empty());
+    EXPECT_EQ(cameras.GetCurrentView(), placed) << "the view stays";
     EXPECT_FALSE(tanker.inPlay);
 }
 

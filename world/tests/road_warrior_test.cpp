@@ -1,8 +1,11 @@
+#include "presentation/cameras/camera_entity.h"
+#include "presentation/cameras/camera_manager.h"
 #include "world/road_warrior.h"
 #include "world/tests/unit_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -106,14 +109,16 @@ TEST_F(UnitTest, ThePlayersDestroyedCarAsksForAKeyWhileABotIsHandedBackToTheAI)
     m_world->spawnTime = 12.0f;
 
     Destroy(player);
-    EXPECT_EQ(m_frontEnd.calls, (Calls{"hud:Press any key to enter the spawn menu", "wait for key"}));
+    EXPECT_EQ(m_world->hud.GetMessages(), Calls{"Press any key to enter the spawn menu"});
+    EXPECT_EQ(m_game.waits, 1);
     EXPECT_EQ(m_world->spawnTime, 0.0f);
     EXPECT_TRUE(m_ai.calls.empty());
 
-    m_frontEnd.calls.clear();
+    m_world->hud.ClearMessages();
     m_world->spawnTime = 12.0f;
     Destroy(bot);
-    EXPECT_TRUE(m_frontEnd.calls.empty());
+    EXPECT_TRUE(m_world->hud.GetMessages().empty());
+    EXPECT_EQ(m_game.waits, 1);
     EXPECT_EQ(m_world->spawnTime, 12.0f);
     EXPECT_EQ(m_ai.calls, Calls{"dead:" + std::to_string(bot.slot)});
 }
@@ -123,17 +128,23 @@ TEST_F(UnitTest, ASpawnedCarIsInPlayDamageableUnderItsNameAndAViewFollowingItTur
     CRoadWarrior& followed = SpawnUnit<CRoadWarrior>(-1, Vec3(200, 0, 200));
     ASSERT_FALSE(followed.inPlay) << "no class yet";
     followed.screenName = "Rust";
-    m_frontEnd.followed = &followed;
+    CCameraManager& cameras = *GetCameraManager();
+    cameras.AddVehicleView(&followed);
+    CCameraEntity& view = *cameras.GetCurrentView();
+    ASSERT_EQ(view.pTarget, &followed);
+    constexpr float kUnaligned = 5.0f;
+    view.fPitch = kUnaligned;
     followed.Spawn(kHeavy, Vec3(200, 0, 200), ox::Quaternion{0.0f, 0.00001f, 0.0f, 1.0f});
     ASSERT_TRUE(followed.inPlay);
     EXPECT_FALSE(followed.awaitingSpawn);
     EXPECT_TRUE(followed.damageable);
     EXPECT_EQ(followed.playerName, "Rust");
-    EXPECT_EQ(m_frontEnd.calls, Calls{"align behind"});
+    const Vec3 follow = followed.definition->vCameraFollow;
+    EXPECT_EQ(view.fPitch, std::atan2(follow.y, follow.x)) << "turned behind the car";
 
-    m_frontEnd.calls.clear();
+    view.fPitch = kUnaligned;
     SpawnUnit<CRoadWarrior>(kHeavy, Vec3(300, 0, 300));
-    EXPECT_TRUE(m_frontEnd.calls.empty()) << "no view follows the other car";
+    EXPECT_EQ(view.fPitch, kUnaligned) << "no view follows the other car";
 }
 
 TEST_F(UnitTest, HelpIsAskedForDamagedHeavyCarsAndTankersOnly)

@@ -1,15 +1,18 @@
 #pragma once
 // The wheeled units on the weapon fixture's armed light car: medium and heavy cars, tankers and
 // drones of the same model and tuning in their own classes, the reinforcement costs 3, 5 and 8 by
-// class, a script host whose event functions record their calls, and recorders in place of the AI
-// and the player's front end. Probe cars settled around a point measure the push of a blast there.
+// class, a script host whose event functions record their calls, recorders in place of the AI and
+// the game, and the world's own answers to the camera views. Probe cars settled around a point measure the push of a
+// blast there.
 
+#include "presentation/cameras/camera_manager.h"
 #include "script/tests/script_test_folder.h"
 #include "world/drone.h"
 #include "world/objective_vehicle.h"
 #include "world/tests/weapon_fixture.h"
 #include "world/world_ai.h"
-#include "world/world_front_end.h"
+#include "world/world_cameras.h"
+#include "world/world_game.h"
 
 #include <ode/ode.h>
 
@@ -36,16 +39,10 @@ private:
     void Log(const char* what, const CVehicle& v) { calls.push_back(std::string(what) + ":" + std::to_string(v.slot)); }
 };
 
-class CRecordingFrontEnd : public CWorldFrontEnd {
+class CSpawnKeyRecorder : public CWorldGame {
 public:
-    bool ViewFollows(const CVehicle& vehicle) const override { return &vehicle == followed; }
-    void AlignViewBehindTarget() override { calls.push_back("align behind"); }
-    void SelectNextView() override { calls.push_back("next view"); }
-    void AddHudMessage(const std::string& text) override { calls.push_back("hud:" + text); }
-    void WaitForSpawnKey() override { calls.push_back("wait for key"); }
-
-    const CVehicle* followed = nullptr;
-    std::vector<std::string> calls;
+    void WaitForSpawnKey() override { ++waits; }
+    int waits = 0;
 };
 
 class UnitTest : public WeaponTest {
@@ -75,13 +72,18 @@ protected:
         m_world->levelDef.iReinforcementCostMV = 5;
         m_world->levelDef.iReinforcementCostHV = 8;
         SetWorldAI(&m_ai);
-        SetWorldFrontEnd(&m_frontEnd);
+        SetWorldGame(&m_game);
+        SetCameraWorld(&m_cameraWorld);
+        GetCameraManager()->Clear();
     }
 
     void TearDown() override
     {
         m_units.clear();
-        SetWorldFrontEnd(nullptr);
+        GetCameraManager()->Clear();
+        SetCameraWorld(nullptr);
+        SetWorldGame(nullptr);
+        m_world->hud.ClearMessages();
         SetWorldAI(nullptr);
         GetWorldDefinitions().vehicleDefs = m_savedDefinitions;
         WeaponTest::TearDown();
@@ -139,7 +141,8 @@ protected:
     }
 
     CRecordingAI m_ai;
-    CRecordingFrontEnd m_frontEnd;
+    CSpawnKeyRecorder m_game;
+    CWorldCameras m_cameraWorld;
 
 private:
     static Vec3 BodyForce(const CVehicle& vehicle)

@@ -82,17 +82,6 @@ protected:
     static constexpr int kObjectiveClass = 3;
     static constexpr int kDroneClass = 5;
 
-    static std::vector<std::string> HudLines()
-    {
-        std::vector<std::string> lines;
-        for (const std::string& call : StandInCalls()) {
-            if (call.rfind("CHud::", 0) == 0) {
-                lines.push_back(call);
-            }
-        }
-        return lines;
-    }
-
     CRecordingAI m_ai;
     CRecordingGame m_game;
     std::vector<SVehicleDefinition> m_savedClasses;
@@ -234,8 +223,9 @@ TEST_F(Mission, MessageLinesNeedALiveLocalCar)
     world->localVehicle->alive = true;
     world->QueueEventMessage("Building captured");
     world->ShowChatText("Anna joined");
-    EXPECT_EQ(HudLines(),
-              (std::vector<std::string>{"CHud::AddMessage(Building captured)", "CHud::AddDebugLine(Anna joined)"}));
+    EXPECT_EQ(world->hud.GetMessages(), std::vector<std::string>{"Building captured"});
+    EXPECT_EQ(world->hud.GetDebugLines(), std::vector<std::string>{"Anna joined"});
+    world->hud.ClearMessages();
 }
 
 TEST_F(Mission, EndingTheLevelShowsTheEndScreenAndEndsTheGameTenSecondsLater)
