@@ -153,6 +153,11 @@ void CWorldEntity::Update(float dt)
     }
     if (!stepped && g_timers.radar > kTenthSecond) {
         g_timers.radar = 0.0f;
+        const CCameraEntity* current = view ? view->GetCurrentView() : nullptr;
+        const auto* subject = current ? dynamic_cast<const CStaticEntity*>(current->pTarget) : nullptr;
+        if (subject && subject->alive) {
+            hud.ComputeRadar(*subject);
+        }
     }
     if (clutter) {
         clutter->Update(camera);

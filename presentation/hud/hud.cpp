@@ -11,6 +11,16 @@ namespace gd {
 namespace {
 
 constexpr std::int32_t kFirstMessageRow = 1;
+constexpr std::size_t kMostLinesOfAKind = 8;
+
+// A new line pushes the oldest out once the kind holds its most.
+void AddLine(std::vector<std::string>& lines, const std::string& text)
+{
+    if (lines.size() >= kMostLinesOfAKind) {
+        lines.erase(lines.begin());
+    }
+    lines.push_back(text);
+}
 
 }  // namespace
 
@@ -31,12 +41,18 @@ void CHud::Release()
 
 void CHud::AddMessage(const std::string& text)
 {
-    m_vecMessages.push_back(text);
+    AddLine(m_vecMessages, text);
 }
 
 void CHud::AddDebugLine(const std::string& text)
 {
-    m_vecDebugLines.push_back(text);
+    AddLine(m_vecDebugLines, text);
+}
+
+void CHud::ComputeRadar(const CEntity& subject)
+{
+    m_pRadarSubject = &subject;
+    ++m_iRadarComputations;
 }
 
 void CHud::ClearMessages()

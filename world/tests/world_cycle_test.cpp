@@ -147,6 +147,30 @@ TEST_F(WorldCycle, LevelOfDetailAndShadowsLookFromTheCurrentViewsEye)
     log.Detach();
 }
 
+TEST_F(WorldCycle, TheRadarIsComputedAroundTheLiveEntityOfTheCurrentViewAtMostTenTimesASecond)
+{
+    CRoadWarrior& car = SpawnCar(Vec3(320, 0, 320));
+    m_world->running = true;
+    CCameraManager& cameras = *GetCameraManager();
+    cameras.AddVehicleView(&car);
+    const int before = m_world->hud.GetRadarCount();
+    for (int frame = 0; frame < 10; ++frame) {
+        m_world->Update(0.05f);
+    }
+    const int computed = m_world->hud.GetRadarCount() - before;
+    EXPECT_GE(computed, 1);
+    EXPECT_LE(computed, 5) << "half a second holds at most five tenths";
+    EXPECT_EQ(m_world->hud.GetRadarSubject(), &car);
+
+    car.alive = false;
+    const int whileDead = m_world->hud.GetRadarCount();
+    for (int frame = 0; frame < 10; ++frame) {
+        m_world->Update(0.05f);
+    }
+    cameras.Clear();
+    EXPECT_EQ(m_world->hud.GetRadarCount(), whileDead) << "no radar around a dead car";
+}
+
 TEST_F(WorldCycle, ARunningFrameSendsItsMessagesInOrder)
 {
     m_world->running = true;
