@@ -146,7 +146,7 @@ std::size_t ReadThroughReadAhead(FileSystemFile* file, char* out, std::size_t by
 {
     FileSystemReadAhead& ahead = file->readAhead;
     std::size_t done = 0;
-    while (done < bytes && error == 0) {
+    while (done < bytes) {
         const std::size_t held = ahead.filled - ahead.cursor;
         if (held > 0) {
             const std::size_t taken = std::min(held, bytes - done);
@@ -154,6 +154,10 @@ std::size_t ReadThroughReadAhead(FileSystemFile* file, char* out, std::size_t by
             ahead.cursor += taken;
             done += taken;
             continue;
+        }
+        // The bytes a failing system read still gave are passed on before the failure ends the read.
+        if (error != 0) {
+            break;
         }
         if (!ahead.bytes && bytes - done < kReadAheadBytes) {
             ahead.bytes.reset(new (std::nothrow) char[kReadAheadBytes]);
