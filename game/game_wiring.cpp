@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "game/input.h"
 #include "game/multiplayer_for_world.h"
+#include "game/world_for_input.h"
 #include "net/multiplayer.h"
 #include "presentation/audio/audio_neighbours.h"
 #include "presentation/ui/ui_entity.h"
@@ -113,6 +114,8 @@ void InstallGameWiring()
     static CWorldMenuSpawner menuSpawner;
     GetUIEntity().SetSpawner(&menuSpawner);
     GetInputNeighbours().pMenus = &GetUIEntity();
+    static CWorldForInput worldForInput;
+    GetInputNeighbours().pWorld = &worldForInput;
 }
 
 }  // namespace gd

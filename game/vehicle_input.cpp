@@ -24,6 +24,11 @@ void CVehicleInput::SetSteerPositive(bool pressed, float amount)
     m_pVehicle->SetSteerPositive(pressed, amount);
 }
 
+void CVehicleInput::SetFireButton(bool pressed)
+{
+    m_pVehicle->SetFireButton(pressed);
+}
+
 void CVehicleInput::SetEquipment(bool pressed)
 {
     m_pVehicle->equipment = pressed;

@@ -194,6 +194,8 @@ public:
     CGibManager* gibs = nullptr;
     bool volumeShadows = true;
     bool showFrameRate = false;
+    bool showMap = false;       // key action 7 held
+    bool debugDisplay = false;  // developer key F7
     CLensFlare* lensFlare = nullptr;
     CHud hud;
     SLevelBounds levelBounds;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "base/input_neighbours.h"
+#include "game/vehicle_input.h"
+
+namespace gd {
+
+// The world as the input sees it: whether a level is loaded, the player's car and its controls, the
+// time since it died, the HUD's message line and the map and debug display flags.
+class CWorldForInput : public CInputWorld {
+public:
+    bool HasLevel() const override;
+    // The controls of the world's local vehicle, whichever car that is now; null without one.
+    CInputVehicle* GetLocalVehicle() override;
+    float GetTimeSinceDeath() const override;
+    void ClearHudMessage() override;
+    void SetShowMap(bool show) override;
+    void ToggleDebugDisplay() override;
+
+private:
+    CVehicleInput m_vehicleInput{nullptr};
+};
+
+}  // namespace gd
