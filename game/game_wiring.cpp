@@ -5,6 +5,7 @@
 #include "base/input_neighbours.h"
 #include "game/game.h"
 #include "game/input.h"
+#include "game/input_world.h"
 #include "game/multiplayer_for_world.h"
 #include "net/multiplayer.h"
 #include "presentation/audio/audio_neighbours.h"
@@ -18,6 +19,9 @@
 #include "world/world_game.h"
 #include "world/world_menu_spawner.h"
 #include "world/world_network.h"
+
+#include <string>
+#include <vector>
 
 namespace gd {
 namespace {
@@ -71,6 +75,12 @@ public:
     }
 };
 
+// The menus' lines go up on the game's text frame.
+class CGameMenuScreen : public CMenuScreen {
+public:
+    void PresentLines(const std::vector<std::string>& lines) override { GetGame().PresentMenuLines(lines); }
+};
+
 bool ShowGameLoadingStep(const char* step)
 {
     return GetGame().ShowLoadingStep(step);
@@ -112,7 +122,11 @@ void InstallGameWiring()
     SetWorldGame(&gameForWorld);
     static CWorldMenuSpawner menuSpawner;
     GetUIEntity().SetSpawner(&menuSpawner);
+    static CGameMenuScreen menuScreen;
+    GetUIEntity().SetScreen(&menuScreen);
     GetInputNeighbours().pMenus = &GetUIEntity();
+    static CInputWorldOfGame inputWorld;
+    GetInputNeighbours().pWorld = &inputWorld;
 }
 
 }  // namespace gd
