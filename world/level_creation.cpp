@@ -16,6 +16,7 @@
 #include "presentation/effects/skybox.h"
 #include "presentation/effects/terrain_clutter.h"
 #include "presentation/models/model_manager.h"
+#include "presentation/textures/texture_manager.h"
 #include "presentation/ui/ui_entity.h"
 #include "skel/shell_report.h"
 #include "world/drone.h"
@@ -167,6 +168,11 @@ bool CWorldEntity::CreateWorld()
     gibs = new CGibManager();
     availableVehicles = {true, false, false};
     localVehicle = nullptr;
+    // The physics sizes its spaces, terrain and walls by the engine world's box.
+    if (CPhysics* physics = GetPhysics()) {
+        const ox::BoundingBox& box = engineWorld->box;
+        physics->SetEngineWorldBox(Vec3(box.sup.x, box.sup.y, box.sup.z), Vec3(box.inf.x, box.inf.y, box.inf.z));
+    }
     SendToPhysics(kMsgInitialise);
     if (CPhysics* physics = GetPhysics()) {
         physics->CreateTerrain();
@@ -308,6 +314,19 @@ void CWorldEntity::PreloadResources()
     for (const std::string* path : {&korvath.strRadarModelPath, &korvath.strRadarDamagePath, &korvath.strPipesModelPath,
                                     &korvath.strPipesDamagePath}) {
         models.AddModel(*path);
+    }
+    const CEffectManager* effects = GetEffectManager();
+    if (!effects) {
+        return;
+    }
+    CTextureManager& textures = GetTextureManager();
+    for (const auto& [name, effect] : effects->GetEffectMap()) {
+        for (const SGibInfo* gib : effect.gibs) {
+            models.AddModel(gib->modelName);
+        }
+        for (const SParticleInfo* particle : effect.particles) {
+            textures.GetTexture(particle->sTextureName);
+        }
     }
 }
 

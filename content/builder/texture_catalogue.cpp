@@ -80,6 +80,8 @@ std::vector<STexture> TextureCatalogue()
         // The "b" twin shows the spawn point held by the other side: the same icon, darker.
         textures.push_back(Solid("hud/", name + "b", icons[type][0] / 2, icons[type][1] / 2, icons[type][2] / 2));
     }
+    // The second fuel depot shows its symbols with a "b" inserted, so its held icon has two.
+    textures.push_back(Solid("hud/", "icon_spawn3bb", icons[3][0] / 4, icons[3][1] / 4, icons[3][2] / 4));
     return textures;
 }
 

@@ -78,8 +78,9 @@ function GetPointOfInterest8() return PointOfInterest(8) end
 function GetPointOfInterest9() return PointOfInterest(9) end
 function GetPointOfInterest10() return PointOfInterest(10) end
 
--- The waypoint of the fuel-truck graph the tankers drive to.
-function GetObjectiveVechileDestination() return 0 end
+-- The waypoint of the fuel-truck graph the tankers drive to: the crossing in the middle of the valley,
+-- where the mission rescues them (StartLevel.lua).
+function GetObjectiveVechileDestination() return 5 end
 
 -- How the road warriors' projects ended; the level's mission may react to them.
 function OnRWCompleteProjectSuccess(name) end

@@ -1,1 +1,138 @@
--- Level start: "StartLevel" runs once the level and its waypoints have loaded.
+-- The mission of the sample level. The players capture buildings to unlock heavier vehicles and the
+-- fuel depots to send out their tankers; a tanker that reaches the crossing in the middle of the
+-- valley is rescued. Rescuing TankersToRescue tankers wins; losing more than TankersLostAllowed
+-- tankers, both fuel depots or every reinforcement point loses.
+
+TankersToRescue = 2
+TankersLostAllowed = 1
+FuelDepots = 2
+
+-- Where the tankers' route ends (the fuel-truck waypoint that "GetObjectiveVechileDestination"
+-- names) and how near a tanker must come to it.
+ExitPoint = { 2605.4644, 15.911222, 1232.0262 }
+ExitRadius = 30
+
+-- The equipment key, which captures a building while held inside its radius.
+local kEquipmentAction = 6
+
+Mission = { tankersRescued = 0, tankersLost = 0, fuelDepotsDestroyed = 0, ended = false }
+
+local function Message(text)
+	gWorld:QueueEventMessage(text)
+end
+
+local function ExitVec3()
+	return Vec3(ExitPoint[1], ExitPoint[2], ExitPoint[3])
+end
+
+local function EndMission(success, text)
+	if Mission.ended then
+		return
+	end
+	Mission.ended = true
+	gWorld:EndLevel(success, text)
+end
+
+-- Level start, once the level and its waypoints have loaded: the AI takes the level's vehicles, the
+-- first car becomes the player's, and the crossing watches for tankers.
+function StartLevel()
+	Mission = { tankersRescued = 0, tankersLost = 0, fuelDepotsDestroyed = 0, ended = false }
+	gAI:InitLevelAI()
+	if not gWorld:AddVehiclesToAI() then
+		return false
+	end
+	gTriggers:AddTrigger(ExitVec3(), ExitRadius, "OnTankerReachesExit", 1)
+	return true
+end
+
+-- The first spawn of the game.
+function BeginGame()
+	Message("Hold " .. gWorld:GetActionDescription(kEquipmentAction) .. " at a building to capture it.")
+	ShowCurrentObjectives()
+end
+
+function ShowCurrentObjectives()
+	Message("Capture a fuel depot and escort its tanker to the crossing: " .. Mission.tankersRescued .. " of " ..
+		TankersToRescue .. " rescued.")
+	Message("Do not lose more than " .. TankersLostAllowed .. " tanker; reinforcements left: " ..
+		gLevelDef.iReinforcePoints .. ".")
+end
+
+-- Buildings: a road warrior near one checks its capture, a drone near one reports it to the Korvath.
+function OnRWNearBuilding(building)
+	gWorld:CheckSpawnsForVehicles(building)
+end
+
+function OnDroneDiscoverBuilding(building)
+	gWorld:DeactivateDroneTrigger(building)
+	Message("The Korvath's drones have found " .. building:GetName() .. ".")
+end
+
+function OnCaptureMediumVehicleBuilding(building)
+	Message("Medium vehicles are available.")
+end
+
+function OnCaptureHeavyVehicleBuilding(building)
+	Message("Heavy vehicles are available.")
+end
+
+function OnCaptureObjectiveBuilding(building)
+	if gWorld:SpawnObjectiveVehicle(building) then
+		Message("A tanker leaves the fuel depot: escort it to the crossing.")
+	else
+		Message("The fuel depot is ours.")
+	end
+end
+
+function OnLoseBuilding(building)
+	if building:GetTypeAsInt() ~= 3 then
+		Message("A vehicle factory has been destroyed.")
+		return
+	end
+	Mission.fuelDepotsDestroyed = Mission.fuelDepotsDestroyed + 1
+	Message("A fuel depot has been destroyed.")
+	if Mission.fuelDepotsDestroyed >= FuelDepots then
+		EndMission(false, "The Korvath has destroyed every fuel depot.")
+	end
+end
+
+-- Vehicles: a destroyed road warrior costs its class's reinforcement points, a lost tanker counts
+-- against the mission, a tanker at the crossing is rescued.
+function OnRoadWarriorDestroyed(cost)
+	gLevelDef.iReinforcePoints = gLevelDef.iReinforcePoints - cost
+	if gLevelDef.iReinforcePoints < 0 then
+		EndMission(false, "No reinforcements are left.")
+	end
+end
+
+function OnLoseObjectiveVehicle()
+	Mission.tankersLost = Mission.tankersLost + 1
+	Message("A tanker has been destroyed.")
+	if Mission.tankersLost > TankersLostAllowed then
+		EndMission(false, "Too many tankers have been lost.")
+	end
+end
+
+function OnTankerReachesExit(position)
+	-- A proximity trigger goes off once: watch the crossing again for the next tanker.
+	gTriggers:AddTrigger(ExitVec3(), ExitRadius, "OnTankerReachesExit", 1)
+	local tanker = gWorld:CheckObjectiveTriggers(position, ExitRadius)
+	if tanker == nil or tanker:IsEscaped() then
+		return
+	end
+	tanker:OnEscape()
+	Mission.tankersRescued = Mission.tankersRescued + 1
+	Message("A tanker has reached the crossing.")
+	if Mission.tankersRescued >= TankersToRescue then
+		EndMission(true, "The tankers are through. The valley holds.")
+	end
+end
+
+-- The mission counters as the network carries them: the server reads them, a client is given them.
+function GetTankersRescued() return Mission.tankersRescued end
+function GetTankersLost() return Mission.tankersLost end
+function GetFuelDepotsDestroyed() return Mission.fuelDepotsDestroyed end
+function SetReinforcePoints(points) gLevelDef.iReinforcePoints = points end
+function SetTankersRescued(count) Mission.tankersRescued = count end
+function SetTankersLost(count) Mission.tankersLost = count end
+function SetFuelDepotsDestroyed(count) Mission.fuelDepotsDestroyed = count end

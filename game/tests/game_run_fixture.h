@@ -160,22 +160,12 @@ inline void NameTheUnitModelEverywhere(CWorldDefinitions& definitions)
     }
 }
 
-class GameRun : public testing::Test {
+// A game started on the null back ends in a private run folder, with whatever the test put there
+// before `StartGame`.
+class StartedGame : public testing::Test {
 protected:
-    void SetUp() override
+    void StartGame()
     {
-        m_folder.CopyGameScripts();
-        m_folder.Write("scripts/LuaSetup.lua", kRecordingSetup);
-        m_folder.Write("scripts/LoadAudio.lua", "function LoadAudio() Note(\"LoadAudio\") end\n");
-        m_folder.Write("scripts/LoadEffects.lua", "function LoadEffectsScripts() Note(\"LoadEffectsScripts\") end\n"
-                                                  "function LoadEffects() Note(\"LoadEffects\") end\n");
-        m_folder.Write("scripts/TestMap.lua", kTestMap);
-        std::filesystem::create_directories(m_folder.Root() / "data" / "levels" / "level_01" / "scripts");
-        for (const char* script : kWaypointScripts) {
-            m_folder.Write(std::string("data/levels/level_01/scripts/") + script,
-                           std::string("Note(\"") + script + "\")\n");
-        }
-        std::filesystem::create_directories(kFolderPart);
         ::setenv("SKARNHOLM_VIDEO", m_videoBackEnd, 1);
         ::setenv("SKARNHOLM_SOUND", m_soundBackEnd, 1);
         CMultiplayer::Shutdown();
@@ -197,21 +187,12 @@ protected:
         ShellSetGameEventHandler(&CGame::HandleAppEvent);
         ASSERT_TRUE(m_game.OnEngineStarted(m_window));
         m_started = true;
-        BindTestWorldCalls(GetScripting().m_pLuaState);
-        m_game.pWorld->levelDef.strMapPath = "/level_01/";
-        UseTestLevel(m_game.pWorld->levelDef);
-        LevelArchiveTest::WriteArchive(kLevelPath + ".zip", GoodLevelEntries());
-        ASSERT_TRUE(test_models::WriteModelFile(kUnitModel, {test_models::SPart()}));
-        m_savedDefinitions = GetWorldDefinitions();
-        NameTheUnitModelEverywhere(GetWorldDefinitions());
-        GetConfigSystem()->SetElementString("mapScript", "./scripts/TestMap.lua");
     }
 
     void TearDown() override
     {
         if (m_started) {
             m_game.OnShutdown();
-            GetWorldDefinitions() = m_savedDefinitions;
         }
         if (m_window) {
             DestroyWindow(m_window);
@@ -236,6 +217,43 @@ protected:
     CGame& m_game = GetGame();
     HWND m_window = nullptr;
     bool m_started = false;
+};
+
+class GameRun : public StartedGame {
+protected:
+    void SetUp() override
+    {
+        m_folder.CopyGameScripts();
+        m_folder.Write("scripts/LuaSetup.lua", kRecordingSetup);
+        m_folder.Write("scripts/LoadAudio.lua", "function LoadAudio() Note(\"LoadAudio\") end\n");
+        m_folder.Write("scripts/LoadEffects.lua", "function LoadEffectsScripts() Note(\"LoadEffectsScripts\") end\n"
+                                                  "function LoadEffects() Note(\"LoadEffects\") end\n");
+        m_folder.Write("scripts/TestMap.lua", kTestMap);
+        std::filesystem::create_directories(m_folder.Root() / "data" / "levels" / "level_01" / "scripts");
+        for (const char* script : kWaypointScripts) {
+            m_folder.Write(std::string("data/levels/level_01/scripts/") + script,
+                           std::string("Note(\"") + script + "\")\n");
+        }
+        std::filesystem::create_directories(kFolderPart);
+        ASSERT_NO_FATAL_FAILURE(StartGame());
+        BindTestWorldCalls(GetScripting().m_pLuaState);
+        m_game.pWorld->levelDef.strMapPath = "/level_01/";
+        UseTestLevel(m_game.pWorld->levelDef);
+        LevelArchiveTest::WriteArchive(kLevelPath + ".zip", GoodLevelEntries());
+        ASSERT_TRUE(test_models::WriteModelFile(kUnitModel, {test_models::SPart()}));
+        m_savedDefinitions = GetWorldDefinitions();
+        NameTheUnitModelEverywhere(GetWorldDefinitions());
+        GetConfigSystem()->SetElementString("mapScript", "./scripts/TestMap.lua");
+    }
+
+    void TearDown() override
+    {
+        StartedGame::TearDown();
+        if (m_started) {
+            GetWorldDefinitions() = m_savedDefinitions;
+        }
+    }
+
     CWorldDefinitions m_savedDefinitions;
 };
 

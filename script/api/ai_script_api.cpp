@@ -1,16 +1,16 @@
 #include "script/api/ai_script_api.h"
 
+#include "script/api/live_entities.h"
 #include "script/binding_conventions.h"
 
 namespace gd {
 
 namespace {
 
-// Spawn points reach scripts through the world's spawn-point class; until that class is bound no
-// script value is a spawn point, and the call is ignored as a nil spawn point is.
-void KorvathTeamFoundSpawnPoint(CAIManagerEntity& manager, const luabind::object& /*spawnPoint*/)
+// The planner ignores nil; a building kept past its level is a script error.
+void KorvathTeamFoundSpawnPoint(CAIManagerEntity& manager, const CSpawnPoint* building)
 {
-    manager.KorvathTeamFoundSpawnPoint(nullptr);
+    manager.KorvathTeamFoundSpawnPoint(LiveSpawnPointOrNull(building));
 }
 
 }  // namespace

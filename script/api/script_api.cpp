@@ -4,7 +4,9 @@
 #include "script/api/config_script_api.h"
 #include "script/api/definition_records_script_api.h"
 #include "script/api/effect_records_script_api.h"
+#include "script/api/objective_vehicle_script_api.h"
 #include "script/api/presentation_script_api.h"
+#include "script/api/spawn_point_script_api.h"
 #include "script/api/trigger_script_api.h"
 #include "script/api/world_script_api.h"
 #include "script/script_classes.h"
@@ -22,10 +24,10 @@ void QuietExit() {}
 void RegisterScriptClasses(lua_State* state)
 {
     luabind::module(
-        state)[DescribeScriptingHost(), DescribeConfig(), luabind::def("QuietExit", &QuietExit), DescribeAIManager(),
-               DescribeKorvathTeamAI(), DescribeAudio(), DescribeEffectManager(), DescribeModelManager(),
-               DescribeWorld(), DescribeKorScriptedData(), DescribeLevelDefinition(), DescribeWorldDefinitions(),
-               DescribeVec3(), DescribeVec2(), DescribeGibInfo()];
+        state)[DescribeScriptingHost(), DescribeConfig(), DescribeSpawnPoint(), luabind::def("QuietExit", &QuietExit),
+               DescribeAIManager(), DescribeKorvathTeamAI(), DescribeAudio(), DescribeEffectManager(),
+               DescribeModelManager(), DescribeWorld(), DescribeKorScriptedData(), DescribeLevelDefinition(),
+               DescribeWorldDefinitions(), DescribeVec3(), DescribeVec2(), DescribeGibInfo()];
     RegisterScriptRecords(state);
 }
 
@@ -34,7 +36,7 @@ void RegisterScriptRecords(lua_State* state)
     luabind::module(state)[DescribeRGBA(), DescribeRGBAFloat(), DescribeBillboardInfo(), DescribeSoundInfo(),
                            DescribeParticleInfo(), DescribeVehicleDefinition(), DescribeKorvathDefinition(),
                            DescribeWeaponDefinition(), DescribeSpawnDefinition(), DescribeObstacleDefinition(),
-                           DescribeWeaponEffect(), DescribeTriggerManager()];
+                           DescribeWeaponEffect(), DescribeObjectiveVehicle(), DescribeTriggerManager()];
 }
 
 }  // namespace gd

@@ -7,10 +7,10 @@ struct lua_State;
 // registration, so it runs once the setup scripts have run.
 namespace gd {
 
-// The first step binds the host, the configuration, the free function QuietExit, the managers, the
-// world with its level and definitions, the vector classes and the gib record, and ends by running
-// the second step, which binds the colour classes, the effect and definition records and the
-// triggers. Spawn points and objective vehicles join their steps as they come into the game.
+// The first step binds the host, the configuration, the spawn points, the free function QuietExit,
+// the managers, the world with its level and definitions, the vector classes and the gib record, and
+// ends by running the second step, which binds the colour classes, the effect and definition
+// records, the objective vehicles and the triggers.
 void RegisterScriptClasses(lua_State* state);
 void RegisterScriptRecords(lua_State* state);
 

@@ -1,9 +1,13 @@
 #include "script/api/world_script_api.h"
 
 #include "ai/vehicle_facts.h"
+#include "script/api/live_entities.h"
 #include "script/binding_conventions.h"
+#include "world/objective_vehicle.h"
+#include "world/spawn_point.h"
 #include "world/waypoint.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gd {
@@ -33,12 +37,48 @@ bool GetAvailableVehicles(const CWorldEntity& world, EVehicleClass vehicleClass)
     return world.GetAvailableVehicles(vehicleClass);
 }
 
+void SetAvailableVehicles(CWorldEntity& world, ESpawnType vehicleClass, bool available)
+{
+    world.SetAvailableVehicles(vehicleClass, available);
+}
+
+// The building operations take a building of the running level only: nil or one kept past its level
+// is a script error.
+bool SpawnObjectiveVehicle(CWorldEntity& world, const CSpawnPoint* building)
+{
+    return world.SpawnObjectiveVehicle(&LiveSpawnPoint(world, building));
+}
+
+void DeactivateDroneTrigger(CWorldEntity& world, const CSpawnPoint* building)
+{
+    world.DeactivateDroneTrigger(&LiveSpawnPoint(world, building));
+}
+
+void CheckSpawnsForVehicles(CWorldEntity& world, const CSpawnPoint* building)
+{
+    world.CheckSpawnsForVehicles(&LiveSpawnPoint(world, building));
+}
+
+// No script class stands for the list itself: scripts get a table of the buildings in list order.
+luabind::object GetSpawns(CWorldEntity& world, lua_State* state)
+{
+    luabind::object spawns = luabind::newtable(state);
+    std::size_t position = 1;
+    for (CSpawnPoint* building : world.GetSpawns()) {
+        spawns[position++] = building;
+    }
+    return spawns;
+}
+
 }  // namespace
 
 luabind::class_<CWorldEntity> DescribeWorld()
 {
     luabind::class_<CWorldEntity> world("CWorld");
-    world.def("CreateWorld", &CWorldEntity::CreateWorld)
+    world.def("GetActionDescription", &CWorldEntity::GetActionDescription)
+        .def("AddVehiclesToAI", &CWorldEntity::AddVehiclesToAI)
+        .def("CreateWorld", &CWorldEntity::CreateWorld)
+        .def("CreateKorvath", &CWorldEntity::CreateKorvath)
         .def("CreateRoadWarriors", &CWorldEntity::CreateRoadWarriors)
         .def("CreateDrones", &CWorldEntity::CreateDrones)
         .def("CreateObjectiveVehicles", &CWorldEntity::CreateObjectiveVehicles)
@@ -56,7 +96,18 @@ luabind::class_<CWorldEntity> DescribeWorld()
         .def("AddEdgeKorvathAB", &AddEdgeTo<kGraphKorvathAB>)
         .def("AddEdgeDrone", &AddEdgeTo<kGraphDrone>)
         .def("AddEdgeFuelTruck", &AddEdgeTo<kGraphFuelTruck>)
-        .def("GetAvailableVehicles", &GetAvailableVehicles);
+        .def("QueueEventMessage", &CWorldEntity::QueueEventMessage)
+        .def("SetAvailableVehicles", &SetAvailableVehicles)
+        .def("GetAvailableVehicles", &GetAvailableVehicles)
+        .def("EndLevel", &CWorldEntity::EndLevel)
+        .def("SpawnObjectiveVehicle", &SpawnObjectiveVehicle)
+        .def("CheckObjectiveTriggers", &CWorldEntity::CheckObjectiveTriggers)
+        .def("CreateSpawn", &CWorldEntity::CreateSpawn)
+        .def("CreateObstacle", &CWorldEntity::CreateObstacle)
+        .def("GetSpawns", &GetSpawns)
+        .def("GetObjVehicleAliveCount", &CWorldEntity::GetObjVehicleAliveCount)
+        .def("DeactivateDroneTrigger", &DeactivateDroneTrigger)
+        .def("CheckSpawnsForVehicles", &CheckSpawnsForVehicles);
     return world;
 }
 

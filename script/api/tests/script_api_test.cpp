@@ -20,6 +20,7 @@ TEST_F(ScriptApi, InitRegistersTheGameApiUnderItsScriptNamesBesideTheGameScripts
     lua_State* state = gd::GetScripting().m_pLuaState;
     for (const char* name : {"CScripting",
                              "CConfig",
+                             "CSpawnPoint",
                              "QuietExit",
                              "CAIManager",
                              "CAIHighKorEntity",
@@ -44,6 +45,7 @@ TEST_F(ScriptApi, InitRegistersTheGameApiUnderItsScriptNamesBesideTheGameScripts
                              "SSpawnDefinition",
                              "SObstacleDefinition",
                              "SWeaponEffect",
+                             "CObjectiveVehicle",
                              "CTrigger",
                              "GetElement",
                              "SaveConfig",

@@ -1,0 +1,218 @@
+#include "game/tests/game_run_fixture.h"
+#include "presentation/models/model_manager.h"
+#include "presentation/ui/ui_entity.h"
+#include "world/drone.h"
+#include "world/korvath_tank.h"
+#include "world/objective_vehicle.h"
+#include "world/obstacle.h"
+#include "world/road_warrior.h"
+#include "world/spawn_point.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gd::test {
+namespace {
+
+// The game in a run folder of the staged content (its scripts copied, its data linked) with the sample
+// level started single-player; what the start printed to the debugger output is kept.
+class SampleLevel : public StartedGame {
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path stage = SKARNHOLM_STAGE_DIR;
+        std::filesystem::copy(stage / "scripts", m_folder.Root() / "scripts",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::create_directory_symlink(stage / "data", m_folder.Root() / "data");
+        // A player's own settings exist after the first run; without them the loader reports each
+        // missing file before it falls back on the defaults.
+        std::filesystem::copy_file(stage / "scripts" / "DefaultConfig.lua",
+                                   m_folder.Root() / "scripts" / "UserConfig.lua");
+        std::filesystem::copy_file(stage / "scripts" / "DefaultKeyBindings.lua",
+                                   m_folder.Root() / "scripts" / "UserKeyBindings.lua");
+        testing::internal::CaptureStderr();
+        StartGame();
+        const bool started = m_started && m_game.StartSinglePlayer();
+        m_report = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started) << m_report;
+        m_world = m_game.pWorld;
+    }
+
+    static bool IsFunction(const char* name)
+    {
+        lua_State* state = GetScripting().m_pLuaState;
+        lua_getglobal(state, name);
+        const bool function = lua_isfunction(state, -1);
+        lua_pop(state, 1);
+        return function;
+    }
+
+    std::string m_report;
+    CWorldEntity* m_world = nullptr;
+};
+
+TEST_F(SampleLevel, TheLevelStandsWithEveryUnitAndStartsWithoutAWarning)
+{
+    EXPECT_EQ(m_report.find("Warning"), std::string::npos) << m_report;
+    EXPECT_EQ(m_report.find("Error"), std::string::npos) << m_report;
+    ASSERT_TRUE(m_world->HasLevel());
+    EXPECT_NE(m_world->surfaceGrid, nullptr);
+    for (int graph = 0; graph < kWaypointGraphCount; ++graph) {
+        EXPECT_FALSE(m_world->GetWaypoints(graph).empty()) << "graph " << graph;
+    }
+    ASSERT_NE(m_world->korvathTank, nullptr);
+    EXPECT_EQ(m_world->roadWarriors.size(), 8u);
+    EXPECT_EQ(m_world->objectiveVehicles.size(), 2u);
+    EXPECT_EQ(m_world->drones.size(), 4u);
+    EXPECT_EQ(m_world->obstacles.size(), 12u);
+    const std::vector<std::string> names = {"spawnpoint_player0", "spawnpoint_medium0",    "spawnpoint_heavy0",
+                                            "spawnpoint_player1", "spawnpoint_objective0", "spawnpoint_objective1"};
+    ASSERT_EQ(m_world->spawnPoints.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const CSpawnPoint& building = *m_world->spawnPoints[i];
+        EXPECT_EQ(building.GetName(), names[i]);
+        EXPECT_NE(building.normalModel, nullptr) << names[i];
+        EXPECT_EQ(building.GetIsActivated(), i == 0) << names[i];
+    }
+    const std::size_t sets = GetModelManager().GetSetCount();
+    GetModelManager().AddModel("data/models/gibs/gib_0.oxs");
+    EXPECT_EQ(GetModelManager().GetSetCount(), sets) << "the effects' gib models are preloaded";
+}
+
+TEST_F(SampleLevel, EveryFunctionTheProgramCallsByAFixedNameIsDefined)
+{
+    for (const char* name : {"SetAudio",
+                             "LoadAudio",
+                             "SetModelMananger",
+                             "SetFXMan",
+                             "SetTrigger",
+                             "SetScript",
+                             "SetAI",
+                             "SetWorldDefinitions",
+                             "SetWorld",
+                             "SetLevelDef",
+                             "LoadEffectsScripts",
+                             "LoadEffects",
+                             "SetLevelProperties",
+                             "GetAllowedPlayers",
+                             "LoadLevel",
+                             "StartLevel",
+                             "ShowCurrentObjectives",
+                             "GetElement",
+                             "SetElement",
+                             "SaveConfig",
+                             "collectgarbage",
+                             "BeginGame",
+                             "OnRWNearBuilding",
+                             "OnDroneDiscoverBuilding",
+                             "OnCaptureMediumVehicleBuilding",
+                             "OnCaptureHeavyVehicleBuilding",
+                             "OnCaptureObjectiveBuilding",
+                             "OnLoseBuilding",
+                             "OnRoadWarriorDestroyed",
+                             "OnLoseObjectiveVehicle",
+                             "GetTankersRescued",
+                             "GetTankersLost",
+                             "GetFuelDepotsDestroyed",
+                             "SetReinforcePoints",
+                             "SetTankersRescued",
+                             "SetTankersLost",
+                             "SetFuelDepotsDestroyed",
+                             "GetRWShowLines",
+                             "SetKorAIData",
+                             "GetKorTurnMaxTime",
+                             "GetRWSpawnProjectsDelay",
+                             "GetRWManageProjectsDelay",
+                             "GetRWSpawnDelay",
+                             "GetRWProjectWaitTime",
+                             "GetRWProjectPatrolTime",
+                             "GetRWSpawnProjectsIdle",
+                             "GetRWTargetWaitTime",
+                             "GetRWOptimumRange",
+                             "GetRWLightThreatLevel",
+                             "GetRWMediumThreatLevel",
+                             "GetRWHeavyThreatLevel",
+                             "GetRWDriveControlsDelay",
+                             "GetRWOutOfAmmoDelay",
+                             "GetRWSeekTargetDelay",
+                             "GetRWFleeDelay",
+                             "GetRWLowAmmoDivider",
+                             "GetPointOfInterest2",
+                             "GetPointOfInterest3",
+                             "GetPointOfInterest4",
+                             "GetPointOfInterest5",
+                             "GetPointOfInterest6",
+                             "GetPointOfInterest7",
+                             "GetPointOfInterest8",
+                             "GetPointOfInterest9",
+                             "GetPointOfInterest10",
+                             "GetObjectiveVechileDestination",
+                             "OnRWCompleteProjectSuccess",
+                             "OnRWCompleteProjectFail"}) {
+        EXPECT_TRUE(IsFunction(name)) << name;
+    }
+    // The key bindings' two functions come with the key-bindings file, whenever it is run.
+    GetConfigSystem()->LoadKeyBindings();
+    EXPECT_TRUE(IsFunction("LoadKeys"));
+    EXPECT_TRUE(IsFunction("LoadMouse"));
+}
+
+TEST_F(SampleLevel, AKeyInTheSpawnMenuPutsTheLightCarAtTheFirstBuildingAndBeginsTheGame)
+{
+    CUIEntity& menus = GetUIEntity();
+    ASSERT_TRUE(menus.bMenusOpen);
+    ASSERT_EQ(menus.iMenuState, CUIEntity::kMenuVehicleSelection);
+    SMessage key;
+    key.iId = kMsgKeyPressed;
+    EXPECT_TRUE(menus.HandleInputMessage(key));
+    EXPECT_FALSE(menus.bMenusOpen);
+
+    const CRoadWarrior* car = m_world->localVehicle;
+    ASSERT_NE(car, nullptr);
+    EXPECT_TRUE(car->inPlay);
+    EXPECT_EQ(car->vehicleType, 0) << "the light class";
+    const Vec3& building = m_world->spawnPoints[0]->position;
+    EXPECT_LT(std::hypot(car->position.x - building.x, car->position.z - building.z), 30.0f);
+    const std::vector<std::string>& calls = StandInCalls();
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& call) { return call.rfind("CHud::AddMessage(Hold ", 0) == 0; }),
+              calls.end())
+        << "the game begins with the capture hint";
+    Frames(30);
+    EXPECT_TRUE(car->inPlay);
+}
+
+TEST_F(SampleLevel, TheMissionEndsInSuccessWhenTheSecondTankerReachesTheCrossing)
+{
+    const Vec3 crossing(2605.4644f, 15.911222f, 1232.0262f);
+    CObjectiveVehicle& tanker = *m_world->objectiveVehicles[0];
+    tanker.position = crossing;
+    CallScriptFunction("SetTankersRescued", 1);
+    CallScriptFunction("OnTankerReachesExit", crossing);
+    EXPECT_TRUE(tanker.IsEscaped());
+    EXPECT_EQ(CallScriptFunction<int>("GetTankersRescued"), 2);
+    EXPECT_TRUE(Recorded("CUIEntity::ShowEndScreen(success: The tankers are through. The valley holds.)"));
+}
+
+TEST_F(SampleLevel, TheMissionEndsInFailureWhenTooManyTankersAreLostAndEndsOnce)
+{
+    CallScriptFunction("OnLoseObjectiveVehicle");
+    EXPECT_FALSE(Recorded("CUIEntity::ShowEndScreen(failure: Too many tankers have been lost.)"));
+    CallScriptFunction("OnLoseObjectiveVehicle");
+    CallScriptFunction("OnLoseObjectiveVehicle");
+    EXPECT_EQ(CallScriptFunction<int>("GetTankersLost"), 3);
+    const std::vector<std::string>& calls = StandInCalls();
+    EXPECT_EQ(
+        std::count(calls.begin(), calls.end(), "CUIEntity::ShowEndScreen(failure: Too many tankers have been lost.)"),
+        1);
+}
+
+}  // namespace
+}  // namespace gd::test
