@@ -1,5 +1,6 @@
-// The tool's whole build (reading the script, edge lengths, next-hop table) on generated grids, and
-// the shortest-path rule as written (one full search per pair) on the grids it can finish.
+// The tool's whole build (reading the script, edge lengths, next-hop table) on generated grids, on
+// every core and on one thread, and the shortest-path rule as written (one full search per pair) on
+// the grids it can finish. Builds on several threads are timed by the wall clock.
 
 #include "tools/wayforge/tests/literal_next_hop_rule.h"
 #include "tools/wayforge/tests/waypoint_grid_script.h"
@@ -34,10 +35,8 @@ std::pair<int32_t, int32_t> GridFor(int64_t count)
 }
 
 // The script goes to an unnamed temporary file that the builder reads as it reads input.lua.
-std::FILE* GridScriptFile(int64_t count)
+std::FILE* ScriptFile(const std::string& script)
 {
-    const auto [columns, rows] = GridFor(count);
-    const std::string script = wayforge::testing::MakeGridScript(columns, rows, 7);
     std::FILE* file = std::tmpfile();
     if (!file || std::fwrite(script.data(), 1, script.size(), file) != script.size()) {
         throw std::runtime_error("cannot write the grid script");
@@ -45,10 +44,17 @@ std::FILE* GridScriptFile(int64_t count)
     return file;
 }
 
-wayforge::CWaypointTableBuilder BuildFrom(std::FILE* script)
+std::FILE* GridScriptFile(int64_t count)
+{
+    const auto [columns, rows] = GridFor(count);
+    return ScriptFile(wayforge::testing::MakeGridScript(columns, rows, 7));
+}
+
+wayforge::CWaypointTableBuilder BuildFrom(std::FILE* script, int32_t threads = 0)
 {
     std::rewind(script);
     wayforge::CWaypointTableBuilder builder;
+    builder.SetSearchThreads(threads);
     std::ostringstream diagnostics;
     if (!builder.ParseInput(script, "input.lua", diagnostics)) {
         throw std::runtime_error("cannot read the grid script");
@@ -62,6 +68,17 @@ void ToolBuild(benchmark::State& state)
     std::FILE* script = GridScriptFile(state.range(0));
     for (auto _ : state) {
         wayforge::CWaypointTableBuilder builder = BuildFrom(script);
+        benchmark::DoNotOptimize(builder.NextHops().data());
+    }
+    std::fclose(script);
+}
+
+// 2,025 waypoints, a 45 x 45 grid with four neighbours each; threads 0 is one per core.
+void FourNeighbourGrid(benchmark::State& state)
+{
+    std::FILE* script = ScriptFile(wayforge::testing::MakeGridScript(45, 45, 7, false));
+    for (auto _ : state) {
+        wayforge::CWaypointTableBuilder builder = BuildFrom(script, int32_t(state.range(0)));
         benchmark::DoNotOptimize(builder.NextHops().data());
     }
     std::fclose(script);
@@ -81,7 +98,8 @@ void LiteralRule(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(ToolBuild)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ToolBuild)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FourNeighbourGrid)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 // The rule as written grows with the fourth power of the count: 500 waypoints take about a minute,
 // 1,000 about twenty-five.
 BENCHMARK(LiteralRule)->Arg(100)->Arg(200)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "engine/d3d9/d3d9_raster_create.h"
 #include "engine/d3d9/d3d9_raster_format_choice.h"
 #include "engine/d3d9/d3d9_raster_lock.h"
+#include "engine/d3d9/d3d9_true_colour_rows.h"
 
 namespace ox {
 
@@ -379,17 +380,34 @@ constexpr auto kWord888 = [](ColorRGBA c) {
     return 0xFF000000u | std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
 };
 
+void WriteWords8888(Raster* raster, const Image* image, std::uint32_t alphaBits)
+{
+    ForEachRow(image, raster,
+               [alphaBits](const std::uint8_t* imageRow, const std::uint8_t* rasterRow, std::int32_t width) {
+                   D3D9WriteRowAsWords8888(const_cast<std::uint8_t*>(rasterRow), imageRow, width, alphaBits);
+               });
+}
+
 int RasterFromImage32(Raster* raster, const Image* image)
 {
     const std::int32_t nibble = Nibble(raster);
     const D3DFORMAT format = TopFormat(raster);
+    const bool trueColourImage = image->depth == 32;
     if (nibble == kD3D9Format888) {
-        WriteTrueColour<std::uint32_t>(raster, image, kWord888);
+        if (trueColourImage) {
+            WriteWords8888(raster, image, 0xFF000000u);
+        } else {
+            WriteTrueColour<std::uint32_t>(raster, image, kWord888);
+        }
         SetAlpha(raster, 0);
         return 1;
     }
     if (nibble == kD3D9Format8888) {
-        WriteTrueColour<std::uint32_t>(raster, image, kWord8888);
+        if (trueColourImage) {
+            WriteWords8888(raster, image, 0);
+        } else {
+            WriteTrueColour<std::uint32_t>(raster, image, kWord8888);
+        }
         SetAlpha(raster, 1);
         return 1;
     }

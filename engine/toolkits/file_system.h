@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,14 @@ struct FileSystemFileOperations {
     bool (*exists)(FileSystem* fileSystem, const char* path);
 };
 
+// Bytes a file system read from the system beyond what the caller asked for, given to the reads that
+// follow so that small reads cost no system call each. The storage stays with the slot once made.
+struct FileSystemReadAhead {
+    std::unique_ptr<char[]> bytes;
+    std::size_t filled = 0;  // bytes held
+    std::size_t cursor = 0;  // the next byte to give, the one at the file's position
+};
+
 struct FileSystemFile {
     std::int64_t size = 0;
     std::int64_t position = 0;
@@ -75,6 +84,7 @@ struct FileSystemFile {
     bool handleOpen = false;
     FileSystem* owner = nullptr;
     int handle = -1;
+    FileSystemReadAhead readAhead;
 };
 
 struct FileSystem {

@@ -8,13 +8,18 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace ox {
 namespace {
+
+// Reads smaller than this are served from a read-ahead of this size.
+constexpr std::size_t kReadAheadBytes = 32 * 1024;
 
 void RecordError(int error)
 {
@@ -42,8 +47,15 @@ FileSystemFile* GetFile(FileSystem* fileSystem, std::int32_t index)
     return &fileSystem->files[static_cast<std::size_t>(index)];
 }
 
+void ForgetReadAhead(FileSystemFile* file)
+{
+    file->readAhead.filled = 0;
+    file->readAhead.cursor = 0;
+}
+
 void CloseHandle(FileSystemFile* file)
 {
+    ForgetReadAhead(file);
     if (file->handleOpen) {
         ::close(file->handle);
         file->handle = -1;
@@ -104,23 +116,19 @@ int Open(FileSystem* fileSystem, FileSystemFile* file, const char* path, std::ui
     return kFileSystemOpenDone;
 }
 
-// Moves bytes until all are done, the file ends or the system fails; the count done.
+// Moves bytes until all are done, the file ends or the system fails; the count done. A failure leaves
+// its error code in error.
 template <typename Transfer, typename Buffer>
-std::size_t TransferAll(FileSystemFile* file, Buffer* buffer, std::size_t bytes, Transfer transfer)
+std::size_t MoveAll(int handle, Buffer* buffer, std::size_t bytes, Transfer transfer, int& error)
 {
-    if (file->state != FileSystemFileState::Idle) {
-        return 0;
-    }
-    file->state = FileSystemFileState::Busy;
     std::size_t done = 0;
     while (done < bytes) {
-        ssize_t moved = transfer(file->handle, buffer + done, bytes - done);
+        ssize_t moved = transfer(handle, buffer + done, bytes - done);
         if (moved < 0 && errno == EINTR) {
             continue;
         }
         if (moved < 0) {
-            file->state = FileSystemFileState::Failed;
-            RecordError(errno);
+            error = errno;
             break;
         }
         if (moved == 0) {
@@ -128,25 +136,88 @@ std::size_t TransferAll(FileSystemFile* file, Buffer* buffer, std::size_t bytes,
         }
         done += static_cast<std::size_t>(moved);
     }
-    file->position += static_cast<std::int64_t>(done);
-    if (file->state == FileSystemFileState::Busy) {
-        file->state = FileSystemFileState::Idle;
+    return done;
+}
+
+// Reads into the caller's buffer through the read-ahead: what it holds first, then one system read
+// of a whole read-ahead at a time. A request as large as the read-ahead (or a slot that cannot have
+// one) goes straight to the caller's buffer instead.
+std::size_t ReadThroughReadAhead(FileSystemFile* file, char* out, std::size_t bytes, int& error)
+{
+    FileSystemReadAhead& ahead = file->readAhead;
+    std::size_t done = 0;
+    while (done < bytes) {
+        const std::size_t held = ahead.filled - ahead.cursor;
+        if (held > 0) {
+            const std::size_t taken = std::min(held, bytes - done);
+            std::memcpy(out + done, ahead.bytes.get() + ahead.cursor, taken);
+            ahead.cursor += taken;
+            done += taken;
+            continue;
+        }
+        // The bytes a failing system read still gave are passed on before the failure ends the read.
+        if (error != 0) {
+            break;
+        }
+        if (!ahead.bytes && bytes - done < kReadAheadBytes) {
+            ahead.bytes.reset(new (std::nothrow) char[kReadAheadBytes]);
+        }
+        if (!ahead.bytes || bytes - done >= kReadAheadBytes) {
+            return done + MoveAll(file->handle, out + done, bytes - done, ::read, error);
+        }
+        ahead.cursor = 0;
+        ahead.filled = MoveAll(file->handle, ahead.bytes.get(), kReadAheadBytes, ::read, error);
+        if (ahead.filled == 0) {
+            break;
+        }
     }
     return done;
 }
 
+// The system's file offset runs ahead of the position by what the read-ahead still holds; a write
+// goes at the position, so the offset is brought back first.
+bool ReturnToPosition(FileSystemFile* file)
+{
+    const FileSystemReadAhead& ahead = file->readAhead;
+    if (ahead.filled > ahead.cursor && ::lseek(file->handle, static_cast<off_t>(file->position), SEEK_SET) < 0) {
+        return false;
+    }
+    ForgetReadAhead(file);
+    return true;
+}
+
 std::size_t Read(FileSystemFile* file, void* buffer, std::size_t bytes)
 {
-    std::size_t done = TransferAll(file, static_cast<char*>(buffer), bytes, ::read);
-    if (file->state == FileSystemFileState::Idle) {
-        RecordError(0);
+    if (file->state != FileSystemFileState::Idle) {
+        return 0;
     }
+    file->state = FileSystemFileState::Busy;
+    int error = 0;
+    std::size_t done = ReadThroughReadAhead(file, static_cast<char*>(buffer), bytes, error);
+    file->position += static_cast<std::int64_t>(done);
+    file->state = error != 0 ? FileSystemFileState::Failed : FileSystemFileState::Idle;
+    RecordError(error);
     return done;
 }
 
 std::size_t Write(FileSystemFile* file, const void* buffer, std::size_t bytes)
 {
-    std::size_t done = TransferAll(file, static_cast<const char*>(buffer), bytes, ::write);
+    if (file->state != FileSystemFileState::Idle) {
+        return 0;
+    }
+    file->state = FileSystemFileState::Busy;
+    int error = 0;
+    std::size_t done = 0;
+    if (ReturnToPosition(file)) {
+        done = MoveAll(file->handle, static_cast<const char*>(buffer), bytes, ::write, error);
+    } else {
+        error = errno;
+    }
+    file->position += static_cast<std::int64_t>(done);
+    file->state = error != 0 ? FileSystemFileState::Failed : FileSystemFileState::Idle;
+    if (error != 0) {
+        RecordError(error);
+    }
     // Keeps the end-of-file test right for files that are read back after writing.
     if (file->position > file->size) {
         file->size = file->position;
@@ -154,15 +225,30 @@ std::size_t Write(FileSystemFile* file, const void* buffer, std::size_t bytes)
     return done;
 }
 
+// A seek to a byte the read-ahead holds only moves its cursor. Any other goes to the system, from the
+// start for the two origins the position answers (the system's offset is not the position while the
+// read-ahead holds bytes), and a refused seek leaves everything as it was.
 std::int64_t Seek(FileSystemFile* file, std::int64_t offset, FileSystemSeekOrigin origin)
 {
-    int whence = origin == FileSystemSeekOrigin::Start     ? SEEK_SET
-                 : origin == FileSystemSeekOrigin::Current ? SEEK_CUR
-                                                           : SEEK_END;
-    off_t position = ::lseek(file->handle, static_cast<off_t>(offset), whence);
+    FileSystemReadAhead& ahead = file->readAhead;
+    std::int64_t target = offset;
+    if (origin == FileSystemSeekOrigin::Current && __builtin_add_overflow(file->position, offset, &target)) {
+        return -1;
+    }
+    if (origin != FileSystemSeekOrigin::End) {
+        const std::int64_t heldFrom = file->position - static_cast<std::int64_t>(ahead.cursor);
+        if (target >= heldFrom && target - heldFrom <= static_cast<std::int64_t>(ahead.filled)) {
+            ahead.cursor = static_cast<std::size_t>(target - heldFrom);
+            file->position = target;
+            return target;
+        }
+    }
+    off_t position = origin == FileSystemSeekOrigin::End ? ::lseek(file->handle, static_cast<off_t>(offset), SEEK_END)
+                                                         : ::lseek(file->handle, static_cast<off_t>(target), SEEK_SET);
     if (position < 0) {
         return -1;
     }
+    ForgetReadAhead(file);
     file->position = position;
     return position;
 }

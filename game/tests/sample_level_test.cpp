@@ -33,10 +33,13 @@ protected:
         std::filesystem::create_directory_symlink(stage / "data", m_folder.Root() / "data");
         // A player's own settings exist after the first run; without them the loader reports each
         // missing file before it falls back on the defaults.
+        // The staged folder may hold a player's own settings from a run: the defaults take their place.
         std::filesystem::copy_file(stage / "scripts" / "DefaultConfig.lua",
-                                   m_folder.Root() / "scripts" / "UserConfig.lua");
+                                   m_folder.Root() / "scripts" / "UserConfig.lua",
+                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::copy_file(stage / "scripts" / "DefaultKeyBindings.lua",
-                                   m_folder.Root() / "scripts" / "UserKeyBindings.lua");
+                                   m_folder.Root() / "scripts" / "UserKeyBindings.lua",
+                                   std::filesystem::copy_options::overwrite_existing);
         testing::internal::CaptureStderr();
         StartGame();
         const bool started = m_started && m_game.StartSinglePlayer();
@@ -180,10 +183,10 @@ TEST_F(SampleLevel, AKeyInTheSpawnMenuPutsTheLightCarAtTheFirstBuildingAndBegins
     EXPECT_EQ(car->vehicleType, 0) << "the light class";
     const Vec3& building = m_world->spawnPoints[0]->position;
     EXPECT_LT(std::hypot(car->position.x - building.x, car->position.z - building.z), 30.0f);
-    const std::vector<std::string>& calls = StandInCalls();
-    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
-                           [](const std::string& call) { return call.rfind("CHud::AddMessage(Hold ", 0) == 0; }),
-              calls.end())
+    const std::vector<std::string>& lines = m_world->hud.GetMessages();
+    EXPECT_NE(
+        std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("Hold ", 0) == 0; }),
+        lines.end())
         << "the game begins with the capture hint";
     Frames(30);
     EXPECT_TRUE(car->inPlay);

@@ -1,13 +1,7 @@
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "tools/wayforge/next_hop_search.h"
 
 #include <algorithm>
 #include <limits>
-
-// The next-hop table by one search per source. A complete search from a source does not depend on
-// the destination, so it yields the source's whole row at once. The open list is a priority queue
-// ordered by distance, then by when a node was first listed: that is the node a front-to-back scan
-// of a plain list picks (the first of equal distances wins, and a node listed again keeps the place
-// of its first listing), so the table is the same, entry for entry.
 
 namespace wayforge {
 
@@ -15,40 +9,21 @@ namespace {
 constexpr uint32_t kNotListed = std::numeric_limits<uint32_t>::max();
 }
 
-void CWaypointTableBuilder::BuildNextHopTable()
+CNextHopSearch::CNextHopSearch(const SNeighbourLists& neighbours) : m_neighbours(neighbours)
 {
-    BuildNeighbourLists();
-    const size_t n = size_t(m_count);
-    m_closed.assign(n, 0);
-    m_firstListed.assign(n, kNotListed);
-    m_closedList.reserve(n);
-    for (int32_t source = 0; source < m_count; ++source) {
-        FindNextHops(source);
-    }
+    const size_t count = neighbours.start.empty() ? 0 : neighbours.start.size() - 1;
+    m_distances.resize(count);
+    m_predecessors.resize(count);
+    m_closedList.reserve(count);
+    m_openList.reserve(neighbours.nodes.size() + 1);
+    m_closed.resize(count);
+    m_firstListed.resize(count);
 }
 
-void CWaypointTableBuilder::BuildNeighbourLists()
-{
-    m_neighbourStart.assign(size_t(m_count) + 1, 0);
-    m_neighbours.clear();
-    m_neighbourLengths.clear();
-    for (int32_t from = 0; from < m_count; ++from) {
-        m_neighbourStart[size_t(from)] = m_neighbours.size();
-        for (int32_t to = 0; to < m_count; ++to) {
-            const double length = m_edgeLengths[Cell(from, to)];
-            if (length > 0.0) {
-                m_neighbours.push_back(to);
-                m_neighbourLengths.push_back(length);
-            }
-        }
-    }
-    m_neighbourStart[size_t(m_count)] = m_neighbours.size();
-}
-
-void CWaypointTableBuilder::FindNextHops(int32_t source)
+void CNextHopSearch::FillRow(int32_t source, int32_t* row)
 {
     SearchFrom(source);
-    int32_t* row = &m_nextHops[Cell(source, 0)];
+    std::fill(row, row + m_distances.size(), -1);
     row[source] = source;
     // Closing order puts every predecessor before its successors, so each first hop is known by
     // the time a node needs it. Nodes never closed were never reached and keep -1.
@@ -59,7 +34,7 @@ void CWaypointTableBuilder::FindNextHops(int32_t source)
     }
 }
 
-void CWaypointTableBuilder::SearchFrom(int32_t source)
+void CNextHopSearch::SearchFrom(int32_t source)
 {
     std::fill(m_distances.begin(), m_distances.end(), kNoPath);
     std::fill(m_predecessors.begin(), m_predecessors.end(), -1);
@@ -67,12 +42,14 @@ void CWaypointTableBuilder::SearchFrom(int32_t source)
     std::fill(m_firstListed.begin(), m_firstListed.end(), kNotListed);
     m_listings = 0;
     m_closedList.clear();
+    m_openList.clear();
 
     m_distances[size_t(source)] = 0.0;
     ListOpen(source);
     while (!m_openList.empty()) {
-        const SOpenEntry entry = m_openList.top();
-        m_openList.pop();
+        std::pop_heap(m_openList.begin(), m_openList.end(), TakenLater());
+        const SOpenEntry entry = m_openList.back();
+        m_openList.pop_back();
         // Entries left behind by a later, shorter distance are stale.
         if (m_closed[size_t(entry.node)] || entry.distance != m_distances[size_t(entry.node)]) {
             continue;
@@ -83,15 +60,16 @@ void CWaypointTableBuilder::SearchFrom(int32_t source)
     }
 }
 
-void CWaypointTableBuilder::RelaxNeighbours(int32_t node)
+void CNextHopSearch::RelaxNeighbours(int32_t node)
 {
     const double base = m_distances[size_t(node)];
-    for (size_t edge = m_neighbourStart[size_t(node)]; edge < m_neighbourStart[size_t(node) + 1]; ++edge) {
-        const int32_t next = m_neighbours[edge];
+    const size_t end = m_neighbours.start[size_t(node) + 1];
+    for (size_t edge = m_neighbours.start[size_t(node)]; edge < end; ++edge) {
+        const int32_t next = m_neighbours.nodes[edge];
         if (m_closed[size_t(next)]) {
             continue;
         }
-        const double distance = base + m_neighbourLengths[edge];
+        const double distance = base + m_neighbours.lengths[edge];
         if (distance < m_distances[size_t(next)]) {
             m_distances[size_t(next)] = distance;
             m_predecessors[size_t(next)] = node;
@@ -100,13 +78,14 @@ void CWaypointTableBuilder::RelaxNeighbours(int32_t node)
     }
 }
 
-void CWaypointTableBuilder::ListOpen(int32_t node)
+void CNextHopSearch::ListOpen(int32_t node)
 {
     uint32_t& firstListed = m_firstListed[size_t(node)];
     if (firstListed == kNotListed) {
         firstListed = m_listings++;
     }
-    m_openList.push(SOpenEntry{m_distances[size_t(node)], firstListed, node});
+    m_openList.push_back(SOpenEntry{m_distances[size_t(node)], firstListed, node});
+    std::push_heap(m_openList.begin(), m_openList.end(), TakenLater());
 }
 
 }  // namespace wayforge

@@ -3,29 +3,43 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <string>
 
 namespace wayforge {
 
 namespace {
 
 constexpr size_t kFlushSize = 1 << 16;
+// The longest value, "-2147483648", and its line end.
+constexpr size_t kLongestLine = 13;
 
-// One decimal value per line, each line ending in CR LF as the table files always have.
-void AppendValue(std::string& buffer, int32_t value)
-{
-    char digits[16];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    buffer.append(digits, end.ptr);
-    buffer.append("\r\n");
-}
+// The table's lines gathered in a block and written a block at a time: one decimal value per line, each
+// line ending in CR LF as the table files always have.
+class CTableLines {
+public:
+    explicit CTableLines(std::FILE* output) : m_output(output) {}
 
-bool Flush(std::string& buffer, std::FILE* output)
-{
-    const bool written = std::fwrite(buffer.data(), 1, buffer.size(), output) == buffer.size();
-    buffer.clear();
-    return written;
-}
+    // False once a block could not be written whole.
+    bool Append(int32_t value)
+    {
+        const std::to_chars_result end = std::to_chars(m_bytes + m_used, m_bytes + sizeof m_bytes, value);
+        end.ptr[0] = '\r';
+        end.ptr[1] = '\n';
+        m_used = size_t(end.ptr + 2 - m_bytes);
+        return m_used < kFlushSize || Flush();
+    }
+
+    bool Flush()
+    {
+        const bool written = std::fwrite(m_bytes, 1, m_used, m_output) == m_used;
+        m_used = 0;
+        return written;
+    }
+
+private:
+    std::FILE* m_output;
+    char m_bytes[kFlushSize + kLongestLine];
+    size_t m_used = 0;
+};
 
 }  // namespace
 
@@ -36,17 +50,12 @@ bool CWaypointTableBuilder::WriteTable(const char* outputPath, std::ostream& dia
         diagnostics << "wayforge: cannot create " << outputPath << ": " << std::strerror(errno) << '\n';
         return false;
     }
-    std::string buffer;
-    buffer.reserve(kFlushSize + 32);
-    AppendValue(buffer, m_count);
-    bool written = true;
+    CTableLines lines(output);
+    bool written = lines.Append(m_count);
     for (size_t cell = 0; written && cell < m_nextHops.size(); ++cell) {
-        AppendValue(buffer, m_nextHops[cell]);
-        if (buffer.size() >= kFlushSize) {
-            written = Flush(buffer, output);
-        }
+        written = lines.Append(m_nextHops[cell]);
     }
-    written = written && Flush(buffer, output);
+    written = written && lines.Flush();
     int error = errno;
     if (std::fclose(output) != 0 && written) {
         written = false;

@@ -79,17 +79,13 @@ void CWaypointTableBuilder::AllocateTables()
 {
     FreeTables();
     const size_t n = size_t(m_count);
-    m_distances.assign(n, -1.0);
     m_edgeLengths.assign(n * n, -1.0);
-    m_predecessors.assign(n, -1);
     m_nextHops.assign(n * n, -1);
 }
 
 void CWaypointTableBuilder::FreeTables()
 {
-    std::vector<double>().swap(m_distances);
     std::vector<double>().swap(m_edgeLengths);
-    std::vector<int32_t>().swap(m_predecessors);
     std::vector<int32_t>().swap(m_nextHops);
 }
 

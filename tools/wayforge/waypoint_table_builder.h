@@ -1,11 +1,11 @@
 #pragma once
 
+#include "tools/wayforge/next_hop_search.h"
 #include "tools/wayforge/waypoint_records.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
-#include <queue>
 #include <vector>
 
 namespace wayforge {
@@ -21,11 +21,14 @@ struct SEdgeEnds {
 };
 
 // Turns a waypoint script into the next-hop table: entry (i, j) is the first waypoint after i on a
-// shortest path from i to j, i on the diagonal, -1 when j cannot be reached from i.
+// shortest path from i to j, i on the diagonal, -1 when j cannot be reached from i. The searches, one
+// per source, are spread over threads; the table is the same whatever their number.
 class CWaypointTableBuilder {
 public:
-    // Distances start here; a path this long or longer counts as no path.
-    static constexpr double kNoPath = 1000000.0;
+    // How many threads search: 0 (the default) one per core, fewer for a graph too small to keep them
+    // busy; any other count exactly that many (at most one per waypoint), 1 searching on the calling
+    // thread alone.
+    void SetSearchThreads(int32_t threads) { m_searchThreads = threads; }
 
     // Reads the script at inputPath and builds every table. False, with the reason written to
     // diagnostics, when the script cannot be read; warnings about single lines go there too.
@@ -54,52 +57,23 @@ public:
     const std::vector<int32_t>& NextHops() const { return m_nextHops; }
 
 private:
-    // An entry of the open list: a node is taken in order of distance, then of its first listing.
-    struct SOpenEntry {
-        double distance;
-        uint32_t firstListed;
-        int32_t node;
-    };
-    struct TakenLater {
-        bool operator()(const SOpenEntry& a, const SOpenEntry& b) const
-        {
-            return a.distance != b.distance ? a.distance > b.distance : a.firstListed > b.firstListed;
-        }
-    };
-    using OpenList = std::priority_queue<SOpenEntry, std::vector<SOpenEntry>, TakenLater>;
-
     size_t Cell(int32_t from, int32_t to) const { return size_t(from) * size_t(m_count) + size_t(to); }
     void RenumberWaypoints();
     void BuildEdgeLengths();
     void BuildNeighbourLists();
     void BuildNextHopTable();
-    // One search from the source fills the source's whole row of next hops.
-    void FindNextHops(int32_t source);
-    void SearchFrom(int32_t source);
-    void RelaxNeighbours(int32_t node);
-    void ListOpen(int32_t node);
+    int32_t SearchThreadCount() const;
 
-    std::vector<double> m_distances;
     std::vector<double> m_edgeLengths;
-    std::vector<int32_t> m_predecessors;
     std::vector<int32_t> m_nextHops;
-    // Nodes in the order the search closed them; a node's predecessor is always closed before it.
-    std::vector<int32_t> m_closedList;
-    OpenList m_openList;
     int32_t m_count = 0;
     std::vector<SWaypoint> m_parsedWaypoints;
     std::vector<SEdge> m_parsedEdges;
     std::vector<SWaypoint> m_builtWaypoints;
     std::vector<SEdge> m_builtEdges;
 
-    // Search state beside the tables: closed flags, the listing order, and the edges that can be
-    // left from each node in increasing order of the node they lead to (start offsets per node).
-    std::vector<char> m_closed;
-    std::vector<uint32_t> m_firstListed;
-    uint32_t m_listings = 0;
-    std::vector<size_t> m_neighbourStart;
-    std::vector<int32_t> m_neighbours;
-    std::vector<double> m_neighbourLengths;
+    SNeighbourLists m_neighbours;
+    int32_t m_searchThreads = 0;
 };
 
 }  // namespace wayforge

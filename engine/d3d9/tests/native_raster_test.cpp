@@ -201,6 +201,48 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"A4R4G4B4", 0x0300, 15, 15, false}, RoundTrip{"L8", 0x0400, 1, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The 32-bit layouts are written four pixels at a time: every pixel, the last ones of a row whose
+// width is not a multiple of four and the rows of a sub-raster narrower than its stride included,
+// must hold the word of the colour-to-pixel conversion.
+TEST_F(NativeRasterTest, ThirtyTwoBitRastersHoldEachPixelsWord)
+{
+    StartNative();
+    for (const std::int32_t word : {0x0500, 0x0600}) {
+        SCOPED_TRACE(word);
+        Raster* whole = Make(13, 5, kRasterTypeTexture | word);
+        Raster* parent = Make(16, 16, kRasterTypeTexture | word);
+        Raster* sub = Make(0, 0, kRasterTypeTexture | kRasterFlagDontAllocate);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_NE(parent, nullptr);
+        ASSERT_NE(sub, nullptr);
+        const RasterRect rect{3, 2, 7, 5};
+        ASSERT_NE(RasterSubRaster(sub, parent, &rect), nullptr);
+        for (Raster* raster : {whole, sub}) {
+            Image* image = MakeImage(raster->width, raster->height, 32);
+            for (std::int32_t y = 0; y < image->height; ++y) {
+                for (std::int32_t x = 0; x < image->width; ++x) {
+                    const auto v = static_cast<std::uint8_t>(x * 37 + y * 11);
+                    Pixel(image, x, y) =
+                        ColorRGBA{v, static_cast<std::uint8_t>(v ^ 0x5A), static_cast<std::uint8_t>(255 - v),
+                                  static_cast<std::uint8_t>(v * 3)};
+                }
+            }
+            ASSERT_NE(RasterSetFromImage(raster, image), nullptr);
+            const std::uint8_t* pixels = RasterLock(raster, 0, kRasterLockRead);
+            ASSERT_NE(pixels, nullptr);
+            for (std::int32_t y = 0; y < image->height; ++y) {
+                for (std::int32_t x = 0; x < image->width; ++x) {
+                    std::uint32_t value = 0;
+                    std::memcpy(&value, pixels + y * raster->stride + x * 4, 4);
+                    ASSERT_EQ(value, ToPixel(Pixel(image, x, y), word)) << x << "," << y;
+                }
+            }
+            RasterUnlock(raster);
+        }
+    }
+    EXPECT_EQ(TakeError(), kErrorNone);
+}
+
 TEST_F(NativeRasterTest, PalettisedImagesRoundTripExactly)
 {
     Adapter().textureFormats.push_back(D3DFMT_P8);

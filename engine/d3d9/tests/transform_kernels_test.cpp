@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -136,6 +137,38 @@ TEST(TransformKernelsTest, ArrayKernelsWriteExactlyCountElements)
         set.vectors(out.data(), kInputs.data(), 0, &m);
         EXPECT_EQ(out[3].x, -9.0f);
         EXPECT_EQ(out[3].z, -9.0f);
+    }
+}
+
+// Arrays are transformed four elements at a time where they allow it; every element must still come
+// out with the bits of the one-element kernel, whatever the length, alignment and in place or not.
+TEST(TransformKernelsTest, ArrayKernelsGiveTheBitsOfOneElementAtATime)
+{
+    std::vector<Vector3> inputs;
+    for (int i = 0; i < 13; ++i) {
+        const float f = static_cast<float>(i);
+        inputs.push_back(Vector3{0.37f * f - 2.0f, 1.0e3f / (f + 0.3f), -0.011f * f * f});
+    }
+    MisalignedMatrix misaligned;
+    const Matrix* m = misaligned.Place(MakeMatrix(1.7f, 0xFFFFFFFF));
+    for (const KernelSet& set : kVectorisedSets) {
+        for (const bool points : {true, false}) {
+            const VectorTransformKernel one = points ? set.point : set.vector;
+            const VectorTransformArrayKernel array = points ? set.points : set.vectors;
+            for (std::size_t count = 1; count <= inputs.size(); ++count) {
+                SCOPED_TRACE(std::string(set.name) + (points ? " points " : " vectors ") + std::to_string(count));
+                std::vector<Vector3> expected(count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    one(&expected[i], &inputs[i], m);
+                }
+                std::vector<Vector3> apart(count + 1);
+                array(apart.data() + 1, inputs.data(), static_cast<std::int32_t>(count), m);
+                EXPECT_EQ(std::memcmp(apart.data() + 1, expected.data(), count * sizeof(Vector3)), 0);
+                std::vector<Vector3> inPlace(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(count));
+                array(inPlace.data(), inPlace.data(), static_cast<std::int32_t>(count), m);
+                EXPECT_EQ(std::memcmp(inPlace.data(), expected.data(), count * sizeof(Vector3)), 0);
+            }
+        }
     }
 }
 

@@ -171,6 +171,56 @@ TEST_F(FileFunctionsTest, ReadsWritesSeeksAndTellsTheEnd)
     FileSystemFClose(file);
 }
 
+// Small reads are served from bytes read ahead: positions, seeks within and beyond them, reads across
+// their edge, a large read and writes between reads must all land where the unbuffered file put them.
+TEST_F(FileFunctionsTest, SmallReadsSeeksAndWritesOfALargeFileKeepTheirPlaces)
+{
+    std::string content(100000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i * 7 + i / 251);
+    }
+    FileSystemFile* file = FileSystemFOpen("large.bin", "w+");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(FileSystemFWrite(content.data(), 1, content.size(), file), content.size());
+    ASSERT_EQ(FileSystemFSeek(file, 0, 0), 0);
+
+    char buffer[40000];
+    const auto expectRead = [&](std::size_t bytes, long at) {
+        SCOPED_TRACE(at);
+        ASSERT_EQ(FileSystemFTell(file), at);
+        ASSERT_EQ(FileSystemFRead(buffer, 1, bytes, file), bytes);
+        EXPECT_EQ(std::string(buffer, bytes), content.substr(static_cast<std::size_t>(at), bytes));
+        EXPECT_EQ(FileSystemFTell(file), at + static_cast<long>(bytes));
+    };
+    for (long at = 0; at < 40 * 1012; at += 1012) {
+        expectRead(12, at);
+        expectRead(1000, at + 12);
+    }
+    ASSERT_EQ(FileSystemFSeek(file, -5000, 1), 0);
+    expectRead(7, 35480);
+    ASSERT_EQ(FileSystemFSeek(file, 70000, 0), 0);
+    expectRead(3, 70000);
+    ASSERT_EQ(FileSystemFSeek(file, 20, 1), 0);
+    expectRead(20000, 70023);
+    ASSERT_EQ(FileSystemFSeek(file, 1, 0), 0);
+    expectRead(sizeof buffer, 1);
+    ASSERT_EQ(FileSystemFSeek(file, -10, 2), 0);
+    expectRead(10, 99990);
+    EXPECT_EQ(FileSystemFRead(buffer, 1, 1, file), 0u);
+    EXPECT_NE(FileSystemFEof(file), 0);
+
+    // A write after small reads goes at the position, not where the read-ahead left the system.
+    ASSERT_EQ(FileSystemFSeek(file, 500, 0), 0);
+    expectRead(4, 500);
+    ASSERT_EQ(FileSystemFWrite("XYZ", 1, 3, file), 3u);
+    content.replace(504, 3, "XYZ");
+    expectRead(5, 507);
+    ASSERT_EQ(FileSystemFSeek(file, 502, 0), 0);
+    expectRead(8, 502);
+    FileSystemFClose(file);
+    EXPECT_EQ(ReadFile("large.bin"), content);
+}
+
 TEST_F(FileFunctionsTest, WrittenFileReadsBackBeforeItsEnd)
 {
     FileSystemFile* file = FileSystemFOpen("both.txt", "w+");

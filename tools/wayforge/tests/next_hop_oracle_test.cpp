@@ -55,7 +55,7 @@ TEST(NextHopOracle, ProgramMatchesTheRuleOnEverySample)
 // Waypoints on a coarse lattice, so many edges have equal lengths and many routes tie. A quarter
 // of the graphs lie on one line, where every length is a whole multiple of 10 and a long edge is often
 // matched or beaten by a chain of short ones. Some waypoints coincide (zero-length edges link
-// nothing), and edges repeat, loop and use every type.
+// nothing), and edges repeat, loop and use every type. The graph is declared, not yet built.
 CWaypointTableBuilder MakeRandomGraph(std::mt19937& random)
 {
     CWaypointTableBuilder builder;
@@ -80,7 +80,6 @@ CWaypointTableBuilder MakeRandomGraph(std::mt19937& random)
                         int32_t(random() % (uint32_t(count) + 1)));
     }
     builder.EndInput();
-    builder.BuildTables();
     return builder;
 }
 
@@ -89,9 +88,30 @@ TEST(NextHopOracle, OneSearchPerSourceMatchesTheRuleOnRandomGraphsWithTies)
     std::mt19937 random(20261212);
     for (int graph = 0; graph < 1000; ++graph) {
         SCOPED_TRACE("graph " + std::to_string(graph));
-        const CWaypointTableBuilder builder = MakeRandomGraph(random);
+        CWaypointTableBuilder builder = MakeRandomGraph(random);
+        builder.SetSearchThreads(1);
+        builder.BuildTables();
         CLiteralNextHopRule rule(builder.WaypointCount(), builder.EdgeLengths());
         ASSERT_EQ(builder.NextHops(), rule.BuildNextHopTable());
+    }
+}
+
+TEST(NextHopOracle, SearchesSpreadOverThreadsBuildTheTableOfOneThreadOnRandomGraphsWithTies)
+{
+    std::mt19937 random(20261212);
+    for (int graph = 0; graph < 1000; ++graph) {
+        SCOPED_TRACE("graph " + std::to_string(graph));
+        const CWaypointTableBuilder declared = MakeRandomGraph(random);
+        CWaypointTableBuilder oneThread = declared;
+        oneThread.SetSearchThreads(1);
+        oneThread.BuildTables();
+        // More threads than waypoints too: the surplus has no source to search.
+        for (const int32_t threads : {2, 7, 64}) {
+            CWaypointTableBuilder spread = declared;
+            spread.SetSearchThreads(threads);
+            spread.BuildTables();
+            ASSERT_EQ(spread.NextHops(), oneThread.NextHops()) << threads << " threads";
+        }
     }
 }
 

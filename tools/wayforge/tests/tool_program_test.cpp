@@ -1,6 +1,7 @@
 // Runs the wayforge program on scripts in temporary folders and checks the table files it writes.
 
 #include "tools/wayforge/tests/tool_run.h"
+#include "tools/wayforge/tests/waypoint_grid_script.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,63 @@ TEST(WayforgeProgram, WritesTheNextHopTableOfEachSample)
         EXPECT_EQ(table.count, sample.count);
         EXPECT_EQ(table.hops, sample.hops);
     }
+}
+
+TEST(WayforgeProgram, WritesTheSameBytesOnOneThreadAsOnMany)
+{
+    std::vector<std::pair<std::string, std::string>> scripts;
+    for (const auto& entry : std::filesystem::directory_iterator(WAYFORGE_SAMPLES)) {
+        if (entry.path().extension() == ".lua") {
+            scripts.emplace_back(entry.path().filename().string(), ReadFile(entry.path().string()));
+        }
+    }
+    // Large enough that the default spreads the searches over every core.
+    scripts.emplace_back("grid", MakeGridScript(50, 40, 7));
+    ASSERT_GE(scripts.size(), 8u);
+    for (const auto& [name, script] : scripts) {
+        SCOPED_TRACE(name);
+        std::string oneThread;
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--threads", "1"}, std::vector<std::string>{}, {"--threads", "3"}}) {
+            CTempFolder folder;
+            folder.Write("input.lua", script);
+            const SToolRun run = RunWayforge(folder, arguments);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.out, kDone);
+            const std::string table = ReadFile(folder.Path("output.lut"));
+            if (oneThread.empty()) {
+                oneThread = table;
+            } else {
+                EXPECT_EQ(table, oneThread) << arguments.size() << " arguments";
+            }
+        }
+    }
+}
+
+TEST(WayforgeProgram, RefusesArgumentsItDoesNotKnowWithItsUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"input.lua"}, {"--thread", "4"}, {"--threads"}, {"--threads", "0"}, {"--threads", "-2"}, {"--threads", "4x"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments.back());
+        CTempFolder folder;
+        folder.Write("input.lua", ReadSample("square_ties.lua"));
+        const SToolRun run = RunWayforge(folder, arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("wayforge: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("Usage: wayforge [--threads N]\n"), std::string::npos) << run.err;
+        EXPECT_FALSE(folder.Exists("output.lut"));
+    }
+
+    CTempFolder folder;
+    folder.Write("input.lua", ReadSample("square_ties.lua"));
+    const SToolRun run = RunWayforge(folder, {"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.rfind("Usage: wayforge [--threads N]\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(folder.Exists("output.lut"));
 }
 
 TEST(WayforgeProgram, InputWithoutWaypointsWritesZero)

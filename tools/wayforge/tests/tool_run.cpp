@@ -46,10 +46,15 @@ bool CTempFolder::Exists(const std::string& name) const
     return std::filesystem::exists(std::filesystem::symlink_status(Path(name), ignored));
 }
 
-SToolRun RunWayforge(const CTempFolder& folder)
+SToolRun RunWayforge(const CTempFolder& folder, const std::vector<std::string>& arguments)
 {
     const std::string outPath = folder.AsidePath("stdout");
     const std::string errPath = folder.AsidePath("stderr");
+    std::vector<char*> argv = {const_cast<char*>(WAYFORGE_PROGRAM)};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -57,7 +62,7 @@ SToolRun RunWayforge(const CTempFolder& folder)
         if (out < 0 || err < 0 || chdir(folder.WorkPath().c_str()) != 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
             _exit(127);
         }
-        execl(WAYFORGE_PROGRAM, WAYFORGE_PROGRAM, static_cast<char*>(nullptr));
+        execv(WAYFORGE_PROGRAM, argv.data());
         _exit(127);
     }
     SToolRun run;

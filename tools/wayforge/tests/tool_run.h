@@ -34,8 +34,8 @@ struct SToolRun {
     std::string err;
 };
 
-// Runs the program with the folder as its working directory.
-SToolRun RunWayforge(const CTempFolder& folder);
+// Runs the program with the folder as its working directory and the arguments after its name.
+SToolRun RunWayforge(const CTempFolder& folder, const std::vector<std::string>& arguments = {});
 
 std::string ReadFile(const std::string& path);
 std::string ReadSample(const std::string& name);

@@ -2,7 +2,8 @@
 
 // Generates large waypoint scripts instead of keeping big files: a grid of waypoints 10 units apart
 // whose sides are mostly two-way, some one-way either way and a few with a type that links nothing,
-// with a diagonal here and there. Equal sides make ties everywhere.
+// with a diagonal here and there unless only the four neighbours are asked for. Equal sides make ties
+// everywhere.
 
 #include <cstdint>
 #include <random>
@@ -24,7 +25,7 @@ inline int32_t PickGridEdgeType(std::mt19937& random)
 }
 
 // Waypoint ids are spread out (100 + 3 x index) so that edges are resolved by id, not by position.
-inline std::string MakeGridScript(int32_t columns, int32_t rows, uint32_t seed)
+inline std::string MakeGridScript(int32_t columns, int32_t rows, uint32_t seed, bool diagonals = true)
 {
     std::mt19937 random(seed);
     std::ostringstream script;
@@ -50,7 +51,7 @@ inline std::string MakeGridScript(int32_t columns, int32_t rows, uint32_t seed)
             if (row + 1 < rows) {
                 edge(id(column, row), id(column, row + 1));
             }
-            if (column + 1 < columns && row + 1 < rows && random() % 16 == 0) {
+            if (diagonals && column + 1 < columns && row + 1 < rows && random() % 16 == 0) {
                 edge(id(column, row), id(column + 1, row + 1));
             }
         }
