@@ -397,6 +397,16 @@ void CGame::DrawIdleFrame()
     });
 }
 
+void CGame::PresentMenuLines(const std::vector<std::string>& lines)
+{
+    PresentTextFrame([this, &lines] {
+        std::int32_t row = 0;
+        for (const std::string& line : lines) {
+            ShellPrintText(m_pCharset, line.c_str(), 0, row++, kTextFromTopLeft);
+        }
+    });
+}
+
 void CGame::PresentTextFrame(const std::function<void()>& printLines)
 {
     ox::Camera* camera = m_pIdleCamera;

@@ -20,6 +20,9 @@
 #include "world/world_menu_spawner.h"
 #include "world/world_network.h"
 
+#include <string>
+#include <vector>
+
 namespace gd {
 namespace {
 
@@ -72,6 +75,12 @@ public:
     }
 };
 
+// The menus' lines go up on the game's text frame.
+class CGameMenuScreen : public CMenuScreen {
+public:
+    void PresentLines(const std::vector<std::string>& lines) override { GetGame().PresentMenuLines(lines); }
+};
+
 bool ShowGameLoadingStep(const char* step)
 {
     return GetGame().ShowLoadingStep(step);
@@ -113,6 +122,8 @@ void InstallGameWiring()
     SetWorldGame(&gameForWorld);
     static CWorldMenuSpawner menuSpawner;
     GetUIEntity().SetSpawner(&menuSpawner);
+    static CGameMenuScreen menuScreen;
+    GetUIEntity().SetScreen(&menuScreen);
     GetInputNeighbours().pMenus = &GetUIEntity();
     static CWorldForInput worldForInput;
     GetInputNeighbours().pWorld = &worldForInput;

@@ -291,7 +291,7 @@ void CWorldEntity::DrawFrameRate()
 {
     std::int32_t line = 0;
     if (showFrameRate) {
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof text, "FPS: %03d", std::min(GetGameFramesPerSecond(), kMostFramesShown));
         PrintReportLine(text, 0, line++, kShellTextLeft | kShellTextTop);
     }

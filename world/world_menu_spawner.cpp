@@ -32,4 +32,10 @@ void CWorldMenuSpawner::BeginGame()
     CallScriptFunction("BeginGame");
 }
 
+bool CWorldMenuSpawner::HasLevel() const
+{
+    const CWorldEntity* world = GetWorld();
+    return world && world->HasLevel();
+}
+
 }  // namespace gd

@@ -15,6 +15,7 @@
 #include "game/tests/game_run_fixture.h"
 #include "net/multiplayer.h"
 #include "platform/d3d9/null/null_device.h"
+#include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
 #include "platform/fsound/fsound_layer.h"
 #include "platform/win32/command_line.h"
@@ -37,6 +38,7 @@
 #include "skel/shell_services.h"
 #include "skel/shell_state.h"
 #include "world/road_warrior.h"
+#include "world/spawn_point.h"
 #include "world/trigger_manager.h"
 #include "world/world_ai.h"
 #include "world/world_entity.h"
@@ -55,6 +57,7 @@ namespace {
 
 using test::GameRun;
 using test::kTestMap;
+using test::kUnitModel;
 using test::Recorded;
 using test::ScriptText;
 
@@ -638,11 +641,78 @@ TEST_F(GameRun, TheScriptsEndOfALevelStopsTheSoundsShowsTheEndScreenAndClearsThe
 
     m_game.Update(8.9f);
     EXPECT_TRUE(m_game.pWorld->HasLevel());
+    CUIEntity& menus = GetUIEntity();
+    const d3d9::NullDevice& device = *d3d9::NullDevice::From(ox::d3d9Device.device);
+    unsigned pictures = device.PresentCount();
+    m_game.Draw(0.1f);
+    EXPECT_EQ(device.PresentCount(), pictures + 1) << "the end text stays on screen through the countdown";
+    EXPECT_EQ(menus.ScreenLines(), (std::vector<std::string>{"Mission failed", "Again"}));
+
     m_game.Update(0.2f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
     EXPECT_FALSE(m_game.pWorld->HasLevel());
-    EXPECT_TRUE(GetUIEntity().bMenusOpen);
-    EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuEndScreen);
+    EXPECT_FALSE(menus.bMenusOpen) << "with the level cleared the menus give way to the idle frame";
+    const int menuDraws = menus.GetDrawCount();
+    pictures = device.PresentCount();
+    m_game.Draw(0.1f);
+    EXPECT_EQ(menus.GetDrawCount(), menuDraws);
+    EXPECT_EQ(device.PresentCount(), pictures + 1);
+}
+
+TEST_F(GameRun, AfterADeathAKeyOpensTheSpawnMenuAfterASecondAndTheNextKeyBringsANewCar)
+{
+    dinput::testing::ScriptedDeviceSource keys;
+    GetWorldDefinitions().spawnDefs[kSpawnPlain].strModelPath = kUnitModel;
+    GetWorldDefinitions().vehicleDefs[0].iMaxHealth = 100;
+    m_folder.Write("scripts/TestMap.lua", std::string(kTestMap) + "function BeginGame() Note(\"BeginGame\") end\n"
+                                                                  "function OnRoadWarriorDestroyed() end\n");
+    ASSERT_TRUE(m_game.StartSinglePlayer());
+    CWorldEntity& world = *m_game.pWorld;
+    ASSERT_NE(world.CreateSpawn(kSpawnPlain, true, Vec3(10.0f, 0.0f, 10.0f), Vec3(), "home"), nullptr);
+    CRoadWarrior* car = world.AssignLocalVehicle(0);
+    ASSERT_NE(car, nullptr);
+    CUIEntity& menus = GetUIEntity();
+    ASSERT_TRUE(menus.bMenusOpen) << "a car not yet in play chooses its spawn";
+    EXPECT_EQ(menus.iMenuState, CUIEntity::kMenuVehicleSelection);
+    EXPECT_EQ(menus.ScreenLines(), (std::vector<std::string>{"Press any key to drive the light car"}));
+
+    constexpr float kStep = 0.05f;
+    // Scan codes: the spawn menu takes any key; K is bound to giving up the car.
+    constexpr int kSpace = 57;
+    constexpr int kKeyK = 37;
+    constexpr int kKeyW = 17;
+    const auto step = [this](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            m_game.Update(kStep);
+            m_game.Draw(kStep);
+        }
+    };
+    const auto press = [&](int code) {
+        keys.SetKey(code, true);
+        step(1);
+        keys.SetKey(code, false);
+        step(1);
+    };
+    press(kSpace);
+    EXPECT_FALSE(menus.bMenusOpen);
+    EXPECT_TRUE(car->alive);
+
+    press(kKeyK);
+    step(2);
+    EXPECT_FALSE(car->alive) << "K gives the car up";
+    press(kKeyW);
+    EXPECT_FALSE(menus.bMenusOpen) << "a key within the first second after the death opens nothing";
+    step(25);
+    press(kKeyW);
+    ASSERT_TRUE(menus.bMenusOpen);
+    EXPECT_EQ(menus.iMenuState, CUIEntity::kMenuVehicleSelection);
+    EXPECT_FALSE(car->alive) << "the key that opens the spawn menu chooses nothing";
+    press(kKeyW);
+    EXPECT_FALSE(menus.bMenusOpen);
+    EXPECT_TRUE(car->alive);
+    const std::string handOver = ScriptText("handOver");
+    EXPECT_EQ(handOver.find("BeginGame"), handOver.rfind("BeginGame")) << "the game begins once: " << handOver;
+    EXPECT_NE(handOver.find("BeginGame"), std::string::npos);
 }
 
 TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAndClearsTheLevel)

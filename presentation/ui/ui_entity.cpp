@@ -5,6 +5,14 @@
 
 namespace gd {
 
+namespace {
+
+constexpr const char* kSpawnChoiceLine = "Press any key to drive the light car";
+constexpr const char* kSuccessLine = "Mission accomplished";
+constexpr const char* kFailureLine = "Mission failed";
+
+}  // namespace
+
 bool CUIEntity::Init()
 {
     RecordStandInCall("CUIEntity::Init");
@@ -14,11 +22,37 @@ bool CUIEntity::Init()
 void CUIEntity::UpdateMenu(float)
 {
     ++m_iUpdates;
+    // The end screen stays up through the game's countdown, which ends by clearing the level.
+    if (bMenusOpen && iMenuState == kMenuEndScreen && !Spawner().HasLevel()) {
+        CloseMenu();
+    }
 }
 
 void CUIEntity::Draw(float)
 {
     ++m_iDraws;
+    // Frames without lines of their own stay as the menus' screen left them.
+    const std::vector<std::string> lines = ScreenLines();
+    if (lines.empty()) {
+        return;
+    }
+    static CMenuScreen noScreen;
+    CMenuScreen& screen = m_pScreen ? *m_pScreen : noScreen;
+    screen.PresentLines(lines);
+}
+
+std::vector<std::string> CUIEntity::ScreenLines() const
+{
+    if (!bMenusOpen) {
+        return {};
+    }
+    if (iMenuState == kMenuVehicleSelection) {
+        return {kSpawnChoiceLine};
+    }
+    if (iMenuState == kMenuEndScreen) {
+        return {m_bEndSuccess ? kSuccessLine : kFailureLine, m_strEndText};
+    }
+    return {};
 }
 
 void CUIEntity::OnResize(const SShellRect&) {}
@@ -33,6 +67,7 @@ void CUIEntity::ReturnToMainMenu()
     RecordStandInCall("CUIEntity::ReturnToMainMenu");
     // The next level's first spawn begins its game again.
     m_bGameBegun = false;
+    m_strEndText.clear();
     Open(kMenuMainFrame);
 }
 
@@ -65,8 +100,7 @@ void CUIEntity::CloseMenu()
 
 void CUIEntity::ChooseSpawn()
 {
-    static CMenuSpawner noLevel;
-    CMenuSpawner& spawner = m_pSpawner ? *m_pSpawner : noLevel;
+    CMenuSpawner& spawner = Spawner();
     if (!bMenusOpen || iMenuState != kMenuVehicleSelection || !spawner.SpawnLocalCar()) {
         return;
     }
@@ -80,6 +114,8 @@ void CUIEntity::ChooseSpawn()
 void CUIEntity::ShowEndScreen(bool success, const std::string& text)
 {
     RecordStandInCall(std::string("CUIEntity::ShowEndScreen(") + (success ? "success" : "failure") + ": " + text + ")");
+    m_bEndSuccess = success;
+    m_strEndText = text;
     Open(kMenuEndScreen);
 }
 
@@ -96,6 +132,12 @@ void CUIEntity::Open(std::int32_t menuState)
 {
     bMenusOpen = true;
     iMenuState = menuState;
+}
+
+CMenuSpawner& CUIEntity::Spawner() const
+{
+    static CMenuSpawner noLevel;
+    return m_pSpawner ? *m_pSpawner : noLevel;
 }
 
 CUIEntity& GetUIEntity()

@@ -1,0 +1,177 @@
+// One game frame (update and draw, 1/60 s) on the staged sample level with the null video and sound:
+// the Korvath, the buildings, the obstacles, the tankers and drones the level creates, the player's
+// car followed by its camera, and road warriors driving in circles under a held throttle on a grid in
+// front of it. The program runs on one thread; pin it to one core (taskset) when measuring.
+
+#include "bench/game/staged_game_run.h"
+#include "engine/d3d9/d3d9_device_state.h"
+#include "game/game.h"
+#include "platform/d3d9/null/null_device.h"
+#include "presentation/ui/ui_entity.h"
+#include "script/scripting.h"
+#include "world/road_warrior.h"
+#include "world/spawn_point.h"
+#include "world/world_entity.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 120;
+constexpr int kGridColumns = 4;
+constexpr float kGridSpacing = 14.0f;
+constexpr float kGridAhead = 30.0f;
+constexpr float kSteer = 0.6f;
+
+double Field(lua_State* state, int table, const char* name)
+{
+    lua_getfield(state, table, name);
+    const double value = lua_tonumber(state, -1);
+    lua_pop(state, 1);
+    return static_cast<double>(value);
+}
+
+gd::Vec3 Where(lua_State* state, int table)
+{
+    return gd::Vec3(static_cast<float>(Field(state, table, "x")), static_cast<float>(Field(state, table, "y")),
+                    static_cast<float>(Field(state, table, "z")));
+}
+
+gd::Vec3 Heading(lua_State* state, int table)
+{
+    return gd::Vec3(0.0f, static_cast<float>(Field(state, table, "heading")), 0.0f);
+}
+
+// The map script's placement table, built through the world's calls; false when any part fails.
+bool CreatePlacedLevel(gd::CWorldEntity& world, std::uint8_t roadWarriors)
+{
+    lua_State* state = gd::GetScripting().m_pLuaState;
+    lua_getglobal(state, "LevelPlacements");
+    const int placements = lua_gettop(state);
+    bool made = lua_istable(state, placements) && world.CreateWorld();
+    if (made) {
+        lua_getfield(state, placements, "korvath");
+        made = world.CreateKorvath(Where(state, lua_gettop(state)));
+        lua_pop(state, 1);
+        lua_getfield(state, placements, "vehicles");
+        const int vehicles = lua_gettop(state);
+        made = made && world.CreateRoadWarriors(roadWarriors) &&
+               world.CreateObjectiveVehicles(static_cast<std::uint8_t>(Field(state, vehicles, "objectiveVehicles"))) &&
+               world.CreateDrones(static_cast<std::uint8_t>(Field(state, vehicles, "drones")));
+        lua_pop(state, 1);
+    }
+    for (const char* list : {"buildings", "obstacles"}) {
+        if (!made) {
+            break;
+        }
+        lua_getfield(state, placements, list);
+        const int entries = lua_gettop(state);
+        const auto count = static_cast<int>(lua_rawlen(state, entries));
+        for (int i = 1; made && i <= count; ++i) {
+            lua_rawgeti(state, entries, i);
+            const int entry = lua_gettop(state);
+            const int type = static_cast<int>(Field(state, entry, "type"));
+            if (std::string(list) == "buildings") {
+                lua_getfield(state, entry, "activated");
+                const bool activated = lua_toboolean(state, -1) != 0;
+                lua_getfield(state, entry, "name");
+                const std::string name = lua_isstring(state, -1) ? lua_tostring(state, -1) : "";
+                lua_pop(state, 2);
+                made = world.CreateSpawn(type, activated, Where(state, entry), Heading(state, entry), name) != nullptr;
+            } else {
+                made = world.CreateObstacle(type, Where(state, entry), Heading(state, entry));
+            }
+            lua_pop(state, 1);
+        }
+        lua_pop(state, 1);
+    }
+    lua_settop(state, placements - 1);
+    return made;
+}
+
+// The level with `cars` road warriors: the player's at the first activated building, the others on a
+// grid ahead of it, every car held at full throttle and steered into a circle.
+bool StartLevel(gd::CGame& game, std::uint8_t cars)
+{
+    game.ClearLevel();
+    gd::CWorldEntity& world = *game.pWorld;
+    if (!CreatePlacedLevel(world, cars) || world.roadWarriors.size() != cars) {
+        return false;
+    }
+    world.PreloadResources();
+    gd::CRoadWarrior* player = world.AssignLocalVehicle(0);
+    if (!player || world.spawnPoints.empty()) {
+        return false;
+    }
+    gd::Vec3 home = world.spawnPoints.front()->position;
+    if (!world.SpawnPlayer(0, home)) {
+        return false;
+    }
+    // The player's car is in play: the spawn menu that its assignment opened gives way to the world.
+    gd::GetUIEntity().CloseMenu();
+    for (std::uint8_t i = 1; i < cars; ++i) {
+        gd::CRoadWarrior* car = world.roadWarriors[i];
+        const int slot = i - 1;
+        gd::Vec3 where = player->position;
+        where.x += kGridSpacing * static_cast<float>(slot % kGridColumns - kGridColumns / 2);
+        where.z += kGridAhead + kGridSpacing * static_cast<float>(slot / kGridColumns);
+        car->SetAuthority(true);
+        car->Spawn(0, where, ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+        if (!car->alive) {
+            return false;
+        }
+    }
+    for (gd::CRoadWarrior* car : world.roadWarriors) {
+        car->forward = true;
+        car->steerLeft = true;
+        car->steerLeftAmount = kSteer;
+    }
+    return true;
+}
+
+void Frame(gd::CGame& game)
+{
+    game.Update(kFrame);
+    game.Draw(kFrame);
+}
+
+void BM_GameFrame(benchmark::State& state)
+{
+    bench::SStagedGameRun& run = bench::StagedGameRun();
+    gd::CGame& game = gd::GetGame();
+    if (!run.nullVideo) {
+        state.SkipWithError("the frame is measured on the null video back end");
+        return;
+    }
+    if (!run.ready || !StartLevel(game, static_cast<std::uint8_t>(state.range(0)))) {
+        state.SkipWithError("the staged level could not be built");
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        Frame(game);
+    }
+    const d3d9::NullDevice& device = *d3d9::NullDevice::From(ox::d3d9Device.device);
+    const unsigned picturesBefore = device.PresentCount();
+    for (auto _ : state) {
+        Frame(game);
+    }
+    state.counters["pictures_per_frame"] =
+        static_cast<double>(device.PresentCount() - picturesBefore) / static_cast<double>(state.iterations());
+    int driving = 0;
+    for (const gd::CRoadWarrior* car : game.pWorld->roadWarriors) {
+        driving += car->alive ? 1 : 0;
+    }
+    state.counters["cars_alive"] = driving;
+    game.ClearLevel();
+}
+
+}  // namespace
+
+// The road warriors in the level: the player's car alone, or sixteen with it. The ratio of the two is
+// the cost of the crowd.
+BENCHMARK(BM_GameFrame)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1200)->Repetitions(3);

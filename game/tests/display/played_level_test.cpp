@@ -1,0 +1,175 @@
+// The single-player game on the staged sample content, in process, on the gl back end with the null
+// sound, every frame 1/60 s, with a scripted keyboard: the level loads, the player's car settles at its
+// building with the camera behind it, the level ends, clears, and a second start plays again.
+
+#include "game/game.h"
+#include "platform/dinput/tests/scripted_device_source.h"
+#include "platform/win32/window.h"
+#include "presentation/cameras/camera_entity.h"
+#include "presentation/cameras/camera_manager.h"
+#include "presentation/ui/ui_entity.h"
+#include "skel/shell_dispatch.h"
+#include "skel/shell_state.h"
+#include "world/road_warrior.h"
+#include "world/spawn_point.h"
+#include "world/surface_grid.h"
+#include "world/waypoint.h"
+#include "world/world_entity.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace gd {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+// Any key chooses in the spawn menu.
+constexpr int kSpace = 57;
+
+float Speed(const Vec3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+float Distance(const Vec3& a, const Vec3& b)
+{
+    return Speed(Vec3(a.x - b.x, a.y - b.y, a.z - b.z));
+}
+
+class PlayedLevel : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousFolder = std::filesystem::current_path();
+        m_folder = std::filesystem::temp_directory_path() / ("skarnholm_played_level_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::copy(SKARNHOLM_STAGE_DIR, m_folder, std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(m_folder);
+        std::ofstream(m_folder / "scripts" / "UserConfig.lua")
+            << "dofile(\"./scripts/DefaultConfig.lua\")\nSetElement(\"fullScreen\", false)\n"
+               "SetElement(\"screenWidth\", 320)\nSetElement(\"screenHeight\", 240)\n";
+        ::setenv("SKARNHOLM_VIDEO", "gl", 1);
+        ::setenv("SKARNHOLM_SOUND", "null", 1);
+        ASSERT_TRUE(m_game.OnInitialise());
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = &DefWindowProcA;
+        windowClass.lpszClassName = kWindowClass;
+        RegisterClassA(&windowClass);
+        m_window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, GetShellState().clientWidth,
+                                   GetShellState().clientHeight, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_window, nullptr);
+        ShellSetGameEventHandler(&CGame::HandleAppEvent);
+        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
+        m_started = true;
+    }
+
+    void TearDown() override
+    {
+        if (m_started) {
+            m_game.OnShutdown();
+        }
+        if (m_window) {
+            DestroyWindow(m_window);
+        }
+        UnregisterClassA(kWindowClass, nullptr);
+        ShellSetGameEventHandler(nullptr);
+        ::unsetenv("SKARNHOLM_SOUND");
+        ::unsetenv("SKARNHOLM_VIDEO");
+        std::filesystem::current_path(m_previousFolder);
+        std::filesystem::remove_all(m_folder);
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_game.Update(kFrame);
+            m_game.Draw(kFrame);
+        }
+    }
+
+    void Hold(int code, int frames)
+    {
+        m_keys.SetKey(code, true);
+        Frames(frames);
+        m_keys.SetKey(code, false);
+        Frames(1);
+    }
+
+    // Starts the level and, where the level start left the spawn menu open, takes the light car.
+    CRoadWarrior* StartAndSpawn()
+    {
+        if (!m_game.StartSinglePlayer()) {
+            return nullptr;
+        }
+        Frames(1);
+        if (GetUIEntity().bMenusOpen) {
+            Hold(kSpace, 1);
+        }
+        CRoadWarrior* car = m_game.pWorld->GetLocalVehicle();
+        return car && car->alive && !GetUIEntity().bMenusOpen ? car : nullptr;
+    }
+
+    float HeightAboveGround(const CRoadWarrior& car) const
+    {
+        return car.position.y - m_game.pWorld->surfaceGrid->GetHeight(car.position);
+    }
+
+    static constexpr const char* kWindowClass = "PlayedLevelWindow";
+    CGame& m_game = GetGame();
+    dinput::testing::ScriptedDeviceSource m_keys;
+    std::filesystem::path m_previousFolder;
+    std::filesystem::path m_folder;
+    HWND m_window = nullptr;
+    bool m_started = false;
+};
+
+TEST_F(PlayedLevel, TheCarSettlesAtItsBuildingWithTheCameraBehindThenTheLevelEndsClearsAndStartsAgain)
+{
+    CRoadWarrior* car = StartAndSpawn();
+    ASSERT_NE(car, nullptr);
+    CWorldEntity& world = *m_game.pWorld;
+    ASSERT_TRUE(world.HasLevel());
+    ASSERT_NE(world.surfaceGrid, nullptr);
+    for (int graph = kGraphRoadWarrior; graph <= kGraphKorvathAB; ++graph) {
+        EXPECT_FALSE(world.GetWaypoints(graph).empty()) << "graph " << graph;
+    }
+    const CSpawnPoint* home = nullptr;
+    for (const CSpawnPoint* building : world.spawnPoints) {
+        if (!home && building->activated && building->spawnType == kSpawnPlain) {
+            home = building;
+        }
+    }
+    ASSERT_NE(home, nullptr);
+
+    Frames(120);
+    EXPECT_LT(Distance(car->position, home->position), 40.0f) << "the car starts at the player's building";
+    EXPECT_GT(HeightAboveGround(*car), -0.5f);
+    EXPECT_LT(HeightAboveGround(*car), 3.0f) << "the car settles on the ground";
+    EXPECT_LT(Speed(car->velocity), 1.0f);
+    const CCameraEntity* view = m_game.pCameraManager->GetCurrentView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_LT(Distance(view->vPosition, car->position), 30.0f) << "the camera follows";
+
+    world.EndLevel(true, "Done");
+    Frames(10 * 60 - 5);
+    EXPECT_TRUE(world.HasLevel()) << "the end screen stays through the countdown";
+    EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuEndScreen);
+    Frames(10);
+    EXPECT_FALSE(world.HasLevel());
+    EXPECT_TRUE(world.roadWarriors.empty() && world.objectiveVehicles.empty() && world.drones.empty() &&
+                world.spawnPoints.empty() && world.obstacles.empty() && world.korvathTank == nullptr);
+    EXPECT_TRUE(m_game.pCameraManager->GetViews().empty());
+    EXPECT_FALSE(GetUIEntity().bMenusOpen) << "the idle frame";
+
+    ASSERT_NE(StartAndSpawn(), nullptr) << "a second start plays again";
+    Frames(60);
+    EXPECT_TRUE(m_game.pWorld->GetLocalVehicle()->alive);
+}
+
+}  // namespace
+}  // namespace gd
