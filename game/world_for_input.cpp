@@ -24,7 +24,7 @@ CInputVehicle* CWorldForInput::GetLocalVehicle()
 float CWorldForInput::GetTimeSinceDeath() const
 {
     const CWorldEntity* world = GetWorld();
-    return world ? world->spawnTime : 0.0f;
+    return world ? world->GetLevelTime() : 0.0f;
 }
 
 void CWorldForInput::ClearHudMessage()
@@ -44,7 +44,7 @@ void CWorldForInput::SetShowMap(bool show)
 void CWorldForInput::ToggleDebugDisplay()
 {
     if (CWorldEntity* world = GetWorld()) {
-        world->debugDisplay = !world->debugDisplay;
+        world->ToggleFrameRate();
     }
 }
 

@@ -6,7 +6,7 @@
 namespace gd {
 
 // The world as the input sees it: whether a level is loaded, the player's car and its controls, the
-// time since it died, the HUD's message line and the map and debug display flags.
+// time since it died, the HUD's message line, the map flag and the frame-rate line (the debug key).
 class CWorldForInput : public CInputWorld {
 public:
     bool HasLevel() const override;

@@ -194,8 +194,7 @@ public:
     CGibManager* gibs = nullptr;
     bool volumeShadows = true;
     bool showFrameRate = false;
-    bool showMap = false;       // key action 7 held
-    bool debugDisplay = false;  // developer key F7
+    bool showMap = false;  // key action 7 held
     CLensFlare* lensFlare = nullptr;
     CHud hud;
     SLevelBounds levelBounds;

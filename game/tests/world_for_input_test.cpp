@@ -35,9 +35,9 @@ TEST(WorldForInput, TheKeysReachWhicheverCarIsThePlayersNowAndTheWorldsFlags)
     EXPECT_TRUE(world.showMap);
     input.SetShowMap(false);
     input.ToggleDebugDisplay();
-    EXPECT_TRUE(world.debugDisplay);
+    EXPECT_TRUE(world.showFrameRate);
     input.ToggleDebugDisplay();
-    EXPECT_FALSE(world.debugDisplay);
+    EXPECT_FALSE(world.showFrameRate);
     EXPECT_FALSE(world.showMap);
 }
 
