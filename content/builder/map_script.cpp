@@ -48,7 +48,7 @@ std::string MapScriptText(const SLevelLayout& layout)
             "\tgLevelDef.fPreptimeLV = 3\n"
             "\tgLevelDef.fPreptimeMV = 5\n"
             "\tgLevelDef.fPreptimeHV = 8\n"
-            "\tgLevelDef.fRepairRate = 0.05\n"
+            "\tgLevelDef.fRepairRate = 20\n"
             "\tgLevelDef.fKorvathSelfRepair = 0.01\n"
          << "\tgLevelDef.iNumTerrainCells = " << layout.pointsPerSide << "\n"
          << "\tgLevelDef.fCellSize = " << LuaNumber(layout.cellSize) << "\n"

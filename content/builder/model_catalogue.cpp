@@ -42,17 +42,19 @@ const SVehicleShape kVehicles[] = {
     {"drone", 0.8f, 0.3f, 0.8f, 0.3f, 2, 0.9f},
 };
 
+// The origin is the body's centre, which the physics takes for the centre of the hull; the wheels
+// hang below it.
 SModel Vehicle(const SVehicleShape& shape)
 {
     SModel model{std::string("data/models/vehicles/") + shape.name + ".oxs", {}};
-    model.parts.push_back(Box(0, 0.0f, shape.radius + shape.bodyLift, 0.0f, shape.hx, shape.hy, shape.hz, shape.name));
+    model.parts.push_back(Box(0, 0.0f, 0.0f, 0.0f, shape.hx, shape.hy, shape.hz, shape.name));
     const float wheelX = shape.hx + WheelHalfWidth(shape.radius);
     std::int32_t id = 1;
     for (std::int32_t axle = 0; axle < shape.axles; ++axle) {
         const float z =
             shape.hz * 0.7f * (1.0f - 2.0f * static_cast<float>(axle) / static_cast<float>(shape.axles - 1));
         for (const float side : {1.0f, -1.0f}) {
-            model.parts.push_back(WheelAt(id++, side * wheelX, shape.radius, z, shape.radius, "tyre"));
+            model.parts.push_back(WheelAt(id++, side * wheelX, -shape.bodyLift, z, shape.radius, "tyre"));
         }
     }
     return model;
@@ -159,9 +161,14 @@ std::vector<std::pair<std::string, std::vector<SModelPart>>> ModelVariants(const
     hull.componentId = kNoComponent;
     float low[3] = {1e30f, 1e30f, 1e30f};
     float high[3] = {-1e30f, -1e30f, -1e30f};
+    // Wheels stay out of the collision box: the physics gives them bodies of their own, and takes the
+    // box for the hull alone.
     for (const SModelPart& part : model.parts) {
+        if (part.shape == EShape::kWheel) {
+            continue;
+        }
         const float centre[3] = {part.x, part.y, part.z};
-        const float half[3] = {part.hx, part.hy, part.shape == EShape::kWheel ? part.hy : part.hz};
+        const float half[3] = {part.hx, part.hy, part.hz};
         for (int axis = 0; axis < 3; ++axis) {
             low[axis] = std::min(low[axis], centre[axis] - half[axis]);
             high[axis] = std::max(high[axis], centre[axis] + half[axis]);

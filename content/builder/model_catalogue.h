@@ -4,7 +4,8 @@
 // Korvath with hull 0, pods 1 to 4, each pod's wheels 10p+0 and 10p+1 and tracks 10p+2 and 10p+3, and
 // its spinner 5; weapons with parts 0 and 1 and barrel 2. Each model comes with its variants: the two
 // lower details ("_lod1", "_lod2", the same parts), the collision mesh ("_col", one box around every
-// part) and the shadow volume ("_shad", the first part alone).
+// part but the wheels) and the shadow volume ("_shad", the first part alone). A wheeled vehicle's
+// origin is its body's centre.
 
 #include "content/builder/model_geometry.h"
 

@@ -1,4 +1,5 @@
 #include "game/tests/game_run_fixture.h"
+#include "platform/dinput/tests/scripted_device_source.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/ui/ui_entity.h"
 #include "world/drone.h"
@@ -7,6 +8,8 @@
 #include "world/obstacle.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
+#include "world/surface_grid.h"
+#include "world/weapon.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -215,6 +218,97 @@ TEST_F(SampleLevel, TheMissionEndsInFailureWhenTooManyTankersAreLostAndEndsOnce)
     EXPECT_EQ(
         std::count(calls.begin(), calls.end(), "CUIEntity::ShowEndScreen(failure: Too many tankers have been lost.)"),
         1);
+}
+
+// The sample level played through the scripted keyboard and mouse, frame by frame at 60 a second, with
+// the default key bindings: W forward, K gives up the car, the left button fires, the right one is the
+// equipment.
+class SampleLevelPlay : public SampleLevel {
+protected:
+    static constexpr int kKeyW = 17;
+    static constexpr int kKeyK = 37;
+    static constexpr int kKeySpace = 57;
+    static constexpr int kFireButton = 0;
+    static constexpr int kEquipmentButton = 1;
+
+    void Play(float seconds)
+    {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame) {
+            m_game.Update(1.0f / 60.0f);
+        }
+    }
+
+    void Tap(int key)
+    {
+        m_devices.SetKey(key, true);
+        Play(0.1f);
+        m_devices.SetKey(key, false);
+        Play(0.1f);
+    }
+
+    static float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+    dinput::testing::ScriptedDeviceSource m_devices;
+};
+
+TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfterGivingUp)
+{
+    SMessage key;
+    key.iId = kMsgKeyPressed;
+    ASSERT_TRUE(GetUIEntity().HandleInputMessage(key));
+    CRoadWarrior* car = m_world->localVehicle;
+    ASSERT_NE(car, nullptr);
+    Play(1.0f);
+    const Vec3 start = car->position;
+
+    m_devices.SetKey(kKeyW, true);
+    Play(2.5f);
+    EXPECT_GT(Horizontal(car->position, start), 5.0f) << "W drives the car";
+    const float ground = m_world->surfaceGrid->GetHeight(car->position);
+    EXPECT_GT(car->position.y, ground - 1.0f);
+    EXPECT_LT(car->position.y, ground + 5.0f) << "on the ground";
+    // The captured building where the car starts refills the ammunition in its zone: the car leaves it.
+    for (int second = 0; second < 10 && car->atActiveSpawnPoint; ++second) {
+        Play(1.0f);
+    }
+    m_devices.SetKey(kKeyW, false);
+    ASSERT_FALSE(car->atActiveSpawnPoint);
+
+    CWeapon* weapon = car->GetWeapon(0);
+    ASSERT_NE(weapon, nullptr);
+    const std::int32_t ammo = weapon->ammo;
+    m_devices.SetButton(kFireButton, true);
+    Play(1.0f);
+    m_devices.SetButton(kFireButton, false);
+    EXPECT_LT(weapon->ammo, ammo) << "the left button fires";
+
+    // At the medium vehicle factory, which is not yet the players', the equipment held captures it.
+    CSpawnPoint& factory = *m_world->spawnPoints[1];
+    ASSERT_FALSE(factory.GetIsActivated());
+    car->Reset();
+    Vec3 forecourt = factory.position;
+    ASSERT_TRUE(m_world->SpawnPlayer(0, forecourt));
+    Play(2.0f);
+    m_world->hud.ClearMessages();
+    m_devices.SetButton(kEquipmentButton, true);
+    for (int second = 0; second < 10 && !factory.GetIsActivated(); ++second) {
+        Play(1.0f);
+    }
+    m_devices.SetButton(kEquipmentButton, false);
+    EXPECT_TRUE(factory.GetIsActivated()) << "captured by holding the equipment";
+    EXPECT_FALSE(m_world->hud.GetMessages().empty()) << "with its message line";
+
+    Tap(kKeyK);
+    Play(0.5f);
+    EXPECT_FALSE(car->inPlay) << "K gives up the car";
+    const std::vector<std::string>& lines = m_world->hud.GetMessages();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Press any key to enter the spawn menu"), lines.end());
+    Play(1.0f);
+    Tap(kKeySpace);
+    ASSERT_TRUE(GetUIEntity().bMenusOpen) << "a key after a second opens the spawn menu";
+    ASSERT_TRUE(GetUIEntity().HandleInputMessage(key));
+    Play(0.5f);
+    EXPECT_TRUE(car->inPlay) << "and a key there brings a car back";
 }
 
 }  // namespace

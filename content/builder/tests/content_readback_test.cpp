@@ -16,6 +16,7 @@
 #include "engine/world/geometry.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world.h"
+#include "presentation/models/collision_mesh.h"
 #include "presentation/models/group_atomics.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/models/tracked_model.h"
@@ -107,10 +108,23 @@ TEST_F(ContentReadBack, WheeledVehiclesHaveTheirPlannedWheels)
         ASSERT_TRUE(vehicle.InitFromDefinition(plan.path, static_cast<std::uint8_t>(plan.wheels), 0.5f));
         ASSERT_NE(vehicle.GetBody(), nullptr);
         ASSERT_EQ(vehicle.GetWheelCount(), static_cast<std::size_t>(plan.wheels));
+        // The physics puts the hull's collision box on the origin and hangs the wheel bodies at their
+        // offsets: the box lies there in the model too, and every wheel reaches below the largest hull
+        // capsule the box can give (1.05 times its half height).
+        ox::AtomicGroup* collision = gd::CModelManager::LoadAtomicGroup(WithoutExtension(plan.path) + "_col.oxs");
+        ASSERT_NE(collision, nullptr);
+        const ox::Vector3 boxAt = ox::AtomicGetFrame(gd::AtomicsOf(collision).front())->modelling.pos;
+        ox::AtomicGroupDestroy(collision);
+        EXPECT_EQ(boxAt.x, 0.0f);
+        EXPECT_EQ(boxAt.y, 0.0f);
+        EXPECT_EQ(boxAt.z, 0.0f);
+        const gd::CCollisionMesh* hull = vehicle.GetCollisionMesh();
+        ASSERT_NE(hull, nullptr);
         for (std::int32_t wheel = 0; wheel < plan.wheels; ++wheel) {
             ASSERT_NE(vehicle.GetWheel(wheel), nullptr) << wheel;
             EXPECT_NEAR(vehicle.GetWheelRadius(wheel), plan.radius, 0.05f * plan.radius) << wheel;
-            EXPECT_NEAR(vehicle.GetWheelOffset(wheel).y, plan.radius, 1e-5f) << "wheels stand on the ground";
+            EXPECT_LT(vehicle.GetWheelOffset(wheel).y - plan.radius, -1.05f * hull->halfExtents.y)
+                << "the car stands on its wheels";
         }
     }
 }

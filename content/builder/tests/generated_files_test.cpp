@@ -105,6 +105,14 @@ TEST_F(MapScript, NamesTheLevelArchiveAndPlayerLimitTheGameExpects)
     }
 }
 
+TEST_F(MapScript, ABuildingIsCapturedAfterAFewSecondsOfHoldingTheEquipment)
+{
+    // The capture progress grows by the repair rate each second and completes past 100.
+    const float seconds = 100.0f / Number("gLevelDef.fRepairRate");
+    EXPECT_GT(seconds, 2.0f);
+    EXPECT_LT(seconds, 15.0f);
+}
+
 TEST_F(MapScript, ValuesMatchTheSurfaceGridAndPlacementsStandOnTheGroundInTheBox)
 {
     EXPECT_EQ(m_levelDef.iNumTerrainCells, 257);

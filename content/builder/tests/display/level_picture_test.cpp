@@ -273,15 +273,17 @@ TEST_F(LevelPicture, GroundBelowTheHorizonRoadAlongItsLineAndModelsWhereTheyStan
     struct SStanding {
         const char* model;
         const char* texture;
-        ox::Vector3 at;    // on the ground
-        float bodyHeight;  // of the part to look at, above the ground
+        ox::Vector3 at;    // of the model's origin
+        float bodyHeight;  // of the part to look at, above the origin
         float viewFrom;    // distance from which to look
     };
+    // The car's origin is its body's centre, 1.05 above the ground under its wheels.
     const ox::Vector3 carAt = Add(centre, along, 20.0f);
+    const ox::Vector3 carOrigin = Add(Ground(layout, carAt.x, carAt.z), ox::Vector3{0.0f, 1.05f, 0.0f});
     const ox::Vector3 buildingAt = Add(centre, side, 70.0f);
     const ox::Vector3 korvathAt = Add(centre, side, -90.0f);
     const SStanding standing[] = {
-        {"data/models/vehicles/light_car.oxs", "light_car", Ground(layout, carAt.x, carAt.z), 1.05f, 10.0f},
+        {"data/models/vehicles/light_car.oxs", "light_car", carOrigin, 0.0f, 10.0f},
         {"data/models/buildings/spawn_3.oxs", "building_depot", Ground(layout, buildingAt.x, buildingAt.z), 4.0f,
          40.0f},
         {"data/models/korvath/korvath.oxs", "korvath_hull", Ground(layout, korvathAt.x, korvathAt.z), 6.0f, 40.0f},
