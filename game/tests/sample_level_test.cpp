@@ -1,5 +1,7 @@
 #include "game/tests/game_run_fixture.h"
 #include "platform/dinput/tests/scripted_device_source.h"
+#include "presentation/cameras/camera_entity.h"
+#include "presentation/cameras/camera_manager.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/ui/ui_entity.h"
 #include "world/drone.h"
@@ -267,6 +269,11 @@ TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfte
     const float ground = m_world->surfaceGrid->GetHeight(car->position);
     EXPECT_GT(car->position.y, ground - 1.0f);
     EXPECT_LT(car->position.y, ground + 5.0f) << "on the ground";
+    EXPECT_TRUE(car->engineSound.IsSoundPlaying()) << "its engine sounds, silently on the null output";
+    const CCameraEntity* view = GetCameraManager()->GetCurrentView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->pTarget, car) << "the view follows the player's car";
+    EXPECT_LT((view->vPosition - car->position).Length(), 30.0f);
     // The captured building where the car starts refills the ammunition in its zone: the car leaves it.
     for (int second = 0; second < 10 && car->atActiveSpawnPoint; ++second) {
         Play(1.0f);
