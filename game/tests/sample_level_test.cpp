@@ -1,3 +1,4 @@
+#include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "presentation/cameras/camera_entity.h"
@@ -230,6 +231,8 @@ protected:
     static constexpr int kKeyW = 17;
     static constexpr int kKeyK = 37;
     static constexpr int kKeySpace = 57;
+    static constexpr int kKeyF2 = 60;
+    static constexpr int kKeyF3 = 61;
     static constexpr int kFireButton = 0;
     static constexpr int kEquipmentButton = 1;
 
@@ -274,6 +277,21 @@ TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfte
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->pTarget, car) << "the view follows the player's car";
     EXPECT_LT((view->vPosition - car->position).Length(), 30.0f);
+
+    // With the option "debugKeys" F2 turns to the next view, a bot's put into play beside, and F3
+    // back to the player's car.
+    CRoadWarrior& bot = *m_world->roadWarriors.at(1);
+    bot.Spawn(0, car->position + Vec3(20.0f, 0.0f, 0.0f), ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_TRUE(bot.alive);
+    GetConfigSystem()->SetElementBool("debugKeys", true);
+    ASSERT_TRUE(m_game.pInput->Init(GetConfigSystem()));
+    Tap(kKeyF2);
+    ASSERT_NE(GetCameraManager()->GetCurrentView(), nullptr);
+    EXPECT_EQ(GetCameraManager()->GetCurrentView()->pTarget, &bot) << "F2 shows the other car";
+    Tap(kKeyF3);
+    EXPECT_TRUE(GetCameraManager()->CurrentViewFollows(car)) << "F3 comes back to the player's car";
+    GetConfigSystem()->SetElementBool("debugKeys", false);
+    ASSERT_TRUE(m_game.pInput->Init(GetConfigSystem()));
     // The captured building where the car starts refills the ammunition in its zone: the car leaves it.
     for (int second = 0; second < 10 && car->atActiveSpawnPoint; ++second) {
         Play(1.0f);
