@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "platform/dinput/tests/scripted_device_source.h"
+#include "platform/fsound/call_log.h"
 #include "platform/win32/window.h"
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
@@ -14,10 +15,12 @@
 #include "world/spawn_point.h"
 #include "world/surface_grid.h"
 #include "world/waypoint.h"
+#include "world/wheel.h"
 #include "world/world_entity.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +33,13 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 // Any key chooses in the spawn menu.
 constexpr int kSpace = 57;
+constexpr int kKeyW = 17;
+constexpr int kKeyS = 31;
+constexpr int kKeyA = 30;
+constexpr int kKeyD = 32;
+// The engine's pitch at rest; driving raises it.
+constexpr double kIdleEngineFrequency = 35000.0;
+constexpr float kAtRest = 0.5f;
 
 float Speed(const Vec3& v)
 {
@@ -39,6 +49,34 @@ float Speed(const Vec3& v)
 float Distance(const Vec3& a, const Vec3& b)
 {
     return Speed(Vec3(a.x - b.x, a.y - b.y, a.z - b.z));
+}
+
+float Horizontal(const Vec3& v)
+{
+    return std::sqrt(v.x * v.x + v.z * v.z);
+}
+
+// The heading's yaw in radians, turning from +z towards +x.
+float Yaw(const Vec3& forward)
+{
+    return std::atan2(forward.x, forward.z);
+}
+
+float YawChange(float from, float to)
+{
+    return std::remainder(to - from, 2.0f * static_cast<float>(M_PI));
+}
+
+// The highest frequency set on a channel among the recorded calls.
+double HighestFrequencySet()
+{
+    double highest = 0.0;
+    for (const fsound::RecordedCall& call : fsound::RecordedCalls()) {
+        if (call.function == "FSOUND_SetFrequency" && call.numbers.size() == 2 && call.numbers[0] >= 0.0) {
+            highest = std::max(highest, call.numbers[1]);
+        }
+    }
+    return highest;
 }
 
 class PlayedLevel : public testing::Test {
@@ -114,6 +152,32 @@ protected:
         return car && car->alive && !GetUIEntity().bMenusOpen ? car : nullptr;
     }
 
+    // Holds S until the car stands still, for at most ten seconds.
+    void BrakeToRest(const CRoadWarrior& car)
+    {
+        m_keys.SetKey(kKeyS, true);
+        for (int frame = 0; frame < 600 && Speed(car.velocity) > kAtRest; ++frame) {
+            Frames(1);
+        }
+        m_keys.SetKey(kKeyS, false);
+    }
+
+    // The yaw the car turns through, from a two-second straight run from rest, while the key is held
+    // for a second and until the car is braked to rest: the car keeps sliding round after the wheels
+    // come straight, so each turn is measured from rest to rest.
+    float TurnWhileHolding(const CRoadWarrior& car, int code)
+    {
+        m_keys.SetKey(kKeyW, true);
+        Frames(120);
+        const float before = Yaw(car.at);
+        m_keys.SetKey(code, true);
+        Frames(60);
+        m_keys.SetKey(code, false);
+        m_keys.SetKey(kKeyW, false);
+        BrakeToRest(car);
+        return YawChange(before, Yaw(car.at));
+    }
+
     float HeightAboveGround(const CRoadWarrior& car) const
     {
         return car.position.y - m_game.pWorld->surfaceGrid->GetHeight(car.position);
@@ -169,6 +233,45 @@ TEST_F(PlayedLevel, TheCarSettlesAtItsBuildingWithTheCameraBehindThenTheLevelEnd
     ASSERT_NE(StartAndSpawn(), nullptr) << "a second start plays again";
     Frames(60);
     EXPECT_TRUE(m_game.pWorld->GetLocalVehicle()->alive);
+}
+
+TEST_F(PlayedLevel, WDrivesAlongTheHeadingOnTheGroundAAndDTurnBothWaysSStopsAndTheEngineRisesInPitch)
+{
+    CRoadWarrior* car = StartAndSpawn();
+    ASSERT_NE(car, nullptr);
+    Frames(120);
+    const Vec3 start = car->position;
+    const Vec3 heading = car->at;
+    ASSERT_GT(Horizontal(heading), 0.5f) << "the car stands level";
+
+    fsound::StartRecordingCalls();
+    m_keys.SetKey(kKeyW, true);
+    Frames(150);
+    m_keys.SetKey(kKeyW, false);
+    fsound::StopRecordingCalls();
+    const Vec3 moved(car->position.x - start.x, 0.0f, car->position.z - start.z);
+    const float along = (moved.x * heading.x + moved.z * heading.z) / Horizontal(heading);
+    EXPECT_GT(along, 5.0f) << "W drives the car forwards";
+    EXPECT_GT(along, 0.8f * Horizontal(moved)) << "along its heading";
+    EXPECT_GT(HeightAboveGround(*car), -0.5f) << "the body stays above the terrain";
+    EXPECT_LT(HeightAboveGround(*car), 3.0f) << "and near it";
+    EXPECT_GT(HighestFrequencySet(), kIdleEngineFrequency) << "the engine sample rises in pitch with speed";
+    const CCameraEntity* view = m_game.pCameraManager->GetCurrentView();
+    ASSERT_NE(view, nullptr);
+    const Vec3 toCamera(view->vPosition.x - car->position.x, 0.0f, view->vPosition.z - car->position.z);
+    EXPECT_LT(Distance(view->vPosition, car->position), 20.0f) << "the camera keeps up";
+    EXPECT_LT(toCamera.x * car->at.x + toCamera.z * car->at.z, -0.5f * Horizontal(toCamera)) << "from behind";
+    EXPECT_GT(view->vPosition.y, car->position.y) << "and above";
+
+    BrakeToRest(*car);
+    EXPECT_LT(Speed(car->velocity), kAtRest) << "S brings the car to rest";
+
+    const float left = TurnWhileHolding(*car, kKeyA);
+    const float right = TurnWhileHolding(*car, kKeyD);
+    EXPECT_GT(std::fabs(left), 0.2f) << "A turns the car";
+    EXPECT_GT(std::fabs(right), 0.2f) << "D turns the car";
+    EXPECT_LT(left * right, 0.0f) << "the other way";
+    EXPECT_LT(Distance(view->vPosition, car->position), 20.0f) << "the camera stays near";
 }
 
 }  // namespace
