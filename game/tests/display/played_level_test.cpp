@@ -5,11 +5,14 @@
 #include "game/game.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
+#include "platform/win32/command_line.h"
+#include "platform/win32/message_queue.h"
 #include "platform/win32/window.h"
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/ui/ui_entity.h"
 #include "skel/shell_dispatch.h"
+#include "skel/shell_main.h"
 #include "skel/shell_state.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
@@ -25,6 +28,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 namespace gd {
@@ -79,12 +84,14 @@ double HighestFrequencySet()
     return highest;
 }
 
-class PlayedLevel : public testing::Test {
-protected:
-    void SetUp() override
+// A copy of the staged content as the run folder, made current for the object's lifetime, with a small
+// windowed configuration, the gl back end and the null sound.
+class StagedRunFolder {
+public:
+    StagedRunFolder()
+        : m_previousFolder(std::filesystem::current_path()),
+          m_folder(std::filesystem::temp_directory_path() / ("skarnholm_played_level_" + std::to_string(::getpid())))
     {
-        m_previousFolder = std::filesystem::current_path();
-        m_folder = std::filesystem::temp_directory_path() / ("skarnholm_played_level_" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_folder);
         std::filesystem::copy(SKARNHOLM_STAGE_DIR, m_folder, std::filesystem::copy_options::recursive);
         std::filesystem::current_path(m_folder);
@@ -93,6 +100,32 @@ protected:
                "SetElement(\"screenWidth\", 320)\nSetElement(\"screenHeight\", 240)\n";
         ::setenv("SKARNHOLM_VIDEO", "gl", 1);
         ::setenv("SKARNHOLM_SOUND", "null", 1);
+    }
+    ~StagedRunFolder()
+    {
+        ::unsetenv("SKARNHOLM_SOUND");
+        ::unsetenv("SKARNHOLM_VIDEO");
+        std::filesystem::current_path(m_previousFolder);
+        std::filesystem::remove_all(m_folder);
+    }
+    StagedRunFolder(const StagedRunFolder&) = delete;
+    StagedRunFolder& operator=(const StagedRunFolder&) = delete;
+
+    std::string Read(const std::string& path) const
+    {
+        std::ifstream file(m_folder / path);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::filesystem::path m_previousFolder;
+    std::filesystem::path m_folder;
+};
+
+class PlayedLevel : public testing::Test {
+protected:
+    void SetUp() override
+    {
         ASSERT_TRUE(m_game.OnInitialise());
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = &DefWindowProcA;
@@ -116,10 +149,6 @@ protected:
         }
         UnregisterClassA(kWindowClass, nullptr);
         ShellSetGameEventHandler(nullptr);
-        ::unsetenv("SKARNHOLM_SOUND");
-        ::unsetenv("SKARNHOLM_VIDEO");
-        std::filesystem::current_path(m_previousFolder);
-        std::filesystem::remove_all(m_folder);
     }
 
     void Frames(int count)
@@ -184,10 +213,9 @@ protected:
     }
 
     static constexpr const char* kWindowClass = "PlayedLevelWindow";
+    StagedRunFolder m_folder;
     CGame& m_game = GetGame();
     dinput::testing::ScriptedDeviceSource m_keys;
-    std::filesystem::path m_previousFolder;
-    std::filesystem::path m_folder;
     HWND m_window = nullptr;
     bool m_started = false;
 };
@@ -272,6 +300,52 @@ TEST_F(PlayedLevel, WDrivesAlongTheHeadingOnTheGroundAAndDTurnBothWaysSStopsAndT
     EXPECT_GT(std::fabs(right), 0.2f) << "D turns the car";
     EXPECT_LT(left * right, 0.0f) << "the other way";
     EXPECT_LT(Distance(view->vPosition, car->position), 20.0f) << "the camera stays near";
+}
+
+// The program run from its entry point with "-single": once the level has played two seconds of frames
+// the window is asked to close. The frames are bounded: the close is asked for at the latest after
+// a minute of frames whatever the level does.
+struct SClosingAfterPlay {
+    static constexpr int kLevelFrames = 120;
+    static constexpr int kMostFrames = 3600;
+    static inline int levelFrames = 0;
+    static inline int frames = 0;
+    static inline bool closeAsked = false;
+
+    static EShellResult HandleEvent(EShellEvent event, void* argument)
+    {
+        const EShellResult result = CGame::HandleAppEvent(event, argument);
+        if (event != kEventIdleFrame || closeAsked) {
+            return result;
+        }
+        ++frames;
+        if (GetGame().pWorld && GetGame().pWorld->HasLevel()) {
+            ++levelFrames;
+        }
+        if (levelFrames >= kLevelFrames || frames >= kMostFrames) {
+            closeAsked = true;
+            PostMessageA(GetShellState().window->window, WM_CLOSE, 0, 0);
+        }
+        return result;
+    }
+};
+
+TEST(PlayedLevelProgram, ClosingTheWindowWhilePlayingExitsNormallyAndSavesTheOptionsAndBindings)
+{
+    StagedRunFolder folder;
+    const char* arguments[] = {"skarnholm", "-single"};
+    win32::SetCommandLineFromArguments(2, arguments);
+    ShellSetGameEventHandler(&SClosingAfterPlay::HandleEvent);
+    const int exitCode = WinMain(nullptr, nullptr, nullptr, 0);
+    ShellSetGameEventHandler(nullptr);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(SClosingAfterPlay::levelFrames, SClosingAfterPlay::kLevelFrames) << "the level played";
+    const std::string options = folder.Read("scripts/UserConfig.lua");
+    EXPECT_NE(options.find("screenWidth"), std::string::npos) << options;
+    EXPECT_NE(options.find("audioVolume"), std::string::npos) << "every option is saved, not only those read";
+    const std::string bindings = folder.Read("scripts/UserKeyBindings.lua");
+    EXPECT_NE(bindings.find("17"), std::string::npos) << "the bindings are saved: " << bindings;
 }
 
 }  // namespace
