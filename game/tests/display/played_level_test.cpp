@@ -14,6 +14,7 @@
 #include "skel/shell_dispatch.h"
 #include "skel/shell_main.h"
 #include "skel/shell_state.h"
+#include "world/projectile.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
 #include "world/surface_grid.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <sstream>
 #include <string>
 
@@ -45,6 +47,8 @@ constexpr int kKeyD = 32;
 // The engine's pitch at rest; driving raises it.
 constexpr double kIdleEngineFrequency = 35000.0;
 constexpr float kAtRest = 0.5f;
+constexpr int kFireButton = 0;
+constexpr std::int32_t kHeavyClass = 2;
 
 float Speed(const Vec3& v)
 {
@@ -300,6 +304,47 @@ TEST_F(PlayedLevel, WDrivesAlongTheHeadingOnTheGroundAAndDTurnBothWaysSStopsAndT
     EXPECT_GT(std::fabs(right), 0.2f) << "D turns the car";
     EXPECT_LT(left * right, 0.0f) << "the other way";
     EXPECT_LT(Distance(view->vPosition, car->position), 20.0f) << "the camera stays near";
+}
+
+TEST_F(PlayedLevel, TheHeavyCarsLauncherFiresAMissileThatFliesAndExplodes)
+{
+    CRoadWarrior* car = StartAndSpawn();
+    ASSERT_NE(car, nullptr);
+    Frames(60);
+    Vec3 place = car->position;
+    const ox::Quaternion facing = car->orientation;
+    car->Reset();
+    car->Spawn(kHeavyClass, place, facing);
+    ASSERT_TRUE(car->alive);
+    // Away from the player's building, which would stand in the line of fire.
+    m_keys.SetKey(kKeyW, true);
+    Frames(150);
+    m_keys.SetKey(kKeyW, false);
+    BrakeToRest(*car);
+    // The view raised a little, to aim beyond the launcher's shortest range.
+    for (int frame = 0; frame < 10; ++frame) {
+        m_keys.Move(0, -4);
+        Frames(1);
+    }
+
+    std::list<CProjectile*>& flying = m_game.pWorld->projectiles;
+    ASSERT_TRUE(flying.empty());
+    m_keys.SetButton(kFireButton, true);
+    for (int frame = 0; frame < 120 && flying.empty(); ++frame) {
+        Frames(1);
+    }
+    m_keys.SetButton(kFireButton, false);
+    ASSERT_FALSE(flying.empty()) << "the left button launches a missile";
+    const CProjectile* missile = flying.front();
+    const Vec3 launched = missile->position;
+    float flown = 0.0f;
+    // A missile that meets nothing explodes at the end of its path, beyond the aim point.
+    for (int frame = 0; frame < 900 && std::find(flying.begin(), flying.end(), missile) != flying.end(); ++frame) {
+        flown = std::max(flown, Distance(missile->position, launched));
+        Frames(1);
+    }
+    EXPECT_GT(flown, 20.0f) << "the missile flies";
+    EXPECT_EQ(std::find(flying.begin(), flying.end(), missile), flying.end()) << "and explodes";
 }
 
 // The program run from its entry point with "-single": once the level has played two seconds of frames
