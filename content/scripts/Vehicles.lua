@@ -79,7 +79,7 @@ function DefineVehicles(definitions)
 		v.fForceDependentSlip = 0.002
 		v.fWheelFriction = 1.5
 		v.fWheelBounciness = 0.1
-		v.vCameraFollow = Vec3(0, class.camera * 0.4, -class.camera)
+		v.vCameraFollow = Vec3(class.camera, class.camera * 0.4, 1)
 		v.fCameraHeightOffset = class.camera * 0.4
 		v.fCameraFollowDistance = class.camera
 		v.fMaxRotation = 60

@@ -164,5 +164,17 @@ TEST_F(SetupScriptsContent, EachVehiclesWheelCountIsItsModelsWheels)
     EXPECT_EQ(korvath.uiNumWheels, 2 * gd::CTrackedModel::kPodCount) << "two wheels on each of the four pods";
 }
 
+// The follow camera reads the offset as (distance behind, height above, look-point height).
+TEST_F(SetupScriptsContent, EachVehiclesFollowCameraSitsBehindAndAboveLookingAtTheBody)
+{
+    for (const gd::SVehicleDefinition& vehicle : gd::GetWorldDefinitions().vehicleDefs) {
+        SCOPED_TRACE(vehicle.strModelPath);
+        EXPECT_EQ(vehicle.vCameraFollow.x, vehicle.fCameraFollowDistance) << "behind";
+        EXPECT_EQ(vehicle.vCameraFollow.y, vehicle.fCameraHeightOffset) << "above";
+        EXPECT_GE(vehicle.vCameraFollow.z, 0.0f) << "looking at the body, not under the ground";
+        EXPECT_LT(vehicle.vCameraFollow.z, vehicle.vCameraFollow.y);
+    }
+}
+
 }  // namespace
 }  // namespace content::testing
