@@ -5,6 +5,7 @@
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/ui/ui_entity.h"
+#include "script/api/tests/setup_script_functions.h"
 #include "world/drone.h"
 #include "world/korvath_tank.h"
 #include "world/objective_vehicle.h"
@@ -97,74 +98,11 @@ TEST_F(SampleLevel, TheLevelStandsWithEveryUnitAndStartsWithoutAWarning)
 
 TEST_F(SampleLevel, EveryFunctionTheProgramCallsByAFixedNameIsDefined)
 {
-    for (const char* name : {"SetAudio",
-                             "LoadAudio",
-                             "SetModelMananger",
-                             "SetFXMan",
-                             "SetTrigger",
-                             "SetScript",
-                             "SetAI",
-                             "SetWorldDefinitions",
-                             "SetWorld",
-                             "SetLevelDef",
-                             "LoadEffectsScripts",
-                             "LoadEffects",
-                             "SetLevelProperties",
-                             "GetAllowedPlayers",
-                             "LoadLevel",
-                             "StartLevel",
-                             "ShowCurrentObjectives",
-                             "GetElement",
-                             "SetElement",
-                             "SaveConfig",
-                             "collectgarbage",
-                             "BeginGame",
-                             "OnRWNearBuilding",
-                             "OnDroneDiscoverBuilding",
-                             "OnCaptureMediumVehicleBuilding",
-                             "OnCaptureHeavyVehicleBuilding",
-                             "OnCaptureObjectiveBuilding",
-                             "OnLoseBuilding",
-                             "OnRoadWarriorDestroyed",
-                             "OnLoseObjectiveVehicle",
-                             "GetTankersRescued",
-                             "GetTankersLost",
-                             "GetFuelDepotsDestroyed",
-                             "SetReinforcePoints",
-                             "SetTankersRescued",
-                             "SetTankersLost",
-                             "SetFuelDepotsDestroyed",
-                             "GetRWShowLines",
-                             "SetKorAIData",
-                             "GetKorTurnMaxTime",
-                             "GetRWSpawnProjectsDelay",
-                             "GetRWManageProjectsDelay",
-                             "GetRWSpawnDelay",
-                             "GetRWProjectWaitTime",
-                             "GetRWProjectPatrolTime",
-                             "GetRWSpawnProjectsIdle",
-                             "GetRWTargetWaitTime",
-                             "GetRWOptimumRange",
-                             "GetRWLightThreatLevel",
-                             "GetRWMediumThreatLevel",
-                             "GetRWHeavyThreatLevel",
-                             "GetRWDriveControlsDelay",
-                             "GetRWOutOfAmmoDelay",
-                             "GetRWSeekTargetDelay",
-                             "GetRWFleeDelay",
-                             "GetRWLowAmmoDivider",
-                             "GetPointOfInterest2",
-                             "GetPointOfInterest3",
-                             "GetPointOfInterest4",
-                             "GetPointOfInterest5",
-                             "GetPointOfInterest6",
-                             "GetPointOfInterest7",
-                             "GetPointOfInterest8",
-                             "GetPointOfInterest9",
-                             "GetPointOfInterest10",
-                             "GetObjectiveVechileDestination",
-                             "OnRWCompleteProjectSuccess",
-                             "OnRWCompleteProjectFail"}) {
+    for (const char* name : kSetupScriptFunctions) {
+        EXPECT_TRUE(IsFunction(name)) << name;
+    }
+    // The map script's own.
+    for (const char* name : {"SetLevelProperties", "GetAllowedPlayers"}) {
         EXPECT_TRUE(IsFunction(name)) << name;
     }
     // The key bindings' two functions come with the key-bindings file, whenever it is run.

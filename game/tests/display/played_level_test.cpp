@@ -3,6 +3,7 @@
 // building with the camera behind it, the level ends, clears, and a second start plays again.
 
 #include "game/game.h"
+#include "game/tests/game_run_fixture.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
 #include "platform/win32/command_line.h"
@@ -126,33 +127,12 @@ private:
     std::filesystem::path m_folder;
 };
 
-class PlayedLevel : public testing::Test {
+class PlayedLevel : public test::StartedGame {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_game.OnInitialise());
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = &DefWindowProcA;
-        windowClass.lpszClassName = kWindowClass;
-        RegisterClassA(&windowClass);
-        m_window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, GetShellState().clientWidth,
-                                   GetShellState().clientHeight, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_window, nullptr);
-        ShellSetGameEventHandler(&CGame::HandleAppEvent);
-        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
-        m_started = true;
-    }
-
-    void TearDown() override
-    {
-        if (m_started) {
-            m_game.OnShutdown();
-        }
-        if (m_window) {
-            DestroyWindow(m_window);
-        }
-        UnregisterClassA(kWindowClass, nullptr);
-        ShellSetGameEventHandler(nullptr);
+        m_videoBackEnd = "gl";
+        StartGame();
     }
 
     void Frames(int count)
@@ -216,12 +196,9 @@ protected:
         return car.position.y - m_game.pWorld->surfaceGrid->GetHeight(car.position);
     }
 
-    static constexpr const char* kWindowClass = "PlayedLevelWindow";
-    StagedRunFolder m_folder;
-    CGame& m_game = GetGame();
+    // Entered after the base's own run folder, and left before it.
+    StagedRunFolder m_stage;
     dinput::testing::ScriptedDeviceSource m_keys;
-    HWND m_window = nullptr;
-    bool m_started = false;
 };
 
 TEST_F(PlayedLevel, TheCarSettlesAtItsBuildingWithTheCameraBehindThenTheLevelEndsClearsAndStartsAgain)

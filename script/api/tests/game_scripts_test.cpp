@@ -1,5 +1,6 @@
 #include "presentation/effects/effect_manager.h"
 #include "script/api/tests/game_api_host.h"
+#include "script/api/tests/setup_script_functions.h"
 #include "script/script_call.h"
 #include "world/world_definitions.h"
 
@@ -29,72 +30,7 @@ protected:
 TEST_F(GameScripts, EveryFunctionTheProgramCallsOfTheSetupScriptsIsDefined)
 {
     lua_State* state = GetScripting().m_pLuaState;
-    for (const char* name : {"SetAudio",
-                             "LoadAudio",
-                             "SetModelMananger",
-                             "SetFXMan",
-                             "SetTrigger",
-                             "SetScript",
-                             "SetAI",
-                             "SetWorldDefinitions",
-                             "SetWorld",
-                             "SetLevelDef",
-                             "LoadEffectsScripts",
-                             "LoadEffects",
-                             "LoadLevel",
-                             "StartLevel",
-                             "ShowCurrentObjectives",
-                             "GetElement",
-                             "SetElement",
-                             "SaveConfig",
-                             "collectgarbage",
-                             "BeginGame",
-                             "OnRWNearBuilding",
-                             "OnDroneDiscoverBuilding",
-                             "OnCaptureMediumVehicleBuilding",
-                             "OnCaptureHeavyVehicleBuilding",
-                             "OnCaptureObjectiveBuilding",
-                             "OnLoseBuilding",
-                             "OnRoadWarriorDestroyed",
-                             "OnLoseObjectiveVehicle",
-                             "GetTankersRescued",
-                             "GetTankersLost",
-                             "GetFuelDepotsDestroyed",
-                             "SetReinforcePoints",
-                             "SetTankersRescued",
-                             "SetTankersLost",
-                             "SetFuelDepotsDestroyed",
-                             "GetRWShowLines",
-                             "SetKorAIData",
-                             "GetKorTurnMaxTime",
-                             "GetRWSpawnProjectsDelay",
-                             "GetRWManageProjectsDelay",
-                             "GetRWSpawnDelay",
-                             "GetRWProjectWaitTime",
-                             "GetRWProjectPatrolTime",
-                             "GetRWSpawnProjectsIdle",
-                             "GetRWTargetWaitTime",
-                             "GetRWOptimumRange",
-                             "GetRWLightThreatLevel",
-                             "GetRWMediumThreatLevel",
-                             "GetRWHeavyThreatLevel",
-                             "GetRWDriveControlsDelay",
-                             "GetRWOutOfAmmoDelay",
-                             "GetRWSeekTargetDelay",
-                             "GetRWFleeDelay",
-                             "GetRWLowAmmoDivider",
-                             "GetPointOfInterest2",
-                             "GetPointOfInterest3",
-                             "GetPointOfInterest4",
-                             "GetPointOfInterest5",
-                             "GetPointOfInterest6",
-                             "GetPointOfInterest7",
-                             "GetPointOfInterest8",
-                             "GetPointOfInterest9",
-                             "GetPointOfInterest10",
-                             "GetObjectiveVechileDestination",
-                             "OnRWCompleteProjectSuccess",
-                             "OnRWCompleteProjectFail"}) {
+    for (const char* name : test::kSetupScriptFunctions) {
         lua_getglobal(state, name);
         EXPECT_TRUE(lua_isfunction(state, -1)) << name;
         lua_pop(state, 1);
