@@ -126,11 +126,7 @@ bool IsDefinitionType(int type, int slots, const char* what)
 
 template <typename TEntity> void DeleteAll(std::vector<TEntity*>& list)
 {
-    CCameraManager* cameras = GetCameraManager();
     for (TEntity* entity : list) {
-        if (cameras) {
-            cameras->RemoveViewsOf(entity);
-        }
         delete entity;
     }
     list.clear();
@@ -418,6 +414,7 @@ void CWorldEntity::Clear()
         gibs = nullptr;
     }
     SendToPhysics(kMsgShutdown);
+    // Every view goes before the vehicles it follows.
     if (CCameraManager* cameras = GetCameraManager()) {
         cameras->Clear();
     }
@@ -427,13 +424,8 @@ void CWorldEntity::Clear()
     DeleteAll(objectiveVehicles);
     DeleteAll(roadWarriors);
     DeleteAll(drones);
-    if (korvathTank) {
-        if (CCameraManager* cameras = GetCameraManager()) {
-            cameras->RemoveViewsOf(korvathTank);
-        }
-        delete korvathTank;
-        korvathTank = nullptr;
-    }
+    delete korvathTank;
+    korvathTank = nullptr;
     vehicles.clear();
     for (CProjectile* projectile : projectiles) {
         projectile->Detach();
