@@ -1,0 +1,191 @@
+#pragma once
+// The single-player game on a copy of the staged sample content, in process, on the gl back end with
+// the null sound, every frame 1/60 s, with a scripted keyboard and mouse.
+
+#include "game/game.h"
+#include "game/tests/game_run_fixture.h"
+#include "platform/dinput/tests/scripted_device_source.h"
+#include "platform/fsound/call_log.h"
+#include "presentation/ui/ui_entity.h"
+#include "world/road_warrior.h"
+#include "world/surface_grid.h"
+#include "world/world_entity.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+namespace gd::test {
+
+constexpr float kFrame = 1.0f / 60.0f;
+// Any key chooses in the spawn menu.
+constexpr int kSpace = 57;
+constexpr int kKeyW = 17;
+constexpr int kKeyS = 31;
+constexpr int kKeyA = 30;
+constexpr int kKeyD = 32;
+// The engine's pitch at rest; driving raises it.
+constexpr double kIdleEngineFrequency = 35000.0;
+constexpr float kAtRest = 0.5f;
+constexpr int kFireButton = 0;
+constexpr std::int32_t kHeavyClass = 2;
+
+inline float Speed(const Vec3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+inline float Distance(const Vec3& a, const Vec3& b)
+{
+    return Speed(Vec3(a.x - b.x, a.y - b.y, a.z - b.z));
+}
+
+inline float Horizontal(const Vec3& v)
+{
+    return std::sqrt(v.x * v.x + v.z * v.z);
+}
+
+// The heading's yaw in radians, turning from +z towards +x.
+inline float Yaw(const Vec3& forward)
+{
+    return std::atan2(forward.x, forward.z);
+}
+
+inline float YawChange(float from, float to)
+{
+    return std::remainder(to - from, 2.0f * static_cast<float>(M_PI));
+}
+
+// The highest frequency set on a channel among the recorded calls.
+inline double HighestFrequencySet()
+{
+    double highest = 0.0;
+    for (const fsound::RecordedCall& call : fsound::RecordedCalls()) {
+        if (call.function == "FSOUND_SetFrequency" && call.numbers.size() == 2 && call.numbers[0] >= 0.0) {
+            highest = std::max(highest, call.numbers[1]);
+        }
+    }
+    return highest;
+}
+
+// A copy of the staged content as the run folder, made current for the object's lifetime, with a small
+// windowed configuration, the gl back end and the null sound.
+class StagedRunFolder {
+public:
+    StagedRunFolder()
+        : m_previousFolder(std::filesystem::current_path()),
+          m_folder(std::filesystem::temp_directory_path() / ("skarnholm_played_level_" + std::to_string(::getpid())))
+    {
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::copy(SKARNHOLM_STAGE_DIR, m_folder, std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(m_folder);
+        std::ofstream(m_folder / "scripts" / "UserConfig.lua")
+            << "dofile(\"./scripts/DefaultConfig.lua\")\nSetElement(\"fullScreen\", false)\n"
+               "SetElement(\"screenWidth\", 320)\nSetElement(\"screenHeight\", 240)\n";
+        ::setenv("SKARNHOLM_VIDEO", "gl", 1);
+        ::setenv("SKARNHOLM_SOUND", "null", 1);
+    }
+    ~StagedRunFolder()
+    {
+        ::unsetenv("SKARNHOLM_SOUND");
+        ::unsetenv("SKARNHOLM_VIDEO");
+        std::filesystem::current_path(m_previousFolder);
+        std::filesystem::remove_all(m_folder);
+    }
+    StagedRunFolder(const StagedRunFolder&) = delete;
+    StagedRunFolder& operator=(const StagedRunFolder&) = delete;
+
+    std::string Read(const std::string& path) const
+    {
+        std::ifstream file(m_folder / path);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::filesystem::path m_previousFolder;
+    std::filesystem::path m_folder;
+};
+
+class PlayedLevel : public StartedGame {
+protected:
+    void SetUp() override
+    {
+        m_videoBackEnd = "gl";
+        StartGame();
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_game.Update(kFrame);
+            m_game.Draw(kFrame);
+        }
+    }
+
+    void Hold(int code, int frames)
+    {
+        m_keys.SetKey(code, true);
+        Frames(frames);
+        m_keys.SetKey(code, false);
+        Frames(1);
+    }
+
+    // Starts the level and, where the level start left the spawn menu open, takes the light car.
+    CRoadWarrior* StartAndSpawn()
+    {
+        if (!m_game.StartSinglePlayer()) {
+            return nullptr;
+        }
+        Frames(1);
+        if (GetUIEntity().bMenusOpen) {
+            Hold(kSpace, 1);
+        }
+        CRoadWarrior* car = m_game.pWorld->GetLocalVehicle();
+        return car && car->alive && !GetUIEntity().bMenusOpen ? car : nullptr;
+    }
+
+    // Holds S until the car stands still, for at most ten seconds.
+    void BrakeToRest(const CRoadWarrior& car)
+    {
+        m_keys.SetKey(kKeyS, true);
+        for (int frame = 0; frame < 600 && Speed(car.velocity) > kAtRest; ++frame) {
+            Frames(1);
+        }
+        m_keys.SetKey(kKeyS, false);
+    }
+
+    // The yaw the car turns through, from a two-second straight run from rest, while the key is held
+    // for a second and until the car is braked to rest: the car keeps sliding round after the wheels
+    // come straight, so each turn is measured from rest to rest.
+    float TurnWhileHolding(const CRoadWarrior& car, int code)
+    {
+        m_keys.SetKey(kKeyW, true);
+        Frames(120);
+        const float before = Yaw(car.at);
+        m_keys.SetKey(code, true);
+        Frames(60);
+        m_keys.SetKey(code, false);
+        m_keys.SetKey(kKeyW, false);
+        BrakeToRest(car);
+        return YawChange(before, Yaw(car.at));
+    }
+
+    float HeightAboveGround(const CRoadWarrior& car) const
+    {
+        return car.position.y - m_game.pWorld->surfaceGrid->GetHeight(car.position);
+    }
+
+    // Entered after the base's own run folder, and left before it.
+    StagedRunFolder m_stage;
+    dinput::testing::ScriptedDeviceSource m_keys;
+};
+
+}  // namespace gd::test
