@@ -2,6 +2,7 @@
 #include "ai/korvath/ai_high_kor_entity.h"
 
 #include "base/stand_in_calls.h"
+#include "world/korvath_tank.h"
 #include "world/spawn_point.h"
 
 #include <string>
@@ -69,9 +70,13 @@ void CAIHighKorEntity::AddObjectiveVehicle(CObjectiveVehicle* /*vehicle*/)
     RecordStandInCall("CAIHighKorEntity::AddObjectiveVehicle");
 }
 
-void CAIHighKorEntity::AddTank(CKorvathTank* /*tank*/)
+void CAIHighKorEntity::AddTank(CKorvathTank* tank)
 {
     RecordStandInCall("CAIHighKorEntity::AddTank");
+    // Nothing drives the tank yet: it stands in play where the level made it, a target for the player.
+    if (tank) {
+        tank->PlaceAt(tank->position, tank->orientation);
+    }
 }
 
 void CAIHighKorEntity::AddWeapons(const std::vector<CWeapon*>& weapons)

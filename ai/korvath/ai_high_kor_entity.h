@@ -1,7 +1,8 @@
 #pragma once
 // Stand-in until the Korvath team planner is built: it takes the AI manager's calls, records them in
 // the stand-in call list (its per-step update and debug drawing only counted) and plans nothing. It
-// keeps what the scripts give it (the tank's path locations and the four default resource sheets).
+// keeps what the scripts give it (the tank's path locations and the four default resource sheets) and
+// puts the tank it is given into play, standing where the level made it.
 
 #include "base/entity.h"
 #include "base/vectors.h"

@@ -15,6 +15,9 @@
 #include "skel/shell_dispatch.h"
 #include "skel/shell_main.h"
 #include "skel/shell_state.h"
+#include "world/euler_rotation.h"
+#include "world/korvath_part.h"
+#include "world/korvath_tank.h"
 #include "world/projectile.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
@@ -161,6 +164,82 @@ TEST_F(PlayedLevel, TheHeavyCarsLauncherFiresAMissileThatFliesAndExplodes)
     }
     EXPECT_GT(flown, 20.0f) << "the missile flies";
     EXPECT_EQ(std::find(flying.begin(), flying.end(), missile), flying.end()) << "and explodes";
+}
+
+// The light car put down facing the Korvath, with the view turned by the mouse until the crosshair's
+// ray, which runs from the car's weapon along the view, points at a spot on the tank.
+class PlayedLevelAtTheKorvath : public PlayedLevel {
+protected:
+    // The mouse turns the view a quarter of a degree per count at 60 frames a second.
+    static constexpr float kDegreesPerCount = 0.25f;
+    static constexpr float kDegreesPerRadian = 57.29578f;
+    static constexpr int kMostCountsPerFrame = 20;
+
+    CRoadWarrior* FacingTheTank(float distance)
+    {
+        CRoadWarrior* car = StartAndSpawn();
+        CKorvathTank* tank = m_game.pWorld->korvathTank;
+        if (!car || !tank) {
+            return nullptr;
+        }
+        Vec3 toTank = tank->position - car->position;
+        toTank.y = 0.0f;
+        toTank = toTank.Normalised();
+        ox::Quaternion facing;
+        QuaternionFromAxisAngle(facing, Vec3(0.0f, 1.0f, 0.0f), Yaw(toTank) * kDegreesPerRadian);
+        car->Reset();
+        car->Spawn(kLightClass, tank->position - toTank * distance, facing);
+        Frames(60);
+        return car->alive ? car : nullptr;
+    }
+
+    // Answers the angle left between the crosshair's ray and the spot, in degrees, after at most three
+    // seconds of turning.
+    float AimAt(const CRoadWarrior& car, const Vec3& spot)
+    {
+        const CCameraEntity* view = m_game.pCameraManager->GetCurrentView();
+        float left = 180.0f;
+        for (int frame = 0; frame < 180; ++frame) {
+            const Vec3 wanted = (spot - car.GetWeaponPosition()).Normalised();
+            const Vec3& looking = view->vViewDirection;
+            const float yaw = YawChange(Yaw(looking), Yaw(wanted)) * kDegreesPerRadian;
+            const float pitch = (std::asin(wanted.y) - std::asin(looking.y)) * kDegreesPerRadian;
+            left = std::acos(std::clamp(wanted.Dot(looking), -1.0f, 1.0f)) * kDegreesPerRadian;
+            if (left < 0.3f) {
+                break;
+            }
+            // Counts to the right turn the view right; counts up raise it.
+            const auto counts = [](float degrees) {
+                return std::clamp(static_cast<int>(std::lround(0.5f * degrees / kDegreesPerCount)),
+                                  -kMostCountsPerFrame, kMostCountsPerFrame);
+            };
+            m_keys.Move(-counts(yaw), -counts(pitch));
+            Frames(1);
+        }
+        m_keys.Move(0, 0);
+        Frames(1);
+        return left;
+    }
+};
+
+TEST_F(PlayedLevelAtTheKorvath, HoldingFireAtAPartLowersThatPartsHealth)
+{
+    CRoadWarrior* car = FacingTheTank(70.0f);
+    ASSERT_NE(car, nullptr);
+    const CKorvathTank& tank = *m_game.pWorld->korvathTank;
+    ASSERT_TRUE(tank.inPlay) << "the Korvath stands in play";
+    EXPECT_GT(tank.position.y, m_game.pWorld->surfaceGrid->GetHeight(tank.position)) << "on the ground";
+
+    for (const CKorvathPart* part : {tank.radar, tank.pipes}) {
+        ASSERT_NE(part, nullptr);
+        ASSERT_LT(AimAt(*car, part->position), 1.0f);
+        const float before = part->health;
+        m_keys.SetButton(kFireButton, true);
+        Frames(120);
+        m_keys.SetButton(kFireButton, false);
+        Frames(1);
+        EXPECT_LT(part->health, before) << "the part aimed at is hit";
+    }
 }
 
 // The program run from its entry point with "-single": once the level has played two seconds of frames
