@@ -27,7 +27,9 @@ WeaponKinds = {
 }
 
 -- By effect type: 0 to 2 bullets, 3 and 4 lasers, 5 the road warriors' missile, 6 the Korvath's.
--- The damage type of effect 5 is also that of every blast.
+-- The damage type of effect 5 is also that of every blast. A missile ends at the end of its path,
+-- which overshoots its aim point; `life` gives the longest flight that makes: the launcher's range and
+-- the overshoot over the speed (300 + 1000 at 120, 600 + 100 at 80).
 WeaponEffects = {
 	{ effectType = 0, damage = 6, damageType = 0, speed = 0 },
 	{ effectType = 1, damage = 4, damageType = 0, speed = 0 },
@@ -35,7 +37,7 @@ WeaponEffects = {
 	{ effectType = 3, damage = 35, damageType = 1, speed = 0 },
 	{ effectType = 4, damage = 50, damageType = 1, speed = 0 },
 	{ effectType = 5, damage = 80, damageType = 2, speed = 120, model = "data/models/weapons/missile.oxs",
-	  trail = "Effect_particle_missiletrail", health = 10, radius = 12, magnitude = 4000, life = 5, cruise = 0 },
+	  trail = "Effect_particle_missiletrail", health = 10, radius = 12, magnitude = 4000, life = 11, cruise = 0 },
 	{ effectType = 6, damage = 120, damageType = 2, speed = 80, model = "data/models/weapons/korvath_missile.oxs",
 	  trail = "Effect_particle_kormissiletrail", health = 40, radius = 20, magnitude = 8000, life = 10,
 	  cruise = 60 },
