@@ -1,5 +1,5 @@
 // One game frame (update and draw, 1/60 s) on the staged sample level with the null video and sound:
-// the Korvath, the buildings, the obstacles, the tankers and drones the level creates, the player's
+// the Korvath in play, the buildings, the obstacles, the tankers and drones the level creates, the player's
 // car followed by its camera, and road warriors driving in circles under a held throttle on a grid in
 // front of it. The program runs on one thread; pin it to one core (taskset) when measuring.
 
@@ -104,7 +104,9 @@ bool StartLevel(gd::CGame& game, std::uint8_t cars)
         return false;
     }
     world.PreloadResources();
-    gd::CRoadWarrior* player = world.AssignLocalVehicle(0);
+    // As the level script starts it: the player's car assigned, the rest handed to the AI, whose
+    // Korvath team puts the tank into play.
+    gd::CRoadWarrior* player = world.AddVehiclesToAI() ? world.GetLocalVehicle() : nullptr;
     if (!player || world.spawnPoints.empty()) {
         return false;
     }
