@@ -54,11 +54,13 @@ void SetViewTransform(const Camera* camera)
 
 void SetProjectionTransform(const Camera* camera)
 {
+    // The view window is the half size of the visible window at distance 1: the device's scale is its
+    // reciprocal, so that the picture shows what the camera's frustum holds.
     float* p = &projectionTemplate.m[0][0];
-    p[0] = camera->viewWindow.x;
-    p[5] = camera->viewWindow.y;
-    p[8] = camera->viewOffset.x * camera->viewWindow.x;
-    p[9] = camera->viewOffset.y * camera->viewWindow.y;
+    p[0] = camera->reciprocalViewWindow.x;
+    p[5] = camera->reciprocalViewWindow.y;
+    p[8] = camera->viewOffset.x * camera->reciprocalViewWindow.x;
+    p[9] = camera->viewOffset.y * camera->reciprocalViewWindow.y;
     p[12] = -p[8];
     p[13] = -p[9];
     const float depth = camera->farPlane - camera->nearPlane;

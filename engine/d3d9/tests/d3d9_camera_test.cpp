@@ -50,38 +50,61 @@ TEST_F(D3D9CameraTest, BeginUpdateQueuesTheFogRangeOfTheCamera)
     EXPECT_EQ(FromBits(Null().RenderState(D3DRS_FOGEND)), 80.0f);
 }
 
-TEST_F(D3D9CameraTest, ProjectionFollowsTheViewWindowOffsetAndClipPlanes)
+// The point through the device's view and projection, divided by w.
+Vector3 DeviceProjected(const Vector3& point, const D3DMATRIX& view, const D3DMATRIX& projection)
 {
-    m_camera->viewWindow = Vector2{0.5f, 0.25f};
-    m_camera->viewOffset = Vector2{2.0f, 4.0f};
-    m_camera->nearPlane = 1.0f;
-    m_camera->farPlane = 5.0f;
-    struct Case {
-        std::int32_t projection;
-        float m33, m34, m43, m44;
-    };
-    const Case cases[] = {
-        {kCameraPerspective, 5.0f / 4.0f, 1.0f, -5.0f / 4.0f, 0.0f},
-        {kCameraParallel, 1.0f / 4.0f, 0.0f, -1.0f / 4.0f, 1.0f},
-    };
-    for (const Case& c : cases) {
-        m_camera->projection = c.projection;
-        ASSERT_EQ(Begin(), 1);
-        const D3DMATRIX p = Null().Transform(D3DTS_PROJECTION);
-        EXPECT_EQ(p.m[0][0], 0.5f);
-        EXPECT_EQ(p.m[1][1], 0.25f);
-        EXPECT_EQ(p.m[2][0], 1.0f);
-        EXPECT_EQ(p.m[2][1], 1.0f);
-        EXPECT_EQ(p.m[3][0], -1.0f);
-        EXPECT_EQ(p.m[3][1], -1.0f);
-        EXPECT_FLOAT_EQ(p.m[2][2], c.m33) << c.projection;
-        EXPECT_EQ(p.m[2][3], c.m34);
-        EXPECT_FLOAT_EQ(p.m[3][2], c.m43);
-        EXPECT_EQ(p.m[3][3], c.m44);
-        // Elements the template leaves alone keep their identity values.
-        EXPECT_EQ(p.m[0][1], 0.0f);
-        EXPECT_EQ(p.m[1][2], 0.0f);
+    const float in[4] = {point.x, point.y, point.z, 1.0f};
+    float viewed[4] = {};
+    float projected[4] = {};
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            viewed[column] += in[row] * view.m[row][column];
+        }
     }
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            projected[column] += viewed[row] * projection.m[row][column];
+        }
+    }
+    return Vector3{projected[0] / projected[3], projected[1] / projected[3], projected[2] / projected[3]};
+}
+
+// The device draws what the camera's frustum holds: each frustum corner lands on its corner of the
+// viewport (the camera's right is the device's left), near corners at depth 0 and far ones at 1,
+// whatever the view window, offset and projection.
+TEST_F(D3D9CameraTest, TheProjectionMapsTheCamerasFrustumCornersOntoTheViewportCorners)
+{
+    Frame* frame = FrameCreate();
+    ASSERT_NE(frame, nullptr);
+    FramedObjectSetFrame(&m_camera->object, frame);
+    const Vector3 yAxis{0.0f, 1.0f, 0.0f};
+    const Vector3 position{1.0f, 2.0f, 3.0f};
+    FrameRotate(frame, &yAxis, 30.0f, kCombineReplace);
+    FrameTranslate(frame, &position, kCombinePostConcat);
+    const Vector2 window{0.5f, 0.25f};
+    const Vector2 offset{0.2f, 0.1f};
+    CameraSetViewWindow(m_camera, &window);
+    CameraSetViewOffset(m_camera, &offset);
+    CameraSetNearClipPlane(m_camera, 1.0f);
+    CameraSetFarClipPlane(m_camera, 5.0f);
+    // Corners in the frustum's order: (+right, +up), (-right, +up), (-right, -up), (+right, -up).
+    constexpr float kDeviceX[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
+    constexpr float kDeviceY[4] = {1.0f, 1.0f, -1.0f, -1.0f};
+    for (const std::int32_t projection : {kCameraPerspective, kCameraParallel}) {
+        CameraSetProjection(m_camera, projection);
+        CameraSyncFrame(m_camera);
+        ASSERT_EQ(Begin(), 1);
+        const D3DMATRIX view = Null().Transform(D3DTS_VIEW);
+        const D3DMATRIX deviceProjection = Null().Transform(D3DTS_PROJECTION);
+        for (int k = 0; k < kFrustumCornerCount; ++k) {
+            const Vector3 device = DeviceProjected(m_camera->frustumCorners[k], view, deviceProjection);
+            EXPECT_NEAR(device.x, kDeviceX[k % 4], 1e-4f) << projection << " corner " << k;
+            EXPECT_NEAR(device.y, kDeviceY[k % 4], 1e-4f) << projection << " corner " << k;
+            EXPECT_NEAR(device.z, k < 4 ? 0.0f : 1.0f, 1e-4f) << projection << " corner " << k;
+        }
+    }
+    FramedObjectSetFrame(&m_camera->object, nullptr);
+    FrameDestroy(frame);
 }
 
 TEST_F(D3D9CameraTest, ViewIsTheInverseOfTheCameraFrameWithXMirrored)

@@ -9,7 +9,6 @@
 #include "engine/core/engine_render_state.h"
 #include "engine/core/frame.h"
 #include "engine/core/matrix.h"
-#include "engine/d3d9/d3d9_device_state.h"
 #include "engine/toolkits/charset.h"
 #include "engine/toolkits/charset_font.h"
 #include "engine/world/atomic.h"
@@ -18,11 +17,10 @@
 #include "engine/world/material.h"
 #include "engine/world/world.h"
 #include "engine/world/world_membership.h"
+#include "game/tests/display/report_line_back_buffer.h"
 #include "game/tests/game_run_fixture.h"
 #include "platform/d3d9/d3d9.h"
-#include "platform/d3d9/tests/display/surface_pixels.h"
 #include "presentation/cameras/camera_manager.h"
-#include "skel/shell_services.h"
 #include "world/level_world_plugin.h"
 #include "world/world_frame_rate.h"
 
@@ -46,10 +44,10 @@ constexpr float kNear = 2.0f;
 constexpr float kFar = 10.0f;
 constexpr float kFogStart = 5.0f;
 constexpr float kFogFar = 9.99f;
-constexpr float kColumnWidth = 1.0f;
-constexpr float kFirstColumn = -3.0f;
-constexpr float kBottom = -2.0f;
-constexpr float kTop = 0.8f;
+constexpr float kColumnWidth = 0.25f;
+constexpr float kFirstColumn = -0.75f;
+constexpr float kBottom = -0.5f;
+constexpr float kTop = 0.2f;
 constexpr std::uintptr_t kCullNone = 1;
 constexpr int kLodColumns = 4;
 constexpr int kLitColumn = 4;
@@ -207,17 +205,6 @@ Bytes PictureWorldBytes(ox::Material* material)
     return bytes;
 }
 
-std::vector<D3DCOLOR> g_frame;
-ShellCharset g_charset = nullptr;
-
-// Prints the line as the game does and keeps the frame as it stands: the frame-rate line is the
-// last thing the picture's debug text draws before the camera ends.
-void PrintAndReadBack(const char* text, std::int32_t column, std::int32_t row, std::int32_t flags)
-{
-    ShellPrintText(g_charset, text, column, row, flags);
-    g_frame = d3d9::testing::ReadBackBufferPixels(ox::d3d9Device.device).pixels;
-}
-
 class LevelPicture : public GameRun {
 protected:
     void SetUp() override
@@ -243,7 +230,7 @@ protected:
 
     D3DCOLOR Pixel(int x, int y) const
     {
-        return g_frame.at(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) & 0xFFFFFF;
+        return m_frame.at(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) & 0xFFFFFF;
     }
 
     // The pixel at the centre of a column's square, as the view camera (view window 0.5 by 0.375) sees it.
@@ -251,12 +238,13 @@ protected:
     {
         const float x = (ColumnLeft(column) + kColumnWidth / 2) / kNear;
         const float y = (kBottom + kTop) / 2 / kNear;
-        const int screenX = static_cast<int>((1.0f - x * camera->viewWindow.x) * kWidth / 2);
-        const int screenY = static_cast<int>((1.0f - y * camera->viewWindow.y) * kHeight / 2);
+        const int screenX = static_cast<int>((1.0f - x / camera->viewWindow.x) * kWidth / 2);
+        const int screenY = static_cast<int>((1.0f - y / camera->viewWindow.y) * kHeight / 2);
         return Pixel(screenX, screenY);
     }
 
     ox::Material* m_material = nullptr;
+    std::vector<D3DCOLOR> m_frame;
 };
 
 TEST_F(LevelPicture, TheLevelShowsEachSectorsMeshByDistanceTheLitTerrainTheFogAndTheFrameRate)
@@ -272,14 +260,14 @@ TEST_F(LevelPicture, TheLevelShowsEachSectorsMeshByDistanceTheLitTerrainTheFogAn
     camera->fogPlane = kFogStart;
     world.showFrameRate = true;
     SetFramesPerSecondCall([] { return 75; });
-    g_charset = m_game.GetCharset();
-    const ProfilerLinePrinter previous = SetProfilerLinePrinter(&PrintAndReadBack);
-
-    // The test's squares face the camera whichever way round their corners go.
-    ox::engineInstance->deviceRecord.setRenderState(ox::kEngineStateCullMode, reinterpret_cast<void*>(kCullNone));
-    world.Render(1.0f);
-    SetProfilerLinePrinter(previous);
-    ASSERT_EQ(g_frame.size(), static_cast<std::size_t>(kWidth * kHeight));
+    {
+        BackBufferAtReportLine capture(m_game.GetCharset());
+        // The test's squares face the camera whichever way round their corners go.
+        ox::engineInstance->deviceRecord.setRenderState(ox::kEngineStateCullMode, reinterpret_cast<void*>(kCullNone));
+        world.Render(1.0f);
+        m_frame = capture.Picture().pixels;
+    }
+    ASSERT_EQ(m_frame.size(), static_cast<std::size_t>(kWidth * kHeight));
 
     for (int column = 0; column < kLodColumns; ++column) {
         EXPECT_TRUE(Near(ColumnCentre(camera, column), ScreenColour(kMeshColours[kMeshOfDistance[column]])))

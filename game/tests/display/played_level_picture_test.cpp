@@ -1,0 +1,142 @@
+// The played sample level's picture, read from the back buffer while the world draws it, once the
+// light car has settled at the player's building with the camera behind it.
+
+#include "engine/core/camera.h"
+#include "engine/core/frame.h"
+#include "engine/core/vector.h"
+#include "game/tests/display/played_level_fixture.h"
+#include "game/tests/display/report_line_back_buffer.h"
+#include "platform/d3d9/tests/display/surface_pixels.h"
+#include "presentation/cameras/camera_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace gd {
+namespace {
+
+using namespace test;
+
+// What the world's picture clears the frame with, as the back buffer holds it.
+constexpr D3DCOLOR kClearColour = 0x404040;
+// The light car's texture colour, which no other texture of the sample content has.
+constexpr float kCarRed = 250.0f;
+constexpr float kCarGreen = 210.0f;
+constexpr float kCarBlue = 20.0f;
+// Of the car's colour scaled to the pixel's red: the level's lights are grey, so they scale the
+// texture's channels alike; a pixel darker than this is too dark to tell its colour.
+constexpr int kDarkestCarRed = 60;
+constexpr float kCarTolerance = 25.0f;
+// Half the side of the box around the car's projected position, in pixels of the 320 x 240 window,
+// where the car seen from behind at its settled distance fills most of it.
+constexpr int kCarBoxHalf = 20;
+
+struct SPixelPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+int Channel(D3DCOLOR colour, int shift)
+{
+    return static_cast<int>((colour >> shift) & 0xFF);
+}
+
+bool IsCarColour(D3DCOLOR colour)
+{
+    const int red = Channel(colour, 16);
+    if (red < kDarkestCarRed) {
+        return false;
+    }
+    const float scale = kCarRed / static_cast<float>(red);
+    return std::fabs(static_cast<float>(Channel(colour, 8)) * scale - kCarGreen) < kCarTolerance &&
+           std::fabs(static_cast<float>(Channel(colour, 0)) * scale - kCarBlue) < kCarTolerance;
+}
+
+class PlayedLevelPicture : public PlayedLevel {
+protected:
+    // The back buffer as the next frame's world picture leaves it, with the frame-rate line drawn.
+    void ReadNextPicture()
+    {
+        m_game.pWorld->showFrameRate = true;
+        BackBufferAtReportLine capture(m_game.GetCharset());
+        Frames(1);
+        m_picture = capture.Picture();
+        m_width = static_cast<int>(m_picture.width);
+        m_height = m_width > 0 ? static_cast<int>(m_picture.pixels.size()) / m_width : 0;
+    }
+
+    // Where the camera's view matrix puts the point: x / z and y / z run 0 to 1 across the picture.
+    SPixelPoint Projected(const ox::Camera& camera, const ox::Vector3& point) const
+    {
+        ox::Vector3 out{};
+        ox::Vector3TransformPoint(&out, &point, &camera.viewMatrix);
+        return SPixelPoint{out.x / out.z * static_cast<float>(m_width), out.y / out.z * static_cast<float>(m_height)};
+    }
+
+    // The row of a far point at the eye's height straight ahead of the camera.
+    float HorizonRow(const ox::Camera& camera) const
+    {
+        const ox::Matrix& eye = *ox::FrameGetWorldMatrix(ox::CameraGetFrame(&camera));
+        const float flat = std::sqrt(eye.at.x * eye.at.x + eye.at.z * eye.at.z);
+        const float distance = 0.5f * camera.farPlane / flat;
+        return Projected(camera,
+                         ox::Vector3{eye.pos.x + distance * eye.at.x, eye.pos.y, eye.pos.z + distance * eye.at.z})
+            .y;
+    }
+
+    D3DCOLOR Pixel(int x, int y) const
+    {
+        return m_picture.pixels[static_cast<std::size_t>(y) * m_picture.width + static_cast<std::size_t>(x)] & 0xFFFFFF;
+    }
+
+    d3d9::testing::SurfacePixels m_picture;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+// Loose on purpose: the picture guards against a level that draws nothing (the clear colour
+// everywhere), a car that is not drawn, drawn in the wrong colour or away from where the camera
+// projects it; not against small detail. The sky between the horizon and the level's far edge shows
+// the clear colour on a few rows.
+TEST_F(PlayedLevelPicture, BelowTheHorizonTheLevelCoversTheClearColourAndTheLightCarShowsWhereItIsProjected)
+{
+    CRoadWarrior* car = StartAndSpawn();
+    ASSERT_NE(car, nullptr);
+    Frames(120);
+    ReadNextPicture();
+    ASSERT_GT(m_width, 0) << "the world's picture printed its frame-rate line";
+    const ox::Camera* camera = m_game.pCameraManager->GetViewCamera();
+    ASSERT_NE(camera, nullptr);
+
+    const int horizon = std::max(0, static_cast<int>(std::ceil(HorizonRow(*camera))));
+    ASSERT_LT(horizon, m_height * 3 / 4) << "the camera looks down over the car, so the ground fills the picture";
+    int clear = 0;
+    for (int y = horizon; y < m_height; ++y) {
+        for (int x = 0; x < m_width; ++x) {
+            clear += Pixel(x, y) == kClearColour ? 1 : 0;
+        }
+    }
+    const int below = (m_height - horizon) * m_width;
+    EXPECT_LT(clear, below / 10) << clear << " of " << below << " pixels below row " << horizon
+                                 << " in the clear colour";
+
+    const SPixelPoint at = Projected(*camera, ox::Vector3{car->position.x, car->position.y, car->position.z});
+    const int left = std::max(0, static_cast<int>(at.x) - kCarBoxHalf);
+    const int right = std::min(m_width, static_cast<int>(at.x) + kCarBoxHalf);
+    const int top = std::max(0, static_cast<int>(at.y) - kCarBoxHalf);
+    const int bottom = std::min(m_height, static_cast<int>(at.y) + kCarBoxHalf);
+    int carColoured = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            carColoured += IsCarColour(Pixel(x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(carColoured, (right - left) * (bottom - top) / 4)
+        << carColoured << " pixels in the car's colour around (" << at.x << ", " << at.y << ")";
+}
+
+}  // namespace
+}  // namespace gd
