@@ -76,7 +76,10 @@ function DefineVehicles(definitions)
 		v.fBrakePower = class.brake
 		v.fEngineTorque = class.torque
 		v.fSuspensionHeight = class.suspension
-		v.fForceDependentSlip = 0.002
+		-- A tyre's side force grows by 1 / fForceDependentSlip newtons per radian that the car slides
+		-- off its heading: 10000 reaches the grip of fWheelFriction before the slide passes a third of
+		-- a right angle, so a car turns at speed and runs straight once its wheels do.
+		v.fForceDependentSlip = 0.0001
 		v.fWheelFriction = 1.5
 		v.fWheelBounciness = 0.1
 		v.vCameraFollow = Vec3(class.camera, class.camera * 0.4, 1)
