@@ -76,7 +76,10 @@ function DefineVehicles(definitions)
 		v.fBrakePower = class.brake
 		v.fEngineTorque = class.torque
 		v.fSuspensionHeight = class.suspension
-		v.fForceDependentSlip = 0.002
+		-- A tyre's side force grows by 1 / fForceDependentSlip newtons per radian that the car slides
+		-- off its heading: at 10000 N per radian every car reaches the grip of fWheelFriction before the
+		-- slide passes a third of a right angle, so it turns at speed and runs straight once its wheels do.
+		v.fForceDependentSlip = 0.0001
 		v.fWheelFriction = 1.5
 		v.fWheelBounciness = 0.1
 		v.vCameraFollow = Vec3(class.camera, class.camera * 0.4, 1)

@@ -1,5 +1,6 @@
 #include "world/tests/vehicle_test_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gd {
@@ -81,6 +82,44 @@ TEST_F(VehicleTest, SteeringTurnsEitherWayOnAFiniteCircle)
         m_cars.clear();
     }
     EXPECT_LT(turns[0] * turns[1], 0.0f) << "left and right turn opposite ways";
+}
+
+// The tyres grip sideways: at a middling speed and at the wheels' top speed a second of full lock turns
+// the car, and once the key is let go the steering and the steered wheels come straight and the car
+// runs on along its heading instead of sliding round.
+TEST_F(VehicleTest, AFullLockTurnsTheCarAndOnceTheWheelsComeStraightItRunsStraight)
+{
+    struct SRun {
+        float x;
+        float runUpSeconds;
+    };
+    for (const SRun run : {SRun{200.0f, 2.0f}, SRun{440.0f, 8.0f}}) {
+        SCOPED_TRACE(run.runUpSeconds);
+        CRoadWarrior& car = SpawnCar(Vec3(run.x, 0, 100));
+        RunFor(1.0f);
+        car.forward = true;
+        RunFor(run.runUpSeconds);
+        car.steerLeft = true;
+        float fastestTurn = 0.0f;
+        for (int frame = 0; frame < 60; ++frame) {
+            Frame();
+            fastestTurn = std::max(fastestTurn, std::fabs(car.angularVelocity.y));
+        }
+        EXPECT_GT(fastestTurn, 0.5f) << "the full lock turns the car";
+        car.steerLeft = false;
+        RunFor(1.5f);
+        ExpectFinite(car);
+        EXPECT_EQ(car.steering, 0.0f);
+        for (const CWheel* wheel : car.wheels) {
+            EXPECT_LT(std::fabs(wheel->GetSteerAngle()), 0.02f) << "wheel " << wheel->wheelIndex << " comes straight";
+        }
+        EXPECT_LT(std::fabs(car.angularVelocity.y), 0.05f) << "the car stops turning";
+        const Vec3 sideways = car.velocity - car.at * ForwardSpeed(car);
+        EXPECT_LT(sideways.Length(), 0.1f * Speed(car)) << "and runs along its heading";
+        car.Reset();
+        m_world->roadWarriors.clear();
+        m_cars.clear();
+    }
 }
 
 TEST_F(VehicleTest, ReverseWhileRollingStopsSoonerThanRollingOut)

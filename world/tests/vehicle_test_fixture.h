@@ -157,7 +157,7 @@ protected:
         car.fBrakePower = 400.0f;
         car.fEngineTorque = 300.0f;
         car.fSuspensionHeight = 0.1f;
-        car.fForceDependentSlip = 0.002f;
+        car.fForceDependentSlip = 0.0001f;
         car.fWheelFriction = 1.5f;
         car.fWheelBounciness = 0.1f;
         car.fMaxRotation = 60.0f;

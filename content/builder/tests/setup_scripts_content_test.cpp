@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace content::testing {
 namespace {
@@ -173,6 +174,28 @@ TEST_F(SetupScriptsContent, EachVehiclesFollowCameraSitsBehindAndAboveLookingAtT
         EXPECT_EQ(vehicle.vCameraFollow.y, vehicle.fCameraHeightOffset) << "above";
         EXPECT_GE(vehicle.vCameraFollow.z, 0.0f) << "looking at the body, not under the ground";
         EXPECT_LT(vehicle.vCameraFollow.z, vehicle.vCameraFollow.y);
+    }
+}
+
+// A wheel's contact slides sideways at its speed times fForceDependentSlip per newton, so the tyre's side
+// force grows by 1 / fForceDependentSlip per radian that the car slides off its heading. Every car on
+// wheels (light, medium, heavy, the tanker) reaches the grip of its tyre, fWheelFriction times the
+// tyre's share of the weight on the sample level, before it slides a third of a right angle: with less
+// the car hardly turns at speed and keeps turning after its wheels come straight.
+TEST_F(SetupScriptsContent, EachCarsTyresReachTheirGripBeforeTheCarSlidesFarOffItsHeading)
+{
+    constexpr float kSampleGravity = 9.81f;
+    constexpr float kThirdOfARightAngle = 0.5235988f;
+    const std::vector<gd::SVehicleDefinition>& vehicles = gd::GetWorldDefinitions().vehicleDefs;
+    ASSERT_GE(vehicles.size(), 4u);
+    for (int vehicleClass = 0; vehicleClass <= 3; ++vehicleClass) {
+        const gd::SVehicleDefinition& car = vehicles[static_cast<std::size_t>(vehicleClass)];
+        SCOPED_TRACE(car.strModelPath);
+        ASSERT_GT(car.uiNumWheels, 0u);
+        const float wheels = static_cast<float>(car.uiNumWheels);
+        const float tyreLoad = (car.fMass + wheels * car.fWheelMass) * kSampleGravity / wheels;
+        EXPECT_GT(car.fForceDependentSlip, 0.0f);
+        EXPECT_LT(car.fForceDependentSlip * car.fWheelFriction * tyreLoad, kThirdOfARightAngle);
     }
 }
 
