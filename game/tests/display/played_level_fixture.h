@@ -164,8 +164,7 @@ protected:
     }
 
     // The yaw the car turns through, from a two-second straight run from rest, while the key is held
-    // for a second and until the car is braked to rest: the car keeps sliding round after the wheels
-    // come straight, so each turn is measured from rest to rest.
+    // for a second and until the car is braked to rest.
     float TurnWhileHolding(const CRoadWarrior& car, int code)
     {
         m_keys.SetKey(kKeyW, true);
