@@ -35,13 +35,8 @@ CObstacle::CObstacle(std::int32_t type, const Vec3& where, const ox::Quaternion&
     if (model) {
         model->SetPositionAndRotation(position, orientation);
     }
-    CAudioSystem* audio = GetAudioSystem();
-    if (audio && !definition.strSoundEmit.empty()) {
-        sound = new SSoundInstance();
-        audio->AttachSample(definition.strSoundEmit, sound);
-        sound->pEntity = this;
-        sound->iVolume = kSoundVolume;
-        audio->RegisterSound(sound);
+    if (AttachEntitySound(definition.strSoundEmit, kSoundVolume)) {
+        GetAudioSystem()->RegisterSound(sound);
     }
     if (CPhysics* physics = GetPhysics()) {
         physics->AddStaticEntity(*this);

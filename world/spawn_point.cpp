@@ -113,13 +113,7 @@ void CSpawnPoint::SetType(std::int32_t type)
     } else if (type == kSpawnFuelDepot) {
         captureEvent = "OnCaptureObjectiveBuilding";
     }
-    CAudioSystem* audio = GetAudioSystem();
-    if (audio && !definition.strSoundEmit.empty()) {
-        sound = new SSoundInstance();
-        audio->AttachSample(definition.strSoundEmit, sound);
-        sound->pEntity = this;
-        sound->iVolume = kSoundVolume;
-    }
+    AttachEntitySound(definition.strSoundEmit, kSoundVolume);
     SetTextures();
 }
 

@@ -98,6 +98,19 @@ CStaticEntity::~CStaticEntity()
     }
 }
 
+bool CStaticEntity::AttachEntitySound(const std::string& sample, std::int32_t volume)
+{
+    CAudioSystem* audio = GetAudioSystem();
+    if (!audio || sample.empty()) {
+        return false;
+    }
+    sound = new SSoundInstance();
+    audio->AttachSample(sample, sound);
+    sound->pEntity = this;
+    sound->iVolume = volume;
+    return true;
+}
+
 bool CStaticEntity::HandleMessage(const SMessage& message)
 {
     const void* object = message.pArg1 ? message.pArg1->GetObject() : nullptr;

@@ -34,27 +34,27 @@ void CCameraEntity::CreateCamera(ox::World* world, const Vec3& where)
     iMode = kModePlaced;
 }
 
-void CCameraEntity::FollowVehicle(CEntity* vehicle)
+void CCameraEntity::StartFollowing(CEntity* target)
 {
     CCameraWorld& world = GetCameraWorld();
     SCameraTarget reading;
-    world.ReadTarget(*vehicle, &reading);
+    world.ReadTarget(*target, &reading);
     CreateCamera(world.GetEngineWorld(), reading.vPosition);
-    pTarget = vehicle;
-    pFollowedVehicle = vehicle;
+    pTarget = target;
     iMode = kModeFollowing;
+}
+
+void CCameraEntity::FollowVehicle(CEntity* vehicle)
+{
+    StartFollowing(vehicle);
+    pFollowedVehicle = vehicle;
     bDebugText = true;
 }
 
 void CCameraEntity::FollowKorvath(CEntity* tank)
 {
-    CCameraWorld& world = GetCameraWorld();
-    SCameraTarget reading;
-    world.ReadTarget(*tank, &reading);
-    CreateCamera(world.GetEngineWorld(), reading.vPosition);
-    pTarget = tank;
+    StartFollowing(tank);
     pFollowedVehicle = nullptr;
-    iMode = kModeFollowing;
 }
 
 void CCameraEntity::SetViewWindow(const SShellRect& rectangle)

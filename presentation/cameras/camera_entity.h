@@ -82,6 +82,8 @@ public:
     float fShakeImpulse = 0.0f;  // decays by 0.9 on each update that shakes
 
 private:
+    // The camera made at the target, which the view now follows.
+    void StartFollowing(CEntity* target);
     void Chase(const SCameraTarget& target, float dt);
     void FreeLook(const SCameraTarget& target, float dt);
     void ApplyShake(const SCameraTarget& target);

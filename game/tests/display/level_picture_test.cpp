@@ -9,12 +9,12 @@
 #include "engine/core/engine_render_state.h"
 #include "engine/core/frame.h"
 #include "engine/core/matrix.h"
-#include "engine/toolkits/charset.h"
-#include "engine/toolkits/charset_font.h"
+#include "engine/toolkits/tests/charset_text_cells.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
 #include "engine/world/light.h"
 #include "engine/world/material.h"
+#include "engine/world/tests/prelit_square.h"
 #include "engine/world/world.h"
 #include "engine/world/world_membership.h"
 #include "game/tests/display/report_line_back_buffer.h"
@@ -36,6 +36,8 @@
 namespace gd::test {
 
 namespace {
+
+using d3d9::testing::ColourNear;
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
@@ -77,39 +79,14 @@ float ColumnLeft(int column)
     return kFirstColumn + kColumnWidth * static_cast<float>(column);
 }
 
-bool Near(D3DCOLOR actual, D3DCOLOR expected, int tolerance = 3)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) >
-            tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A square facing the camera over the column, at the distance, in the prelit colour.
 ox::Atomic* MakeMesh(int column, std::uint32_t colour, ox::Material* material)
 {
-    ox::Geometry* geometry = ox::GeometryCreate(4, 2, ox::kGeometryPositions | ox::kGeometryPrelit);
     const float left = ColumnLeft(column);
     const float right = left + kColumnWidth;
     const ox::Vector3 corners[4] = {
         {left, kBottom, kNear}, {right, kBottom, kNear}, {left, kTop, kNear}, {right, kTop, kNear}};
-    for (int v = 0; v < 4; ++v) {
-        geometry->morphTargets[0].positions[v] = corners[v];
-        geometry->prelitColors[v] = colour;
-    }
-    ox::GeometryTriangleSetVertexIndices(geometry, &geometry->triangles[0], 0, 1, 2);
-    ox::GeometryTriangleSetMaterial(geometry, &geometry->triangles[0], material);
-    ox::GeometryTriangleSetVertexIndices(geometry, &geometry->triangles[1], 1, 3, 2);
-    ox::GeometryTriangleSetMaterial(geometry, &geometry->triangles[1], material);
-    ox::MorphTargetCalcBoundingSphere(&geometry->morphTargets[0], &geometry->morphTargets[0].boundingSphere);
-    ox::GeometryUnlock(geometry);
-    ox::Atomic* atomic = ox::AtomicCreate();
-    ox::AtomicSetGeometry(atomic, geometry, 0);
-    ox::GeometryDestroy(geometry);
-    return atomic;
+    return ox::test::MakePrelitSquare(corners, colour, material);
 }
 
 // A sector of the engine's own drawing: a square facing the camera over the column at the depth,
@@ -270,7 +247,7 @@ TEST_F(LevelPicture, TheLevelShowsEachSectorsMeshByDistanceTheLitTerrainTheFogAn
     ASSERT_EQ(m_frame.size(), static_cast<std::size_t>(kWidth * kHeight));
 
     for (int column = 0; column < kLodColumns; ++column) {
-        EXPECT_TRUE(Near(ColumnCentre(camera, column), ScreenColour(kMeshColours[kMeshOfDistance[column]])))
+        EXPECT_TRUE(ColourNear(ColumnCentre(camera, column), ScreenColour(kMeshColours[kMeshOfDistance[column]])))
             << kSectorDistances[column] << ": " << std::hex << ColumnCentre(camera, column);
     }
     // The white terrain under the ambient light and the sun, which shines along its frame's "at".
@@ -282,30 +259,15 @@ TEST_F(LevelPicture, TheLevelShowsEachSectorsMeshByDistanceTheLitTerrainTheFogAn
     const float facing =
         std::max(0.0f, -(nx * sun.x + ny * sun.y + nz * sun.z)) / std::sqrt(nx * nx + ny * ny + nz * nz);
     const auto level = static_cast<D3DCOLOR>(std::lround(std::min(1.0f, 0.4f + 0.9f * facing) * 255.0f));
-    EXPECT_TRUE(Near(ColumnCentre(camera, kLitColumn), level << 16 | level << 8 | level, 4))
+    EXPECT_TRUE(ColourNear(ColumnCentre(camera, kLitColumn), level << 16 | level << 8 | level, 4))
         << std::hex << ColumnCentre(camera, kLitColumn) << " against " << level;
-    EXPECT_TRUE(Near(ColumnCentre(camera, kFogColumn), kFogPixel)) << std::hex << ColumnCentre(camera, kFogColumn);
+    EXPECT_TRUE(ColourNear(ColumnCentre(camera, kFogColumn), kFogPixel))
+        << std::hex << ColumnCentre(camera, kFogColumn);
     EXPECT_EQ(Pixel(kWidth - 2, kHeight - 2), kClearPixel) << "off the terrain";
 
     // "FPS: 060" one cell in from the left and the top, glyph by glyph.
-    const std::string text = "FPS: 060";
-    ox::CharsetDesc desc{};
-    std::int32_t side = 0;
-    const std::uint8_t* font = ox::CharsetGetFontData(&desc, &side);
-    int lit = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::uint8_t* glyph = font + (text[i] - ox::kCharsetFirstCode) * ox::kCharsetGlyphBytes;
-        for (int row = 0; row < ox::kCharsetGlyphHeight; ++row) {
-            for (int column = 0; column < ox::kCharsetGlyphWidth; ++column) {
-                const bool on = (glyph[row] >> column) & 1;
-                lit += on ? 1 : 0;
-                const int x = 9 + static_cast<int>(i) * ox::kCharsetGlyphWidth + column;
-                const int y = 15 + row;
-                EXPECT_TRUE(Near(Pixel(x, y), on ? kGlyphPixel : kClearPixel))
-                    << "'" << text[i] << "' at (" << x << ", " << y << "): " << std::hex << Pixel(x, y);
-            }
-        }
-    }
+    const int lit = ox::test::ExpectCharsetText("FPS: 060", 9, 15, kGlyphPixel, kClearPixel,
+                                                [this](int x, int y) { return Pixel(x, y); });
     EXPECT_GT(lit, 0);
     SetFramesPerSecondCall(nullptr);
 }

@@ -3,7 +3,7 @@
 #include "engine/core/raster.h"
 #include "engine/d3d9/tests/display/gl_picture_fixture.h"
 #include "engine/toolkits/charset.h"
-#include "engine/toolkits/charset_font.h"
+#include "engine/toolkits/tests/charset_text_cells.h"
 #include "platform/d3d9/d3d9.h"
 #include "presentation/cameras/camera_cache.h"
 #include "skel/shell_camera.h"
@@ -81,23 +81,8 @@ TEST_F(ViewCameraPicture, TheClearedFrameShowsEachGlyphOfTheLineInItsCell)
     // One cell in from the left and the top: (9, 15); the glyphs follow each other 8 pixels apart.
     constexpr int kLeft = 9;
     constexpr int kTop = 15;
-    ox::CharsetDesc desc{};
-    std::int32_t side = 0;
-    const std::uint8_t* font = ox::CharsetGetFontData(&desc, &side);
-    int lit = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::uint8_t* glyph = font + (text[i] - ox::kCharsetFirstCode) * ox::kCharsetGlyphBytes;
-        for (int row = 0; row < ox::kCharsetGlyphHeight; ++row) {
-            for (int column = 0; column < ox::kCharsetGlyphWidth; ++column) {
-                const bool on = (glyph[row] >> column) & 1;
-                lit += on ? 1 : 0;
-                const int x = kLeft + static_cast<int>(i) * ox::kCharsetGlyphWidth + column;
-                const int y = kTop + row;
-                EXPECT_TRUE(Near(Pixel(frame, x, y), on ? kGlyphPixel : kClearPixel))
-                    << "'" << text[i] << "' at (" << x << ", " << y << "): " << std::hex << Pixel(frame, x, y);
-            }
-        }
-    }
+    const int lit = ox::test::ExpectCharsetText(text, kLeft, kTop, kGlyphPixel, kClearPixel,
+                                                [this, &frame](int x, int y) { return Pixel(frame, x, y); });
     EXPECT_GT(lit, 0);
     // Outside the line the frame is the clear colour.
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kLeft - 1, kTop}, std::pair{kWidth - 1, kHeight - 1},

@@ -27,19 +27,7 @@ namespace shell_testing {
 
 constexpr int kPictureWidth = 160;
 constexpr int kPictureHeight = 120;
-constexpr int kColourTolerance = 3;
-
-inline bool ColourNear(D3DCOLOR actual, D3DCOLOR expected)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > kColourTolerance) {
-            return false;
-        }
-    }
-    return true;
-}
+using d3d9::testing::ColourNear;
 
 class GlShellTest : public ::testing::Test {
 protected:

@@ -3,7 +3,7 @@
 #include "engine/core/raster.h"
 #include "engine/d3d9/d3d9_engine_render_states.h"
 #include "engine/toolkits/charset.h"
-#include "engine/toolkits/charset_font.h"
+#include "engine/toolkits/tests/charset_text_cells.h"
 #include "skel/shell_menu.h"
 #include "skel/tests/display/gl_shell_fixture.h"
 
@@ -33,18 +33,8 @@ protected:
     void ExpectCharacter(const std::vector<D3DCOLOR>& frame, char character, int x, int y, D3DCOLOR lit,
                          D3DCOLOR unlit) const
     {
-        ox::CharsetDesc desc{};
-        std::int32_t side = 0;
-        const std::uint8_t* glyph =
-            ox::CharsetGetFontData(&desc, &side) + (character - ox::kCharsetFirstCode) * ox::kCharsetGlyphBytes;
-        for (int row = 0; row < ox::kCharsetGlyphHeight; ++row) {
-            for (int column = 0; column < ox::kCharsetGlyphWidth; ++column) {
-                const bool on = (glyph[row] >> column) & 1;
-                const D3DCOLOR pixel = Pixel(frame, x + column, y + row);
-                EXPECT_TRUE(ColourNear(pixel, on ? lit : unlit))
-                    << "'" << character << "' at (" << x + column << ", " << y + row << "): " << std::hex << pixel;
-            }
-        }
+        ox::test::ExpectCharsetText(std::string(1, character), x, y, lit, unlit,
+                                    [this, &frame](int px, int py) { return Pixel(frame, px, py); });
     }
 };
 

@@ -13,6 +13,7 @@
 #include "engine/world/geometry.h"
 #include "engine/world/material.h"
 #include "engine/world/tests/bsp_builder.h"
+#include "engine/world/tests/prelit_square.h"
 #include "engine/world/world.h"
 #include "engine/world/world_membership.h"
 #include "engine/world/world_plugin.h"
@@ -109,27 +110,14 @@ protected:
 
     ox::WorldSector* AsLeftSector() const { return ox::AsWorldSector(ox::AsPlaneSector(m_world->root)->left); }
 
+    // Faces the other way from the corners' usual order.
     ox::Atomic* MakeSquare(std::uint32_t colour) const
     {
-        ox::Geometry* geometry = ox::GeometryCreate(4, 2, ox::kGeometryPositions | ox::kGeometryPrelit);
         const ox::Vector3 corners[4] = {{kMeshLeft, -1, kDistance},
-                                        {kMeshRight, -1, kDistance},
                                         {kMeshLeft, 1, kDistance},
+                                        {kMeshRight, -1, kDistance},
                                         {kMeshRight, 1, kDistance}};
-        for (int v = 0; v < 4; ++v) {
-            geometry->morphTargets[0].positions[v] = corners[v];
-            geometry->prelitColors[v] = colour;
-        }
-        ox::GeometryTriangleSetVertexIndices(geometry, &geometry->triangles[0], 0, 2, 1);
-        ox::GeometryTriangleSetMaterial(geometry, &geometry->triangles[0], m_material);
-        ox::GeometryTriangleSetVertexIndices(geometry, &geometry->triangles[1], 1, 2, 3);
-        ox::GeometryTriangleSetMaterial(geometry, &geometry->triangles[1], m_material);
-        ox::MorphTargetCalcBoundingSphere(&geometry->morphTargets[0], &geometry->morphTargets[0].boundingSphere);
-        ox::GeometryUnlock(geometry);
-        ox::Atomic* atomic = ox::AtomicCreate();
-        ox::AtomicSetGeometry(atomic, geometry, 0);
-        ox::GeometryDestroy(geometry);
-        return atomic;
+        return ox::test::MakePrelitSquare(corners, colour, m_material);
     }
 
     // The colour at the centre of a square of world x from x0 to x1 and y from -1 to 1.

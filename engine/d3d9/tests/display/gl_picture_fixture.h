@@ -79,17 +79,9 @@ protected:
         return pixels[static_cast<std::size_t>(y) * m_width + static_cast<std::size_t>(x)] & 0xFFFFFF;
     }
 
-    // Each of red, green and blue within the tolerance.
     static bool Near(D3DCOLOR actual, D3DCOLOR expected, int tolerance = 3)
     {
-        for (int shift = 0; shift < 24; shift += 8) {
-            const int a = static_cast<int>((actual >> shift) & 0xFF);
-            const int e = static_cast<int>((expected >> shift) & 0xFF);
-            if (std::abs(a - e) > tolerance) {
-                return false;
-            }
-        }
-        return true;
+        return d3d9::testing::ColourNear(actual, expected, tolerance);
     }
 
     HWND m_window = nullptr;

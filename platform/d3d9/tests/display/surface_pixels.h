@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -52,6 +53,19 @@ inline SurfacePixels ReadBackBufferPixels(IDirect3DDevice9* device)
     SurfacePixels result = ReadSurfacePixels(device, back);
     back->Release();
     return result;
+}
+
+// Each of red, green and blue within the tolerance; alpha is not compared.
+inline bool ColourNear(D3DCOLOR actual, D3DCOLOR expected, int tolerance = 3)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace d3d9::testing
