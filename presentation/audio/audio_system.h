@@ -70,6 +70,9 @@ public:
     void RegisterSound(SSoundInstance* sound);
     // Takes the sound out of its list and stops it; not registered, not started in any case.
     void UnregisterSound(SSoundInstance* sound);
+    // A level's end empties both lists. The sounds' owners may be gone already, so nothing of the
+    // listed sounds is read; their channels stop with the level's end.
+    void ClearSoundLists();
     // Whether the sound is in the one-shot list.
     bool IsSoundListed(const SSoundInstance* sound) const;
     void SetSoundFrequency(const SSoundInstance* sound, std::int32_t frequency) const;
