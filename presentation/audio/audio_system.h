@@ -70,8 +70,8 @@ public:
     void RegisterSound(SSoundInstance* sound);
     // Takes the sound out of its list and stops it; not registered, not started in any case.
     void UnregisterSound(SSoundInstance* sound);
-    // A level's end empties both lists. The sounds' owners may be gone already, so nothing of the
-    // listed sounds is read; their channels stop with the level's end.
+    // A level's end empties both lists. Owners unregister their sounds as they go; what is left is
+    // dropped unread, since its owner may be gone already.
     void ClearSoundLists();
     // Whether the sound is in the one-shot list.
     bool IsSoundListed(const SSoundInstance* sound) const;
