@@ -8,6 +8,7 @@
 #include "engine/world/world.h"
 #include "engine/world/world_membership.h"
 #include "physics/physics.h"
+#include "presentation/audio/audio_system.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_manager.h"
 #include "presentation/effects/gib_manager.h"
@@ -169,9 +170,13 @@ bool CWorldEntity::CreateWorld()
         const ox::BoundingBox& box = engineWorld->box;
         physics->SetEngineWorldBox(Vec3(box.sup.x, box.sup.y, box.sup.z), Vec3(box.inf.x, box.inf.y, box.inf.z));
     }
-    SendToPhysics(kMsgInitialise);
-    if (CPhysics* physics = GetPhysics()) {
-        physics->CreateTerrain();
+    if (!SendToPhysics(kMsgInitialise)) {
+        ShellReportWarning("The level cannot be played: its physics did not start");
+        return false;
+    }
+    if (!GetPhysics()->CreateTerrain()) {
+        ShellReportWarning("The level cannot be played: its physics could not make the terrain");
+        return false;
     }
     clutter = new CTerrainClutter(levelBounds.vHigh, levelBounds.vLow);
     clutter->Load();
@@ -374,7 +379,9 @@ CRoadWarrior* CWorldEntity::AssignLocalVehicle(std::uint8_t index)
     vehicle->SetAuthority(true);
     vehicle->playerDriven = true;
     vehicle->SetOwnerPeerId(GetWorldNetwork().GetLocalPeerId());
-    if (CCameraManager* cameras = GetCameraManager()) {
+    // The car's view was made with the car; a second one is added only when none follows it.
+    CCameraManager* cameras = GetCameraManager();
+    if (cameras && !cameras->SelectViewOfEntity(vehicle)) {
         cameras->AddVehicleView(vehicle);
         cameras->SelectViewOfEntity(vehicle);
     }
@@ -434,6 +441,9 @@ void CWorldEntity::Clear()
     projectiles.clear();
     if (CEffectManager* effects = GetEffectManager()) {
         effects->ClearEffects();
+    }
+    if (CAudioSystem* audio = GetAudioSystem()) {
+        audio->ClearSoundLists();
     }
     ReleaseScenery(skybox);
     ReleaseScenery(clutter);

@@ -223,8 +223,13 @@ bool CProjectile::CheckWayAhead()
         lastCheckPoint = position;
         return false;
     }
+    // The line of sight meets shapes the ray passes (a hull's capsule, the wheels): a ray that meets
+    // nothing leaves the way clear.
     SRayResult result;
-    GetPhysics()->CastRayBetween(lastCheckPoint, lookAhead, &result, flags.ray);
+    if (!GetPhysics()->CastRayBetween(lastCheckPoint, lookAhead, &result, flags.ray)) {
+        lastCheckPoint = position;
+        return false;
+    }
     CStaticEntity* target = result.hit ? result.hit->owner : nullptr;
     const CWorldEntity* world = GetWorld();
     if (!target) {

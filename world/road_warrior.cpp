@@ -60,6 +60,7 @@ void CRoadWarrior::OnDestroyed()
         weapon->HideMuzzleFlash();
     }
     awaitingSpawn = true;
+    engineSound.bEnabled = false;
     age = 0.0f;
     if (vehicleType >= 0 && vehicleType < static_cast<std::int32_t>(std::size(kBlasts))) {
         const SDestructionBlast& blast = kBlasts[vehicleType];

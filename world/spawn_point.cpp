@@ -46,11 +46,10 @@ CModel* LoadPlacedModel(const std::string& path, const Vec3& where, const ox::Qu
     return model;
 }
 
-// The level's repair rate is read once in the program's run.
+// The current level's: each level sets its own.
 float RepairRate()
 {
-    static const float rate = GetWorld()->levelDef.fRepairRate;
-    return rate;
+    return GetWorld()->levelDef.fRepairRate;
 }
 
 bool IsVehicleBuilding(std::int32_t type)
@@ -113,7 +112,10 @@ void CSpawnPoint::SetType(std::int32_t type)
     } else if (type == kSpawnFuelDepot) {
         captureEvent = "OnCaptureObjectiveBuilding";
     }
-    AttachEntitySound(definition.strSoundEmit, kSoundVolume);
+    // Heard only once the building has been in play a while.
+    if (AttachEntitySound(definition.strSoundEmit, kSoundVolume)) {
+        sound->bEnabled = false;
+    }
     SetTextures();
 }
 
@@ -190,6 +192,7 @@ void CSpawnPoint::Release(bool initial, bool fromNetwork)
     }
     CAudioSystem* audio = GetAudioSystem();
     if (sound) {
+        sound->bEnabled = false;
         age = 0.0f;
         if (audio && sound->bRegistered) {
             audio->UnregisterSound(sound);
@@ -333,6 +336,9 @@ bool CSpawnPoint::HandleMessage(const SMessage& message)
             CAudioSystem* audio = GetAudioSystem();
             if (audio && activated && !sound->bRegistered) {
                 audio->RegisterSound(sound);
+            }
+            if (age > kSoundEnabledAfter) {
+                sound->bEnabled = true;
             }
         }
         return true;

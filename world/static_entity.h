@@ -25,6 +25,9 @@ struct SViewPoint {
 
 class CStaticEntity : public CEntity {
 public:
+    // A vehicle's engine and a building are heard once they have been this many seconds in play.
+    static constexpr float kSoundEnabledAfter = 1.0f;
+
     CStaticEntity();
     // Unregisters and frees the sound; the model is the subclasses' to free.
     ~CStaticEntity() override;

@@ -93,11 +93,11 @@ float AsinDegrees(float x)
     return std::asin(std::clamp(x, -1.0f, 1.0f)) * kDegreesPerRadian;
 }
 
-// The level's friendly-fire flag as the first shot of the run found it.
+// The current level's: each level sets its own.
 bool FriendlyFire()
 {
-    static const bool friendly = GetWorld() && GetWorld()->levelDef.bFriendlyFire;
-    return friendly;
+    const CWorldEntity* world = GetWorld();
+    return world && world->levelDef.bFriendlyFire;
 }
 
 }  // namespace

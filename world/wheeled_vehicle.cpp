@@ -41,6 +41,8 @@ CWheeledVehicle::CWheeledVehicle(std::uint8_t vehicleSlot, std::uint8_t index) :
 {
     listIndex = index;
     geomData.material = 1;
+    // Heard only once the vehicle has been in play a while.
+    engineSound.bEnabled = false;
 }
 
 CWheeledVehicle::~CWheeledVehicle()
@@ -280,6 +282,9 @@ void CWheeledVehicle::Drive(float dt)
 {
     if (alive) {
         age += dt;
+        if (age > kSoundEnabledAfter) {
+            engineSound.bEnabled = true;
+        }
     }
     korvathContactTime = 0.0f;
     if (physicsState.physicsLod != kPhysicsLodFull) {

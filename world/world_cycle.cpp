@@ -22,6 +22,7 @@
 #include "world/projectile.h"
 #include "world/road_warrior.h"
 #include "world/trigger_manager.h"
+#include "world/vehicle.h"
 #include "world/world_ai.h"
 #include "world/world_entity.h"
 #include "world/world_frame_rate.h"
@@ -84,6 +85,13 @@ Vec3 ViewerPosition(ox::Camera* camera)
     ox::Frame* frame = ox::CameraGetFrame(camera);
     const ox::Matrix* matrix = frame ? ox::FrameGetWorldMatrix(frame) : nullptr;
     return matrix ? Vec3(matrix->pos.x, matrix->pos.y, matrix->pos.z) : Vec3();
+}
+
+// The HUD shows a vehicle's own panel only for a road warrior; the tank's and the drones' views get none.
+const CVehicle* FollowedRoadWarrior(const CCameraEntity& view)
+{
+    const auto* vehicle = dynamic_cast<const CVehicle*>(view.pFollowedVehicle);
+    return vehicle && vehicle->IsRoadWarrior() ? vehicle : nullptr;
 }
 
 }  // namespace
@@ -229,9 +237,10 @@ void CWorldEntity::Render(float dt)
     }
     ox::CameraClear(camera, nullptr, kClearStencil);
     if (ox::CameraBeginUpdate(camera)) {
-        // The view follows the local vehicle once one is assigned: the HUD is that view's.
-        if (localVehicle) {
-            hud.Render(camera, g_timers.renderOwed, localVehicle);
+        // The HUD belongs to a following view, whatever that view follows.
+        const CCameraEntity* current = view->GetCurrentView();
+        if (current && current->iMode == CCameraEntity::kModeFollowing) {
+            hud.Render(camera, g_timers.renderOwed, FollowedRoadWarrior(*current));
         }
         ox::CameraEndUpdate(camera);
     }

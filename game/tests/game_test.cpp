@@ -750,8 +750,8 @@ TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisco
     ASSERT_TRUE(m_game.StartClient("./scripts/TestMap.lua", 2));
     EXPECT_EQ(ScriptText("handOver").find("LoadWaypoints"), std::string::npos);
     EXPECT_EQ(m_game.pWorld->GetLocalVehicle(), m_game.pWorld->roadWarriors.at(2));
-    // A view of each of the three road warriors, the placed view, then the player's own.
-    EXPECT_EQ(m_game.pCameraManager->GetViews().size(), 5u);
+    // A view of each of the three road warriors and the placed view: the player's car has its own already.
+    EXPECT_EQ(m_game.pCameraManager->GetViews().size(), 4u);
     ASSERT_NE(m_game.pCameraManager->GetCurrentView(), nullptr);
     EXPECT_EQ(m_game.pCameraManager->GetCurrentView()->pTarget,
               static_cast<CEntity*>(m_game.pWorld->roadWarriors.at(2)));

@@ -175,6 +175,12 @@ void CAudioSystem::UnregisterSound(SSoundInstance* sound)
     sound->bStarted = false;
 }
 
+void CAudioSystem::ClearSoundLists()
+{
+    m_vecLoopingSounds.clear();
+    m_vecOneShotSounds.clear();
+}
+
 bool CAudioSystem::IsSoundListed(const SSoundInstance* sound) const
 {
     return std::find(m_vecOneShotSounds.begin(), m_vecOneShotSounds.end(), sound) != m_vecOneShotSounds.end();

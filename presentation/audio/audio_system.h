@@ -70,6 +70,9 @@ public:
     void RegisterSound(SSoundInstance* sound);
     // Takes the sound out of its list and stops it; not registered, not started in any case.
     void UnregisterSound(SSoundInstance* sound);
+    // A level's end empties both lists. Owners unregister their sounds as they go; what is left is
+    // dropped unread, since its owner may be gone already.
+    void ClearSoundLists();
     // Whether the sound is in the one-shot list.
     bool IsSoundListed(const SSoundInstance* sound) const;
     void SetSoundFrequency(const SSoundInstance* sound, std::int32_t frequency) const;

@@ -48,6 +48,7 @@ struct SSoundInstance {
     std::int32_t iLoopStart = -1;     // the sample's, in frames
     bool bResumeAtLoopStart = false;  // a start plays from the loop start
     bool bRegistered = false;         // listed; a finished one-shot keeps it, so it is not listed again
+    bool bEnabled = true;             // an owner holding its sound back clears it: listed, but silent
 };
 
 }  // namespace gd

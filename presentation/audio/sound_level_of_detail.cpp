@@ -12,8 +12,13 @@ namespace gd {
 
 namespace {
 
+// A sound its owner holds back is not started, and stops when it was playing.
 void StartWhenIdle(SSoundInstance* sound)
 {
+    if (!sound->bEnabled) {
+        sound->StopSoundChannel();
+        return;
+    }
     if (!sound->IsSoundPlaying() && !sound->bStarted) {
         sound->StartSound();
     }

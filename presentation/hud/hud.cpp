@@ -61,9 +61,10 @@ void CHud::ClearMessages()
     m_vecDebugLines.clear();
 }
 
-void CHud::Render(ox::Camera*, float, const CEntity*)
+void CHud::Render(ox::Camera*, float, const CEntity* vehicle)
 {
     ++m_iRenders;
+    m_pRenderedVehicle = vehicle;
     std::int32_t row = kFirstMessageRow;
     for (const std::vector<std::string>* lines : {&m_vecMessages, &m_vecDebugLines}) {
         for (const std::string& line : *lines) {

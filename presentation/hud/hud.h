@@ -1,9 +1,10 @@
 #pragma once
 // Stand-in for the HUD until the HUD issue of the next wave draws it: it records the loads and the
-// release a level asks for, prints its messages in the raster charset, one a line from the second
-// line at the top left (the first is the frame rate's) with the debug lines under them, at most eight
-// of each, counts the radar requests, and keeps what the crosshair
-// points at, as the current view tells it every frame, for the crosshair's name and health bar.
+// release a level asks for and the vehicle of its last overlay, prints its messages in the raster
+// charset, one a line from the second line at the top left (the first is the frame rate's) with the
+// debug lines under them, at most eight of each, counts the radar requests, and keeps what the
+// crosshair points at, as the current view tells it every frame, for the crosshair's name and health
+// bar.
 
 #include <cstdint>
 #include <string>
@@ -43,6 +44,7 @@ public:
     const std::vector<std::string>& GetMessages() const { return m_vecMessages; }
     const std::vector<std::string>& GetDebugLines() const { return m_vecDebugLines; }
     int GetRenderCount() const { return m_iRenders; }
+    const CEntity* GetRenderedVehicle() const { return m_pRenderedVehicle; }
 
     // The radar around the entity the current view is about; the stand-in counts the requests.
     void ComputeRadar(const CEntity& subject);
@@ -58,6 +60,7 @@ private:
     std::vector<std::string> m_vecMessages;
     std::vector<std::string> m_vecDebugLines;
     int m_iRenders = 0;
+    const CEntity* m_pRenderedVehicle = nullptr;
     const CEntity* m_pRadarSubject = nullptr;
     int m_iRadarComputations = 0;
     SCrosshairTarget m_crosshairTarget;

@@ -169,6 +169,28 @@ TEST_F(AudioTest, ALoopingSoundThatLeavesTheRangeIsDroppedAtTheNextSortAndReturn
     EXPECT_TRUE(Heard(hum));
 }
 
+TEST_F(AudioTest, ASoundItsOwnerHoldsBackStaysListedButSilentUntilEnabledAndStopsWhenHeldBackAgain)
+{
+    for (const bool oneShot : {false, true}) {
+        SCOPED_TRACE(oneShot ? "one-shot" : "looping");
+        SSoundInstance sound = Sound(oneShot ? "shot.wav" : "hum.wav", oneShot, Vec3(100, 0, 0));
+        sound.bEnabled = false;
+        m_audio.RegisterSound(&sound);
+        Frame();
+        EXPECT_TRUE(sound.bRegistered);
+        EXPECT_FALSE(sound.IsSoundPlaying());
+
+        sound.bEnabled = true;
+        Frame();
+        EXPECT_TRUE(Heard(sound));
+        sound.bEnabled = false;
+        Frame();
+        EXPECT_FALSE(sound.IsSoundPlaying());
+        m_audio.UnregisterSound(&sound);
+    }
+    EXPECT_EQ(FSOUND_GetChannelsPlaying(), 0);
+}
+
 TEST_F(AudioTest, ASoundOfPriorityAbove255IsAlwaysAmongTheNearest)
 {
     CSounds sounds;

@@ -1,4 +1,5 @@
 #include "base/stand_in_calls.h"
+#include "presentation/audio/audio_system.h"
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/models/model_manager.h"
@@ -143,6 +144,21 @@ TEST_F(LevelCreation, AssigningALocalVehicleStartsTheLevelOnlyForAnExistingRoadW
     EXPECT_EQ(StandInCalls().back(), "CUIEntity::OpenSpawnMenu") << "a vehicle not yet alive chooses its spawn";
 }
 
+TEST_F(LevelCreation, TheAssignedVehiclesOwnViewBecomesCurrentAndOneIsAddedOnlyWhenNoneFollowsIt)
+{
+    world->CreateRoadWarriors(2);
+    CCameraManager& cameras = *GetCameraManager();
+    ASSERT_EQ(cameras.GetViews().size(), 2u);
+    world->AssignLocalVehicle(1);
+    EXPECT_EQ(cameras.GetViews().size(), 2u) << "the view made with the car";
+    EXPECT_TRUE(cameras.CurrentViewFollows(world->roadWarriors[1]));
+
+    cameras.RemoveViewsOf(world->roadWarriors[0]);
+    world->AssignLocalVehicle(0);
+    ASSERT_EQ(cameras.GetViews().size(), 2u) << "a car without a view gets one";
+    EXPECT_TRUE(cameras.CurrentViewFollows(world->roadWarriors[0]));
+}
+
 TEST_F(LevelCreation, ThePlayerSpawnsTwentyUnitsAboveTheTerrainOnlyWithALocalVehicle)
 {
     Vec3 position(100.0f, -5.0f, 120.0f);
@@ -198,7 +214,18 @@ TEST_F(LevelCreation, ClearEmptiesTheLevelAndASecondClearDetachesNothing)
     world->CreateDrones(2);
     world->AddWaypoint(kGraphFuelTruck, SWaypoint{});
     world->AssignLocalVehicle(0);
+    CAudioSystem& audio = *GetAudioSystem();
+    audio.SetListener(Vec3(), Vec3(), Vec3(0, 0, 1), Vec3(0, 1, 0));
+    SSoundInstance looping;
+    SSoundInstance oneShot;
+    oneShot.bOneShot = true;
+    for (SSoundInstance* sound : {&looping, &oneShot}) {
+        audio.RegisterSound(sound);
+        ASSERT_TRUE(sound->bRegistered);
+    }
     world->Clear();
+    EXPECT_TRUE(audio.GetLoopingSounds().empty());
+    EXPECT_TRUE(audio.GetOneShotSounds().empty());
     EXPECT_FALSE(world->running);
     EXPECT_EQ(world->localVehicle, nullptr);
     EXPECT_TRUE(world->vehicles.empty());

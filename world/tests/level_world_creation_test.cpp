@@ -1,5 +1,6 @@
 #include "engine/world/material_effects.h"
 #include "engine/world/normal_map.h"
+#include "physics/dynamics_engine.h"
 #include "presentation/models/model_manager.h"
 #include "world/surface_grid.h"
 #include "world/tests/level_archive_fixture.h"
@@ -104,6 +105,36 @@ TEST_F(WorldCreation, AFailedCreationIsClearedAwayAndTheNextLevelBuildsAfresh)
     const auto [again, againOutput] = Create();
     ASSERT_TRUE(again) << againOutput;
     EXPECT_EQ(m_world->GetFirstChild(), &m_world->groups[kGroupStatic]) << "one set of groups";
+}
+
+dWorldID RefuseWorld()
+{
+    return nullptr;
+}
+
+TEST_F(WorldCreation, ALevelWhosePhysicsOrTerrainCannotBeMadeFailsWithAMessage)
+{
+    WriteGoodLevel();
+    SWorldMakers noWorld;
+    noWorld.makeWorld = &RefuseWorld;
+    const struct {
+        const char* name;
+        SWorldMakers makers;
+        float wallSize;
+        const char* message;
+    } cases[] = {
+        {"the physics does not start", noWorld, 0.0f, "its physics did not start"},
+        {"a wall size the terrain refuses", SWorldMakers(), -1.0f, "its physics could not make the terrain"},
+    };
+    for (const auto& c : cases) {
+        m_world->levelDef.fInvisibleWallSize = c.wallSize;
+        const SWorldMakers previous = SetWorldMakers(c.makers);
+        const auto [created, output] = Create();
+        SetWorldMakers(previous);
+        EXPECT_FALSE(created) << c.name;
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.name << ": " << output;
+        m_world->Clear();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace gd {
 namespace {
@@ -259,6 +260,40 @@ TEST_F(ProjectileTest, ATankMissileBlastsWithItsEffectAtAnotherRoadWarrior)
     EXPECT_LT(missile.position.z, other.position.z + 2.0f) << "it met the car, it did not fly through";
     EXPECT_EQ(GetEffectManager()->LastRequest().name, "Effect_particle_exp01");
     EXPECT_LT(other.health, health) << "the blast";
+}
+
+TEST_F(ProjectileTest, ATankMissileFliesPastWhatOnlyItsLineOfSightMeets)
+{
+    CRoadWarrior& launcher = Launcher(Vec3(320, 0, 100));
+    CRoadWarrior& other = SpawnCar(Vec3(320, 0, 200), false);
+    RunFor(1.0f);
+    ASSERT_TRUE(other.alive);
+    // A line along the other car that its capsule or a wheel blocks for the tank's line of sight,
+    // while the tank's ray, which sees the hull's mesh instead, meets nothing.
+    const auto along = [&](const Vec3& offset, float z) { return other.position + offset + Vec3(0.0f, 0.0f, z); };
+    constexpr int kLineOfSight = kRayIgnoreKorvath | kRayIgnoreHullMeshes | kRayIgnoreProjectiles;
+    constexpr int kRay = kRayIgnoreKorvath | kRayIgnoreHullCapsules | kRayIgnoreProjectiles;
+    std::optional<Vec3> past;
+    for (float y = 0.0f; y < 3.0f && !past; y += 0.05f) {
+        for (float x = -3.0f; x < 3.0f && !past; x += 0.05f) {
+            const Vec3 offset(x, y, 0.0f);
+            SRayResult ray;
+            if (!CPhysics::IsLineOfSightClear(along(offset, -40.0f), along(offset, 40.0f), kLineOfSight) &&
+                !m_physics->CastRayBetween(along(offset, -40.0f), along(offset, 40.0f), &ray, kRay)) {
+                past = offset;
+            }
+        }
+    }
+    ASSERT_TRUE(past.has_value()) << "the car's capsule or wheels reach past its mesh";
+    const Vec3 start = along(*past, -40.0f);
+    m_world->SpawnProjectile(netlib::UNASSIGNED_PLAYER_ID, 1, launcher.slot, 6, start, along(*past, 0.0f),
+                             along(*past, 160.0f), 0.0f);
+    CProjectile& missile = Last();
+    const int requests = GetEffectManager()->RequestCount();
+    Fly(missile, 0.6f);
+    EXPECT_TRUE(missile.alive) << "a ray that meets nothing leaves the way clear";
+    EXPECT_GT(missile.position.z, other.position.z + 10.0f);
+    EXPECT_EQ(GetEffectManager()->RequestCount(), requests) << "no impact effect where nothing was hit";
 }
 
 TEST_F(ProjectileTest, TheWayAheadIsCheckedAfterMoreThanATenthOfASecondOnlyOnFramesWithoutAStep)

@@ -42,6 +42,7 @@ TEST_F(UnitTest, ADestroyedCarBlastsByItsClassAndLeavesPlayWithoutAClass)
         const Vec3 place = car.position;
         const int requests = GetEffectManager()->RequestCount();
         ClearEvents();
+        car.engineSound.bEnabled = true;
         Destroy(car);
 
         if (c.effect) {
@@ -56,6 +57,7 @@ TEST_F(UnitTest, ADestroyedCarBlastsByItsClassAndLeavesPlayWithoutAClass)
         EXPECT_EQ(Events(), c.event);
         EXPECT_FALSE(car.inPlay);
         EXPECT_TRUE(car.awaitingSpawn);
+        EXPECT_FALSE(car.engineSound.bEnabled);
         EXPECT_EQ(car.age, 0.0f);
         EXPECT_EQ(car.vehicleType, -1);
         EXPECT_EQ(car.definition, nullptr);

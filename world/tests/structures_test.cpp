@@ -160,6 +160,35 @@ TEST_F(Structures, HoldingTheEquipmentKeyCapturesAfterJustOverFiveSecondsAndLett
     EXPECT_TRUE(world->availableVehicles[1]);
 }
 
+TEST_F(Structures, EachLevelRepairsAtItsOwnRate)
+{
+    CSpawnPoint& factory = Building(kSpawnMediumVehicles, false, kSite, "factory");
+    factory.AddRepairProgress(1.0f);
+    EXPECT_FLOAT_EQ(factory.repairProgress, 20.0f);
+    // The next level's definition sets a faster rate.
+    world->levelDef.fRepairRate = 35.0f;
+    factory.AddRepairProgress(1.0f);
+    EXPECT_FLOAT_EQ(factory.repairProgress, 55.0f);
+}
+
+TEST_F(Structures, ABuildingIsHeardAfterASecondActivatedAndFallsSilentWhenReleased)
+{
+    GetWorldDefinitions().spawnDefs[kSpawnPlain].strSoundEmit = "hum.wav";
+    CSpawnPoint& plain = Building(kSpawnPlain, true, kSite, "plain");
+    ASSERT_NE(plain.sound, nullptr);
+    EXPECT_FALSE(plain.sound->bEnabled);
+    Send(plain, kMsgSoundPositions, 0.6f);
+    EXPECT_FALSE(plain.sound->bEnabled) << "not within the first second";
+    Send(plain, kMsgSoundPositions, 0.6f);
+    EXPECT_TRUE(plain.sound->bEnabled);
+
+    plain.SetIsActivated(false, false, false);
+    EXPECT_FALSE(plain.sound->bEnabled);
+    EXPECT_FALSE(plain.sound->bRegistered);
+    Send(plain, kMsgSoundPositions, 2.0f);
+    EXPECT_FALSE(plain.sound->bEnabled) << "a released building's time does not run";
+}
+
 TEST_F(Structures, AnActivatedBuildingRefillsAmmunitionAndOpensTheSpawnMenuOnlyAfterASecond)
 {
     Write("gun.dff",

@@ -8,12 +8,17 @@
 namespace gd {
 namespace {
 
-TEST_F(VehicleTest, TheEngineSoundComesWithEachLifeAndGoesWithItsReset)
+TEST_F(VehicleTest, TheEngineSoundComesWithEachLifeIsHeardAfterASecondInPlayAndGoesWithItsReset)
 {
     CRoadWarrior& car = SpawnCar(Vec3(320, 0, 320));
     EXPECT_EQ(car.engineSound.pEntity, &car);
     EXPECT_EQ(car.engineSound.iVolume, CWheeledVehicle::kEngineVolume);
     EXPECT_EQ(car.engineSound.iPriority, CWheeledVehicle::kEngineSoundMode);
+    EXPECT_FALSE(car.engineSound.bEnabled);
+    RunFor(0.9f);
+    EXPECT_FALSE(car.engineSound.bEnabled) << "not within the first second";
+    RunFor(0.2f);
+    EXPECT_TRUE(car.engineSound.bEnabled);
     GetAudioSystem()->SetListener(car.position, Vec3(), Vec3(0, 0, 1), Vec3(0, 1, 0));
     car.cameraDistanceSquared = 25.0f;
     Send(car, kMsgSoundPositions, kDt);

@@ -167,7 +167,7 @@ TEST_F(WeaponTest, WithoutAmmunitionNoShotAndOnlyTheSenderCountsItsShots)
     EXPECT_EQ(gun.ammo, 5) << "but count only where this machine sends for the vehicle";
 }
 
-TEST_F(WeaponTest, TheFriendlyFireFlagIsReadOnceAtTheFirstShot)
+TEST_F(WeaponTest, TheFriendlyFireFlagIsTheCurrentLevels)
 {
     CRoadWarrior& car = SettledCar(Vec3(320, 0, 100));
     CRoadWarrior& other = SettledCar(Vec3(320, 0, 130));
@@ -182,9 +182,10 @@ TEST_F(WeaponTest, TheFriendlyFireFlagIsReadOnceAtTheFirstShot)
     const float afterFirst = other.health;
     EXPECT_LT(afterFirst, full) << "friendly fire hits the hull";
 
+    // The next level is played without friendly fire.
     m_world->levelDef.bFriendlyFire = false;
     RunWeaponsFor(0.5f);
-    EXPECT_LT(other.health, afterFirst) << "the flag of the first shot holds";
+    EXPECT_EQ(other.health, afterFirst) << "the shots pass the hull";
 }
 
 TEST_F(WeaponTest, AKorvathWeaponIsDestroyedAtTheDeathCheckAndRestoredAfterTheRegenerationTime)

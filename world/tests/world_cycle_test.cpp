@@ -407,9 +407,8 @@ TEST_F(WorldPicture, ThePictureDrawsTheSceneryTheShadowPassAndTheEffectsUnderThe
     EXPECT_EQ(GetShadowPassCounts().firstPasses, shadows.firstPasses + 1) << "no shadow pass without shadows";
 }
 
-TEST_F(WorldPicture, TheFrameRateLineShowsUpToSixtyAtTheTopLeftAndTheHudFollowsTheLocalVehicle)
+TEST_F(WorldPicture, TheFrameRateLineShowsUpToSixtyAtTheTopLeft)
 {
-    m_world->hud.AddMessage("Depot captured");
     const struct {
         bool shown;
         int framesPerSecond;
@@ -423,17 +422,46 @@ TEST_F(WorldPicture, TheFrameRateLineShowsUpToSixtyAtTheTopLeftAndTheHudFollowsT
         const std::vector<SPrintedLine> expected =
             c.line ? std::vector<SPrintedLine>{{c.line, 0, 0, kShellTextLeft | kShellTextTop}}
                    : std::vector<SPrintedLine>{};
-        EXPECT_EQ(g_printed, expected) << c.framesPerSecond << ": no HUD without a local vehicle";
+        EXPECT_EQ(g_printed, expected) << c.framesPerSecond;
     }
+}
 
-    m_world->CreateRoadWarriors(1);
+TEST_F(WorldPicture, TheHudDrawsOnlyInAFollowingViewWithTheRoadWarriorItFollows)
+{
+    m_world->hud.AddMessage("Depot captured");
+    m_world->CreateRoadWarriors(2);
     m_world->localVehicle = m_world->roadWarriors[0];
-    g_printed.clear();
-    m_world->Render(1.0f);
-    EXPECT_EQ(g_printed, (std::vector<SPrintedLine>{{"Depot captured", 0, 1, kShellTextLeft | kShellTextTop}}));
-    EXPECT_EQ(m_world->hud.GetRenderCount(), 1);
-    GetCameraManager()->RemoveViewsOf(m_world->localVehicle);
-    delete m_world->roadWarriors[0];
+    CEntity tank;
+    CCameraManager& cameras = *GetCameraManager();
+    cameras.AddKorvathView(&tank);
+    ASSERT_FALSE(cameras.CurrentViewFollows(m_world->localVehicle)) << "the fixture's placed view is current";
+    const int before = m_world->hud.GetRenderCount();
+    const struct {
+        const char* name;
+        CEntity* selected;  // the current view follows it; none keeps the placed view
+        int renders;
+        const CEntity* vehicle;
+    } cases[] = {
+        {"a placed view, though a local vehicle exists", nullptr, 0, nullptr},
+        {"another road warrior's view", m_world->roadWarriors[1], 1, m_world->roadWarriors[1]},
+        {"the tank's view", &tank, 2, nullptr},
+        {"the local vehicle's view", m_world->roadWarriors[0], 3, m_world->roadWarriors[0]},
+    };
+    for (const auto& c : cases) {
+        if (c.selected) {
+            ASSERT_TRUE(cameras.SelectViewOfEntity(c.selected)) << c.name;
+        }
+        g_printed.clear();
+        m_world->Render(1.0f);
+        EXPECT_EQ(m_world->hud.GetRenderCount(), before + c.renders) << c.name;
+        EXPECT_EQ(m_world->hud.GetRenderedVehicle(), c.vehicle) << c.name;
+        const std::vector<SPrintedLine> hudLines{{"Depot captured", 0, 1, kShellTextLeft | kShellTextTop}};
+        EXPECT_EQ(g_printed, c.selected ? hudLines : std::vector<SPrintedLine>{}) << c.name;
+    }
+    cameras.Clear();
+    for (CRoadWarrior* car : m_world->roadWarriors) {
+        delete car;
+    }
     m_world->roadWarriors.clear();
     m_world->vehicles.clear();
     m_world->localVehicle = nullptr;
