@@ -52,6 +52,7 @@ TEST_F(LevelTerrainData, LevelDataODEWouldRefuseFailsTheTerrainWithAMessage)
     };
     const SCase cases[] = {
         {"a box without width", Vec3(), Vec3(0, kTop, kSide), kWallSize, kPoints},
+        {"a box without depth", Vec3(), Vec3(kSide, kTop, 0), kWallSize, kPoints},
         {"a box below the ground", Vec3(0, -10, 0), Vec3(kSide, -1, kSide), kWallSize, kPoints},
         {"negative walls", Vec3(), Vec3(kSide, kTop, kSide), -1.0f, kPoints},
         {"NaN walls", Vec3(), Vec3(kSide, kTop, kSide), nan, kPoints},
