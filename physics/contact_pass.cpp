@@ -3,6 +3,7 @@
 #include "physics/contact_surface.h"
 #include "physics/dynamics_engine.h"
 #include "physics/geom_transform.h"
+#include "physics/resting_bodies.h"
 #include "world/world_entity.h"
 
 #include <cmath>
@@ -71,7 +72,7 @@ void CCollisionEngine::ContactCallback(void* data, dGeomID o1, dGeomID o2)
 
 void CCollisionEngine::CollidePair(dGeomID o1, dGeomID o2)
 {
-    // Two static geoms never collide; a wheel never meets the chassis it hangs on; sleepers wait.
+    // Two static geoms never collide; a wheel never meets the chassis it hangs on.
     const dBodyID body1 = dGeomGetBody(o1);
     const dBodyID body2 = dGeomGetBody(o2);
     if (!body1 && !body2) {
@@ -80,7 +81,15 @@ void CCollisionEngine::CollidePair(dGeomID o1, dGeomID o2)
     if (body1 && body2 && dAreConnectedExcluding(body1, body2, dJointTypeContact)) {
         return;
     }
-    if ((body1 && !dBodyIsEnabled(body1)) || (body2 && !dBodyIsEnabled(body2))) {
+    // Sleepers wait for a moving body; one the level of detail holds asleep is passed through.
+    SGeomUserData* const record1 = GeomRecord(o1);
+    SGeomUserData* const record2 = GeomRecord(o2);
+    const bool moving1 = body1 && dBodyIsEnabled(body1);
+    const bool moving2 = body2 && dBodyIsEnabled(body2);
+    if (!moving1 && !moving2) {
+        return;
+    }
+    if ((body1 && !moving1 && IsHeldAsleep(record1)) || (body2 && !moving2 && IsHeldAsleep(record2))) {
         return;
     }
     // Spheres (wheels, debris, the Korvath's weapons) never touch the level's walls or each other.
@@ -99,8 +108,13 @@ void CCollisionEngine::CollidePair(dGeomID o1, dGeomID o2)
     if (count < 1) {
         return;
     }
-    SGeomUserData* const record1 = GeomRecord(o1);
-    SGeomUserData* const record2 = GeomRecord(o2);
+    // A body ODE put to sleep at rest wakes when touched, before the wheels' surfaces read its state.
+    if (body1 && !moving1) {
+        WakeResting(body1, record1);
+    }
+    if (body2 && !moving2) {
+        WakeResting(body2, record2);
+    }
     KeepStructureAwake(record1);
     KeepStructureAwake(record2);
     CDynamicsEngine* dynamics = GetDynamicsEngine();

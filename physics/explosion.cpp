@@ -1,5 +1,6 @@
 #include "physics/collision_engine.h"
 #include "physics/physics.h"
+#include "physics/resting_bodies.h"
 #include "world/korvath_tank.h"
 #include "world/vehicle.h"
 #include "world/weapon.h"
@@ -28,7 +29,8 @@ void AddForce(dBodyID body, const Vec3& force)
     dBodyAddForce(body, force.x, force.y, force.z);
 }
 
-void BlastWheeledVehicle(CWheeledVehicle& vehicle, const Vec3& centre, const Vec3& away, float falloff, float strength)
+void BlastWheeledVehicle(CWheeledVehicle& vehicle, const SGeomUserData& record, const Vec3& centre, const Vec3& away,
+                         float falloff, float strength)
 {
     if (!GetWorldNetwork().IsAuthority() && !vehicle.authority) {
         return;
@@ -40,9 +42,10 @@ void BlastWheeledVehicle(CWheeledVehicle& vehicle, const Vec3& centre, const Vec
     const Vec3 force = BlastForce(away, magnitude);
     vehicle.TakeBlastDamage(magnitude);
     const dBodyID body = vehicle.physicsState.body;
-    if (!body || !dBodyIsEnabled(body) || !vehicle.authority) {
+    if (!body || !vehicle.authority || (!dBodyIsEnabled(body) && IsHeldAsleep(&record))) {
         return;
     }
+    WakeResting(body, &record);
     AddForce(body, force);
     const CWheel* wheel = vehicle.FindNearestWheel(centre);
     if (wheel && wheel->GetBody()) {
@@ -108,7 +111,7 @@ void CCollisionEngine::BlastPair(dGeomID o1, dGeomID o2)
     switch (record->collisionClass) {
     case kCollisionWheeledHull:
     case kCollisionWheel:
-        BlastWheeledVehicle(static_cast<CWheeledVehicle&>(entity), centre, away, falloff, m_blastStrength);
+        BlastWheeledVehicle(static_cast<CWheeledVehicle&>(entity), *record, centre, away, falloff, m_blastStrength);
         break;
     case kCollisionKorvath:
     case kCollisionWeaponOrPart:
@@ -127,7 +130,8 @@ void CCollisionEngine::BlastPair(dGeomID o1, dGeomID o2)
         break;
     case kCollisionDebris: {
         const dBodyID body = dGeomIsSpace(target) ? nullptr : dGeomGetBody(target);
-        if (body && dBodyIsEnabled(body) && falloff > 0.0f) {
+        if (body && falloff > 0.0f) {
+            WakeResting(body, record);
             AddForce(body, BlastForce(away, falloff * m_blastStrength));
         }
         break;

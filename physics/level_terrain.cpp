@@ -4,6 +4,7 @@
 #include "world/surface_grid.h"
 #include "world/world_entity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -18,9 +19,9 @@ constexpr const char* kBuilder = "the level's terrain";
 std::string TerrainFault(const Vec3& maximum, float wallSize, const CSurfaceGrid* grid)
 {
     if (!(maximum.x > 0.0f) || !std::isfinite(maximum.x) || !(maximum.y >= 0.0f) || !std::isfinite(maximum.y) ||
-        !std::isfinite(maximum.z)) {
+        !(maximum.z > 0.0f) || !std::isfinite(maximum.z)) {
         return "the engine world's box reaches " + DescribeVec3(maximum) +
-               ", where x must be above 0, y at least 0, and all three finite";
+               ", where x and z must be above 0, y at least 0, and all three finite";
     }
     if (!(wallSize >= 0.0f) || !std::isfinite(wallSize)) {
         return "the level's wall size is " + std::to_string(wallSize) + ", not a finite number of at least 0";
@@ -40,6 +41,20 @@ void AddWall(dSpaceID space, const Vec3& size, const Vec3& centre)
     dGeomSetPosition(wall, centre.x, centre.y, centre.z);
 }
 
+// The lowest of the grid's heights, or 0 when the ground lies wholly above it: the terrain and the
+// walls reach down this far, so that ground below 0 still holds what lands on it. Heights that are not
+// numbers never become contacts and are passed over.
+float LowestGround(const CSurfaceGrid& grid)
+{
+    float lowest = 0.0f;
+    for (const float height : grid.heights) {
+        if (std::isfinite(height)) {
+            lowest = std::min(lowest, height);
+        }
+    }
+    return lowest;
+}
+
 }  // namespace
 
 bool CCollisionEngine::CreateTerrain()
@@ -55,15 +70,21 @@ bool CCollisionEngine::CreateTerrain()
         WarnBuildRefused(kBuilder, fault);
         return false;
     }
-    m_terrain = dCreateTerrainCallback(m_awakeSpace, top.y, top.x, grid->cellsPerSide);
+    // The square terrain covers the box's longer side, so that a level longer than it is wide has
+    // ground to its far end.
+    const float lowest = LowestGround(*grid);
+    m_terrain = dCreateTerrainCallback(m_awakeSpace, lowest, top.y, std::max(top.x, top.z), grid->cellsPerSide);
     dGeomTerrainCallbackSetCallback(m_terrain, &TerrainHeightCallback);
 
-    // Walls along the four borders, as high as twice the box, carrying no record and no body.
+    // Walls along the four borders, each as long as its side, from the lowest ground up to twice the
+    // box's height, carrying no record and no body.
     const float w = wallSize;
-    AddWall(m_awakeSpace, Vec3(top.x, 2.0f * top.y, w), Vec3(top.x / 2.0f, top.y, top.z - w / 2.0f));
-    AddWall(m_awakeSpace, Vec3(top.x, 2.0f * top.y, w), Vec3(top.x / 2.0f, top.y, w / 2.0f));
-    AddWall(m_awakeSpace, Vec3(w, 2.0f * top.y, top.x), Vec3(top.x - w / 2.0f, top.y, top.x / 2.0f));
-    AddWall(m_awakeSpace, Vec3(w, 2.0f * top.y, top.x), Vec3(w / 2.0f, top.y, top.x / 2.0f));
+    const float height = 2.0f * top.y - lowest;
+    const float middle = (2.0f * top.y + lowest) / 2.0f;
+    AddWall(m_awakeSpace, Vec3(top.x, height, w), Vec3(top.x / 2.0f, middle, top.z - w / 2.0f));
+    AddWall(m_awakeSpace, Vec3(top.x, height, w), Vec3(top.x / 2.0f, middle, w / 2.0f));
+    AddWall(m_awakeSpace, Vec3(w, height, top.z), Vec3(top.x - w / 2.0f, middle, top.z / 2.0f));
+    AddWall(m_awakeSpace, Vec3(w, height, top.z), Vec3(w / 2.0f, middle, top.z / 2.0f));
     return true;
 }
 

@@ -24,6 +24,7 @@ constexpr int kContactCountMask = 0xffff;
 
 struct STerrain {
     dReal vLength;
+    dReal minHeight;
     dReal maxHeight;
     dReal nodeLength;
     int nNumNodesPerSide;
@@ -274,7 +275,7 @@ void TerrainBounds(dGeomID terrain, dReal aabb[6])
     const STerrain& data = TerrainData(terrain);
     aabb[0] = 0;
     aabb[1] = data.vLength;
-    aabb[2] = 0;
+    aabb[2] = data.minHeight;
     aabb[3] = data.maxHeight;
     aabb[4] = 0;
     aabb[5] = data.vLength;
@@ -299,12 +300,13 @@ void dRegisterTerrainCallbackClass()
     dTerrainCallbackClass = dCreateGeomClass(&terrainClass);
 }
 
-dGeomID dCreateTerrainCallback(dSpaceID space, dReal maxHeight, dReal vLength, int nNumNodesPerSide)
+dGeomID dCreateTerrainCallback(dSpaceID space, dReal minHeight, dReal maxHeight, dReal vLength, int nNumNodesPerSide)
 {
     TERRAIN_ASSERT(vLength > 0);
     TERRAIN_ASSERT(nNumNodesPerSide > 0);
     const dGeomID terrain = dCreateGeom(dTerrainCallbackClass);
     new (dGeomGetClassData(terrain)) STerrain{vLength,
+                                              minHeight,
                                               maxHeight,
                                               vLength / nNumNodesPerSide,
                                               nNumNodesPerSide,

@@ -22,10 +22,11 @@ extern int dTerrainCallbackClass;
 // Registers the class with the ODE that has just been opened.
 void dRegisterTerrainCallbackClass();
 
-// A terrain over [0, vLength] in x and z with nNumNodesPerSide cells per side and vertical bounds from 0
-// to maxHeight, in the space (or none); its heights are 0 until a callback is set. A side length not
-// above 0 or fewer than one cell per side is a failed assertion, reported through ODE's debug handler.
-dGeomID dCreateTerrainCallback(dSpaceID space, dReal maxHeight, dReal vLength, int nNumNodesPerSide);
+// A terrain over [0, vLength] in x and z with nNumNodesPerSide cells per side and vertical bounds from
+// minHeight to maxHeight, in the space (or none); its heights are 0 until a callback is set. Geoms
+// wholly outside the bounds are never paired with it. A side length not above 0 or fewer than one cell
+// per side is a failed assertion, reported through ODE's debug handler.
+dGeomID dCreateTerrainCallback(dSpaceID space, dReal minHeight, dReal maxHeight, dReal vLength, int nNumNodesPerSide);
 
 // Every height from now on comes from the callback, which is given the terrain's user data.
 void dGeomTerrainCallbackSetCallback(dGeomID terrain, dTerrainHeightCallback callback);

@@ -157,7 +157,8 @@ bool CDynamicsEngine::EnableEntity(CVehicle& vehicle) const
     }
     auto* wheeled = vehicle.IsKorvathTank() ? nullptr : &static_cast<CWheeledVehicle&>(vehicle);
     if (!state.putToSleep) {
-        // ODE put the vehicle to sleep at rest; only its controls wake it, and nothing jumps.
+        // ODE put the vehicle to sleep at rest: its controls wake it here without a jump (a touch or a
+        // blast wakes it where it is met).
         if (vehicle.throttle != 0.0f || vehicle.steering != 0.0f) {
             dBodyEnable(body);
         }

@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < field.nodesPerSide * field.nodesPerSide; ++i) {
         field.heights.push_back(static_cast<float>(input.Coordinate()));
     }
-    const dGeomID terrain = gd::dCreateTerrainCallback(nullptr, input.Float(), side, cells);
+    const dGeomID terrain = gd::dCreateTerrainCallback(nullptr, 0.0, input.Float(), side, cells);
     dGeomSetData(terrain, &field);
     gd::dGeomTerrainCallbackSetCallback(terrain, &NearestNodeHeight);
 

@@ -3,6 +3,7 @@
 #include "physics/contact_surface.h"
 #include "physics/geom_transform.h"
 #include "physics/tests/physics_test_support.h"
+#include "world/static_entity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,6 +270,27 @@ TEST_F(ContactPass, PairsAreFilteredByBodiesGeomClassesAndCollisionClasses)
     GetCollisionEngine()->Collide();
     EXPECT_EQ(structure.awakeCountdown, 0);
     GetCollisionEngine()->RemoveEntityGeoms(meshes);
+}
+
+TEST_F(ContactPass, AMovingBodyWakesOneAtRestButPassesThroughOneTheLevelOfDetailHoldsAsleep)
+{
+    CStaticEntity owner;
+    SGeomUserData record;
+    record.collisionClass = kCollisionDebris;
+    record.owner = &owner;
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held asleep" : "at rest");
+        owner.physicsState.putToSleep = held;
+        Body(Keep(dCreateBox(AwakeSpace(), 2, 2, 2)), 81.0f);
+        const dGeomID sleeperGeom = Keep(dCreateBox(AwakeSpace(), 2, 2, 2));
+        dGeomSetData(sleeperGeom, &record);
+        const dBodyID sleeper = Body(sleeperGeom, 80.0f);
+        dBodyDisable(sleeper);
+        GetCollisionEngine()->Collide();
+        EXPECT_EQ(dBodyIsEnabled(sleeper) != 0, !held);
+        EXPECT_EQ(ContactJoints(sleeper) > 0, !held);
+        Clear();
+    }
 }
 
 // A box-box collider that gives three contacts, the middle one with a NaN in one component.

@@ -2,6 +2,7 @@
 #include "physics/geom_transform.h"
 #include "physics/tests/physics_test_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -51,6 +52,7 @@ TEST_F(LevelTerrainData, LevelDataODEWouldRefuseFailsTheTerrainWithAMessage)
     };
     const SCase cases[] = {
         {"a box without width", Vec3(), Vec3(0, kTop, kSide), kWallSize, kPoints},
+        {"a box without depth", Vec3(), Vec3(kSide, kTop, 0), kWallSize, kPoints},
         {"a box below the ground", Vec3(0, -10, 0), Vec3(kSide, -1, kSide), kWallSize, kPoints},
         {"negative walls", Vec3(), Vec3(kSide, kTop, kSide), -1.0f, kPoints},
         {"NaN walls", Vec3(), Vec3(kSide, kTop, kSide), nan, kPoints},
@@ -76,49 +78,110 @@ TEST_F(LevelTerrainData, LevelDataODEWouldRefuseFailsTheTerrainWithAMessage)
     Send(*m_physics, kMsgShutdown);
 }
 
-using LevelTerrain = CPhysicsLevelTest;
+// A level's physics, made again for another box once the ground has its shape.
+class LevelTerrain : public CPhysicsLevelTest {
+protected:
+    void Remake(const Vec3& top)
+    {
+        Send(*m_physics, kMsgShutdown);
+        m_physics->SetEngineWorldBox(top, Vec3());
+        ASSERT_TRUE(Send(*m_physics, kMsgInitialise));
+        ASSERT_TRUE(m_physics->CreateTerrain());
+    }
+};
 
-TEST_F(LevelTerrain, FourWallsStandOnTheBorders)
+TEST_F(LevelTerrain, FourWallsStandOnTheBordersOfEachSideFromTheLowestGround)
 {
     struct SWall {
         Vec3 size;
         Vec3 centre;
     };
-    const float w = kWallSize;
-    const std::vector<SWall> expected = {
-        {Vec3(kSide, 2 * kTop, w), Vec3(kSide / 2, kTop, kSide - w / 2)},
-        {Vec3(kSide, 2 * kTop, w), Vec3(kSide / 2, kTop, w / 2)},
-        {Vec3(w, 2 * kTop, kSide), Vec3(kSide - w / 2, kTop, kSide / 2)},
-        {Vec3(w, 2 * kTop, kSide), Vec3(w / 2, kTop, kSide / 2)},
+    struct SCase {
+        const char* name;
+        Vec3 top;
+        float ground;
     };
-    // A probe over the whole level finds every geom of the awake space.
-    std::vector<dGeomID> found;
-    const dGeomID probe = dCreateSphere(nullptr, 10 * kSide);
-    dSpaceCollide2(probe, reinterpret_cast<dGeomID>(AwakeSpace()), &found, [](void* data, dGeomID, dGeomID geom) {
-        static_cast<std::vector<dGeomID>*>(data)->push_back(geom);
-    });
-    dGeomDestroy(probe);
-    std::vector<SWall> walls;
-    for (const dGeomID geom : found) {
-        if (dGeomGetClass(geom) == dBoxClass) {
-            dVector3 size;
-            dGeomBoxGetLengths(geom, size);
-            const dReal* centre = dGeomGetPosition(geom);
-            walls.push_back({Vec3(float(size[0]), float(size[1]), float(size[2])),
-                             Vec3(float(centre[0]), float(centre[1]), float(centre[2]))});
-            EXPECT_EQ(dGeomGetData(geom), nullptr);
-            EXPECT_EQ(dGeomGetBody(geom), nullptr);
+    const float w = kWallSize;
+    const SCase cases[] = {
+        {"a square level", Vec3(kSide, kTop, kSide), 5.0f},
+        {"a level longer than wide", Vec3(kSide / 2, kTop, kSide), 5.0f},
+        {"a level wider than long", Vec3(kSide, kTop, kSide / 2), 5.0f},
+        {"ground below 0", Vec3(kSide, kTop, kSide), -20.0f},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeGround([&c](float, float) { return c.ground; });
+        Remake(c.top);
+        const Vec3 top = c.top;
+        const float bottom = std::min(0.0f, c.ground);
+        const float height = 2 * top.y - bottom;
+        const float middle = (2 * top.y + bottom) / 2;
+        const std::vector<SWall> expected = {
+            {Vec3(top.x, height, w), Vec3(top.x / 2, middle, top.z - w / 2)},
+            {Vec3(top.x, height, w), Vec3(top.x / 2, middle, w / 2)},
+            {Vec3(w, height, top.z), Vec3(top.x - w / 2, middle, top.z / 2)},
+            {Vec3(w, height, top.z), Vec3(w / 2, middle, top.z / 2)},
+        };
+        // A probe over the whole level finds every geom of the awake space.
+        std::vector<dGeomID> found;
+        const dGeomID probe = dCreateSphere(nullptr, 10 * kSide);
+        dSpaceCollide2(probe, reinterpret_cast<dGeomID>(AwakeSpace()), &found, [](void* data, dGeomID, dGeomID geom) {
+            static_cast<std::vector<dGeomID>*>(data)->push_back(geom);
+        });
+        dGeomDestroy(probe);
+        std::vector<SWall> walls;
+        for (const dGeomID geom : found) {
+            if (dGeomGetClass(geom) == dBoxClass) {
+                dVector3 size;
+                dGeomBoxGetLengths(geom, size);
+                const dReal* centre = dGeomGetPosition(geom);
+                walls.push_back({Vec3(float(size[0]), float(size[1]), float(size[2])),
+                                 Vec3(float(centre[0]), float(centre[1]), float(centre[2]))});
+                EXPECT_EQ(dGeomGetData(geom), nullptr);
+                EXPECT_EQ(dGeomGetBody(geom), nullptr);
+            }
+        }
+        ASSERT_EQ(walls.size(), expected.size());
+        for (const SWall& want : expected) {
+            int matches = 0;
+            for (const SWall& wall : walls) {
+                const bool same =
+                    wall.size.DistanceSquared(want.size) < 1e-6f && wall.centre.DistanceSquared(want.centre) < 1e-6f;
+                matches += same ? 1 : 0;
+            }
+            EXPECT_EQ(matches, 1) << want.centre.x << ", " << want.centre.z;
         }
     }
-    ASSERT_EQ(walls.size(), expected.size());
-    for (const SWall& want : expected) {
-        int matches = 0;
-        for (const SWall& wall : walls) {
-            const bool same =
-                wall.size.DistanceSquared(want.size) < 1e-6f && wall.centre.DistanceSquared(want.centre) < 1e-6f;
-            matches += same ? 1 : 0;
-        }
-        EXPECT_EQ(matches, 1) << want.centre.x << ", " << want.centre.z;
+}
+
+// Ground below 0 and the far end of a level longer than wide hold what lands there.
+TEST_F(LevelTerrain, GroundBelowZeroAndAtTheFarEndOfAnOblongLevelHoldsWhatLandsOnIt)
+{
+    struct SCase {
+        const char* name;
+        Vec3 top;
+        float ground;
+        Vec3 drop;
+    };
+    const SCase cases[] = {
+        {"ground below 0", Vec3(kSide, kTop, kSide), -20.0f, Vec3(55, -17, 55)},
+        {"the far end of a level longer than wide", Vec3(kSide / 2, kTop, kSide), 5.0f, Vec3(35, 8, 135)},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeGround([&c](float, float) { return c.ground; });
+        Remake(c.top);
+        const dGeomID sphere = dCreateSphere(AwakeSpace(), 1.0);
+        const dBodyID ball = MakeBody(sphere, c.drop);
+        const dGeomID box = dCreateBox(AwakeSpace(), 2.0, 1.0, 2.0);
+        const dBodyID crate = MakeBody(box, c.drop + Vec3(10, 0, 0));
+        RunFor(2.0f);
+        EXPECT_NEAR(dBodyGetPosition(ball)[1], c.ground + 1.0f, 0.05f);
+        EXPECT_NEAR(dBodyGetPosition(crate)[1], c.ground + 0.5f, 0.05f);
+        dGeomDestroy(sphere);
+        dGeomDestroy(box);
+        dBodyDestroy(ball);
+        dBodyDestroy(crate);
     }
 }
 

@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(OpenOde());
-        m_terrain = dCreateTerrainCallback(nullptr, 50.0, kCells * kNode, kCells);
+        m_terrain = dCreateTerrainCallback(nullptr, 0.0, 50.0, kCells * kNode, kCells);
         dGeomSetData(m_terrain, &m_field);
         dGeomTerrainCallbackSetCallback(m_terrain, &AskField);
     }
@@ -306,9 +306,9 @@ TEST_F(TerrainCollider, MisuseIsReportedThroughODEsDebugHandler)
         return std::string("nothing reported");
     };
     EXPECT_NE(
-        report([] { dCreateTerrainCallback(nullptr, 10.0, 0.0, 4); }).find("assertion \"vLength > 0\" failed in "),
+        report([] { dCreateTerrainCallback(nullptr, 0.0, 10.0, 0.0, 4); }).find("assertion \"vLength > 0\" failed in "),
         std::string::npos);
-    EXPECT_NE(report([] { dCreateTerrainCallback(nullptr, 10.0, 40.0, 0); }).find("\"nNumNodesPerSide > 0\""),
+    EXPECT_NE(report([] { dCreateTerrainCallback(nullptr, 0.0, 10.0, 40.0, 0); }).find("\"nNumNodesPerSide > 0\""),
               std::string::npos);
     const dGeomID sphere = Sphere(1.0, 15.0, 0.5, 15.0);
     dContactGeom contacts[2];

@@ -94,6 +94,31 @@ TEST_F(Explosion, NothingHappensAtTheRadiusOrBeyond)
     }
 }
 
+// A car ODE found at rest wakes, wheels and all, and flies; one the level of detail holds asleep is
+// moved kinematically and only takes the damage.
+TEST_F(Explosion, ACarAsleepAtRestIsThrownButOneHeldAsleepIsNot)
+{
+    CRoadWarrior& car = SettledCar(Vec3(320, 0, 100));
+    ASSERT_TRUE(RunUntilResting(car));
+    const Vec3 start = car.position;
+    // Strong enough to throw a car in the one step a blast's force lasts.
+    ASSERT_TRUE(m_physics->ApplyExplosion(car.position - Vec3(4.0f, 1.0f, 0.0f), kRadius, 200.0f * kStrength));
+    EXPECT_TRUE(dBodyIsEnabled(car.physicsState.body));
+    for (const CWheel* wheel : car.wheels) {
+        EXPECT_TRUE(dBodyIsEnabled(wheel->GetBody())) << wheel->wheelIndex;
+    }
+    RunFor(0.5f);
+    EXPECT_GT(car.position.x - start.x, 0.1f) << "thrown away from the centre";
+
+    CRoadWarrior& held = SettledCar(Vec3(200, 0, 100));
+    ASSERT_TRUE(GetDynamicsEngine()->DisableEntity(held));
+    const float health = held.health;
+    const SPush none = Blast(held, held.position - Vec3(4.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(none.body.IsZero());
+    EXPECT_FALSE(dBodyIsEnabled(held.physicsState.body));
+    EXPECT_LT(held.health, health) << "damaged all the same";
+}
+
 TEST_F(Explosion, AClientPushesOnlyItsOwnVehicleAndDamagesNone)
 {
     CRoadWarrior& car = SettledCar(Vec3(320, 0, 100));

@@ -206,6 +206,19 @@ protected:
         return entity.HandleMessage(message);
     }
 
+    // Frames until ODE finds the car at rest and puts its body to sleep, for at most the seconds;
+    // whether it sleeps.
+    bool RunUntilResting(const CVehicle& car, float seconds = 30.0f)
+    {
+        for (int frame = 0; frame < static_cast<int>(seconds / kDt); ++frame) {
+            if (!dBodyIsEnabled(car.physicsState.body)) {
+                return true;
+            }
+            Frame();
+        }
+        return !dBodyIsEnabled(car.physicsState.body);
+    }
+
     static float Speed(const CVehicle& car) { return car.velocity.Length(); }
     // Speed along the car's forward row; negative when it rolls backwards.
     static float ForwardSpeed(const CVehicle& car) { return car.velocity.Dot(car.at); }
