@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace wayforge::testing {
+namespace waypoint_tables::testing {
 
 class CLiteralNextHopRule {
 public:
@@ -100,4 +100,4 @@ private:
     std::vector<int32_t> m_open;
 };
 
-}  // namespace wayforge::testing
+}  // namespace waypoint_tables::testing
