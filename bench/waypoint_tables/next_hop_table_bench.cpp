@@ -1,4 +1,4 @@
-// The tool's whole build (reading the script, edge lengths, next-hop table) on generated grids, on
+// The builder's whole work (reading the script, edge lengths, next-hop table) on generated grids, on
 // every core and on one thread, and the shortest-path rule as written (one full search per pair) on
 // the grids it can finish. Builds on several threads are timed by the wall clock.
 

@@ -2,7 +2,7 @@
 
 // The shortest-path rule of the next-hop table taken word for word: one complete search for every
 // ordered pair, a plain open list scanned front to back, a closed list searched node by node. It is
-// far too slow for real graphs and serves as the reference that the tool's table must equal.
+// far too slow for real graphs and serves as the reference that the builder's table must equal.
 
 #include <algorithm>
 #include <cstdint>
