@@ -1,22 +1,13 @@
 #pragma once
 
 #include "base/vectors.h"
+#include "base/vehicle_class.h"
 
 #include <cstdint>
 
 // What the AI manager's services read of the world's vehicles, as plain values: the services work on
 // these, and whoever holds a vehicle fills them in.
 namespace gd {
-
-// The classes of vehicle as the AI knows them.
-enum EVehicleClass : std::int32_t {
-    kVehicleClassLight = 0,
-    kVehicleClassMedium = 1,
-    kVehicleClassHeavy = 2,
-    kVehicleClassObjective = 3,
-    kVehicleClassKorvath = 4,
-    kVehicleClassDrone = 5,
-};
 
 struct SVehicleFacts {
     bool bAlive = false;

@@ -6,7 +6,7 @@
 #include "platform/crt/random.h"
 #include "platform/win32/posix_path.h"
 #include "skel/shell_report.h"
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "waypoint_tables/waypoint_table_builder.h"
 #include "world/spline_path.h"
 #include "world/world_entity.h"
 
@@ -110,9 +110,9 @@ void CWaypointGraph::BuildTable(int kind)
 {
     LoadLists(kind);
     AllocateTables();
-    wayforge::CWaypointTableBuilder builder;
+    waypoint_tables::CWaypointTableBuilder builder;
     for (const SWaypoint& waypoint : m_vecWaypoints) {
-        builder.AddWaypoint(wayforge::SWaypoint{waypoint.id, waypoint.x, waypoint.y, waypoint.z, waypoint.w});
+        builder.AddWaypoint(waypoint_tables::SWaypoint{waypoint.id, waypoint.x, waypoint.y, waypoint.z, waypoint.w});
     }
     // The waypoints' ids are their indexes now, so the tool resolves each end to the index it holds.
     for (const SWaypointEdge& edge : m_vecEdges) {

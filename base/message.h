@@ -96,6 +96,11 @@ struct SMessage {
     std::int32_t iId = 0;
     const SMessageArg* pArg1 = nullptr;
     const SMessageArg* pArg2 = nullptr;
+
+    // The first argument read as a float (the frame time of the update messages) or an object (the
+    // view point of messages 4 and 16); the kind's empty value when there is no first argument.
+    float FloatArgument() const { return pArg1 ? pArg1->GetFloat() : 0.0f; }
+    void* ObjectArgument() const { return pArg1 ? pArg1->GetObject() : nullptr; }
 };
 
 }  // namespace gd

@@ -93,7 +93,7 @@ bool CInput::HandleMessage(const SMessage& message)
     case kMsgInitialise:
         return Init(GetConfigSystem());
     case kMsgUpdate:
-        Poll(message.pArg1 ? message.pArg1->GetFloat() : 0.0f);
+        Poll(message.FloatArgument());
         return true;
     default:
         return CEntity::HandleMessage(message);

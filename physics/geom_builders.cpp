@@ -1,3 +1,4 @@
+#include "base/vehicle_class.h"
 #include "physics/build_checks.h"
 #include "physics/collision_engine.h"
 #include "physics/geom_transform.h"
@@ -21,10 +22,10 @@ SCapsuleSize HullCapsule(const CCollisionMesh& mesh, int vehicleClass)
     const float height = mesh.halfExtents.y;
     const float length = mesh.extents.z - mesh.extents.y;
     switch (vehicleClass) {
-    case 0:
+    case kVehicleClassLight:
         return {height * 1.05f, length * 0.95f};
-    case 2:
-    case 3:
+    case kVehicleClassHeavy:
+    case kVehicleClassObjective:
         return {height * 0.85f, length};
     default:
         return {height * 0.85f, length * 0.85f};

@@ -12,17 +12,13 @@ namespace gd {
 
 namespace {
 
-constexpr std::int32_t kHeavyMG = 4;
-constexpr std::int32_t kLaserTurret = 5;
-constexpr std::int32_t kMissileLauncher = 6;
-constexpr std::int32_t kBellyMG = 7;
 constexpr dReal kTurretSphereRadius = 6.0;
 constexpr dReal kGunSphereRadius = 1.6;
 
 // The launchers and laser turrets: big enough to carry a collision mesh, posed at their barrels.
 bool IsTurret(const CWeapon& weapon)
 {
-    return weapon.weaponType == kLaserTurret || weapon.weaponType == kMissileLauncher;
+    return weapon.weaponType == kKorvathLaser || weapon.weaponType == kKorvathMissiles;
 }
 
 SEntityPose PoseOf(const CStaticEntity& entity)
@@ -53,7 +49,7 @@ bool CCollisionEngine::CreateKorvathGeoms(CKorvathTank& tank)
     }
     const dSpaceID space = tank.physicsState.space;
     for (CWeapon* weapon : tank.weapons) {
-        if (weapon->weaponType < kHeavyMG || weapon->weaponType > kBellyMG) {
+        if (!IsKorvathWeaponKind(weapon->weaponType)) {
             continue;
         }
         SPhysicsState& state = weapon->physicsState;

@@ -1,6 +1,7 @@
 #include "physics/physics.h"
 
 #include "base/profiler.h"
+#include "base/vehicle_class.h"
 #include "physics/dynamics_engine.h"
 #include "world/definition_records.h"
 #include "world/drone.h"
@@ -15,10 +16,6 @@ namespace gd {
 namespace {
 
 constexpr float kLongestFrame = 0.1f;
-
-// Vehicle classes: the wheeled ones, and the drone, which flies kinematically without a body.
-constexpr int kLastWheeledClass = 3;
-constexpr int kDroneClass = 5;
 
 void SetGeomsEnabled(const SPhysicsState& state, bool enabled)
 {
@@ -111,10 +108,11 @@ bool CPhysics::CreateVehicle(SPhysicsState& vehicle, SGeomUserData& record, cons
     if (vehicle.body || !mesh) {
         return false;
     }
-    if (vehicleClass == kDroneClass) {
+    // The drone flies kinematically without a body.
+    if (vehicleClass == kVehicleClassDrone) {
         return m_pCollision->CreateEntityMeshGeom(vehicle, record, pose, mesh, true);
     }
-    if (vehicleClass < 0 || vehicleClass > kLastWheeledClass) {
+    if (!IsWheeledClass(vehicleClass)) {
         return false;
     }
     if (!m_pDynamics->CreateChassisBody(vehicle, pose, definition, *mesh)) {

@@ -10,7 +10,6 @@ namespace gd {
 
 namespace {
 
-constexpr std::int32_t kDroneClass = 5;
 constexpr float kBlastRadius = 5.0f;
 constexpr float kBlastStrength = 4000.0f;
 
@@ -47,7 +46,7 @@ bool IsHeard(const SSoundInstance& sound)
 CDrone::CDrone(std::uint8_t vehicleSlot, std::uint8_t index) : CWheeledVehicle(vehicleSlot, index)
 {
     GetWorld()->AddToGroup(kGroupVehicles, this);
-    SetVehicleType(kDroneClass);
+    SetVehicleType(kVehicleClassDrone);
     damageable = true;
     geomData.material = 1;
     geomData.collisionClass = kCollisionKorvath;

@@ -75,7 +75,7 @@ bool CKorvathPart::HandleMessage(const SMessage& message)
         }
         return true;
     case kMsgNetworkEffects:
-        SendHealth(message.pArg1 ? message.pArg1->GetFloat() : 0.0f);
+        SendHealth(message.FloatArgument());
         return true;
     default:
         return CStaticEntity::HandleMessage(message);
@@ -140,15 +140,6 @@ void CKorvathPart::Repair()
     alive = true;
     damageable = true;
     ShowModel(intactModel);
-}
-
-void CKorvathPart::ShowModel(CModel* shown)
-{
-    if (model) {
-        model->RemoveFromWorld();
-    }
-    model = shown;
-    model->AddToWorld();
 }
 
 void CKorvathPart::FollowModel()

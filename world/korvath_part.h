@@ -42,7 +42,6 @@ public:
 
 private:
     void SendHealth(float dt);
-    void ShowModel(CModel* shown);
     void FollowModel();
 };
 

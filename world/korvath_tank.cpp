@@ -18,8 +18,6 @@ namespace gd {
 
 namespace {
 
-constexpr std::int32_t kFirstKorvathWeapon = 4;
-constexpr std::int32_t kLastKorvathWeapon = 7;
 constexpr std::int32_t kLastMountGroup = 4;
 constexpr std::int32_t kLoudVolume = 255;
 constexpr std::int32_t kTankVolume = 160;
@@ -47,17 +45,12 @@ float SpeedByHealth(float ratio)
     return 0.0f;
 }
 
-float FloatArgument(const SMessage& message)
-{
-    return message.pArg1 ? message.pArg1->GetFloat() : 0.0f;
-}
-
 }  // namespace
 
 CKorvathTank::CKorvathTank(std::uint8_t vehicleSlot) : CVehicle(vehicleSlot)
 {
     GetWorld()->AddToGroup(kGroupVehicles, this);
-    SetVehicleType(kKorvathClass);
+    SetVehicleType(kVehicleClassKorvath);
     geomData.material = 1;
     geomData.collisionClass = kCollisionKorvath;
     screenName = "Korvath";
@@ -118,8 +111,7 @@ bool CKorvathTank::SetVehicleType(std::int32_t type)
 void CKorvathTank::CreateWeapons()
 {
     for (const SKorvathWeaponMount& mount : korvathDefinition->weaponMounts) {
-        if (mount.weaponType < kFirstKorvathWeapon || mount.weaponType > kLastKorvathWeapon || mount.iAttachFrame < 0 ||
-            mount.iAttachFrame > kLastMountGroup) {
+        if (!IsKorvathWeaponKind(mount.weaponType) || mount.iAttachFrame < 0 || mount.iAttachFrame > kLastMountGroup) {
             continue;
         }
         auto* weapon =
@@ -229,16 +221,16 @@ bool CKorvathTank::HandleMessage(const SMessage& message)
 {
     switch (message.iId) {
     case kMsgDrive:
-        UpdateTracks(FloatArgument(message));
+        UpdateTracks(message.FloatArgument());
         return true;
     case kMsgPhysicsStep:
-        UpdateHull(FloatArgument(message));
+        UpdateHull(message.FloatArgument());
         return true;
     case kMsgSoundPositions:
         UpdateSounds();
         return true;
     case kMsgNetworkEffects:
-        SendNetworkState(FloatArgument(message));
+        SendNetworkState(message.FloatArgument());
         return true;
     default:
         return CVehicle::HandleMessage(message);

@@ -21,7 +21,6 @@ struct SKorvathDefinition;
 
 class CKorvathTank : public CVehicle {
 public:
-    static constexpr std::int32_t kKorvathClass = 4;
     static constexpr std::size_t kGrinderCount = 5;  // the four pods, then the spinning part
 
     // In vehicle group 4, typed as the Korvath class.

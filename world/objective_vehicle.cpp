@@ -12,7 +12,6 @@ namespace gd {
 
 namespace {
 
-constexpr std::int32_t kObjectiveClass = 3;
 constexpr float kBlastRadius = 40.0f;
 constexpr float kBlastStrength = 10000.0f;
 
@@ -21,7 +20,7 @@ constexpr float kBlastStrength = 10000.0f;
 CObjectiveVehicle::CObjectiveVehicle(std::uint8_t vehicleSlot, std::uint8_t index) : CWheeledVehicle(vehicleSlot, index)
 {
     GetWorld()->AddToGroup(kGroupVehicles, this);
-    SetVehicleType(kObjectiveClass);
+    SetVehicleType(kVehicleClassObjective);
     geomData.collisionClass = kCollisionWheeledHull;
     side = 0;
 }

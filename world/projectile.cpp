@@ -22,7 +22,6 @@ namespace gd {
 
 namespace {
 
-constexpr std::int32_t kKorvathLauncher = 6;  // weapon kind of the giant tank's launcher
 constexpr float kCheckInterval = 0.1f;
 constexpr float kPathEnd = 0.999f;
 constexpr float kLookAhead = 0.001f;
@@ -46,11 +45,6 @@ constexpr SCheckFlags kKorvathMissileFlags{kRayIgnoreKorvath | kRayIgnoreHullMes
                                            kRayIgnoreKorvath | kRayIgnoreHullCapsules | kRayIgnoreProjectiles};
 
 std::uint32_t g_nextShotNumber = 0;
-
-bool IsFinite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 bool IsMissileEffect(std::int32_t effectSlot)
 {
@@ -77,7 +71,7 @@ bool CProjectile::HandleMessage(const SMessage& message)
 {
     switch (message.iId) {
     case kMsgPhysicsStep:
-        Update(message.pArg1 ? message.pArg1->GetFloat() : 0.0f);
+        Update(message.FloatArgument());
         return true;
     case kMsgDrive:
         return true;
@@ -126,7 +120,7 @@ void CProjectile::Launch(CWeapon& weapon, const Vec3& target)
     const float distance = (target - start).Length();
     const float arc = std::min(distance * kArcPerDistance, effect->fCruiseHeight);
     const Vec3 forward = weapon.GetMuzzleDirection();
-    const bool korvath = weapon.weaponType == kKorvathLauncher;
+    const bool korvath = weapon.weaponType == kKorvathMissiles;
     control = start + forward * (distance * 0.5f);
     if (korvath) {
         control += weapon.GetMuzzleUp() * arc;
@@ -146,7 +140,7 @@ bool CProjectile::InitFromNetwork(const netlib::SPeerId& peer, std::uint32_t sho
                                   const Vec3& endPoint, float flightAge)
 {
     const CWorldEntity* world = GetWorld();
-    if (!IsMissileEffect(effectSlot) || !IsFinite(startPoint) || !IsFinite(controlPoint) || !IsFinite(endPoint) ||
+    if (!IsMissileEffect(effectSlot) || !startPoint.IsFinite() || !controlPoint.IsFinite() || !endPoint.IsFinite() ||
         std::isnan(flightAge) || !world || !world->GetVehicle(slot)) {
         ShellReportWarning("A missile launch with an unknown effect, launcher or points was refused");
         return false;

@@ -17,7 +17,6 @@ namespace gd {
 
 namespace {
 
-constexpr std::int32_t kHeavyClass = 2;
 constexpr float kReinforcementHealthShare = 0.5f;
 
 struct SDestructionBlast {
@@ -46,7 +45,7 @@ CRoadWarrior::CRoadWarrior(std::uint8_t vehicleSlot, std::uint8_t index) : CWhee
 
 void CRoadWarrior::OnDamaged()
 {
-    if (vehicleType == kHeavyClass) {
+    if (vehicleType == kVehicleClassHeavy) {
         GetWorldAI().SendHelpToVehicle(this);
     }
 }

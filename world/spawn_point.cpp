@@ -206,16 +206,9 @@ void CSpawnPoint::ShowModel(CModel* shown)
     if (physics) {
         physics->RemoveStaticEntity(*this);
     }
-    if (model) {
-        model->RemoveFromWorld();
-    }
-    model = shown;
+    CStaticEntity::ShowModel(shown);
     // A definition without a model shows nothing and has nothing to collide with.
-    if (!model) {
-        return;
-    }
-    model->AddToWorld();
-    if (physics) {
+    if (model && physics) {
         physics->AddStaticEntity(*this);
     }
 }
@@ -320,7 +313,7 @@ void CSpawnPoint::VisitRoadWarrior(CRoadWarrior& car, bool authority)
 
 bool CSpawnPoint::HandleMessage(const SMessage& message)
 {
-    const float value = message.pArg1 ? message.pArg1->GetFloat() : 0.0f;
+    const float value = message.FloatArgument();
     switch (message.iId) {
     case kMsgDeathCheck:
         if (health <= 0.0f && alive && (spawnType == kSpawnFuelDepot || (damageable && activated))) {

@@ -113,7 +113,7 @@ bool CStaticEntity::AttachEntitySound(const std::string& sample, std::int32_t vo
 
 bool CStaticEntity::HandleMessage(const SMessage& message)
 {
-    const void* object = message.pArg1 ? message.pArg1->GetObject() : nullptr;
+    const void* object = message.ObjectArgument();
     switch (message.iId) {
     case kMsgLevelOfDetail:
         if (object) {
@@ -212,6 +212,17 @@ bool CStaticEntity::CreateModel(const std::string& modelName)
     model = new CModel();
     model->Load(modelName);
     return model->AddToWorld();
+}
+
+void CStaticEntity::ShowModel(CModel* shown)
+{
+    if (model) {
+        model->RemoveFromWorld();
+    }
+    model = shown;
+    if (model) {
+        model->AddToWorld();
+    }
 }
 
 void CStaticEntity::UpdateModelTransform()

@@ -46,6 +46,9 @@ public:
     void TakeBlastDamage(float amount);
     // A new model of the name in the world in place of the old; an empty name keeps the old (false).
     bool CreateModel(const std::string& modelName);
+    // Takes the current model out of the world and shows the given one in its place (none for null);
+    // the caller keeps both.
+    void ShowModel(CModel* shown);
     // The entity's own sound of the sample at the volume, when an audio system runs and the name is not
     // empty (false otherwise); registering it is the caller's choice.
     bool AttachEntitySound(const std::string& sample, std::int32_t volume);

@@ -122,17 +122,18 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
     }
     if (isLocalPlayer || (GetWorldNetwork().IsAuthority() && unowned)) {
         const CWorldEntity* world = GetWorld();
-        if (vehicleType == 5) {
+        if (vehicleType == kVehicleClassDrone) {
             position = placePosition;
         } else {
-            const Vec3 free = vehicleType == 3 ? placePosition : GetWorldAI().FindFreeSpawnPosition(placePosition);
+            const Vec3 free = vehicleType == kVehicleClassObjective ? placePosition
+                                                                    : GetWorldAI().FindFreeSpawnPosition(placePosition);
             position = Vec3(free.x, placePosition.y, free.z);
             const float ground = world && world->surfaceGrid ? world->surfaceGrid->GetHeight(position) : 0.0f;
             const CCollisionMesh* mesh = model->GetCollisionMesh();
             position.y = ground + kPlacementLift * (mesh ? mesh->radius : 0.0f);
         }
         orientation = placeOrientation;
-        if (vehicleType >= 0 && vehicleType <= 2 && IsIdentity(placeOrientation)) {
+        if (IsRoadWarriorClass(vehicleType) && IsIdentity(placeOrientation)) {
             RotateOrientation(orientation, Vec3(0.0f, 1.0f, 0.0f), CornerYaw(position));
         }
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vehicle_class.h"
 #include "physics/vehicle_engine.h"
 #include "platform/netlib/peer_id.h"
 #include "world/static_entity.h"

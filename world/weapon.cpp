@@ -30,9 +30,6 @@ namespace gd {
 
 namespace {
 
-constexpr std::int32_t kKorvathClass = 4;
-constexpr std::int32_t kDroneClass = 5;
-constexpr std::int32_t kLastRoadWarriorClass = 2;
 constexpr float kTiltedUpY = 0.5f;
 constexpr float kTracerReach = 200.0f;
 constexpr float kFlashLongest = 0.05f;
@@ -42,18 +39,6 @@ constexpr std::int32_t kLaserSoundPriority = 256;
 constexpr float kAiScatter = 4.0f;
 constexpr float kNearestMissileTarget = 0.05f;  // of the range
 constexpr float kKorvathMissileJitter = 50.0f;
-
-// Weapon kinds (weaponType).
-enum EWeaponKind : std::int32_t {
-    kRoadWarriorMG = 0,
-    kDroneMG = 1,
-    kRoadWarriorLaser = 2,
-    kRoadWarriorMissiles = 3,
-    kKorvathHeavyMG = 4,
-    kKorvathLaser = 5,
-    kKorvathMissiles = 6,
-    kKorvathBellyMG = 7,
-};
 
 // Firing modes (weaponEffect).
 enum EFiringMode : std::int32_t {
@@ -76,11 +61,6 @@ constexpr int kOtherFlags = kRayIgnoreHullMeshes;
 float Random01()
 {
     return static_cast<float>(crt::Random()) / static_cast<float>(crt::kRandMax);
-}
-
-bool IsFinite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 Vec3 ToVec3(const ox::Vector3& v)
@@ -119,7 +99,7 @@ CWeapon::CWeapon(CVehicle* ownerVehicle, std::int32_t type, std::uint8_t index, 
     geomData.collisionClass = kCollisionWeaponOrPart;
     geomData.material = 1;
     geomData.owner = this;
-    if (definition && owner->vehicleType == kKorvathClass) {
+    if (definition && owner->vehicleType == kVehicleClassKorvath) {
         damageable = true;
         armourType = definition->armourType;
         health = static_cast<float>(definition->iHealth);
@@ -239,7 +219,7 @@ void CWeapon::SetUpKind()
 
 bool CWeapon::HandleMessage(const SMessage& message)
 {
-    const float argument = message.pArg1 ? message.pArg1->GetFloat() : 0.0f;
+    const float argument = message.FloatArgument();
     switch (message.iId) {
     case kMsgLaserBeam:
         if (flashShown && (weaponType == kRoadWarriorMG || weaponType == kDroneMG || weaponType == kKorvathHeavyMG ||
@@ -422,10 +402,10 @@ void CWeapon::Fire(float dt)
 int CWeapon::RayFlags() const
 {
     const std::int32_t vehicleClass = owner->vehicleType;
-    if (vehicleClass >= 0 && vehicleClass <= kLastRoadWarriorClass) {
+    if (IsRoadWarriorClass(vehicleClass)) {
         return FriendlyFire() ? kFriendlyFireFlags : kNoFriendlyFireFlags;
     }
-    return vehicleClass == kKorvathClass || vehicleClass == kDroneClass ? kKorvathFlags : kOtherFlags;
+    return vehicleClass == kVehicleClassKorvath || vehicleClass == kVehicleClassDrone ? kKorvathFlags : kOtherFlags;
 }
 
 void CWeapon::Shoot()
@@ -607,16 +587,7 @@ void CWeapon::HideMuzzleFlash()
 
 bool CWeapon::IsKorvathWeapon() const
 {
-    return owner->vehicleType == kKorvathClass;
-}
-
-void CWeapon::SwapModel(CModel* shown)
-{
-    if (model) {
-        model->RemoveFromWorld();
-    }
-    model = shown;
-    model->AddToWorld();
+    return owner->vehicleType == kVehicleClassKorvath;
 }
 
 void CWeapon::OnDestroyed()
@@ -630,7 +601,7 @@ void CWeapon::OnDestroyed()
     triggerHeld = false;
     GetPhysics()->DisableEntityGeoms(physicsState);
     if (damagedModel) {
-        SwapModel(damagedModel);
+        ShowModel(damagedModel);
     }
     regenTimer = 0.0f;
 
@@ -670,7 +641,7 @@ void CWeapon::Restore()
     alive = true;
     health = static_cast<float>(definition->iHealth);
     GetPhysics()->EnableEntityGeoms(physicsState);
-    SwapModel(weaponModel);
+    ShowModel(weaponModel);
     PoseTurret();
 }
 
@@ -697,7 +668,7 @@ void CWeapon::SendState(float dt)
 void CWeapon::ApplyNetworkState(bool netEngaged, float netYaw, float netPitch, const Vec3& netAimVector,
                                 bool netTrigger, bool hasAmmo, std::int32_t netAmmo, float netAge)
 {
-    if (!std::isfinite(netYaw) || !std::isfinite(netPitch) || !IsFinite(netAimVector) || std::isnan(netAge)) {
+    if (!std::isfinite(netYaw) || !std::isfinite(netPitch) || !netAimVector.IsFinite() || std::isnan(netAge)) {
         ShellReportWarning("A weapon state with values that are not finite numbers was refused");
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "world/static_entity.h"
+#include "world/weapon_kind.h"
 #include "world/weapon_trigger.h"
 #include "world/weapon_turret.h"
 
@@ -72,7 +73,7 @@ public:
     bool flashShown = false;
     Vec3 aimVector{0.0f, 0.0f, 1.0f};
     Vec3 shotDirection{0.0f, 0.0f, 1.0f};
-    std::int32_t weaponType;
+    std::int32_t weaponType;  // an EWeaponKind
     const SWeaponDefinition* definition = nullptr;
     float yawMin;
     float yawMax;
@@ -99,7 +100,6 @@ private:
     void FadeMuzzleFlash();
     void SendState(float dt);
     void Restore();
-    void SwapModel(CModel* shown);
     void PoseTurret();
     int RayFlags() const;
     bool IsKorvathWeapon() const;

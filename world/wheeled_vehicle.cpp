@@ -20,20 +20,12 @@ namespace gd {
 
 namespace {
 
-constexpr std::int32_t kHeavyClass = 2;
-constexpr std::int32_t kObjectiveClass = 3;
-constexpr std::int32_t kDroneClass = 5;
 constexpr std::int32_t kNoWeapon = -1;
 constexpr float kEngineSoundEnableAge = 1.0f;
 constexpr float kCounterBrakeTorque = 100.0f;
 constexpr float kOppositeWithin = 0.1f;
 constexpr float kFrequencyPerWheelSpeed = 0.0078740157f * 70000.0f;
 constexpr float kIdleFrequency = 35000.0f;
-
-float FloatArgument(const SMessage& message)
-{
-    return message.pArg1 ? message.pArg1->GetFloat() : 0.0f;
-}
 
 }  // namespace
 
@@ -64,14 +56,14 @@ bool CWheeledVehicle::HandleMessage(const SMessage& message)
         return true;
     case kMsgDrive:
         if (alive) {
-            const float dt = FloatArgument(message);
+            const float dt = message.FloatArgument();
             UpdateControls(dt);
             PushBodyIfDirty();
             Drive(dt);
         }
         return true;
     case kMsgPhysicsStep:
-        UpdateWheels(FloatArgument(message));
+        UpdateWheels(message.FloatArgument());
         return true;
     case kMsgDeathCheck:
         if (health <= 0.0f && alive) {
@@ -82,7 +74,7 @@ bool CWheeledVehicle::HandleMessage(const SMessage& message)
         UpdateEngineSound();
         return true;
     case kMsgNetworkEffects:
-        SendNetworkState(FloatArgument(message));
+        SendNetworkState(message.FloatArgument());
         return true;
     default:
         return CVehicle::HandleMessage(message);
@@ -115,7 +107,7 @@ bool CWheeledVehicle::SetVehicleType(std::int32_t type)
     DeleteModel();
     vehicleType = type;
     definition = typeDefinition;
-    if (type == kHeavyClass) {
+    if (type == kVehicleClassHeavy) {
         turboLevel = 0.0f;
     }
     maxHealth = static_cast<float>(definition->iMaxHealth);
@@ -126,7 +118,7 @@ bool CWheeledVehicle::SetVehicleType(std::int32_t type)
     turboCostPerSec = definition->fTurboCostPerSec;
     turboRechargePerSec = definition->fTurboRechargePerSec;
     sightRadius = definition->fSightRadius;
-    if (type == kObjectiveClass) {
+    if (type == kVehicleClassObjective) {
         screenName = definition->strScreenName;
     }
     wheeledModel = new CWheeledModel();
@@ -180,7 +172,7 @@ void CWheeledVehicle::UpdateBody()
     CPhysics* physics = GetPhysics();
     physics->CreateVehicle(physicsState, geomData, pose, *definition, model ? model->GetCollisionMesh() : nullptr,
                            vehicleType);
-    if (vehicleType == kDroneClass) {
+    if (vehicleType == kVehicleClassDrone) {
         return;
     }
     engine.SetEngineTorque(definition->fEngineTorque);
@@ -294,7 +286,7 @@ void CWheeledVehicle::Drive(float dt)
         }
         return;
     }
-    if (vehicleType == kDroneClass) {
+    if (vehicleType == kVehicleClassDrone) {
         return;
     }
     engine.SetThrottle(throttle);

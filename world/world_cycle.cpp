@@ -207,7 +207,7 @@ bool CWorldEntity::HandleMessage(const SMessage& message)
         return true;
     }
     if (message.iId == kMsgNetworkEffects) {
-        g_timers.counters += message.pArg1 ? message.pArg1->GetFloat() : 0.0f;
+        g_timers.counters += message.FloatArgument();
         if (g_timers.counters > kTenthSecond) {
             GetWorldNetwork().SendMissionCounters();
             g_timers.counters = 0.0f;

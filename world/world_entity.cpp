@@ -1,6 +1,7 @@
 #include "world/world_entity.h"
 
 #include "base/config_system.h"
+#include "base/vehicle_class.h"
 #include "world/projectile.h"
 
 #include <new>
@@ -107,9 +108,9 @@ std::vector<SWaypointEdge>& CWorldEntity::GetEdges(int graph)
 float CWorldEntity::GetPrepTime(int vehicleClass) const
 {
     switch (vehicleClass) {
-    case 1:
+    case kVehicleClassMedium:
         return levelDef.fPreptimeMV;
-    case 2:
+    case kVehicleClassHeavy:
         return levelDef.fPreptimeHV;
     default:
         return levelDef.fPreptimeLV;
@@ -119,9 +120,9 @@ float CWorldEntity::GetPrepTime(int vehicleClass) const
 std::int32_t CWorldEntity::GetReinforcementCost(int vehicleClass) const
 {
     switch (vehicleClass) {
-    case 1:
+    case kVehicleClassMedium:
         return levelDef.iReinforcementCostMV;
-    case 2:
+    case kVehicleClassHeavy:
         return levelDef.iReinforcementCostHV;
     default:
         return levelDef.iReinforcementCostLV;

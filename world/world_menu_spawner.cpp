@@ -1,16 +1,11 @@
 #include "world/world_menu_spawner.h"
 
+#include "base/vehicle_class.h"
 #include "script/script_call.h"
 #include "world/spawn_point.h"
 #include "world/world_entity.h"
 
 namespace gd {
-
-namespace {
-
-constexpr std::int32_t kLightClass = 0;
-
-}  // namespace
 
 bool CWorldMenuSpawner::SpawnLocalCar()
 {
@@ -21,7 +16,7 @@ bool CWorldMenuSpawner::SpawnLocalCar()
     for (const CSpawnPoint* building : world->spawnPoints) {
         if (building->activated && building->spawnType == kSpawnPlain) {
             Vec3 where = building->position;
-            return world->SpawnPlayer(kLightClass, where);
+            return world->SpawnPlayer(kVehicleClassLight, where);
         }
     }
     return false;

@@ -2,8 +2,8 @@
 // Stand-in until the road-warrior planner is built: it takes the AI manager's calls, records them in
 // the stand-in call list (its per-step update and debug drawing only counted) and plans nothing.
 
-#include "ai/vehicle_facts.h"
 #include "base/entity.h"
+#include "base/vehicle_class.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include "ai/waypoint_graph.h"
 #include "base/tests/run_folder.h"
 #include "platform/crt/random.h"
-#include "tools/wayforge/tests/waypoint_grid_script.h"
+#include "waypoint_tables/tests/waypoint_grid_script.h"
 #include "world/spline_path.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ void AddLine(CWorldGraphLists& lists)
 
 TEST_F(WaypointGraph, LoadsTheToolsTableForTheWorldsListsAndBuildsTheSameItself)
 {
-    m_lists.AddScript(wayforge::testing::MakeGridScript(6, 5, 11));
+    m_lists.AddScript(waypoint_tables::testing::MakeGridScript(6, 5, 11));
     LoadToolTable();
     ASSERT_EQ(m_graph.GetWaypointCount(), 30);
     EXPECT_EQ(m_graph.GetNextHops(), m_lists.Builder().NextHops());
@@ -133,7 +133,7 @@ TEST_F(WaypointGraph, TheNearestWaypointIndexAnswersAsTheScanDoes)
 {
     // A grid 10 apart (ties everywhere), a duplicate and waypoints off the number line; then a far
     // outlier too, which makes the buckets coarse.
-    m_lists.AddScript(wayforge::testing::MakeGridScript(30, 20, 5));
+    m_lists.AddScript(waypoint_tables::testing::MakeGridScript(30, 20, 5));
     m_lists.AddWaypoint(900.0f, 120.0f, 0.0f, 80.0f, 1.0f);
     m_lists.AddWaypoint(902.0f, std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 1.0f);
     m_lists.AddWaypoint(903.0f, std::nanf(""), 0.0f, 5.0f, 1.0f);

@@ -4,7 +4,7 @@
 // and hands the same declarations to the waypoint table tool, so that a test can write the tool's
 // table for exactly what the world holds.
 
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "waypoint_tables/waypoint_table_builder.h"
 #include "world/waypoint.h"
 #include "world/world_entity.h"
 
@@ -28,7 +28,7 @@ public:
         waypoint.z = z;
         waypoint.w = w;
         Waypoints().push_back(waypoint);
-        m_builder.AddWaypoint(wayforge::SWaypoint{id, x, y, z, w});
+        m_builder.AddWaypoint(waypoint_tables::SWaypoint{id, x, y, z, w});
     }
 
     // Each end resolves to the first waypoint with its id, or to index 0, as the world resolves them.
@@ -75,7 +75,7 @@ public:
         return m_builder.WriteTable(path.c_str(), diagnostics);
     }
 
-    const wayforge::CWaypointTableBuilder& Builder() const { return m_builder; }
+    const waypoint_tables::CWaypointTableBuilder& Builder() const { return m_builder; }
     std::vector<gd::SWaypoint>& Waypoints() { return gd::GetWorld()->GetWaypoints(m_kind); }
 
 private:
@@ -101,5 +101,5 @@ private:
     }
 
     int m_kind;
-    wayforge::CWaypointTableBuilder m_builder;
+    waypoint_tables::CWaypointTableBuilder m_builder;
 };

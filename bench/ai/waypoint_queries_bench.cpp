@@ -7,7 +7,7 @@
 #include "ai/waypoint_graph.h"
 #include "engine/core/engine.h"
 #include "engine/d3d9/d3d9_device.h"
-#include "tools/wayforge/tests/waypoint_grid_script.h"
+#include "waypoint_tables/tests/waypoint_grid_script.h"
 #include "world/spline_path.h"
 
 #include <benchmark/benchmark.h>
@@ -54,7 +54,7 @@ struct SGrid {
     {
         StartEngine();
         CWorldGraphLists lists(gd::kGraphRoadWarrior);
-        lists.AddScript(wayforge::testing::MakeGridScript(kColumns, kRows, 7));
+        lists.AddScript(waypoint_tables::testing::MakeGridScript(kColumns, kRows, 7));
         std::string folder = (std::filesystem::temp_directory_path() / "skarnholm-bench-XXXXXX").string();
         if (!mkdtemp(folder.data())) {
             throw std::runtime_error("cannot make a temporary folder");

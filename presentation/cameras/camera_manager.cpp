@@ -25,7 +25,7 @@ bool CCameraManager::HandleMessage(const SMessage& message)
         Clear();
         return true;
     case kMsgUpdate:
-        UpdateCurrentView(message.pArg1 ? message.pArg1->GetFloat() : 0.0f);
+        UpdateCurrentView(message.FloatArgument());
         return true;
     default:
         return CEntity::HandleMessage(message);

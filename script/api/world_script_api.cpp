@@ -1,6 +1,6 @@
 #include "script/api/world_script_api.h"
 
-#include "ai/vehicle_facts.h"
+#include "base/vehicle_class.h"
 #include "script/api/live_entities.h"
 #include "script/binding_conventions.h"
 #include "world/objective_vehicle.h"

@@ -10,6 +10,10 @@ namespace wayforge {
 
 extern const char* const kUsage;
 
+// The tool reads and writes these in its working directory.
+constexpr const char* kInputFileName = "input.lua";
+constexpr const char* kOutputFileName = "output.lut";
+
 struct SCommandLine {
     int32_t searchThreads = 0;  // 0: one per core
     bool help = false;

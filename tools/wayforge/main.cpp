@@ -1,5 +1,5 @@
 #include "tools/wayforge/command_line.h"
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "waypoint_tables/waypoint_table_builder.h"
 
 #include <cstdio>
 #include <iostream>
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     }
     std::puts("Building LUT from input.lua...");
     try {
-        wayforge::CWaypointTableBuilder builder;
+        waypoint_tables::CWaypointTableBuilder builder;
         builder.SetSearchThreads(line.searchThreads);
         if (!builder.Build(wayforge::kInputFileName, std::cerr) ||
             !builder.WriteTable(wayforge::kOutputFileName, std::cerr)) {

@@ -29,7 +29,7 @@ protected:
         VehicleTest::SetUp();
         world = m_world;
         world->surfaceGrid = m_grid.release();
-        for (const int vehicleClass : {kObjectiveClass, kDroneClass}) {
+        for (const int vehicleClass : {kVehicleClassObjective, kVehicleClassDrone}) {
             m_savedClasses.push_back(GetWorldDefinitions().vehicleDefs[vehicleClass]);
             GetWorldDefinitions().vehicleDefs[vehicleClass] = LightCar();
         }
@@ -38,13 +38,11 @@ protected:
     void TearDown() override
     {
         world->Clear();
-        GetWorldDefinitions().vehicleDefs[kObjectiveClass] = m_savedClasses[0];
-        GetWorldDefinitions().vehicleDefs[kDroneClass] = m_savedClasses[1];
+        GetWorldDefinitions().vehicleDefs[kVehicleClassObjective] = m_savedClasses[0];
+        GetWorldDefinitions().vehicleDefs[kVehicleClassDrone] = m_savedClasses[1];
         VehicleTest::TearDown();
     }
 
-    static constexpr int kObjectiveClass = 3;
-    static constexpr int kDroneClass = 5;
     CWorldEntity* world = nullptr;
     std::vector<SVehicleDefinition> m_savedClasses;
 };

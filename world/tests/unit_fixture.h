@@ -47,11 +47,11 @@ public:
 
 class UnitTest : public WeaponTest {
 protected:
-    static constexpr int kLight = 0;
-    static constexpr int kMedium = 1;
-    static constexpr int kHeavy = 2;
-    static constexpr int kTanker = 3;
-    static constexpr int kDroneClass = 5;
+    static constexpr int kLight = kVehicleClassLight;
+    static constexpr int kMedium = kVehicleClassMedium;
+    static constexpr int kHeavy = kVehicleClassHeavy;
+    static constexpr int kTanker = kVehicleClassObjective;
+    static constexpr int kDroneClass = kVehicleClassDrone;
 
     void SetUp() override
     {

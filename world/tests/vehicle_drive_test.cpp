@@ -6,18 +6,13 @@
 namespace gd {
 namespace {
 
-bool IsFinite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Nothing of the car or its wheels is a NaN or infinite.
 void ExpectFinite(const CRoadWarrior& car)
 {
-    EXPECT_TRUE(IsFinite(car.position) && IsFinite(car.velocity) && IsFinite(car.angularVelocity) &&
+    EXPECT_TRUE(car.position.IsFinite() && car.velocity.IsFinite() && car.angularVelocity.IsFinite() &&
                 std::isfinite(car.orientation.w));
     for (const CWheel* wheel : car.wheels) {
-        EXPECT_TRUE(IsFinite(wheel->position) && IsFinite(wheel->angularVelocity));
+        EXPECT_TRUE(wheel->position.IsFinite() && wheel->angularVelocity.IsFinite());
     }
 }
 

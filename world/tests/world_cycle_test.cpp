@@ -53,7 +53,7 @@ public:
     bool HandleMessage(const SMessage& message) override
     {
         if (message.iId == kMsgLevelOfDetail || message.iId == kMsgShadows) {
-            const auto* seen = static_cast<const SViewPoint*>(message.pArg1 ? message.pArg1->GetObject() : nullptr);
+            const auto* seen = static_cast<const SViewPoint*>(message.ObjectArgument());
             seenFrom[message.iId] = seen ? std::optional<SViewPoint>(*seen) : std::nullopt;
         }
         return true;

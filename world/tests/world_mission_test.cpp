@@ -62,7 +62,7 @@ protected:
     {
         StructureTest::SetUp();
         // Tankers and drones on the light car's model.
-        for (const int vehicleClass : {kObjectiveClass, kDroneClass}) {
+        for (const int vehicleClass : {kVehicleClassObjective, kVehicleClassDrone}) {
             m_savedClasses.push_back(GetWorldDefinitions().vehicleDefs[vehicleClass]);
             GetWorldDefinitions().vehicleDefs[vehicleClass] = LightCar();
         }
@@ -75,12 +75,9 @@ protected:
         SetWorldAI(nullptr);
         SetWorldGame(nullptr);
         StructureTest::TearDown();
-        GetWorldDefinitions().vehicleDefs[kObjectiveClass] = m_savedClasses[0];
-        GetWorldDefinitions().vehicleDefs[kDroneClass] = m_savedClasses[1];
+        GetWorldDefinitions().vehicleDefs[kVehicleClassObjective] = m_savedClasses[0];
+        GetWorldDefinitions().vehicleDefs[kVehicleClassDrone] = m_savedClasses[1];
     }
-
-    static constexpr int kObjectiveClass = 3;
-    static constexpr int kDroneClass = 5;
 
     CRecordingAI m_ai;
     CRecordingGame m_game;

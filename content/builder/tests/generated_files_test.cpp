@@ -8,7 +8,7 @@
 #include "content/builder/tests/bare_lua.h"
 #include "content/builder/tests/generated_content.h"
 #include "platform/fsound/sound_decoder.h"
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "waypoint_tables/waypoint_table_builder.h"
 #include "world/level_archive_entry.h"
 #include "world/level_definition.h"
 #include "world/surface_grid.h"
@@ -249,7 +249,7 @@ TEST(WaypointFiles, EachTableIsWayforgesTableOfTheGraphLuaSees)
         }
 
         // Wayforge, reading the same script line by line, sees the same waypoints and edges.
-        wayforge::CWaypointTableBuilder builder;
+        waypoint_tables::CWaypointTableBuilder builder;
         std::FILE* file = std::fopen(script.c_str(), "r");
         ASSERT_NE(file, nullptr);
         std::ostringstream diagnostics;

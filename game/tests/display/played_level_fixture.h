@@ -36,8 +36,6 @@ constexpr int kKeyD = 32;
 constexpr double kIdleEngineFrequency = 35000.0;
 constexpr float kAtRest = 0.5f;
 constexpr int kFireButton = 0;
-constexpr std::int32_t kLightClass = 0;
-constexpr std::int32_t kHeavyClass = 2;
 
 inline float Speed(const Vec3& v)
 {

@@ -133,7 +133,7 @@ TEST_F(PlayedLevel, TheHeavyCarsLauncherFiresAMissileThatFliesAndExplodes)
     Vec3 place = car->position;
     const ox::Quaternion facing = car->orientation;
     car->Reset();
-    car->Spawn(kHeavyClass, place, facing);
+    car->Spawn(kVehicleClassHeavy, place, facing);
     ASSERT_TRUE(car->alive);
     // Away from the player's building, which would stand in the line of fire.
     m_keys.SetKey(kKeyW, true);
@@ -188,7 +188,7 @@ protected:
         ox::Quaternion facing;
         QuaternionFromAxisAngle(facing, Vec3(0.0f, 1.0f, 0.0f), Yaw(toTank) * kDegreesPerRadian);
         car->Reset();
-        car->Spawn(kLightClass, tank->position - toTank * distance, facing);
+        car->Spawn(kVehicleClassLight, tank->position - toTank * distance, facing);
         Frames(60);
         return car->alive ? car : nullptr;
     }

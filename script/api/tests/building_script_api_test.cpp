@@ -30,8 +30,8 @@ protected:
         const bool initialised = GetScripting().Init();
         std::filesystem::current_path(models);
         ASSERT_TRUE(initialised);
-        m_savedTanker = GetWorldDefinitions().vehicleDefs[kObjectiveClass];
-        GetWorldDefinitions().vehicleDefs[kObjectiveClass] = LightCar();
+        m_savedTanker = GetWorldDefinitions().vehicleDefs[kVehicleClassObjective];
+        GetWorldDefinitions().vehicleDefs[kVehicleClassObjective] = LightCar();
         CallScriptFunction("SetWorld", world);
         CallScriptFunction("SetTrigger", &GetTriggerManager());
         CallScriptFunction("SetAI", &m_ai);
@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        GetWorldDefinitions().vehicleDefs[kObjectiveClass] = m_savedTanker;
+        GetWorldDefinitions().vehicleDefs[kVehicleClassObjective] = m_savedTanker;
         StructureTest::TearDown();
     }
 
@@ -57,7 +57,6 @@ protected:
         return *world->spawnPoints.back();
     }
 
-    static constexpr int kObjectiveClass = 3;
     SVehicleDefinition m_savedTanker;
     CAIManagerEntity m_ai;
 };

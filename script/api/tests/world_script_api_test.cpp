@@ -24,7 +24,7 @@ protected:
         VehicleTest::SetUp();
         std::filesystem::current_path(runFolder);
         m_world->surfaceGrid = m_grid.release();  // the world's own, as a created level's
-        for (const int vehicleClass : {kObjectiveClass, kDroneClass}) {
+        for (const int vehicleClass : {kVehicleClassObjective, kVehicleClassDrone}) {
             m_savedClasses.push_back(GetWorldDefinitions().vehicleDefs[vehicleClass]);
             GetWorldDefinitions().vehicleDefs[vehicleClass] = LightCar();
         }
@@ -40,13 +40,11 @@ protected:
     {
         SetConfigCalls(nullptr);
         m_world->Clear();
-        GetWorldDefinitions().vehicleDefs[kObjectiveClass] = m_savedClasses[0];
-        GetWorldDefinitions().vehicleDefs[kDroneClass] = m_savedClasses[1];
+        GetWorldDefinitions().vehicleDefs[kVehicleClassObjective] = m_savedClasses[0];
+        GetWorldDefinitions().vehicleDefs[kVehicleClassDrone] = m_savedClasses[1];
         VehicleTest::TearDown();
     }
 
-    static constexpr int kObjectiveClass = 3;
-    static constexpr int kDroneClass = 5;
     std::vector<SVehicleDefinition> m_savedClasses;
     ScriptTestFolder m_folder;
     SConfigCalls m_calls = DefaultConfigCalls();

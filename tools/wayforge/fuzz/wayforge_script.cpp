@@ -1,8 +1,8 @@
 // Feeds arbitrary scripts to the parser and, for graphs small enough, holds the table built with
 // one search per source to the shortest-path rule as written.
 
-#include "tools/wayforge/tests/literal_next_hop_rule.h"
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "waypoint_tables/tests/literal_next_hop_rule.h"
+#include "waypoint_tables/waypoint_table_builder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!input) {
         return 0;
     }
-    wayforge::CWaypointTableBuilder builder;
+    waypoint_tables::CWaypointTableBuilder builder;
     std::ostringstream diagnostics;
     const bool parsed = builder.ParseInput(input, "input.lua", diagnostics);
     std::fclose(input);
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     builder.BuildTables();
-    wayforge::testing::CLiteralNextHopRule rule(builder.WaypointCount(), builder.EdgeLengths());
+    waypoint_tables::testing::CLiteralNextHopRule rule(builder.WaypointCount(), builder.EdgeLengths());
     if (builder.NextHops() != rule.BuildNextHopTable()) {
         std::abort();
     }

@@ -2,10 +2,10 @@
 // rule as written, one search per pair, on the samples, on random graphs full of ties and on a
 // large generated grid.
 
-#include "tools/wayforge/tests/literal_next_hop_rule.h"
 #include "tools/wayforge/tests/tool_run.h"
-#include "tools/wayforge/tests/waypoint_grid_script.h"
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "waypoint_tables/tests/literal_next_hop_rule.h"
+#include "waypoint_tables/tests/waypoint_grid_script.h"
+#include "waypoint_tables/waypoint_table_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,11 @@
 
 namespace wayforge::testing {
 namespace {
+
+using waypoint_tables::CWaypointTableBuilder;
+using waypoint_tables::SWaypoint;
+using waypoint_tables::testing::CLiteralNextHopRule;
+using waypoint_tables::testing::MakeGridScript;
 
 // Builds in-process the graph the program reads from the script, for its edge lengths.
 CWaypointTableBuilder BuildInProcess(const std::string& scriptPath)

@@ -1,7 +1,7 @@
 // Runs the wayforge program on scripts in temporary folders and checks the table files it writes.
 
 #include "tools/wayforge/tests/tool_run.h"
-#include "tools/wayforge/tests/waypoint_grid_script.h"
+#include "waypoint_tables/tests/waypoint_grid_script.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 
 namespace wayforge::testing {
 namespace {
+
+using waypoint_tables::testing::MakeGridScript;
 
 const char* const kDone = "Building LUT from input.lua...\nDone.\n";
 

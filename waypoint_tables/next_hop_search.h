@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace wayforge {
+namespace waypoint_tables {
 
 // The edges that can be left from each node, in increasing order of the node they lead to: those of
 // node i are at start[i] up to start[i + 1].
@@ -65,4 +65,4 @@ private:
     uint32_t m_listings = 0;
 };
 
-}  // namespace wayforge
+}  // namespace waypoint_tables

@@ -2,13 +2,13 @@
 
 // The shortest-path rule of the next-hop table taken word for word: one complete search for every
 // ordered pair, a plain open list scanned front to back, a closed list searched node by node. It is
-// far too slow for real graphs and serves as the reference that the tool's table must equal.
+// far too slow for real graphs and serves as the reference that the builder's table must equal.
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-namespace wayforge::testing {
+namespace waypoint_tables::testing {
 
 class CLiteralNextHopRule {
 public:
@@ -100,4 +100,4 @@ private:
     std::vector<int32_t> m_open;
 };
 
-}  // namespace wayforge::testing
+}  // namespace waypoint_tables::testing

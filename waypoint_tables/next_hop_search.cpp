@@ -1,9 +1,9 @@
-#include "tools/wayforge/next_hop_search.h"
+#include "waypoint_tables/next_hop_search.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace wayforge {
+namespace waypoint_tables {
 
 namespace {
 constexpr uint32_t kNotListed = std::numeric_limits<uint32_t>::max();
@@ -88,4 +88,4 @@ void CNextHopSearch::ListOpen(int32_t node)
     std::push_heap(m_openList.begin(), m_openList.end(), TakenLater());
 }
 
-}  // namespace wayforge
+}  // namespace waypoint_tables

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace wayforge::testing {
+namespace waypoint_tables::testing {
 
 inline int32_t PickGridEdgeType(std::mt19937& random)
 {
@@ -60,4 +60,4 @@ inline std::string MakeGridScript(int32_t columns, int32_t rows, uint32_t seed, 
     return script.str();
 }
 
-}  // namespace wayforge::testing
+}  // namespace waypoint_tables::testing

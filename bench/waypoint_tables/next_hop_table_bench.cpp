@@ -1,10 +1,10 @@
-// The tool's whole build (reading the script, edge lengths, next-hop table) on generated grids, on
+// The builder's whole work (reading the script, edge lengths, next-hop table) on generated grids, on
 // every core and on one thread, and the shortest-path rule as written (one full search per pair) on
 // the grids it can finish. Builds on several threads are timed by the wall clock.
 
-#include "tools/wayforge/tests/literal_next_hop_rule.h"
-#include "tools/wayforge/tests/waypoint_grid_script.h"
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "waypoint_tables/tests/literal_next_hop_rule.h"
+#include "waypoint_tables/tests/waypoint_grid_script.h"
+#include "waypoint_tables/waypoint_table_builder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,13 +47,13 @@ std::FILE* ScriptFile(const std::string& script)
 std::FILE* GridScriptFile(int64_t count)
 {
     const auto [columns, rows] = GridFor(count);
-    return ScriptFile(wayforge::testing::MakeGridScript(columns, rows, 7));
+    return ScriptFile(waypoint_tables::testing::MakeGridScript(columns, rows, 7));
 }
 
-wayforge::CWaypointTableBuilder BuildFrom(std::FILE* script, int32_t threads = 0)
+waypoint_tables::CWaypointTableBuilder BuildFrom(std::FILE* script, int32_t threads = 0)
 {
     std::rewind(script);
-    wayforge::CWaypointTableBuilder builder;
+    waypoint_tables::CWaypointTableBuilder builder;
     builder.SetSearchThreads(threads);
     std::ostringstream diagnostics;
     if (!builder.ParseInput(script, "input.lua", diagnostics)) {
@@ -67,7 +67,7 @@ void ToolBuild(benchmark::State& state)
 {
     std::FILE* script = GridScriptFile(state.range(0));
     for (auto _ : state) {
-        wayforge::CWaypointTableBuilder builder = BuildFrom(script);
+        waypoint_tables::CWaypointTableBuilder builder = BuildFrom(script);
         benchmark::DoNotOptimize(builder.NextHops().data());
     }
     std::fclose(script);
@@ -76,9 +76,9 @@ void ToolBuild(benchmark::State& state)
 // 2,025 waypoints, a 45 x 45 grid with four neighbours each; threads 0 is one per core.
 void FourNeighbourGrid(benchmark::State& state)
 {
-    std::FILE* script = ScriptFile(wayforge::testing::MakeGridScript(45, 45, 7, false));
+    std::FILE* script = ScriptFile(waypoint_tables::testing::MakeGridScript(45, 45, 7, false));
     for (auto _ : state) {
-        wayforge::CWaypointTableBuilder builder = BuildFrom(script, int32_t(state.range(0)));
+        waypoint_tables::CWaypointTableBuilder builder = BuildFrom(script, int32_t(state.range(0)));
         benchmark::DoNotOptimize(builder.NextHops().data());
     }
     std::fclose(script);
@@ -87,10 +87,10 @@ void FourNeighbourGrid(benchmark::State& state)
 void LiteralRule(benchmark::State& state)
 {
     std::FILE* script = GridScriptFile(state.range(0));
-    const wayforge::CWaypointTableBuilder builder = BuildFrom(script);
+    const waypoint_tables::CWaypointTableBuilder builder = BuildFrom(script);
     std::fclose(script);
     for (auto _ : state) {
-        wayforge::testing::CLiteralNextHopRule rule(builder.WaypointCount(), builder.EdgeLengths());
+        waypoint_tables::testing::CLiteralNextHopRule rule(builder.WaypointCount(), builder.EdgeLengths());
         const std::vector<int32_t> table = rule.BuildNextHopTable();
         benchmark::DoNotOptimize(table.data());
     }

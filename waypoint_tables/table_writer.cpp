@@ -1,10 +1,10 @@
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "waypoint_tables/waypoint_table_builder.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 
-namespace wayforge {
+namespace waypoint_tables {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool CWaypointTableBuilder::WriteTable(const char* outputPath, std::ostream& dia
     return true;
 }
 
-}  // namespace wayforge
+}  // namespace waypoint_tables

@@ -1,11 +1,11 @@
-#include "tools/wayforge/script_lines.h"
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "waypoint_tables/script_lines.h"
+#include "waypoint_tables/waypoint_table_builder.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-namespace wayforge {
+namespace waypoint_tables {
 
 namespace {
 
@@ -72,4 +72,4 @@ bool CWaypointTableBuilder::ParseInput(std::FILE* input, const char* inputName, 
     return true;
 }
 
-}  // namespace wayforge
+}  // namespace waypoint_tables

@@ -1,8 +1,8 @@
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "waypoint_tables/waypoint_table_builder.h"
 
 #include <gtest/gtest.h>
 
-namespace wayforge {
+namespace waypoint_tables {
 namespace {
 
 TEST(EdgeLengths, RoundsEachCoordinateDifferenceToFloatAndSetsTheDiagonalToZero)
@@ -20,4 +20,4 @@ TEST(EdgeLengths, RoundsEachCoordinateDifferenceToFloatAndSetsTheDiagonalToZero)
 }
 
 }  // namespace
-}  // namespace wayforge
+}  // namespace waypoint_tables

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace wayforge {
+namespace waypoint_tables {
 
 // A waypoint as the script declares it: the game's waypoint record without its junction flag.
 struct SWaypoint {
@@ -26,4 +26,4 @@ constexpr int32_t kEdgeBothWays = 0;
 constexpr int32_t kEdgeFirstToSecond = 1;
 constexpr int32_t kEdgeSecondToFirst = 2;
 
-}  // namespace wayforge
+}  // namespace waypoint_tables

@@ -1,10 +1,10 @@
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "waypoint_tables/waypoint_table_builder.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
-namespace wayforge {
+namespace waypoint_tables {
 
 namespace {
 
@@ -123,4 +123,4 @@ void CWaypointTableBuilder::BuildEdgeLengths()
     }
 }
 
-}  // namespace wayforge
+}  // namespace waypoint_tables

@@ -1,6 +1,6 @@
-#include "tools/wayforge/script_lines.h"
+#include "waypoint_tables/script_lines.h"
 
-namespace wayforge {
+namespace waypoint_tables {
 
 namespace {
 constexpr size_t kDeclarationKindColumn = 9;
@@ -68,4 +68,4 @@ bool SplitDeclarationValues(std::string_view line, size_t count, std::vector<std
     return true;
 }
 
-}  // namespace wayforge
+}  // namespace waypoint_tables

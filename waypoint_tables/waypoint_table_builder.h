@@ -1,18 +1,14 @@
 #pragma once
 
-#include "tools/wayforge/next_hop_search.h"
-#include "tools/wayforge/waypoint_records.h"
+#include "waypoint_tables/next_hop_search.h"
+#include "waypoint_tables/waypoint_records.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <vector>
 
-namespace wayforge {
-
-// The tool reads and writes these in its working directory.
-constexpr const char* kInputFileName = "input.lua";
-constexpr const char* kOutputFileName = "output.lut";
+namespace waypoint_tables {
 
 // Which ends of an edge named a waypoint declared before it; an end that did not resolves to index 0.
 struct SEdgeEnds {
@@ -76,4 +72,4 @@ private:
     int32_t m_searchThreads = 0;
 };
 
-}  // namespace wayforge
+}  // namespace waypoint_tables

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wayforge {
+namespace waypoint_tables {
 
 // Reads one line of any length without its line break; a CR before the LF goes too, so scripts
 // saved with either line ending read alike. False at the end of the input or when reading fails.
@@ -32,4 +32,4 @@ EScriptLine ClassifyScriptLine(std::string_view line);
 // next ',' and the last at the next ')'. False when one of these delimiters is missing.
 bool SplitDeclarationValues(std::string_view line, size_t count, std::vector<std::string>& values);
 
-}  // namespace wayforge
+}  // namespace waypoint_tables

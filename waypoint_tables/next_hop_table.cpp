@@ -1,4 +1,4 @@
-#include "tools/wayforge/waypoint_table_builder.h"
+#include "waypoint_tables/waypoint_table_builder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,7 @@
 // the counter and write disjoint rows, so the table does not depend on which thread searched which
 // source, nor on how many there were.
 
-namespace wayforge {
+namespace waypoint_tables {
 
 namespace {
 // Below this many sources a thread, starting one costs about as much as it saves.
@@ -78,4 +78,4 @@ void CWaypointTableBuilder::BuildNeighbourLists()
     m_neighbours.start[size_t(m_count)] = m_neighbours.nodes.size();
 }
 
-}  // namespace wayforge
+}  // namespace waypoint_tables
