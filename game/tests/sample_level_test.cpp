@@ -194,6 +194,37 @@ protected:
     dinput::testing::ScriptedDeviceSource m_devices;
 };
 
+TEST_F(SampleLevelPlay, TheKorvathSetsOffAlongTheRoadsAndItsFirstDroneLiftsOffItsPlusXSide)
+{
+    const CKorvathTank& tank = *m_world->korvathTank;
+    const Vec3 start = tank.position;
+    float setOff = -1.0f;
+    float firstDrone = -1.0f;
+    const CDrone* launched = nullptr;
+    Vec3 launchOffset;
+    for (int second = 1; second <= 60 && (setOff < 0.0f || firstDrone < 0.0f); ++second) {
+        Play(1.0f);
+        if (setOff < 0.0f && Horizontal(tank.position, start) >= 100.0f) {
+            setOff = static_cast<float>(second);
+        }
+        for (const CDrone* drone : m_world->drones) {
+            if (firstDrone < 0.0f && drone->inPlay) {
+                firstDrone = static_cast<float>(second);
+                launched = drone;
+                launchOffset = drone->position - tank.position;
+            }
+        }
+    }
+    EXPECT_GT(setOff, 0.0f) << "the tank leaves its start by 100 units within a minute";
+    ASSERT_NE(launched, nullptr) << "a drone enters play";
+    EXPECT_GE(firstDrone, 20.0f) << "after the drone spawn time";
+    const int inPlay = static_cast<int>(std::count_if(m_world->drones.begin(), m_world->drones.end(),
+                                                      [](const CDrone* drone) { return drone->inPlay; }));
+    EXPECT_EQ(inPlay, 1) << "one drone per spawn time";
+    // The tank's +x side: its right row, as its orientation has it.
+    EXPECT_GT(launchOffset.Dot(tank.right), 0.0f);
+}
+
 TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfterGivingUp)
 {
     SMessage key;
