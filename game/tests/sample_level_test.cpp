@@ -1,3 +1,4 @@
+#include "ai/ai_manager_entity.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "platform/dinput/tests/scripted_device_source.h"
@@ -223,6 +224,32 @@ TEST_F(SampleLevelPlay, TheKorvathSetsOffAlongTheRoadsAndItsFirstDroneLiftsOffIt
     EXPECT_EQ(inPlay, 1) << "one drone per spawn time";
     // The tank's +x side: its right row, as its orientation has it.
     EXPECT_GT(launchOffset.Dot(tank.right), 0.0f);
+}
+
+TEST_F(SampleLevelPlay, TheKorvathHaltsByAFoundDepotAndItsGunsDestroyIt)
+{
+    // The map script's first path location is the road stop by the first depot: the tank is put there.
+    lua_State* state = GetScripting().m_pLuaState;
+    lua_getglobal(state, "KorvathPathLocations");
+    lua_rawgeti(state, -1, 1);
+    lua_getfield(state, -1, "x");
+    lua_getfield(state, -2, "z");
+    const Vec3 stop(static_cast<float>(lua_tonumber(state, -2)), 0.0f, static_cast<float>(lua_tonumber(state, -1)));
+    lua_pop(state, 4);
+    CKorvathTank& tank = *m_world->korvathTank;
+    tank.Reset();
+    tank.Spawn(-1, stop, tank.orientation);
+    ASSERT_TRUE(tank.inPlay);
+    CSpawnPoint& depot = *m_world->spawnPoints[4];
+    ASSERT_EQ(depot.GetName(), "spawnpoint_objective0");
+    GetAIManager()->KorvathTeamFoundSpawnPoint(&depot);
+    const Vec3 halted = tank.position;
+    for (int second = 0; second < 180 && depot.alive; ++second) {
+        Play(1.0f);
+    }
+    EXPECT_FALSE(depot.alive) << "the tank's guns destroy the depot";
+    EXPECT_LT(Horizontal(tank.position, halted), 60.0f) << "the tank stays by the depot";
+    EXPECT_EQ(CallScriptFunction<int>("GetFuelDepotsDestroyed"), 1) << "the mission counts it";
 }
 
 TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfterGivingUp)
