@@ -1,4 +1,5 @@
 #include "ai/ai_manager_entity.h"
+#include "ai/korvath/ai_high_kor_entity.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "platform/dinput/tests/scripted_device_source.h"
@@ -14,6 +15,7 @@
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
 #include "world/surface_grid.h"
+#include "world/timed_trigger.h"
 #include "world/weapon.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +226,20 @@ TEST_F(SampleLevelPlay, TheKorvathSetsOffAlongTheRoadsAndItsFirstDroneLiftsOffIt
     EXPECT_EQ(inPlay, 1) << "one drone per spawn time";
     // The tank's +x side: its right row, as its orientation has it.
     EXPECT_GT(launchOffset.Dot(tank.right), 0.0f);
+}
+
+TEST_F(SampleLevelPlay, TheKorvathsDronesPatrolAndReportABuilding)
+{
+    const CAIHighKorEntity& korvath = *GetAIManager()->GetKorvathTeamAI();
+    for (int second = 0; second < 400 && korvath.GetGroups().size() < 2; ++second) {
+        Play(1.0f);
+    }
+    ASSERT_GE(korvath.GetGroups().size(), 2u) << "a found building becomes a task of the team";
+    const auto reported =
+        std::find_if(m_world->spawnPoints.begin(), m_world->spawnPoints.end(), [](const CSpawnPoint* building) {
+            return building->droneTrigger && !building->droneTrigger->active;
+        });
+    EXPECT_NE(reported, m_world->spawnPoints.end()) << "its drone trigger is spent";
 }
 
 TEST_F(SampleLevelPlay, TheKorvathHaltsByAFoundDepotAndItsGunsDestroyIt)
