@@ -242,30 +242,41 @@ TEST_F(SampleLevelPlay, TheKorvathsDronesPatrolAndReportABuilding)
     EXPECT_NE(reported, m_world->spawnPoints.end()) << "its drone trigger is spent";
 }
 
-TEST_F(SampleLevelPlay, TheKorvathHaltsByAFoundDepotAndItsGunsDestroyIt)
+// The road stop by a depot where the map script's path location of that id lies.
+Vec3 KorvathPathLocation(int id)
 {
-    // The map script's first path location is the road stop by the first depot: the tank is put there.
     lua_State* state = GetScripting().m_pLuaState;
     lua_getglobal(state, "KorvathPathLocations");
-    lua_rawgeti(state, -1, 1);
+    lua_rawgeti(state, -1, id + 1);
     lua_getfield(state, -1, "x");
     lua_getfield(state, -2, "z");
     const Vec3 stop(static_cast<float>(lua_tonumber(state, -2)), 0.0f, static_cast<float>(lua_tonumber(state, -1)));
     lua_pop(state, 4);
+    return stop;
+}
+
+TEST_F(SampleLevelPlay, TheKorvathHaltsByEachFoundDepotAndItsGunsDestroyThemUntilTheLevelIsLost)
+{
     CKorvathTank& tank = *m_world->korvathTank;
-    tank.Reset();
-    tank.Spawn(-1, stop, tank.orientation);
-    ASSERT_TRUE(tank.inPlay);
-    CSpawnPoint& depot = *m_world->spawnPoints[4];
-    ASSERT_EQ(depot.GetName(), "spawnpoint_objective0");
-    GetAIManager()->KorvathTeamFoundSpawnPoint(&depot);
-    const Vec3 halted = tank.position;
-    for (int second = 0; second < 180 && depot.alive; ++second) {
-        Play(1.0f);
+    for (int depotIndex = 0; depotIndex < 2; ++depotIndex) {
+        SCOPED_TRACE(depotIndex);
+        // The tank is put on the road by the depot, as a test map script would place it.
+        tank.Reset();
+        tank.Spawn(-1, KorvathPathLocation(depotIndex), tank.orientation);
+        ASSERT_TRUE(tank.inPlay);
+        CSpawnPoint& depot = *m_world->spawnPoints[4 + static_cast<std::size_t>(depotIndex)];
+        ASSERT_EQ(depot.GetTypeAsInt(), kSpawnFuelDepot);
+        GetAIManager()->KorvathTeamFoundSpawnPoint(&depot);
+        const Vec3 halted = tank.position;
+        for (int second = 0; second < 180 && depot.alive; ++second) {
+            Play(1.0f);
+        }
+        EXPECT_FALSE(depot.alive) << "the tank's guns destroy the depot";
+        EXPECT_LT(Horizontal(tank.position, halted), 60.0f) << "the tank stays by the depot";
+        EXPECT_EQ(CallScriptFunction<int>("GetFuelDepotsDestroyed"), depotIndex + 1) << "the mission counts it";
     }
-    EXPECT_FALSE(depot.alive) << "the tank's guns destroy the depot";
-    EXPECT_LT(Horizontal(tank.position, halted), 60.0f) << "the tank stays by the depot";
-    EXPECT_EQ(CallScriptFunction<int>("GetFuelDepotsDestroyed"), 1) << "the mission counts it";
+    Play(1.0f);
+    EXPECT_TRUE(Recorded("CUIEntity::ShowEndScreen(failure: The Korvath has destroyed every fuel depot.)"));
 }
 
 TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfterGivingUp)
