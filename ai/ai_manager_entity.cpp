@@ -123,7 +123,7 @@ bool CAIManagerEntity::HandleMessage(const SMessage& message)
         StartLevelAI();
         return true;
     case kMsgDebugStatus:
-        if (m_pHighKor) {
+        if (m_pHighKor && m_bShowKorvathLines) {
             m_pHighKor->DrawPathCrosses();
         }
         return true;
@@ -177,7 +177,7 @@ void CAIManagerEntity::CreatePlanners()
     m_pHighRW->SetWaypointGraph(m_pRWGraph);
     m_pHighNPC = new CAIHighNPCEntity();
     m_pHighNPC->SetWaypointGraph(m_pFuelTruckGraph);
-    m_pHighKor = new CAIHighKorEntity();
+    m_pHighKor = new CAIHighKorEntity(*this);
     m_pHighKor->Init();
     m_vecVehicleDistances.clear();
     m_iDistanceDimension = 0;
@@ -265,6 +265,10 @@ void CAIManagerEntity::RunPlanningFrame(float dt, bool physicsStepped, bool auth
 
 void CAIManagerEntity::DrawDebug()
 {
+    // The debug status message carries the planners' route marks; it is sent only while a switch asks.
+    if (m_bShowRWLines || m_bShowKorvathLines) {
+        SendSimpleMessage(kMsgDebugStatus);
+    }
     if (m_pHighRW) {
         m_pHighRW->DrawDebug();
     }

@@ -4,6 +4,7 @@
 #include "ai/line_of_sight.h"
 #include "ai/npc/ai_high_npc_entity.h"
 #include "ai/roadwarrior/ai_high_rw_entity.h"
+#include "ai/tests/ai_script_classes.h"
 #include "ai/tests/world_graph_lists.h"
 #include "ai/waypoint_graph.h"
 #include "base/profiler.h"
@@ -34,12 +35,6 @@ constexpr const char* kTableFiles[kWaypointGraphCount] = {
     "KorvathWaypoints_DepotAB.lut",
 };
 constexpr const char* kLevelScripts = "data/levels/test_level/scripts/";
-
-void RegisterAIClasses(lua_State* state)
-{
-    luabind::module(state)[DescribeScriptingHost(), DescribeVec3(), DescribeVec2(), DescribeAIManager(),
-                           DescribeKorvathTeamAI(), DescribeKorScriptedData()];
-}
 
 // A run folder with the game's scripts, a host with the AI's script classes, and a level whose
 // folder holds the tool's tables for seven graphs of 1 to 7 waypoints (kind k has k + 1).
@@ -93,9 +88,7 @@ TEST_F(AIManager, AnswersItsMessagesAndLeavesTheRestToTheEntity)
 
     EXPECT_TRUE(m_manager.SendSimpleMessage(1));
     EXPECT_NE(m_manager.GetHighRW(), nullptr);
-    StandInCalls().clear();
     EXPECT_TRUE(m_manager.SendSimpleMessage(7));
-    EXPECT_EQ(TakeStandInCalls(), std::vector<std::string>{"CAIHighKorEntity::DrawPathCrosses"});
 }
 
 TEST_F(AIManager, InitLevelAILoadsTheSevenGraphsIntoTheirSlots)
@@ -203,8 +196,9 @@ TEST_F(AIManager, StartCreatesThePlannersInOrderWithTheirGraphs)
     m_manager.InitLevelAI();
     EXPECT_EQ(TakeStandInCalls(),
               (std::vector<std::string>{"CAIHighRWEntity::CAIHighRWEntity", "CAIHighRWEntity::SetWaypointGraph",
-                                        "CAIHighNPCEntity::CAIHighNPCEntity", "CAIHighNPCEntity::SetWaypointGraph",
-                                        "CAIHighKorEntity::CAIHighKorEntity", "CAIHighKorEntity::Init"}));
+                                        "CAIHighNPCEntity::CAIHighNPCEntity", "CAIHighNPCEntity::SetWaypointGraph"}));
+    ASSERT_NE(m_manager.GetHighKor(), nullptr);
+    EXPECT_NE(m_manager.GetHighKor()->GetHomeGroup(), nullptr) << "the Korvath planner is initialised";
     EXPECT_EQ(m_manager.GetHighRW()->GetWaypointGraph(), m_manager.GetGraph(kGraphRoadWarrior));
     EXPECT_EQ(m_manager.GetHighNPC()->GetWaypointGraph(), m_manager.GetGraph(kGraphFuelTruck));
     EXPECT_EQ(m_manager.GetKorvathTeamAI(), m_manager.GetHighKor());
@@ -257,10 +251,9 @@ TEST_F(AIManager, ASecondStartClearsTheFirstStartsObjectsFirst)
     Start();
     m_manager.InitLevelAI();
     const std::vector<std::string> calls = TakeStandInCalls();
-    ASSERT_GE(calls.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
-              (std::vector<std::string>{"CAIHighRWEntity::~CAIHighRWEntity", "CAIHighNPCEntity::~CAIHighNPCEntity",
-                                        "CAIHighKorEntity::Clear", "CAIHighKorEntity::~CAIHighKorEntity"}));
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2),
+              (std::vector<std::string>{"CAIHighRWEntity::~CAIHighRWEntity", "CAIHighNPCEntity::~CAIHighNPCEntity"}));
     EXPECT_NE(m_manager.GetHighRW(), nullptr);
     EXPECT_NE(m_manager.GetKorScriptedData(), nullptr);
 }
@@ -271,8 +264,7 @@ TEST_F(AIManager, ClearDestroysWhatTheStartMadeAndKeepsTheSwitches)
     Start();
     m_manager.Clear();
     EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{"CAIHighRWEntity::~CAIHighRWEntity", "CAIHighNPCEntity::~CAIHighNPCEntity",
-                                        "CAIHighKorEntity::Clear", "CAIHighKorEntity::~CAIHighKorEntity"}));
+              (std::vector<std::string>{"CAIHighRWEntity::~CAIHighRWEntity", "CAIHighNPCEntity::~CAIHighNPCEntity"}));
     EXPECT_EQ(m_manager.GetHighRW(), nullptr);
     EXPECT_EQ(m_manager.GetHighNPC(), nullptr);
     EXPECT_EQ(m_manager.GetHighKor(), nullptr);
@@ -306,7 +298,6 @@ TEST_F(AIManager, EachPlanningStepRunsFourProfiledSectionsInOrder)
     }
     EXPECT_EQ(m_manager.GetHighRW()->GetUpdateCount(), 2);
     EXPECT_EQ(m_manager.GetHighNPC()->GetUpdateTime(), 0.75f);
-    EXPECT_EQ(m_manager.GetHighKor()->GetUpdateCount(), 2);
 
     static std::vector<std::string> printed;
     printed.clear();
@@ -348,7 +339,7 @@ TEST_F(AIManager, ThePlanningGateSumsFrameTimesAndPlansOnlyOnAuthorityFramesWith
     for (const Frame& frame : frames) {
         m_manager.RunPlanningFrame(frame.dt, frame.stepped, frame.authority);
         EXPECT_EQ(m_manager.GetHighRW()->GetUpdateCount(), frame.expectedSteps);
-        EXPECT_EQ(m_manager.GetHighKor()->GetUpdateTime(), frame.expectedTime);
+        EXPECT_EQ(m_manager.GetHighNPC()->GetUpdateTime(), frame.expectedTime);
     }
 }
 
@@ -357,7 +348,7 @@ TEST_F(AIManager, DepotsFoundInEitherOrderLeadToTheBothDepotsGraph)
     struct Case {
         std::vector<const CSpawnPoint*> found;
         int expectedGraph;
-        std::vector<std::string> expectedCalls;
+        std::size_t expectedGroups;  // besides the home group
     };
     // Buildings of definitions without models: only their type and name matter here.
     const auto building = [](std::int32_t type, const char* name) {
@@ -373,16 +364,15 @@ TEST_F(AIManager, DepotsFoundInEitherOrderLeadToTheBothDepotsGraph)
     const CSpawnPoint* otherBuilding = otherOwned.get();
     const CSpawnPoint* plain = plainOwned.get();
     const CSpawnPoint* light = lightOwned.get();
-    const std::string foundA = "CAIHighKorEntity::OnObjectiveBuildingFound(spawnpoint_objective0)";
-    const std::string foundB = "CAIHighKorEntity::OnObjectiveBuildingFound(spawnpoint_objective1)";
+    // Any fuel depot but the second counts as the first for the planner.
     const Case cases[] = {
-        {{depotA, depotB}, kGraphKorvathAB, {foundA, foundB}},
-        {{depotB, depotA}, kGraphKorvathAB, {foundB, foundA}},
-        {{depotA, depotA}, kGraphKorvathA, {foundA, foundA}},
-        {{depotB}, kGraphKorvathB, {foundB}},
-        {{otherBuilding}, kGraphKorvath, {"CAIHighKorEntity::OnObjectiveBuildingFound(spawnpoint_objective7)"}},
-        {{plain}, kGraphKorvath, {}},
-        {{light}, kGraphKorvath, {"CAIHighKorEntity::OnSpawnPointFound(spawnpoint_light1)"}},
+        {{depotA, depotB}, kGraphKorvathAB, 2},
+        {{depotB, depotA}, kGraphKorvathAB, 2},
+        {{depotA, depotA}, kGraphKorvathA, 2},
+        {{depotB}, kGraphKorvathB, 1},
+        {{otherBuilding}, kGraphKorvathA, 1},
+        {{plain}, kGraphKorvath, 0},
+        {{light}, kGraphKorvath, 1},
     };
     for (const Case& c : cases) {
         Start();
@@ -391,7 +381,7 @@ TEST_F(AIManager, DepotsFoundInEitherOrderLeadToTheBothDepotsGraph)
         }
         m_manager.KorvathTeamFoundSpawnPoint(nullptr);
         EXPECT_EQ(m_manager.GetKorvathGraph(), m_manager.GetGraph(c.expectedGraph)) << c.found.front()->GetName();
-        EXPECT_EQ(StandInCalls(), c.expectedCalls) << c.found.front()->GetName();
+        EXPECT_EQ(m_manager.GetHighKor()->GetGroups().size(), c.expectedGroups + 1) << c.found.front()->GetName();
     }
     Start();
     m_manager.KorvathTeamFoundSpawnPoint(depotB);
@@ -466,20 +456,17 @@ TEST_F(AIManager, TheScriptMethodsAndHandOversReachTheirPlanners)
     m_manager.AddObjectiveVehicle(nullptr, depot.position);
     m_manager.OnBuildingDestroyed(&depot);
     m_manager.OnBuildingDestroyed(nullptr);
-    EXPECT_EQ(
-        TakeStandInCalls(),
-        (std::vector<std::string>{
-            "CAIHighRWEntity::AddProjectIdentity(1,2,1,8,3)",
-            "CAIHighRWEntity::ModifyProjectPriority(Hold the bridge,-200)", "CAIHighRWEntity::AddName(Rust)",
-            "CAIHighKorEntity::RequestDroneSpawn", "CAIHighRWEntity::AddBot", "CAIHighRWEntity::ReleaseBot",
-            "CAIHighKorEntity::AddTank", "CAIHighKorEntity::AddWeapons(3)", "CAIHighKorEntity::AddDrones(2)",
-            "CAIHighKorEntity::AddEnemyVehicles(4)", "CAIHighNPCEntity::AddObjectiveVehicle(30.000000, 40.000000)",
-            "CAIHighKorEntity::AddObjectiveVehicle", "CAIHighKorEntity::OnBuildingDestroyed(spawnpoint_objective1)"}));
+    EXPECT_EQ(TakeStandInCalls(),
+              (std::vector<std::string>{"CAIHighRWEntity::AddProjectIdentity(1,2,1,8,3)",
+                                        "CAIHighRWEntity::ModifyProjectPriority(Hold the bridge,-200)",
+                                        "CAIHighRWEntity::AddName(Rust)", "CAIHighRWEntity::AddBot",
+                                        "CAIHighRWEntity::ReleaseBot",
+                                        "CAIHighNPCEntity::AddObjectiveVehicle(30.000000, 40.000000)"}));
     EXPECT_TRUE(m_manager.GetHighKor()->IsDroneSpawnRequested());
+    EXPECT_TRUE(m_manager.GetHighKor()->GetUnits().empty()) << "absent vehicles make no units";
 
     m_manager.DrawDebug();
     EXPECT_EQ(m_manager.GetHighRW()->GetDrawDebugCount(), 1);
-    EXPECT_EQ(m_manager.GetHighKor()->GetDrawDebugCount(), 1);
 }
 
 TEST_F(AIManager, VehicleEventsReachTheirPlannersOnlyWhileThePlannersExist)

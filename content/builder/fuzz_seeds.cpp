@@ -72,9 +72,12 @@ bool GenerateFuzzSeeds(const std::string& seedsFolder, const std::string& wayfor
     const std::vector<std::uint8_t> world = TerrainWorldBytes(worldLayout, 2);
     const std::vector<SModelPart> model = TwoAtomicModel();
     std::string table;
+    std::string depotsTable;
     const std::string wayforge = std::filesystem::absolute(wayforgePath).string();
+    // The drone loop with its spurs, and the Korvath's graph of both depots.
     if (world.empty() ||
-        !RunWayforge(wayforge, scratch.Path(), WaypointScriptText(worldLayout.graphs[5]), table, error)) {
+        !RunWayforge(wayforge, scratch.Path(), WaypointScriptText(worldLayout.graphs[5]), table, error) ||
+        !RunWayforge(wayforge, scratch.Path(), WaypointScriptText(worldLayout.graphs[4]), depotsTable, error)) {
         error = "cannot make the small world or table: " + error;
         return false;
     }
@@ -90,6 +93,7 @@ bool GenerateFuzzSeeds(const std::string& seedsFolder, const std::string& wayfor
                          WriteBinaryFile(root + "model_file_fuzz/content_two_atomics", ModelBytes(model)) &&
                          WriteBinaryFile(root + "model_load_fuzz/content_two_atomics", ModelLoadInput(model)) &&
                          WriteTextFile(root + "next_hop_table_fuzz/content_drone_loop.lut", table) &&
+                         WriteTextFile(root + "next_hop_table_fuzz/content_korvath_depots.lut", depotsTable) &&
                          WriteBinaryFile(root + "level_archive_entry_fuzz/content_level_4x4.zip", level) &&
                          WriteBinaryFile(root + "archive_reader_fuzz/content_level_4x4.zip", level);
     if (!written) {

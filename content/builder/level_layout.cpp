@@ -17,6 +17,9 @@ constexpr std::int32_t kJunctionsPerSide = 3;
 constexpr std::int32_t kRoadPieces = 4;  // road-warrior waypoints per road between two junctions
 constexpr float kWaypointLift = 1.0f;
 constexpr float kDroneLift = 30.0f;
+// Buildings of type 0 are plain: the drones do not report them, so no spur leads there.
+constexpr std::int32_t kPlainBuilding = 0;
+constexpr std::int32_t kSpurPieces = 2;
 
 struct SHill {
     float x, z, radius, height;
@@ -269,6 +272,11 @@ void PlaceBuildings(SLevelLayout& layout, const Junctions& j)
     }
 }
 
+float SquaredDistanceXZ(const SPoint& a, const SPoint& b)
+{
+    return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z);
+}
+
 // Graph building: waypoints keyed by position, so that routes sharing a junction share its waypoint.
 class CGraphBuilder {
 public:
@@ -328,30 +336,54 @@ SPoint RoadStop(const SLevelLayout& layout, const SPoint& building)
     return SPoint{road.x, 0.0f, road.z};
 }
 
+// The Korvath's road grid: one edge from junction to junction along every road.
+void AddKorvathGrid(CGraphBuilder& graph, const Junctions& j)
+{
+    for (std::int32_t a = 0; a < kJunctionsPerSide; ++a) {
+        for (std::int32_t b = 0; b + 1 < kJunctionsPerSide; ++b) {
+            graph.Road(j[a][b], j[a][b + 1], 1, 0);
+            graph.Road(j[b][a], j[b + 1][a], 1, 0);
+        }
+    }
+}
+
 void BuildGraphs(SLevelLayout& layout, const Junctions& j)
 {
     CGraphBuilder roadWarrior(layout, kWaypointLift);
-    CGraphBuilder korvath(layout, kWaypointLift);
     for (std::int32_t a = 0; a < kJunctionsPerSide; ++a) {
         for (std::int32_t b = 0; b + 1 < kJunctionsPerSide; ++b) {
             roadWarrior.Road(j[a][b], j[a][b + 1], kRoadPieces, 0);
             roadWarrior.Road(j[b][a], j[b + 1][a], kRoadPieces, 0);
-            korvath.Road(j[a][b], j[a][b + 1], 1, 0);
-            korvath.Road(j[b][a], j[b + 1][a], 1, 0);
         }
     }
+    // Every Korvath graph lists the grid's waypoints first, in the same order, so a waypoint keeps its
+    // index from graph to graph; a depot graph adds the stop by its depot on the road past it.
     const SPoint depotA = RoadStop(layout, layout.buildings[4].position);
     const SPoint depotB = RoadStop(layout, layout.buildings[5].position);
+    CGraphBuilder korvath(layout, kWaypointLift);
     CGraphBuilder routeA(layout, kWaypointLift);
-    routeA.Route({j[2][0], j[1][0], j[0][0], j[0][1], depotA}, 2);
     CGraphBuilder routeB(layout, kWaypointLift);
-    routeB.Route({j[2][0], j[2][1], j[2][2], depotB}, 2);
     CGraphBuilder routeAB(layout, kWaypointLift);
-    routeAB.Route({j[2][0], j[1][0], j[0][0], j[0][1], depotA, j[0][2], j[1][2], depotB}, 2);
+    for (CGraphBuilder* graph : {&korvath, &routeA, &routeB, &routeAB}) {
+        AddKorvathGrid(*graph, j);
+    }
+    for (CGraphBuilder* graph : {&routeA, &routeAB}) {
+        graph->Route({j[0][1], depotA, j[0][2]}, 1);
+    }
+    for (CGraphBuilder* graph : {&routeB, &routeAB}) {
+        graph->Route({j[1][2], depotB, j[2][2]}, 1);
+    }
+    // The tank roams to depot A's stop, then depot B's, then the far corner of the grid; finding a depot
+    // drops its stop from the roam.
+    layout.korvathPath = {depotA, depotB, j[0][0]};
+    for (SPoint& stop : layout.korvathPath) {
+        stop.y = LayoutHeight(layout, stop.x, stop.z);
+    }
     CGraphBuilder fuelTruck(layout, kWaypointLift);
     fuelTruck.Route({depotA, j[0][2], j[1][2], depotB}, 3);
 
-    // The drones patrol one way round a loop above the middle of the level.
+    // The drones patrol one way round a loop above the middle of the level, with a spur both ways from
+    // the nearest loop waypoint to above every building they can report, so its junction leads there.
     CGraphBuilder drone(layout, kDroneLift);
     constexpr std::int32_t kLoop = 8;
     const float centre = 0.5f * layout.extent;
@@ -363,6 +395,15 @@ void BuildGraphs(SLevelLayout& layout, const Junctions& j)
     }
     for (std::int32_t i = 0; i < kLoop; ++i) {
         drone.Road(loop[i], loop[(i + 1) % kLoop], 1, 1);
+    }
+    for (const SPlacement& building : layout.buildings) {
+        if (building.type == kPlainBuilding) {
+            continue;
+        }
+        const auto nearest = std::min_element(loop.begin(), loop.end(), [&building](const SPoint& a, const SPoint& b) {
+            return SquaredDistanceXZ(a, building.position) < SquaredDistanceXZ(b, building.position);
+        });
+        drone.Road(*nearest, building.position, kSpurPieces, 0);
     }
 
     layout.graphs = {roadWarrior.Finish("RoadWarrior", "RoadWarrior", "RoadWarriorWaypoints.lut"),

@@ -63,6 +63,8 @@ struct SLevelLayout {
     std::vector<std::vector<SPoint>> roads;  // centre lines, ground-level points
     float roadHalfWidth = 0.0f;
     SPoint korvath;
+    // The tank's roam destinations by id: 0 by depot A, 1 by depot B, 2 the last roam point.
+    std::vector<SPoint> korvathPath;
     std::vector<SPlacement> buildings;
     std::vector<SPlacement> obstacles;
     std::vector<SGraph> graphs;  // in the game's storage order of the seven graphs

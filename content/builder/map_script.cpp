@@ -79,7 +79,16 @@ std::string MapScriptText(const SLevelLayout& layout)
     }
     text << "\t},\n"
             "\tvehicles = { roadWarriors = 8, objectiveVehicles = 2, drones = 4 },\n"
-            "}\n";
+            "}\n"
+            "\n"
+            "-- Where the Korvath roams, in order: id 0 by depot A, id 1 by depot B, id 2 the last roam point.\n"
+            "KorvathPathLocations = {\n";
+    for (std::size_t id = 0; id < layout.korvathPath.size(); ++id) {
+        const SPoint& stop = layout.korvathPath[id];
+        text << "\t{ id = " << id << ", x = " << LuaNumber(stop.x) << ", y = " << LuaNumber(stop.y)
+             << ", z = " << LuaNumber(stop.z) << " },\n";
+    }
+    text << "}\n";
     return text.str();
 }
 

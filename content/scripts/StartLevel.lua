@@ -15,6 +15,12 @@ ExitRadius = 30
 -- The equipment key, which captures a building while held inside its radius.
 local kEquipmentAction = 6
 
+-- The Korvath's resource sheets (0 a building the drones found, 2 a fuel depot), and how often, in
+-- seconds, it asks for its lost drones to be launched again.
+local kTargetedBuildingSheet = 0
+local kObjectiveBuildingSheet = 2
+DroneRelaunchInterval = 30
+
 Mission = { tankersRescued = 0, tankersLost = 0, fuelDepotsDestroyed = 0, ended = false }
 
 local function Message(text)
@@ -41,8 +47,31 @@ function StartLevel()
 	if not gWorld:AddVehiclesToAI() then
 		return false
 	end
+	StartKorvath()
 	gTriggers:AddTrigger(ExitVec3(), ExitRadius, "OnTankerReachesExit", 1)
 	return true
+end
+
+-- The Korvath team: one drone paints each found building; the tank and one drone go to a found depot;
+-- the tank roams the map script's path locations (none: it waits where it stands); lost drones are
+-- launched again from the start and then at every relaunch interval.
+function StartKorvath()
+	local korvath = gAI:GetKorvathTeamAI()
+	if korvath == nil then
+		return
+	end
+	korvath:InitializeDefaultResourceSheet(kTargetedBuildingSheet, false, true, 1, 0)
+	korvath:InitializeDefaultResourceSheet(kObjectiveBuildingSheet, true, false, 1, 0)
+	for _, location in ipairs(KorvathPathLocations or {}) do
+		korvath:AddKorvathPathLocation(location.id, Vec3(location.x, location.y, location.z))
+	end
+	gAI:TriggerSpawn()
+	gTriggers:AddTrigger(DroneRelaunchInterval, "OnDroneRelaunchTimer", Vec3(0, 0, 0))
+end
+
+function OnDroneRelaunchTimer()
+	gAI:TriggerSpawn()
+	gTriggers:AddTrigger(DroneRelaunchInterval, "OnDroneRelaunchTimer", Vec3(0, 0, 0))
 end
 
 -- The first spawn of the game.

@@ -1,3 +1,5 @@
+#include "ai/ai_manager_entity.h"
+#include "ai/korvath/ai_high_kor_entity.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "platform/dinput/tests/scripted_device_source.h"
@@ -13,6 +15,7 @@
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
 #include "world/surface_grid.h"
+#include "world/timed_trigger.h"
 #include "world/weapon.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +196,88 @@ protected:
 
     dinput::testing::ScriptedDeviceSource m_devices;
 };
+
+TEST_F(SampleLevelPlay, TheKorvathSetsOffAlongTheRoadsAndItsFirstDroneLiftsOffItsPlusXSide)
+{
+    const CKorvathTank& tank = *m_world->korvathTank;
+    const Vec3 start = tank.position;
+    float setOff = -1.0f;
+    float firstDrone = -1.0f;
+    const CDrone* launched = nullptr;
+    Vec3 launchOffset;
+    for (int second = 1; second <= 60 && (setOff < 0.0f || firstDrone < 0.0f); ++second) {
+        Play(1.0f);
+        if (setOff < 0.0f && Horizontal(tank.position, start) >= 100.0f) {
+            setOff = static_cast<float>(second);
+        }
+        for (const CDrone* drone : m_world->drones) {
+            if (firstDrone < 0.0f && drone->inPlay) {
+                firstDrone = static_cast<float>(second);
+                launched = drone;
+                launchOffset = drone->position - tank.position;
+            }
+        }
+    }
+    EXPECT_GT(setOff, 0.0f) << "the tank leaves its start by 100 units within a minute";
+    ASSERT_NE(launched, nullptr) << "a drone enters play";
+    EXPECT_GE(firstDrone, 20.0f) << "after the drone spawn time";
+    const int inPlay = static_cast<int>(std::count_if(m_world->drones.begin(), m_world->drones.end(),
+                                                      [](const CDrone* drone) { return drone->inPlay; }));
+    EXPECT_EQ(inPlay, 1) << "one drone per spawn time";
+    // The tank's +x side: its right row, as its orientation has it.
+    EXPECT_GT(launchOffset.Dot(tank.right), 0.0f);
+}
+
+TEST_F(SampleLevelPlay, TheKorvathsDronesPatrolAndReportABuilding)
+{
+    const CAIHighKorEntity& korvath = *GetAIManager()->GetKorvathTeamAI();
+    for (int second = 0; second < 400 && korvath.GetGroups().size() < 2; ++second) {
+        Play(1.0f);
+    }
+    ASSERT_GE(korvath.GetGroups().size(), 2u) << "a found building becomes a task of the team";
+    const auto reported =
+        std::find_if(m_world->spawnPoints.begin(), m_world->spawnPoints.end(), [](const CSpawnPoint* building) {
+            return building->droneTrigger && !building->droneTrigger->active;
+        });
+    EXPECT_NE(reported, m_world->spawnPoints.end()) << "its drone trigger is spent";
+}
+
+// The road stop by a depot where the map script's path location of that id lies.
+Vec3 KorvathPathLocation(int id)
+{
+    lua_State* state = GetScripting().m_pLuaState;
+    lua_getglobal(state, "KorvathPathLocations");
+    lua_rawgeti(state, -1, id + 1);
+    lua_getfield(state, -1, "x");
+    lua_getfield(state, -2, "z");
+    const Vec3 stop(static_cast<float>(lua_tonumber(state, -2)), 0.0f, static_cast<float>(lua_tonumber(state, -1)));
+    lua_pop(state, 4);
+    return stop;
+}
+
+TEST_F(SampleLevelPlay, TheKorvathHaltsByEachFoundDepotAndItsGunsDestroyThemUntilTheLevelIsLost)
+{
+    CKorvathTank& tank = *m_world->korvathTank;
+    for (int depotIndex = 0; depotIndex < 2; ++depotIndex) {
+        SCOPED_TRACE(depotIndex);
+        // The tank is put on the road by the depot, as a test map script would place it.
+        tank.Reset();
+        tank.Spawn(-1, KorvathPathLocation(depotIndex), tank.orientation);
+        ASSERT_TRUE(tank.inPlay);
+        CSpawnPoint& depot = *m_world->spawnPoints[4 + static_cast<std::size_t>(depotIndex)];
+        ASSERT_EQ(depot.GetTypeAsInt(), kSpawnFuelDepot);
+        GetAIManager()->KorvathTeamFoundSpawnPoint(&depot);
+        const Vec3 halted = tank.position;
+        for (int second = 0; second < 180 && depot.alive; ++second) {
+            Play(1.0f);
+        }
+        EXPECT_FALSE(depot.alive) << "the tank's guns destroy the depot";
+        EXPECT_LT(Horizontal(tank.position, halted), 60.0f) << "the tank stays by the depot";
+        EXPECT_EQ(CallScriptFunction<int>("GetFuelDepotsDestroyed"), depotIndex + 1) << "the mission counts it";
+    }
+    Play(1.0f);
+    EXPECT_TRUE(Recorded("CUIEntity::ShowEndScreen(failure: The Korvath has destroyed every fuel depot.)"));
+}
 
 TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfterGivingUp)
 {

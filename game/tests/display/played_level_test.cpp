@@ -177,6 +177,8 @@ protected:
 
     CRoadWarrior* FacingTheTank(float distance)
     {
+        // A map script without path locations: the tank stands where the level made it.
+        std::ofstream("scripts/Skarnholm.lua", std::ios::app) << "\nKorvathPathLocations = nil\n";
         CRoadWarrior* car = StartAndSpawn();
         CKorvathTank* tank = m_game.pWorld->korvathTank;
         if (!car || !tank) {

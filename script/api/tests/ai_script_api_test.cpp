@@ -77,11 +77,10 @@ TEST_F(AIScriptApi, ScriptsStartTheLevelsAIAndReachItsPlanners)
         {"gAI:KorvathTeamFoundSpawnPoint(nil)", "nil", "nil"},
     };
     ExpectLuaCases(cases);
-    EXPECT_EQ(StandInCalls(),
-              (std::vector<std::string>{"CAIHighRWEntity::CreateProject(Convoy,0,1)",
-                                        "CAIHighRWEntity::AddProjectIdentity(1,2,0,8,3)",
-                                        "CAIHighRWEntity::ModifyProjectPriority(Convoy,-5)",
-                                        "CAIHighRWEntity::AddName(Rust)", "CAIHighKorEntity::RequestDroneSpawn"}));
+    EXPECT_EQ(StandInCalls(), (std::vector<std::string>{"CAIHighRWEntity::CreateProject(Convoy,0,1)",
+                                                        "CAIHighRWEntity::AddProjectIdentity(1,2,0,8,3)",
+                                                        "CAIHighRWEntity::ModifyProjectPriority(Convoy,-5)",
+                                                        "CAIHighRWEntity::AddName(Rust)"}));
     EXPECT_TRUE(manager.GetHighKor()->IsDroneSpawnRequested());
 }
 
@@ -113,15 +112,18 @@ TEST_F(AIScriptApi, TheKorvathPlannerKeepsItsPathAndItsFourResourceSheets)
     EXPECT_EQ(path[1].id, 0);
     EXPECT_EQ(path[1].position.x, 30.0f);
 
-    const auto& sheets = planner->GetResourceSheets();
-    EXPECT_TRUE(sheets[kSheetTargetedBuilding].m_bTank);
-    EXPECT_EQ(sheets[kSheetTargetedBuilding].m_iWeaponThreat, 5);
-    EXPECT_FALSE(sheets[kSheetTargetedVehicle].m_bTank) << "types outside 0-3 write nothing";
-    EXPECT_EQ(sheets[kSheetTargetedVehicle].m_iDrones, 0);
-    EXPECT_TRUE(sheets[kSheetObjectiveBuilding].m_bActive);
-    EXPECT_EQ(sheets[kSheetObjectiveBuilding].m_iDrones, 1);
-    EXPECT_EQ(sheets[kSheetObjectiveBuilding].m_iWeaponThreat, -4);
-    EXPECT_EQ(sheets[kSheetObjectiveVehicle].m_iDrones, 2);
+    EXPECT_TRUE(planner->GetSheet(kSheetTargetedBuilding).m_bTank);
+    EXPECT_EQ(planner->GetSheet(kSheetTargetedBuilding).m_iWeaponThreat, 5);
+    EXPECT_FALSE(planner->GetSheet(kSheetTargetedVehicle).m_bTank) << "types outside 0-3 write nothing";
+    EXPECT_EQ(planner->GetSheet(kSheetTargetedVehicle).m_iDrones, 0);
+    EXPECT_TRUE(planner->GetSheet(kSheetObjectiveBuilding).m_bActive);
+    EXPECT_EQ(planner->GetSheet(kSheetObjectiveBuilding).m_iDrones, 1);
+    EXPECT_EQ(planner->GetSheet(kSheetObjectiveBuilding).m_iWeaponThreat, -4);
+    EXPECT_EQ(planner->GetSheet(kSheetObjectiveVehicle).m_iDrones, 2);
+
+    RunLua("kor:InitializeDefaultResourceSheet(0, true, true, -3, 0) kor:AddKorvathPathLocation(5, Vec3(0/0, 0, 0))");
+    EXPECT_EQ(planner->GetSheet(kSheetTargetedBuilding).m_iDrones, 0) << "a negative drone count counts as 0";
+    EXPECT_EQ(planner->GetPathLocations().size(), 2u) << "a point that is not finite is refused";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ai/ai_manager_entity.h"
+#include "ai/korvath/ai_high_kor_entity.h"
 #include "base/stand_in_calls.h"
 #include "script/api/script_api.h"
 #include "script/script_call.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,9 +100,13 @@ TEST_F(BuildingScriptApi, TheBuildingOperationsReachTheBuildingTheScriptNames)
     RunLua("gWorld:DeactivateDroneTrigger(b)");
     EXPECT_FALSE(building.droneTrigger->active);
 
-    StandInCalls().clear();
     RunLua("gAI:KorvathTeamFoundSpawnPoint(b)");
-    EXPECT_EQ(StandInCalls(), (std::vector<std::string>{"CAIHighKorEntity::OnSpawnPointFound(Works)"}));
+    ASSERT_NE(m_ai.GetHighKor(), nullptr);
+    const std::vector<SKorGroup*>& groups = m_ai.GetHighKor()->GetGroups();
+    ASSERT_EQ(groups.size(), 2u) << "home and the found building";
+    EXPECT_TRUE(std::any_of(groups.begin(), groups.end(), [&building](const SKorGroup* group) {
+        return group->m_pResource && group->m_pResource->m_pEntity == &building;
+    }));
 
     const std::size_t timed = GetTriggerManager().timedTriggers.size();
     RunLua("gTriggers:AddTrigger(b, 0, 'Fired')");
