@@ -75,15 +75,16 @@ bool ReadSubpath(Path2D* node, Stream* stream, std::int32_t* flags)
             return false;
         }
     }
-    bool read = ChunkBodyReadBytes(&body, points, kPointBytes * static_cast<std::uint32_t>(count));
-    for (std::int32_t i = 0; read && i < count; ++i) {
-        const float values[5] = {points[i].x, points[i].y, points[i].nx, points[i].ny, points[i].length};
-        for (float value : values) {
-            read = read && std::isfinite(value);
-        }
+    const bool read = ChunkBodyReadBytes(&body, points, kPointBytes * static_cast<std::uint32_t>(count));
+    bool sane = read && PointsMakeSense(points, count);
+    for (std::int32_t i = 0; sane && i < count; ++i) {
+        sane = std::isfinite(points[i].x) && std::isfinite(points[i].y) && std::isfinite(points[i].nx) &&
+               std::isfinite(points[i].ny) && std::isfinite(points[i].length);
     }
-    read = read && ((PointsMakeSense(points, count) && ChunkBodyFinish(&body)) || ChunkBodyRefuse(&body));
-    if (!read) {
+    if (read && !sane) {
+        ChunkBodyRefuse(&body);
+    }
+    if (!sane || !ChunkBodyFinish(&body)) {
         if (points != nullptr) {
             MemoryFree(points);
         }
