@@ -8,6 +8,7 @@
 #include "engine/core/vector.h"
 #include "engine/toolkit2d/brush2d.h"
 #include "engine/toolkit2d/camera_end_hook.h"
+#include "engine/toolkit2d/font2d.h"
 #include "engine/toolkit2d/path2d.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 #include "engine/toolkit2d/transform2d.h"
@@ -107,6 +108,7 @@ void PixelStep(const Matrix* inverse, Vector2* px, Vector2* py, Vector2* origin)
 
 void CloseModules()
 {
+    Font2DModuleClose();
     Brush2DModuleClose();
     Path2DModuleClose();
     Transform2DClose();
@@ -119,7 +121,7 @@ int Toolkit2DOpen(Camera* camera)
     if (state.open) {
         Toolkit2DClose();
     }
-    if (Path2DModuleOpen() == 0 || Brush2DModuleOpen() == 0 || Transform2DOpen() == 0) {
+    if (Path2DModuleOpen() == 0 || Brush2DModuleOpen() == 0 || Font2DModuleOpen() == 0 || Transform2DOpen() == 0) {
         CloseModules();
         return 0;
     }
