@@ -8,6 +8,7 @@
 #include "engine/core/texture_stream.h"
 #include "engine/toolkit2d/brush2d.h"
 #include "engine/toolkit2d/chunk_body.h"
+#include "engine/toolkit2d/nested_chunks.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 
 namespace ox {
@@ -38,50 +39,10 @@ bool IsPowerOfTwo(std::int32_t value)
 
 static_assert(offsetof(Brush2D, packedColour) == kBrushFloats * sizeof(float), "the floats lie together");
 
-}  // namespace
-
-std::uint32_t Brush2DStreamGetSize(const Brush2D* brush)
-{
-    if (brush == nullptr) {
-        return 0;
-    }
-    std::uint32_t size = kChunkHeaderSize + kBrushBodySize;
-    if (brush->texture != nullptr) {
-        size += kChunkHeaderSize + TextureStreamGetSize(brush->texture);
-    }
-    return size;
-}
-
-const Brush2D* Brush2DStreamWrite(const Brush2D* brush, Stream* stream)
-{
-    if (brush == nullptr || stream == nullptr) {
-        return nullptr;
-    }
-    if (StreamWriteChunkHeader(stream, kChunkBrush2D, Brush2DStreamGetSize(brush) - kChunkHeaderSize,
-                               kChunkWriteVersion, kChunkWriteBuild) == nullptr) {
-        return nullptr;
-    }
-    float floats[kBrushFloats];
-    PutFloats(brush, floats);
-    const std::int32_t mark = kBrushBodyMark;
-    const auto flags = static_cast<std::int32_t>(brush->flags);
-    const std::int32_t hasTexture = brush->texture != nullptr ? 1 : 0;
-    if (StreamWriteInt32(stream, &mark, 4) == nullptr || StreamWriteReal(stream, floats, sizeof(floats)) == nullptr ||
-        StreamWriteInt32(stream, &flags, 4) == nullptr || StreamWriteReal(stream, &brush->halfWidth, 4) == nullptr ||
-        StreamWriteInt32(stream, &hasTexture, 4) == nullptr) {
-        return nullptr;
-    }
-    // The texture writer puts out its chunk header itself.
-    if (brush->texture != nullptr && TextureStreamWrite(brush->texture, stream) == nullptr) {
-        return nullptr;
-    }
-    return brush;
-}
-
-Brush2D* Brush2DStreamRead(Stream* stream)
+Brush2D* ReadBrush(Stream* stream, ChunkBody* enclosing)
 {
     ChunkBody body;
-    if (!ChunkBodyOpen(&body, stream, kChunkBrush2D, nullptr)) {
+    if (!ChunkBodyOpen(&body, stream, kChunkBrush2D, enclosing)) {
         return nullptr;
     }
     std::int32_t mark = 0;
@@ -126,6 +87,56 @@ Brush2D* Brush2DStreamRead(Stream* stream)
     }
     Brush2DRefreshColour(brush);
     return brush;
+}
+
+}  // namespace
+
+std::uint32_t Brush2DStreamGetSize(const Brush2D* brush)
+{
+    if (brush == nullptr) {
+        return 0;
+    }
+    std::uint32_t size = kChunkHeaderSize + kBrushBodySize;
+    if (brush->texture != nullptr) {
+        size += kChunkHeaderSize + TextureStreamGetSize(brush->texture);
+    }
+    return size;
+}
+
+const Brush2D* Brush2DStreamWrite(const Brush2D* brush, Stream* stream)
+{
+    if (brush == nullptr || stream == nullptr) {
+        return nullptr;
+    }
+    if (StreamWriteChunkHeader(stream, kChunkBrush2D, Brush2DStreamGetSize(brush) - kChunkHeaderSize,
+                               kChunkWriteVersion, kChunkWriteBuild) == nullptr) {
+        return nullptr;
+    }
+    float floats[kBrushFloats];
+    PutFloats(brush, floats);
+    const std::int32_t mark = kBrushBodyMark;
+    const auto flags = static_cast<std::int32_t>(brush->flags);
+    const std::int32_t hasTexture = brush->texture != nullptr ? 1 : 0;
+    if (StreamWriteInt32(stream, &mark, 4) == nullptr || StreamWriteReal(stream, floats, sizeof(floats)) == nullptr ||
+        StreamWriteInt32(stream, &flags, 4) == nullptr || StreamWriteReal(stream, &brush->halfWidth, 4) == nullptr ||
+        StreamWriteInt32(stream, &hasTexture, 4) == nullptr) {
+        return nullptr;
+    }
+    // The texture writer puts out its chunk header itself.
+    if (brush->texture != nullptr && TextureStreamWrite(brush->texture, stream) == nullptr) {
+        return nullptr;
+    }
+    return brush;
+}
+
+Brush2D* Brush2DStreamRead(Stream* stream)
+{
+    return ReadBrush(stream, nullptr);
+}
+
+Brush2D* Brush2DStreamReadWithin(ChunkBody* enclosing)
+{
+    return ReadBrush(enclosing->stream, enclosing);
 }
 
 }  // namespace ox

@@ -5,6 +5,7 @@
 #include "engine/core/error.h"
 #include "engine/core/stream_typed.h"
 #include "engine/toolkit2d/chunk_body.h"
+#include "engine/toolkit2d/nested_chunks.h"
 #include "engine/toolkit2d/path2d.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 
@@ -43,10 +44,10 @@ bool PointsMakeSense(const Path2DPoint* points, std::int32_t count)
 }
 
 // Reads one subpath chunk into the node; the flags word of the chunk comes back.
-bool ReadSubpath(Path2D* node, Stream* stream, std::int32_t* flags)
+bool ReadSubpath(Path2D* node, Stream* stream, std::int32_t* flags, ChunkBody* enclosing)
 {
     ChunkBody body;
-    if (!ChunkBodyOpen(&body, stream, kChunkPath2D, nullptr)) {
+    if (!ChunkBodyOpen(&body, stream, kChunkPath2D, enclosing)) {
         return false;
     }
     std::int32_t header[3] = {0, 0, 0};
@@ -111,6 +112,32 @@ std::uint32_t SubpathSize(const Path2D* subpath)
     return kPathBodyFixed + kPointBytes * static_cast<std::uint32_t>(subpath->count);
 }
 
+// The subpath chunks of one path, the first into the head.
+Path2D* ReadSubpaths(Path2D* path, Stream* stream, ChunkBody* enclosing)
+{
+    Path2DEmpty(path);
+    std::int32_t flags = 0;
+    if (!ReadSubpath(path, stream, &flags, enclosing)) {
+        Path2DEmpty(path);
+        return nullptr;
+    }
+    while ((flags & kSubpathFollows) != 0) {
+        // A new subpath of its own, even when the one before it is empty.
+        Path2D* node = Path2DCreate();
+        if (node == nullptr) {
+            Path2DEmpty(path);
+            return nullptr;
+        }
+        path->last->next = node;
+        path->last = node;
+        if (!ReadSubpath(node, stream, &flags, enclosing)) {
+            Path2DEmpty(path);
+            return nullptr;
+        }
+    }
+    return path;
+}
+
 }  // namespace
 
 std::uint32_t Path2DStreamGetSize(const Path2D* path)
@@ -150,7 +177,17 @@ const Path2D* Path2DStreamWrite(const Path2D* path, Stream* stream)
 Path2D* Path2DStreamRead(Stream* stream)
 {
     Path2D* path = Path2DCreate();
-    if (path != nullptr && Path2DStreamReadInto(path, stream) == nullptr) {
+    if (path != nullptr && ReadSubpaths(path, stream, nullptr) == nullptr) {
+        Path2DDestroy(path);
+        return nullptr;
+    }
+    return path;
+}
+
+Path2D* Path2DStreamReadWithin(ChunkBody* enclosing)
+{
+    Path2D* path = Path2DCreate();
+    if (path != nullptr && ReadSubpaths(path, enclosing->stream, enclosing) == nullptr) {
         Path2DDestroy(path);
         return nullptr;
     }
@@ -163,27 +200,7 @@ Path2D* Path2DStreamReadInto(Path2D* path, Stream* stream)
         ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
         return nullptr;
     }
-    Path2DEmpty(path);
-    std::int32_t flags = 0;
-    if (!ReadSubpath(path, stream, &flags)) {
-        Path2DEmpty(path);
-        return nullptr;
-    }
-    while ((flags & kSubpathFollows) != 0) {
-        // A new subpath of its own, even when the one before it is empty.
-        Path2D* node = Path2DCreate();
-        if (node == nullptr) {
-            Path2DEmpty(path);
-            return nullptr;
-        }
-        path->last->next = node;
-        path->last = node;
-        if (!ReadSubpath(node, stream, &flags)) {
-            Path2DEmpty(path);
-            return nullptr;
-        }
-    }
-    return path;
+    return ReadSubpaths(path, stream, nullptr);
 }
 
 }  // namespace ox
