@@ -9,6 +9,7 @@
 #include "engine/toolkit2d/brush2d.h"
 #include "engine/toolkit2d/camera_end_hook.h"
 #include "engine/toolkit2d/font2d.h"
+#include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/path2d.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 #include "engine/toolkit2d/transform2d.h"
@@ -108,6 +109,7 @@ void PixelStep(const Matrix* inverse, Vector2* px, Vector2* py, Vector2* origin)
 
 void CloseModules()
 {
+    Object2DModuleClose();
     Font2DModuleClose();
     Brush2DModuleClose();
     Path2DModuleClose();
@@ -121,7 +123,8 @@ int Toolkit2DOpen(Camera* camera)
     if (state.open) {
         Toolkit2DClose();
     }
-    if (Path2DModuleOpen() == 0 || Brush2DModuleOpen() == 0 || Font2DModuleOpen() == 0 || Transform2DOpen() == 0) {
+    if (Path2DModuleOpen() == 0 || Brush2DModuleOpen() == 0 || Font2DModuleOpen() == 0 || Object2DModuleOpen() == 0 ||
+        Transform2DOpen() == 0) {
         CloseModules();
         return 0;
     }
