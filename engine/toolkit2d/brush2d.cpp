@@ -6,8 +6,8 @@
 #include "engine/core/engine_instance.h"
 #include "engine/core/engine_render_state.h"
 #include "engine/core/error.h"
-#include "engine/core/free_list.h"
 #include "engine/core/texture.h"
+#include "engine/toolkit2d/record_pool.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 #include "engine/world/material.h"
 
@@ -15,13 +15,7 @@ namespace ox {
 
 namespace {
 
-struct BrushModule {
-    FreeList* brushes;
-    std::int32_t entriesPerBlock = 8;
-    std::int32_t blocksToReserve = 0;
-};
-
-BrushModule module;
+RecordPool brushes{sizeof(Brush2D), 8, 0, nullptr};
 
 constexpr Brush2DColour kWhite{255.0f, 255.0f, 255.0f, 255.0f};
 
@@ -76,41 +70,23 @@ void* StateValue(std::uintptr_t value)
 
 int Brush2DModuleOpen()
 {
-    Brush2DModuleClose();
-    module.brushes =
-        FreeListCreateFull(sizeof(Brush2D), static_cast<std::uint32_t>(module.entriesPerBlock), 8,
-                           static_cast<std::uint32_t>(module.blocksToReserve), nullptr, kHintToolkit2DModule);
-    return module.brushes != nullptr ? 1 : 0;
+    return RecordPoolOpen(&brushes) ? 1 : 0;
 }
 
 void Brush2DModuleClose()
 {
-    if (module.brushes != nullptr) {
-        FreeListDestroy(module.brushes);
-        module.brushes = nullptr;
-    }
+    RecordPoolClose(&brushes);
 }
 
 std::int32_t Brush2DSetFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve)
 {
-    if (entriesPerBlock <= 0 || blocksToReserve < 0) {
-        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
-        return 0;
-    }
-    module.entriesPerBlock = entriesPerBlock;
-    module.blocksToReserve = blocksToReserve;
-    return 1;
+    return RecordPoolSetParams(&brushes, entriesPerBlock, blocksToReserve);
 }
 
 Brush2D* Brush2DCreate()
 {
-    if (module.brushes == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
-        return nullptr;
-    }
-    auto* brush = static_cast<Brush2D*>(engineInstance->freeListAlloc(module.brushes, kHintToolkit2DRecord));
+    auto* brush = static_cast<Brush2D*>(RecordPoolAlloc(&brushes));
     if (brush == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
         return nullptr;
     }
     *brush = Brush2D{};
@@ -134,7 +110,7 @@ int Brush2DDestroy(Brush2D* brush)
     if (brush->material != nullptr) {
         MaterialDestroy(brush->material);
     }
-    engineInstance->freeListFree(module.brushes, brush);
+    RecordPoolFree(&brushes, brush);
     return 1;
 }
 

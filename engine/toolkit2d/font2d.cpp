@@ -3,12 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/engine_instance.h"
 #include "engine/core/error.h"
-#include "engine/core/free_list.h"
 #include "engine/core/texture.h"
 #include "engine/core/vector.h"
 #include "engine/toolkit2d/path2d.h"
+#include "engine/toolkit2d/record_pool.h"
 #include "engine/toolkit2d/text_copy.h"
 #include "engine/toolkit2d/toolkit2d.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
@@ -19,12 +18,10 @@ namespace ox {
 namespace {
 
 struct FontModule {
-    FreeList* fonts;
+    RecordPool fonts{sizeof(Font2D), 8, 1, nullptr};
     char* path;
     Font2DReadFunction read;
     TextureDictionary* dictionary;
-    std::int32_t entriesPerBlock = 8;
-    std::int32_t blocksToReserve = 1;
 };
 
 FontModule module;
@@ -38,13 +35,11 @@ constexpr std::size_t kLongestCharacter = 6;
 int Font2DModuleOpen()
 {
     Font2DModuleClose();
-    module.fonts =
-        FreeListCreateFull(sizeof(Font2D), static_cast<std::uint32_t>(module.entriesPerBlock), 8,
-                           static_cast<std::uint32_t>(module.blocksToReserve), nullptr, kHintToolkit2DModule);
+    const bool pooled = RecordPoolOpen(&module.fonts);
     module.path = Toolkit2DCopyText(kDefaultPath);
     module.dictionary = TextureDictionaryCreate();
     module.read = &Font2DReadMetrics;
-    if (module.fonts == nullptr || module.path == nullptr || module.dictionary == nullptr) {
+    if (!pooled || module.path == nullptr || module.dictionary == nullptr) {
         Font2DModuleClose();
         return 0;
     }
@@ -65,26 +60,17 @@ void Font2DModuleClose()
         MemoryFree(module.path);
         module.path = nullptr;
     }
-    if (module.fonts != nullptr) {
-        FreeListDestroy(module.fonts);
-        module.fonts = nullptr;
-    }
+    RecordPoolClose(&module.fonts);
 }
 
 std::int32_t Font2DSetFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve)
 {
-    if (entriesPerBlock <= 0 || blocksToReserve < 0) {
-        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
-        return 0;
-    }
-    module.entriesPerBlock = entriesPerBlock;
-    module.blocksToReserve = blocksToReserve;
-    return 1;
+    return RecordPoolSetParams(&module.fonts, entriesPerBlock, blocksToReserve);
 }
 
 int Font2DSetPath(const char* path)
 {
-    if (path == nullptr || module.fonts == nullptr) {
+    if (path == nullptr || module.fonts.list == nullptr) {
         ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
         return 0;
     }
@@ -126,13 +112,8 @@ TextureDictionary* Font2DGetTextureDictionary()
 
 Font2D* Font2DCreate()
 {
-    if (module.fonts == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
-        return nullptr;
-    }
-    auto* font = static_cast<Font2D*>(engineInstance->freeListAlloc(module.fonts, kHintToolkit2DRecord));
+    auto* font = static_cast<Font2D*>(RecordPoolAlloc(&module.fonts));
     if (font == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
         return nullptr;
     }
     *font = Font2D{};
@@ -173,7 +154,7 @@ int Font2DDestroy(Font2D* font)
     for (Texture*& texture : font->textures) {
         TextureSlotRelease(&texture);
     }
-    engineInstance->freeListFree(module.fonts, font);
+    RecordPoolFree(&module.fonts, font);
     return 1;
 }
 

@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "engine/core/engine_instance.h"
 #include "engine/core/error.h"
-#include "engine/core/free_list.h"
 #include "engine/core/texture.h"
 #include "engine/toolkit2d/font2d.h"
 #include "engine/toolkit2d/path2d.h"
+#include "engine/toolkit2d/record_pool.h"
 #include "engine/toolkit2d/text_copy.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 #include "engine/toolkit2d/transform2d.h"
@@ -16,25 +15,14 @@ namespace ox {
 
 namespace {
 
-struct ObjectModule {
-    FreeList* objects;
-    std::int32_t entriesPerBlock = 32;
-    std::int32_t blocksToReserve = 0;
-};
-
-ObjectModule module;
+RecordPool objects{sizeof(Object2D), 32, 0, nullptr};
 
 constexpr Brush2DColour kOnes{1.0f, 1.0f, 1.0f, 1.0f};
 
 Object2D* NewObject(std::int32_t kind)
 {
-    if (module.objects == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
-        return nullptr;
-    }
-    auto* object = static_cast<Object2D*>(engineInstance->freeListAlloc(module.objects, kHintToolkit2DRecord));
+    auto* object = static_cast<Object2D*>(RecordPoolAlloc(&objects));
     if (object == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
         return nullptr;
     }
     *object = Object2D{};
@@ -71,30 +59,17 @@ void ReleaseText(Object2DText* text)
 
 int Object2DModuleOpen()
 {
-    Object2DModuleClose();
-    module.objects =
-        FreeListCreateFull(sizeof(Object2D), static_cast<std::uint32_t>(module.entriesPerBlock), 16,
-                           static_cast<std::uint32_t>(module.blocksToReserve), nullptr, kHintToolkit2DModule);
-    return module.objects != nullptr ? 1 : 0;
+    return RecordPoolOpen(&objects) ? 1 : 0;
 }
 
 void Object2DModuleClose()
 {
-    if (module.objects != nullptr) {
-        FreeListDestroy(module.objects);
-        module.objects = nullptr;
-    }
+    RecordPoolClose(&objects);
 }
 
 std::int32_t Object2DSetFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve)
 {
-    if (entriesPerBlock <= 0 || blocksToReserve < 0) {
-        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
-        return 0;
-    }
-    module.entriesPerBlock = entriesPerBlock;
-    module.blocksToReserve = blocksToReserve;
-    return 1;
+    return RecordPoolSetParams(&objects, entriesPerBlock, blocksToReserve);
 }
 
 Object2D* Scene2DCreate()
@@ -208,7 +183,7 @@ int Object2DDestroy(Object2D* object)
         Path2DDestroy(object->hitPath);
     }
     ReleaseText(&object->text);
-    engineInstance->freeListFree(module.objects, object);
+    RecordPoolFree(&objects, object);
     return 1;
 }
 

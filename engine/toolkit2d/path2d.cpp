@@ -3,23 +3,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/engine_instance.h"
 #include "engine/core/error.h"
-#include "engine/core/free_list.h"
+#include "engine/toolkit2d/record_pool.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 
 namespace ox {
 
 namespace {
 
-struct PathModule {
-    FreeList* paths;
-    Path2D* scratch;
-    std::int32_t entriesPerBlock = 32;
-    std::int32_t blocksToReserve = 0;
-};
-
-PathModule module;
+RecordPool paths{sizeof(Path2D), 32, 0, nullptr};
+// Flattening's scratch path, made at open.
+Path2D* scratch = nullptr;
 
 // A turn sharper than this (the miter's denominator 1 + cos of the turn) would stretch the miter
 // past four times the stroke width: such a corner keeps the plain normal.
@@ -27,13 +21,8 @@ constexpr float kSmallestMiterDenominator = 0.125f;
 
 Path2D* NewNode()
 {
-    if (module.paths == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
-        return nullptr;
-    }
-    auto* node = static_cast<Path2D*>(engineInstance->freeListAlloc(module.paths, kHintToolkit2DRecord));
+    auto* node = static_cast<Path2D*>(RecordPoolAlloc(&paths));
     if (node == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
         return nullptr;
     }
     *node = Path2D{};
@@ -47,7 +36,7 @@ void FreeNode(Path2D* node)
     if (node->points != nullptr) {
         MemoryFree(node->points);
     }
-    engineInstance->freeListFree(module.paths, node);
+    RecordPoolFree(&paths, node);
 }
 
 bool Reserve(Path2D* subpath, std::int32_t count)
@@ -147,14 +136,7 @@ bool CopySubpath(Path2D* dst, const Path2D* src)
 int Path2DModuleOpen()
 {
     Path2DModuleClose();
-    module.paths =
-        FreeListCreateFull(sizeof(Path2D), static_cast<std::uint32_t>(module.entriesPerBlock), 8,
-                           static_cast<std::uint32_t>(module.blocksToReserve), nullptr, kHintToolkit2DModule);
-    if (module.paths == nullptr) {
-        return 0;
-    }
-    module.scratch = Path2DCreate();
-    if (module.scratch == nullptr) {
+    if (!RecordPoolOpen(&paths) || (scratch = Path2DCreate()) == nullptr) {
         Path2DModuleClose();
         return 0;
     }
@@ -163,30 +145,21 @@ int Path2DModuleOpen()
 
 void Path2DModuleClose()
 {
-    if (module.scratch != nullptr) {
-        Path2DDestroy(module.scratch);
-        module.scratch = nullptr;
+    if (scratch != nullptr) {
+        Path2DDestroy(scratch);
+        scratch = nullptr;
     }
-    if (module.paths != nullptr) {
-        FreeListDestroy(module.paths);
-        module.paths = nullptr;
-    }
+    RecordPoolClose(&paths);
 }
 
 std::int32_t Path2DSetFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve)
 {
-    if (entriesPerBlock <= 0 || blocksToReserve < 0) {
-        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
-        return 0;
-    }
-    module.entriesPerBlock = entriesPerBlock;
-    module.blocksToReserve = blocksToReserve;
-    return 1;
+    return RecordPoolSetParams(&paths, entriesPerBlock, blocksToReserve);
 }
 
 Path2D* Path2DScratch()
 {
-    return module.scratch;
+    return scratch;
 }
 
 void Path2DSetMiter(Path2DPoint* point, float nx, float ny)

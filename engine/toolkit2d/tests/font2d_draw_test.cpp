@@ -10,35 +10,11 @@
 
 namespace ox::test {
 
-namespace {
-
-// A bitmap font of two glyphs on two textures: 'a' half as wide as high, 'b' square.
-Font2D* MakeTwoTextureFont(Texture* first, Texture* second)
-{
-    Font2D* font = Font2DCreate();
-    font->kind = kFont2DBitmap;
-    font->draw = &Font2DDrawBitmap;
-    font->height = 16.0f;
-    font->baseline = 0.25f;
-    TextureSlotHold(&font->textures[0], first);
-    TextureSlotHold(&font->textures[1], second);
-    Font2DGlyph* a = Font2DAddGlyph(font);
-    *a = Font2DGlyph{0.5f, first, 0.0f, 0.0f, 0.25f, 1.0f, nullptr, 0};
-    Font2DGlyph* b = Font2DAddGlyph(font);
-    *b = Font2DGlyph{1.0f, second, 0.5f, 0.0f, 1.0f, 1.0f, nullptr, 1};
-    const std::uint32_t codes[2] = {'a', 'b'};
-    const std::int16_t glyphs[2] = {0, 1};
-    Font2DSetCodes(font, codes, glyphs, 2);
-    return font;
-}
-
-}  // namespace
-
 TEST_F(Toolkit2DTest, BitmapTextDrawsInBatchesOfSixtyFourGlyphs)
 {
     Texture* first = MakeTexture("first", 64, 64);
     Texture* second = MakeTexture("second", 64, 64);
-    Font2D* font = MakeTwoTextureFont(first, second);
+    Font2D* font = MakeTwoGlyphFont(first, second, 'b');
     Brush2D* brush = Brush2DCreate();
     float position[2] = {0.1f, 0.2f};
     ASSERT_NE(Font2DShow(font, std::string(100, 'a').c_str(), 0.1f, position, brush), nullptr);
@@ -70,7 +46,7 @@ TEST_F(Toolkit2DTest, BitmapTextDrawsInBatchesOfSixtyFourGlyphs)
 TEST_F(Toolkit2DTest, BitmapTextPlacesQuadsOnTheBaselineWithTheGradient)
 {
     Texture* texture = MakeTexture("glyphs", 64, 64);
-    Font2D* font = MakeTwoTextureFont(texture, texture);
+    Font2D* font = MakeTwoGlyphFont(texture, texture, 'b');
     Brush2D* brush = Brush2DCreate();
     const Brush2DRGBA red{255, 0, 0, 255};
     const Brush2DRGBA blue{0, 0, 255, 255};
@@ -108,7 +84,7 @@ TEST_F(Toolkit2DTest, BitmapTextPlacesQuadsOnTheBaselineWithTheGradient)
 TEST_F(Toolkit2DTest, TextPopsOnlyItsOwnLevel)
 {
     Texture* texture = MakeTexture("glyphs", 64, 64);
-    Font2D* bitmap = MakeTwoTextureFont(texture, texture);
+    Font2D* bitmap = MakeTwoGlyphFont(texture, texture, 'b');
     Font2D* outline = Font2DCreate();
     Font2DGlyph* glyph = Font2DAddGlyph(outline);
     glyph->advance = 1.0f;
@@ -140,7 +116,7 @@ TEST_F(Toolkit2DTest, TextPopsOnlyItsOwnLevel)
 TEST_F(Toolkit2DTest, ParagraphsBreakAtSpacesAndAlign)
 {
     Texture* texture = MakeTexture("glyphs", 64, 64);
-    Font2D* font = MakeTwoTextureFont(texture, texture);
+    Font2D* font = MakeTwoGlyphFont(texture, texture, 'b');
     Brush2D* brush = Brush2DCreate();
     const std::uint32_t space = ' ';
     Font2DGlyph* blank = Font2DAddGlyph(font);

@@ -20,24 +20,6 @@ Font2D* ReadFont(const Bytes& bytes)
     return ReadBytes(bytes, [](Stream* stream) { return Font2DStreamRead(stream); });
 }
 
-// Two glyphs on two textures of the font dictionary, one of them wide ('a' and U+00E9).
-Font2D* MakeBitmapFont(Texture* first, Texture* second)
-{
-    Font2D* font = Font2DCreate();
-    font->kind = kFont2DBitmap;
-    font->draw = &Font2DDrawBitmap;
-    font->height = 12.0f;
-    font->baseline = 0.25f;
-    TextureSlotHold(&font->textures[0], first);
-    TextureSlotHold(&font->textures[1], second);
-    *Font2DAddGlyph(font) = Font2DGlyph{0.5f, first, 0.1f, 0.2f, 0.3f, 0.4f, nullptr, 0};
-    *Font2DAddGlyph(font) = Font2DGlyph{0.75f, second, 0.5f, 0.6f, 0.7f, 0.8f, nullptr, 1};
-    const std::uint32_t codes[2] = {'a', 0xE9};
-    const std::int16_t glyphs[2] = {0, 1};
-    Font2DSetCodes(font, codes, glyphs, 2);
-    return font;
-}
-
 void Put(Bytes* bytes, std::size_t at, std::uint32_t value)
 {
     std::memcpy(&(*bytes)[at], &value, 4);
@@ -54,7 +36,7 @@ TEST_F(Toolkit2DTest, FontsRoundTripThroughTheirChunk)
     Texture* second = TextureCreate(nullptr);
     TextureSetName(second, "second");
     TextureDictionaryAddTexture(fonts, second);
-    Font2D* bitmap = MakeBitmapFont(first, second);
+    Font2D* bitmap = MakeTwoGlyphFont(first, second, 0xE9);
     Font2D* outline = Font2DCreate();
     Font2DGlyph* glyph = Font2DAddGlyph(outline);
     glyph->advance = 0.6f;
@@ -86,7 +68,7 @@ TEST_F(Toolkit2DTest, FontChunksThatLieAreRefused)
     Texture* first = TextureCreate(nullptr);
     TextureSetName(first, "first");
     TextureDictionaryAddTexture(Font2DGetTextureDictionary(), first);
-    Font2D* font = MakeBitmapFont(first, first);
+    Font2D* font = MakeTwoGlyphFont(first, first, 0xE9);
     const Bytes good = WriteFont(font);
     Font2DDestroy(font);
     const std::size_t body = kChunkHeaderSize;

@@ -12,6 +12,7 @@
 #include "engine/core/texture.h"
 #include "engine/core/vector.h"
 #include "engine/d3d9/d3d9_device.h"
+#include "engine/toolkit2d/font2d.h"
 #include "engine/toolkit2d/toolkit2d.h"
 #include "engine/world/world_plugin.h"
 
@@ -158,6 +159,23 @@ Vector3 Toolkit2DTest::Place(const RecordedDraw& draw, const Immediate3DVertex& 
     Vector3 out;
     Vector3TransformPoint(&out, &in, &draw.matrix);
     return out;
+}
+
+Font2D* MakeTwoGlyphFont(Texture* first, Texture* second, std::uint32_t secondCode)
+{
+    Font2D* font = Font2DCreate();
+    font->kind = kFont2DBitmap;
+    font->draw = &Font2DDrawBitmap;
+    font->height = 16.0f;
+    font->baseline = 0.25f;
+    TextureSlotHold(&font->textures[0], first);
+    TextureSlotHold(&font->textures[1], second);
+    *Font2DAddGlyph(font) = Font2DGlyph{0.5f, first, 0.0f, 0.0f, 0.25f, 1.0f, nullptr, 0};
+    *Font2DAddGlyph(font) = Font2DGlyph{1.0f, second, 0.5f, 0.0f, 1.0f, 1.0f, nullptr, 1};
+    const std::uint32_t codes[2] = {'a', secondCode};
+    const std::int16_t glyphs[2] = {0, 1};
+    Font2DSetCodes(font, codes, glyphs, 2);
+    return font;
 }
 
 }  // namespace ox::test

@@ -16,6 +16,7 @@
 
 namespace ox {
 struct Camera;
+struct Font2D;
 struct Texture;
 struct TextureDictionary;
 }  // namespace ox
@@ -50,6 +51,10 @@ protected:
     std::vector<Camera*> m_cameras;
     TextureDictionary* m_dictionary = nullptr;
 };
+
+// A bitmap font of two glyphs: 'a', half as wide as high, on the first texture, and the second code,
+// square, on the second.
+Font2D* MakeTwoGlyphFont(Texture* first, Texture* second, std::uint32_t secondCode);
 
 // A colour word's channels.
 constexpr std::uint32_t Alpha(std::uint32_t c)
