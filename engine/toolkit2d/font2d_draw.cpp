@@ -56,10 +56,10 @@ void UseTexture(const Texture* texture)
     device.setRenderState(kEngineStateTextureRaster, texture != nullptr ? texture->raster : nullptr);
 }
 
-void DrawQuads(std::int32_t quads)
+void DrawQuads(const Matrix* matrix, std::int32_t quads)
 {
     if (quads > 0) {
-        Toolkit2DDrawBuffer(4 * quads, kPrimitiveTriangleList, kQuadIndexes.values, 6 * quads, kGlyphDrawFlags);
+        Toolkit2DDrawBuffer(matrix, 4 * quads, kPrimitiveTriangleList, kQuadIndexes.values, 6 * quads, kGlyphDrawFlags);
     }
 }
 
@@ -85,9 +85,17 @@ void SetVertex(Immediate3DVertex* vertex, float x, float y, std::uint32_t colour
 
 Font2D* Font2DDrawBitmap(Font2D* font, const char* text, float height, float* position, const Brush2D* brush)
 {
+    // The colour fractions need the whole width only when the colours run along the text.
     float width = 0.0f;
-    Font2DMeasureString(font, text, &width, nullptr);
-    if (Toolkit2DGetMatrix() == nullptr || !PushGlyphSpace(font, height, position)) {
+    if ((brush->flags & kBrush2DGradient) != 0) {
+        Font2DMeasureString(font, text, &width, nullptr);
+    }
+    if (!PushGlyphSpace(font, height, position)) {
+        return nullptr;
+    }
+    const Matrix* matrix = Toolkit2DGetMatrix();
+    if (matrix == nullptr) {
+        Transform2DPop();
         return nullptr;
     }
     Immediate3DVertex* buffer = Toolkit2DVertexBuffer();
@@ -102,7 +110,7 @@ Font2D* Font2DDrawBitmap(Font2D* font, const char* text, float height, float* po
             continue;
         }
         if (!anyBatch || glyph->texture != batchTexture || quads == kQuadsPerBatch) {
-            DrawQuads(quads);
+            DrawQuads(matrix, quads);
             quads = 0;
             if (!anyBatch || glyph->texture != batchTexture) {
                 UseTexture(glyph->texture);
@@ -121,7 +129,7 @@ Font2D* Font2DDrawBitmap(Font2D* font, const char* text, float height, float* po
         ++quads;
         x = right + font->spacing;
     }
-    DrawQuads(quads);
+    DrawQuads(matrix, quads);
     Transform2DPop();
     position[0] += x * height;
     return font;

@@ -18,7 +18,10 @@ constexpr std::int32_t kBatchLimit = kToolkit2DBufferVertices - 3;
 // again from the last two vertices drawn, so that the strip goes on unbroken.
 class StripBatcher {
 public:
-    explicit StripBatcher(std::uint32_t flags) : m_buffer(Toolkit2DVertexBuffer()), m_flags(flags) {}
+    StripBatcher(const Matrix* matrix, std::uint32_t flags)
+        : m_matrix(matrix), m_buffer(Toolkit2DVertexBuffer()), m_flags(flags)
+    {
+    }
 
     Immediate3DVertex* Next() { return &m_buffer[m_count++]; }
 
@@ -36,11 +39,12 @@ public:
     void Flush()
     {
         if (m_count >= 3) {
-            Toolkit2DDrawBuffer(m_count, kPrimitiveTriangleStrip, Toolkit2DIndexTable(), m_count, m_flags);
+            Toolkit2DDrawBuffer(m_matrix, m_count, kPrimitiveTriangleStrip, Toolkit2DIndexTable(), m_count, m_flags);
         }
     }
 
 private:
+    const Matrix* m_matrix;
     Immediate3DVertex* m_buffer;
     std::uint32_t m_flags;
     std::int32_t m_count = 0;
@@ -70,7 +74,7 @@ void StrokeSubpath(const Path2D* flat, float offset, const Brush2D* brush)
 {
     const float w = brush->halfWidth;
     const float total = flat->points[flat->count - 1].length;
-    StripBatcher batch(DrawFlags(brush));
+    StripBatcher batch(Toolkit2DGetMatrix(), DrawFlags(brush));
     for (std::int32_t i = 0; i < flat->count; ++i) {
         const Path2DPoint& p = flat->points[i];
         const float t = total > 0.0f ? p.length / total : 0.0f;
@@ -102,7 +106,7 @@ void FillSubpath(const Path2D* flat, float offset, const Brush2D* brush)
     }
     const float width = maxX - minX;
     const float height = maxY - minY;
-    StripBatcher batch(DrawFlags(brush));
+    StripBatcher batch(Toolkit2DGetMatrix(), DrawFlags(brush));
     for (std::int32_t k = 0; k < n; ++k) {
         const std::int32_t index = k % 2 == 0 ? n - 1 - k / 2 : k / 2;
         const Path2DPoint& p = flat->points[index];

@@ -401,10 +401,9 @@ std::uint16_t* Toolkit2DIndexTable()
     return state.indices;
 }
 
-int Toolkit2DDrawBuffer(std::int32_t count, std::int32_t primitiveType, const std::uint16_t* indices,
-                        std::int32_t indexCount, std::uint32_t flags)
+int Toolkit2DDrawBuffer(const Matrix* matrix, std::int32_t count, std::int32_t primitiveType,
+                        const std::uint16_t* indices, std::int32_t indexCount, std::uint32_t flags)
 {
-    const Matrix* matrix = Toolkit2DGetMatrix();
     if (matrix == nullptr || count <= 0) {
         return 0;
     }

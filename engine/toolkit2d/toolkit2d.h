@@ -66,8 +66,9 @@ void Toolkit2DInvalidateMatrices();
 // The shared vertex buffer and the index table 0, 1, ..., 255.
 Immediate3DVertex* Toolkit2DVertexBuffer();
 std::uint16_t* Toolkit2DIndexTable();
-// Draws the first count vertices of the shared buffer as one primitive with the 2D-to-world matrix.
-int Toolkit2DDrawBuffer(std::int32_t count, std::int32_t primitiveType, const std::uint16_t* indices,
-                        std::int32_t indexCount, std::uint32_t flags);
+// Draws the first count vertices of the shared buffer as one primitive with the matrix (the
+// 2D-to-world matrix the caller took once for all its batches).
+int Toolkit2DDrawBuffer(const Matrix* matrix, std::int32_t count, std::int32_t primitiveType,
+                        const std::uint16_t* indices, std::int32_t indexCount, std::uint32_t flags);
 
 }  // namespace ox
