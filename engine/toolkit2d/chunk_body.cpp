@@ -6,6 +6,7 @@
 #include "engine/core/error.h"
 #include "engine/core/stream_typed.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
+#include "engine/toolkits/file_functions.h"
 
 namespace ox {
 
@@ -28,6 +29,26 @@ bool Fail(ChunkBody* body)
     return false;
 }
 
+// The bytes the stream still holds, so that a chunk claiming more than there is can be refused
+// before its counts are believed; unknown for a caller's own stream.
+std::uint32_t StreamBytesLeft(Stream* stream)
+{
+    if (stream->type == kStreamTypeMemory) {
+        return stream->memory.size - stream->memory.position;
+    }
+    if ((stream->type == kStreamTypeFileHandle || stream->type == kStreamTypeFileName) && stream->file != nullptr) {
+        const long at = FileSystemFTell(stream->file);
+        if (at < 0 || FileSystemFSeek(stream->file, 0, 2) != 0) {
+            return kUnbounded;
+        }
+        const long end = FileSystemFTell(stream->file);
+        FileSystemFSeek(stream->file, at, 0);
+        return end >= at && end - at < static_cast<long>(kUnbounded) ? static_cast<std::uint32_t>(end - at)
+                                                                     : kUnbounded;
+    }
+    return kUnbounded;
+}
+
 }  // namespace
 
 bool ChunkBodyOpen(ChunkBody* body, Stream* stream, std::uint32_t type, ChunkBody* enclosing)
@@ -36,7 +57,7 @@ bool ChunkBodyOpen(ChunkBody* body, Stream* stream, std::uint32_t type, ChunkBod
     if (stream == nullptr || (enclosing != nullptr && enclosing->failed)) {
         return Fail(body);
     }
-    std::uint32_t left = enclosing != nullptr ? enclosing->left : kUnbounded;
+    std::uint32_t left = enclosing != nullptr ? enclosing->left : StreamBytesLeft(stream);
     for (;;) {
         if (left < kChunkHeaderSize) {
             ErrorReport(kPluginIdToolkit2D, kErrorToolkit2DBadData);

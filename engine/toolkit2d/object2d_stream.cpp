@@ -292,9 +292,11 @@ bool ReadText(ChunkBody* body, Object2D* object)
     if (fontLength < 0) {
         return ChunkBodyRefuse(body);
     }
+    if (fontLength > 0 && !ChunkBodyHasRoom(body, static_cast<std::uint32_t>(fontLength) + 1, 1)) {
+        return false;
+    }
     std::vector<char> fontName(static_cast<std::size_t>(fontLength) + 1, '\0');
-    if (fontLength > 0 && (!ChunkBodyHasRoom(body, static_cast<std::uint32_t>(fontLength) + 1, 1) ||
-                           !ChunkBodyReadBytes(body, fontName.data(), static_cast<std::uint32_t>(fontLength) + 1))) {
+    if (fontLength > 0 && !ChunkBodyReadBytes(body, fontName.data(), static_cast<std::uint32_t>(fontLength) + 1)) {
         return false;
     }
     text.back() = '\0';
