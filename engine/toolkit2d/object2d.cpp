@@ -55,6 +55,26 @@ void ReleaseText(Object2DText* text)
     *text = Object2DText{};
 }
 
+// Releases what the object's kind holds: children, shape data, path, text.
+void ReleaseParts(Object2D* object)
+{
+    for (std::int32_t i = 0; i < object->scene.count; ++i) {
+        Object2DDestroy(object->scene.children[i]);
+    }
+    if (object->scene.children != nullptr) {
+        MemoryFree(object->scene.children);
+        MemoryFree(object->scene.drawList);
+    }
+    object->scene = Object2DScene{};
+    Shape2DDataRelease(object->shape);
+    object->shape = nullptr;
+    if (object->hitPath != nullptr) {
+        Path2DDestroy(object->hitPath);
+        object->hitPath = nullptr;
+    }
+    ReleaseText(&object->text);
+}
+
 }  // namespace
 
 int Object2DModuleOpen()
@@ -171,20 +191,50 @@ int Object2DDestroy(Object2D* object)
     if (object == nullptr) {
         return 0;
     }
-    for (std::int32_t i = 0; i < object->scene.count; ++i) {
-        Object2DDestroy(object->scene.children[i]);
-    }
-    if (object->scene.children != nullptr) {
-        MemoryFree(object->scene.children);
-        MemoryFree(object->scene.drawList);
-    }
-    Shape2DDataRelease(object->shape);
-    if (object->hitPath != nullptr) {
-        Path2DDestroy(object->hitPath);
-    }
-    ReleaseText(&object->text);
+    ReleaseParts(object);
     RecordPoolFree(&objects, object);
     return 1;
+}
+
+Object2D* Object2DCopy(Object2D* dst, const Object2D* src)
+{
+    if (dst == nullptr || src == nullptr || dst == src) {
+        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
+        return nullptr;
+    }
+    ReleaseParts(dst);
+    dst->kind = src->kind;
+    dst->depth = src->depth;
+    dst->flags = src->flags | kObject2DMatrixChanged;
+    dst->local = src->local;
+    dst->world = src->world;
+    dst->inverseWorld = src->inverseWorld;
+    dst->multiplier = src->multiplier;
+    dst->offset = src->offset;
+    bool copied = true;
+    if (src->kind == kObject2DScene) {
+        for (std::int32_t i = 0; copied && i < src->scene.count; ++i) {
+            const Object2D* from = src->scene.children[i];
+            Object2D* child = NewObject(from->kind);
+            copied = child != nullptr && Object2DCopy(child, from) != nullptr && Scene2DAddChild(dst, child) != nullptr;
+            if (!copied && child != nullptr) {
+                Object2DDestroy(child);
+            }
+        }
+    } else if (src->kind == kObject2DShape) {
+        // Shapes share their data.
+        dst->shape = src->shape;
+        ++dst->shape->refCount;
+    } else if (src->kind == kObject2DHitArea) {
+        copied = (dst->hitPath = Path2DCopy(src->hitPath)) != nullptr;
+    } else if (src->kind == kObject2DText) {
+        dst->text.height = src->text.height;
+        copied = (dst->text.brush = Brush2DCreate()) != nullptr && Text2DSetBrush(dst, src->text.brush) != nullptr &&
+                 Text2DSetText(dst, src->text.text) != nullptr;
+        dst->text.fontName = copied && src->text.fontName != nullptr ? Toolkit2DCopyText(src->text.fontName) : nullptr;
+        dst->text.font = src->text.font;
+    }
+    return copied ? dst : nullptr;
 }
 
 std::int32_t Object2DGetChildCount(const Object2D* scene)

@@ -92,6 +92,8 @@ Object2D* Scene2DAddChild(Object2D* scene, Object2D* child);
 Object2D* Scene2DAddObject(Object2D* scene, std::int32_t kind);
 // Destroys any object, a scene's children first.
 int Object2DDestroy(Object2D* object);
+// dst (any object) becomes a copy of src: scenes copy their children, shapes share their data.
+Object2D* Object2DCopy(Object2D* dst, const Object2D* src);
 
 std::int32_t Object2DGetChildCount(const Object2D* scene);
 Object2D* Object2DGetChild(const Object2D* scene, std::int32_t index);

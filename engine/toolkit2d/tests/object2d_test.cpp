@@ -160,6 +160,24 @@ TEST_F(Font2DTest, NestedScenesRewriteByteIdenticallyAndShareShapes)
     Object2DDestroy(scene);
 }
 
+TEST_F(Font2DTest, CopiesWriteAsTheOriginalAndShareShapes)
+{
+    WriteText("fonts/outline.met", kOutlineFont);
+    Object2D* scene = MakeRichScene();
+    Object2D* copy = Object2DCopy(Text2DCreate("old", nullptr), scene);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(WriteScene(copy), WriteScene(scene));
+    Object2D* shape = Object2DGetChild(Object2DGetChild(scene, 0), 0);
+    EXPECT_EQ(Object2DGetChild(Object2DGetChild(copy, 0), 0)->shape, shape->shape);
+    EXPECT_EQ(shape->shape->refCount, 4);
+    EXPECT_NE(Object2DGetChild(copy, 1)->hitPath, Object2DGetChild(scene, 1)->hitPath);
+    Object2DDestroy(scene);
+    EXPECT_EQ(Object2DGetChild(Object2DGetChild(copy, 0), 0)->shape->refCount, 2);
+    Object2DRender(copy);
+    EXPECT_EQ(TakeDraws().size(), 4u);
+    Object2DDestroy(copy);
+}
+
 TEST_F(Font2DTest, StandaloneObjectsRoundTrip)
 {
     Object2D* scene = MakeRichScene();
