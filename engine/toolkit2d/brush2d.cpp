@@ -19,9 +19,10 @@ RecordPool brushes{sizeof(Brush2D), 8, 0, nullptr};
 
 constexpr Brush2DColour kWhite{255.0f, 255.0f, 255.0f, 255.0f};
 
+// A channel that inherited colours made not a number (an overflowed multiplier times 0) is dark.
 std::uint32_t Channel(float value)
 {
-    return static_cast<std::uint32_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f) & 0xFF;
+    return value >= 0.0f ? static_cast<std::uint32_t>(std::fmin(value, 255.0f) + 0.5f) : 0u;
 }
 
 std::uint32_t Pack(const Brush2DColour& c)
