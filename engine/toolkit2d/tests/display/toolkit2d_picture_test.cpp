@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/image.h"
+#include "engine/core/image_raster.h"
+#include "engine/core/texture.h"
 #include "engine/d3d9/tests/display/gl_camera_picture_fixture.h"
 #include "engine/toolkit2d/brush2d.h"
+#include "engine/toolkit2d/font2d.h"
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/path2d.h"
 #include "engine/toolkit2d/toolkit2d.h"
@@ -99,6 +103,45 @@ TEST_F(Toolkit2DPicture, SceneShapeShowsItsBrushColour)
     EXPECT_TRUE(Near(At(frame, 0.2f, 0.2f), 0xFFFF00));
     EXPECT_EQ(At(frame, 0.5f, 0.5f), kClearPixel);
     Object2DDestroy(scene);
+}
+
+// A font of one glyph 'A' on a texture that is opaque white: the glyph's quad shows the brush colour
+// over exactly the cell the metrics give it, half as wide as high.
+TEST_F(Toolkit2DPicture, FontTextCoversTheCellsOfItsMetrics)
+{
+    Image* image = ImageCreate(16, 16, 32);
+    ASSERT_NE(ImageAllocatePixels(image), nullptr);
+    for (std::int32_t i = 0; i < 16 * 16 * 4; ++i) {
+        image->pixels[i] = 255;
+    }
+    Raster* raster = RasterCreate(16, 16, 0, kRasterTypeTexture);
+    ASSERT_NE(RasterSetFromImage(raster, image), nullptr);
+    ImageDestroy(image);
+    Texture* texture = TextureCreate(raster);
+    Font2D* font = Font2DCreate();
+    font->kind = kFont2DBitmap;
+    font->draw = &Font2DDrawBitmap;
+    font->height = 16.0f;
+    TextureSlotHold(&font->textures[0], texture);
+    *Font2DAddGlyph(font) = Font2DGlyph{0.5f, texture, 0.0f, 0.0f, 1.0f, 1.0f, nullptr, 0};
+    const std::uint32_t code = 'A';
+    const std::int16_t glyph = 0;
+    Font2DSetCodes(font, &code, &glyph, 1);
+    const Brush2DRGBA red{255, 0, 0, 255};
+    Brush2DSetRGBA(m_brush, &red, &red, &red, &red);
+    BeginFrame();
+    float position[2] = {0.25f, 0.25f};
+    Font2DShow(font, "AA", 0.5f, position, m_brush);
+    const std::vector<D3DCOLOR> frame = EndFrame();
+    // Two cells of 0.25 x 0.5 from (0.25, 0.25): u from 0.25 to 0.75, v from 0.25 to 0.75.
+    EXPECT_TRUE(Near(At(frame, 0.3f, 0.3f), 0xFF0000)) << std::hex << At(frame, 0.3f, 0.3f);
+    EXPECT_TRUE(Near(At(frame, 0.7f, 0.7f), 0xFF0000)) << std::hex << At(frame, 0.7f, 0.7f);
+    EXPECT_EQ(At(frame, 0.8f, 0.5f), kClearPixel);
+    EXPECT_EQ(At(frame, 0.5f, 0.8f), kClearPixel);
+    EXPECT_EQ(At(frame, 0.2f, 0.5f), kClearPixel);
+    EXPECT_FLOAT_EQ(position[0], 0.75f);
+    Font2DDestroy(font);
+    TextureDestroy(texture);
 }
 
 }  // namespace
