@@ -359,7 +359,9 @@ Object2D* ReadObject(ChunkBody* body, ReadContext* context, std::int32_t nesting
         return nullptr;
     }
     const std::int32_t kind = words[1];
-    if (kind < kObject2DScene || kind > kObject2DText || nesting > kScene2DDeepestNesting) {
+    // Scenes live only in scene chunks, which carry the shape table.
+    if (kind < kObject2DScene || kind > kObject2DText || nesting > kScene2DDeepestNesting ||
+        (kind == kObject2DScene && context == nullptr)) {
         ChunkBodyRefuse(body);
         return nullptr;
     }

@@ -245,6 +245,11 @@ TEST_F(Font2DTest, SceneChunksThatLieAreRefused)
         EXPECT_EQ(ReadScene(bytes), nullptr) << broken.what;
         EXPECT_NE(TakeError().code, kErrorNone) << broken.what;
     }
+    // A scene where a standalone shape belongs has no shape table to refer to.
+    Bytes shapeAsScene = good;
+    const std::uint32_t shapeChunk = 0x1A4;
+    std::memcpy(&shapeAsScene[0], &shapeChunk, 4);
+    EXPECT_EQ(ReadBytes(shapeAsScene, [](Stream* stream) { return Shape2DStreamRead(stream); }), nullptr);
     // Scenes nested past the cap are refused rather than followed down the stack.
     Object2D* deep = Scene2DCreate();
     Object2D* at = deep;
