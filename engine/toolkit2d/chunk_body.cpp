@@ -1,0 +1,174 @@
+#include "engine/toolkit2d/chunk_body.h"
+
+#include <cmath>
+
+#include "engine/core/chunk.h"
+#include "engine/core/error.h"
+#include "engine/core/stream_typed.h"
+#include "engine/toolkit2d/toolkit2d_ids.h"
+#include "engine/toolkits/file_functions.h"
+
+namespace ox {
+
+namespace {
+
+constexpr std::uint32_t kUnbounded = 0xFFFFFFFFu;
+
+bool Take(ChunkBody* body, std::uint32_t count, std::uint32_t size)
+{
+    if (!ChunkBodyHasRoom(body, count, size)) {
+        return false;
+    }
+    body->left -= count * size;
+    return true;
+}
+
+bool Fail(ChunkBody* body)
+{
+    body->failed = true;
+    return false;
+}
+
+// The bytes the stream still holds, so that a chunk claiming more than there is can be refused
+// before its counts are believed; unknown for a caller's own stream.
+std::uint32_t StreamBytesLeft(Stream* stream)
+{
+    if (stream->type == kStreamTypeMemory) {
+        return stream->memory.size - stream->memory.position;
+    }
+    if ((stream->type == kStreamTypeFileHandle || stream->type == kStreamTypeFileName) && stream->file != nullptr) {
+        const long at = FileSystemFTell(stream->file);
+        if (at < 0 || FileSystemFSeek(stream->file, 0, 2) != 0) {
+            return kUnbounded;
+        }
+        const long end = FileSystemFTell(stream->file);
+        FileSystemFSeek(stream->file, at, 0);
+        return end >= at && end - at < static_cast<long>(kUnbounded) ? static_cast<std::uint32_t>(end - at)
+                                                                     : kUnbounded;
+    }
+    return kUnbounded;
+}
+
+}  // namespace
+
+bool ChunkBodyOpen(ChunkBody* body, Stream* stream, std::uint32_t type, ChunkBody* enclosing)
+{
+    *body = ChunkBody{stream, 0, false};
+    if (stream == nullptr || (enclosing != nullptr && enclosing->failed)) {
+        return Fail(body);
+    }
+    std::uint32_t left = enclosing != nullptr ? enclosing->left : StreamBytesLeft(stream);
+    for (;;) {
+        if (left < kChunkHeaderSize) {
+            ErrorReport(kPluginIdToolkit2D, kErrorToolkit2DBadData);
+            break;
+        }
+        std::uint32_t found = 0;
+        std::uint32_t size = 0;
+        std::uint32_t version = 0;
+        if (StreamReadChunkHeaderInfo(stream, &found, &size, &version, nullptr) == 0) {
+            break;
+        }
+        left = left == kUnbounded ? left : left - kChunkHeaderSize;
+        if (!ChunkVersionAccepted(version)) {
+            ErrorReport(kPluginIdCore, kErrorBadChunkVersion);
+            break;
+        }
+        if (left != kUnbounded && size > left) {
+            ErrorReport(kPluginIdToolkit2D, kErrorToolkit2DBadData);
+            break;
+        }
+        left = left == kUnbounded ? left : left - size;
+        if (found == type) {
+            body->left = size;
+            if (enclosing != nullptr) {
+                enclosing->left = left;
+            }
+            return true;
+        }
+        if (StreamSkip(stream, size) == nullptr) {
+            break;
+        }
+    }
+    if (enclosing != nullptr) {
+        enclosing->failed = true;
+    }
+    return Fail(body);
+}
+
+bool ChunkBodyOpenNested(ChunkBody* nested, ChunkBody* enclosing, std::uint32_t type)
+{
+    return ChunkBodyOpen(nested, enclosing->stream, type, enclosing);
+}
+
+bool ChunkBodyHasRoom(ChunkBody* body, std::uint32_t count, std::uint32_t size)
+{
+    if (body->failed) {
+        return false;
+    }
+    if (size != 0 && count > body->left / size) {
+        ErrorReport(kPluginIdToolkit2D, kErrorToolkit2DBadData);
+        return Fail(body);
+    }
+    return true;
+}
+
+bool ChunkBodyReadInt32(ChunkBody* body, std::int32_t* values, std::uint32_t count)
+{
+    if (!Take(body, count, 4)) {
+        return false;
+    }
+    return count == 0 || StreamReadInt32(body->stream, values, count * 4) != nullptr || Fail(body);
+}
+
+bool ChunkBodyReadInt16(ChunkBody* body, std::int16_t* values, std::uint32_t count)
+{
+    if (!Take(body, count, 2)) {
+        return false;
+    }
+    return count == 0 || StreamReadInt16(body->stream, values, count * 2) != nullptr || Fail(body);
+}
+
+bool ChunkBodyReadReal(ChunkBody* body, float* values, std::uint32_t count)
+{
+    if (!Take(body, count, 4)) {
+        return false;
+    }
+    if (count != 0 && StreamReadReal(body->stream, values, count * 4) == nullptr) {
+        return Fail(body);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!std::isfinite(values[i])) {
+            return ChunkBodyRefuse(body);
+        }
+    }
+    return true;
+}
+
+bool ChunkBodyReadBytes(ChunkBody* body, void* bytes, std::uint32_t count)
+{
+    if (!Take(body, count, 1)) {
+        return false;
+    }
+    return count == 0 || StreamRead(body->stream, bytes, count) == count || Fail(body);
+}
+
+bool ChunkBodyFinish(ChunkBody* body)
+{
+    if (body->failed) {
+        return false;
+    }
+    if (body->left > 0 && StreamSkip(body->stream, body->left) == nullptr) {
+        return Fail(body);
+    }
+    body->left = 0;
+    return true;
+}
+
+bool ChunkBodyRefuse(ChunkBody* body)
+{
+    ErrorReport(kPluginIdToolkit2D, kErrorToolkit2DBadData);
+    return Fail(body);
+}
+
+}  // namespace ox

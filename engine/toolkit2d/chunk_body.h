@@ -1,0 +1,35 @@
+#pragma once
+// Reading the body of one 2D chunk with its size as the bound: every count, length and nested
+// chunk is checked against the bytes the body has left before anything is allocated or read. A
+// failed read sets the engine error slot and makes every later read of the body fail too.
+
+#include <cstdint>
+
+#include "engine/core/stream.h"
+
+namespace ox {
+
+struct ChunkBody {
+    Stream* stream;
+    std::uint32_t left;  // bytes of the body not yet read
+    bool failed;
+};
+
+// Finds the next chunk of the type (others are skipped) and opens its body; a chunk reaching past
+// the bytes the enclosing body has left (null outside any body) is refused.
+bool ChunkBodyOpen(ChunkBody* body, Stream* stream, std::uint32_t type, ChunkBody* enclosing);
+// Refuses (and fails the body) unless count x size bytes are left.
+bool ChunkBodyHasRoom(ChunkBody* body, std::uint32_t count, std::uint32_t size);
+bool ChunkBodyReadInt32(ChunkBody* body, std::int32_t* values, std::uint32_t count);
+bool ChunkBodyReadInt16(ChunkBody* body, std::int16_t* values, std::uint32_t count);
+bool ChunkBodyReadReal(ChunkBody* body, float* values, std::uint32_t count);
+bool ChunkBodyReadBytes(ChunkBody* body, void* bytes, std::uint32_t count);
+// Skips what the body has left, so that the stream stands after the chunk.
+bool ChunkBodyFinish(ChunkBody* body);
+// Fails the body with the bad-data error.
+bool ChunkBodyRefuse(ChunkBody* body);
+
+// A nested chunk's header, its size checked against the enclosing body, which it then leaves.
+bool ChunkBodyOpenNested(ChunkBody* nested, ChunkBody* enclosing, std::uint32_t type);
+
+}  // namespace ox
