@@ -190,6 +190,14 @@ protected:
         Play(0.1f);
     }
 
+    // A key in the spawn menu puts the player's car into play; null when the menus did not take it.
+    CRoadWarrior* EnterTheCar()
+    {
+        SMessage key;
+        key.iId = kMsgKeyPressed;
+        return GetUIEntity().HandleInputMessage(key) ? m_world->localVehicle : nullptr;
+    }
+
     static float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
     dinput::testing::ScriptedDeviceSource m_devices;
@@ -197,10 +205,7 @@ protected:
 
 TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfterGivingUp)
 {
-    SMessage key;
-    key.iId = kMsgKeyPressed;
-    ASSERT_TRUE(GetUIEntity().HandleInputMessage(key));
-    CRoadWarrior* car = m_world->localVehicle;
+    CRoadWarrior* car = EnterTheCar();
     ASSERT_NE(car, nullptr);
     Play(1.0f);
     const Vec3 start = car->position;
@@ -270,7 +275,7 @@ TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfte
     Play(1.0f);
     Tap(kKeySpace);
     ASSERT_TRUE(GetUIEntity().bMenusOpen) << "a key after a second opens the spawn menu";
-    ASSERT_TRUE(GetUIEntity().HandleInputMessage(key));
+    ASSERT_NE(EnterTheCar(), nullptr);
     Play(0.5f);
     EXPECT_TRUE(car->inPlay) << "and a key there brings a car back";
 }
@@ -292,10 +297,7 @@ bool LastPlaceOfChannel(std::int32_t channel, Vec3* place)
 
 TEST_F(SampleLevelPlay, TheEngineSoundComesFromTheCarAsItDrivesAway)
 {
-    SMessage key;
-    key.iId = kMsgKeyPressed;
-    ASSERT_TRUE(GetUIEntity().HandleInputMessage(key));
-    CRoadWarrior* car = m_world->localVehicle;
+    CRoadWarrior* car = EnterTheCar();
     ASSERT_NE(car, nullptr);
     m_devices.SetKey(kKeyW, true);
     Play(2.0f);
