@@ -109,7 +109,7 @@ struct SSidesLeft {
 CAIManagerEntity::~CAIManagerEntity()
 {
     Clear();
-    if (&GetWorldAI() == this) {
+    if (GetInstalledWorldAI() == this) {
         SetWorldAI(nullptr);
     }
     CFirstUseInstance<CAIManagerEntity>::Forget(this);
@@ -566,6 +566,11 @@ void CAIManagerEntity::TriggerSpawn()
 CAIManagerEntity* GetAIManager()
 {
     return CFirstUseInstance<CAIManagerEntity>::Get();
+}
+
+CAIManagerEntity* FindAIManager()
+{
+    return CFirstUseInstance<CAIManagerEntity>::Find();
 }
 
 }  // namespace gd

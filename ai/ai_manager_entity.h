@@ -146,5 +146,7 @@ private:
 // The AI manager, made on first use (null when it cannot be allocated); the game deletes it at
 // shut-down, after which the next call makes a new one.
 CAIManagerEntity* GetAIManager();
+// The AI manager when one exists; never makes one.
+CAIManagerEntity* FindAIManager();
 
 }  // namespace gd

@@ -16,6 +16,8 @@ public:
         }
         return s_pInstance;
     }
+    // The instance when one exists; never makes one.
+    static Manager* Find() { return s_pInstance; }
     static void Forget(const Manager* manager)
     {
         if (s_pInstance == manager) {

@@ -2,19 +2,9 @@
 
 namespace gd {
 
-SInputNeighbours DefaultInputNeighbours()
-{
-    static CInputMenus menus;
-    static CInputWorld world;
-    static CInputCameras cameras;
-    static CInputAIDebug aiDebug;
-    static CInputMultiplayer multiplayer;
-    return {&menus, &world, &cameras, &aiDebug, &multiplayer};
-}
-
 SInputNeighbours& GetInputNeighbours()
 {
-    static SInputNeighbours neighbours = DefaultInputNeighbours();
+    static SInputNeighbours neighbours;
     return neighbours;
 }
 

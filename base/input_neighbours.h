@@ -1,11 +1,12 @@
 #pragma once
 
 #include "base/message.h"
+#include "base/neighbour.h"
 
 // What the input asks of the subsystems around it: the menus, the world and the player's vehicle,
 // the camera manager, the AI manager's debug lines and the multiplayer statistics. Each is a small
-// interface whose default does nothing, so the input runs before those subsystems are wired in; the
-// game installs the real ones, tests install recorders.
+// neighbour interface (base/neighbour.h) whose default does nothing; the game installs the real ones,
+// tests install recorders.
 namespace gd {
 
 class CInputVehicle;
@@ -13,6 +14,7 @@ class CInputVehicle;
 // The menu entity: its own handler answers the input's messages 29 to 35, true when consumed.
 class CInputMenus {
 public:
+    static constexpr SNeighbourName kNeighbour{"input menus"};
     virtual ~CInputMenus() = default;
     virtual bool HandleInputMessage(const SMessage& /*message*/) { return false; }
     virtual bool AreOpen() const { return false; }
@@ -22,6 +24,7 @@ public:
 
 class CInputWorld {
 public:
+    static constexpr SNeighbourName kNeighbour{"input world"};
     virtual ~CInputWorld() = default;
     virtual bool HasLevel() const { return false; }
     // Null when the player has no vehicle.
@@ -52,6 +55,7 @@ public:
 
 class CInputCameras {
 public:
+    static constexpr SNeighbourName kNeighbour{"input cameras"};
     virtual ~CInputCameras() = default;
     virtual void SelectPreviousView() {}
     virtual void SelectNextView() {}
@@ -60,6 +64,7 @@ public:
 
 class CInputAIDebug {
 public:
+    static constexpr SNeighbourName kNeighbour{"input AI debug"};
     virtual ~CInputAIDebug() = default;
     virtual void ToggleRoadWarriorLines() {}
     virtual void ToggleKorvathLines() {}
@@ -67,23 +72,23 @@ public:
 
 class CInputMultiplayer {
 public:
+    // The multiplayer facade is to install it; until then its uses go unreported.
+    static constexpr SNeighbourName kNeighbour{"input multiplayer", true};
     virtual ~CInputMultiplayer() = default;
     virtual void CycleStatisticsMode() {}
     virtual void SelectNextPeer() {}
 };
 
-// The neighbours the input talks to; never null.
+// The neighbours the input talks to; an empty record installs none.
 struct SInputNeighbours {
-    CInputMenus* pMenus;
-    CInputWorld* pWorld;
-    CInputCameras* pCameras;
-    CInputAIDebug* pAIDebug;
-    CInputMultiplayer* pMultiplayer;
+    CNeighbour<CInputMenus> pMenus;
+    CNeighbour<CInputWorld> pWorld;
+    CNeighbour<CInputCameras> pCameras;
+    CNeighbour<CInputAIDebug> pAIDebug;
+    CNeighbour<CInputMultiplayer> pMultiplayer;
 };
 
-// The installed neighbours; the do-nothing ones until others are installed.
+// The installed neighbours; none until the game installs them.
 SInputNeighbours& GetInputNeighbours();
-// The do-nothing neighbours, to restore.
-SInputNeighbours DefaultInputNeighbours();
 
 }  // namespace gd

@@ -613,7 +613,7 @@ void CGame::Shutdown()
     delete pAIManager;
     pAIManager = nullptr;
     if (pCameraManager) {
-        GetInputNeighbours().pCameras = DefaultInputNeighbours().pCameras;
+        GetInputNeighbours().pCameras = nullptr;
         pCameraManager->Detach();
         delete pCameraManager;
         pCameraManager = nullptr;

@@ -14,6 +14,7 @@
 #include "script/config_script_calls.h"
 #include "script/scripting.h"
 #include "world/level_loading_steps.h"
+#include "world/world_audio_entities.h"
 #include "world/world_cameras.h"
 #include "world/world_frame_rate.h"
 #include "world/world_game.h"
@@ -110,6 +111,7 @@ void InstallGameWiring()
     GetScripting().SetRegistration(&RegisterScriptClasses);
     SetConfigCalls(&configCalls);
     static CAudioGameState audioGameState;
+    static CWorldAudioEntities audioEntities;
     static CMultiplayerForWorld multiplayerForWorld;
     static CWorldCameras worldCameras;
     SetWorldNetwork(&multiplayerForWorld);
@@ -117,6 +119,7 @@ void InstallGameWiring()
     SetFramesPerSecondCall(&GameFramesPerSecond);
     GetInputNeighbours().pAIDebug = &aiDebugKeys;
     GetAudioNeighbours().pGame = &audioGameState;
+    GetAudioNeighbours().pEntities = &audioEntities;
     SetCameraWorld(&worldCameras);
     static CGameForWorld gameForWorld;
     SetWorldGame(&gameForWorld);

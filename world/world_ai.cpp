@@ -4,24 +4,23 @@ namespace gd {
 
 namespace {
 
-CWorldAI& DoNothingAI()
-{
-    static CWorldAI ai;
-    return ai;
-}
-
-CWorldAI* g_pWorldAI = nullptr;
+CNeighbour<CWorldAI> g_worldAI;
 
 }  // namespace
 
 CWorldAI& GetWorldAI()
 {
-    return g_pWorldAI ? *g_pWorldAI : DoNothingAI();
+    return g_worldAI.Get();
+}
+
+CWorldAI* GetInstalledWorldAI()
+{
+    return g_worldAI.Installed();
 }
 
 void SetWorldAI(CWorldAI* ai)
 {
-    g_pWorldAI = ai;
+    g_worldAI = ai;
 }
 
 }  // namespace gd

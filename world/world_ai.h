@@ -1,13 +1,14 @@
 #pragma once
 
+#include "base/neighbour.h"
 #include "base/vectors.h"
 
 #include <vector>
 
 // What the world asks of the artificial intelligence, which sits beside it and which it does not link:
-// the planning step of each frame, the debug lines, the level end and free spawn positions. The
-// default does nothing (and offers the start position unchanged), so the world runs before the AI is
-// wired in; the game installs the AI manager, tests install recorders.
+// the planning step of each frame, the debug lines, the level end and free spawn positions. It is a
+// neighbour interface (base/neighbour.h) whose default does nothing (and offers the start position
+// unchanged); the game installs the AI manager, tests install recorders.
 namespace gd {
 
 class CDrone;
@@ -21,6 +22,7 @@ class CWeapon;
 
 class CWorldAI {
 public:
+    static constexpr SNeighbourName kNeighbour{"world AI"};
     virtual ~CWorldAI() = default;
     // Every frame of a running level, with whether the physics stepped and whether this game has
     // authority; the AI plans only on authority frames without a physics step.
@@ -49,9 +51,11 @@ public:
     virtual void OnBuildingDestroyed(const CSpawnPoint* /*building*/) {}
 };
 
-// The installed AI; the do-nothing one until another is installed.
+// The installed AI; the do-nothing one, reported once, until another is installed.
 CWorldAI& GetWorldAI();
-// Installs the AI (kept by pointer); null restores the do-nothing one.
+// Null while none is installed; never reports.
+CWorldAI* GetInstalledWorldAI();
+// Installs the AI (kept by pointer); null removes it.
 void SetWorldAI(CWorldAI* ai);
 
 }  // namespace gd

@@ -4,19 +4,23 @@ namespace gd {
 
 namespace {
 
-CWorldGame* g_pWorldGame = nullptr;
+CNeighbour<CWorldGame> g_worldGame;
 
 }  // namespace
 
 CWorldGame& GetWorldGame()
 {
-    static CWorldGame doNothing;
-    return g_pWorldGame ? *g_pWorldGame : doNothing;
+    return g_worldGame.Get();
+}
+
+CWorldGame* GetInstalledWorldGame()
+{
+    return g_worldGame.Installed();
 }
 
 void SetWorldGame(CWorldGame* game)
 {
-    g_pWorldGame = game;
+    g_worldGame = game;
 }
 
 }  // namespace gd

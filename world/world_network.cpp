@@ -4,24 +4,23 @@ namespace gd {
 
 namespace {
 
-CWorldNetwork& SinglePlayer()
-{
-    static CWorldNetwork network;
-    return network;
-}
-
-CWorldNetwork* g_pWorldNetwork = nullptr;
+CNeighbour<CWorldNetwork> g_worldNetwork;
 
 }  // namespace
 
 CWorldNetwork& GetWorldNetwork()
 {
-    return g_pWorldNetwork ? *g_pWorldNetwork : SinglePlayer();
+    return g_worldNetwork.Get();
+}
+
+CWorldNetwork* GetInstalledWorldNetwork()
+{
+    return g_worldNetwork.Installed();
 }
 
 void SetWorldNetwork(CWorldNetwork* network)
 {
-    g_pWorldNetwork = network;
+    g_worldNetwork = network;
 }
 
 }  // namespace gd

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "base/neighbour.h"
 #include "platform/netlib/peer_id.h"
 
 #include <cstdint>
 
 // What the world's entities ask of the multiplayer facade, which sits beside the world and which it
-// does not link: who has authority, whether a game is networked, and the vehicle sends. The default is
-// a single-player game (authority, no network, sends do nothing), so the world runs before networking
-// is wired in; the game installs the facade, tests install recorders.
+// does not link: who has authority, whether a game is networked, and the vehicle sends. It is a
+// neighbour interface (base/neighbour.h) whose default is a single-player game (authority, no network,
+// sends do nothing); the game installs the facade, tests install recorders.
 namespace gd {
 
 class CProjectile;
@@ -17,6 +18,7 @@ class CWeapon;
 
 class CWorldNetwork {
 public:
+    static constexpr SNeighbourName kNeighbour{"world network"};
     virtual ~CWorldNetwork() = default;
     // A server exists, or no client does.
     virtual bool IsAuthority() const { return true; }
@@ -57,9 +59,11 @@ public:
     virtual void DrawStatistics(std::int32_t* /*line*/) {}
 };
 
-// The installed facade; the single-player one until another is installed.
+// The installed facade; the single-player one, reported once, until another is installed.
 CWorldNetwork& GetWorldNetwork();
-// Installs the facade (kept by pointer); null restores the single-player one.
+// Null while none is installed; never reports.
+CWorldNetwork* GetInstalledWorldNetwork();
+// Installs the facade (kept by pointer); null removes it.
 void SetWorldNetwork(CWorldNetwork* network);
 
 }  // namespace gd

@@ -25,6 +25,7 @@
 #include "presentation/audio/audio_system.h"
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
+#include "presentation/cameras/camera_neighbours.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/tests/texture_test_images.h"
 #include "presentation/textures/texture_manager.h"
@@ -42,6 +43,8 @@
 #include "world/trigger_manager.h"
 #include "world/world_ai.h"
 #include "world/world_entity.h"
+#include "world/world_game.h"
+#include "world/world_network.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -172,7 +175,7 @@ TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
     EXPECT_EQ(children[5], m_game.pInput);
     EXPECT_EQ(children[6], m_game.pUI);
     EXPECT_EQ(m_game.pModelManager, &GetModelManager());
-    EXPECT_EQ(&GetWorldAI(), static_cast<CWorldAI*>(m_game.pAIManager));
+    EXPECT_EQ(GetInstalledWorldAI(), static_cast<CWorldAI*>(m_game.pAIManager));
     EXPECT_EQ(m_game.pWorld->GetName(), "World");
     EXPECT_EQ(m_game.pCameraManager->GetName(), "Camera Manager");
     EXPECT_EQ(m_game.pInput->GetName(), "Input");
@@ -218,6 +221,41 @@ TEST_F(GameRun, TheAudioSystemReadsWhetherTheGameIsSinglePlayerOrEnding)
     EXPECT_TRUE(game.IsEnding());
 }
 
+// Each interface a lower layer declares for the layers above it is installed once the game runs, and a
+// game played and shut down never falls back on a default in its place.
+TEST_F(GameRun, EveryNeighbourOfTheLowerLayersIsInstalledAndNoneIsUsedBeforeIt)
+{
+    const SInputNeighbours& input = GetInputNeighbours();
+    const SAudioNeighbours& audio = GetAudioNeighbours();
+    const struct {
+        const char* name;
+        bool installed;
+    } neighbours[] = {
+        {CInputMenus::kNeighbour.name, input.pMenus.IsInstalled()},
+        {CInputWorld::kNeighbour.name, input.pWorld.IsInstalled()},
+        {CInputCameras::kNeighbour.name, input.pCameras.IsInstalled()},
+        {CInputAIDebug::kNeighbour.name, input.pAIDebug.IsInstalled()},
+        {CWorldAI::kNeighbour.name, GetInstalledWorldAI() != nullptr},
+        {CWorldGame::kNeighbour.name, GetInstalledWorldGame() != nullptr},
+        {CWorldNetwork::kNeighbour.name, GetInstalledWorldNetwork() != nullptr},
+        {CCameraWorld::kNeighbour.name, GetInstalledCameraWorld() != nullptr},
+        {CAudioEntities::kNeighbour.name, audio.pEntities.IsInstalled()},
+        {CAudioGame::kNeighbour.name, audio.pGame.IsInstalled()},
+    };
+    for (const auto& neighbour : neighbours) {
+        EXPECT_TRUE(neighbour.installed) << neighbour.name;
+    }
+
+    testing::internal::CaptureStderr();
+    const bool played = m_game.StartSinglePlayer();
+    Frames(10);
+    m_game.OnShutdown();
+    m_started = false;
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(played) << report;
+    EXPECT_EQ(report.find("before it is installed"), std::string::npos) << report;
+}
+
 TEST_F(GameRun, TexturesAreMipmappedWithTheLevelsMadeAutomatically)
 {
     EXPECT_EQ(ox::TextureGetMipmapping(), 1);
@@ -248,7 +286,7 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     m_started = false;
 
     EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CUIEntity::Release", "CEffectManager::~CEffectManager"}));
-    EXPECT_EQ(GetInputNeighbours().pCameras, DefaultInputNeighbours().pCameras) << "the camera manager is gone";
+    EXPECT_FALSE(GetInputNeighbours().pCameras.IsInstalled()) << "the camera manager is gone";
     EXPECT_EQ(m_game.GetIdleCamera(), nullptr);
     // The audio system stops every channel as it goes.
     ASSERT_EQ(fsound::RecordedCalls().size(), 1u);
@@ -266,7 +304,7 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     EXPECT_EQ(m_game.pInput, nullptr);
     EXPECT_EQ(m_game.pAudio, nullptr);
     EXPECT_EQ(m_game.pAIManager, nullptr);
-    EXPECT_NE(&GetWorldAI(), ai) << "the world keeps no AI that is gone";
+    EXPECT_NE(GetInstalledWorldAI(), ai) << "the world keeps no AI that is gone";
     EXPECT_EQ(m_game.pEffectManager, nullptr);
     EXPECT_EQ(m_game.pCameraManager, nullptr);
     EXPECT_EQ(m_game.GetCharset(), nullptr);

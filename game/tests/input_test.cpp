@@ -156,7 +156,7 @@ protected:
         GetInputNeighbours() = {&m_menus, &m_world, &m_cameras, &m_aiDebug, &m_multiplayer};
         StartInput();
     }
-    void TearDown() override { GetInputNeighbours() = DefaultInputNeighbours(); }
+    void TearDown() override { GetInputNeighbours() = {}; }
 
     void StartInput()
     {

@@ -3,6 +3,7 @@
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "platform/dinput/tests/scripted_device_source.h"
+#include "platform/fsound/call_log.h"
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/models/model_manager.h"
@@ -192,6 +193,14 @@ protected:
         Play(0.1f);
     }
 
+    // A key in the spawn menu puts the player's car into play; null when the menus did not take it.
+    CRoadWarrior* EnterTheCar()
+    {
+        SMessage key;
+        key.iId = kMsgKeyPressed;
+        return GetUIEntity().HandleInputMessage(key) ? m_world->localVehicle : nullptr;
+    }
+
     static float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
     dinput::testing::ScriptedDeviceSource m_devices;
@@ -281,10 +290,7 @@ TEST_F(SampleLevelPlay, TheKorvathHaltsByEachFoundDepotAndItsGunsDestroyThemUnti
 
 TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfterGivingUp)
 {
-    SMessage key;
-    key.iId = kMsgKeyPressed;
-    ASSERT_TRUE(GetUIEntity().HandleInputMessage(key));
-    CRoadWarrior* car = m_world->localVehicle;
+    CRoadWarrior* car = EnterTheCar();
     ASSERT_NE(car, nullptr);
     Play(1.0f);
     const Vec3 start = car->position;
@@ -354,9 +360,48 @@ TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfte
     Play(1.0f);
     Tap(kKeySpace);
     ASSERT_TRUE(GetUIEntity().bMenusOpen) << "a key after a second opens the spawn menu";
-    ASSERT_TRUE(GetUIEntity().HandleInputMessage(key));
+    ASSERT_NE(EnterTheCar(), nullptr);
     Play(0.5f);
     EXPECT_TRUE(car->inPlay) << "and a key there brings a car back";
+}
+
+// Where the sound output was last told the sound on the channel is, x negated back; false when it was
+// told nothing of that channel in the frames recorded.
+bool LastPlaceOfChannel(std::int32_t channel, Vec3* place)
+{
+    bool told = false;
+    for (const fsound::RecordedCall& call : fsound::RecordedCalls()) {
+        if (call.function == "FSOUND_3D_SetAttributes" && call.numbers.at(0) == channel &&
+            call.vectors.at(0).size() == 3) {
+            *place = Vec3(-call.vectors[0][0], call.vectors[0][1], call.vectors[0][2]);
+            told = true;
+        }
+    }
+    return told;
+}
+
+TEST_F(SampleLevelPlay, TheEngineSoundComesFromTheCarAsItDrivesAway)
+{
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    m_devices.SetKey(kKeyW, true);
+    Play(2.0f);
+    Vec3 previous;
+    for (int moment = 0; moment < 2; ++moment) {
+        fsound::StartRecordingCalls();
+        Play(0.1f);
+        ASSERT_TRUE(car->engineSound.IsSoundPlaying()) << moment;
+        Vec3 place;
+        ASSERT_TRUE(LastPlaceOfChannel(car->engineSound.iChannel, &place)) << moment;
+        EXPECT_LT((place - car->position).Length(), 0.5f)
+            << moment << ": heard at " << place.x << ", " << place.z << "; the car at " << car->position.x << ", "
+            << car->position.z;
+        if (moment > 0) {
+            EXPECT_GT(Horizontal(place, previous), 5.0f) << "the sound went along with the car";
+        }
+        previous = place;
+        Play(2.0f);
+    }
 }
 
 }  // namespace

@@ -2,16 +2,9 @@
 
 namespace gd {
 
-SAudioNeighbours DefaultAudioNeighbours()
-{
-    static CAudioEntities entities;
-    static CAudioGame game;
-    return {&entities, &game};
-}
-
 SAudioNeighbours& GetAudioNeighbours()
 {
-    static SAudioNeighbours neighbours = DefaultAudioNeighbours();
+    static SAudioNeighbours neighbours;
     return neighbours;
 }
 

@@ -4,19 +4,23 @@ namespace gd {
 
 namespace {
 
-CCameraWorld* g_pWorld = nullptr;
+CNeighbour<CCameraWorld> g_world;
 
 }  // namespace
 
 CCameraWorld& GetCameraWorld()
 {
-    static CCameraWorld none;
-    return g_pWorld ? *g_pWorld : none;
+    return g_world.Get();
+}
+
+CCameraWorld* GetInstalledCameraWorld()
+{
+    return g_world.Installed();
 }
 
 void SetCameraWorld(CCameraWorld* world)
 {
-    g_pWorld = world;
+    g_world = world;
 }
 
 }  // namespace gd

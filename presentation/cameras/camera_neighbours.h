@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/entity.h"
+#include "base/neighbour.h"
 #include "base/vectors.h"
 
 namespace ox {
@@ -9,9 +10,9 @@ struct World;
 
 // What the views ask of the game around them, which presentation does not link: the entity a view
 // follows, the level world with its ground and rays, the HUD's crosshair and the player's weapon.
-// The defaults answer as if there were no level (no engine world, no entity known, no ground, rays
-// that meet nothing), so views work before the others are wired in; the world and the game install
-// the real ones, tests install their own.
+// It is a neighbour interface (base/neighbour.h) whose default answers as if there were no level (no
+// engine world, no entity known, no ground, rays that meet nothing); the world and the game install
+// the real one, tests install their own.
 namespace gd {
 
 // One reading of the entity a view follows, taken once per update.
@@ -44,6 +45,7 @@ struct SCameraShaker {
 
 class CCameraWorld {
 public:
+    static constexpr SNeighbourName kNeighbour{"camera world"};
     virtual ~CCameraWorld() = default;
     // The level's engine world: the key under which its views share one camera.
     virtual ox::World* GetEngineWorld() const { return nullptr; }
@@ -73,9 +75,11 @@ public:
     virtual void SetAimTarget(CEntity& /*vehicle*/, const Vec3& /*aim*/) {}
 };
 
-// The installed world neighbour, never null; the default one until another is installed.
+// The installed world neighbour; its default, reported once, until another is installed.
 CCameraWorld& GetCameraWorld();
-// Installs the neighbour; null puts the default back.
+// Null while none is installed; never reports.
+CCameraWorld* GetInstalledCameraWorld();
+// Installs the neighbour; null removes it.
 void SetCameraWorld(CCameraWorld* world);
 
 }  // namespace gd

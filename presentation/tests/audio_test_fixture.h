@@ -129,7 +129,7 @@ protected:
     void TearDown() override
     {
         fsound::StopRecordingCalls();
-        GetAudioNeighbours() = DefaultAudioNeighbours();
+        GetAudioNeighbours() = {};
         GetUIEntity().bMenusOpen = false;
         fsound::Close();
         unsetenv("SKARNHOLM_SOUND");

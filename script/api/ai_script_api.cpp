@@ -13,6 +13,18 @@ void KorvathTeamFoundSpawnPoint(CAIManagerEntity& manager, const CSpawnPoint* bu
     manager.KorvathTeamFoundSpawnPoint(LiveSpawnPointOrNull(building));
 }
 
+// A planner kept past its level is a script error.
+void AddKorvathPathLocation(CAIHighKorEntity& planner, int id, Vec3 position)
+{
+    LiveKorvathTeamAI(&planner).AddKorvathPathLocation(id, position);
+}
+
+void InitializeDefaultResourceSheet(CAIHighKorEntity& planner, EResourceSheetType type, bool tank, bool active,
+                                    int drones, int weaponThreat)
+{
+    LiveKorvathTeamAI(&planner).InitializeDefaultResourceSheet(type, tank, active, drones, weaponThreat);
+}
+
 }  // namespace
 
 luabind::class_<CAIManagerEntity> DescribeAIManager()
@@ -32,8 +44,8 @@ luabind::class_<CAIManagerEntity> DescribeAIManager()
 luabind::class_<CAIHighKorEntity> DescribeKorvathTeamAI()
 {
     luabind::class_<CAIHighKorEntity> planner("CAIHighKorEntity");
-    planner.def("AddKorvathPathLocation", &CAIHighKorEntity::AddKorvathPathLocation)
-        .def("InitializeDefaultResourceSheet", &CAIHighKorEntity::InitializeDefaultResourceSheet);
+    planner.def("AddKorvathPathLocation", &AddKorvathPathLocation)
+        .def("InitializeDefaultResourceSheet", &InitializeDefaultResourceSheet);
     return planner;
 }
 

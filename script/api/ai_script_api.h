@@ -8,8 +8,8 @@
 
 // The AI as scripts see it: the AI manager as "CAIManager" with its eight methods, the Korvath team
 // planner "CAIHighKorEntity" that "GetKorvathTeamAI" returns (nil before a level's AI starts) with its
-// path locations and resource sheets, and the Korvath tuning record "SKorScriptedData" with its
-// fifteen read-write members.
+// path locations and resource sheets (a script error once the planner's level is cleared), and the
+// Korvath tuning record "SKorScriptedData" with its fifteen read-write members.
 namespace gd {
 
 luabind::class_<CAIManagerEntity> DescribeAIManager();

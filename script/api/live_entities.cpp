@@ -1,6 +1,9 @@
 #include "script/api/live_entities.h"
 
+#include "ai/ai_manager_entity.h"
+
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,7 +13,7 @@ namespace {
 
 // The entry of the list that the reference names; only its address is compared, so a freed one is
 // never read.
-template <class Entity> Entity& FindLive(const std::vector<Entity*>& live, const Entity* entity, const char* kind)
+template <class List, class Entity> Entity& FindLive(const List& live, const Entity* entity, const char* kind)
 {
     if (entity == nullptr) {
         throw std::runtime_error(std::string("expected a ") + kind + ", got nil");
@@ -62,6 +65,13 @@ CSpawnPoint* LiveSpawnPointOrNull(const CSpawnPoint* building)
 CObjectiveVehicle& LiveObjectiveVehicle(const CObjectiveVehicle* tanker)
 {
     return LiveObjectiveVehicle(GameWorld(), tanker);
+}
+
+CAIHighKorEntity& LiveKorvathTeamAI(const CAIHighKorEntity* planner)
+{
+    const CAIManagerEntity* manager = FindAIManager();
+    const std::array<CAIHighKorEntity*, 1> live{manager ? manager->GetKorvathTeamAI() : nullptr};
+    return FindLive(live, planner, "Korvath team AI");
 }
 
 }  // namespace gd

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ai/korvath/ai_high_kor_entity.h"
 #include "world/objective_vehicle.h"
 #include "world/spawn_point.h"
 #include "world/world_entity.h"
 
-// Scripts may keep a spawn point or an objective vehicle past the level that made it, and a cleared
-// level has freed it: every bound operation on or with one first finds it in the world's live lists.
+// Scripts may keep a spawn point, an objective vehicle or the Korvath team's planner past the level
+// that made it, and a cleared level has freed it: every bound operation on or with one first finds it
+// among the live ones (the world's lists, the AI manager's current planner).
 // A reference that is not there, or nil where one is required, is a script error (thrown, so luabind
 // raises it in Lua) before anything changes.
 namespace gd {
@@ -20,5 +22,8 @@ CObjectiveVehicle& LiveObjectiveVehicle(const CWorldEntity& world, const CObject
 CSpawnPoint& LiveSpawnPoint(const CSpawnPoint* building);
 CSpawnPoint* LiveSpawnPointOrNull(const CSpawnPoint* building);
 CObjectiveVehicle& LiveObjectiveVehicle(const CObjectiveVehicle* tanker);
+
+// The game's AI manager's current Korvath team planner; a script error for any other.
+CAIHighKorEntity& LiveKorvathTeamAI(const CAIHighKorEntity* planner);
 
 }  // namespace gd

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace gd {
 namespace {
 
@@ -84,12 +86,29 @@ TEST_F(AIScriptApi, ScriptsStartTheLevelsAIAndReachItsPlanners)
     EXPECT_TRUE(manager.GetHighKor()->IsDroneSpawnRequested());
 }
 
-TEST_F(AIScriptApi, TheKorvathPlannerKeepsItsPathAndItsFourResourceSheets)
+// The game's own AI manager handed to the scripts, deleted at the end as the game does at shut-down.
+class GameAIScriptApi : public GameApiHost {
+protected:
+    void SetUp() override
+    {
+        GameApiHost::SetUp();
+        m_manager = GetAIManager();
+        ASSERT_NE(m_manager, nullptr);
+        CallScriptFunction("SetAI", m_manager);
+    }
+    void TearDown() override
+    {
+        delete m_manager;
+        GameApiHost::TearDown();
+    }
+
+    CAIManagerEntity* m_manager = nullptr;
+};
+
+TEST_F(GameAIScriptApi, TheKorvathPlannerKeepsItsPathAndItsFourResourceSheets)
 {
-    CAIManagerEntity manager;
-    CallScriptFunction("SetAI", &manager);
     RunLua("gAI:InitLevelAI() kor = gAI:GetKorvathTeamAI()");
-    const CAIHighKorEntity* planner = manager.GetHighKor();
+    const CAIHighKorEntity* planner = m_manager->GetHighKor();
     ASSERT_NE(planner, nullptr);
     const LuaCase cases[] = {
         {"kor:AddKorvathPathLocation(1, Vec3(10, 0, 20))", "nil", "nil"},
@@ -124,6 +143,24 @@ TEST_F(AIScriptApi, TheKorvathPlannerKeepsItsPathAndItsFourResourceSheets)
     RunLua("kor:InitializeDefaultResourceSheet(0, true, true, -3, 0) kor:AddKorvathPathLocation(5, Vec3(0/0, 0, 0))");
     EXPECT_EQ(planner->GetSheet(kSheetTargetedBuilding).m_iDrones, 0) << "a negative drone count counts as 0";
     EXPECT_EQ(planner->GetPathLocations().size(), 2u) << "a point that is not finite is refused";
+}
+
+TEST_F(GameAIScriptApi, AKorvathPlannerKeptPastItsLevelIsAScriptErrorAndTheNextLevelsIsReached)
+{
+    RunLua("gAI:InitLevelAI() kor = gAI:GetKorvathTeamAI()");
+    ASSERT_NE(m_manager->GetHighKor(), nullptr);
+    m_manager->Clear();
+    const std::string gone = "error: std::runtime_error: 'this Korvath team AI is no longer in the level'";
+    EXPECT_EQ(EvaluateLua("kor:AddKorvathPathLocation(1, Vec3(10, 0, 20))"), gone);
+    EXPECT_EQ(EvaluateLua("kor:InitializeDefaultResourceSheet(0, true, false, 3, 5)"), gone);
+
+    RunLua("gAI:InitLevelAI() kor = gAI:GetKorvathTeamAI() kor:AddKorvathPathLocation(2, Vec3(1, 2, 3))");
+    ASSERT_NE(m_manager->GetHighKor(), nullptr);
+    EXPECT_EQ(m_manager->GetHighKor()->GetPathLocations().size(), 1u);
+
+    delete m_manager;
+    m_manager = nullptr;
+    EXPECT_EQ(EvaluateLua("kor:AddKorvathPathLocation(3, Vec3(1, 2, 3))"), gone) << "the game's AI is gone";
 }
 
 }  // namespace
