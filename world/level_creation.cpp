@@ -41,7 +41,7 @@
 #include <string>
 
 // How a level is built into the world by its script and taken out again. The presentation helpers
-// that are not built yet (sky box, lens flare, clutter, gibs, shadows) are stand-ins of their own.
+// that are not built yet (clutter, gibs, shadows) are stand-ins of their own.
 namespace gd {
 
 namespace {

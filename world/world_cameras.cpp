@@ -19,6 +19,8 @@ namespace {
 // capsules rather than the hull meshes.
 constexpr int kObstacleRayFlags = kRayIgnoreHullCapsules;
 constexpr int kCrosshairRayFlags = kRayIgnoreHullMeshes;
+// The lens flare is hidden by the ground, buildings and obstacles but sees past the cars.
+constexpr int kFlareRayFlags = kRayIgnoreHullMeshes | kRayIgnoreHullCapsules;
 
 bool ToCameraHit(bool hit, const SRayResult& result, SCameraRayHit* out)
 {
@@ -87,6 +89,12 @@ bool CWorldCameras::CastRay(const Vec3& origin, const Vec3& direction, float len
     SRayResult result;
     return physics &&
            ToCameraHit(physics->CastRay(origin, direction, length, &result, kCrosshairRayFlags), result, hit);
+}
+
+bool CWorldCameras::IsRayClear(const Vec3& origin, const Vec3& direction, float length) const
+{
+    const CPhysics* physics = GetPhysics();
+    return !physics || physics->IsRayClear(origin, direction, length, kFlareRayFlags);
 }
 
 bool CWorldCameras::SteppedThisFrame() const

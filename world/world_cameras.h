@@ -15,6 +15,7 @@ public:
     bool GetGroundHeight(const Vec3& position, float* height) const override;
     bool CastRayBetween(const Vec3& from, const Vec3& to, SCameraRayHit* hit) const override;
     bool CastRay(const Vec3& origin, const Vec3& direction, float length, SCameraRayHit* hit) const override;
+    bool IsRayClear(const Vec3& origin, const Vec3& direction, float length) const override;
     bool SteppedThisFrame() const override;
     bool GetShaker(SCameraShaker* shaker) const override;
     void SetCrosshairTarget(CEntity* entity) override;

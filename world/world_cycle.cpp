@@ -253,7 +253,8 @@ void CWorldEntity::Render(float dt)
 void CWorldEntity::DrawScene(ox::Camera* camera)
 {
     if (skybox) {
-        skybox->Render(camera);
+        const CCameraManager* views = GetCameraManager();
+        skybox->Render(views ? views->GetCurrentView() : nullptr);
     }
     SetRenderState(ox::kEngineStateFogEnable, 1);
     SetRenderState(ox::kEngineStateFogColour, levelBounds.fogColour);

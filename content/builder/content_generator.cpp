@@ -63,16 +63,30 @@ bool WriteLevel(const SLevelLayout& layout, const std::string& runFolder, const 
     return WriteLevelArchive(gamePath, runFolder + "/" + gamePath, scratch, entries, error);
 }
 
+bool WriteModelFile(const std::string& runFolder, const std::string& path, const std::vector<SModelPart>& parts,
+                    std::string& error)
+{
+    const std::vector<std::uint8_t> bytes = ModelBytes(parts);
+    if (bytes.empty() || !WriteBinaryFile(runFolder + "/" + path, bytes)) {
+        error = "cannot write the model " + path;
+        return false;
+    }
+    return true;
+}
+
 bool WriteModels(const std::string& runFolder, std::string& error)
 {
     for (const SModel& model : ModelCatalogue()) {
         for (const auto& [suffix, parts] : ModelVariants(model)) {
             const std::string path = model.path.substr(0, model.path.size() - 4) + suffix + ".oxs";
-            const std::vector<std::uint8_t> bytes = ModelBytes(parts);
-            if (bytes.empty() || !WriteBinaryFile(runFolder + "/" + path, bytes)) {
-                error = "cannot write the model " + path;
+            if (!WriteModelFile(runFolder, path, parts, error)) {
                 return false;
             }
+        }
+    }
+    for (const SModel& model : SceneryCatalogue()) {
+        if (!WriteModelFile(runFolder, model.path, model.parts, error)) {
+            return false;
         }
     }
     return true;

@@ -55,10 +55,12 @@ std::string MapScriptText(const SLevelLayout& layout)
          << "\tgLevelDef.vHighWorldBBox = " << Vec3Text(layout.extent, layout.highestY + kBoxHeadroom, layout.extent)
          << "\n"
          << "\tgLevelDef.vLowWorldBBox = " << Vec3Text(0.0f, layout.lowestY, 0.0f) << "\n"
-         << "\tgLevelDef.vFogColour = Vec3(150, 165, 180)\n"
+         << "\tgLevelDef.vFogColour = Vec3(" << int{kFogRed} << ", " << int{kFogGreen} << ", " << int{kFogBlue}
+         << ")\n"
             "\tgLevelDef.fInvisibleWallSize = 50\n"
          << "\tgLevelDef.strMapPath = \"" << kMapPath << "\"\n"
          << "\tgLevelDef.strTerrainMapPath = \"" << kTerrainMapPath << "\"\n"
+         << "\tgLevelDef.strSkyBoxPath = \"" << kSkyBoxPath << "\"\n"
          << "end\n"
             "\n"
             "function GetAllowedPlayers()\n"

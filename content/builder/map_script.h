@@ -6,6 +6,7 @@
 
 #include "content/builder/level_layout.h"
 
+#include <cstdint>
 #include <string>
 
 namespace content {
@@ -14,6 +15,11 @@ constexpr const char* kMapPath = "/level_01/";
 constexpr const char* kTerrainMapPath = "data/levels/level_01/skarnholm_valley_01";
 constexpr int kAllowedPlayers = 16;
 constexpr float kBoxHeadroom = 200.0f;  // the level box reaches this far above the highest ground
+constexpr const char* kSkyBoxPath = "data/models/skybox/sky.oxs";
+// The fog, which the sky meets at the horizon.
+constexpr std::uint8_t kFogRed = 150;
+constexpr std::uint8_t kFogGreen = 165;
+constexpr std::uint8_t kFogBlue = 180;
 
 std::string MapScriptText(const SLevelLayout& layout);
 

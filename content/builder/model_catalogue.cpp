@@ -1,5 +1,7 @@
 #include "content/builder/model_catalogue.h"
 
+#include "content/builder/map_script.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -143,6 +145,14 @@ std::vector<SModel> ModelCatalogue()
         models.push_back(Single("data/models/gibs/gib_" + std::to_string(i) + ".oxs", size, size, size, "gib_metal"));
     }
     return models;
+}
+
+std::vector<SModel> SceneryCatalogue()
+{
+    constexpr float kSkyHalfSide = 125.0f;
+    SModelPart sky = Box(kNoComponent, 0.0f, 0.0f, 0.0f, kSkyHalfSide, kSkyHalfSide, kSkyHalfSide, "sky");
+    sky.shape = EShape::kInsideBox;
+    return {SModel{kSkyBoxPath, {sky}}};
 }
 
 std::vector<SWheelPlan> WheelPlans()

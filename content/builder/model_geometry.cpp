@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace content {
 
@@ -19,6 +20,8 @@ namespace {
 constexpr const char* kComponentArray = "KorvathData.Component";
 constexpr std::int32_t kWheelSides = 8;
 constexpr float kSphereFactor = 1.0f / 0.9f;
+// An inside box's rows keep this far from the texture's edges: a texel of the 32-row textures.
+constexpr float kInsideRowMargin = 1.0f / 32.0f;
 
 struct SSolid {
     std::vector<ox::Vector3> positions;
@@ -35,6 +38,15 @@ SSolid Box(const SModelPart& part)
     // Two triangles per face, corners by bit x = 1, y = 2, z = 4.
     solid.triangles = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
                        {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    return solid;
+}
+
+SSolid InsideBox(const SModelPart& part)
+{
+    SSolid solid = Box(part);
+    for (auto& corners : solid.triangles) {
+        std::swap(corners[1], corners[2]);
+    }
     return solid;
 }
 
@@ -62,9 +74,24 @@ SSolid Wheel(const SModelPart& part)
     return solid;
 }
 
+SSolid Solid(const SModelPart& part)
+{
+    switch (part.shape) {
+    case EShape::kWheel:
+        return Wheel(part);
+    case EShape::kInsideBox:
+        return InsideBox(part);
+    case EShape::kBox:
+        break;
+    }
+    return Box(part);
+}
+
 ox::Geometry* MakeGeometry(const SModelPart& part)
 {
-    const SSolid solid = part.shape == EShape::kWheel ? Wheel(part) : Box(part);
+    const SSolid solid = Solid(part);
+    const bool inside = part.shape == EShape::kInsideBox;
+    const float rowMargin = inside ? kInsideRowMargin : 0.0f;
     const auto vertexCount = static_cast<std::int32_t>(solid.positions.size());
     const auto triangleCount = static_cast<std::int32_t>(solid.triangles.size());
     ox::Geometry* geometry =
@@ -79,10 +106,13 @@ ox::Geometry* MakeGeometry(const SModelPart& part)
         const ox::Vector3& p = solid.positions[i];
         target.positions[i] = p;
         const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-        target.normals[i] =
-            length > 0.0f ? ox::Vector3{p.x / length, p.y / length, p.z / length} : ox::Vector3{1.0f, 0.0f, 0.0f};
+        const float facing = inside ? -1.0f : 1.0f;
+        target.normals[i] = length > 0.0f
+                                ? ox::Vector3{facing * p.x / length, facing * p.y / length, facing * p.z / length}
+                                : ox::Vector3{1.0f, 0.0f, 0.0f};
+        const float row = 0.5f - 0.5f * p.y / part.hy;
         geometry->texCoords[0][i] =
-            ox::TexCoords{part.uRepeats * (0.5f + 0.5f * p.z / depth), 0.5f - 0.5f * p.y / part.hy};
+            ox::TexCoords{part.uRepeats * (0.5f + 0.5f * p.z / depth), rowMargin + row * (1.0f - 2.0f * rowMargin)};
     }
     ox::Material* material = TexturedMaterial(part.texture);
     for (std::int32_t t = 0; t < triangleCount; ++t) {

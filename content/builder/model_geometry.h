@@ -3,7 +3,9 @@
 // child frame per part, each part a closed solid (a box, or a wheel: an eight-sided prism turning
 // about x) centred on its frame, tagged with its component id through the "KorvathData.Component"
 // user data the game reads. Every edge of a solid joins two of its triangles, so any part may serve
-// as a shadow volume.
+// as a shadow volume. An inside box is a box seen from within, as a sky is: its faces look inwards and
+// its texture rows run from its top face (the first rows) to its bottom face (the last rows), kept a
+// texel inside the edges so that filtering never wraps the top onto the bottom.
 
 #include <cstdint>
 #include <string>
@@ -15,7 +17,8 @@ constexpr std::int32_t kNoComponent = -1;
 
 enum class EShape {
     kBox,
-    kWheel
+    kWheel,
+    kInsideBox
 };
 
 struct SModelPart {

@@ -1,7 +1,12 @@
 #include "content/builder/texture_catalogue.h"
 
+#include "content/builder/map_script.h"
 #include "content/builder/terrain_world.h"
 #include "platform/crt/random.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace content {
 
@@ -25,6 +30,53 @@ STexture Grained(const char* folder, const std::string& name, std::uint8_t r, st
     STexture texture = Solid(folder, name, r, g, b);
     texture.grain = true;
     return texture;
+}
+
+// The sky's sides, seen from inside a box raised 80 units and scaled by 4 around the camera: the top
+// face takes the first row's blue, the horizon falls 0.58 of the way down, the bottom face takes the fog.
+STexture Sky()
+{
+    STexture texture = Solid("skybox/", "sky", 70, 125, 205);
+    texture.pattern = ETexturePattern::kSkyFade;
+    texture.fadeR = kFogRed;
+    texture.fadeG = kFogGreen;
+    texture.fadeB = kFogBlue;
+    texture.fadeRow = 0.58f;
+    return texture;
+}
+
+STexture Lens(int number, ETexturePattern pattern, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    STexture texture = Solid("effects/", "lens" + std::to_string(number), r, g, b, ETextureFile::kDdsA8R8G8B8);
+    texture.pattern = pattern;
+    return texture;
+}
+
+// The alpha of a lens pattern at the distance from the centre, 1 at the middle of an edge.
+float LensAlpha(ETexturePattern pattern, float radius)
+{
+    const auto band = [radius](float middle, float halfWidth) {
+        return std::max(0.0f, 1.0f - std::fabs(radius - middle) / halfWidth);
+    };
+    switch (pattern) {
+    case ETexturePattern::kSoftDisc:
+        return std::max(0.0f, 1.0f - radius * radius);
+    case ETexturePattern::kRing:
+        return band(0.7f, 0.2f);
+    case ETexturePattern::kSmallDisc:
+        return std::max(0.0f, 1.0f - radius * radius / 0.16f);
+    case ETexturePattern::kHalo:
+        return 0.6f * band(0.5f, 0.45f);
+    case ETexturePattern::kFlat:
+    case ETexturePattern::kSkyFade:
+        break;
+    }
+    return 1.0f;
+}
+
+std::uint8_t Blend(std::uint8_t from, std::uint8_t to, float share)
+{
+    return static_cast<std::uint8_t>(static_cast<float>(from) + (static_cast<float>(to) - from) * share + 0.5f);
 }
 
 }  // namespace
@@ -71,6 +123,11 @@ std::vector<STexture> TextureCatalogue()
         Solid("effects/", "fire", 255, 140, 40, ETextureFile::kDdsA8R8G8B8),
         Solid("effects/", "spark", 255, 240, 180, ETextureFile::kDdsDxt1),
         Solid("effects/", "dirt", 110, 90, 60, ETextureFile::kDdsDxt1),
+        Sky(),
+        Lens(1, ETexturePattern::kSoftDisc, 255, 244, 214),
+        Lens(2, ETexturePattern::kRing, 214, 232, 255),
+        Lens(3, ETexturePattern::kSmallDisc, 228, 255, 222),
+        Lens(4, ETexturePattern::kHalo, 255, 222, 242),
     };
     textures.insert(textures.end(), solids.begin(), solids.end());
     const std::uint8_t icons[4][3] = {{210, 230, 90}, {90, 170, 230}, {230, 90, 90}, {230, 160, 60}};
@@ -104,7 +161,22 @@ SRgbaImage TextureImage(const STexture& texture, std::int32_t side)
         return static_cast<std::uint8_t>(shifted < 0 ? 0 : shifted > 255 ? 255 : shifted);
     };
     for (std::int32_t i = 0; i < side * side; ++i) {
-        image.pixels.insert(image.pixels.end(), {vary(texture.r), vary(texture.g), vary(texture.b), texture.a});
+        if (texture.pattern == ETexturePattern::kSkyFade) {
+            const float row = static_cast<float>(i / side) / static_cast<float>(side - 1);
+            const float share = std::min(1.0f, row / texture.fadeRow);
+            image.pixels.insert(image.pixels.end(),
+                                {Blend(texture.r, texture.fadeR, share), Blend(texture.g, texture.fadeG, share),
+                                 Blend(texture.b, texture.fadeB, share), texture.a});
+            continue;
+        }
+        std::uint8_t alpha = texture.a;
+        if (texture.pattern != ETexturePattern::kFlat) {
+            const float half = 0.5f * static_cast<float>(side);
+            const float dx = (static_cast<float>(i % side) + 0.5f - half) / half;
+            const float dy = (static_cast<float>(i / side) + 0.5f - half) / half;
+            alpha = static_cast<std::uint8_t>(255.0f * LensAlpha(texture.pattern, std::sqrt(dx * dx + dy * dy)) + 0.5f);
+        }
+        image.pixels.insert(image.pixels.end(), {vary(texture.r), vary(texture.g), vary(texture.b), alpha});
     }
     return image;
 }

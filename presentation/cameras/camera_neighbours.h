@@ -66,6 +66,9 @@ public:
     {
         return false;
     }
+    // The lens flare's ray (query flags 6, through the cars' hull meshes and capsules), along a unit
+    // direction: true when it meets nothing.
+    virtual bool IsRayClear(const Vec3& /*origin*/, const Vec3& /*direction*/, float /*length*/) const { return true; }
     virtual bool SteppedThisFrame() const { return false; }
     // False when the level has no Korvath tank.
     virtual bool GetShaker(SCameraShaker* /*shaker*/) const { return false; }

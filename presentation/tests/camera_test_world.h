@@ -7,7 +7,7 @@
 #include <vector>
 
 // The views' neighbour as a test sets it up: entities with the readings it gives them, optional
-// ground, scripted answers to the two rays, and a record of the crosshair targets and aims.
+// ground, scripted answers to the three rays, and a record of the crosshair targets and aims.
 namespace gd::testing {
 
 class CTestCameraWorld : public CCameraWorld {
@@ -46,6 +46,11 @@ public:
         *hit = crosshairHit;
         return bCrosshairHits;
     }
+    bool IsRayClear(const Vec3& origin, const Vec3& direction, float length) const override
+    {
+        flareRays.push_back(SRay{origin, direction, length});
+        return !bFlareRayBlocked;
+    }
     bool SteppedThisFrame() const override { return bStepped; }
     bool GetShaker(SCameraShaker* out) const override
     {
@@ -64,12 +69,14 @@ public:
     SCameraRayHit obstacleHit;
     bool bCrosshairHits = false;
     SCameraRayHit crosshairHit;
+    bool bFlareRayBlocked = false;
     bool bStepped = false;
     bool bHasShaker = false;
     SCameraShaker shaker;
 
     mutable std::vector<SRay> obstacleRays;
     mutable std::vector<SRay> crosshairRays;
+    mutable std::vector<SRay> flareRays;
     std::vector<CEntity*> crosshairTargets;
     std::vector<std::pair<CEntity*, Vec3>> aims;
 };

@@ -343,7 +343,6 @@ protected:
         ASSERT_NE(GetCameraManager()->GetViewCamera(), nullptr);
         m_world->skybox = &m_sky;
         m_world->clutter = &m_clutter;
-        m_world->lensFlare = &m_flare;
         m_world->levelBounds.fogColour = 0x102030u;
         m_previousPrinter = SetProfilerLinePrinter(&RecordLine);
         SetFramesPerSecondCall([] { return s_framesPerSecond; });
@@ -355,7 +354,6 @@ protected:
         SetProfilerLinePrinter(m_previousPrinter);
         m_world->skybox = nullptr;
         m_world->clutter = nullptr;
-        m_world->lensFlare = nullptr;
         m_world->showFrameRate = false;
         m_world->hud.ClearMessages();
         GetCameraManager()->Clear();
@@ -381,7 +379,6 @@ protected:
     SConfigCalls m_configCalls;
     CSkybox m_sky;
     CTerrainClutter m_clutter{Vec3(), Vec3()};
-    CLensFlare m_flare;
     ProfilerLinePrinter m_previousPrinter = nullptr;
 };
 
@@ -391,9 +388,7 @@ TEST_F(WorldPicture, ThePictureDrawsTheSceneryTheShadowPassAndTheEffectsUnderThe
     const int effectRenders = GetEffectManager()->RenderCount();
     m_world->volumeShadows = true;
     m_world->Render(1.0f);
-    EXPECT_EQ(m_sky.GetRenderCount(), 1);
     EXPECT_EQ(m_clutter.GetRenderCount(), 1);
-    EXPECT_EQ(m_flare.GetRenderCount(), 1);
     EXPECT_EQ(GetEffectManager()->RenderCount(), effectRenders + 1);
     EXPECT_EQ(GetShadowPassCounts().firstPasses, shadows.firstPasses + 1);
     EXPECT_EQ(GetShadowPassCounts().secondPasses, shadows.secondPasses + 1);

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <set>
 #include <utility>
@@ -98,6 +99,57 @@ TEST_F(ContentReadBack, EveryModelLoadsWithItsVariantsAndTaggedParts)
         }
         ox::AtomicGroupDestroy(shadow);
     }
+}
+
+// Raised 80 units and scaled by 4 around the camera, the sky's horizon lies 20 model units below its
+// centre; from inside, every face looks at the centre, and the row the horizon meets is the fog's.
+TEST_F(ContentReadBack, TheSkyIsALoneBoxSeenFromInsideFadingToTheFogAtTheHorizon)
+{
+    gd::SModelSet* set = gd::GetModelManager().AddModel(kSkyBoxPath);
+    EXPECT_EQ(set->pFirstLodGroup, nullptr);
+    EXPECT_EQ(set->pSecondLodGroup, nullptr);
+    EXPECT_EQ(set->pCollisionMesh, nullptr);
+    EXPECT_EQ(set->pShadowGroup, nullptr);
+    const std::vector<ox::Atomic*> atomics = gd::AtomicsOf(set->pAtomicGroup);
+    ASSERT_EQ(atomics.size(), 1u);
+    const ox::Geometry* geometry = atomics.front()->geometry;
+    const ox::Vector3* positions = geometry->morphTargets[0].positions;
+    float half = 0.0f;
+    float topRow = 1.0f;
+    float bottomRow = 0.0f;
+    for (std::int32_t i = 0; i < geometry->vertexCount; ++i) {
+        half = std::max({half, std::fabs(positions[i].x), std::fabs(positions[i].y), std::fabs(positions[i].z)});
+        topRow = std::min(topRow, geometry->texCoords[0][i].v);
+        bottomRow = std::max(bottomRow, geometry->texCoords[0][i].v);
+    }
+    EXPECT_LE(half, 130.0f);
+    EXPECT_LT(std::sqrt(3.0f) * 4.0f * half + 80.0f, 1000.0f) << "the farthest corner stays inside the far clip";
+    for (std::int32_t t = 0; t < geometry->triangleCount; ++t) {
+        const auto& v = geometry->triangles[t].vertices;
+        const gd::Vec3 a(positions[v[0]].x, positions[v[0]].y, positions[v[0]].z);
+        const gd::Vec3 b(positions[v[1]].x, positions[v[1]].y, positions[v[1]].z);
+        const gd::Vec3 c(positions[v[2]].x, positions[v[2]].y, positions[v[2]].z);
+        gd::Vec3 normal;
+        (b - a).Cross(c - a, normal);
+        EXPECT_LT(normal.Dot(a + b + c), 0.0f) << "triangle " << t << " looks inwards";
+    }
+    const std::vector<STexture> textures = TextureCatalogue();
+    const auto sky = std::find_if(textures.begin(), textures.end(), [](const STexture& t) { return t.name == "sky"; });
+    ASSERT_NE(sky, textures.end());
+    EXPECT_EQ(TexturePath(*sky), "data/textures/skybox/sky.png");
+    constexpr std::int32_t kSide = 32;
+    const SRgbaImage image = TextureImage(*sky, kSide);
+    const auto pixel = [&](float v, int channel) {
+        const auto row = std::min(kSide - 1, static_cast<std::int32_t>(v * kSide));
+        return static_cast<int>(image.pixels[static_cast<std::size_t>(row) * kSide * 4 + channel]);
+    };
+    const float horizon = topRow + (bottomRow - topRow) * (0.5f + 0.5f * 20.0f / half);
+    const int fog[3] = {kFogRed, kFogGreen, kFogBlue};
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_NEAR(pixel(horizon, channel), fog[channel], 4) << "channel " << channel << " at the horizon";
+        EXPECT_NEAR(pixel(bottomRow, channel), fog[channel], 4) << "channel " << channel << " below";
+    }
+    EXPECT_GT(pixel(topRow, 2), pixel(topRow, 0) + 100) << "a clear blue overhead";
 }
 
 TEST_F(ContentReadBack, WheeledVehiclesHaveTheirPlannedWheels)

@@ -100,6 +100,9 @@ TEST_F(MapScript, NamesTheLevelArchiveAndPlayerLimitTheGameExpects)
     EXPECT_EQ(m_lua.Text("gLevelDef.strMapPath"), "/level_01/");
     EXPECT_TRUE(fs::is_directory("data/levels" + m_lua.Text("gLevelDef.strMapPath") + "scripts"));
     EXPECT_EQ(m_lua.Number("GetAllowedPlayers()"), 16.0);
+    const std::string sky = m_lua.Text("gLevelDef.strSkyBoxPath");
+    EXPECT_EQ(sky, "data/models/skybox/sky.oxs");
+    EXPECT_TRUE(fs::exists(sky));
     for (const char* field : {"fGravity", "fFriction", "fBounciness", "fInvisibleWallSize", "vFogColour.x"}) {
         EXPECT_NE(m_lua.Text(std::string("type(gLevelDef.") + field + ")"), "nil") << field;
     }
