@@ -237,7 +237,9 @@ const PluginRegistry* PluginRegistryDeInitObject(const PluginRegistry* registry,
 const PluginRegistry* PluginRegistryCopyObject(const PluginRegistry* registry, void* destination, const void* source)
 {
     for (const PluginEntry* entry = registry->first; entry != nullptr; entry = entry->next) {
-        entry->copy(destination, source, entry->offset, entry->size);
+        if (!entry->copy(destination, source, entry->offset, entry->size)) {
+            return nullptr;
+        }
     }
     return registry;
 }

@@ -30,6 +30,12 @@ inline Vector3 Vector3Difference(const Vector3& a, const Vector3& b)
     return Vector3{a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
+inline float Vector3SquaredDistance(const Vector3& a, const Vector3& b)
+{
+    const Vector3 d = Vector3Difference(a, b);
+    return Vector3Dot(d, d);
+}
+
 // Scaled by the table inverse length; a zero vector stays zero.
 inline Vector3 Vector3NormalizedFast(const Vector3& v)
 {

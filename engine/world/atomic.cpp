@@ -170,7 +170,10 @@ Atomic* AtomicClone(const Atomic* atomic)
     clone->renderCallback = atomic->renderCallback;
     clone->pipeline = atomic->pipeline;
     clone->interpolator = atomic->interpolator;
-    PluginRegistryCopyObject(&atomicRegistry, clone, atomic);
+    if (!PluginRegistryCopyObject(&atomicRegistry, clone, atomic)) {
+        AtomicDestroy(clone);
+        return nullptr;
+    }
     return clone;
 }
 

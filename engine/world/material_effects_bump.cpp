@@ -137,7 +137,7 @@ LightInObject LightPosition(const BumpSlot& bump, const Matrix* world)
     FrameForAllObjects(frame, &FirstLight, &light);
     const Matrix* matrix = FrameGetWorldMatrix(frame);
     const std::int32_t type = light ? LightGetType(light) : 0;
-    result.direction = type == kLightDirectional || type == 0x81;
+    result.direction = type == kLightDirectional || type == kLightSpot;
     result.value = result.direction ? Scale(matrix->at, -1.0f) : matrix->pos;
     if (world) {
         Matrix inverse;

@@ -251,6 +251,11 @@ ParticleEmitter* ParticleEmitterSetParticleClass(ParticleEmitter* emitter, Parti
         return nullptr;
     }
     FreeAllBlocks(emitter);
+    // The batch no longer holds the freed particles: the next update must not append after them.
+    ParticleRefreshOffsets(emitter);
+    if (auto* link = EmitterProperty<ParticleBatchLink>(emitter, kEmitterPropertyBatchLink)) {
+        link->written = 0;
+    }
     ++particleClass->refCount;
     ParticleClassDestroy(emitter->header.particleClass);
     emitter->header.particleClass = particleClass;

@@ -232,11 +232,6 @@ World* WorldForAllMaterials(World* world, WorldMaterialCallback callback, void* 
 
 namespace {
 
-Light* LightOfWorldLink(ListLink* link)
-{
-    return reinterpret_cast<Light*>(reinterpret_cast<char*>(link) - offsetof(Light, worldLink));
-}
-
 bool ForAllLightsIn(ListLink* head, WorldLightCallback callback, void* data)
 {
     for (ListLink* link = head->next; link != head;) {

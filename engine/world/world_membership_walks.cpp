@@ -68,7 +68,7 @@ WorldSector* WorldSectorForAllLights(WorldSector* sector, SectorLightCallback ca
     }
     for (ListLink* link = world->globalLights.next; link != &world->globalLights;) {
         ListLink* next = link->next;
-        auto* light = reinterpret_cast<Light*>(reinterpret_cast<char*>(link) - offsetof(Light, worldLink));
+        Light* light = LightOfWorldLink(link);
         if (!callback(light, data)) {
             break;
         }

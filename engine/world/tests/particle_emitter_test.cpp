@@ -232,8 +232,41 @@ TEST_F(ParticleEmitterTest, ClonedAtomicsCarryTheirEmittersSettings)
     EXPECT_EQ(BatchOf(clone)->count, 3);
     AtomicSetFrame(clone, nullptr);
     AtomicDestroy(clone);
+    // The clone's reference goes with it, whether or not the original owns its texture.
+    EXPECT_EQ(texture->refCount, 2);
     DestroyEmitterAtomic(atomic);
     TextureDestroy(texture);
+}
+
+TEST_F(ParticleEmitterTest, AnAtomicWhoseEmitterCannotBeClonedIsNotCloned)
+{
+    Atomic* atomic = MakeSteadyEmitter(3);
+    const LiveObjects before = CountLiveObjects();
+    Memory().failAfter = 0;
+    EXPECT_EQ(AtomicClone(atomic), nullptr);
+    Memory().failAfter = -1;
+    EXPECT_EQ(CountLiveObjects(), before);
+    DestroyEmitterAtomic(atomic);
+}
+
+// A new particle class frees the live particles; the batch must then be filled from its start, or
+// the next emission writes past its capacity.
+TEST_F(ParticleEmitterTest, ANewParticleClassOnAFullBatchStartsTheBatchAgain)
+{
+    Atomic* atomic = MakeSteadyEmitter(19);
+    Standard(atomic)->life = 10.0f;
+    for (int step = 0; step < 5; ++step) {
+        ASSERT_TRUE(Update(atomic, 0.5f));
+    }
+    ASSERT_EQ(BatchOf(atomic)->count, 95);
+    ParticleClass* particleClass = ParticleClassCreate(kMovingParticles);
+    ParticleEmitter* emitter = ParticleAtomicGetEmitter(atomic);
+    ASSERT_EQ(ParticleEmitterSetParticleClass(emitter, particleClass, kGameParticlesPerBlock), emitter);
+    ParticleClassDestroy(particleClass);
+    ASSERT_TRUE(Update(atomic, 0.5f));
+    EXPECT_EQ(BatchOf(atomic)->count, 19);
+    EXPECT_EQ(emitter->header.liveCount, 19);
+    DestroyEmitterAtomic(atomic);
 }
 
 TEST_F(ParticleEmitterTest, RenderDrawsTheBatchOnlyWhileParticlesLive)
