@@ -306,6 +306,39 @@ TEST_F(ModelRoundTripTest, BinMeshWhoseMaterialIsNotInTheListIsWrittenWithIndexZ
     MaterialDestroy(stray);
 }
 
+// Whether the owner's list is empty or not, a mesh without a material reads back without one.
+TEST_F(ModelRoundTripTest, BinMeshWithoutAMaterialReadsBackWithoutOne)
+{
+    Material* listed = MaterialCreate();
+    for (const bool empty : {true, false}) {
+        MaterialList list;
+        MaterialListInitialize(&list);
+        if (!empty) {
+            MaterialListAppendMaterial(&list, listed);
+        }
+        MeshHeader* header = MeshHeaderCreate(0, 1, 3);
+        Mesh& mesh = MeshHeaderMeshes(header)[0];
+        mesh.indexCount = 3;
+        mesh.material = nullptr;
+        for (std::uint16_t i = 0; i < 3; ++i) {
+            mesh.indices[i] = i;
+        }
+        const BinMeshOwner owner{false, 3};
+        const Bytes bytes =
+            WriteBytes([&](Stream* s) { return BinMeshStreamWrite(header, owner, s, &list) != nullptr; });
+        EXPECT_EQ(static_cast<std::int32_t>(WordAt(bytes, 16)), kNoMaterialIndex) << empty;
+        MeshHeader* read = ReadBytes(bytes, [&](Stream* s) {
+            return BinMeshStreamRead(s, static_cast<std::int32_t>(bytes.size()), owner, &list);
+        });
+        ASSERT_NE(read, nullptr) << empty;
+        EXPECT_EQ(MeshHeaderMeshes(read)[0].material, nullptr) << empty;
+        MeshHeaderDestroy(read);
+        MeshHeaderDestroy(header);
+        MaterialListDeinitialize(&list);
+    }
+    MaterialDestroy(listed);
+}
+
 TEST_F(ModelRoundTripTest, LightKeepsItsSettingsAndReadsAlphaOne)
 {
     Light* light = LightCreate(kLightFirstLocal + 1);
