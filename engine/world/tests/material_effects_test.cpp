@@ -228,6 +228,22 @@ TEST_F(MaterialEffectsTest, EnabledAtomicGetsThePipelineAndKeepsItsFlagThroughIt
     AtomicDestroy(atomic);
 }
 
+// The engine closes this plug-in before it destroys the atomics still alive: the effect record of
+// their material must still be there to be freed (the address checker watches the fixture's stop).
+TEST_F(MaterialEffectsTest, AtomicsLeftAtEngineStopFreeTheirMaterialsEffects)
+{
+    Material* material = MaterialCreate();
+    MaterialEffectsSetType(material, kMaterialEffectTransform);
+    ASSERT_NE(MaterialEffectsOf(material), nullptr);
+    Geometry* grid = MakeGrid(1, 1, kGeometryPositions, material);
+    MaterialDestroy(material);
+    Atomic* atomic = AtomicCreate();
+    AtomicSetGeometry(atomic, grid, 0);
+    GeometryDestroy(grid);
+    MaterialEffectsAtomicEnable(atomic);
+    EXPECT_EQ(MaterialEffectsGetType(atomic->geometry->materials.materials[0]), kMaterialEffectTransform);
+}
+
 TEST_F(MaterialEffectsTest, EverySixPixelShaderTextAssemblesAsVersionOnePointOne)
 {
     for (int i = 0; i < kEffectsShaderCount; ++i) {
