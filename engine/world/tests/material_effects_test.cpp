@@ -440,8 +440,9 @@ TEST_F(MaterialEffectsRenderTest, BumpWithoutPixelShadersDrawsTwiceWithCoordinat
     FrameDestroy(lightFrame);
 }
 
-// With pixel shaders the draw asks for tangents: the second set is shifted against the light's
-// direction along each vertex's own tangent, u1 = u0 - s (L . t).
+// With pixel shaders the draw asks for tangents and shifts the second set along each vertex's own:
+// (u, v) - s (L . t, L . (t x n)). The quad's far corner has its v stretched, so the tangents of the
+// corners the second triangle holds lean towards z, unlike the first triangle naming them.
 TEST_F(MaterialEffectsRenderTest, BumpWithPixelShadersShiftsAlongTheVerticesOwnTangents)
 {
     UseDevice(4, D3DPS_VERSION(1, 1));
@@ -450,7 +451,18 @@ TEST_F(MaterialEffectsRenderTest, BumpWithPixelShadersShiftsAlongTheVerticesOwnT
     FrameTranslate(lightFrame, &east, 0);
     MaterialEffectsSetType(m_material, kMaterialEffectBump);
     MaterialEffectsSetBump(m_material, MakeNamedTexture("hgt"), lightFrame, 2.0f);
-    ASSERT_EQ(Render(kQuad | kGeometryNormals, false), 1u);
+    Geometry* grid = MakeGrid(1, 1, kQuad | kGeometryNormals, m_material);
+    for (std::int32_t v = 0; v < grid->vertexCount; ++v) {
+        const Vector3& position = grid->morphTargets[0].positions[v];
+        grid->texCoords[0][v] = TexCoords{position.x, position.z * (1.0f + position.x)};
+        grid->morphTargets[0].normals[v] = Vector3{0.0f, 1.0f, 0.0f};
+    }
+    m_atomic = AtomicCreate();
+    AtomicSetGeometry(m_atomic, grid, 0);
+    GeometryDestroy(grid);
+    AtomicSetFrame(m_atomic, m_frame);
+    MaterialEffectsAtomicEnable(m_atomic);
+    ASSERT_EQ(Render(kQuad, false), 1u);
     const BumpSlot& bump = MaterialEffectsOf(m_material)->slots[0].bump;
     const float s = bump.coefficient * bump.reciprocalWidth;
     ASSERT_NE(s, 0.0f);
@@ -465,15 +477,18 @@ TEST_F(MaterialEffectsRenderTest, BumpWithPixelShadersShiftsAlongTheVerticesOwnT
     const VertexStream& stream = record->streams[tangent->Stream];
     const std::uint8_t* built = InstanceStreamLock(stream, record->vertexCount, D3DLOCK_READONLY);
     ASSERT_NE(built, nullptr);
+    bool leaning = false;
     for (std::size_t v = 0; v < 4; ++v) {
         float sets[4];
         std::memcpy(sets, draw.vertices.data() + v * 44 + 28, sizeof sets);
         float t[3];
         VertexElementRead3(tangent->Type, t, built + v * stream.stride + tangent->Offset);
-        EXPECT_GT(std::abs(t[0]), 0.9f) << v;
-        // The light stands far along +x: L is (1, 0, 0) to within a thousandth.
+        leaning = leaning || std::abs(t[2]) > 0.1f;
+        // The light stands far along +x: L is (1, 0, 0) to within a thousandth, and L . (t x n) = -t.z.
         EXPECT_NEAR(sets[2], sets[0] - s * t[0], 1e-2f * std::abs(s)) << v;
+        EXPECT_NEAR(sets[3], sets[1] + s * t[2], 1e-2f * std::abs(s)) << v;
     }
+    EXPECT_TRUE(leaning);
     stream.buffer->Unlock();
     FrameDestroy(lightFrame);
 }
