@@ -8,6 +8,7 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/engine_instance.h"
+#include "engine/core/engine_render_state.h"
 #include "engine/core/frame.h"
 #include "engine/core/matrix.h"
 #include "engine/core/texture.h"
@@ -39,8 +40,6 @@ namespace {
 constexpr DWORD kBumpVertexFormat = 0x252;  // position, normal, diffuse, two texture sets
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr float kPackedNormalScale = 1.0f / 128.0f;
-constexpr std::uint32_t kBlendZero = 1;
-constexpr std::uint32_t kBlendOne = 2;
 
 struct BumpVertex {
     Vector3 position;
