@@ -316,7 +316,7 @@ void AtomicAllInOneLighting(void* object)
             for (ListLink* tie = atomic->sectorTies.next; tie != &atomic->sectorTies; tie = tie->next) {
                 ListLink* head = &SectorTieOfObjectLink(tie)->sector->lightTies;
                 for (ListLink* link = head->next; link != head; link = link->next) {
-                    auto* light = static_cast<Light*>(SectorTieOfSectorLink(link)->object);
+                    auto* light = LightOfSectorLink(link);
                     if (light->stamp == pass || (light->object.header.flags & kLightLightsAtomics) == 0) {
                         continue;
                     }
@@ -343,7 +343,7 @@ void WorldSectorAllInOneLighting(void* object)
         lit = GlobalLights(world, kLightLightsWorld, (world->format & kGeometryNormals) != 0);
         ++engineInstance->lightFrame;
         for (ListLink* link = sector->lightTies.next; link != &sector->lightTies; link = link->next) {
-            auto* light = static_cast<Light*>(SectorTieOfSectorLink(link)->object);
+            auto* light = LightOfSectorLink(link);
             if ((light->object.header.flags & kLightLightsWorld) != 0) {
                 lit = SetLocal(light) || lit;
             }

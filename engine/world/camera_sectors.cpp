@@ -69,11 +69,6 @@ bool PassesFrustum(Camera* camera, Atomic* atomic)
     return CameraFrustumTestSphere(camera, AtomicGetWorldBoundingSphere(atomic)) != kFrustumOutside;
 }
 
-Atomic* AtomicOfTie(ListLink* link)
-{
-    return static_cast<Atomic*>(SectorTieOfSectorLink(link)->object);
-}
-
 // Visits each atomic tied to the camera's visible sectors, sector by sector, until the visit answers
 // false; an atomic tied to several sectors is visited once for each.
 template <typename Visit> void ForAllTiedAtomics(const Camera* camera, Visit visit)
@@ -83,7 +78,7 @@ template <typename Visit> void ForAllTiedAtomics(const Camera* camera, Visit vis
     for (std::int32_t i = 0; i < count; ++i) {
         ListLink* head = &sectors[i]->atomicTies;
         for (ListLink* link = head->next; link != head; link = link->next) {
-            if (!visit(AtomicOfTie(link))) {
+            if (!visit(AtomicOfSectorLink(link))) {
                 return;
             }
         }

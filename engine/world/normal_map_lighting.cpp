@@ -64,7 +64,7 @@ void GlobalLights(const World* world, std::uint8_t mask)
 Light* SectorLightReaching(WorldSector* sector, const Sphere* sphere, std::uint16_t pass)
 {
     for (ListLink* link = sector->lightTies.next; link != &sector->lightTies; link = link->next) {
-        auto* light = static_cast<Light*>(SectorTieOfSectorLink(link)->object);
+        auto* light = LightOfSectorLink(link);
         if ((light->object.header.flags & kLightLightsAtomics) == 0 || light->stamp == pass) {
             continue;
         }
@@ -127,7 +127,7 @@ void NormalMapSectorLighting(void* object)
     if (!choice.light) {
         ++engineInstance->lightFrame;
         for (ListLink* link = sector->lightTies.next; link != &sector->lightTies; link = link->next) {
-            auto* light = static_cast<Light*>(SectorTieOfSectorLink(link)->object);
+            auto* light = LightOfSectorLink(link);
             if ((light->object.header.flags & kLightLightsWorld) != 0) {
                 choice.light = light;
                 break;

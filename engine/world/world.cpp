@@ -267,7 +267,7 @@ WorldSector* WorldSectorForAllLocalLights(WorldSector* sector, WorldLightCallbac
 {
     for (ListLink* link = sector->lightTies.next; link != &sector->lightTies;) {
         ListLink* next = link->next;
-        if (!callback(static_cast<Light*>(SectorTieOfSectorLink(link)->object), data)) {
+        if (!callback(LightOfSectorLink(link), data)) {
             break;
         }
         link = next;
