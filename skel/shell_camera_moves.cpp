@@ -3,18 +3,9 @@
 #include "engine/core/camera.h"
 #include "engine/core/frame.h"
 #include "engine/core/matrix.h"
+#include "engine/core/vector_math.h"
 
 namespace {
-
-ox::Vector3 Scaled(const ox::Vector3& v, float s)
-{
-    return ox::Vector3{v.x * s, v.y * s, v.z * s};
-}
-
-ox::Vector3 Sum(const ox::Vector3& a, const ox::Vector3& b)
-{
-    return ox::Vector3{a.x + b.x, a.y + b.y, a.z + b.z};
-}
 
 // The axis is read from the frame before the rotation joins it, so that the camera turns about the axis
 // it had.
@@ -26,7 +17,7 @@ void RotateAbout(ox::Camera* camera, ox::Vector3 ox::Matrix::*axisOf, float degr
     }
     const ox::Vector3 axis = frame->modelling.*axisOf;
     const ox::Vector3 centre = point ? *point : frame->modelling.pos;
-    const ox::Vector3 toOrigin = Scaled(centre, -1.0f);
+    const ox::Vector3 toOrigin = ox::Vector3Scaled(centre, -1.0f);
     ox::FrameTranslate(frame, &toOrigin, ox::kCombinePostConcat);
     ox::FrameRotate(frame, &axis, degrees, ox::kCombinePostConcat);
     ox::FrameTranslate(frame, &centre, ox::kCombinePostConcat);
@@ -41,7 +32,9 @@ void ShellCameraMove(ox::Camera* camera, const ox::Vector3& delta)
         return;
     }
     const ox::Matrix& m = frame->modelling;
-    const ox::Vector3 translation = Sum(Sum(Scaled(m.right, delta.x), Scaled(m.up, delta.y)), Scaled(m.at, delta.z));
+    const ox::Vector3 translation =
+        ox::Vector3Sum(ox::Vector3Sum(ox::Vector3Scaled(m.right, delta.x), ox::Vector3Scaled(m.up, delta.y)),
+                       ox::Vector3Scaled(m.at, delta.z));
     ox::FrameTranslate(frame, &translation, ox::kCombinePostConcat);
 }
 

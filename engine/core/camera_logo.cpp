@@ -2,6 +2,7 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/engine_instance.h"
+#include "engine/core/engine_render_state.h"
 #include "engine/core/immediate_2d_vertex.h"
 #include "engine/core/raster.h"
 #include "engine/core/texture_logo.h"
@@ -24,8 +25,6 @@ enum LogoRenderState : std::int32_t {
     kStateVertexAlpha = 12,
     kStateCullMode = 20,
 };
-constexpr std::intptr_t kBlendSourceAlpha = 5;
-constexpr std::intptr_t kBlendInverseSourceAlpha = 6;
 constexpr std::intptr_t kFilterLinear = 2;
 constexpr std::intptr_t kCullNone = 1;
 constexpr std::intptr_t kAddressWrap = 1;

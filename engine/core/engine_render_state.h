@@ -37,4 +37,14 @@ enum EngineRenderState : std::int32_t {
     kEngineStateAlphaReference = 30,
 };
 
+// The blend codes the source and destination blend states take.
+enum EngineBlend : std::uint32_t {
+    kBlendZero = 1,
+    kBlendOne = 2,
+    kBlendSourceColour = 3,
+    kBlendSourceAlpha = 5,
+    kBlendInverseSourceAlpha = 6,
+    kBlendDestinationColour = 9,
+};
+
 }  // namespace ox

@@ -236,10 +236,11 @@ const PluginRegistry* PluginRegistryDeInitObject(const PluginRegistry* registry,
 
 const PluginRegistry* PluginRegistryCopyObject(const PluginRegistry* registry, void* destination, const void* source)
 {
+    bool copied = true;
     for (const PluginEntry* entry = registry->first; entry != nullptr; entry = entry->next) {
-        entry->copy(destination, source, entry->offset, entry->size);
+        copied = entry->copy(destination, source, entry->offset, entry->size) != nullptr && copied;
     }
-    return registry;
+    return copied ? registry : nullptr;
 }
 
 std::int32_t PluginRegistryAddPluginStream(PluginRegistry* registry, std::uint32_t pluginId, PluginDataChunkRead read,

@@ -64,6 +64,7 @@ int PluginRegistrySetStaticPluginsSize(PluginRegistry* registry, std::int32_t ro
 
 const PluginRegistry* PluginRegistryInitObject(const PluginRegistry* registry, void* object);
 const PluginRegistry* PluginRegistryDeInitObject(const PluginRegistry* registry, void* object);
+// Runs every copy function; null when any of them failed.
 const PluginRegistry* PluginRegistryCopyObject(const PluginRegistry* registry, void* destination, const void* source);
 
 std::int32_t PluginRegistryAddPluginStream(PluginRegistry* registry, std::uint32_t pluginId, PluginDataChunkRead read,

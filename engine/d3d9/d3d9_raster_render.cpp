@@ -1,5 +1,6 @@
 #include "engine/d3d9/d3d9_raster_render.h"
 
+#include "engine/core/engine_render_state.h"
 #include "engine/core/error.h"
 #include "engine/core/immediate_2d_vertex.h"
 #include "engine/core/raster.h"
@@ -35,8 +36,6 @@ constexpr Draw kChoice[6][6] = {
 };
 
 // The engine blend codes for source alpha and its inverse.
-constexpr std::uintptr_t kBlendSourceAlpha = 5;
-constexpr std::uintptr_t kBlendInverseSourceAlpha = 6;
 constexpr std::uintptr_t kFilterNearest = 1;
 constexpr std::uintptr_t kFilterLinear = 2;
 constexpr std::uintptr_t kAddressClamp = 3;

@@ -5,6 +5,7 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/engine_instance.h"
+#include "engine/core/engine_render_state.h"
 #include "engine/core/immediate_2d_vertex.h"
 #include "engine/core/raster.h"
 #include "engine/toolkits/charset_font.h"
@@ -30,8 +31,6 @@ constexpr std::int32_t kKeptStates[] = {kStateDepthTest,        kStateDepthWrite
                                         kStateDestinationBlend, kStateTextureRaster, kStateTextureFilter,
                                         kStateCullMode};
 constexpr std::uint32_t kFilterNearest = 1;
-constexpr std::uint32_t kBlendSourceAlpha = 5;
-constexpr std::uint32_t kBlendInverseSourceAlpha = 6;
 constexpr std::uint32_t kCullNone = 1;
 
 struct Box {

@@ -7,6 +7,7 @@
 #include "engine/core/engine_instance.h"
 #include "engine/core/error.h"
 #include "engine/core/memory.h"
+#include "engine/core/vector_math.h"
 #include "engine/d3d9/d3d9_device_services.h"
 #include "engine/d3d9/d3d9_lights.h"
 #include "engine/d3d9/d3d9_render_state_cache.h"
@@ -28,10 +29,6 @@ constexpr std::uint32_t kFreeIndexGrowth = 256;
 constexpr std::uint32_t kSetGrowth = 8;
 constexpr float kStraightAngle = 3.1415927f;
 constexpr float kNarrowestCone = 0.001f;
-
-constexpr std::uint8_t kLightPoint = 0x80;
-constexpr std::uint8_t kLightSpot = 0x81;
-constexpr std::uint8_t kLightSoftSpot = 0x82;
 
 // The light driver data on every light.
 struct LightDriverData {
@@ -175,8 +172,7 @@ bool GlobalLights(const World* world, std::uint8_t mask, bool normals)
     d3d9AmbientColour = D3D9AmbientColour{0.0f, 0.0f, 0.0f, 1.0f};
     bool lit = false;
     for (const ListLink* link = world->globalLights.next; link != &world->globalLights; link = link->next) {
-        auto* light = reinterpret_cast<Light*>(const_cast<char*>(reinterpret_cast<const char*>(link)) -
-                                               offsetof(Light, worldLink));
+        Light* light = LightOfWorldLink(link);
         if ((light->object.header.flags & mask) == 0) {
             continue;
         }
@@ -219,14 +215,6 @@ void EnablePass(bool lit)
     previous.count = 0;
     state.current = 1 - state.current;
     D3D9SetRenderState(D3DRS_LIGHTING, 1);
-}
-
-float SquaredDistance(const Vector3& a, const Vector3& b)
-{
-    const float x = a.x - b.x;
-    const float y = a.y - b.y;
-    const float z = a.z - b.z;
-    return x * x + y * y + z * z;
 }
 
 void* ConstructDriverData(void* object, std::int32_t, std::int32_t)
@@ -328,14 +316,15 @@ void AtomicAllInOneLighting(void* object)
             for (ListLink* tie = atomic->sectorTies.next; tie != &atomic->sectorTies; tie = tie->next) {
                 ListLink* head = &SectorTieOfObjectLink(tie)->sector->lightTies;
                 for (ListLink* link = head->next; link != head; link = link->next) {
-                    auto* light = static_cast<Light*>(SectorTieOfSectorLink(link)->object);
+                    auto* light = LightOfSectorLink(link);
                     if (light->stamp == pass || (light->object.header.flags & kLightLightsAtomics) == 0) {
                         continue;
                     }
                     light->stamp = pass;
                     Frame* frame = LightGetFrame(light);
                     const float reach = light->radius + sphere->radius;
-                    if (frame && reach * reach > SquaredDistance(sphere->center, FrameGetWorldMatrix(frame)->pos)) {
+                    if (frame &&
+                        reach * reach > Vector3SquaredDistance(sphere->center, FrameGetWorldMatrix(frame)->pos)) {
                         lit = SetLocal(light) || lit;
                     }
                 }
@@ -354,7 +343,7 @@ void WorldSectorAllInOneLighting(void* object)
         lit = GlobalLights(world, kLightLightsWorld, (world->format & kGeometryNormals) != 0);
         ++engineInstance->lightFrame;
         for (ListLink* link = sector->lightTies.next; link != &sector->lightTies; link = link->next) {
-            auto* light = static_cast<Light*>(SectorTieOfSectorLink(link)->object);
+            auto* light = LightOfSectorLink(link);
             if ((light->object.header.flags & kLightLightsWorld) != 0) {
                 lit = SetLocal(light) || lit;
             }

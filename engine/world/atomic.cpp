@@ -7,6 +7,7 @@
 #include "engine/world/atomic_group.h"
 #include "engine/world/geometry.h"
 #include "engine/world/world_ids.h"
+#include "engine/world/world_membership.h"
 #include "engine/world/world_module.h"
 
 namespace ox {
@@ -49,6 +50,15 @@ void DestroyLiveGroup(void* entry, void*)
 void DestroyLiveAtomic(void* entry, void*)
 {
     AtomicDestroy(static_cast<Atomic*>(entry));
+}
+
+// The ties of an atomic in a world follow its geometry at the next frame synchronisation.
+void MarkFrameDirtyInWorld(Atomic* atomic)
+{
+    Frame* frame = AtomicGetFrame(atomic);
+    if (frame && AtomicGetWorld(atomic)) {
+        FrameMarkDirty(frame);
+    }
 }
 
 void ReleaseGeometry(Atomic* atomic)
@@ -144,6 +154,7 @@ Atomic* AtomicCreate()
 
 int AtomicDestroy(Atomic* atomic)
 {
+    MarkFrameDirtyInWorld(atomic);
     PluginRegistryDeInitObject(&atomicRegistry, atomic);
     if (atomic->resourceEntry) {
         ResourcesFreeEntry(atomic->resourceEntry);
@@ -170,7 +181,10 @@ Atomic* AtomicClone(const Atomic* atomic)
     clone->renderCallback = atomic->renderCallback;
     clone->pipeline = atomic->pipeline;
     clone->interpolator = atomic->interpolator;
-    PluginRegistryCopyObject(&atomicRegistry, clone, atomic);
+    if (!PluginRegistryCopyObject(&atomicRegistry, clone, atomic)) {
+        AtomicDestroy(clone);
+        return nullptr;
+    }
     return clone;
 }
 
@@ -184,6 +198,7 @@ Atomic* AtomicSetGeometry(Atomic* atomic, Geometry* geometry, std::uint32_t flag
     }
     ReleaseGeometry(atomic);
     atomic->geometry = geometry;
+    MarkFrameDirtyInWorld(atomic);
     if (geometry && (flags & kAtomicSameBoundingSphere) == 0) {
         atomic->localSphere = geometry->morphTargets[0].boundingSphere;
         atomic->object.header.privateFlags |= kAtomicWorldSphereStale;

@@ -73,12 +73,13 @@ bool ReadMeshes(Stream* stream, MeshHeader* header, const BinMeshOwner& owner, c
             return false;
         }
         indicesSoFar += record.indexCount;
-        if (indicesSoFar > header->totalIndexCount || record.materialIndex < 0 ||
-            record.materialIndex >= materials->count) {
+        Material* material = nullptr;
+        if (indicesSoFar > header->totalIndexCount ||
+            !MaterialListResolveStoredIndex(materials, record.materialIndex, &material)) {
             WorldReportMalformed();
             return false;
         }
-        meshes[m] = Mesh{next, record.indexCount, materials->materials[record.materialIndex]};
+        meshes[m] = Mesh{next, record.indexCount, material};
         if (!owner.native) {
             if (!ReadIndices(stream, next, record.indexCount, owner.vertexCount)) {
                 return false;
@@ -163,8 +164,7 @@ const MeshHeader* BinMeshStreamWrite(const MeshHeader* header, const BinMeshOwne
     }
     const Mesh* meshes = MeshHeaderMeshes(header);
     for (std::uint16_t m = 0; m < header->meshCount; ++m) {
-        const std::int32_t found = MaterialListFindMaterial(materials, meshes[m].material);
-        const BinMeshRecord meshRecord{meshes[m].indexCount, found < 0 ? 0 : found};
+        const BinMeshRecord meshRecord{meshes[m].indexCount, MaterialListStoredIndex(materials, meshes[m].material)};
         if (!StreamWriteInt32(stream, &meshRecord, kMeshRecordSize) ||
             (!owner.native && !WriteIndices(stream, meshes[m].indices, meshes[m].indexCount))) {
             return nullptr;

@@ -12,6 +12,7 @@
 #include "engine/world/world_ids.h"
 #include "engine/world/world_membership.h"
 #include "engine/world/world_object_data.h"
+#include "engine/world/world_tree.h"
 
 namespace ox {
 
@@ -19,11 +20,6 @@ namespace {
 
 constexpr std::int32_t kVisibleGrowth = 50;
 constexpr MemoryHint kHintVisible = kMemoryHintObject | kPluginIdWorldObjects;
-
-float Axis(const Vector3& vector, std::int32_t type)
-{
-    return reinterpret_cast<const float*>(&vector)[type / static_cast<std::int32_t>(sizeof(float))];
-}
 
 // The corner the plane's selection bytes pick is the one deepest inside it: when even that corner is
 // outside, the whole box is.
@@ -73,11 +69,6 @@ bool PassesFrustum(Camera* camera, Atomic* atomic)
     return CameraFrustumTestSphere(camera, AtomicGetWorldBoundingSphere(atomic)) != kFrustumOutside;
 }
 
-Atomic* AtomicOfTie(ListLink* link)
-{
-    return static_cast<Atomic*>(SectorTieOfSectorLink(link)->object);
-}
-
 // Visits each atomic tied to the camera's visible sectors, sector by sector, until the visit answers
 // false; an atomic tied to several sectors is visited once for each.
 template <typename Visit> void ForAllTiedAtomics(const Camera* camera, Visit visit)
@@ -87,7 +78,7 @@ template <typename Visit> void ForAllTiedAtomics(const Camera* camera, Visit vis
     for (std::int32_t i = 0; i < count; ++i) {
         ListLink* head = &sectors[i]->atomicTies;
         for (ListLink* link = head->next; link != head; link = link->next) {
-            if (!visit(AtomicOfTie(link))) {
+            if (!visit(AtomicOfSectorLink(link))) {
                 return;
             }
         }
@@ -105,32 +96,19 @@ Camera* CameraRebuildVisibleSectors(Camera* camera)
     const bool frontToBack = world->renderOrder == kWorldRenderFrontToBack;
     const BoundingBox& frustum = camera->frustumBox;
     data->count = 0;
-    SectorNode* pending[kWorldMostDepth];
-    int count = 0;
-    for (SectorNode* node = world->root; node;) {
-        if (node->type == kSectorTypeWorldSector) {
-            WorldSector* sector = AsWorldSector(node);
-            if (BoxInFrustum(camera, sector->treeBox) && !AppendVisible(data, sector)) {
-                break;
-            }
-            node = count > 0 ? pending[--count] : nullptr;
-            continue;
+    const auto choose = [&](const PlaneSector& plane) {
+        const bool left = Axis(frustum.inf, plane.type) < plane.leftValue;
+        const bool right = Axis(frustum.sup, plane.type) > plane.rightValue;
+        if (!(left && right)) {
+            return SectorBranches{left ? plane.left : plane.right, nullptr};
         }
-        const PlaneSector* plane = AsPlaneSector(node);
-        const bool left = Axis(frustum.inf, plane->type) < plane->leftValue;
-        const bool right = Axis(frustum.sup, plane->type) > plane->rightValue;
-        if (left && right) {
-            const bool leftNearer = Axis(eye, plane->type) <= plane->value;
-            SectorNode* first = leftNearer == frontToBack ? plane->left : plane->right;
-            SectorNode* second = first == plane->left ? plane->right : plane->left;
-            if (count < kWorldMostDepth) {
-                pending[count++] = second;
-            }
-            node = first;
-        } else {
-            node = left ? plane->left : plane->right;
-        }
-    }
+        const bool leftNearer = Axis(eye, plane.type) <= plane.value;
+        return leftNearer == frontToBack ? SectorBranches{plane.left, plane.right}
+                                         : SectorBranches{plane.right, plane.left};
+    };
+    WorldWalkBranches(world->root, choose, [camera, data](WorldSector* sector) {
+        return !BoxInFrustum(camera, sector->treeBox) || AppendVisible(data, sector);
+    });
     RenderOrderHint(frontToBack);
     return camera;
 }

@@ -64,12 +64,18 @@ bool FirstBuild(Atomic* atomic, InstancedGeometry* record)
     InstancedGeometryReleaseVertices(record, geometry);
     record->vertexCount = static_cast<std::uint32_t>(geometry->vertexCount);
     const std::uint32_t word = StreamWord(geometry);
-    const bool two = D3D9HasHardwareTransform() && (word & kPartsAll) != 0;
+    bool two = D3D9HasHardwareTransform() && (word & kPartsAll) != 0;
+    InstanceLayout layout{};
+    LayOut(geometry, word, two, &layout);
+    // A word naming only parts the geometry lacks leaves stream 0 empty: everything is static.
+    if (two && layout.strides[0] == 0) {
+        two = false;
+        layout = InstanceLayout{};
+        LayOut(geometry, word, two, &layout);
+    }
     if (two && !DynamicGeometryListAdd(geometry)) {
         return false;
     }
-    InstanceLayout layout{};
-    LayOut(geometry, word, two, &layout);
     if (!InstanceLayoutCreateDeclaration(&layout, &record->declaration)) {
         return false;
     }
@@ -110,22 +116,31 @@ std::uint32_t StrideOf(const LockedStreams& locked, const InstanceLayout& layout
     return element && element->Stream <= 1 ? locked.stride[element->Stream] : 0;
 }
 
+// The interpolator's start and end targets, both 0 when either is not a target of the geometry.
+struct MorphSpan {
+    std::int32_t start;
+    std::int32_t end;
+};
+
+MorphSpan SpanOf(const Atomic* atomic)
+{
+    const Geometry* geometry = atomic->geometry;
+    const std::int32_t start = atomic->interpolator.startMorphTarget;
+    const std::int32_t end = atomic->interpolator.endMorphTarget;
+    if (geometry->morphTargetCount <= 1 || start >= geometry->morphTargetCount || end >= geometry->morphTargetCount) {
+        return MorphSpan{0, 0};
+    }
+    return MorphSpan{start, end};
+}
+
 void WritePositionsAndNormals(Atomic* atomic, InstancedGeometry* record, const LockedStreams& locked,
                               const InstanceLayout& layout, std::uint32_t lockBits)
 {
     const Geometry* geometry = atomic->geometry;
     const std::uint32_t count = record->vertexCount;
-    std::int32_t start = 0;
-    std::int32_t end = 0;
-    float factor = 0.0f;
-    if (geometry->morphTargetCount > 1) {
-        start = atomic->interpolator.startMorphTarget;
-        end = atomic->interpolator.endMorphTarget;
-        if (start >= geometry->morphTargetCount || end >= geometry->morphTargetCount) {
-            start = end = 0;
-        }
-        factor = atomic->interpolator.position * atomic->interpolator.recipTime;
-    }
+    const auto [start, end] = SpanOf(atomic);
+    const float factor =
+        geometry->morphTargetCount > 1 ? atomic->interpolator.position * atomic->interpolator.recipTime : 0.0f;
     const MorphTarget& from = geometry->morphTargets[start];
     const MorphTarget& to = geometry->morphTargets[end];
     const D3DVERTEXELEMENT9* positions = InstanceLayoutFind(&layout, D3DDECLUSAGE_POSITION, 0);
@@ -177,9 +192,10 @@ void WritePrelit(const Geometry* geometry, InstancedGeometry* record, const Lock
     }
 }
 
-void WriteTexCoordsAndTangents(const Geometry* geometry, InstancedGeometry* record, const LockedStreams& locked,
+void WriteTexCoordsAndTangents(const Atomic* atomic, InstancedGeometry* record, const LockedStreams& locked,
                                const InstanceLayout& layout, std::uint32_t lockBits)
 {
+    const Geometry* geometry = atomic->geometry;
     for (std::int32_t set = 0; set < geometry->texCoordSetCount; ++set) {
         const auto index = static_cast<std::uint8_t>(set);
         std::uint8_t* at = Destination(locked, layout, D3DDECLUSAGE_TEXCOORD, index);
@@ -192,7 +208,7 @@ void WriteTexCoordsAndTangents(const Geometry* geometry, InstancedGeometry* reco
     std::uint8_t* tangentAt = Destination(locked, layout, D3DDECLUSAGE_TANGENT, 0);
     const bool wanted = (GeometryGetDynamicParts(geometry) & kPartTangents) != 0 && geometry->texCoordSetCount > 0;
     if (wanted && tangentAt && (lockBits & kPartsAllButPositions) != 0) {
-        const MorphTarget& target = geometry->morphTargets[0];
+        const MorphTarget& target = geometry->morphTargets[SpanOf(atomic).start];
         VertexTangentsGenerate(InstanceLayoutFind(&layout, D3DDECLUSAGE_TANGENT, 0)->Type, tangentAt, target.positions,
                                target.normals, nullptr, geometry->texCoords[geometry->texCoordSetCount - 1], record,
                                StrideOf(locked, layout, D3DDECLUSAGE_TANGENT));
@@ -225,7 +241,7 @@ bool Fill(Atomic* atomic, InstancedGeometry* record, bool reinstance)
     if (fine) {
         WritePositionsAndNormals(atomic, record, locked, layout, lockBits);
         WritePrelit(geometry, record, locked, layout, lockBits, !reinstance);
-        WriteTexCoordsAndTangents(geometry, record, locked, layout, lockBits);
+        WriteTexCoordsAndTangents(atomic, record, locked, layout, lockBits);
     }
     for (int s = 0; s < 2; ++s) {
         if (locked.base[s]) {

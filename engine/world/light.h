@@ -2,6 +2,7 @@
 // Lights (engine plug-in 0x505): directional, ambient and local lights placed by a frame, and the
 // light chunk (type 0x12).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/frame.h"
@@ -17,6 +18,9 @@ enum LightType : std::uint8_t {
     kLightDirectional = 1,
     kLightAmbient = 2,
     kLightFirstLocal = 0x80,
+    kLightPoint = 0x80,
+    kLightSpot = 0x81,
+    kLightSoftSpot = 0x82,
 };
 
 // Flags of a light.
@@ -42,6 +46,13 @@ struct Light {
     ListLink worldLink;
     std::uint16_t stamp;  // one behind the engine's light-frame counter at creation
 };
+
+// The light whose world-list link this is.
+inline Light* LightOfWorldLink(const ListLink* link)
+{
+    return reinterpret_cast<Light*>(const_cast<char*>(reinterpret_cast<const char*>(link)) -
+                                    offsetof(Light, worldLink));
+}
 
 // The module's area in the engine instance.
 struct LightModule {

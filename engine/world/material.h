@@ -62,6 +62,13 @@ MaterialList* MaterialListCopy(MaterialList* destination, const MaterialList* so
 Material* MaterialListGetMaterial(const MaterialList* list, std::int32_t index);
 // The highest index holding the material, or -1.
 std::int32_t MaterialListFindMaterial(const MaterialList* list, const Material* material);
+// How stored meshes name their material: its index in the owner's list, kNoMaterialIndex for a
+// mesh without one (a material missing from the list is stored as index 0).
+constexpr std::int32_t kNoMaterialIndex = -1;
+std::int32_t MaterialListStoredIndex(const MaterialList* list, const Material* material);
+// The material a stored index names; false when the index is neither in the list nor
+// kNoMaterialIndex.
+bool MaterialListResolveStoredIndex(const MaterialList* list, std::int32_t index, Material** material);
 // The new index, or -1 when the array cannot grow (by 20 entries).
 std::int32_t MaterialListAppendMaterial(MaterialList* list, Material* material);
 MaterialList* MaterialListSetCapacity(MaterialList* list, std::int32_t capacity);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/core/engine_render_state.h"
 #include "engine/core/stream.h"
 #include "engine/world/instanced_geometry.h"
 #include "platform/d3d9/d3d9.h"
@@ -81,10 +82,6 @@ struct MaterialEffects {
     MaterialEffectSlot slots[2];
     std::uint32_t type;
 };
-
-// Dual slots start with these blends.
-constexpr std::uint32_t kBlendSourceAlpha = 5;
-constexpr std::uint32_t kBlendInverseSourceAlpha = 6;
 
 // The slot kinds of an effect type; false for a type outside 0 to 6.
 bool MaterialEffectsSlotKinds(std::uint32_t type, std::uint32_t kinds[2]);

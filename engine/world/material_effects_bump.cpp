@@ -8,9 +8,11 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/engine_instance.h"
+#include "engine/core/engine_render_state.h"
 #include "engine/core/frame.h"
 #include "engine/core/matrix.h"
 #include "engine/core/texture.h"
+#include "engine/core/vector_math.h"
 #include "engine/d3d9/d3d9_bindings.h"
 #include "engine/d3d9/d3d9_draw.h"
 #include "engine/d3d9/d3d9_dynamic_vertex_buffers.h"
@@ -22,10 +24,13 @@
 #include "engine/world/all_in_one.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
+#include "engine/world/instance_layout.h"
+#include "engine/world/instanced_geometry.h"
 #include "engine/world/light.h"
 #include "engine/world/material.h"
 #include "engine/world/material_effects_render_state.h"
 #include "engine/world/mesh.h"
+#include "engine/world/vertex_elements.h"
 #include "engine/world/world.h"
 
 namespace ox {
@@ -35,8 +40,6 @@ namespace {
 constexpr DWORD kBumpVertexFormat = 0x252;  // position, normal, diffuse, two texture sets
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr float kPackedNormalScale = 1.0f / 128.0f;
-constexpr std::uint32_t kBlendZero = 1;
-constexpr std::uint32_t kBlendOne = 2;
 
 struct BumpVertex {
     Vector3 position;
@@ -58,32 +61,6 @@ struct MeshSource {
     bool strips;
     const Matrix* world;  // null: world space
 };
-
-Vector3 Sub(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Vector3 Scale(const Vector3& a, float s)
-{
-    return Vector3{a.x * s, a.y * s, a.z * s};
-}
-
-float Dot(const Vector3& a, const Vector3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-Vector3 Normalise(const Vector3& v)
-{
-    const float length = std::sqrt(Dot(v, v));
-    return length > 0.0f ? Scale(v, 1.0f / length) : v;
-}
 
 Vector3 NormalOf(const MeshSource& source, std::uint32_t vertex)
 {
@@ -137,8 +114,8 @@ LightInObject LightPosition(const BumpSlot& bump, const Matrix* world)
     FrameForAllObjects(frame, &FirstLight, &light);
     const Matrix* matrix = FrameGetWorldMatrix(frame);
     const std::int32_t type = light ? LightGetType(light) : 0;
-    result.direction = type == kLightDirectional || type == 0x81;
-    result.value = result.direction ? Scale(matrix->at, -1.0f) : matrix->pos;
+    result.direction = type == kLightDirectional || type == kLightSpot;
+    result.value = result.direction ? Vector3Scaled(matrix->at, -1.0f) : matrix->pos;
     if (world) {
         Matrix inverse;
         MatrixInvert(&inverse, world);
@@ -152,7 +129,7 @@ LightInObject LightPosition(const BumpSlot& bump, const Matrix* world)
         result.value = moved;
     }
     if (result.direction) {
-        result.value = Normalise(result.value);
+        result.value = Vector3Unit(result.value);
     }
     return result;
 }
@@ -174,9 +151,81 @@ void Corners(const MeshSource& source, std::uint32_t n, std::uint32_t* m, std::u
     }
 }
 
-// Indexed records hold the mesh's vertex range, each vertex once; unindexed ones a vertex per index.
-void FillVertices(const MeshSource& source, const MeshDraw& mesh, bool indexed, const BumpSlot& bump, BumpVertex* out)
+// The tangents the record's vertices carry (when the draw asked for them), locked for reading.
+class RecordTangents {
+public:
+    explicit RecordTangents(const InstancedGeometry* record)
+    {
+        InstanceLayout layout{};
+        const D3DVERTEXELEMENT9* element = InstanceLayoutRead(record->declaration, &layout)
+                                               ? InstanceLayoutFind(&layout, D3DDECLUSAGE_TANGENT, 0)
+                                               : nullptr;
+        if (!element || element->Stream > 1 || !record->streams[element->Stream].buffer) {
+            return;
+        }
+        m_stream = &record->streams[element->Stream];
+        m_type = element->Type;
+        m_offset = element->Offset;
+        m_count = record->vertexCount;
+        m_base = InstanceStreamLock(*m_stream, m_count, D3DLOCK_READONLY);
+    }
+    ~RecordTangents()
+    {
+        if (m_base) {
+            m_stream->buffer->Unlock();
+        }
+    }
+    RecordTangents(const RecordTangents&) = delete;
+    RecordTangents& operator=(const RecordTangents&) = delete;
+
+    bool Present() const { return m_base != nullptr; }
+    Vector3 Of(std::uint32_t vertex) const
+    {
+        float t[3] = {0.0f, 0.0f, 0.0f};
+        if (vertex < m_count) {
+            VertexElementRead3(m_type, t, m_base + static_cast<std::size_t>(m_stream->stride) * vertex + m_offset);
+        }
+        return Vector3{t[0], t[1], t[2]};
+    }
+
+private:
+    const VertexStream* m_stream = nullptr;
+    std::uint8_t* m_base = nullptr;
+    std::uint8_t m_type = 0;
+    std::uint16_t m_offset = 0;
+    std::uint32_t m_count = 0;
+};
+
+// The second texture set, shifted along the surface towards the light: with the vertex's own tangent
+// when it has one, else with one made from the triangle in which the index list first names it.
+TexCoords ShiftedTowardsLight(const MeshSource& source, std::uint32_t n, const Vector3& towards, float s,
+                              const RecordTangents& tangents)
 {
+    const std::uint32_t p = source.mesh->indices[n];
+    const TexCoords uv = source.texCoords ? source.texCoords[p] : TexCoords{0.0f, 0.0f};
+    const Vector3 normal = NormalOf(source, p);
+    if (tangents.Present()) {
+        const Vector3 t = tangents.Of(p);
+        return TexCoords{uv.u - s * Vector3Dot(towards, t), uv.v - s * Vector3Dot(towards, Vector3Cross(t, normal))};
+    }
+    std::uint32_t m = 0;
+    std::uint32_t k = 0;
+    Corners(source, n, &m, &k);
+    const Vector3& position = source.positions[p];
+    const float vM = source.texCoords ? source.texCoords[m].v : 0.0f;
+    const float vK = source.texCoords ? source.texCoords[k].v : 0.0f;
+    const Vector3 t =
+        Vector3Unit(Vector3Difference(Vector3Scaled(Vector3Difference(source.positions[m], position), vK - uv.v),
+                                      Vector3Scaled(Vector3Difference(source.positions[k], position), vM - uv.v)));
+    return TexCoords{uv.u + s * Vector3Dot(towards, t), uv.v + s * Vector3Dot(towards, Vector3Cross(t, normal))};
+}
+
+// Indexed records hold the mesh's vertex range, each vertex once; unindexed ones a vertex per index.
+void FillVertices(const MeshSource& source, const EffectsDraw& draw, const BumpSlot& bump, BumpVertex* out)
+{
+    const MeshDraw& mesh = *draw.mesh;
+    const bool indexed = draw.record->indexBuffer != nullptr;
+    const RecordTangents tangents(draw.record);
     const LightInObject light = LightPosition(bump, source.world);
     const float s = bump.coefficient * bump.reciprocalWidth;
     std::vector<bool> done(mesh.vertexRange, false);
@@ -191,23 +240,14 @@ void FillVertices(const MeshSource& source, const MeshDraw& mesh, bool indexed, 
             continue;
         }
         done[slot] = true;
-        std::uint32_t m = 0;
-        std::uint32_t k = 0;
-        Corners(source, n, &m, &k);
         const Vector3& position = source.positions[p];
-        const TexCoords uv = source.texCoords ? source.texCoords[p] : TexCoords{0.0f, 0.0f};
-        const float vM = source.texCoords ? source.texCoords[m].v : 0.0f;
-        const float vK = source.texCoords ? source.texCoords[k].v : 0.0f;
-        const Vector3 tangent = Normalise(Sub(Scale(Sub(source.positions[m], position), vK - uv.v),
-                                              Scale(Sub(source.positions[k], position), vM - uv.v)));
-        const Vector3 normal = NormalOf(source, p);
-        const Vector3 towards = light.direction ? light.value : Normalise(Sub(light.value, position));
+        const Vector3 towards = light.direction ? light.value : Vector3Unit(Vector3Difference(light.value, position));
         BumpVertex& vertex = out[slot];
         vertex.position = position;
-        vertex.normal = normal;
+        vertex.normal = NormalOf(source, p);
         vertex.colour = ColourOf(source, p);
-        vertex.set0 = uv;
-        vertex.set1 = TexCoords{uv.u + s * Dot(towards, tangent), uv.v + s * Dot(towards, Cross(tangent, normal))};
+        vertex.set0 = source.texCoords ? source.texCoords[p] : TexCoords{0.0f, 0.0f};
+        vertex.set1 = ShiftedTowardsLight(source, n, towards, s, tangents);
     }
 }
 
@@ -354,7 +394,7 @@ void EffectsDrawBump(const EffectsDraw& draw, const BumpSlot& bump, const Enviro
     }
     auto* vertices = static_cast<BumpVertex*>(data);
     std::fill(vertices, vertices + draw.mesh->vertexRange, BumpVertex{});
-    FillVertices(source, *draw.mesh, draw.record->indexBuffer != nullptr, bump, vertices);
+    FillVertices(source, draw, bump, vertices);
     buffer->Unlock();
     D3D9SetStreamSource(0, buffer, 0, sizeof(BumpVertex));
     D3D9SetStreamSource(1, nullptr, 0, 0);

@@ -1,6 +1,7 @@
 // The dual-texture draw: a second texture blended over the first by a source and destination blend,
 // in one pass with the texture stages where the device and the blend pair allow, else in two passes
 // with frame-buffer blending.
+#include "engine/core/engine_render_state.h"
 #include "engine/core/raster.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_engine_render_states.h"
@@ -17,10 +18,6 @@ namespace ox {
 namespace {
 
 // Engine blend codes.
-constexpr std::uint32_t kBlendOne = 2;
-constexpr std::uint32_t kBlendSourceColour = 3;
-constexpr std::uint32_t kBlendDestinationColour = 9;
-constexpr std::uint32_t kBlendZero = 1;
 constexpr DWORD kWhite = 0xFFFFFFFFu;
 constexpr DWORD kExactStages = 3;
 

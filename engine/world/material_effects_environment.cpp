@@ -6,6 +6,7 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/engine_instance.h"
+#include "engine/core/engine_render_state.h"
 #include "engine/core/frame.h"
 #include "engine/core/matrix.h"
 #include "engine/core/texture.h"
@@ -25,7 +26,6 @@ namespace ox {
 
 namespace {
 
-constexpr std::uint32_t kBlendOne = 2;
 constexpr float kFullFactor = 255.0f;
 
 Matrix CameraWorld()

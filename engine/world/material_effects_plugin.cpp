@@ -24,15 +24,27 @@ constexpr std::uint32_t kRecordsPerBlock = 128;
 constexpr std::uint32_t kRecordAlignment = alignof(MaterialEffects);
 constexpr std::int32_t kFlagSize = 4;
 
+// The engine closes this module before it destroys the atomics still alive, whose materials may
+// hold records: the free list then stays until the last record goes.
 struct EffectsModule {
     std::int32_t openCount;
     FreeList* records;
+    std::int32_t liveRecords;
 };
 
 EffectsModule module{};
 std::int32_t materialOffset = -1;
 std::int32_t atomicOffset = -1;
 std::int32_t sectorOffset = -1;
+
+void ReleaseRecord(MaterialEffects* record)
+{
+    FreeListFree(module.records, record);
+    if (--module.liveRecords == 0 && module.openCount == 0) {
+        FreeListDestroy(module.records);
+        module.records = nullptr;
+    }
+}
 
 MaterialEffects*& RecordSlot(const Material* material)
 {
@@ -57,7 +69,7 @@ void* DestructMaterial(void* object, std::int32_t, std::int32_t)
     MaterialEffects*& record = RecordSlot(material);
     if (record) {
         MaterialEffectsSetType(material, kMaterialEffectNone);
-        FreeListFree(module.records, record);
+        ReleaseRecord(record);
         record = nullptr;
     }
     return object;
@@ -172,14 +184,19 @@ bool MaterialEffectsPluginAttach()
 void* MaterialEffectsModuleOpen(void* instance, std::int32_t, std::int32_t)
 {
     if (module.openCount == 0) {
-        module.records =
-            FreeListCreateFull(sizeof(MaterialEffects), kRecordsPerBlock, kRecordAlignment, 1, nullptr, kHintFreeList);
+        const bool kept = module.records != nullptr;
+        if (!kept) {
+            module.records = FreeListCreateFull(sizeof(MaterialEffects), kRecordsPerBlock, kRecordAlignment, 1, nullptr,
+                                                kHintFreeList);
+        }
         if (!module.records) {
             return nullptr;
         }
         if (!MaterialEffectsRenderOpen()) {
-            FreeListDestroy(module.records);
-            module.records = nullptr;
+            if (!kept) {
+                FreeListDestroy(module.records);
+                module.records = nullptr;
+            }
             return nullptr;
         }
     }
@@ -191,8 +208,10 @@ void* MaterialEffectsModuleClose(void* instance, std::int32_t, std::int32_t)
 {
     if (module.openCount > 0 && --module.openCount == 0) {
         MaterialEffectsRenderClose();
-        FreeListDestroy(module.records);
-        module.records = nullptr;
+        if (module.liveRecords == 0) {
+            FreeListDestroy(module.records);
+            module.records = nullptr;
+        }
     }
     return instance;
 }
@@ -210,6 +229,7 @@ MaterialEffects* MaterialEffectsRecord(Material* material)
         record = static_cast<MaterialEffects*>(FreeListAlloc(module.records, kHintRecord));
         if (record) {
             std::memset(static_cast<void*>(record), 0, sizeof(MaterialEffects));
+            ++module.liveRecords;
         }
     }
     return record;

@@ -60,6 +60,28 @@ std::int32_t MaterialListFindMaterial(const MaterialList* list, const Material* 
     return -1;
 }
 
+std::int32_t MaterialListStoredIndex(const MaterialList* list, const Material* material)
+{
+    if (!material) {
+        return kNoMaterialIndex;
+    }
+    const std::int32_t found = MaterialListFindMaterial(list, material);
+    return found < 0 ? 0 : found;
+}
+
+bool MaterialListResolveStoredIndex(const MaterialList* list, std::int32_t index, Material** material)
+{
+    if (index == kNoMaterialIndex) {
+        *material = nullptr;
+        return true;
+    }
+    if (index < 0 || index >= list->count) {
+        return false;
+    }
+    *material = list->materials[index];
+    return true;
+}
+
 std::int32_t MaterialListAppendMaterial(MaterialList* list, Material* material)
 {
     if (list->count == list->capacity && !MaterialListSetCapacity(list, list->capacity + kGrowth)) {

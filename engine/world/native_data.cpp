@@ -100,10 +100,9 @@ bool WriteRecordWords(Stream* stream, const InstancedGeometry* record, const Mat
     const MeshDraw* meshes = InstancedGeometryMeshes(record);
     for (std::uint32_t m = 0; m < record->meshCount; ++m) {
         std::uint32_t* mesh = &words[kFixedWords + kMeshWords * m];
-        const std::int32_t material = MaterialListFindMaterial(materials, meshes[m].material);
         mesh[0] = meshes[m].indexCount;
         mesh[1] = meshes[m].minVertex;
-        mesh[2] = static_cast<std::uint32_t>(material < 0 ? 0 : material);
+        mesh[2] = static_cast<std::uint32_t>(MaterialListStoredIndex(materials, meshes[m].material));
         mesh[3] = meshes[m].vertexAlpha;
         mesh[5] = meshes[m].baseVertex;
         mesh[6] = meshes[m].vertexRange;
@@ -360,10 +359,9 @@ bool ReadMaterials(InstancedGeometry* record, const std::vector<std::uint32_t>& 
 {
     MeshDraw* meshes = InstancedGeometryMeshes(record);
     for (std::uint32_t m = 0; m < record->meshCount; ++m) {
-        if (indexes[m] >= static_cast<std::uint32_t>(list->count)) {
+        if (!MaterialListResolveStoredIndex(list, static_cast<std::int32_t>(indexes[m]), &meshes[m].material)) {
             return Malformed();
         }
-        meshes[m].material = list->materials[indexes[m]];
     }
     return true;
 }

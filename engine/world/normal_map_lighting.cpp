@@ -3,6 +3,7 @@
 // world's ambient lights (or the ambient override) give the ambient colour. Device lighting is off:
 // the shaders do the lighting.
 #include "engine/core/engine_instance.h"
+#include "engine/core/vector_math.h"
 #include "engine/d3d9/d3d9_render_state_cache.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
@@ -23,12 +24,6 @@ struct LightChoice {
 };
 
 LightChoice choice{};
-
-Light* LightOfWorldLink(const ListLink* link)
-{
-    return reinterpret_cast<Light*>(const_cast<char*>(reinterpret_cast<const char*>(link)) -
-                                    offsetof(Light, worldLink));
-}
 
 void Begin()
 {
@@ -65,26 +60,18 @@ void GlobalLights(const World* world, std::uint8_t mask)
     }
 }
 
-float SquaredDistance(const Vector3& a, const Vector3& b)
-{
-    const float x = a.x - b.x;
-    const float y = a.y - b.y;
-    const float z = a.z - b.z;
-    return x * x + y * y + z * z;
-}
-
 // The first unstamped light of the sector that reaches the sphere; every light looked at is stamped.
 Light* SectorLightReaching(WorldSector* sector, const Sphere* sphere, std::uint16_t pass)
 {
     for (ListLink* link = sector->lightTies.next; link != &sector->lightTies; link = link->next) {
-        auto* light = static_cast<Light*>(SectorTieOfSectorLink(link)->object);
+        auto* light = LightOfSectorLink(link);
         if ((light->object.header.flags & kLightLightsAtomics) == 0 || light->stamp == pass) {
             continue;
         }
         light->stamp = pass;
         Frame* frame = LightGetFrame(light);
         const float reach = light->radius + sphere->radius;
-        if (frame && reach * reach > SquaredDistance(sphere->center, FrameGetWorldMatrix(frame)->pos)) {
+        if (frame && reach * reach > Vector3SquaredDistance(sphere->center, FrameGetWorldMatrix(frame)->pos)) {
             return light;
         }
     }
@@ -140,7 +127,7 @@ void NormalMapSectorLighting(void* object)
     if (!choice.light) {
         ++engineInstance->lightFrame;
         for (ListLink* link = sector->lightTies.next; link != &sector->lightTies; link = link->next) {
-            auto* light = static_cast<Light*>(SectorTieOfSectorLink(link)->object);
+            auto* light = LightOfSectorLink(link);
             if ((light->object.header.flags & kLightLightsWorld) != 0) {
                 choice.light = light;
                 break;

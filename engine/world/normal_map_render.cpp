@@ -30,8 +30,6 @@ constexpr DWORD kWrap = D3DTADDRESS_WRAP;
 constexpr float kHardCone = 999.99994f;
 constexpr float kNarrowCone = 0.999f;
 constexpr float kBias = 0.5f;
-constexpr std::uint8_t kLightSpotHard = 0x81;
-constexpr std::uint8_t kLightSpotSoft = 0x82;
 constexpr UINT kLightRegister = 5;
 constexpr UINT kRowFloats = 4;
 constexpr ColorRGBA kWhite{255, 255, 255, 255};
@@ -99,7 +97,7 @@ void UploadLight(const Light* light, bool atomic, VertexShaderKey* key)
     }
     SetRow(constants.rows[kLightRegister], -1.0f / radius, 1.0f, kBias, 0.0f);
     SetRow(constants.rows[6], position.x, position.y, position.z, kBias);
-    if (type != kLightSpotHard && type != kLightSpotSoft) {
+    if (type != kLightSpot && type != kLightSoftSpot) {
         D3D9SetVertexShaderConstant(0, &constants.rows[0][0], 7);
         key->k0 = 1 << 4;
         return;
@@ -107,13 +105,14 @@ void UploadLight(const Light* light, bool atomic, VertexShaderKey* key)
     const Vector3 towards = TowardsLight(matrix, atomic);
     SetRow(constants.rows[7], towards.x, towards.y, towards.z, 0.0f);
     const float k = -light->cone;
-    if (type == kLightSpotHard || k >= kNarrowCone) {
+    if (type == kLightSpot || k >= kNarrowCone) {
         SetRow(constants.rows[8], kHardCone, -k * kHardCone, kBias, 0.0f);
     } else {
         SetRow(constants.rows[8], 1.0f / (1.0f - k), -k / (1.0f - k), kBias, 0.0f);
     }
     D3D9SetVertexShaderConstant(0, &constants.rows[0][0], 9);
-    key->k1 = 1;
+    // One spot light; the texture-set count in the high bits stays.
+    key->k1 = static_cast<std::uint8_t>((key->k1 & 0xF0) | 1);
 }
 
 // The two environment rows: from the view without a frame, else from the frame's inverse.

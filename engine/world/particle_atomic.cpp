@@ -70,13 +70,14 @@ void* CopyEmitterList(void* destination, const void* source, std::int32_t, std::
 {
     auto* clone = static_cast<Atomic*>(destination);
     auto* original = static_cast<const Atomic*>(source);
-    ForEachEmitterOf(original, [&](ParticleEmitter* emitter) {
-        if (ParticleEmitter* copy = ParticleEmitterClone(original, emitter)) {
+    const bool copied = ForEachEmitterOf(original, [&](ParticleEmitter* emitter) {
+        ParticleEmitter* copy = ParticleEmitterClone(original, emitter);
+        if (copy) {
             ParticleAtomicAddEmitter(clone, copy);
         }
-        return true;
+        return copy != nullptr;
     });
-    return destination;
+    return copied ? destination : nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/engine_render_state.h"
 #include "engine/world/atomic.h"
 #include "engine/world/particle_module.h"
 #include "engine/world/particle_standard.h"
@@ -12,7 +13,6 @@ namespace ox {
 namespace {
 
 constexpr std::uint32_t kAllChannels = 0xFFFFFFFFu;
-constexpr std::uint32_t kAdditiveBlend = 2;
 
 void RefreshOne(ParticleOffsets* cache, const ParticlePropertyTable* table)
 {
@@ -76,8 +76,8 @@ void InitialiseBatchLink(ParticleEmitter* emitter)
         *link = ParticleBatchLink{};
         link->updateMask = kAllChannels;
         link->emitMask = kAllChannels;
-        link->sourceBlend = kAdditiveBlend;
-        link->destinationBlend = kAdditiveBlend;
+        link->sourceBlend = kBlendOne;
+        link->destinationBlend = kBlendOne;
         link->blendSwitch = 1;
     }
 }
@@ -251,6 +251,11 @@ ParticleEmitter* ParticleEmitterSetParticleClass(ParticleEmitter* emitter, Parti
         return nullptr;
     }
     FreeAllBlocks(emitter);
+    // The batch no longer holds the freed particles: the next update must not append after them.
+    ParticleRefreshOffsets(emitter);
+    if (auto* link = EmitterProperty<ParticleBatchLink>(emitter, kEmitterPropertyBatchLink)) {
+        link->written = 0;
+    }
     ++particleClass->refCount;
     ParticleClassDestroy(emitter->header.particleClass);
     emitter->header.particleClass = particleClass;

@@ -361,7 +361,9 @@ ParticleEmitter* StandardEmitterCopy(const Atomic*, ParticleEmitter* source, Par
     if (auto* standard = EmitterProperty<StandardEmitter>(clone, kEmitterPropertyStandard)) {
         *standard = *EmitterProperty<StandardEmitter>(source, kEmitterPropertyStandard);
         if (standard->texture) {
+            // The clone holds a reference of its own, so it releases the texture when destroyed.
             ++standard->texture->refCount;
+            clone->header.flags |= kEmitterOwnsTexture;
         }
     }
     copy(kEmitterPropertyColour, sizeof(ParticleColourRanges));

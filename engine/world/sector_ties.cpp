@@ -7,6 +7,7 @@
 #include "engine/world/light.h"
 #include "engine/world/world.h"
 #include "engine/world/world_ids.h"
+#include "engine/world/world_tree.h"
 
 namespace ox {
 
@@ -22,11 +23,6 @@ std::int32_t lightTiesPerBlock = 32;
 std::int32_t lightTieBlocksReserved = 1;
 FreeList atomicTieListRecord;
 FreeList lightTieListRecord;
-
-float Axis(const Vector3& vector, std::int32_t type)
-{
-    return reinterpret_cast<const float*>(&vector)[type / static_cast<std::int32_t>(sizeof(float))];
-}
 
 bool Tie(FreeList* ties, void* object, ListLink* objectTies, WorldSector* sector, ListLink* sectorTies)
 {
@@ -48,31 +44,15 @@ template <typename TieFunction> bool TieBox(World* world, const Sphere* sphere, 
                       sphere->center.z - sphere->radius};
     const Vector3 sup{sphere->center.x + sphere->radius, sphere->center.y + sphere->radius,
                       sphere->center.z + sphere->radius};
-    SectorNode* pending[kWorldMostDepth];
-    int count = 0;
-    for (SectorNode* node = world->root; node;) {
-        if (node->type == kSectorTypeWorldSector) {
-            if (!tie(AsWorldSector(node))) {
-                return false;
-            }
-            node = count > 0 ? pending[--count] : nullptr;
-            continue;
-        }
-        const PlaneSector* plane = AsPlaneSector(node);
-        const bool left = Axis(inf, plane->type) < plane->leftValue;
-        const bool right = Axis(sup, plane->type) > plane->rightValue;
-        if (left && right && count < kWorldMostDepth) {
-            pending[count++] = plane->right;
-        }
+    const auto choose = [&inf, &sup](const PlaneSector& plane) {
+        const bool left = Axis(inf, plane.type) < plane.leftValue;
+        const bool right = Axis(sup, plane.type) > plane.rightValue;
         if (left) {
-            node = plane->left;
-        } else if (right) {
-            node = plane->right;
-        } else {
-            node = count > 0 ? pending[--count] : nullptr;
+            return SectorBranches{plane.left, right ? plane.right : nullptr};
         }
-    }
-    return true;
+        return SectorBranches{right ? plane.right : nullptr, nullptr};
+    };
+    return WorldWalkBranches(world->root, choose, tie);
 }
 
 // After the module closed, its free lists (and every tie in them) are gone: the head is only reset.

@@ -29,6 +29,18 @@ inline SectorTie* SectorTieOfSectorLink(ListLink* link)
     return reinterpret_cast<SectorTie*>(link);
 }
 
+// The atomic a tie in a sector's atomic-tie list holds.
+inline Atomic* AtomicOfSectorLink(ListLink* link)
+{
+    return static_cast<Atomic*>(SectorTieOfSectorLink(link)->object);
+}
+
+// The light a tie in a sector's light-tie list holds.
+inline Light* LightOfSectorLink(ListLink* link)
+{
+    return static_cast<Light*>(SectorTieOfSectorLink(link)->object);
+}
+
 inline SectorTie* SectorTieOfObjectLink(ListLink* link)
 {
     return reinterpret_cast<SectorTie*>(reinterpret_cast<char*>(link) - offsetof(SectorTie, objectLink));

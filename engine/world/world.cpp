@@ -232,11 +232,6 @@ World* WorldForAllMaterials(World* world, WorldMaterialCallback callback, void* 
 
 namespace {
 
-Light* LightOfWorldLink(ListLink* link)
-{
-    return reinterpret_cast<Light*>(reinterpret_cast<char*>(link) - offsetof(Light, worldLink));
-}
-
 bool ForAllLightsIn(ListLink* head, WorldLightCallback callback, void* data)
 {
     for (ListLink* link = head->next; link != head;) {
@@ -272,7 +267,7 @@ WorldSector* WorldSectorForAllLocalLights(WorldSector* sector, WorldLightCallbac
 {
     for (ListLink* link = sector->lightTies.next; link != &sector->lightTies;) {
         ListLink* next = link->next;
-        if (!callback(static_cast<Light*>(SectorTieOfSectorLink(link)->object), data)) {
+        if (!callback(LightOfSectorLink(link), data)) {
             break;
         }
         link = next;

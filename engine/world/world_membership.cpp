@@ -46,7 +46,7 @@ FramedObject* SyncLightInWorld(FramedObject* object)
     const LightWorldData* data = LightWorldDataOf(light);
     if (data->sync && !data->sync(object)) {
         ErrorReport(kPluginIdWorldErrors, kErrorInvalidArgument);
-        return object;
+        return nullptr;
     }
     Frame* frame = LightGetFrame(light);
     if (IsLocal(light) && data->world && frame) {
@@ -323,6 +323,8 @@ World* AtomicGetWorld(const Atomic* atomic)
 
 World* WorldAddLight(World* world, Light* light)
 {
+    // Linked twice, the world's light list would loop.
+    DropLight(light);
     LightWorldDataOf(light)->world = world;
     if (IsLocal(light)) {
         MarkFrameDirty(&light->object);
@@ -346,6 +348,10 @@ World* LightGetWorld(const Light* light)
 
 World* WorldAddAtomicGroup(World* world, AtomicGroup* group)
 {
+    // Linked twice, the world's group list would loop and its count be wrong.
+    if (GroupWorldDataOf(group)->world) {
+        WorldRemoveAtomicGroup(GroupWorldDataOf(group)->world, group);
+    }
     ListLinkAddAfter(&world->groups, &group->worldLink);
     ++world->groupCount;
     GroupWorldData* data = GroupWorldDataOf(group);

@@ -38,7 +38,7 @@ WorldSector* WorldSectorForAllAtomics(WorldSector* sector, SectorAtomicCallback 
     ListLink* link = sector->atomicTies.next;
     while (link != &sector->atomicTies) {
         ListLinkAddAfter(link, &placeholder);
-        const bool more = callback(static_cast<Atomic*>(SectorTieOfSectorLink(link)->object), data) != nullptr;
+        const bool more = callback(AtomicOfSectorLink(link), data) != nullptr;
         link = placeholder.next;
         ListLinkRemove(&placeholder);
         if (!more) {
@@ -57,7 +57,7 @@ WorldSector* WorldSectorForAllLights(WorldSector* sector, SectorLightCallback ca
 {
     for (ListLink* link = sector->lightTies.next; link != &sector->lightTies;) {
         ListLink* next = link->next;
-        if (!callback(static_cast<Light*>(SectorTieOfSectorLink(link)->object), data)) {
+        if (!callback(LightOfSectorLink(link), data)) {
             return sector;
         }
         link = next;
@@ -68,7 +68,7 @@ WorldSector* WorldSectorForAllLights(WorldSector* sector, SectorLightCallback ca
     }
     for (ListLink* link = world->globalLights.next; link != &world->globalLights;) {
         ListLink* next = link->next;
-        auto* light = reinterpret_cast<Light*>(reinterpret_cast<char*>(link) - offsetof(Light, worldLink));
+        Light* light = LightOfWorldLink(link);
         if (!callback(light, data)) {
             break;
         }

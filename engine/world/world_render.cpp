@@ -25,7 +25,7 @@ World* WorldRender(World* world)
         // The stamp makes an atomic tied to several visible sectors tested and drawn once a frame.
         ListLink* head = &sector->atomicTies;
         for (ListLink* link = head->next; link != head; link = link->next) {
-            auto* atomic = static_cast<Atomic*>(SectorTieOfSectorLink(link)->object);
+            auto* atomic = AtomicOfSectorLink(link);
             if ((atomic->object.header.flags & kAtomicRender) == 0 || atomic->renderFrame == frame) {
                 continue;
             }

@@ -48,6 +48,42 @@ template <typename Visit> bool WorldWalkTree(SectorNode* root, Visit visit)
     return true;
 }
 
+// The coordinate of a vector on a plane sector's axis; the plane's type is the axis's byte offset.
+inline float Axis(const Vector3& vector, std::int32_t type)
+{
+    return reinterpret_cast<const float*>(&vector)[type / static_cast<std::int32_t>(sizeof(float))];
+}
+
+// The children a walk takes at a plane sector: the one to go on with and the one to come back to;
+// either may be null.
+struct SectorBranches {
+    SectorNode* first;
+    SectorNode* later;
+};
+
+// Walks down the tree taking the branches choose(plane) answers at each plane sector and calling
+// visit(sector) at each world sector reached, until visit returns false. A branch kept for later
+// when the stack is full is dropped: the readers refuse trees that deep.
+template <typename Choose, typename Visit> bool WorldWalkBranches(SectorNode* root, Choose choose, Visit visit)
+{
+    SectorStack pending;
+    for (SectorNode* node = root; node;) {
+        if (node->type == kSectorTypeWorldSector) {
+            if (!visit(AsWorldSector(node))) {
+                return false;
+            }
+            node = pending.Pop();
+            continue;
+        }
+        const SectorBranches branches = choose(*AsPlaneSector(node));
+        if (branches.later) {
+            pending.Push(branches.later);
+        }
+        node = branches.first ? branches.first : pending.Pop();
+    }
+    return true;
+}
+
 // Every world sector, left before right, until visit returns false.
 template <typename Visit> bool WorldWalkSectors(SectorNode* root, Visit visit)
 {

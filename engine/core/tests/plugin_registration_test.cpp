@@ -120,7 +120,7 @@ template <char Name> void* Copy(void* destination, const void* source, std::int3
 {
     calls.push_back(std::string("copy ") + Name);
     static_cast<char*>(destination)[offset] = static_cast<const char*>(source)[offset];
-    return destination;
+    return failing == Name ? nullptr : destination;
 }
 
 class PluginObjectTest : public EngineTest {
@@ -171,6 +171,11 @@ TEST_F(PluginObjectTest, CopyRunsEveryCopyFunctionInOrder)
     EXPECT_EQ(PluginRegistryCopyObject(&m_registry, destination, m_object), &m_registry);
     EXPECT_EQ(calls, (std::vector<std::string>{"copy A", "copy B", "copy C"}));
     EXPECT_EQ(destination[16], 'B');
+    // A copy that fails fails the whole copy, the others still done.
+    failing = 'B';
+    calls.clear();
+    EXPECT_EQ(PluginRegistryCopyObject(&m_registry, destination, m_object), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"copy A", "copy B", "copy C"}));
 }
 
 std::int32_t SizeOf(const void* object, std::int32_t offset, std::int32_t)

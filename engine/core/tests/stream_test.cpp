@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +32,23 @@ TEST_F(StreamTest, MemoryStreamGrowsBy512AtLeastAndReportsTheWrittenLength)
     ASSERT_EQ(written.size(), 610u);
     EXPECT_TRUE(std::equal(small.begin(), small.end(), written.begin()));
     EXPECT_TRUE(std::equal(large.begin(), large.end(), written.begin() + 10));
+}
+
+// A megabyte written 64 bytes at a time: a buffer grown by a fixed step would be copied thousands
+// of times, which makes writing a large geometry take time that grows with the square of its size.
+TEST_F(StreamTest, ManySmallWritesGrowTheBufferGeometrically)
+{
+    constexpr MemoryHint kGrowthHint = 0x1030404;
+    Stream* stream = OpenWriter();
+    const std::vector<std::uint8_t> piece(64, 0x5A);
+    for (int i = 0; i < 16384; ++i) {
+        ASSERT_EQ(StreamWrite(stream, piece.data(), 64), stream);
+    }
+    const auto growths = std::count(Memory().allocHints.begin(), Memory().allocHints.end(), kGrowthHint);
+    EXPECT_LE(growths, 20);
+    const std::vector<std::uint8_t> written = CloseWriter(stream);
+    ASSERT_EQ(written.size(), 16384u * 64u);
+    EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](std::uint8_t b) { return b == 0x5A; }));
 }
 
 TEST_F(StreamTest, FailedGrowthKeepsTheBufferAndReportsOutOfMemory)

@@ -155,6 +155,17 @@ TEST_F(InstancedGeometryTest, LayoutsFollowTheDeviceTheMorphTargetsAndTheDynamic
          {0},
          0,
          true},
+        {"a changing part the geometry lacks leaves everything static in one managed stream",
+         true,
+         true,
+         true,
+         1,
+         0x8,
+         0,
+         {{0, D3DDECLUSAGE_POSITION, kFloat3}, {0, D3DDECLUSAGE_NORMAL, kDec3n}},
+         {1},
+         0,
+         false},
         {"software transform keeps everything in one managed stream",
          false,
          true,
@@ -454,6 +465,32 @@ TEST_F(InstancedGeometryTest, AMorphingAtomicIsRewrittenWhileItsInterpolatorMove
     ASSERT_TRUE(DrawFrame(m_camera, m_world));
     EXPECT_EQ(DrawnFloats(0)[1], 2.0f);
     EXPECT_EQ(atomic->interpolator.flags & kInterpolatorDirty, 0u);
+}
+
+// The grid's second target is the first mirrored in x: its tangents, along u, point the other way.
+TEST_F(InstancedGeometryTest, TangentsComeFromTheStartTarget)
+{
+    Atomic* atomic = AddGridAtomic(m_world, Vector3{-8, 0, -8}, kGeometryTextured);
+    Geometry* geometry = atomic->geometry;
+    const std::int32_t mirrored = GeometryAddMorphTarget(geometry);
+    for (int v = 0; v < 4; ++v) {
+        const Vector3& p = geometry->morphTargets[0].positions[v];
+        geometry->texCoords[0][v] = TexCoords{p.x, p.z};
+        geometry->morphTargets[mirrored].positions[v] = Vector3{-p.x, p.y, p.z};
+        geometry->morphTargets[mirrored].normals[v] = geometry->morphTargets[0].normals[v];
+    }
+    GeometrySetDynamicParts(geometry, kPartTangents);
+    atomic->interpolator.startMorphTarget = static_cast<std::uint16_t>(mirrored);
+    atomic->interpolator.endMorphTarget = static_cast<std::uint16_t>(mirrored);
+    ASSERT_TRUE(DrawFrame(m_camera, m_world));
+    InstanceLayout layout{};
+    ASSERT_TRUE(InstanceLayoutRead(RecordOf(atomic)->declaration, &layout));
+    const D3DVERTEXELEMENT9* tangent = InstanceLayoutFind(&layout, D3DDECLUSAGE_TANGENT, 0);
+    ASSERT_NE(tangent, nullptr);
+    const d3d9::StreamVertices& stream = m_drawn.back().streams.at(tangent->Stream);
+    float direction[3];
+    VertexElementRead3(tangent->Type, direction, stream.vertices.data() + tangent->Offset);
+    EXPECT_LT(direction[0], -0.9f);
 }
 
 int restores = 0;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -10,9 +11,12 @@
 #include "engine/d3d9/d3d9_render_state_cache.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
+#include "engine/world/instance_layout.h"
+#include "engine/world/instanced_geometry.h"
 #include "engine/world/material.h"
 #include "engine/world/material_effects.h"
 #include "engine/world/material_effects_render_state.h"
+#include "engine/world/vertex_elements.h"
 #include "engine/world/world_ids.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/null/null_device.h"
@@ -228,6 +232,22 @@ TEST_F(MaterialEffectsTest, EnabledAtomicGetsThePipelineAndKeepsItsFlagThroughIt
     AtomicDestroy(atomic);
 }
 
+// The engine closes this plug-in before it destroys the atomics still alive: the effect record of
+// their material must still be there to be freed (the address checker watches the fixture's stop).
+TEST_F(MaterialEffectsTest, AtomicsLeftAtEngineStopFreeTheirMaterialsEffects)
+{
+    Material* material = MaterialCreate();
+    MaterialEffectsSetType(material, kMaterialEffectTransform);
+    ASSERT_NE(MaterialEffectsOf(material), nullptr);
+    Geometry* grid = MakeGrid(1, 1, kGeometryPositions, material);
+    MaterialDestroy(material);
+    Atomic* atomic = AtomicCreate();
+    AtomicSetGeometry(atomic, grid, 0);
+    GeometryDestroy(grid);
+    MaterialEffectsAtomicEnable(atomic);
+    EXPECT_EQ(MaterialEffectsGetType(atomic->geometry->materials.materials[0]), kMaterialEffectTransform);
+}
+
 TEST_F(MaterialEffectsTest, EverySixPixelShaderTextAssemblesAsVersionOnePointOne)
 {
     for (int i = 0; i < kEffectsShaderCount; ++i) {
@@ -417,6 +437,59 @@ TEST_F(MaterialEffectsRenderTest, BumpWithoutPixelShadersDrawsTwiceWithCoordinat
         shifted = shifted || sets[0] != sets[2] || sets[1] != sets[3];
     }
     EXPECT_TRUE(shifted);
+    FrameDestroy(lightFrame);
+}
+
+// With pixel shaders the draw asks for tangents and shifts the second set along each vertex's own:
+// (u, v) - s (L . t, L . (t x n)). The quad's far corner has its v stretched, so the tangents of the
+// corners the second triangle holds lean towards z, unlike the first triangle naming them.
+TEST_F(MaterialEffectsRenderTest, BumpWithPixelShadersShiftsAlongTheVerticesOwnTangents)
+{
+    UseDevice(4, D3DPS_VERSION(1, 1));
+    Frame* lightFrame = FrameCreate();
+    const Vector3 east{1000.0f, 0.0f, 0.5f};
+    FrameTranslate(lightFrame, &east, 0);
+    MaterialEffectsSetType(m_material, kMaterialEffectBump);
+    MaterialEffectsSetBump(m_material, MakeNamedTexture("hgt"), lightFrame, 2.0f);
+    Geometry* grid = MakeGrid(1, 1, kQuad | kGeometryNormals, m_material);
+    for (std::int32_t v = 0; v < grid->vertexCount; ++v) {
+        const Vector3& position = grid->morphTargets[0].positions[v];
+        grid->texCoords[0][v] = TexCoords{position.x, position.z * (1.0f + position.x)};
+        grid->morphTargets[0].normals[v] = Vector3{0.0f, 1.0f, 0.0f};
+    }
+    m_atomic = AtomicCreate();
+    AtomicSetGeometry(m_atomic, grid, 0);
+    GeometryDestroy(grid);
+    AtomicSetFrame(m_atomic, m_frame);
+    MaterialEffectsAtomicEnable(m_atomic);
+    ASSERT_EQ(Render(kQuad, false), 1u);
+    const BumpSlot& bump = MaterialEffectsOf(m_material)->slots[0].bump;
+    const float s = bump.coefficient * bump.reciprocalWidth;
+    ASSERT_NE(s, 0.0f);
+    const InstancedGeometry* record = InstancedGeometryOf(m_atomic->geometry->resourceEntry);
+    ASSERT_NE(record, nullptr);
+    InstanceLayout layout{};
+    ASSERT_TRUE(InstanceLayoutRead(record->declaration, &layout));
+    const D3DVERTEXELEMENT9* tangent = InstanceLayoutFind(&layout, D3DDECLUSAGE_TANGENT, 0);
+    ASSERT_NE(tangent, nullptr);
+    const d3d9::DrawRecord& draw = Null().Draws().back();
+    ASSERT_EQ(draw.stride, 44u);
+    const VertexStream& stream = record->streams[tangent->Stream];
+    const std::uint8_t* built = InstanceStreamLock(stream, record->vertexCount, D3DLOCK_READONLY);
+    ASSERT_NE(built, nullptr);
+    bool leaning = false;
+    for (std::size_t v = 0; v < 4; ++v) {
+        float sets[4];
+        std::memcpy(sets, draw.vertices.data() + v * 44 + 28, sizeof sets);
+        float t[3];
+        VertexElementRead3(tangent->Type, t, built + v * stream.stride + tangent->Offset);
+        leaning = leaning || std::abs(t[2]) > 0.1f;
+        // The light stands far along +x: L is (1, 0, 0) to within a thousandth, and L . (t x n) = -t.z.
+        EXPECT_NEAR(sets[2], sets[0] - s * t[0], 1e-2f * std::abs(s)) << v;
+        EXPECT_NEAR(sets[3], sets[1] + s * t[2], 1e-2f * std::abs(s)) << v;
+    }
+    EXPECT_TRUE(leaning);
+    stream.buffer->Unlock();
     FrameDestroy(lightFrame);
 }
 

@@ -275,33 +275,54 @@ TEST_F(ModelRoundTripTest, MaterialStructWithoutSurfacePropertiesReadsThemAsZero
     MaterialDestroy(material);
 }
 
-TEST_F(ModelRoundTripTest, BinMeshWhoseMaterialIsNotInTheListIsWrittenWithIndexZero)
+struct BinMeshMaterialCase {
+    const char* name;
+    bool listed;         // the owner's list holds one material
+    bool stray;          // the mesh's material is one the list lacks, else none
+    std::int32_t index;  // as written
+    bool readsListed;    // read back as the listed material, else as none
+};
+
+// A mesh whose material the list lacks is written as index 0 and binds the list's first material;
+// a mesh without a material round-trips as none, whether the list is empty or not.
+TEST_F(ModelRoundTripTest, BinMeshMaterialsAreWrittenAsTheirIndexInTheOwnersList)
 {
+    const BinMeshMaterialCase cases[] = {
+        {"a material not in the list", true, true, 0, true},
+        {"no material, an empty list", false, false, kNoMaterialIndex, false},
+        {"no material, a list of one", true, false, kNoMaterialIndex, false},
+    };
     Material* listed = MaterialCreate();
     Material* stray = MaterialCreate();
-    MaterialList list;
-    MaterialListInitialize(&list);
-    MaterialListAppendMaterial(&list, listed);
-    MeshHeader* header = MeshHeaderCreate(kMeshHeaderStrips, 1, 3);
-    Mesh& mesh = MeshHeaderMeshes(header)[0];
-    mesh.indexCount = 3;
-    mesh.material = stray;
-    for (std::uint16_t i = 0; i < 3; ++i) {
-        mesh.indices[i] = i;
+    for (const BinMeshMaterialCase& c : cases) {
+        MaterialList list;
+        MaterialListInitialize(&list);
+        if (c.listed) {
+            MaterialListAppendMaterial(&list, listed);
+        }
+        MeshHeader* header = MeshHeaderCreate(kMeshHeaderStrips, 1, 3);
+        Mesh& mesh = MeshHeaderMeshes(header)[0];
+        mesh.indexCount = 3;
+        mesh.material = c.stray ? stray : nullptr;
+        for (std::uint16_t i = 0; i < 3; ++i) {
+            mesh.indices[i] = i;
+        }
+        const BinMeshOwner owner{false, 3};
+        const Bytes bytes =
+            WriteBytes([&](Stream* s) { return BinMeshStreamWrite(header, owner, s, &list) != nullptr; });
+        ASSERT_EQ(bytes.size(), static_cast<std::size_t>(BinMeshStreamGetSize(header, owner))) << c.name;
+        EXPECT_EQ(static_cast<std::int32_t>(WordAt(bytes, 16)), c.index) << c.name;
+        MeshHeader* read = ReadBytes(bytes, [&](Stream* s) {
+            return BinMeshStreamRead(s, static_cast<std::int32_t>(bytes.size()), owner, &list);
+        });
+        ASSERT_NE(read, nullptr) << c.name;
+        EXPECT_EQ(read->flags, kMeshHeaderStrips) << c.name;
+        EXPECT_EQ(MeshHeaderMeshes(read)[0].material, c.readsListed ? listed : nullptr) << c.name;
+        EXPECT_EQ(std::memcmp(MeshHeaderMeshes(read)[0].indices, mesh.indices, 6), 0) << c.name;
+        MeshHeaderDestroy(read);
+        MeshHeaderDestroy(header);
+        MaterialListDeinitialize(&list);
     }
-    const BinMeshOwner owner{false, 3};
-    const Bytes bytes = WriteBytes([&](Stream* s) { return BinMeshStreamWrite(header, owner, s, &list) != nullptr; });
-    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(BinMeshStreamGetSize(header, owner)));
-    EXPECT_EQ(WordAt(bytes, 16), 0u);
-    MeshHeader* read = ReadBytes(
-        bytes, [&](Stream* s) { return BinMeshStreamRead(s, static_cast<std::int32_t>(bytes.size()), owner, &list); });
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->flags, kMeshHeaderStrips);
-    EXPECT_EQ(MeshHeaderMeshes(read)[0].material, listed);
-    EXPECT_EQ(std::memcmp(MeshHeaderMeshes(read)[0].indices, mesh.indices, 6), 0);
-    MeshHeaderDestroy(read);
-    MeshHeaderDestroy(header);
-    MaterialListDeinitialize(&list);
     MaterialDestroy(listed);
     MaterialDestroy(stray);
 }

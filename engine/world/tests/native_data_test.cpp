@@ -37,12 +37,14 @@ protected:
         m_camera = AddCamera(m_world, Vector3{0, 40, 0}, true);
     }
 
-    // The bytes of a one-quad geometry made native by instancing it, with one material.
-    Bytes NativeGeometryBytes(std::uint32_t flags = kGeometryTextured)
+    // The bytes of a one-quad geometry made native by instancing it, with one material or none.
+    Bytes NativeGeometryBytes(std::uint32_t flags = kGeometryTextured, bool withMaterial = true)
     {
-        Material* material = MaterialCreate();
+        Material* material = withMaterial ? MaterialCreate() : nullptr;
         Geometry* grid = MakeGrid(1, 1, flags | kGeometryNormals | kGeometryPositions, material);
-        MaterialDestroy(material);
+        if (material) {
+            MaterialDestroy(material);
+        }
         Atomic* atomic = AtomicCreate();
         AtomicSetGeometry(atomic, grid, 0);
         GeometryDestroy(grid);
@@ -101,6 +103,19 @@ TEST_F(NativeDataTest, ANativeGeometryRoundTripsAndDrawsItsStoredRecord)
     const d3d9::StreamVertices& drawn = m_drawn.back().streams.at(0);
     std::memcpy(position, drawn.vertices.data() + drawn.stride, sizeof position);
     EXPECT_EQ(position[0], 1.0f) << "the grid's second vertex";
+}
+
+TEST_F(NativeDataTest, ANativeGeometryWithoutMaterialsReadsBackWithoutThem)
+{
+    const Bytes bytes = NativeGeometryBytes(kGeometryTextured, false);
+    const NativeLayout at{FindChunk(bytes, kPluginIdNativeData)};
+    ASSERT_GE(at.chunk, 0);
+    EXPECT_EQ(static_cast<std::int32_t>(WordAt(bytes, at.MeshWord(0, 2))), kNoMaterialIndex);
+    Geometry* geometry = ReadGeometry(bytes);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->materials.count, 0);
+    EXPECT_EQ(InstancedGeometryMeshes(InstancedGeometryOf(geometry->resourceEntry))[0].material, nullptr);
+    GeometryDestroy(geometry);
 }
 
 TEST_F(NativeDataTest, AReadRecordBindsNoVertexShaderWhateverTheFileHeld)

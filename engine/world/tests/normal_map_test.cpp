@@ -8,6 +8,7 @@
 #include "engine/core/frame.h"
 #include "engine/core/pipeline.h"
 #include "engine/core/texture.h"
+#include "engine/d3d9/d3d9_bindings.h"
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/d3d9/d3d9_render_state_cache.h"
 #include "engine/world/all_in_one.h"
@@ -17,6 +18,7 @@
 #include "engine/world/light.h"
 #include "engine/world/material.h"
 #include "engine/world/normal_map.h"
+#include "engine/world/vertex_shader_cache.h"
 #include "engine/world/world.h"
 #include "engine/world/world_ids.h"
 #include "engine/world/world_membership.h"
@@ -322,6 +324,29 @@ TEST_F(NormalMapRenderTest, PointLightRadiusIsMeasuredInTheAtomicsSpace)
     EXPECT_NEAR(Register(5)[0], -0.5f, 1e-5f);
     AtomicDestroy(atomic);
     FrameDestroy(frame);
+}
+
+// The spot count shares its key byte with the texture-set count: a spot light must keep the sets,
+// or a textured atomic gets a shader that reads no texture coordinates.
+TEST_F(NormalMapRenderTest, SpotLightsKeepTheTextureSetsInTheShaderKey)
+{
+    Geometry* grid = MakeGrid(1, 1, kGeometryPositions | kGeometryNormals | kGeometryTextured, m_material);
+    Atomic* atomic = AtomicCreate();
+    AtomicSetGeometry(atomic, grid, 0);
+    GeometryDestroy(grid);
+    for (const std::int32_t type : {kLightSpot, kLightSoftSpot}) {
+        Light* light = MakeLight(type, 4.0f);
+        NormalMapSetLights(light, nullptr);
+        NormalMapAtomicLighting(atomic);
+        NormalMapRender(&m_draw.record, atomic, kInstanceOwnerAtomic, 0);
+        VertexShaderKey key{};
+        VertexShaderKeyFromObject(atomic, kInstanceOwnerAtomic, &key);
+        key.k1 = static_cast<std::uint8_t>(key.k1 | 1);
+        key.k3 = static_cast<std::uint8_t>(kEffectModeNormalMap << kKeyModeShift);
+        VertexShaderRegisterMap map{};
+        EXPECT_EQ(d3d9Bindings.vertexShader, VertexShaderCacheLookup(key, &map)) << type;
+    }
+    AtomicDestroy(atomic);
 }
 
 TEST_F(NormalMapRenderTest, MeshChoosesItsPixelShaderSpecularAndSendsItsColours)

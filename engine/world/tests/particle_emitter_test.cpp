@@ -52,6 +52,21 @@ protected:
         standard->emitPosition = Vector3{0.0f, 0.0f, 1.0f};
         return atomic;
     }
+
+    // Each emission fills at most one block of 32: five of 19 long-lived particles make 95 in five
+    // blocks of a batch of 100. Null when an update failed.
+    static Atomic* MakeNearlyFullEmitter()
+    {
+        Atomic* atomic = MakeSteadyEmitter(19);
+        Standard(atomic)->life = 10.0f;
+        for (int step = 0; step < 5; ++step) {
+            if (!Update(atomic, 0.5f)) {
+                DestroyEmitterAtomic(atomic);
+                return nullptr;
+            }
+        }
+        return atomic;
+    }
 };
 
 TEST_F(ParticleEmitterTest, GeneratorFollowsItsSequenceFromStateOne)
@@ -99,12 +114,8 @@ TEST_F(ParticleEmitterTest, SteadyEmitterPlacesMovesAndDropsItsParticles)
 
 TEST_F(ParticleEmitterTest, EmissionStopsAtTheBatchCapacity)
 {
-    // Each emission fills at most one block of 32: five of 19 make 95 in five blocks.
-    Atomic* atomic = MakeSteadyEmitter(19);
-    Standard(atomic)->life = 10.0f;
-    for (int step = 0; step < 5; ++step) {
-        ASSERT_TRUE(Update(atomic, 0.5f));
-    }
+    Atomic* atomic = MakeNearlyFullEmitter();
+    ASSERT_NE(atomic, nullptr);
     EXPECT_EQ(BatchOf(atomic)->count, 95);
     Standard(atomic)->particlesPerEmit = 10;
     ASSERT_TRUE(Update(atomic, 0.5f));
@@ -232,8 +243,38 @@ TEST_F(ParticleEmitterTest, ClonedAtomicsCarryTheirEmittersSettings)
     EXPECT_EQ(BatchOf(clone)->count, 3);
     AtomicSetFrame(clone, nullptr);
     AtomicDestroy(clone);
+    // The clone's reference goes with it, whether or not the original owns its texture.
+    EXPECT_EQ(texture->refCount, 2);
     DestroyEmitterAtomic(atomic);
     TextureDestroy(texture);
+}
+
+TEST_F(ParticleEmitterTest, AnAtomicWhoseEmitterCannotBeClonedIsNotCloned)
+{
+    Atomic* atomic = MakeSteadyEmitter(3);
+    const LiveObjects before = CountLiveObjects();
+    Memory().failAfter = 0;
+    EXPECT_EQ(AtomicClone(atomic), nullptr);
+    Memory().failAfter = -1;
+    EXPECT_EQ(CountLiveObjects(), before);
+    DestroyEmitterAtomic(atomic);
+}
+
+// A new particle class frees the live particles; the batch must then be filled from its start, or
+// the next emission writes past its capacity.
+TEST_F(ParticleEmitterTest, ANewParticleClassOnAFullBatchStartsTheBatchAgain)
+{
+    Atomic* atomic = MakeNearlyFullEmitter();
+    ASSERT_NE(atomic, nullptr);
+    ASSERT_EQ(BatchOf(atomic)->count, 95);
+    ParticleClass* particleClass = ParticleClassCreate(kMovingParticles);
+    ParticleEmitter* emitter = ParticleAtomicGetEmitter(atomic);
+    ASSERT_EQ(ParticleEmitterSetParticleClass(emitter, particleClass, kGameParticlesPerBlock), emitter);
+    ParticleClassDestroy(particleClass);
+    ASSERT_TRUE(Update(atomic, 0.5f));
+    EXPECT_EQ(BatchOf(atomic)->count, 19);
+    EXPECT_EQ(emitter->header.liveCount, 19);
+    DestroyEmitterAtomic(atomic);
 }
 
 TEST_F(ParticleEmitterTest, RenderDrawsTheBatchOnlyWhileParticlesLive)

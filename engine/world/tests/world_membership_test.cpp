@@ -13,6 +13,7 @@
 #include "engine/world/world.h"
 #include "engine/world/world_ids.h"
 #include "engine/world/world_membership.h"
+#include "engine/world/world_object_data.h"
 #include "world_scene_fixture.h"
 
 namespace ox::test {
@@ -88,6 +89,74 @@ TEST_F(WorldMembershipTest, AMovedFrameTiesTheAtomicAgain)
     EXPECT_EQ(SectorsTiedTo(atomic), 1);
     EXPECT_TRUE(ListLinkIsEmpty(&m_sectors[0]->atomicTies));
     EXPECT_FALSE(ListLinkIsEmpty(&m_sectors[2]->atomicTies));
+}
+
+// A new geometry changes the atomic's sphere: its ties follow at the next synchronisation.
+TEST_F(WorldMembershipTest, ANewGeometryTiesTheAtomicAgain)
+{
+    Camera* camera = AddCamera(m_world, Vector3{0, 40, 0}, true);
+    Atomic* atomic = AddGridAtomic(m_world, Vector3{-8, 0, -8});
+    ASSERT_TRUE(DrawFrame(camera, m_world));
+    ASSERT_EQ(SectorsTiedTo(atomic), 1);
+    Geometry* wide = MakeGrid(16, 16, kGeometryNormals | kGeometryLight | kGeometryPositions, nullptr);
+    AtomicSetGeometry(atomic, wide, 0);
+    GeometryDestroy(wide);
+    ASSERT_TRUE(DrawFrame(camera, m_world));
+    EXPECT_EQ(SectorsTiedTo(atomic), 3);
+}
+
+// Counts the list's entries, giving up past a bound so that a list that loops cannot hang the test.
+int BoundedCount(const ListLink* head)
+{
+    int count = 0;
+    for (const ListLink* link = head->next; link != head && count <= 8; link = link->next) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(WorldMembershipTest, AddingALightOrAGroupTwiceKeepsOneEntry)
+{
+    Light* global = LightCreate(kLightDirectional);
+    Light* local = LightCreate(kLightFirstLocal);
+    for (int time = 0; time < 2; ++time) {
+        WorldAddLight(m_world, global);
+        WorldAddLight(m_world, local);
+    }
+    EXPECT_EQ(BoundedCount(&m_world->globalLights), 1);
+    EXPECT_EQ(BoundedCount(&m_world->localLights), 1);
+    WorldRemoveLight(m_world, global);
+    WorldRemoveLight(m_world, local);
+    EXPECT_TRUE(ListLinkIsEmpty(&m_world->globalLights));
+    EXPECT_TRUE(ListLinkIsEmpty(&m_world->localLights));
+    LightDestroy(global);
+    LightDestroy(local);
+
+    AtomicGroup* group = AtomicGroupCreate();
+    WorldAddAtomicGroup(m_world, group);
+    WorldAddAtomicGroup(m_world, group);
+    EXPECT_EQ(m_world->groupCount, 1);
+    EXPECT_EQ(BoundedCount(&m_world->groups), 1);
+    EXPECT_EQ(WorldRemoveAtomicGroup(m_world, group), m_world);
+    EXPECT_TRUE(ListLinkIsEmpty(&m_world->groups));
+    AtomicGroupDestroy(group);
+}
+
+FramedObject* FailingSync(FramedObject*)
+{
+    return nullptr;
+}
+
+TEST_F(WorldMembershipTest, ALightWhoseOwnSynchronisationFailsFailsItsWorldSynchronisation)
+{
+    Light* light = LightCreate(kLightFirstLocal);
+    WorldAddLight(m_world, light);
+    LightWorldDataOf(light)->sync = &FailingSync;
+    EXPECT_EQ(light->object.sync(&light->object), nullptr);
+    EXPECT_EQ(TakeError().code, static_cast<std::uint32_t>(kErrorInvalidArgument));
+    LightWorldDataOf(light)->sync = nullptr;
+    WorldRemoveLight(m_world, light);
+    LightDestroy(light);
 }
 
 TEST_F(WorldMembershipTest, RemovingAGroupThatIsInNoWorldFailsWithCode4)
