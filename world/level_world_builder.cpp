@@ -8,10 +8,9 @@
 #include "engine/world/material.h"
 #include "engine/world/world.h"
 #include "engine/world/world_registries.h"
-#include "engine/worldbuilder/partition.h"
-#include "engine/worldbuilder/world_builder.h"
 #include "engine/worldbuilder/world_import.h"
 #include "engine/worldbuilder/world_import_parameters.h"
+#include "world/grid_partition.h"
 #include "world/level_world_plugin.h"
 
 #include <algorithm>
@@ -28,8 +27,6 @@ constexpr std::int32_t kCellPixels = 128;
 constexpr std::int32_t kLeastHeightImageWidth = 256;
 constexpr int kMostTextures = 10;
 constexpr std::uint8_t kTerrainTextureFilter = 6;
-// Sector extents are compared with the cell size with this much room for rounding.
-constexpr float kCellTolerance = 1.0e-3f;
 
 struct SImageDestroyer {
     void operator()(ox::Image* image) const { ox::ImageDestroy(image); }
@@ -192,32 +189,6 @@ ImportPointer MakeImport(const STerrain& terrain)
     return import;
 }
 
-float Width(const ox::BoundingBox& box)
-{
-    return box.sup.x - box.inf.x;
-}
-
-float Depth(const ox::BoundingBox& box)
-{
-    return box.sup.z - box.inf.z;
-}
-
-// Splits at the middle: along x when the sector is as deep as it is wide, else along z.
-float SplitAtMiddle(ox::BuildSector* sector, ox::PartitionDepth*, ox::PartitionEvaluation* partition, void*)
-{
-    const ox::BoundingBox& box = sector->box;
-    const bool alongX = std::fabs(Depth(box) - Width(box)) <= Width(box) * kCellTolerance;
-    partition->type = alongX ? ox::kPlaneX : ox::kPlaneZ;
-    partition->value = alongX ? (box.inf.x + box.sup.x) * 0.5f : (box.inf.z + box.sup.z) * 0.5f;
-    return ox::WorldImportPartitionEvaluate(sector, partition) ? 0.0f : ox::kNoPlane;
-}
-
-int OneCellWide(ox::BuildSector* sector, ox::PartitionDepth*, void* data)
-{
-    const float most = *static_cast<const float*>(data) * (1.0f + kCellTolerance);
-    return Width(sector->box) <= most && Depth(sector->box) <= most ? 1 : 0;
-}
-
 struct SMeshBuild {
     const STerrain* terrain;
     bool failed;
@@ -305,13 +276,7 @@ ox::World* BuildWorld(const STerrain& terrain)
     parameters.userBox = terrain.box;
     parameters.worldFlags = ox::kBuilderFlagPrelit | ox::kBuilderFlagTextured | ox::kBuilderFlagNormals;
     parameters.texCoordSetCount = 1;
-    float cellSize = terrain.cellSize;
-    ox::WorldImportSetPartitionCallbacks(&SplitAtMiddle, &OneCellWide);
-    ox::WorldImportSetPartitionData(nullptr, &cellSize);
-    ox::World* world = ox::WorldImportCreateWorld(import.get(), &parameters);
-    ox::WorldImportPartitionCleanup();
-    ox::WorldImportSetPartitionMode(0, nullptr);
-    return world;
+    return BuildGridWorld(import.get(), &parameters, terrain.cellSize);
 }
 
 }  // namespace
@@ -319,17 +284,18 @@ ox::World* BuildWorld(const STerrain& terrain)
 ox::World* BuildLevelWorld(const SLevelWorldSource& source)
 {
     const ox::BoundingBox& box = source.box;
+    const float width = box.sup.x - box.inf.x;
     if (ox::WorldGetPluginOffset(kPluginIdLevelWorld) < 0) {
         return nullptr;
     }
     STerrain terrain;
     terrain.box = box;
-    if (Width(box) <= 0.0f || Width(box) != Depth(box) || !LoadImages(source, terrain) ||
+    if (width <= 0.0f || width != box.sup.z - box.inf.z || !LoadImages(source, terrain) ||
         !MakeMaterials(source, terrain)) {
         return nullptr;
     }
     terrain.cells = terrain.heights->width / kCellPixels;
-    terrain.cellSize = Width(box) / static_cast<float>(terrain.cells);
+    terrain.cellSize = width / static_cast<float>(terrain.cells);
     ox::World* world = BuildWorld(terrain);
     if (!world) {
         return nullptr;
