@@ -1,5 +1,7 @@
 #include "engine/core/stream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/engine_instance.h"
@@ -145,8 +147,10 @@ bool ReserveMemory(StreamMemoryState& memory, std::uint32_t length)
     if (memory.size - memory.position >= length) {
         return true;
     }
-    const std::uint64_t grown =
-        static_cast<std::uint64_t>(memory.size) + (length < kMemoryGrowth ? kMemoryGrowth : length);
+    // At least doubled, so that writing n bytes in small pieces copies the buffer only log n times.
+    const std::uint64_t size = memory.size;
+    const std::uint64_t needed = size + std::max<std::uint64_t>(length, kMemoryGrowth);
+    const std::uint64_t grown = std::max(needed, std::min<std::uint64_t>(2 * size, UINT32_MAX));
     void* buffer = grown > UINT32_MAX ? nullptr : MemoryRealloc(memory.buffer, grown, kHintStreamBufferGrow);
     if (!buffer) {
         Report(kErrorOutOfMemory);
