@@ -205,16 +205,7 @@ ox::WorldSector* GiveSectorMeshes(ox::WorldSector* sector, void* data)
     };
     const std::int32_t cx = cell(midX - terrain.box.inf.x);
     const std::int32_t cz = cell(midZ - terrain.box.inf.z);
-    SSectorLod* record = SectorLodCreate();
-    if (!record) {
-        build->failed = true;
-        return nullptr;
-    }
-    for (int lod = 0; lod < kSectorLodMeshCount; ++lod) {
-        record->meshes[static_cast<std::size_t>(lod)] = MakeCellMesh(terrain, cx, cz, lod);
-    }
-    if (!SetSectorLod(sector, record)) {
-        SectorLodDestroy(record);
+    if (!GiveSectorLod(sector, [&terrain, cx, cz](int lod) { return MakeCellMesh(terrain, cx, cz, lod); })) {
         build->failed = true;
         return nullptr;
     }

@@ -239,6 +239,22 @@ bool SetSectorLod(ox::WorldSector* sector, SSectorLod* record)
     return true;
 }
 
+bool GiveSectorLod(ox::WorldSector* sector, const std::function<ox::Atomic*(int lod)>& makeMesh)
+{
+    SSectorLod* record = SectorLodCreate();
+    if (!record) {
+        return false;
+    }
+    for (int lod = 0; lod < kSectorLodMeshCount; ++lod) {
+        record->meshes[static_cast<std::size_t>(lod)] = makeMesh(lod);
+    }
+    if (!SetSectorLod(sector, record)) {
+        SectorLodDestroy(record);
+        return false;
+    }
+    return true;
+}
+
 bool AttachLevelWorldMeshes(ox::World* world)
 {
     SLevelWorldData* data = GetLevelWorldData(world);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace ox {
 struct Atomic;
@@ -59,6 +60,10 @@ void SectorLodDestroy(SSectorLod* record);
 // Gives the sector the record (which it then owns); false when the plug-in is not registered, the
 // sector has a record already or the record lacks a mesh.
 bool SetSectorLod(ox::WorldSector* sector, SSectorLod* record);
+
+// Gives the sector a new record whose mesh i is makeMesh(i); false, with nothing given and every mesh
+// made destroyed, when the record or a mesh cannot be had or the sector has a record already.
+bool GiveSectorLod(ox::WorldSector* sector, const std::function<ox::Atomic*(int lod)>& makeMesh);
 
 // Hangs every mesh of every sector's record on the world's frame, making the frame when the world
 // has none, and makes the world draw its sectors by distance. False when the frame cannot be made.

@@ -101,16 +101,10 @@ ox::WorldSector* GiveSectorMeshes(ox::WorldSector* sector, void* data)
     const ox::World* world = ox::WorldSectorGetWorld(sector);
     const SSpan spanX = GridSpan(sector->box.inf.x, sector->box.sup.x, layout);
     const SSpan spanZ = GridSpan(sector->box.inf.z, sector->box.sup.z, layout);
-    gd::SSectorLod* record = gd::SectorLodCreate();
-    if (!record) {
-        build->failed = true;
-        return nullptr;
-    }
-    for (int lod = 0; lod < gd::kSectorLodMeshCount; ++lod) {
-        record->meshes[static_cast<std::size_t>(lod)] = MakeMesh(world, layout, spanX, spanZ, lod);
-    }
-    if (!gd::SetSectorLod(sector, record)) {
-        gd::SectorLodDestroy(record);
+    const auto makeMesh = [world, &layout, &spanX, &spanZ](int lod) {
+        return MakeMesh(world, layout, spanX, spanZ, lod);
+    };
+    if (!gd::GiveSectorLod(sector, makeMesh)) {
         build->failed = true;
         return nullptr;
     }
