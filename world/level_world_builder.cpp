@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace gd {
@@ -189,27 +190,15 @@ ImportPointer MakeImport(const STerrain& terrain)
     return import;
 }
 
-struct SMeshBuild {
-    const STerrain* terrain;
-    bool failed;
-};
-
-ox::WorldSector* GiveSectorMeshes(ox::WorldSector* sector, void* data)
+// The cell of the height image under the sector's middle.
+std::pair<std::int32_t, std::int32_t> SectorCell(const STerrain& terrain, const ox::WorldSector* sector)
 {
-    auto* build = static_cast<SMeshBuild*>(data);
-    const STerrain& terrain = *build->terrain;
     const float midX = (sector->box.inf.x + sector->box.sup.x) * 0.5f;
     const float midZ = (sector->box.inf.z + sector->box.sup.z) * 0.5f;
     const auto cell = [&terrain](float offset) {
         return std::clamp(static_cast<std::int32_t>(std::floor(offset / terrain.cellSize)), 0, terrain.cells - 1);
     };
-    const std::int32_t cx = cell(midX - terrain.box.inf.x);
-    const std::int32_t cz = cell(midZ - terrain.box.inf.z);
-    if (!GiveSectorLod(sector, [&terrain, cx, cz](int lod) { return MakeCellMesh(terrain, cx, cz, lod); })) {
-        build->failed = true;
-        return nullptr;
-    }
-    return sector;
+    return {cell(midX - terrain.box.inf.x), cell(midZ - terrain.box.inf.z)};
 }
 
 bool LoadImages(const SLevelWorldSource& source, STerrain& terrain)
@@ -291,9 +280,11 @@ ox::World* BuildLevelWorld(const SLevelWorldSource& source)
     if (!world) {
         return nullptr;
     }
-    SMeshBuild build{&terrain, false};
-    ox::WorldForAllSectors(world, &GiveSectorMeshes, &build);
-    if (build.failed || !AttachLevelWorldMeshes(world)) {
+    const auto makeMesh = [&terrain](const ox::WorldSector* sector, int lod) {
+        const auto [cx, cz] = SectorCell(terrain, sector);
+        return MakeCellMesh(terrain, cx, cz, lod);
+    };
+    if (!GiveSectorsLod(world, makeMesh)) {
         ox::WorldDestroy(world);
         return nullptr;
     }

@@ -164,6 +164,30 @@ ox::WorldSector* HangSectorMeshes(ox::WorldSector* sector, void* frame)
     return sector;
 }
 
+struct SSectorLodGift {
+    const SectorLodMeshMaker* makeMesh;
+    bool failed;
+};
+
+ox::WorldSector* GiveSectorLod(ox::WorldSector* sector, void* data)
+{
+    auto* gift = static_cast<SSectorLodGift*>(data);
+    SSectorLod* record = SectorLodCreate();
+    if (!record) {
+        gift->failed = true;
+        return nullptr;
+    }
+    for (int lod = 0; lod < kSectorLodMeshCount; ++lod) {
+        record->meshes[static_cast<std::size_t>(lod)] = (*gift->makeMesh)(sector, lod);
+    }
+    if (!SetSectorLod(sector, record)) {
+        SectorLodDestroy(record);
+        gift->failed = true;
+        return nullptr;
+    }
+    return sector;
+}
+
 }  // namespace
 
 bool RegisterLevelWorldPlugin()
@@ -239,20 +263,11 @@ bool SetSectorLod(ox::WorldSector* sector, SSectorLod* record)
     return true;
 }
 
-bool GiveSectorLod(ox::WorldSector* sector, const std::function<ox::Atomic*(int lod)>& makeMesh)
+bool GiveSectorsLod(ox::World* world, const SectorLodMeshMaker& makeMesh)
 {
-    SSectorLod* record = SectorLodCreate();
-    if (!record) {
-        return false;
-    }
-    for (int lod = 0; lod < kSectorLodMeshCount; ++lod) {
-        record->meshes[static_cast<std::size_t>(lod)] = makeMesh(lod);
-    }
-    if (!SetSectorLod(sector, record)) {
-        SectorLodDestroy(record);
-        return false;
-    }
-    return true;
+    SSectorLodGift gift{&makeMesh, false};
+    ox::WorldForAllSectors(world, &GiveSectorLod, &gift);
+    return !gift.failed && AttachLevelWorldMeshes(world);
 }
 
 bool AttachLevelWorldMeshes(ox::World* world)

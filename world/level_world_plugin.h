@@ -61,9 +61,12 @@ void SectorLodDestroy(SSectorLod* record);
 // sector has a record already or the record lacks a mesh.
 bool SetSectorLod(ox::WorldSector* sector, SSectorLod* record);
 
-// Gives the sector a new record whose mesh i is makeMesh(i); false, with nothing given and every mesh
-// made destroyed, when the record or a mesh cannot be had or the sector has a record already.
-bool GiveSectorLod(ox::WorldSector* sector, const std::function<ox::Atomic*(int lod)>& makeMesh);
+// A mesh of a sector's record: the sector and the mesh's index, 0 the most detailed.
+using SectorLodMeshMaker = std::function<ox::Atomic*(const ox::WorldSector* sector, int lod)>;
+// Gives every sector of the world a new record of the meshes made, then hangs them on the world's
+// frame (AttachLevelWorldMeshes). False when a record or a mesh cannot be had or a sector has a record
+// already; the world is then the caller's to destroy.
+bool GiveSectorsLod(ox::World* world, const SectorLodMeshMaker& makeMesh);
 
 // Hangs every mesh of every sector's record on the world's frame, making the frame when the world
 // has none, and makes the world draw its sectors by distance. False when the frame cannot be made.

@@ -89,35 +89,14 @@ ox::Atomic* MakeMesh(const ox::World* world, const SLevelLayout& layout, const S
     return mesh;
 }
 
-struct SMeshBuild {
-    const SLevelLayout* layout;
-    bool failed;
-};
-
-ox::WorldSector* GiveSectorMeshes(ox::WorldSector* sector, void* data)
-{
-    auto* build = static_cast<SMeshBuild*>(data);
-    const SLevelLayout& layout = *build->layout;
-    const ox::World* world = ox::WorldSectorGetWorld(sector);
-    const SSpan spanX = GridSpan(sector->box.inf.x, sector->box.sup.x, layout);
-    const SSpan spanZ = GridSpan(sector->box.inf.z, sector->box.sup.z, layout);
-    const auto makeMesh = [world, &layout, &spanX, &spanZ](int lod) {
-        return MakeMesh(world, layout, spanX, spanZ, lod);
-    };
-    if (!gd::GiveSectorLod(sector, makeMesh)) {
-        build->failed = true;
-        return nullptr;
-    }
-    return sector;
-}
-
 }  // namespace
 
 bool GiveSectorsLodMeshes(ox::World* world, const SLevelLayout& layout)
 {
-    SMeshBuild build{&layout, false};
-    ox::WorldForAllSectors(world, &GiveSectorMeshes, &build);
-    return !build.failed && gd::AttachLevelWorldMeshes(world);
+    return gd::GiveSectorsLod(world, [world, &layout](const ox::WorldSector* sector, int lod) {
+        return MakeMesh(world, layout, GridSpan(sector->box.inf.x, sector->box.sup.x, layout),
+                        GridSpan(sector->box.inf.z, sector->box.sup.z, layout), lod);
+    });
 }
 
 }  // namespace content
