@@ -4,9 +4,10 @@
 #   One library per folder, made of the folder's .cpp files (tests/, fuzz/, main.cpp and subfolders
 #   with a CMakeLists.txt of their own excluded).
 #   A folder without sources yet gives an interface library, so that others may already link it.
-# skarnholm_tests(<target> [LINKS <targets>...])
+# skarnholm_tests(<target> [LINKS <targets>...] [FIXTURES <fixtures>...])
 #   tests/*.cpp become <target>_tests, tests/display/*.cpp become <target>_display_tests, which
-#   carry the CTest label "display" and run under a virtual X server.
+#   carry the CTest label "display" and run under a virtual X server. Every test requires the CTest
+#   fixtures named, so that CTest runs their setup tests first.
 # skarnholm_fuzz(<name> SOURCES <files>... LINKS <targets>...)
 #   A libFuzzer target, built only in the clang fuzz build.
 
@@ -59,15 +60,23 @@ function(skarnholm_library target)
 endfunction()
 
 function(skarnholm_test_program program label)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT;FIXTURES" ${ARGN})
   add_executable(${program} ${ARG_SOURCES})
   # A test program's own code is fixtures and checks, which the optimiser makes several times
   # slower to compile and no more telling; the libraries under test keep the build's optimisation.
   target_compile_options(${program} PRIVATE ${SKARNHOLM_WARNINGS} -O0)
   target_link_libraries(${program} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main)
+  # Properties without a value are left out: the discovered tests' property list loses empty values.
+  set(properties LABELS ${label})
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  if(ARG_FIXTURES)
+    list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
   gtest_discover_tests(${program}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENVIRONMENT}"
+    PROPERTIES ${properties}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
 endfunction()
@@ -76,18 +85,19 @@ function(skarnholm_tests target)
   if(NOT SKARNHOLM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;FIXTURES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   file(GLOB display_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*.cpp)
   if(sources)
-    skarnholm_test_program(${target}_tests headless SOURCES ${sources} LINKS ${target} ${ARG_LINKS})
+    skarnholm_test_program(${target}_tests headless SOURCES ${sources} LINKS ${target} ${ARG_LINKS}
+      FIXTURES ${ARG_FIXTURES})
   endif()
   if(display_sources)
     # The software renderer draws on one thread: the leak checker, stopping every thread at exit,
     # now and then crashes on its worker threads.
     skarnholm_test_program(${target}_display_tests display
       SOURCES ${display_sources} ${PROJECT_SOURCE_DIR}/platform/win32/tests/display_test_environment.cpp
-      LINKS ${target} ${ARG_LINKS} ENVIRONMENT LP_NUM_THREADS=0)
+      LINKS ${target} ${ARG_LINKS} ENVIRONMENT LP_NUM_THREADS=0 FIXTURES ${ARG_FIXTURES})
   endif()
 endfunction()
 

@@ -8,16 +8,16 @@
 #include "engine/world/material.h"
 #include "engine/world/world.h"
 #include "engine/world/world_registries.h"
-#include "engine/worldbuilder/partition.h"
-#include "engine/worldbuilder/world_builder.h"
 #include "engine/worldbuilder/world_import.h"
 #include "engine/worldbuilder/world_import_parameters.h"
+#include "world/grid_partition.h"
 #include "world/level_world_plugin.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace gd {
@@ -28,8 +28,6 @@ constexpr std::int32_t kCellPixels = 128;
 constexpr std::int32_t kLeastHeightImageWidth = 256;
 constexpr int kMostTextures = 10;
 constexpr std::uint8_t kTerrainTextureFilter = 6;
-// Sector extents are compared with the cell size with this much room for rounding.
-constexpr float kCellTolerance = 1.0e-3f;
 
 struct SImageDestroyer {
     void operator()(ox::Image* image) const { ox::ImageDestroy(image); }
@@ -192,62 +190,15 @@ ImportPointer MakeImport(const STerrain& terrain)
     return import;
 }
 
-float Width(const ox::BoundingBox& box)
+// The cell of the height image under the sector's middle.
+std::pair<std::int32_t, std::int32_t> SectorCell(const STerrain& terrain, const ox::WorldSector* sector)
 {
-    return box.sup.x - box.inf.x;
-}
-
-float Depth(const ox::BoundingBox& box)
-{
-    return box.sup.z - box.inf.z;
-}
-
-// Splits at the middle: along x when the sector is as deep as it is wide, else along z.
-float SplitAtMiddle(ox::BuildSector* sector, ox::PartitionDepth*, ox::PartitionEvaluation* partition, void*)
-{
-    const ox::BoundingBox& box = sector->box;
-    const bool alongX = std::fabs(Depth(box) - Width(box)) <= Width(box) * kCellTolerance;
-    partition->type = alongX ? ox::kPlaneX : ox::kPlaneZ;
-    partition->value = alongX ? (box.inf.x + box.sup.x) * 0.5f : (box.inf.z + box.sup.z) * 0.5f;
-    return ox::WorldImportPartitionEvaluate(sector, partition) ? 0.0f : ox::kNoPlane;
-}
-
-int OneCellWide(ox::BuildSector* sector, ox::PartitionDepth*, void* data)
-{
-    const float most = *static_cast<const float*>(data) * (1.0f + kCellTolerance);
-    return Width(sector->box) <= most && Depth(sector->box) <= most ? 1 : 0;
-}
-
-struct SMeshBuild {
-    const STerrain* terrain;
-    bool failed;
-};
-
-ox::WorldSector* GiveSectorMeshes(ox::WorldSector* sector, void* data)
-{
-    auto* build = static_cast<SMeshBuild*>(data);
-    const STerrain& terrain = *build->terrain;
     const float midX = (sector->box.inf.x + sector->box.sup.x) * 0.5f;
     const float midZ = (sector->box.inf.z + sector->box.sup.z) * 0.5f;
     const auto cell = [&terrain](float offset) {
         return std::clamp(static_cast<std::int32_t>(std::floor(offset / terrain.cellSize)), 0, terrain.cells - 1);
     };
-    const std::int32_t cx = cell(midX - terrain.box.inf.x);
-    const std::int32_t cz = cell(midZ - terrain.box.inf.z);
-    SSectorLod* record = SectorLodCreate();
-    if (!record) {
-        build->failed = true;
-        return nullptr;
-    }
-    for (int lod = 0; lod < kSectorLodMeshCount; ++lod) {
-        record->meshes[static_cast<std::size_t>(lod)] = MakeCellMesh(terrain, cx, cz, lod);
-    }
-    if (!SetSectorLod(sector, record)) {
-        SectorLodDestroy(record);
-        build->failed = true;
-        return nullptr;
-    }
-    return sector;
+    return {cell(midX - terrain.box.inf.x), cell(midZ - terrain.box.inf.z)};
 }
 
 bool LoadImages(const SLevelWorldSource& source, STerrain& terrain)
@@ -305,13 +256,7 @@ ox::World* BuildWorld(const STerrain& terrain)
     parameters.userBox = terrain.box;
     parameters.worldFlags = ox::kBuilderFlagPrelit | ox::kBuilderFlagTextured | ox::kBuilderFlagNormals;
     parameters.texCoordSetCount = 1;
-    float cellSize = terrain.cellSize;
-    ox::WorldImportSetPartitionCallbacks(&SplitAtMiddle, &OneCellWide);
-    ox::WorldImportSetPartitionData(nullptr, &cellSize);
-    ox::World* world = ox::WorldImportCreateWorld(import.get(), &parameters);
-    ox::WorldImportPartitionCleanup();
-    ox::WorldImportSetPartitionMode(0, nullptr);
-    return world;
+    return BuildGridWorld(import.get(), &parameters, terrain.cellSize);
 }
 
 }  // namespace
@@ -319,24 +264,27 @@ ox::World* BuildWorld(const STerrain& terrain)
 ox::World* BuildLevelWorld(const SLevelWorldSource& source)
 {
     const ox::BoundingBox& box = source.box;
+    const float width = box.sup.x - box.inf.x;
     if (ox::WorldGetPluginOffset(kPluginIdLevelWorld) < 0) {
         return nullptr;
     }
     STerrain terrain;
     terrain.box = box;
-    if (Width(box) <= 0.0f || Width(box) != Depth(box) || !LoadImages(source, terrain) ||
+    if (width <= 0.0f || width != box.sup.z - box.inf.z || !LoadImages(source, terrain) ||
         !MakeMaterials(source, terrain)) {
         return nullptr;
     }
     terrain.cells = terrain.heights->width / kCellPixels;
-    terrain.cellSize = Width(box) / static_cast<float>(terrain.cells);
+    terrain.cellSize = width / static_cast<float>(terrain.cells);
     ox::World* world = BuildWorld(terrain);
     if (!world) {
         return nullptr;
     }
-    SMeshBuild build{&terrain, false};
-    ox::WorldForAllSectors(world, &GiveSectorMeshes, &build);
-    if (build.failed || !AttachLevelWorldMeshes(world)) {
+    const auto makeMesh = [&terrain](const ox::WorldSector* sector, int lod) {
+        const auto [cx, cz] = SectorCell(terrain, sector);
+        return MakeCellMesh(terrain, cx, cz, lod);
+    };
+    if (!GiveSectorsLod(world, makeMesh)) {
         ox::WorldDestroy(world);
         return nullptr;
     }

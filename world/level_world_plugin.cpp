@@ -164,6 +164,30 @@ ox::WorldSector* HangSectorMeshes(ox::WorldSector* sector, void* frame)
     return sector;
 }
 
+struct SSectorLodGift {
+    const SectorLodMeshMaker* makeMesh;
+    bool failed;
+};
+
+ox::WorldSector* GiveSectorLod(ox::WorldSector* sector, void* data)
+{
+    auto* gift = static_cast<SSectorLodGift*>(data);
+    SSectorLod* record = SectorLodCreate();
+    if (!record) {
+        gift->failed = true;
+        return nullptr;
+    }
+    for (int lod = 0; lod < kSectorLodMeshCount; ++lod) {
+        record->meshes[static_cast<std::size_t>(lod)] = (*gift->makeMesh)(sector, lod);
+    }
+    if (!SetSectorLod(sector, record)) {
+        SectorLodDestroy(record);
+        gift->failed = true;
+        return nullptr;
+    }
+    return sector;
+}
+
 }  // namespace
 
 bool RegisterLevelWorldPlugin()
@@ -237,6 +261,13 @@ bool SetSectorLod(ox::WorldSector* sector, SSectorLod* record)
     }
     *slot = record;
     return true;
+}
+
+bool GiveSectorsLod(ox::World* world, const SectorLodMeshMaker& makeMesh)
+{
+    SSectorLodGift gift{&makeMesh, false};
+    ox::WorldForAllSectors(world, &GiveSectorLod, &gift);
+    return !gift.failed && AttachLevelWorldMeshes(world);
 }
 
 bool AttachLevelWorldMeshes(ox::World* world)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace ox {
 struct Atomic;
@@ -59,6 +60,13 @@ void SectorLodDestroy(SSectorLod* record);
 // Gives the sector the record (which it then owns); false when the plug-in is not registered, the
 // sector has a record already or the record lacks a mesh.
 bool SetSectorLod(ox::WorldSector* sector, SSectorLod* record);
+
+// A mesh of a sector's record: the sector and the mesh's index, 0 the most detailed.
+using SectorLodMeshMaker = std::function<ox::Atomic*(const ox::WorldSector* sector, int lod)>;
+// Gives every sector of the world a new record of the meshes made, then hangs them on the world's
+// frame (AttachLevelWorldMeshes). False when a record or a mesh cannot be had or a sector has a record
+// already; the world is then the caller's to destroy.
+bool GiveSectorsLod(ox::World* world, const SectorLodMeshMaker& makeMesh);
 
 // Hangs every mesh of every sector's record on the world's frame, making the frame when the world
 // has none, and makes the world draw its sectors by distance. False when the frame cannot be made.

@@ -9,6 +9,7 @@
 #include "engine/world/normal_map.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world_plugin.h"
+#include "world/level_world_plugin.h"
 
 #include <cstdlib>
 
@@ -26,8 +27,8 @@ CBuilderEngine::CBuilderEngine()
     ox::EngineSetDriver(ox::D3D9GetEngineDriver());
     ox::EngineOpenParams params{nullptr};
     m_bRunning = ox::EngineInit(nullptr, 0, kResourceArenaSize) && ox::WorldPluginAttach() &&
-                 ox::UserDataPluginAttach() && ox::NormalMapPluginAttach() && ox::EngineOpen(&params) &&
-                 ox::EngineStart() && OpenFiles();
+                 gd::RegisterLevelWorldPlugin() && ox::UserDataPluginAttach() && ox::NormalMapPluginAttach() &&
+                 ox::EngineOpen(&params) && ox::EngineStart() && OpenFiles();
 }
 
 // The engine's own files (the image writers') go through the file-system manager: one file system at

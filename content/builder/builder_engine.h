@@ -1,7 +1,7 @@
 #pragma once
 // The engine as the content build uses it: started on the null device (nothing is drawn), with the
-// plug-ins whose data the generated files carry (world, user data, normal maps), and a way to catch
-// what an engine writer puts into a stream.
+// plug-ins whose data the generated files carry (world, the game's level world, user data, normal
+// maps), and a way to catch what an engine writer puts into a stream.
 
 #include <cstdint>
 #include <functional>

@@ -2,14 +2,14 @@
 
 #include "content/builder/builder_engine.h"
 #include "content/builder/named_texture.h"
+#include "content/builder/terrain_lod_meshes.h"
 #include "engine/core/texture.h"
 #include "engine/world/material.h"
 #include "engine/world/normal_map.h"
 #include "engine/world/world.h"
-#include "engine/worldbuilder/partition.h"
-#include "engine/worldbuilder/world_builder.h"
 #include "engine/worldbuilder/world_import.h"
 #include "engine/worldbuilder/world_import_parameters.h"
+#include "world/grid_partition.h"
 
 #include <memory>
 
@@ -33,18 +33,6 @@ std::int32_t MaterialOf(std::uint8_t surfaceType)
     default:
         return 0;
     }
-}
-
-// A cell shows road when any of its corners is road, so that the road keeps its width on screen.
-std::int32_t CellMaterial(const SLevelLayout& layout, std::size_t corner)
-{
-    const std::size_t n = static_cast<std::size_t>(layout.pointsPerSide);
-    for (const std::size_t at : {corner, corner + 1, corner + n, corner + n + 1}) {
-        if (MaterialOf(layout.surfaceTypes[at]) == 1) {
-            return 1;
-        }
-    }
-    return MaterialOf(layout.surfaceTypes[corner]);
 }
 
 struct SImportDeleter {
@@ -95,7 +83,7 @@ ImportPtr TerrainImport(const SLevelLayout& layout)
     for (std::int32_t iz = 0; iz < cells; ++iz) {
         for (std::int32_t ix = 0; ix < cells; ++ix) {
             const std::int32_t a = iz * n + ix;
-            const std::int32_t material = CellMaterial(layout, static_cast<std::size_t>(a));
+            const std::int32_t material = TerrainCellMaterial(layout, static_cast<std::size_t>(a));
             // Wound so that the faces look up (+y).
             import->triangles[t++] = ox::WorldImportTriangle{material, {a, a + n, a + n + 1}, nullptr};
             import->triangles[t++] = ox::WorldImportTriangle{material, {a, a + n + 1, a + 1}, nullptr};
@@ -104,25 +92,18 @@ ImportPtr TerrainImport(const SLevelLayout& layout)
     return import;
 }
 
-// Sectors are split at their middle across the wider of x and z until both fit the sector size; the
-// planes then fall on grid lines, so no triangle is cut.
-float SplitAtMiddle(ox::BuildSector* sector, ox::PartitionDepth*, ox::PartitionEvaluation* partition, void*)
-{
-    const ox::BoundingBox& box = sector->box;
-    const bool acrossX = box.sup.x - box.inf.x >= box.sup.z - box.inf.z;
-    const std::int32_t type = acrossX ? ox::kPlaneX : ox::kPlaneZ;
-    const float middle = acrossX ? 0.5f * (box.sup.x + box.inf.x) : 0.5f * (box.sup.z + box.inf.z);
-    return ox::WorldImportPartitionEvaluatePlane(sector, type, middle, partition) ? 0.0f : ox::kNoPlane;
-}
-
-int FitsSectorSize(ox::BuildSector* sector, ox::PartitionDepth*, void* data)
-{
-    const float size = *static_cast<const float*>(data) * 1.001f;
-    const ox::BoundingBox& box = sector->box;
-    return box.sup.x - box.inf.x <= size && box.sup.z - box.inf.z <= size ? 1 : 0;
-}
-
 }  // namespace
+
+std::int32_t TerrainCellMaterial(const SLevelLayout& layout, std::size_t corner)
+{
+    const std::size_t n = static_cast<std::size_t>(layout.pointsPerSide);
+    for (const std::size_t at : {corner, corner + 1, corner + n, corner + n + 1}) {
+        if (MaterialOf(layout.surfaceTypes[at]) == 1) {
+            return 1;
+        }
+    }
+    return MaterialOf(layout.surfaceTypes[corner]);
+}
 
 std::vector<std::uint8_t> TerrainWorldBytes(const SLevelLayout& layout, std::int32_t sectorsPerSide)
 {
@@ -139,13 +120,13 @@ std::vector<std::uint8_t> TerrainWorldBytes(const SLevelLayout& layout, std::int
     parameters.enforceLimits = 0;
     parameters.worldFlags = ox::kBuilderFlagTextured | ox::kBuilderFlagNormals | 0x20;
     parameters.texCoordSetCount = 1;
-    float sectorSize = layout.extent / static_cast<float>(sectorsPerSide);
-    ox::WorldImportSetPartitionCallbacks(&SplitAtMiddle, &FitsSectorSize);
-    ox::WorldImportSetPartitionData(nullptr, &sectorSize);
-    ox::World* world = ox::WorldImportCreateWorld(import.get(), &parameters);
-    ox::WorldImportSetPartitionCallbacks(nullptr, nullptr);
-    ox::WorldImportSetPartitionData(nullptr, nullptr);
+    ox::World* world =
+        gd::BuildGridWorld(import.get(), &parameters, layout.extent / static_cast<float>(sectorsPerSide));
     if (!world) {
+        return {};
+    }
+    if (!GiveSectorsLodMeshes(world, layout)) {
+        ox::WorldDestroy(world);
         return {};
     }
     std::vector<std::uint8_t> bytes =

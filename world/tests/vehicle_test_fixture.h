@@ -88,6 +88,7 @@ protected:
         m_world = GetWorld();
         m_world->CreateGroups();
         m_savedLevel = m_world->levelDef;
+        m_savedLevelTime = m_world->spawnTime;
         SLevelDefinition& level = m_world->levelDef;
         level = SLevelDefinition();
         level.fGravity = -9.81f;
@@ -128,6 +129,7 @@ protected:
         GetWorldDefinitions().vehicleDefs[0] = m_savedDefinition;
         m_world->surfaceGrid = nullptr;
         m_world->levelDef = m_savedLevel;
+        m_world->spawnTime = m_savedLevelTime;
         m_world->groups.clear();
         SetWorldNetwork(nullptr);
         ModelTest::TearDown();
@@ -231,6 +233,7 @@ protected:
 
 private:
     SLevelDefinition m_savedLevel;
+    float m_savedLevelTime = 0.0f;
     SVehicleDefinition m_savedDefinition;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/world/world.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/textures/texture_manager.h"
+#include "world/level_world_plugin.h"
 
 namespace content::testing {
 
@@ -34,13 +35,14 @@ void ContentEngineTest::RegisterPlugins()
     ASSERT_EQ(ox::UserDataPluginAttach(), 1);
     ASSERT_TRUE(ox::NormalMapPluginAttach());
     ASSERT_TRUE(ox::MaterialEffectsPluginAttach());
+    ASSERT_TRUE(gd::RegisterLevelWorldPlugin());
 }
 
 void ContentEngineTest::SetUp()
 {
     const std::string& folder = GeneratedFolder();
     ASSERT_FALSE(folder.empty());
-    WorldTest::SetUp();
+    WorldSceneTest::SetUp();
     m_sink = std::make_unique<win32::testing::ScopedThrowingSink>();
     m_previousFolder = std::filesystem::current_path();
     std::filesystem::current_path(folder);
@@ -79,7 +81,7 @@ void ContentEngineTest::TearDown()
         std::filesystem::current_path(m_previousFolder);
     }
     m_sink.reset();
-    WorldTest::TearDown();
+    WorldSceneTest::TearDown();
 }
 
 }  // namespace content::testing

@@ -1,6 +1,7 @@
 // The generated content read back by the game's own readers on the null back end: every model through
 // the model manager and its kind, every texture through the texture manager's search folders, the
-// level's world from its archive and the surface grid with the map script's values.
+// level's world from its archive, drawn through its level-of-detail meshes, and the surface grid with
+// the map script's values.
 
 #include "content/builder/level_layout.h"
 #include "content/builder/map_script.h"
@@ -9,6 +10,7 @@
 #include "content/builder/tests/content_engine_fixture.h"
 #include "content/builder/tests/level_world_file.h"
 #include "content/builder/texture_catalogue.h"
+#include "engine/core/camera.h"
 #include "engine/core/raster.h"
 #include "engine/core/texture.h"
 #include "engine/world/atomic.h"
@@ -24,6 +26,8 @@
 #include "presentation/models/wheeled_model.h"
 #include "presentation/textures/texture_manager.h"
 #include "world/level_definition.h"
+#include "world/level_world_plugin.h"
+#include "world/level_world_render.h"
 #include "world/surface_grid.h"
 
 #include <gtest/gtest.h>
@@ -253,7 +257,7 @@ protected:
     void TearDown() override
     {
         if (m_world) {
-            ox::WorldDestroy(m_world);
+            Discard(m_world);
         }
         ContentEngineTest::TearDown();
     }
@@ -306,6 +310,54 @@ TEST_F(LevelWorld, HoldsTheTerrainGridInEightByEightSectors)
     EXPECT_EQ(m_world->box.sup.x, layout.extent);
     EXPECT_EQ(m_world->box.sup.z, layout.extent);
     EXPECT_EQ(m_world->materials.count, 4);
+}
+
+// What the game draws of the level: every sector's five meshes of falling detail, each on the grid with
+// the layout's heights, and a render that draws each sector's mesh of its distance from the viewer.
+TEST_F(LevelWorld, EverySectorIsDrawnThroughItsMeshOfFallingDetailForItsDistance)
+{
+    const SLevelLayout& layout = Layout();
+    EXPECT_EQ(ox::WorldGetSectorRenderCallback(m_world), &gd::RenderSectorLod);
+    // The middle of a sector next to the level's middle: the sectors around it lie at every distance.
+    const float sectorSide = layout.extent / 8.0f;
+    const gd::Vec3 viewer(3.5f * sectorSide, 0.0f, 3.5f * sectorSide);
+    std::int32_t expectedDrawn = 0;
+    std::set<int> chosen;
+    for (const ox::WorldSector* sector : Sectors()) {
+        const gd::SSectorLod* record = gd::GetSectorLod(sector);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->meshes[0]->geometry->triangleCount, sector->triangleCount) << "mesh 0 is the full grid";
+        for (std::size_t lod = 0; lod < record->meshes.size(); ++lod) {
+            const ox::Geometry* geometry = record->meshes[lod]->geometry;
+            if (lod > 0) {
+                EXPECT_LT(geometry->triangleCount, record->meshes[lod - 1]->geometry->triangleCount) << lod;
+            }
+            for (std::int32_t v = 0; v < geometry->vertexCount; ++v) {
+                const ox::Vector3& p = geometry->morphTargets[0].positions[v];
+                const auto ix = static_cast<std::int32_t>(p.x / layout.cellSize + 0.5f);
+                const auto iz = static_cast<std::int32_t>(p.z / layout.cellSize + 0.5f);
+                ASSERT_TRUE(p.x >= sector->box.inf.x && p.x <= sector->box.sup.x && p.z >= sector->box.inf.z &&
+                            p.z <= sector->box.sup.z)
+                    << lod << ": inside the sector";
+                ASSERT_EQ(p.y, layout.heights[static_cast<std::size_t>(iz) * layout.pointsPerSide + ix])
+                    << lod << ": on the grid";
+            }
+        }
+        const float dx = 0.5f * (sector->box.inf.x + sector->box.sup.x) - viewer.x;
+        const float dz = 0.5f * (sector->box.inf.z + sector->box.sup.z) - viewer.z;
+        const int lod = gd::SectorLodMeshIndex(dx * dx + dz * dz);
+        chosen.insert(lod);
+        expectedDrawn += record->meshes[static_cast<std::size_t>(lod)]->geometry->triangleCount;
+    }
+    EXPECT_EQ(chosen, (std::set<int>{0, 1, 3, 4})) << "every mesh but the unused 2 is drawn somewhere";
+
+    // High over the viewer, looking down with the whole level in view.
+    ox::Camera* camera = AddCamera(m_world, ox::Vector3{viewer.x, 4.0f * layout.extent, viewer.z}, true);
+    ox::CameraSetFarClipPlane(camera, 8.0f * layout.extent);
+    ASSERT_NE(ox::CameraBeginUpdate(camera), nullptr);
+    gd::RenderLevelWorld(m_world, &viewer);
+    ox::CameraEndUpdate(camera);
+    EXPECT_EQ(gd::GetLevelWorldData(m_world)->drawnTriangles, expectedDrawn);
 }
 
 TEST_F(LevelWorld, SurfaceGridLoadsWithTheMapScriptsValues)

@@ -5,32 +5,47 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 namespace content::testing {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// The folders of this test program: its copy of the shared content and any further generations, all
+// below one temporary folder removed at the end.
 class CGeneratedContent : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "content_XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "content_XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_root = pattern + "/";
-        m_folder = Generate();
     }
 
     void TearDown() override
     {
         if (!m_root.empty()) {
-            std::filesystem::remove_all(m_root);
+            std::error_code ignored;
+            fs::remove_all(m_root, ignored);
         }
     }
 
-    // A new folder of generated content; empty when the generation failed.
+    const std::string& Copy()
+    {
+        if (m_copy.empty() && !m_root.empty()) {
+            m_copy = CopySharedFolder();
+        }
+        return m_copy;
+    }
+
     std::string Generate()
     {
+        // As contentgen does: zip entries carry local times, and one zone keeps the bytes the same.
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
         const std::string folder = m_root + "run" + std::to_string(m_runs++) + "/";
         std::string error;
         const bool generated = GenerateContent(folder, WAYFORGE_PROGRAM, error);
@@ -38,11 +53,27 @@ public:
         return generated ? folder : std::string();
     }
 
-    const std::string& Folder() const { return m_folder; }
-
 private:
+    // Empty, with the reason given, when the shared content is missing or cannot be copied.
+    std::string CopySharedFolder() const
+    {
+        // contentgen writes the map script last: without it the generation did not finish.
+        if (!fs::exists(fs::path(SharedFolder()) / "scripts" / "Skarnholm.lua")) {
+            ADD_FAILURE() << "no generated content in " << SharedFolder() << ": ctest runs the generating test first";
+            return {};
+        }
+        const std::string copy = m_root + "copy/";
+        std::error_code error;
+        fs::copy(SharedFolder(), copy, fs::copy_options::recursive, error);
+        if (error) {
+            ADD_FAILURE() << "cannot copy " << SharedFolder() << ": " << error.message();
+            return {};
+        }
+        return copy;
+    }
+
     std::string m_root;
-    std::string m_folder;
+    std::string m_copy;
     int m_runs = 0;
 };
 
@@ -51,10 +82,17 @@ CGeneratedContent* const g_content =
 
 }  // namespace
 
+const std::string& SharedFolder()
+{
+    static const std::string folder = GENERATED_CONTENT_FOLDER "/";
+    return folder;
+}
+
 const std::string& GeneratedFolder()
 {
-    EXPECT_FALSE(g_content->Folder().empty()) << "the content could not be generated";
-    return g_content->Folder();
+    const std::string& copy = g_content->Copy();
+    EXPECT_FALSE(copy.empty()) << "the generated content could not be had";
+    return copy;
 }
 
 std::string GenerateAgain()

@@ -1,6 +1,7 @@
 // The generated scripts, tables and sounds read as their readers read them: the map script and the
 // waypoint scripts in bare Lua with recording fakes, the tables against Wayforge's own reading of the
-// scripts, the sounds through the sound layer's decoder; and a second generation gives the same bytes.
+// scripts, the sounds through the sound layer's decoder; and a second generation gives the same bytes
+// as contentgen's.
 
 #include "content/builder/fuzz_seeds.h"
 #include "content/builder/map_script.h"
@@ -38,20 +39,15 @@ std::string LevelScripts()
     return GeneratedFolder() + "data/levels/level_01/scripts/";
 }
 
-// The texture manager of the read-back tests may leave its dictionary file behind.
-bool IsGenerated(const fs::path& path)
-{
-    return path.filename() != "textures.pak";
-}
-
 TEST(GeneratedContent, ASecondGenerationWritesTheSameFilesByteForByte)
 {
-    const std::string first = GeneratedFolder();
+    // The shared folder is contentgen's run, which no test changes; the second run is this process's.
+    const std::string& first = SharedFolder();
     const std::string second = GenerateAgain();
     ASSERT_FALSE(second.empty());
     std::size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(first)) {
-        if (!entry.is_regular_file() || !IsGenerated(entry.path())) {
+        if (!entry.is_regular_file()) {
             continue;
         }
         const fs::path relative = fs::relative(entry.path(), first);

@@ -1,7 +1,8 @@
-// The generated level drawn on the gl back end as the game sets it up: the world from its archive
-// under the level's ambient and directional lights, with a car, a building and the Korvath standing
-// on it. The ground fills the picture below the horizon, the road shows its own colour where it runs,
-// and each model shows its texture's colour where it stands.
+// The generated level drawn on the gl back end as the game sets it up: the world from its archive,
+// drawn through its sectors' level-of-detail meshes, under the level's ambient and directional lights,
+// with a car, a building and the Korvath standing on it. The ground fills the picture below the
+// horizon, the road shows its own colour where it runs, and each model shows its texture's colour
+// where it stands.
 
 #include "content/builder/level_layout.h"
 #include "content/builder/tests/generated_content.h"
@@ -25,6 +26,8 @@
 #include "presentation/models/model.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/textures/texture_manager.h"
+#include "world/level_world_plugin.h"
+#include "world/level_world_render.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +100,7 @@ protected:
     {
         ox::EngineSetDriver(ox::D3D9GetEngineDriver());
         ox::EngineOpenParams params{window};
-        return ox::EngineInit(nullptr, 0, 0x400000) == 1 && ox::WorldPluginAttach() &&
+        return ox::EngineInit(nullptr, 0, 0x400000) == 1 && ox::WorldPluginAttach() && gd::RegisterLevelWorldPlugin() &&
                ox::UserDataPluginAttach() == 1 && ox::NormalMapPluginAttach() && ox::MaterialEffectsPluginAttach() &&
                ox::EngineOpen(&params) == 1 && ox::EngineStart() == 1;
     }
@@ -210,7 +213,8 @@ protected:
         m_models.back()->SetPosition(gd::Vec3(at.x, at.y, at.z));
     }
 
-    // The picture from the eye looking at the target, which lands on the centre pixel.
+    // The picture from the eye looking at the target, which lands on the centre pixel, drawn as the game
+    // draws the level: each sector through its mesh for the eye's distance.
     std::vector<D3DCOLOR> Look(const ox::Vector3& eye, const ox::Vector3& target)
     {
         const ox::Vector3 at = Normalised(Add(target, eye, -1.0f));
@@ -219,7 +223,9 @@ protected:
         ox::FrameTransform(ox::CameraGetFrame(m_camera), &view, ox::kCombineReplace);
         EXPECT_NE(ox::CameraBeginUpdate(m_camera), nullptr);
         ox::CameraClear(m_camera, &kClearColour, kClearFrameAndDepth);
-        ox::WorldRender(m_world);
+        const gd::Vec3 viewer(eye.x, eye.y, eye.z);
+        gd::RenderLevelWorld(m_world, &viewer);
+        EXPECT_GT(gd::GetLevelWorldData(m_world)->drawnTriangles, 0) << "the ground is drawn through its meshes";
         std::vector<D3DCOLOR> frame = ReadBackBuffer();
         ox::CameraEndUpdate(m_camera);
         return frame;
