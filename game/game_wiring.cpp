@@ -15,6 +15,7 @@
 #include "script/scripting.h"
 #include "world/level_loading_steps.h"
 #include "world/world_cameras.h"
+#include "world/world_effects.h"
 #include "world/world_frame_rate.h"
 #include "world/world_game.h"
 #include "world/world_menu_spawner.h"
@@ -118,6 +119,8 @@ void InstallGameWiring()
     GetInputNeighbours().pAIDebug = &aiDebugKeys;
     GetAudioNeighbours().pGame = &audioGameState;
     SetCameraWorld(&worldCameras);
+    static CWorldEffects worldEffects;
+    SetEffectNeighbours(&worldEffects);
     static CGameForWorld gameForWorld;
     SetWorldGame(&gameForWorld);
     static CWorldMenuSpawner menuSpawner;
