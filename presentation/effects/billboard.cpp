@@ -66,14 +66,22 @@ CBillboard::CBillboard(const SBillboardInfo& info, const Vec3& position)
     if (!m_pAtomic) {
         return;
     }
+    SetLook(info.vSize, info.colour);
+    Place(position);
+}
+
+void CBillboard::SetLook(const Vec2& size, const SgdRGBA& colour)
+{
+    if (!m_pAtomic) {
+        return;
+    }
     ox::ParticleBatch* batch = ox::ParticleBatchOf(m_pAtomic);
-    batch->table.constants.size = ox::Vector2{info.vSize.x, info.vSize.y};
-    batch->table.constants.colour = ox::ParticleColour{info.colour.r, info.colour.g, info.colour.b, info.colour.a};
+    batch->table.constants.size = ox::Vector2{size.x, size.y};
+    batch->table.constants.colour = ox::ParticleColour{colour.r, colour.g, colour.b, colour.a};
     batch->dirtyBits |= ox::kParticleDirtyConstantSize | ox::kParticleDirtyConstantColour;
     if (ox::Material* material = FirstMaterial(m_pAtomic)) {
-        material->color = ox::ColorRGBA{info.colour.r, info.colour.g, info.colour.b, info.colour.a};
+        material->color = ox::ColorRGBA{colour.r, colour.g, colour.b, colour.a};
     }
-    Place(position);
 }
 
 CBillboard::~CBillboard()

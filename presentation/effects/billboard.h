@@ -37,6 +37,8 @@ protected:
     // A batch of the capacity and channels with the texture on its first material; null info.
     CBillboard(std::int32_t capacity, std::uint32_t channels, const std::string& textureName);
     void SetTextureRectangle(float u0, float v0, float u1, float v1);
+    // Constant size and colour of every particle; the colour also goes to the first material.
+    void SetLook(const Vec2& size, const SgdRGBA& colour);
     void DestroyAtomic();
 
     ox::Atomic* m_pAtomic = nullptr;

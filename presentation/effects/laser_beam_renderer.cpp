@@ -7,6 +7,7 @@
 #include "engine/world/particle_batch.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_neighbours.h"
+#include "presentation/effects/engine_vectors.h"
 #include "presentation/textures/texture_manager.h"
 
 #include <algorithm>
@@ -25,16 +26,6 @@ constexpr std::uint32_t kOne = 2;
 // The texture runs along the beam at this many lengths a second, one length per two units of beam.
 constexpr float kScrollSpeed = 5.0f;
 constexpr float kTextureLengthsPerUnit = 0.5f;
-
-ox::Vector3 ToEngine(const Vec3& v)
-{
-    return ox::Vector3{v.x, v.y, v.z};
-}
-
-Vec3 FromEngine(const ox::Vector3& v)
-{
-    return Vec3(v.x, v.y, v.z);
-}
 
 // The at axis of the camera's frame; false without one.
 bool CameraAxis(const ox::Camera* camera, Vec3* axis)

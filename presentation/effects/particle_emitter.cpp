@@ -1,13 +1,13 @@
 #include "presentation/effects/particle_emitter.h"
 
-#include "engine/core/engine_instance.h"
-#include "engine/core/engine_render_state.h"
 #include "engine/core/frame.h"
 #include "engine/core/vector.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
 #include "engine/world/particle.h"
 #include "engine/world/particle_standard.h"
+#include "presentation/effects/depth_writes.h"
+#include "presentation/effects/engine_vectors.h"
 #include "presentation/textures/texture_manager.h"
 
 #include <cmath>
@@ -42,22 +42,12 @@ template <class T> T* Property(ox::ParticleEmitter* emitter, std::int32_t id)
     return offset < 0 ? nullptr : ox::ParticlePropertyAt<T>(emitter, offset);
 }
 
-ox::Vector3 ToEngine(const Vec3& v)
-{
-    return ox::Vector3{v.x, v.y, v.z};
-}
-
 void CopyColour(const SgdRGBAFloat& colour, float out[4])
 {
     out[0] = colour.r;
     out[1] = colour.g;
     out[2] = colour.b;
     out[3] = colour.a;
-}
-
-ox::Vector2 ToEngine(const Vec2& v)
-{
-    return ox::Vector2{v.x, v.y};
 }
 
 void WriteAnimations(const SParticleInfo& info, ox::ParticleEmitter* emitter)
@@ -81,14 +71,6 @@ void WriteAnimations(const SParticleInfo& info, ox::ParticleEmitter* emitter)
         rotation->startBias = info.fInitRotateBias;
         rotation->end = info.fEndRotate;
         rotation->endBias = info.fEndRotateBias;
-    }
-}
-
-void SetDepthWrites(bool on)
-{
-    ox::DeviceRecord& device = ox::engineInstance->deviceRecord;
-    if (device.setRenderState) {
-        device.setRenderState(ox::kEngineStateZWriteEnable, reinterpret_cast<void*>(std::uintptr_t{on ? 1u : 0u}));
     }
 }
 
