@@ -6,6 +6,7 @@
 #include "engine/world/material.h"
 #include "engine/world/particle_batch.h"
 #include "engine/world/world_membership.h"
+#include "presentation/effects/framed_atomic.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/textures/texture_manager.h"
 
@@ -122,16 +123,7 @@ void CBillboard::Remove()
 
 void CBillboard::DestroyAtomic()
 {
-    if (!m_pAtomic) {
-        return;
-    }
-    ox::Frame* frame = ox::AtomicGetFrame(m_pAtomic);
-    ox::AtomicSetFrame(m_pAtomic, nullptr);
-    ox::ParticleBatchDestroy(m_pAtomic);
-    if (frame) {
-        ox::FrameDestroy(frame);
-    }
-    m_pAtomic = nullptr;
+    DestroyFramedAtomic(m_pAtomic, &ox::ParticleBatchDestroy);
 }
 
 const float* CBillboard::GetTextureRectangle() const

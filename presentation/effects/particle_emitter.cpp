@@ -8,6 +8,7 @@
 #include "engine/world/particle_standard.h"
 #include "presentation/effects/depth_writes.h"
 #include "presentation/effects/engine_vectors.h"
+#include "presentation/effects/framed_atomic.h"
 #include "presentation/textures/texture_manager.h"
 
 #include <cmath>
@@ -293,16 +294,7 @@ void CParticleEmitter::Render()
 
 void CParticleEmitter::Release()
 {
-    if (!m_pAtomic) {
-        return;
-    }
-    ox::Frame* frame = ox::AtomicGetFrame(m_pAtomic);
-    ox::AtomicSetFrame(m_pAtomic, nullptr);
-    ox::AtomicDestroy(m_pAtomic);
-    if (frame) {
-        ox::FrameDestroy(frame);
-    }
-    m_pAtomic = nullptr;
+    DestroyFramedAtomic(m_pAtomic, &ox::AtomicDestroy);
     m_pEmitter = nullptr;
     m_pStandard = nullptr;
     m_pBatch = nullptr;
