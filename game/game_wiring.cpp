@@ -16,6 +16,7 @@
 #include "world/level_loading_steps.h"
 #include "world/world_audio_entities.h"
 #include "world/world_cameras.h"
+#include "world/world_effects.h"
 #include "world/world_frame_rate.h"
 #include "world/world_game.h"
 #include "world/world_menu_spawner.h"
@@ -121,6 +122,8 @@ void InstallGameWiring()
     GetAudioNeighbours().pGame = &audioGameState;
     GetAudioNeighbours().pEntities = &audioEntities;
     SetCameraWorld(&worldCameras);
+    static CWorldEffects worldEffects;
+    SetEffectNeighbours(&worldEffects);
     static CGameForWorld gameForWorld;
     SetWorldGame(&gameForWorld);
     static CWorldMenuSpawner menuSpawner;

@@ -182,16 +182,14 @@ void CKorvathTank::Respawn()
             audio->RegisterSound(sound);
         }
     }
-    CEffectManager* effects = GetEffectManager();
-    if (!effects || !trackedModel) {
+    if (!trackedModel) {
         return;
     }
-    const SParticleInfo& grinder = effects->GetParticleInfo("Effect_particle_grinder");
     for (std::size_t i = 0; i < kGrinderCount; ++i) {
-        grinderEmitters[i] = new CParticleEmitter(grinder);
         const auto pod = static_cast<std::int32_t>(i);
-        grinderEmitters[i]->Start(pod < CTrackedModel::kPodCount ? trackedModel->GetTrackUnitPosition(pod)
-                                                                 : trackedModel->GetSpinningPartPosition());
+        grinderEmitters[i] = StartEntityEmitter(
+            "Effect_particle_grinder", pod < CTrackedModel::kPodCount ? trackedModel->GetTrackUnitPosition(pod)
+                                                                      : trackedModel->GetSpinningPartPosition());
     }
 }
 
@@ -209,11 +207,8 @@ void CKorvathTank::OnReset()
 void CKorvathTank::ReleaseGrinders()
 {
     for (CParticleEmitter*& emitter : grinderEmitters) {
-        if (emitter) {
-            emitter->Release();
-            delete emitter;
-            emitter = nullptr;
-        }
+        delete emitter;
+        emitter = nullptr;
     }
 }
 

@@ -163,13 +163,11 @@ void CWeapon::InitFromDefinition(std::int32_t type)
 
 void CWeapon::SetUpKind()
 {
-    CEffectManager* effects = GetEffectManager();
     switch (weaponType) {
     case kRoadWarriorMG:
         screenName = "Roadwarrior MG";
-        if (effects && definition) {
-            muzzleEmitter = new CParticleEmitter(effects->GetParticleInfo("Effect_particle_shellP"));
-            muzzleEmitter->Start(position);
+        if (definition) {
+            muzzleEmitter = StartEntityEmitter("Effect_particle_shellP", position);
         }
         break;
     case kDroneMG:
@@ -177,9 +175,8 @@ void CWeapon::SetUpKind()
         break;
     case kRoadWarriorLaser: {
         screenName = "Roadwarrior laser cannon";
-        if (effects && definition) {
-            muzzleEmitter = new CParticleEmitter(effects->GetParticleInfo("Effect_particle_lasermuzzle01"));
-            muzzleEmitter->Start(muzzlePoint);
+        if (definition) {
+            muzzleEmitter = StartEntityEmitter("Effect_particle_lasermuzzle01", muzzlePoint);
         }
         CAudioSystem* audio = GetAudioSystem();
         if (audio && definition) {

@@ -188,15 +188,12 @@ void CWheel::UpdateDustRate(bool on)
 void CWheel::SetDust(bool on)
 {
     if (on) {
-        CEffectManager* effects = GetEffectManager();
-        if (!dustEmitter && effects) {
-            dustEmitter = new CParticleEmitter(effects->GetParticleInfo("Effect_particle_wheel"));
-            dustEmitter->Start(position);
+        if (!dustEmitter) {
+            dustEmitter = StartEntityEmitter("Effect_particle_wheel", position);
         }
         return;
     }
     if (dustEmitter) {
-        dustEmitter->Release();
         delete dustEmitter;
         dustEmitter = nullptr;
     }

@@ -2,6 +2,10 @@
 -- last of its start-up calls. Each effect is a function of its own name that asks gEffects for
 -- records, fills them and adds them; gEffects calls it once, when the effect is first defined.
 
+-- Smoke and dirt cover what lies behind them (source alpha over inverse source alpha); fire and
+-- sparks add their light to it (source alpha, one).
+local DestinationBlends = { ["smoke.dds"] = 6, ["dirt.dds"] = 6, ["fire.dds"] = 2, ["spark.dds"] = 2 }
+
 -- A particle record of the texture, filled from a table of the fields that differ from a puff of
 -- animated colour and size.
 local function AddParticles(texture, settings)
@@ -11,7 +15,7 @@ local function AddParticles(texture, settings)
 	p.bAnimSize = true
 	p.bAnimRotate = false
 	p.iSrcBlend = 5
-	p.iDstBlend = 2
+	p.iDstBlend = DestinationBlends[texture]
 	p.iMaxPrts = settings.count or 20
 	p.vEmitSize = Vec3(0, 0, 0)
 	p.iNumEmit = settings.perEmit or 5

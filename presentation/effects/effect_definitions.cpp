@@ -2,6 +2,8 @@
 // make up and the hit-effect table.
 #include "presentation/effects/effect_manager.h"
 
+#include "presentation/effects/particle_emitter.h"
+
 #include "script/script_call.h"
 #include "skel/shell_report.h"
 
@@ -78,13 +80,29 @@ void CEffectManager::AddHitEffect(std::string name, unsigned char kind)
     CreateEffectInfo(std::move(name));
 }
 
-const SParticleInfo& CEffectManager::GetParticleInfo(const std::string& name) const
+const SParticleInfo* CEffectManager::GetParticleInfo(const std::string& name)
 {
     const auto effect = m_effects.find(name);
-    if (effect == m_effects.end() || effect->second.particles.empty()) {
-        return m_defaultParticle;
+    const char* problem = nullptr;
+    if (effect == m_effects.end()) {
+        problem = "is not defined";
+    } else if (effect->second.particles.empty()) {
+        problem = "has no particle record";
+    } else if (!IsBuildableParticleInfo(*effect->second.particles.front())) {
+        problem = "has a particle record with a negative count or a number that is not finite";
     }
-    return *effect->second.particles.front();
+    if (problem) {
+        WarnOnce(name, problem);
+        return nullptr;
+    }
+    return effect->second.particles.front();
+}
+
+void CEffectManager::WarnOnce(const std::string& name, const char* problem)
+{
+    if (m_warnedNames.insert(name).second) {
+        ShellReportWarning(("effect \"" + name + "\" " + problem + ": no particles").c_str());
+    }
 }
 
 }  // namespace gd

@@ -2,6 +2,7 @@
 
 #include "base/first_use_instance.h"
 #include "base/stand_in_calls.h"
+#include "presentation/effects/particle_emitter.h"
 #include "presentation/models/model.h"
 
 #include <algorithm>
@@ -116,6 +117,18 @@ void CEffectManager::Record(const SSpawnRequest& request)
 {
     m_lastRequest = request;
     ++m_requestCount;
+}
+
+CParticleEmitter* StartEntityEmitter(const std::string& name, const Vec3& position)
+{
+    CEffectManager* effects = GetEffectManager();
+    const SParticleInfo* info = effects ? effects->GetParticleInfo(name) : nullptr;
+    if (!info) {
+        return nullptr;
+    }
+    auto* emitter = new CParticleEmitter(*info);
+    emitter->Start(position);
+    return emitter;
 }
 
 CEffectManager* GetEffectManager()

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace gd {
 
 class CEntity;
 class CModel;
+class CParticleEmitter;
 
 // The effects as the effects scripts define them, and their spawning. The definition side is the
 // manager's own (effect_definitions.cpp); the spawn side stands in until the effect system itself is
@@ -102,8 +104,10 @@ public:
     // Every defined effect by name; the level preloads their textures and gib models.
     const std::map<std::string, SEffectInfo>& GetEffectMap() const { return m_effects; }
     const std::vector<SHitEffect>& GetHitEffects() const { return m_hitEffects; }
-    // The first particle record of the named effect; a zeroed record for a name without one.
-    const SParticleInfo& GetParticleInfo(const std::string& name) const;
+    // The first particle record of the named effect, for an entity's own emitter; null (with one
+    // warning per name) when the effect is not defined, has no particle record or one that cannot make
+    // an emitter.
+    const SParticleInfo* GetParticleInfo(const std::string& name);
 
     ~CEffectManager();
 
@@ -113,6 +117,8 @@ public:
     const std::vector<SBeam>& Beams() const { return m_beams; }
 
 private:
+    // Reports the effect's problem the first time the name meets one.
+    void WarnOnce(const std::string& name, const char* problem);
     void Record(const SSpawnRequest& request);
     void AddBeam(EBeamKind kind, const void* owner, const Vec3& start, float length);
 
@@ -125,7 +131,7 @@ private:
     std::vector<std::unique_ptr<SParticleInfo>> m_particleInfos;
     std::vector<std::unique_ptr<SSoundInfo>> m_soundInfos;
     std::vector<std::unique_ptr<SGibInfo>> m_gibInfos;
-    SParticleInfo m_defaultParticle;
+    std::set<std::string> m_warnedNames;  // effects already reported as unusable
     SSpawnRequest m_lastRequest;
     int m_requestCount = 0;
     int m_updateCount = 0;
@@ -133,6 +139,10 @@ private:
     std::vector<CModel*> m_flashModels;
     std::vector<SBeam> m_beams;
 };
+
+// A started emitter of the named effect's first particle record at the position, for an entity to keep
+// and move; null when the effect manager or a usable record is missing.
+CParticleEmitter* StartEntityEmitter(const std::string& name, const Vec3& position);
 
 // The effect manager, made on first use (null when it cannot be allocated); the game deletes it at
 // shut-down, after which the next call makes a new one.

@@ -1,5 +1,5 @@
 #pragma once
-// Models on the engine over the null device, with the world, user-data and material-effects plug-ins
+// Models on the engine over the null device, with the world, user-data, material-effects and particle plug-ins
 // attached as the game attaches them, in a run folder of their own served as the current folder, and an engine world
 // handed to the model manager as the level's world is. The manager's sets are released before the
 // engine stops.
@@ -7,6 +7,8 @@
 #include "engine/core/bounding_box.h"
 #include "engine/toolkits/tests/served_temp_folder.h"
 #include "engine/world/material_effects.h"
+#include "engine/world/particle.h"
+#include "engine/world/particle_batch.h"
 #include "engine/world/tests/world_fixture.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world.h"
@@ -27,6 +29,8 @@ protected:
     {
         ASSERT_EQ(ox::UserDataPluginAttach(), 1);
         ASSERT_TRUE(ox::MaterialEffectsPluginAttach());
+        ASSERT_EQ(ox::ParticleBatchPluginAttach(), 1);
+        ASSERT_EQ(ox::ParticlePluginAttach(), 1);
     }
 
     void SetUp() override

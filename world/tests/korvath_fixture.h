@@ -4,10 +4,12 @@
 // which four are good: a heavy machine gun and a belly gun (spheres), a laser turret with a collision
 // mesh (its mesh) and a missile launcher without one (a big sphere). Weapons and parts have armour 0,
 // which every blast hurts in full; the tank regenerates a tenth of its 100 points a second and its
-// parts and weapons come back after 2 s.
+// parts and weapons come back after 2 s. Its grinders emit a plain particle effect.
 
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/tests/model_test_files.h"
+#include "presentation/tests/particle_effect_definitions.h"
+#include "script/tests/script_test_folder.h"
 #include "world/korvath_part.h"
 #include "world/korvath_tank.h"
 #include "world/tests/weapon_fixture.h"
@@ -26,6 +28,9 @@ protected:
 
     void SetUp() override
     {
+        m_scripts.CopyGameScripts();
+        ASSERT_TRUE(InitScriptLayerHost());
+        test::DefinePlainParticleEffect("Effect_particle_grinder");
         WeaponTest::SetUp();
         using test_models::SPart;
         std::vector<SPart> hull{SPart{0, Vec3(), 8.0f}, SPart{5, Vec3(0, 6, 0)}};
@@ -156,6 +161,7 @@ protected:
     }
 
 private:
+    ScriptTestFolder m_scripts;
     SVehicleDefinition m_savedTankDefinition;
     SKorvathDefinition m_savedKorvath;
 };

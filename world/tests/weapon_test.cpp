@@ -4,6 +4,7 @@
 #include "presentation/models/weapon_model.h"
 #include "world/tests/weapon_fixture.h"
 #include "world/weapon_turn.h"
+#include "world/world_effects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,26 @@ TEST_F(WeaponTest, TheTurretTurnsTheBarrelOntoTheAimAndItsShotsHitWhatTheyMeet)
     EXPECT_GT(GetEffectManager()->RequestCount(), requests);
     EXPECT_EQ(GetEffectManager()->LastRequest().kind, CEffectManager::kSpawnHitEffect);
     EXPECT_NEAR(GetEffectManager()->LastRequest().position.y, kGround, 0.6f);
+}
+
+TEST_F(WeaponTest, TheEffectsSeeAWeaponsMuzzleAndWhereItsModelPoints)
+{
+    CRoadWarrior& car = SettledCar(Vec3(320, 0, 100));
+    ASSERT_NE(car.weapon, nullptr);
+    CWeapon& gun = *car.weapon;
+    ASSERT_NE(gun.weaponModel, nullptr);
+    for (int frame = 0; frame < 30; ++frame) {
+        gun.SetAimTarget(car.position + Vec3(30.0f, 2.0f, 0.0f));
+        WeaponFrame();
+    }
+    const CWorldEffects effects;
+    const Vec3 muzzle = effects.GetMuzzlePosition(gun);
+    EXPECT_EQ(muzzle.DistanceSquared(gun.GetMuzzlePosition()), 0.0f);
+    const ox::Vector3& at = ox::FrameGetWorldMatrix(gun.weaponModel->GetFrame())->at;
+    const Vec3 forward = effects.GetWeaponForward(gun);
+    EXPECT_EQ(forward.DistanceSquared(Vec3(at.x, at.y, at.z)), 0.0f);
+    EXPECT_EQ(effects.GetMuzzlePosition(car).DistanceSquared(car.position), 0.0f) << "no weapon: its place";
+    EXPECT_EQ(effects.GetWeaponForward(car).DistanceSquared(car.at), 0.0f);
 }
 
 TEST_F(WeaponTest, ATurnStepsAtTheTurretsSpeedUnlessTheErrorIsWithinOneAndAHalfSteps)

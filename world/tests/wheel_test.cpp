@@ -2,6 +2,8 @@
 #include "physics/contact_surface.h"
 #include "presentation/effects/particle_emitter.h"
 #include "presentation/models/wheeled_model.h"
+#include "presentation/tests/particle_effect_definitions.h"
+#include "script/tests/script_test_folder.h"
 #include "world/tests/vehicle_test_fixture.h"
 
 #include <algorithm>
@@ -14,6 +16,9 @@ class WheelTest : public VehicleTest {
 protected:
     void SetUp() override
     {
+        m_scripts.CopyGameScripts();
+        ASSERT_TRUE(InitScriptLayerHost());
+        test::DefinePlainParticleEffect("Effect_particle_wheel");
         VehicleTest::SetUp();
         m_car = &SpawnCar(Vec3(320, 0, 320));
         RunFor(1.0f);
@@ -27,6 +32,7 @@ protected:
     }
 
     CRoadWarrior* m_car = nullptr;
+    ScriptTestFolder m_scripts;
 };
 
 TEST_F(WheelTest, TheContactAWheelSetsUp)

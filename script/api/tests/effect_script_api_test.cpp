@@ -58,8 +58,44 @@ TEST_F(EffectScriptApi, AnEffectHoldsTheRecordsItsFunctionAddedInOrder)
     EXPECT_EQ(spark.sounds[0]->maxDist, 300.0f);
     ASSERT_EQ(spark.gibs.size(), 2u);
     EXPECT_EQ(spark.gibs[1]->modelName, "data/models/gibs/gib_1.oxs");
-    EXPECT_EQ(&m_effects.GetParticleInfo("Effect_particle_spark"), spark.particles[0]);
-    EXPECT_EQ(m_effects.GetParticleInfo("Effect_particle_unknown").iMaxPrts, 0) << "a zeroed record";
+    EXPECT_EQ(m_effects.GetParticleInfo("Effect_particle_spark"), spark.particles[0]);
+}
+
+TEST_F(EffectScriptApi, AnEffectWithoutAUsableParticleRecordGivesNoneWithOneWarningPerName)
+{
+    RunLua(R"(
+        function Effect_sound_only() gEffects:AddNewSound(gEffects:GetNewSFX()) end
+        function Effect_particle_negative()
+            local p = gEffects:GetNewParticle()
+            p.iNumEmit = -1
+            gEffects:AddNewParticle(p)
+        end
+        function Effect_particle_nan()
+            local p = gEffects:GetNewParticle()
+            p.fPrtLife = 0/0
+            gEffects:AddNewParticle(p)
+        end
+        function Effect_particle_infinite()
+            local p = gEffects:GetNewParticle()
+            p.vForce = Vec3(0, -math.huge, 0)
+            gEffects:AddNewParticle(p)
+        end
+        gEffects:CreateEffectInfo('Effect_sound_only')
+        gEffects:CreateEffectInfo('Effect_particle_negative')
+        gEffects:CreateEffectInfo('Effect_particle_nan')
+        gEffects:CreateEffectInfo('Effect_particle_infinite')
+    )");
+    for (const char* name : {"Effect_particle_unknown", "Effect_sound_only", "Effect_particle_negative",
+                             "Effect_particle_nan", "Effect_particle_infinite"}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(m_effects.GetParticleInfo(name), nullptr) << name;
+        EXPECT_EQ(m_effects.GetParticleInfo(name), nullptr) << name;
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        const std::string warning = std::string("Warning: effect \"") + name + "\"";
+        const auto first = report.find(warning);
+        EXPECT_NE(first, std::string::npos) << report;
+        EXPECT_EQ(report.find(warning, first + 1), std::string::npos) << "once: " << report;
+    }
 }
 
 TEST_F(EffectScriptApi, AnEffectIsDefinedOnceWhateverAsksForIt)

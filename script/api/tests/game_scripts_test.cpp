@@ -111,6 +111,13 @@ TEST_F(GameScripts, EveryEffectTheGameSpawnsOrLooksUpIsDefined)
     for (const char* lookedUp : {"Effect_particle_wheel", "Effect_particle_shellP", "Effect_particle_lasermuzzle01"}) {
         EXPECT_FALSE(effects.at(lookedUp).particles.empty()) << lookedUp << " gives emitters their particles";
     }
+    for (const auto& [name, effect] : effects) {
+        for (const SParticleInfo* particle : effect.particles) {
+            const bool covers = particle->sTextureName == "smoke.dds" || particle->sTextureName == "dirt.dds";
+            EXPECT_EQ(particle->iSrcBlend, 5) << name;
+            EXPECT_EQ(particle->iDstBlend, covers ? 6 : 2) << name << " " << particle->sTextureName;
+        }
+    }
     std::set<int> hitKinds;
     for (const SHitEffect& hit : m_effects.GetHitEffects()) {
         hitKinds.insert(hit.kind);

@@ -1,0 +1,31 @@
+#include "world/world_effects.h"
+
+#include "engine/core/frame.h"
+#include "presentation/models/weapon_model.h"
+#include "world/weapon.h"
+
+namespace gd {
+
+Vec3 CWorldEffects::GetMuzzlePosition(const CEntity& shooter) const
+{
+    const auto* weapon = dynamic_cast<const CWeapon*>(&shooter);
+    if (weapon) {
+        return weapon->GetMuzzlePosition();
+    }
+    const auto* entity = dynamic_cast<const CStaticEntity*>(&shooter);
+    return entity ? entity->position : Vec3();
+}
+
+Vec3 CWorldEffects::GetWeaponForward(const CEntity& shooter) const
+{
+    const auto* entity = dynamic_cast<const CStaticEntity*>(&shooter);
+    const auto* weapon = dynamic_cast<const CWeapon*>(&shooter);
+    ox::Frame* frame = weapon && weapon->weaponModel ? weapon->weaponModel->GetFrame() : nullptr;
+    if (frame) {
+        const ox::Vector3& at = ox::FrameGetWorldMatrix(frame)->at;
+        return Vec3(at.x, at.y, at.z);
+    }
+    return entity ? entity->at : Vec3();
+}
+
+}  // namespace gd
