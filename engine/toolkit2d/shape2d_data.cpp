@@ -3,6 +3,7 @@
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/path2d.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
+#include "engine/world/geometry.h"
 
 namespace ox {
 
@@ -13,7 +14,7 @@ Shape2DData* Shape2DDataCreate()
         ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
         return nullptr;
     }
-    *data = Shape2DData{nullptr, 0, 0, 1};
+    *data = Shape2DData{nullptr, 0, 0, 1, nullptr};
     return data;
 }
 
@@ -42,6 +43,9 @@ void Shape2DDataRelease(Shape2DData* data)
     for (std::int32_t i = 0; i < data->count; ++i) {
         Path2DDestroy(data->records[i].path);
         Brush2DDestroy(data->records[i].brush);
+    }
+    if (data->geometry != nullptr) {
+        GeometryDestroy(data->geometry);
     }
     if (data->records != nullptr) {
         MemoryFree(data->records);
