@@ -104,18 +104,14 @@ Path2D* Path2DStroke(Path2D* path, const Brush2D* brush)
     if (!CanDraw(path, brush)) {
         return nullptr;
     }
-    for (const Path2D* subpath = path; subpath != nullptr; subpath = subpath->next) {
-        const Path2D* flat = Path2DFlatForm(subpath);
-        if (flat == nullptr) {
-            return nullptr;
+    const bool done = Path2DForEachFlat(path, false, [brush](const Path2D* subpath, const Path2D* flat) {
+        if (flat->count >= 2) {
+            Brush2DSetRenderStates(brush);
+            StrokeSubpath(flat, subpath->offset, brush);
         }
-        if (flat->count < 2) {
-            continue;
-        }
-        Brush2DSetRenderStates(brush);
-        StrokeSubpath(flat, subpath->offset, brush);
-    }
-    return path;
+        return true;
+    });
+    return done ? path : nullptr;
 }
 
 Path2D* Path2DFillConvex(Path2D* path, const Brush2D* brush)
@@ -123,21 +119,14 @@ Path2D* Path2DFillConvex(Path2D* path, const Brush2D* brush)
     if (!CanDraw(path, brush)) {
         return nullptr;
     }
-    for (const Path2D* subpath = path; subpath != nullptr; subpath = subpath->next) {
-        if (subpath->closed == 0) {
-            continue;
+    const bool done = Path2DForEachFlat(path, true, [brush](const Path2D* subpath, const Path2D* flat) {
+        if (flat->count >= 3) {
+            Brush2DSetRenderStates(brush);
+            FillSubpath(flat, subpath->offset, brush);
         }
-        const Path2D* flat = Path2DFlatForm(subpath);
-        if (flat == nullptr) {
-            return nullptr;
-        }
-        if (flat->count < 3) {
-            continue;
-        }
-        Brush2DSetRenderStates(brush);
-        FillSubpath(flat, subpath->offset, brush);
-    }
-    return path;
+        return true;
+    });
+    return done ? path : nullptr;
 }
 
 }  // namespace ox

@@ -93,77 +93,50 @@ void StrokeOutline(const Path2D* flat, float offset, const Brush2D* brush, Mater
     }
 }
 
-bool Fillable(const Path2D* subpath, const Path2D* flat)
-{
-    return subpath->closed != 0 && OutlineCount(flat) >= 3;
-}
-
 }  // namespace
 
 int Path2DStrokeGeometrySize(const Path2D* path, Path2DGeometrySize* size)
 {
     *size = Path2DGeometrySize{0, 0};
-    for (const Path2D* subpath = path; subpath != nullptr; subpath = subpath->next) {
-        const Path2D* flat = Path2DFlatForm(subpath);
-        if (flat == nullptr) {
-            return 0;
-        }
+    return Path2DForEachFlat(path, false, [size](const Path2D*, const Path2D* flat) {
         if (flat->count >= 2) {
             size->vertices += 2 * std::int64_t{flat->count};
             size->triangles += 2 * std::int64_t{flat->count} - 2;
         }
-    }
-    return 1;
+        return true;
+    });
 }
 
 int Path2DFillGeometrySize(const Path2D* path, Path2DGeometrySize* size)
 {
     *size = Path2DGeometrySize{0, 0};
-    for (const Path2D* subpath = path; subpath != nullptr; subpath = subpath->next) {
-        if (subpath->closed == 0) {
-            continue;
+    return Path2DForEachFlat(path, true, [size](const Path2D*, const Path2D* flat) {
+        const std::int32_t n = OutlineCount(flat);
+        if (n >= 3) {
+            size->vertices += n;
+            size->triangles += n - 2;
         }
-        const Path2D* flat = Path2DFlatForm(subpath);
-        if (flat == nullptr) {
-            return 0;
-        }
-        if (Fillable(subpath, flat)) {
-            size->vertices += OutlineCount(flat);
-            size->triangles += OutlineCount(flat) - 2;
-        }
-    }
-    return 1;
+        return true;
+    });
 }
 
 Path2D* Path2DStrokeToGeometry(Path2D* path, const Brush2D* brush, Material* material, Path2DGeometryCursor* at)
 {
-    for (const Path2D* subpath = path; subpath != nullptr; subpath = subpath->next) {
-        const Path2D* flat = Path2DFlatForm(subpath);
-        if (flat == nullptr) {
-            return nullptr;
-        }
+    const bool done = Path2DForEachFlat(path, false, [&](const Path2D* subpath, const Path2D* flat) {
         if (flat->count >= 2) {
             StrokeOutline(flat, subpath->offset, brush, material, at);
         }
-    }
-    return path;
+        return true;
+    });
+    return done ? path : nullptr;
 }
 
 Path2D* Path2DFillToGeometry(Path2D* path, const Brush2D* brush, Material* material, Path2DGeometryCursor* at)
 {
-    for (const Path2D* subpath = path; subpath != nullptr; subpath = subpath->next) {
-        if (subpath->closed == 0) {
-            continue;
-        }
-        const Path2D* flat = Path2DFlatForm(subpath);
-        if (flat == nullptr) {
-            return nullptr;
-        }
-        if (Fillable(subpath, flat) && !FillOutline(flat, subpath->offset, brush, material, at)) {
-            return nullptr;
-        }
-    }
-    return path;
+    const bool done = Path2DForEachFlat(path, true, [&](const Path2D* subpath, const Path2D* flat) {
+        return OutlineCount(flat) < 3 || FillOutline(flat, subpath->offset, brush, material, at);
+    });
+    return done ? path : nullptr;
 }
 
 }  // namespace ox

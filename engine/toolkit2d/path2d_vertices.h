@@ -21,6 +21,22 @@ struct Path2DVertex {
 // memory ran out).
 const Path2D* Path2DFlatForm(const Path2D* subpath);
 
+// Calls visit(subpath, flat) for each subpath, or each closed one, in its flat form; false when
+// flattening ran out of memory or a visit answered false.
+template <typename Visit> bool Path2DForEachFlat(const Path2D* path, bool closedOnly, Visit visit)
+{
+    for (const Path2D* subpath = path; subpath != nullptr; subpath = subpath->next) {
+        if (closedOnly && subpath->closed == 0) {
+            continue;
+        }
+        const Path2D* flat = Path2DFlatForm(subpath);
+        if (flat == nullptr || !visit(subpath, flat)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Point i of a flat subpath as a stroke's pair: P - N (w + offset) and P + N (w - offset).
 void Path2DStrokePair(const Path2D* flat, std::int32_t i, float offset, const Brush2D* brush, Path2DVertex* left,
                       Path2DVertex* right);
