@@ -103,13 +103,17 @@ std::uint8_t Channel(float built, float multiplier, float offset)
 // the current 2D-to-world matrix.
 void RenderAtomic(Object2DShapeDraw* draw, const Brush2DColour& m, const Brush2DColour& o)
 {
+    const Matrix* matrix = Toolkit2DGetMatrix();
+    if (matrix == nullptr) {
+        return;
+    }
     const MaterialList& materials = draw->atomic->geometry->materials;
     for (std::int32_t i = 0; i < draw->colourCount && i < materials.count; ++i) {
         const ColorRGBA& built = draw->builtColours[i];
         materials.materials[i]->color = ColorRGBA{Channel(built.red, m.r, o.r), Channel(built.green, m.g, o.g),
                                                   Channel(built.blue, m.b, o.b), Channel(built.alpha, m.a, o.a)};
     }
-    FrameTransform(AtomicGetFrame(draw->atomic), Toolkit2DGetMatrix(), kCombineReplace);
+    FrameTransform(AtomicGetFrame(draw->atomic), matrix, kCombineReplace);
     draw->atomic->renderCallback(draw->atomic);
 }
 

@@ -137,6 +137,11 @@ TEST_F(Shape2DGeometryTest, ABuiltShapeDrawsItsTrianglesThroughItsAtomic)
     EXPECT_NEAR(rendered[0].frameMatrix.pos.x, expected->pos.x, 1e-5f);
     EXPECT_NEAR(rendered[0].frameMatrix.right.x, expected->right.x, 1e-5f);
     Transform2DPop();
+    // Without a camera it draws nothing.
+    Toolkit2DSetCamera(nullptr);
+    Object2DRender(shape);
+    EXPECT_EQ(rendered.size(), 1u);
+    ASSERT_EQ(Toolkit2DSetCamera(m_camera), 1);
 
     ASSERT_EQ(Shape2DReleaseGeometry(shape), shape);
     EXPECT_EQ(shape->shape->geometry, nullptr);
