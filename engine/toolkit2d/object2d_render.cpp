@@ -125,6 +125,11 @@ void RenderShape(Object2D* shape, const Brush2DColour& m, const Brush2DColour& o
     const Brush2DColour multiplier = Times(shape->multiplier, m);
     const Brush2DColour offset = Plus(Times(shape->offset, m), Scaled(o, 255.0f));
     const Shape2DData* data = shape->shape;
+    if (shape->shapeDraw.atomic != nullptr &&
+        (data == nullptr || shape->shapeDraw.atomic->geometry != data->geometry)) {
+        // The data's geometry was released or rebuilt since the atomic was made.
+        Shape2DReleaseAtomic(shape);
+    }
     if (data != nullptr && data->geometry != nullptr &&
         (shape->shapeDraw.atomic != nullptr || Shape2DMakeAtomic(shape))) {
         RenderAtomic(&shape->shapeDraw, multiplier, offset);

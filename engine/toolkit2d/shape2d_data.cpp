@@ -59,7 +59,15 @@ Object2D* Shape2DAddRecord(Object2D* shape, std::uint32_t flags, Path2D* path, B
         ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
         return nullptr;
     }
-    return Shape2DDataAddRecord(shape->shape, flags, path, brush) != nullptr ? shape : nullptr;
+    if (Shape2DDataAddRecord(shape->shape, flags, path, brush) == nullptr) {
+        return nullptr;
+    }
+    // A geometry built before no longer holds every record: the shapes draw immediately until rebuilt.
+    if (shape->shape->geometry != nullptr) {
+        GeometryDestroy(shape->shape->geometry);
+        shape->shape->geometry = nullptr;
+    }
+    return shape;
 }
 
 std::int32_t Shape2DGetRecordCount(const Object2D* shape)

@@ -166,6 +166,15 @@ TEST_F(Shape2DGeometryTest, ShapesOfOneDataShareOneGeometry)
     ASSERT_NE(second->shapeDraw.atomic, nullptr);
     EXPECT_EQ(second->shapeDraw.atomic->geometry, first->shapeDraw.atomic->geometry);
     EXPECT_TRUE(TakeDraws().empty());
+    // A record added later is drawn: both shapes draw immediately until the geometry is built again.
+    Path2D* line = Path2DCreate();
+    Path2DMoveTo(line, 0.0f, 2.0f);
+    Path2DLineTo(line, 1.0f, 2.0f);
+    Shape2DAddRecord(second, 0, line, brush);
+    Object2DRender(first);
+    Object2DRender(second);
+    EXPECT_EQ(TakeDraws().size(), 4u);
+    EXPECT_EQ(first->shapeDraw.atomic, nullptr);
     Object2DDestroy(first);
     Object2DDestroy(second);
     Brush2DDestroy(brush);
