@@ -76,9 +76,36 @@ bool PushGlyphSpace(const Font2D* font, float height, const float* position)
     return true;
 }
 
-void SetVertex(Immediate3DVertex* vertex, float x, float y, std::uint32_t colour, float u, float v)
+// The colours of a glyph's left and right edges, top and bottom.
+struct EdgeColours {
+    std::uint32_t bottomLeft;
+    std::uint32_t topLeft;
+    std::uint32_t bottomRight;
+    std::uint32_t topRight;
+};
+
+// Without a gradient every vertex takes the packed colour, found once for the whole text.
+EdgeColours GlyphColours(const Brush2D* brush, float width, float left, float right)
 {
-    *vertex = Immediate3DVertex{x, y, Toolkit2DGetDepth(), 0.0f, 0.0f, 0.0f, colour, u, v};
+    if ((brush->flags & kBrush2DGradient) == 0 || !(width > 0.0f)) {
+        const std::uint32_t bottom = Brush2DBottomColour(brush, 0.0f);
+        const std::uint32_t top = Brush2DTopColour(brush, 0.0f);
+        return EdgeColours{bottom, top, bottom, top};
+    }
+    const float tl = left / width;
+    const float tr = right / width;
+    return EdgeColours{Brush2DBottomColour(brush, tl), Brush2DTopColour(brush, tl), Brush2DBottomColour(brush, tr),
+                       Brush2DTopColour(brush, tr)};
+}
+
+// Bottom-left, top-left, bottom-right, top-right.
+void SetQuad(Immediate3DVertex* quad, float left, float right, float z, const EdgeColours& colours,
+             const Font2DGlyph& glyph)
+{
+    quad[0] = Immediate3DVertex{left, 0.0f, z, 0.0f, 0.0f, 0.0f, colours.bottomLeft, glyph.uL, glyph.vB};
+    quad[1] = Immediate3DVertex{left, 1.0f, z, 0.0f, 0.0f, 0.0f, colours.topLeft, glyph.uL, glyph.vT};
+    quad[2] = Immediate3DVertex{right, 0.0f, z, 0.0f, 0.0f, 0.0f, colours.bottomRight, glyph.uR, glyph.vB};
+    quad[3] = Immediate3DVertex{right, 1.0f, z, 0.0f, 0.0f, 0.0f, colours.topRight, glyph.uR, glyph.vT};
 }
 
 }  // namespace
@@ -99,6 +126,9 @@ Font2D* Font2DDrawBitmap(Font2D* font, const char* text, float height, float* po
         return nullptr;
     }
     Immediate3DVertex* buffer = Toolkit2DVertexBuffer();
+    const float z = Toolkit2DGetDepth();
+    const bool gradient = width > 0.0f;
+    EdgeColours colours = GlyphColours(brush, width, 0.0f, 0.0f);
     const Texture* batchTexture = nullptr;
     bool anyBatch = false;
     std::int32_t quads = 0;
@@ -119,13 +149,10 @@ Font2D* Font2DDrawBitmap(Font2D* font, const char* text, float height, float* po
             anyBatch = true;
         }
         const float right = x + glyph->advance;
-        const float tl = width > 0.0f ? x / width : 0.0f;
-        const float tr = width > 0.0f ? right / width : 0.0f;
-        Immediate3DVertex* quad = buffer + 4 * quads;
-        SetVertex(&quad[0], x, 0.0f, Brush2DBottomColour(brush, tl), glyph->uL, glyph->vB);
-        SetVertex(&quad[1], x, 1.0f, Brush2DTopColour(brush, tl), glyph->uL, glyph->vT);
-        SetVertex(&quad[2], right, 0.0f, Brush2DBottomColour(brush, tr), glyph->uR, glyph->vB);
-        SetVertex(&quad[3], right, 1.0f, Brush2DTopColour(brush, tr), glyph->uR, glyph->vT);
+        if (gradient) {
+            colours = GlyphColours(brush, width, x, right);
+        }
+        SetQuad(buffer + 4 * quads, x, right, z, colours, *glyph);
         ++quads;
         x = right + font->spacing;
     }

@@ -66,6 +66,7 @@ void ReleaseParts(Object2D* object)
         MemoryFree(object->scene.drawList);
     }
     object->scene = Object2DScene{};
+    Shape2DReleaseAtomic(object);
     Shape2DDataRelease(object->shape);
     object->shape = nullptr;
     if (object->hitPath != nullptr) {

@@ -12,7 +12,10 @@
 
 namespace ox {
 
+struct Atomic;
+struct ColorRGBA;
 struct Font2DCacheEntry;
+struct Geometry;
 struct Path2D;
 
 enum Object2DKind : std::int32_t {
@@ -43,6 +46,7 @@ struct Shape2DData {
     std::int32_t count;
     std::int32_t capacity;
     std::int32_t refCount;
+    Geometry* geometry;  // built from the records, or null while they draw immediately
 };
 
 struct Object2D;
@@ -53,6 +57,14 @@ struct Object2DScene {
     std::int32_t capacity;
     Object2D** drawList;  // the children by ascending depth
     bool resort;
+};
+
+// A shape drawn through the engine: its atomic (on a frame of its own) on the data's geometry, and
+// each geometry material's colour as built, which drawing passes through the inherited colour.
+struct Object2DShapeDraw {
+    Atomic* atomic;
+    ColorRGBA* builtColours;
+    std::int32_t colourCount;
 };
 
 struct Object2DText {
@@ -74,6 +86,7 @@ struct Object2D {
     Brush2DColour offset;      // 0 to 255
     Object2DScene scene;
     Shape2DData* shape;
+    Object2DShapeDraw shapeDraw;
     Path2D* hitPath;
     Matrix inverseWorld;  // of hit areas
     Object2DText text;
@@ -134,6 +147,15 @@ Brush2D* Text2DGetBrush(const Object2D* object);
 // Takes a brush reference and the path.
 Object2D* Shape2DAddRecord(Object2D* shape, std::uint32_t flags, Path2D* path, Brush2D* brush);
 std::int32_t Shape2DGetRecordCount(const Object2D* shape);
+// Turns the records into one engine geometry (shared by every shape of the data; one material a
+// brush) and gives the shape an atomic drawing it. Refused (null, nothing kept) when the records
+// need more vertices than 16-bit indexes reach.
+Object2D* Shape2DBuildGeometry(Object2D* shape);
+// Drops the shape's atomic and the data's geometry: the records draw immediately again.
+Object2D* Shape2DReleaseGeometry(Object2D* shape);
+// Gives a shape whose data has geometry an atomic of its own; false when that failed.
+bool Shape2DMakeAtomic(Object2D* shape);
+void Shape2DReleaseAtomic(Object2D* shape);
 Shape2DData* Shape2DDataCreate();
 Shape2DData* Shape2DDataAddRecord(Shape2DData* data, std::uint32_t flags, Path2D* path, Brush2D* brush);
 void Shape2DDataRelease(Shape2DData* data);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/vector.h"
@@ -6,8 +7,11 @@
 #include "engine/toolkit2d/font2d.h"
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/path2d.h"
+#include "engine/toolkit2d/toolkit2d.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 #include "engine/toolkit2d/transform2d.h"
+#include "engine/world/atomic.h"
+#include "engine/world/geometry.h"
 
 namespace ox {
 
@@ -90,6 +94,29 @@ void RenderScene(Object2D* scene, const Brush2DColour& m, const Brush2DColour& o
     Transform2DPop();
 }
 
+std::uint8_t Channel(float built, float multiplier, float offset)
+{
+    return static_cast<std::uint8_t>(std::clamp(built * multiplier + offset, 0.0f, 255.0f));
+}
+
+// Each material takes its built colour through the multiplier and offset; the atomic's frame takes
+// the current 2D-to-world matrix.
+void RenderAtomic(Object2DShapeDraw* draw, const Brush2DColour& m, const Brush2DColour& o)
+{
+    const Matrix* matrix = Toolkit2DGetMatrix();
+    if (matrix == nullptr) {
+        return;
+    }
+    const MaterialList& materials = draw->atomic->geometry->materials;
+    for (std::int32_t i = 0; i < draw->colourCount && i < materials.count; ++i) {
+        const ColorRGBA& built = draw->builtColours[i];
+        materials.materials[i]->color = ColorRGBA{Channel(built.red, m.r, o.r), Channel(built.green, m.g, o.g),
+                                                  Channel(built.blue, m.b, o.b), Channel(built.alpha, m.a, o.a)};
+    }
+    FrameTransform(AtomicGetFrame(draw->atomic), matrix, kCombineReplace);
+    draw->atomic->renderCallback(draw->atomic);
+}
+
 void RenderShape(Object2D* shape, const Brush2DColour& m, const Brush2DColour& o)
 {
     if (!PushWorld(shape)) {
@@ -98,6 +125,17 @@ void RenderShape(Object2D* shape, const Brush2DColour& m, const Brush2DColour& o
     const Brush2DColour multiplier = Times(shape->multiplier, m);
     const Brush2DColour offset = Plus(Times(shape->offset, m), Scaled(o, 255.0f));
     const Shape2DData* data = shape->shape;
+    if (shape->shapeDraw.atomic != nullptr &&
+        (data == nullptr || shape->shapeDraw.atomic->geometry != data->geometry)) {
+        // The data's geometry was released or rebuilt since the atomic was made.
+        Shape2DReleaseAtomic(shape);
+    }
+    if (data != nullptr && data->geometry != nullptr &&
+        (shape->shapeDraw.atomic != nullptr || Shape2DMakeAtomic(shape))) {
+        RenderAtomic(&shape->shapeDraw, multiplier, offset);
+        Transform2DPop();
+        return;
+    }
     for (std::int32_t i = 0; data != nullptr && i < data->count; ++i) {
         const Shape2DRecord& record = data->records[i];
         if (record.path == nullptr || record.brush == nullptr) {

@@ -1,9 +1,8 @@
-#include <algorithm>
-
 #include "engine/core/error.h"
 #include "engine/core/immediate_2d_vertex.h"
 #include "engine/toolkit2d/brush2d.h"
 #include "engine/toolkit2d/path2d.h"
+#include "engine/toolkit2d/path2d_vertices.h"
 #include "engine/toolkit2d/toolkit2d.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 
@@ -50,9 +49,10 @@ private:
     std::int32_t m_count = 0;
 };
 
-void SetVertex(Immediate3DVertex* vertex, float x, float y, std::uint32_t colour, const Brush2DUV& uv)
+void SetVertex(Immediate3DVertex* vertex, const Path2DVertex& from)
 {
-    *vertex = Immediate3DVertex{x, y, Toolkit2DGetDepth(), 0.0f, 0.0f, 0.0f, colour, uv.u, uv.v};
+    *vertex =
+        Immediate3DVertex{from.x, from.y, Toolkit2DGetDepth(), 0.0f, 0.0f, 0.0f, from.colour, from.uv.u, from.uv.v};
 }
 
 std::uint32_t DrawFlags(const Brush2D* brush)
@@ -60,28 +60,15 @@ std::uint32_t DrawFlags(const Brush2D* brush)
     return Toolkit2DGetImmediateFlags() | (brush->texture != nullptr ? kImmediate3DTextured : 0u);
 }
 
-// The subpath itself when it is flat, else its flattened form in the scratch path.
-const Path2D* FlatForm(const Path2D* subpath)
-{
-    if (subpath->flat != 0) {
-        return subpath;
-    }
-    Path2D* scratch = Path2DEmpty(Path2DScratch());
-    return Path2DFlatten(scratch, subpath);
-}
-
 void StrokeSubpath(const Path2D* flat, float offset, const Brush2D* brush)
 {
-    const float w = brush->halfWidth;
-    const float total = flat->points[flat->count - 1].length;
     StripBatcher batch(Toolkit2DGetMatrix(), DrawFlags(brush));
     for (std::int32_t i = 0; i < flat->count; ++i) {
-        const Path2DPoint& p = flat->points[i];
-        const float t = total > 0.0f ? p.length / total : 0.0f;
-        SetVertex(batch.Next(), p.x - p.nx * (w + offset), p.y - p.ny * (w + offset), Brush2DTopColour(brush, t),
-                  Brush2DUVAt(brush, t, 1.0f));
-        SetVertex(batch.Next(), p.x + p.nx * (w - offset), p.y + p.ny * (w - offset), Brush2DBottomColour(brush, t),
-                  Brush2DUVAt(brush, t, 0.0f));
+        Path2DVertex left;
+        Path2DVertex right;
+        Path2DStrokePair(flat, i, offset, brush, &left, &right);
+        SetVertex(batch.Next(), left);
+        SetVertex(batch.Next(), right);
         batch.StepDone(i + 1 < flat->count);
     }
     batch.Flush();
@@ -91,30 +78,11 @@ void StrokeSubpath(const Path2D* flat, float offset, const Brush2D* brush)
 void FillSubpath(const Path2D* flat, float offset, const Brush2D* brush)
 {
     const std::int32_t n = flat->count;
-    float minX = 0.0f;
-    float minY = 0.0f;
-    float maxX = 0.0f;
-    float maxY = 0.0f;
-    for (std::int32_t i = 0; i < n; ++i) {
-        const Path2DPoint& p = flat->points[i];
-        const float x = p.x - p.nx * offset;
-        const float y = p.y - p.ny * offset;
-        minX = i == 0 ? x : std::min(minX, x);
-        minY = i == 0 ? y : std::min(minY, y);
-        maxX = i == 0 ? x : std::max(maxX, x);
-        maxY = i == 0 ? y : std::max(maxY, y);
-    }
-    const float width = maxX - minX;
-    const float height = maxY - minY;
+    const Path2DFillBox box = Path2DFillBoxOf(flat, offset);
     StripBatcher batch(Toolkit2DGetMatrix(), DrawFlags(brush));
     for (std::int32_t k = 0; k < n; ++k) {
         const std::int32_t index = k % 2 == 0 ? n - 1 - k / 2 : k / 2;
-        const Path2DPoint& p = flat->points[index];
-        const float x = p.x - p.nx * offset;
-        const float y = p.y - p.ny * offset;
-        const float u = width > 0.0f ? (x - minX) / width : 0.0f;
-        const float v = height > 0.0f ? (y - minY) / height : 0.0f;
-        SetVertex(batch.Next(), x, y, Brush2DColourAt(brush, u, v), Brush2DUVAt(brush, u, v));
+        SetVertex(batch.Next(), Path2DFillVertex(box, flat->points[index], brush));
         batch.StepDone(k + 1 < n);
     }
     batch.Flush();
@@ -136,18 +104,14 @@ Path2D* Path2DStroke(Path2D* path, const Brush2D* brush)
     if (!CanDraw(path, brush)) {
         return nullptr;
     }
-    for (const Path2D* subpath = path; subpath != nullptr; subpath = subpath->next) {
-        const Path2D* flat = FlatForm(subpath);
-        if (flat == nullptr) {
-            return nullptr;
+    const bool done = Path2DForEachFlat(path, false, [brush](const Path2D* subpath, const Path2D* flat) {
+        if (flat->count >= 2) {
+            Brush2DSetRenderStates(brush);
+            StrokeSubpath(flat, subpath->offset, brush);
         }
-        if (flat->count < 2) {
-            continue;
-        }
-        Brush2DSetRenderStates(brush);
-        StrokeSubpath(flat, subpath->offset, brush);
-    }
-    return path;
+        return true;
+    });
+    return done ? path : nullptr;
 }
 
 Path2D* Path2DFillConvex(Path2D* path, const Brush2D* brush)
@@ -155,21 +119,14 @@ Path2D* Path2DFillConvex(Path2D* path, const Brush2D* brush)
     if (!CanDraw(path, brush)) {
         return nullptr;
     }
-    for (const Path2D* subpath = path; subpath != nullptr; subpath = subpath->next) {
-        if (subpath->closed == 0) {
-            continue;
+    const bool done = Path2DForEachFlat(path, true, [brush](const Path2D* subpath, const Path2D* flat) {
+        if (flat->count >= 3) {
+            Brush2DSetRenderStates(brush);
+            FillSubpath(flat, subpath->offset, brush);
         }
-        const Path2D* flat = FlatForm(subpath);
-        if (flat == nullptr) {
-            return nullptr;
-        }
-        if (flat->count < 3) {
-            continue;
-        }
-        Brush2DSetRenderStates(brush);
-        FillSubpath(flat, subpath->offset, brush);
-    }
-    return path;
+        return true;
+    });
+    return done ? path : nullptr;
 }
 
 }  // namespace ox

@@ -3,6 +3,7 @@
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/path2d.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
+#include "engine/world/geometry.h"
 
 namespace ox {
 
@@ -13,7 +14,7 @@ Shape2DData* Shape2DDataCreate()
         ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
         return nullptr;
     }
-    *data = Shape2DData{nullptr, 0, 0, 1};
+    *data = Shape2DData{nullptr, 0, 0, 1, nullptr};
     return data;
 }
 
@@ -43,6 +44,9 @@ void Shape2DDataRelease(Shape2DData* data)
         Path2DDestroy(data->records[i].path);
         Brush2DDestroy(data->records[i].brush);
     }
+    if (data->geometry != nullptr) {
+        GeometryDestroy(data->geometry);
+    }
     if (data->records != nullptr) {
         MemoryFree(data->records);
     }
@@ -55,7 +59,15 @@ Object2D* Shape2DAddRecord(Object2D* shape, std::uint32_t flags, Path2D* path, B
         ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
         return nullptr;
     }
-    return Shape2DDataAddRecord(shape->shape, flags, path, brush) != nullptr ? shape : nullptr;
+    if (Shape2DDataAddRecord(shape->shape, flags, path, brush) == nullptr) {
+        return nullptr;
+    }
+    // A geometry built before no longer holds every record: the shapes draw immediately until rebuilt.
+    if (shape->shape->geometry != nullptr) {
+        GeometryDestroy(shape->shape->geometry);
+        shape->shape->geometry = nullptr;
+    }
+    return shape;
 }
 
 std::int32_t Shape2DGetRecordCount(const Object2D* shape)

@@ -28,7 +28,12 @@ protected:
     static constexpr std::int32_t kClearFrameAndDepth = 0x3;
     static constexpr std::uint32_t kCullNone = 1;
 
-    explicit GlCameraPictureTest(const char* windowClass) : GlPictureTest(kSide, kSide, windowClass) {}
+    explicit GlCameraPictureTest(const char* windowClass) : GlCameraPictureTest(windowClass, kSide, kSide) {}
+    // A window and camera rasters of that size; the view window stays 1 by 1 unless the test sets it.
+    GlCameraPictureTest(const char* windowClass, int width, int height)
+        : GlPictureTest(width, height, windowClass), m_frameWidth(width), m_frameHeight(height)
+    {
+    }
 
     // Where a world point lands on the screen: a point at distance z and x = z is at the left edge.
     static ScreenPoint ScreenOf(float x, float y, float z)
@@ -44,8 +49,8 @@ protected:
         m_frame = FrameCreate();
         ASSERT_NE(m_frame, nullptr);
         FramedObjectSetFrame(&m_camera->object, m_frame);
-        m_camera->frameBuffer = RasterCreate(kSide, kSide, 0, kRasterTypeCamera);
-        m_camera->depthBuffer = RasterCreate(kSide, kSide, 0, kRasterTypeZBuffer);
+        m_camera->frameBuffer = RasterCreate(m_frameWidth, m_frameHeight, 0, kRasterTypeCamera);
+        m_camera->depthBuffer = RasterCreate(m_frameWidth, m_frameHeight, 0, kRasterTypeZBuffer);
         ASSERT_NE(m_camera->frameBuffer, nullptr);
         ASSERT_NE(m_camera->depthBuffer, nullptr);
         CameraSetNearClipPlane(m_camera, 0.1f);
@@ -89,6 +94,10 @@ protected:
 
     Camera* m_camera = nullptr;
     Frame* m_frame = nullptr;
+
+private:
+    int m_frameWidth;
+    int m_frameHeight;
 };
 
 }  // namespace ox::testing

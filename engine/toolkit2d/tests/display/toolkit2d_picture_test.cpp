@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/image.h"
@@ -13,19 +14,36 @@
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/path2d.h"
 #include "engine/toolkit2d/toolkit2d.h"
+#include "engine/world/world_plugin.h"
 
 namespace ox::testing {
 namespace {
 
-// The camera's square view of window 1 at distance 1: the 2D point (u, v) lands on pixel
-// (side x u, side x (1 - v)).
-class Toolkit2DPicture : public GlCameraPictureTest {
+struct FrameSize {
+    int width;
+    int height;
+};
+
+// A landscape view one unit high: the 2D point (u, v) lands on pixel (height x u, height x (1 - v)),
+// and x runs to width / height.
+class Toolkit2DPicture : public GlCameraPictureTest, public ::testing::WithParamInterface<FrameSize> {
 protected:
-    Toolkit2DPicture() : GlCameraPictureTest("Toolkit2DPicture") {}
+    Toolkit2DPicture() : GlCameraPictureTest("Toolkit2DPicture", GetParam().width, GetParam().height) {}
+
+    // Shapes built into geometry need the world plug-ins.
+    bool OpenEngine(HWND window) override
+    {
+        EngineSetDriver(D3D9GetEngineDriver());
+        EngineOpenParams params{window};
+        return EngineInit(nullptr, 0, 0x400000) == 1 && WorldPluginAttach() && EngineOpen(&params) == 1 &&
+               EngineStart() == 1;
+    }
 
     void SetUp() override
     {
         GlCameraPictureTest::SetUp();
+        const Vector2 window{Aspect(), 1.0f};
+        CameraSetViewWindow(m_camera, &window);
         ASSERT_EQ(Toolkit2DOpen(m_camera), 1);
         m_brush = Brush2DCreate();
     }
@@ -37,9 +55,21 @@ protected:
         GlCameraPictureTest::TearDown();
     }
 
+    static float Aspect() { return static_cast<float>(GetParam().width) / static_cast<float>(GetParam().height); }
+    static int Height() { return GetParam().height; }
+
     D3DCOLOR At(const std::vector<D3DCOLOR>& frame, float u, float v) const
     {
-        return Pixel(frame, static_cast<int>(kSide * u), static_cast<int>(kSide * (1.0f - v)));
+        return Pixel(frame, static_cast<int>(static_cast<float>(Height()) * u),
+                     static_cast<int>(static_cast<float>(Height()) * (1.0f - v)));
+    }
+
+    // The clear colour at the view's far right, beyond everything the tests draw.
+    void ExpectClearAtTheRight(const std::vector<D3DCOLOR>& frame) const
+    {
+        ASSERT_EQ(frame.size(), static_cast<std::size_t>(GetParam().width) * static_cast<std::size_t>(Height()));
+        EXPECT_EQ(At(frame, Aspect() - 0.02f, 0.5f), kClearPixel);
+        EXPECT_EQ(At(frame, Aspect() - 0.02f, 0.02f), kClearPixel);
     }
 
     Brush2D* m_brush = nullptr;
@@ -50,7 +80,7 @@ constexpr Brush2DRGBA kGreen{0, 255, 0, 255};
 constexpr Brush2DRGBA kBlue{0, 0, 255, 255};
 constexpr Brush2DRGBA kWhite{255, 255, 255, 255};
 
-TEST_F(Toolkit2DPicture, GradientRoundedRectangleShowsItsCornerColours)
+TEST_P(Toolkit2DPicture, GradientRoundedRectangleShowsItsCornerColours)
 {
     Brush2DSetRGBA(m_brush, &kRed, &kGreen, &kBlue, &kWhite);
     Path2D* box = Path2DCreate();
@@ -58,6 +88,7 @@ TEST_F(Toolkit2DPicture, GradientRoundedRectangleShowsItsCornerColours)
     BeginFrame();
     Path2DFillConvex(box, m_brush);
     const std::vector<D3DCOLOR> frame = EndFrame();
+    ExpectClearAtTheRight(frame);
     EXPECT_TRUE(Near(At(frame, 0.27f, 0.3f), 0xF00F00, 40)) << std::hex << At(frame, 0.27f, 0.3f);
     EXPECT_TRUE(Near(At(frame, 0.73f, 0.3f), 0x0FF000, 40)) << std::hex << At(frame, 0.73f, 0.3f);
     EXPECT_TRUE(Near(At(frame, 0.73f, 0.7f), 0x0F0FF0, 50)) << std::hex << At(frame, 0.73f, 0.7f);
@@ -67,7 +98,7 @@ TEST_F(Toolkit2DPicture, GradientRoundedRectangleShowsItsCornerColours)
     Path2DDestroy(box);
 }
 
-TEST_F(Toolkit2DPicture, StrokedOvalIsABandOfTwiceTheHalfWidth)
+TEST_P(Toolkit2DPicture, StrokedOvalIsABandOfTwiceTheHalfWidth)
 {
     Brush2DSetRGBA(m_brush, &kGreen, &kGreen, &kGreen, &kGreen);
     m_brush->halfWidth = 0.05f;
@@ -76,18 +107,19 @@ TEST_F(Toolkit2DPicture, StrokedOvalIsABandOfTwiceTheHalfWidth)
     BeginFrame();
     Path2DStroke(oval, m_brush);
     const std::vector<D3DCOLOR> frame = EndFrame();
+    ExpectClearAtTheRight(frame);
     // Along the middle row the right-hand band runs from u = 0.75 to 0.85.
-    const int row = kSide / 2;
+    const int row = Height() / 2;
     int covered = 0;
-    for (int x = kSide / 2; x < kSide; ++x) {
+    for (int x = Height() / 2; x < Height(); ++x) {
         covered += Near(Pixel(frame, x, row), 0x00FF00) ? 1 : 0;
     }
-    EXPECT_NEAR(covered, 0.1f * kSide, 1.0f);
+    EXPECT_NEAR(covered, 0.1f * static_cast<float>(Height()), 1.0f);
     EXPECT_EQ(At(frame, 0.5f, 0.5f), kClearPixel);
     Path2DDestroy(oval);
 }
 
-TEST_F(Toolkit2DPicture, SceneShapeShowsItsBrushColour)
+TEST_P(Toolkit2DPicture, SceneShapeShowsItsBrushColour)
 {
     const Brush2DRGBA yellow{255, 255, 0, 255};
     Brush2DSetRGBA(m_brush, &yellow, &yellow, &yellow, &yellow);
@@ -100,14 +132,23 @@ TEST_F(Toolkit2DPicture, SceneShapeShowsItsBrushColour)
     BeginFrame();
     Object2DRender(scene);
     const std::vector<D3DCOLOR> frame = EndFrame();
+    ExpectClearAtTheRight(frame);
     EXPECT_TRUE(Near(At(frame, 0.2f, 0.2f), 0xFFFF00));
     EXPECT_EQ(At(frame, 0.5f, 0.5f), kClearPixel);
+    // Built into geometry, the shape draws the same through its atomic.
+    ASSERT_EQ(Shape2DBuildGeometry(shape), shape);
+    BeginFrame();
+    Object2DRender(scene);
+    const std::vector<D3DCOLOR> built = EndFrame();
+    EXPECT_TRUE(Near(At(built, 0.2f, 0.2f), 0xFFFF00)) << std::hex << At(built, 0.2f, 0.2f);
+    EXPECT_EQ(At(built, 0.5f, 0.5f), kClearPixel);
+    ExpectClearAtTheRight(built);
     Object2DDestroy(scene);
 }
 
 // A font of one glyph 'A' on a texture that is opaque white: the glyph's quad shows the brush colour
 // over exactly the cell the metrics give it, half as wide as high.
-TEST_F(Toolkit2DPicture, FontTextCoversTheCellsOfItsMetrics)
+TEST_P(Toolkit2DPicture, FontTextCoversTheCellsOfItsMetrics)
 {
     Image* image = ImageCreate(16, 16, 32);
     ASSERT_NE(ImageAllocatePixels(image), nullptr);
@@ -133,6 +174,7 @@ TEST_F(Toolkit2DPicture, FontTextCoversTheCellsOfItsMetrics)
     float position[2] = {0.25f, 0.25f};
     Font2DShow(font, "AA", 0.5f, position, m_brush);
     const std::vector<D3DCOLOR> frame = EndFrame();
+    ExpectClearAtTheRight(frame);
     // Two cells of 0.25 x 0.5 from (0.25, 0.25): u from 0.25 to 0.75, v from 0.25 to 0.75.
     EXPECT_TRUE(Near(At(frame, 0.3f, 0.3f), 0xFF0000)) << std::hex << At(frame, 0.3f, 0.3f);
     EXPECT_TRUE(Near(At(frame, 0.7f, 0.7f), 0xFF0000)) << std::hex << At(frame, 0.7f, 0.7f);
@@ -143,6 +185,11 @@ TEST_F(Toolkit2DPicture, FontTextCoversTheCellsOfItsMetrics)
     Font2DDestroy(font);
     TextureDestroy(texture);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, Toolkit2DPicture, ::testing::Values(FrameSize{1024, 768}, FrameSize{1280, 720}),
+                         [](const ::testing::TestParamInfo<FrameSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace ox::testing
