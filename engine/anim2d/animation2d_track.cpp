@@ -1,5 +1,7 @@
 #include "engine/anim2d/animation2d_track.h"
 
+#include "engine/anim2d/animation2d_grow.h"
+
 #include <cstring>
 
 #include "engine/core/error.h"
@@ -19,22 +21,6 @@ bool Refuse()
 {
     ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
     return false;
-}
-
-template <typename T> bool Grow(T** items, std::int32_t* capacity, std::int32_t needed)
-{
-    if (needed <= *capacity) {
-        return true;
-    }
-    const std::int32_t bigger = *capacity < 4 ? 4 : *capacity * 2;
-    void* grown = MemoryRealloc(*items, static_cast<std::size_t>(bigger) * sizeof(T), kHintToolkit2DGrow);
-    if (grown == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
-        return false;
-    }
-    *items = static_cast<T*>(grown);
-    *capacity = bigger;
-    return true;
 }
 
 Animation2DObjectState* StateOf(Animation2DBinding* binding, std::int32_t child)
@@ -201,7 +187,7 @@ Animation2DTrack* Animation2DTrackAddKeyframe(Animation2DTrack* track, Animation
     if ((track == nullptr || keyframe == nullptr) && !Refuse()) {
         return nullptr;
     }
-    if (!Grow(&track->entries, &track->capacity, track->count + 1)) {
+    if (!Animation2DGrow(&track->entries, &track->capacity, track->count + 1)) {
         return nullptr;
     }
     track->entries[track->count++] = Animation2DKeyframeEntry{time, keyframe};
@@ -297,12 +283,10 @@ Animation2DTrackOverflowCallback Animation2DTrackGetOverflowCallback()
 
 Animation2DTrack* Animation2DTrackAddTime(Animation2DTrack* track, Animation2DBinding* binding, float chunk)
 {
-    (void)binding;
     if (track == nullptr && !Refuse()) {
         return nullptr;
     }
-    track->time = chunk * track->speed + track->time;
-    return track;
+    return Animation2DTrackSetTime(track, binding, chunk * track->speed + track->time);
 }
 
 Animation2DTrack* Animation2DTrackSetTime(Animation2DTrack* track, Animation2DBinding* binding, float time)

@@ -113,7 +113,10 @@ float Animation2DTrackGetSpeed(const Animation2DTrack* track);
 Animation2DTrackOverflowCallback Animation2DTrackSetOverflowCallback(Animation2DTrackOverflowCallback callback);
 Animation2DTrackOverflowCallback Animation2DTrackGetOverflowCallback();
 
-// Playing.
+// Copies through a memory stream; the copy is rewound.
+Animation2DTrack* Animation2DTrackCopy(Animation2DTrack* dst, const Animation2DTrack* src);
+
+// Playing: adding time sets the track's time forward by chunk x speed, stepping over keyframes.
 Animation2DTrack* Animation2DTrackAddTime(Animation2DTrack* track, Animation2DBinding* binding, float chunk);
 Animation2DTrack* Animation2DTrackSetTime(Animation2DTrack* track, Animation2DBinding* binding, float time);
 Animation2DTrack* Animation2DTrackStep(Animation2DTrack* track, Animation2DBinding* binding, std::int32_t n);

@@ -5,6 +5,7 @@
 #include "engine/core/chunk.h"
 #include "engine/core/error.h"
 #include "engine/core/matrix_stream.h"
+#include "engine/core/memory.h"
 #include "engine/core/stream_typed.h"
 #include "engine/toolkit2d/chunk_body.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
@@ -255,6 +256,37 @@ Animation2DTrack* Animation2DTrackStreamRead(Animation2DTrack* track, Stream* st
     Animation2DTrackRelease(track);
     *track = read;
     return track;
+}
+
+Animation2DTrack* Animation2DTrackCopy(Animation2DTrack* dst, const Animation2DTrack* src)
+{
+    if (dst == nullptr || src == nullptr) {
+        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
+        return nullptr;
+    }
+    StreamMemory memory{nullptr, 0};
+    Stream* stream = StreamOpen(kStreamTypeMemory, kStreamAccessWrite, &memory);
+    const bool written = stream != nullptr && Animation2DTrackStreamWrite(src, stream) != nullptr;
+    if (stream != nullptr) {
+        StreamClose(stream, &memory);
+    }
+    Animation2DTrack* copied = nullptr;
+    if (written) {
+        Stream* reader = StreamOpen(kStreamTypeMemory, kStreamAccessRead, &memory);
+        std::uint32_t size = 0;
+        if (reader != nullptr && StreamFindChunk(reader, kChunkAnimation2DTrack, &size, nullptr) != 0) {
+            copied = Animation2DTrackStreamRead(dst, reader, size);
+        }
+        if (reader != nullptr) {
+            StreamClose(reader, nullptr);
+        }
+    }
+    MemoryFree(memory.buffer);
+    if (copied != nullptr) {
+        copied->speed = src->speed;
+        copied->flags = src->flags;
+    }
+    return copied;
 }
 
 }  // namespace ox
