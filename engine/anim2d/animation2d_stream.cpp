@@ -379,7 +379,8 @@ const Animation2D* Animation2DStreamWrite(const Animation2D* animation, Stream* 
     if (!WriteInt32(stream, &animation->listCount, 1) ||
         !WriteInt32(stream, animation->listStarts, static_cast<std::uint32_t>(animation->listCount)) ||
         !WriteInt32(stream, &animation->messageCount, 1) ||
-        !WriteInt32(stream, &animation->messages->type, 4 * static_cast<std::uint32_t>(animation->messageCount)) ||
+        !WriteInt32(stream, reinterpret_cast<const std::int32_t*>(animation->messages),
+                    4 * static_cast<std::uint32_t>(animation->messageCount)) ||
         !WriteInt32(stream, &animation->subCount, 1)) {
         return nullptr;
     }

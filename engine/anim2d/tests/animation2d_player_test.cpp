@@ -195,6 +195,18 @@ TEST_F(Animation2DPlayerTest, WrittenAnimationReadsBackSettledAndRewritesByteIde
     Animation2DDestroy(read);
 }
 
+TEST_F(Animation2DPlayerTest, EmptyAnimationRewritesByteIdentically)
+{
+    Animation2D* empty = Animation2DCreate();
+    const Bytes bytes = Write(empty);
+    Animation2DDestroy(empty);
+    ASSERT_FALSE(bytes.empty());
+    Animation2D* read = Read(bytes);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Write(read), bytes);
+    Animation2DDestroy(read);
+}
+
 TEST_F(Animation2DPlayerTest, FilesThatLieAreRefused)
 {
     struct Case {
