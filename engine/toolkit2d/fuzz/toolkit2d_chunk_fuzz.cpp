@@ -5,33 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/camera.h"
-#include "engine/core/fuzz/fuzz_engine.h"
 #include "engine/core/memory.h"
-#include "engine/core/raster.h"
 #include "engine/toolkit2d/brush2d.h"
 #include "engine/toolkit2d/font2d.h"
+#include "engine/toolkit2d/fuzz/toolkit2d_fuzz_open.h"
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/path2d.h"
-#include "engine/toolkit2d/toolkit2d.h"
-#include "engine/world/world_plugin.h"
 
 namespace {
-
-void RegisterWorldPlugins()
-{
-    ox::WorldPluginAttach();
-}
-
-bool OpenToolkit()
-{
-    ox::Camera* camera = ox::CameraCreate();
-    if (camera == nullptr) {
-        return false;
-    }
-    camera->frameBuffer = ox::RasterCreate(320, 240, 0, ox::kRasterTypeNormal);
-    return camera->frameBuffer != nullptr && ox::Toolkit2DOpen(camera) == 1;
-}
 
 template <typename Writer> void WriteBack(Writer writer)
 {
@@ -93,7 +74,7 @@ template <typename Read, typename Write> void ReadObject(ox::Stream* stream, Rea
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = fuzz::StartEngine(RegisterWorldPlugins) && OpenToolkit();
+    static const bool started = fuzz::OpenToolkit2D();
     if (!started || size == 0) {
         return 0;
     }

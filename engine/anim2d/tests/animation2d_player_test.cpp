@@ -1,0 +1,398 @@
+#include <cstring>
+#include <vector>
+
+#include "engine/anim2d/animation2d.h"
+#include "engine/anim2d/animation2d_ids.h"
+#include "engine/anim2d/tests/animation2d_track_fixture.h"
+#include "engine/toolkit2d/object2d.h"
+#include "engine/toolkit2d/path2d.h"
+#include "engine/toolkit2d/tests/toolkit2d_fixture.h"
+
+namespace ox::test {
+
+namespace {
+
+// The scene: child 0 a panel, animated by sub-animation 1, holding a button object (hit-area holder
+// with one area over (0, 0)-(0.2, 0.2), then idle, pressed and hover looks) and two more shapes.
+// Sub-animation 0 animates the scene over keyframes at 0 and 1 s and shows the panel; sub-animation
+// 1 animates the panel over keyframes at 0, 0.5 and 1 s, the button living in every frame.
+constexpr std::int32_t kButtonId = 5;
+constexpr std::uint32_t kButtonFlags =
+    kButton2DLive | kButton2DIdleLook | kButton2DPressedLook | kButton2DHoverLook | 0x10 | 0x40 | 0x80 | 0x400;
+enum Label : std::int32_t {
+    kRootLabel,
+    kPanelLabel,
+    kSecondFrameLabel,
+    kClickedLabel
+};
+
+Object2D* MakeButtonObject()
+{
+    Object2D* button = Scene2DCreate();
+    Object2D* holder = Scene2DAddObject(button, kObject2DScene);
+    Object2D* area = Scene2DAddObject(holder, kObject2DHitArea);
+    Path2DRect(HitArea2DGetPath(area), 0.0f, 0.0f, 0.2f, 0.2f);
+    Object2DSetVisible(area, 1);
+    for (std::int32_t look = 0; look < 3; ++look) {
+        Object2DSetVisible(Scene2DAddObject(button, kObject2DShape), 1);
+    }
+    return button;
+}
+
+Animation2DKeyframe* ShowChildZero()
+{
+    Animation2DKeyframe* keyframe = Animation2DKeyframeCreate(1);
+    Animation2DKeyframeRecord show{};
+    show.parts = kAnimation2DPartVisibility;
+    show.visible = 1;
+    Animation2DKeyframeAddRecord(keyframe, &show);
+    return keyframe;
+}
+
+class Animation2DPlayerTest : public Toolkit2DTest {
+protected:
+    void SetUp() override
+    {
+        Toolkit2DTest::SetUp();
+        ASSERT_EQ(Animation2DOpen(), 1);
+        m_animation = MakeAnimation();
+        ASSERT_NE(m_animation, nullptr);
+    }
+    void TearDown() override
+    {
+        Animation2DDestroy(m_animation);
+        Animation2DClose();
+        Toolkit2DTest::TearDown();
+    }
+
+    static std::int32_t AddList(Animation2D* animation, std::vector<Animation2DMessage> messages)
+    {
+        std::int32_t index = -1;
+        Animation2DAddMessageList(animation, messages.data(), static_cast<std::int32_t>(messages.size()), &index);
+        return index;
+    }
+
+    static Animation2D* MakeAnimation()
+    {
+        Animation2D* animation = Animation2DCreate();
+        Animation2DSetBoundingBox(animation, 0.0f, 0.0f, 1024.0f, 768.0f);
+        Object2D* scene = Scene2DCreate();
+        Object2D* panel = Scene2DAddObject(scene, kObject2DScene);
+        Scene2DAddChild(panel, MakeButtonObject());
+        Scene2DAddObject(panel, kObject2DShape);
+        Scene2DAddObject(panel, kObject2DShape);
+        Animation2DSetScene(animation, scene);
+        Animation2DLabelAdd(animation, kLabel2DObject, "/", 0, nullptr);
+        Animation2DLabelAdd(animation, kLabel2DObject, "/Panel/", 1, nullptr);
+        Animation2DLabelAdd(animation, kLabel2DFrame, "frSecond", 1, nullptr);
+        Animation2DLabelAdd(animation, kLabel2DMessage, "onClicked", 0, nullptr);
+        const std::int32_t hover = AddList(animation, {{kMessage2DUser, -1, kClickedLabel, 0x10}});
+        const std::int32_t press = AddList(animation, {{kMessage2DUser, -1, kClickedLabel, 0x40}});
+        const std::int32_t release = AddList(animation, {{kMessage2DUser, -1, kClickedLabel, 0x80}});
+        const std::int32_t outside = AddList(animation, {{kMessage2DUser, -1, kClickedLabel, 0x400}});
+        std::int32_t slots[kButton2DSlots];
+        std::fill(slots, slots + kButton2DSlots, -1);
+        slots[0] = hover;
+        slots[1] = press;
+        slots[2] = release;
+        slots[3] = outside;
+        std::int32_t button = -1;
+        Animation2DButtonAdd(animation, kButtonId, 0, kButtonFlags, slots, &button);
+
+        Animation2DTrack track;
+        Animation2DTrackInitialize(&track);
+        Animation2DTrackAddKeyframe(&track, ShowChildZero(), 0.0f);
+        Animation2DTrackAddKeyframe(&track, ShowChildZero(), 1.0f);
+        Animation2DFrameEntry rootFrames[2] = {{-1, 0, nullptr, 0, 0, -1}, {-1, 0, nullptr, 0, 0, -1}};
+        Animation2DAddSubAnimation(animation, -1, -1, &track, rootFrames, 2, nullptr);
+        Animation2DTrackRelease(&track);
+
+        MakeFixtureTrack(&track);
+        Animation2DFrameEntry panelFrames[3];
+        for (std::int32_t k = 0; k < 3; ++k) {
+            Animation2DFrameEntryMake(animation, &panelFrames[k], k == 1 ? "frSecond" : nullptr, k, -1);
+            Animation2DFrameEntryAddButton(&panelFrames[k], button, nullptr);
+        }
+        Animation2DAddSubAnimation(animation, 0, 0, &track, panelFrames, 3, nullptr);
+        for (Animation2DFrameEntry& entry : panelFrames) {
+            Animation2DFrameEntryRelease(&entry);
+        }
+        Animation2DTrackRelease(&track);
+        return animation;
+    }
+
+    static Bytes Write(const Animation2D* animation)
+    {
+        return WriteBytes([&](Stream* stream) { return Animation2DStreamWrite(animation, stream) != nullptr; });
+    }
+    static Animation2D* Read(const Bytes& bytes)
+    {
+        return ReadBytes(bytes, [](Stream* stream) { return Animation2DStreamRead(nullptr, stream); });
+    }
+    // The animation written and read back, as a game would find it.
+    void Reload()
+    {
+        const Bytes bytes = Write(m_animation);
+        Animation2DDestroy(m_animation);
+        m_animation = Read(bytes);
+        ASSERT_NE(m_animation, nullptr);
+    }
+    Object2D* Panel() const { return Object2DGetChild(m_animation->scene, 0); }
+    Object2D* Look(std::int32_t i) const { return Object2DGetChild(Object2DGetChild(Panel(), 0), 1 + i); }
+
+    Animation2D* m_animation = nullptr;
+};
+
+std::vector<Animation2DMessage> userMessages;
+
+Animation2DMessage* KeepUserMessages(Animation2D* animation, Animation2DMessage* message)
+{
+    if (message->type == kMessage2DUser) {
+        userMessages.push_back(*message);
+    }
+    return Animation2DDefaultMessageHandler(animation, message);
+}
+
+// Finds three int32 words in a row; the offset of the first.
+std::size_t FindWords(const Bytes& bytes, std::int32_t a, std::int32_t b, std::int32_t c)
+{
+    const std::int32_t words[3] = {a, b, c};
+    for (std::size_t at = 0; at + 12 <= bytes.size(); ++at) {
+        if (std::memcmp(bytes.data() + at, words, 12) == 0) {
+            return at;
+        }
+    }
+    return bytes.size();
+}
+
+}  // namespace
+
+TEST_F(Animation2DPlayerTest, WrittenAnimationReadsBackSettledAndRewritesByteIdentically)
+{
+    const Bytes bytes = Write(m_animation);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.size(), 12 + Animation2DStreamGetSize(m_animation));
+    Animation2D* read = Read(bytes);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Write(read), bytes);
+    std::int32_t index = -1;
+    ASSERT_NE(Animation2DLabelFind(read, kLabel2DObject, "/Panel/", &index), nullptr);
+    EXPECT_EQ(index, kPanelLabel);
+    EXPECT_EQ(Animation2DGetBoundingBox(read)[2], 1024.0f);
+    // Every sub-animation's object but the scene starts hidden, tracks on their first keyframe, and
+    // buttons show their idle look only.
+    Object2D* panel = Object2DGetChild(read->scene, 0);
+    EXPECT_FALSE(Object2DIsVisible(panel));
+    Object2D* button = Object2DGetChild(panel, 0);
+    EXPECT_TRUE(Object2DIsVisible(Object2DGetChild(button, 1)));
+    EXPECT_FALSE(Object2DIsVisible(Object2DGetChild(button, 2)));
+    EXPECT_FALSE(Object2DIsVisible(Object2DGetChild(button, 3)));
+    for (std::int32_t i = 0; i < read->subCount; ++i) {
+        EXPECT_EQ(Animation2DTrackGetCurrentIndex(&read->subs[i].track), 0);
+        EXPECT_NE(read->subs[i].flags & kSubAnimation2DFrameChanged, 0u);
+    }
+    EXPECT_EQ(read->current, -1);
+    Animation2DDestroy(read);
+}
+
+TEST_F(Animation2DPlayerTest, EmptyAnimationRewritesByteIdentically)
+{
+    Animation2D* empty = Animation2DCreate();
+    const Bytes bytes = Write(empty);
+    Animation2DDestroy(empty);
+    ASSERT_FALSE(bytes.empty());
+    Animation2D* read = Read(bytes);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Write(read), bytes);
+    Animation2DDestroy(read);
+}
+
+TEST_F(Animation2DPlayerTest, FilesThatLieAreRefused)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(Animation2D* animation);
+    };
+    const Case cases[] = {
+        {"message type past the payload table", [](Animation2D* a) { a->messages[0].type = kMessage2DTypeCount; }},
+        {"list start past the messages", [](Animation2D* a) { a->listStarts[1] = a->messageCount; }},
+        {"button slot naming no list", [](Animation2D* a) { a->buttons[0].slots[4] = a->listCount; }},
+        {"frame button past the buttons", [](Animation2D* a) { a->subs[1].frames.entries[0].buttons[0] = 1; }},
+        {"frame label that is no frame label", [](Animation2D* a) { a->subs[1].frames.entries[1].label = 0; }},
+        {"frame message list past the lists", [](Animation2D* a) { a->subs[1].frames.entries[2].messageList = 9; }},
+        {"parent read later", [](Animation2D* a) { a->subs[1].parent = 1; }},
+        {"child past its parent's", [](Animation2D* a) { a->subs[1].child = 1 + 0 * a->subCount + 5; }},
+        {"keyframe child past the bound children",
+         [](Animation2D* a) { a->subs[1].track.entries[0].keyframe->records[0].child = 3; }},
+        {"pair child past the bound children",
+         [](Animation2D* a) { a->subs[1].track.entries[1].keyframe->records[2].pair[1] = 3; }},
+    };
+    for (const Case& c : cases) {
+        Animation2D* animation = MakeAnimation();
+        c.spoil(animation);
+        const Bytes bytes = Write(animation);
+        Animation2DDestroy(animation);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        EXPECT_EQ(Read(bytes), nullptr) << c.name;
+        TakeError();
+    }
+    const Bytes good = Write(m_animation);
+    struct Patch {
+        const char* name;
+        std::size_t at;
+        std::int32_t value;
+    };
+    const std::size_t buttonHeader = FindWords(good, 1, 4, kButton2DSlots);
+    ASSERT_LT(buttonHeader, good.size());
+    const Patch patches[] = {
+        {"33 slots a button", buttonHeader + 8, kButton2DSlots + 1},
+        {"button count past the chunk", buttonHeader, 0x01000000},
+        {"label count past the chunk", 12 + 4 + 16, 0x40000000},
+    };
+    for (const Patch& p : patches) {
+        Bytes bytes = good;
+        std::memcpy(bytes.data() + p.at, &p.value, 4);
+        EXPECT_EQ(Read(bytes), nullptr) << p.name;
+        TakeError();
+    }
+    // The track chunk of a sub-animation must be a track chunk.
+    Bytes bytes = good;
+    const std::uint32_t trackType = kChunkAnimation2DTrack;
+    const std::uint32_t keyframeType = kChunkAnimation2DKeyframe;
+    for (std::size_t at = 0; at + 4 <= bytes.size(); ++at) {
+        if (std::memcmp(bytes.data() + at, &trackType, 4) == 0) {
+            std::memcpy(bytes.data() + at, &keyframeType, 4);
+            break;
+        }
+    }
+    EXPECT_EQ(Read(bytes), nullptr) << "track chunk of another type";
+    TakeError();
+    // Every prefix is refused without a crash.
+    for (std::size_t length = 0; length < good.size(); length += 7) {
+        EXPECT_EQ(Read(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length))), nullptr) << length;
+        TakeError();
+    }
+}
+
+TEST_F(Animation2DPlayerTest, TimeCrossesEveryBoundaryAndLoopsAtTheEnd)
+{
+    Reload();
+    Animation2DAddTime(m_animation, 0.0001f);
+    EXPECT_EQ(Animation2DTrackGetTime(&m_animation->subs[0].track), 0.0f);
+    // The first pass shows the panel (the scene's keyframe 0) and clears the frame-changed flags.
+    Animation2DAddTime(m_animation, 0.25f);
+    Animation2DUpdate(m_animation);
+    EXPECT_TRUE(Object2DIsVisible(Panel()));
+    Animation2DAddTime(m_animation, 0.5f);
+    EXPECT_EQ(Animation2DTrackGetCurrentIndex(&m_animation->subs[0].track), 0);
+    EXPECT_EQ(Animation2DTrackGetTime(&m_animation->subs[1].track), 0.5f);
+    // The scene's track reaches its end at 1 s within this step: it restarts at keyframe 0 with the
+    // rest of the step, and the panel's track is sent back and its object hidden.
+    Animation2DAddTime(m_animation, 0.55f);
+    EXPECT_EQ(Animation2DTrackGetCurrentIndex(&m_animation->subs[0].track), 0);
+    EXPECT_FLOAT_EQ(Animation2DTrackGetTime(&m_animation->subs[0].track), 0.3f);
+    EXPECT_EQ(Animation2DTrackGetCurrentIndex(&m_animation->subs[1].track), 0);
+    EXPECT_FALSE(Object2DIsVisible(Panel()));
+}
+
+TEST_F(Animation2DPlayerTest, TimeEndsOnKeyframesOutOfOrderAndLongSteps)
+{
+    Reload();
+    // Keyframes filed out of time order: the frame length is negative.
+    m_animation->subs[0].track.entries[1].time = -1.0f;
+    Animation2DTrackRewind(&m_animation->subs[0].track, &m_animation->subs[0].binding);
+    Animation2DTrackStep(&m_animation->subs[0].track, &m_animation->subs[0].binding, 1);
+    EXPECT_NE(Animation2DAddTime(m_animation, 1.0f), nullptr);
+    // A tiny frame and a day of time: the call ends after its cap of boundaries.
+    m_animation->subs[0].track.entries[1].time = 1e-3f;
+    Animation2DTrackRewind(&m_animation->subs[0].track, &m_animation->subs[0].binding);
+    Animation2DTrackStep(&m_animation->subs[0].track, &m_animation->subs[0].binding, 1);
+    EXPECT_NE(Animation2DAddTime(m_animation, 86400.0f), nullptr);
+}
+
+TEST_F(Animation2DPlayerTest, MessagesNamingNothingAreDropped)
+{
+    Reload();
+    const std::int32_t before = Animation2DTrackGetCurrentIndex(&m_animation->subs[1].track);
+    const Animation2DMessage bad[] = {
+        {kMessage2DGoToFrame, kPanelLabel, 7, 0},           // no such keyframe
+        {kMessage2DGoToLabel, kPanelLabel, kRootLabel, 0},  // not a frame label
+        {kMessage2DGoToLabel, kPanelLabel, 99, 0},          // no such label
+        {kMessage2DPostList, kPanelLabel, 99, 0},           // no such list
+        {kMessage2DStop, 99, 0, 0},                         // no such label
+        {kMessage2DStop, kClickedLabel, 0, 0},              // a label naming no sub-animation
+        {kMessage2DButtonEvent, 99, kButtonId, 0x80},       // no such target
+    };
+    ASSERT_NE(Animation2DPostMessages(m_animation, bad, 7), nullptr);
+    EXPECT_NE(Animation2DProcessMessages(m_animation), nullptr);
+    EXPECT_EQ(Animation2DTrackGetCurrentIndex(&m_animation->subs[1].track), before);
+    EXPECT_EQ(m_animation->subs[0].flags & kSubAnimation2DStopped, 0u);
+    const Animation2DMessage good = {kMessage2DGoToLabel, kPanelLabel, kSecondFrameLabel, 0};
+    Animation2DPostMessages(m_animation, &good, 1);
+    Animation2DProcessMessages(m_animation);
+    EXPECT_EQ(Animation2DTrackGetCurrentIndex(&m_animation->subs[1].track), 1);
+}
+
+TEST_F(Animation2DPlayerTest, ListsEndAndQueuesStayBounded)
+{
+    // A stored list that lost its terminator ends with the stored messages.
+    const std::int32_t last = AddList(m_animation, {{kMessage2DNothing, 0, 0, 0}});
+    m_animation->messageCount -= 1;
+    ASSERT_NE(Animation2DPostMessageList(m_animation, last), nullptr);
+    EXPECT_EQ(m_animation->queue.count, 1);
+    Animation2DProcessMessages(m_animation);
+    // A list posting itself: each run stops at its cap with the list still queued.
+    const std::int32_t self = m_animation->listCount;
+    AddList(m_animation, {{kMessage2DPostList, kRootLabel, self, 0}});
+    Animation2DPostMessageList(m_animation, self);
+    EXPECT_NE(Animation2DProcessMessages(m_animation), nullptr);
+    EXPECT_EQ(m_animation->queue.count, 1);
+    // More than the queue holds fails whole.
+    std::vector<Animation2DMessage> many(65, Animation2DMessage{kMessage2DNothing, 0, 0, 0});
+    m_animation->queue.count = 0;
+    EXPECT_EQ(Animation2DPostMessages(m_animation, many.data(), 65), nullptr);
+    EXPECT_EQ(m_animation->queue.count, 0);
+    TakeError();
+}
+
+TEST_F(Animation2DPlayerTest, ButtonTransitionsShowLooksAndFireEvents)
+{
+    Reload();
+    Animation2DSetMessageHandler(m_animation, &KeepUserMessages);
+    Animation2DAddTime(m_animation, 0.1f);
+    Animation2DUpdate(m_animation);
+    ASSERT_TRUE(Object2DIsVisible(Panel()));
+    struct Step {
+        float x;
+        std::int32_t down;
+        std::int32_t idle, pressed, hover;
+        std::int32_t event;  // the b word of the user message fired, 0 none
+    };
+    const Step steps[] = {
+        {0.1f, 0, 0, 0, 1, 0x10},   // onto the button
+        {0.1f, 1, 0, 1, 0, 0x40},   // press over it
+        {0.1f, 0, 0, 0, 1, 0x80},   // release over it
+        {0.5f, 0, 1, 0, 0, 0},      // leave it (0x20 not handled)
+        {0.5f, 1, 1, 0, 0, 0},      // press outside
+        {0.5f, 0, 1, 0, 0, 0x400},  // release outside, having pressed... outside: event 0x400
+    };
+    for (const Step& s : steps) {
+        userMessages.clear();
+        Scene2DUpdateMatrices(m_animation->scene);
+        Animation2DUpdatePointer(m_animation, s.x, 0.1f);
+        Animation2DSetButtonState(m_animation, s.down);
+        Animation2DProcessMessages(m_animation);
+        EXPECT_EQ(Object2DIsVisible(Look(0)), s.idle) << s.x << " " << s.down;
+        EXPECT_EQ(Object2DIsVisible(Look(1)), s.pressed) << s.x << " " << s.down;
+        EXPECT_EQ(Object2DIsVisible(Look(2)), s.hover) << s.x << " " << s.down;
+        if (s.event != 0) {
+            ASSERT_EQ(userMessages.size(), 1u) << s.x << " " << s.down;
+            EXPECT_EQ(userMessages[0].b, s.event);
+            EXPECT_EQ(userMessages[0].target, 1);
+        } else {
+            EXPECT_TRUE(userMessages.empty()) << s.x << " " << s.down;
+        }
+    }
+}
+
+}  // namespace ox::test
