@@ -1,6 +1,6 @@
 #pragma once
-// Stand-in for the stencil shadow pass until the shadows issue of the next wave draws it: the light
-// and the screen quad are recorded, the pass's steps counted, and nothing is drawn.
+// The stencil shadow pass: the light the volumes are cast from, the two depth-fail passes that count
+// the volumes into the stencil buffer and the quad that darkens every counted pixel.
 
 namespace ox {
 struct Camera;
@@ -9,20 +9,19 @@ struct Light;
 
 namespace gd {
 
-// The steps of the pass asked for since the start of the program.
-struct SShadowPassCounts {
-    int firstPasses = 0;
-    int secondPasses = 0;
-    int screenQuads = 0;
-};
+// Colour of the darkening quad: black at alpha 96.
+constexpr unsigned kShadowQuadColour = 0x60000000u;
 
 void ShadowInitScreenQuad();
-// The light whose shadows the volumes cast.
+// The light whose frame's at axis is the direction the volumes are cast in.
 void ShadowSetLight(ox::Light* light);
+// Null until the world sets it.
+ox::Light* ShadowGetLight();
+// Depth-fail counting: the first pass counts one winding of the volumes' faces hidden by the scene
+// up, the second the other winding down.
 void ShadowBeginStencilPass();
 void ShadowSecondStencilPass();
-// Darkens the shadowed pixels of the camera's picture.
+// Darkens the shadowed pixels of the camera's whole raster.
 void ShadowDrawScreenQuad(ox::Camera* camera);
-const SShadowPassCounts& GetShadowPassCounts();
 
 }  // namespace gd

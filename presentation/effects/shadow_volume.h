@@ -1,9 +1,11 @@
 #pragma once
-// Stand-in for the stencil shadow volume until shadows are drawn: it keeps the model's shadow atomic
-// and the two rebuild flags, counts the rebuilds and updates it is asked for, and draws nothing. The
-// volume builder of the effects replaces it.
+// The stencil shadow volume a model casts from the world's directional light: when it is rebuilt
+// (on moves, on turns, at a rate falling with the distance from the view) and whether it is drawn.
 
 #include "base/vectors.h"
+#include "presentation/effects/shadow_silhouette.h"
+
+#include <memory>
 
 namespace ox {
 struct Atomic;
@@ -22,26 +24,27 @@ public:
     // Keeps the rebuild-on-move flag and rebuilds at once.
     void SetStatic(bool rebuildOnMove);
     void SetAlwaysRebuild(bool alwaysRebuild);
-    // The view's position and direction decide, in the built volume, whether it is drawn.
+    // The view's position and direction decide whether the volume is drawn and how often rebuilt.
     void Update(const Vec3& viewPosition, const Vec3& viewDirection);
     void Render();
     // Takes the shadow atomic off its frame and destroys it.
     void Release();
 
     ox::Atomic* GetAtomic() const { return m_pAtomic; }
+    bool IsVisible() const { return m_bVisible; }
     bool IsRebuildOnMove() const { return m_bRebuildOnMove; }
     bool IsAlwaysRebuild() const { return m_bAlwaysRebuild; }
-    int GetRebuildCount() const { return m_iRebuilds; }
-    int GetUpdateCount() const { return m_iUpdates; }
-    int GetRenderCount() const { return m_iRenders; }
+    // Null without a shadow atomic or with a mesh that cannot make a volume.
+    const CShadowSilhouette* GetSilhouette() const { return m_pSilhouette.get(); }
 
 private:
+    bool m_bVisible = false;
+    int m_iRebuildInterval = 1;
+    int m_iFrameCounter = 0;
     ox::Atomic* m_pAtomic;
     bool m_bRebuildOnMove = false;
     bool m_bAlwaysRebuild = false;
-    int m_iRebuilds = 0;
-    int m_iUpdates = 0;
-    int m_iRenders = 0;
+    std::unique_ptr<CShadowSilhouette> m_pSilhouette;
 };
 
 }  // namespace gd

@@ -13,6 +13,7 @@
 #include "presentation/effects/shadow_volume.h"
 #include "presentation/models/frame_rotation.h"
 #include "presentation/tests/model_test_fixture.h"
+#include "presentation/tests/shadow_light_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -407,12 +408,17 @@ TEST_F(ModelKinds, TwoKorvathsShareTrackMaterialsAndEachUpdateDrawsThemWithItsOw
 
 TEST_F(ModelKinds, TheKindsDoNotRebuildTheirShadowsOnEveryMove)
 {
+    // Lit along z, the square's far cap lies 100 units along z in model space; a rebuild after a
+    // quarter turn about y would put it along x.
+    test_models::CShadowLight light;
     Write("car_shad.dff", {SPart{}});
     auto car = Car();
     ASSERT_NE(car->GetShadowVolume(), nullptr);
     EXPECT_FALSE(car->GetShadowVolume()->IsRebuildOnMove());
-    car->SetPosition(Vec3(1, 2, 3));
-    EXPECT_EQ(car->GetShadowVolume()->GetRebuildCount(), 1);
+    const float half = std::sqrt(0.5f);
+    car->SetRotation(ox::Quaternion{0.0f, half, 0.0f, half});
+    ASSERT_NE(car->GetShadowVolume()->GetSilhouette(), nullptr);
+    EXPECT_NEAR(car->GetShadowVolume()->GetSilhouette()->GetVertices()[3].z, 100.0f, 1e-3f);
 }
 
 }  // namespace

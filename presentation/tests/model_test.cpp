@@ -12,6 +12,7 @@
 #include "presentation/effects/shadow_volume.h"
 #include "presentation/models/frame_rotation.h"
 #include "presentation/tests/model_test_fixture.h"
+#include "presentation/tests/shadow_light_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -382,13 +383,19 @@ TEST_F(ModelTest, ADestroyedModelLeavesNothingInTheEngineWorld)
 
 TEST_F(ModelTest, MovesSetTheFrameAndRebuildTheShadowOfAPlainModelOnly)
 {
+    // The square lies in the model's xy plane with both windings: lit along z, one winding faces the
+    // light (two caps and four rim edges: 36 vertices), its far cap 100 units along the light in
+    // model space.
+    test_models::CShadowLight light;
     Write("pole.dff", {SPart{}});
     Write("pole_shad.dff", {SPart{}});
     const std::unique_ptr<CModel> model = LoadModel("pole.dff");
     CShadowVolume* shadow = model->GetShadowVolume();
     ASSERT_NE(shadow, nullptr);
     EXPECT_TRUE(shadow->IsRebuildOnMove());
-    EXPECT_EQ(shadow->GetRebuildCount(), 1);
+    ASSERT_NE(shadow->GetSilhouette(), nullptr);
+    EXPECT_EQ(shadow->GetSilhouette()->GetVertexCount(), 36);
+    EXPECT_NEAR(shadow->GetSilhouette()->GetVertices()[3].z, 100.0f, 1e-3f);
     ASSERT_NE(shadow->GetAtomic(), nullptr);
     EXPECT_EQ(ox::AtomicGetFrame(shadow->GetAtomic()), model->GetFrame());
 
@@ -396,9 +403,10 @@ TEST_F(ModelTest, MovesSetTheFrameAndRebuildTheShadowOfAPlainModelOnly)
     const float half = std::sqrt(0.5f);
     const ox::Quaternion quarter{0.0f, half, 0.0f, half};
     model->SetPositionAndRotation(Vec3(1, 2, 3), quarter);
+    const ox::Immediate3DVertex* turned = shadow->GetSilhouette()->GetVertices();
+    EXPECT_NEAR(std::fabs(turned[3].x - turned[0].x), 99.9f, 1e-2f) << "a move rebuilds";
     model->SetPosition(Vec3(4, 5, 6));
     model->SetRotation(quarter);
-    EXPECT_EQ(shadow->GetRebuildCount(), 4);
     const Vec3 position = model->GetPosition();
     EXPECT_EQ(position.x, 4.0f);
     EXPECT_EQ(position.z, 6.0f);
@@ -411,14 +419,12 @@ TEST_F(ModelTest, MovesSetTheFrameAndRebuildTheShadowOfAPlainModelOnly)
 
     model->SetShadowState(true);
     EXPECT_TRUE(shadow->IsAlwaysRebuild());
-    model->UpdateShadow(Vec3(), Vec3(0, 0, 1));
-    model->RenderShadow();
-    EXPECT_EQ(shadow->GetUpdateCount(), 0) << "a model out of the world casts no shadow";
+    // The view is far behind the camera: only a volume that is not view-tested stays visible.
+    model->UpdateShadow(Vec3(4, 5, 1000), Vec3(0, 0, 1));
+    EXPECT_TRUE(shadow->IsVisible()) << "a model out of the world is not updated";
     ASSERT_TRUE(model->AddToWorld());
-    model->UpdateShadow(Vec3(), Vec3(0, 0, 1));
-    model->RenderShadow();
-    EXPECT_EQ(shadow->GetUpdateCount(), 1);
-    EXPECT_EQ(shadow->GetRenderCount(), 1);
+    model->UpdateShadow(Vec3(4, 5, 1000), Vec3(0, 0, 1));
+    EXPECT_FALSE(shadow->IsVisible()) << "a model moved on every move is only view-tested";
 }
 
 TEST_F(ModelTest, ScalingGoesBeforeTheModelsTransform)

@@ -9,7 +9,6 @@
 #include "presentation/effects/effect_manager.h"
 #include "presentation/effects/gib_manager.h"
 #include "presentation/effects/lens_flare.h"
-#include "presentation/effects/shadow_pass.h"
 #include "presentation/effects/skybox.h"
 #include "presentation/effects/terrain_clutter.h"
 #include "skel/shell_services.h"
@@ -384,22 +383,25 @@ protected:
 
 TEST_F(WorldPicture, ThePictureDrawsTheSceneryTheShadowPassAndTheEffectsUnderTheLevelsFog)
 {
-    const SShadowPassCounts shadows = GetShadowPassCounts();
+    // Only the shadow pass sets these: the last stencil function and cull mode it leaves.
+    ox::engineInstance->deviceRecord.setRenderState(ox::kEngineStateStencilFunction, nullptr);
+    ox::engineInstance->deviceRecord.setRenderState(ox::kEngineStateCullMode, nullptr);
     const int effectRenders = GetEffectManager()->RenderCount();
     m_world->volumeShadows = true;
     m_world->Render(1.0f);
     EXPECT_EQ(m_clutter.GetRenderCount(), 1);
     EXPECT_EQ(GetEffectManager()->RenderCount(), effectRenders + 1);
-    EXPECT_EQ(GetShadowPassCounts().firstPasses, shadows.firstPasses + 1);
-    EXPECT_EQ(GetShadowPassCounts().secondPasses, shadows.secondPasses + 1);
-    EXPECT_EQ(GetShadowPassCounts().screenQuads, shadows.screenQuads + 1);
+    EXPECT_EQ(RenderState(ox::kEngineStateStencilFunction), 2u);
+    EXPECT_EQ(RenderState(ox::kEngineStateCullMode), 2u);
+    EXPECT_EQ(RenderState(ox::kEngineStateStencilEnable), 0u);
     EXPECT_EQ(RenderState(ox::kEngineStateFogEnable), 1u);
     EXPECT_EQ(RenderState(ox::kEngineStateFogColour), 0x102030u);
     EXPECT_EQ(RenderState(ox::kEngineStateTextureFilter), 6u);
 
+    ox::engineInstance->deviceRecord.setRenderState(ox::kEngineStateStencilFunction, nullptr);
     m_world->volumeShadows = false;
     m_world->Render(1.0f);
-    EXPECT_EQ(GetShadowPassCounts().firstPasses, shadows.firstPasses + 1) << "no shadow pass without shadows";
+    EXPECT_EQ(RenderState(ox::kEngineStateStencilFunction), 0u) << "no shadow pass without shadows";
 }
 
 TEST_F(WorldPicture, TheFrameRateLineShowsUpToSixtyAtTheTopLeft)
