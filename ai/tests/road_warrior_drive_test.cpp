@@ -1,6 +1,5 @@
 #include "ai/roadwarrior/ai_low_rw_drive.h"
-#include "ai/tests/korvath_team_fixture.h"
-#include "base/timer.h"
+#include "ai/tests/road_warrior_fixture.h"
 
 #include <array>
 #include <cmath>
@@ -8,30 +7,18 @@
 namespace gd {
 namespace {
 
-// A road warrior's driver on the small level, with the game clock paused and moved on by hand.
-class RoadWarriorDrive : public KorvathTeam {
+class RoadWarriorDrive : public RoadWarriorTeam {
 protected:
     void SetUp() override
     {
-        KorvathTeam::SetUp();
-        m_bClockWasRunning = !GetTimer().IsPaused();
-        GetTimer().Pause();
+        RoadWarriorTeam::SetUp();
         Blocked().fill(false);
-    }
-
-    void TearDown() override
-    {
-        GetWorld()->spawnPoints.clear();
-        if (m_bClockWasRunning) {
-            GetTimer().Start();
-        }
-        KorvathTeam::TearDown();
     }
 
     // Seeds the generator so that the next two draws, the steering and the throttle noise, stay quiet.
     static void SeedQuiet()
     {
-        for (unsigned int seed = 1;; ++seed) {
+        for (unsigned int seed = 1; seed < 100; ++seed) {
             crt::SeedRandom(seed);
             const int steerNoise = crt::Random();
             if (steerNoise >= 327 && crt::Random() >= 327) {
@@ -39,14 +26,7 @@ protected:
                 return;
             }
         }
-    }
-
-    // The paused clock moves on by a tenth of a second per step.
-    static void Wait(int tenths)
-    {
-        for (int i = 0; i < tenths; ++i) {
-            GetTimer().Step();
-        }
+        ADD_FAILURE() << "no quiet seed";
     }
 
     // The car at the origin facing +z, bound to a fresh drive with a target straight ahead.
@@ -84,9 +64,6 @@ protected:
         }
         return true;
     }
-
-private:
-    bool m_bClockWasRunning = false;
 };
 
 TEST_F(RoadWarriorDrive, TurnsTowardsATargetOnTheMinusSSideAndEasesNearAlignment)
@@ -122,11 +99,16 @@ TEST_F(RoadWarriorDrive, ThrottleFollowsTheSpeedRatioAndAlignment)
         bool stop;
     };
     const Case cases[] = {
-        {0.0f, 0.5f, 50.0f, true, false},   {0.0f, 1.0f, 50.0f, true, false},   {0.0f, 2.0f, 50.0f, false, false},
-        {0.0f, 3.0f, 50.0f, false, true},   {60.0f, 1.5f, 50.0f, true, false},   // alignment 0.5 allows 1.56 of the top
-                                                                                 // speed
-        {120.0f, 0.3f, 50.0f, true, false}, {120.0f, 1.0f, 50.0f, false, true},  // behind: 0.3
-        {0.0f, 0.0f, 0.0f, false, false},   {0.0f, 0.5f, -5.0f, false, false},   // no top speed: it holds
+        {0.0f, 0.5f, 50.0f, true, false},
+        {0.0f, 1.0f, 50.0f, true, false},
+        {0.0f, 2.0f, 50.0f, false, false},
+        {0.0f, 3.0f, 50.0f, false, true},
+        {60.0f, 1.5f, 50.0f, true, false},  // alignment 0.5 allows 1.56 of the top
+                                            // speed
+        {120.0f, 0.3f, 50.0f, true, false},
+        {120.0f, 1.0f, 50.0f, false, true},  // behind: 0.3
+        {0.0f, 0.0f, 0.0f, false, false},
+        {0.0f, 0.5f, -5.0f, false, false},  // no top speed: it holds
     };
     for (const Case& c : cases) {
         CAILowRWDrive drive;
