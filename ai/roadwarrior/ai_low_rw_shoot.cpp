@@ -1,5 +1,6 @@
 #include "ai/roadwarrior/ai_low_rw_shoot.h"
 
+#include "ai/ai_debug_drawing.h"
 #include "ai/ai_manager_entity.h"
 #include "ai/korvath/ai_high_kor_entity.h"
 #include "base/message.h"
@@ -399,7 +400,11 @@ void CAILowRWShoot::DrawDebug()
         return;
     }
     const std::uint8_t alpha = GetTargetKind() == m_iPreferredKind ? kPreferredLineAlpha : kTargetLineAlpha;
-    DrawColouredLine3D(m_pVehicle->position, target->position, SgdRGBA(255, 0, 0, alpha));
+    const SgdRGBA red(255, 0, 0, alpha);
+    DrawColouredLine3D(m_pVehicle->position, target->position, red);
+    if (m_target.drone) {
+        DrawEntityMeshBounds(m_target.drone->physicsState.meshGeom, red);
+    }
 }
 
 }  // namespace gd

@@ -1,4 +1,5 @@
 #include "ai/roadwarrior/ai_low_rw_shoot.h"
+#include "ai/tests/line_recorder.h"
 #include "ai/tests/road_warrior_fixture.h"
 #include "world/projectile.h"
 
@@ -175,6 +176,25 @@ TEST_F(RoadWarriorShoot, AHeavyCarLeadsOnlyShotsThatTravel)
     ASSERT_EQ(shoot.GetTargetKind(), kIdentityTargetTank);
     EXPECT_EQ(car.GetProjectileSpeed(), 0.0f);
     EXPECT_EQ(shoot.GetAimPoint().x, 0.0f) << "no lead without a projectile speed";
+}
+
+TEST_F(RoadWarriorShoot, TheTargetLineIsStrongerForThePreferredKind)
+{
+    MakeDrone(Vec3(0, 0, 30));
+    CAILowRWShoot shoot;
+    CRoadWarrior& car = ArmedCar(shoot, kVehicleClassMedium);
+    SeeEverything(nullptr);
+    CLineRecorder recorder;
+    shoot.DrawDebug();
+    EXPECT_TRUE(CLineRecorder::Lines().empty()) << "nothing without a target";
+    shoot.Update(0.0f);
+    shoot.DrawDebug();
+    ASSERT_EQ(CLineRecorder::Lines().size(), 1u) << "a drone without a collision mesh has no bounds";
+    EXPECT_EQ(CLineRecorder::Lines()[0].argb, PackLineColour(SgdRGBA(255, 0, 0, 96)));
+    EXPECT_EQ(CLineRecorder::Lines()[0].from.z, car.position.z);
+    shoot.SetTargetKind(kIdentityTargetDrone);
+    shoot.DrawDebug();
+    EXPECT_EQ(CLineRecorder::Lines().back().argb, PackLineColour(SgdRGBA(255, 0, 0, 192)));
 }
 
 }  // namespace
