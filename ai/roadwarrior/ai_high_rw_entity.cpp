@@ -67,6 +67,13 @@ int CAIHighRWEntity::ReleaseBot()
     return -1;
 }
 
+void CAIHighRWEntity::ReportThreat(CVehicle* /*vehicle*/, const Vec3& position, float radius)
+{
+    ++m_iThreatReports;
+    m_vLastThreat = position;
+    m_fLastThreatRadius = radius;
+}
+
 void CAIHighRWEntity::SendHelpToVehicle(CVehicle* /*vehicle*/)
 {
     RecordStandInCall("CAIHighRWEntity::SendHelpToVehicle");

@@ -3,6 +3,7 @@
 // the stand-in call list (its per-step update and debug drawing only counted) and plans nothing.
 
 #include "base/entity.h"
+#include "base/vectors.h"
 #include "base/vehicle_class.h"
 
 #include <cstdint>
@@ -24,7 +25,13 @@ enum EIdentityAction : std::int32_t {
 };
 enum EActionTarget : std::int32_t {
 };
+// What a bot's shooter prefers to fire at; also the kind of target it destroyed last.
 enum EIdentityTarget : std::int32_t {
+    kIdentityTargetNone = 0,
+    kIdentityTargetDrone = 1,
+    kIdentityTargetTank = 2,
+    kIdentityTargetTankWeapon = 3,
+    kIdentityTargetMissile = 4,
 };
 
 class CAIHighRWEntity : public CEntity {
@@ -46,6 +53,11 @@ public:
     // Drops the entity from the targets; the stand-in keeps the last one it was told of.
     void ForgetTarget(const CStaticEntity* entity) { m_pForgotten = entity; }
     const CStaticEntity* GetForgottenTarget() const { return m_pForgotten; }
+    // A shooter saw a threat to the vehicle; the stand-in keeps the last report and counts them.
+    void ReportThreat(CVehicle* vehicle, const Vec3& position, float radius);
+    int GetThreatReportCount() const { return m_iThreatReports; }
+    const Vec3& GetLastThreatPosition() const { return m_vLastThreat; }
+    float GetLastThreatRadius() const { return m_fLastThreatRadius; }
     // Sends a free light bot to a damaged heavy car or tanker, once per vehicle.
     void SendHelpToVehicle(CVehicle* vehicle);
     // The bookkeeping of a destroyed bot.
@@ -62,6 +74,9 @@ private:
     int m_iUpdates = 0;
     float m_fUpdateTime = 0.0f;
     int m_iDrawDebugCalls = 0;
+    int m_iThreatReports = 0;
+    Vec3 m_vLastThreat;
+    float m_fLastThreatRadius = 0.0f;
 };
 
 }  // namespace gd

@@ -1,0 +1,360 @@
+#include "ai/roadwarrior/ai_low_rw_drive.h"
+
+#include "ai/ai_support.h"
+#include "ai/line_of_sight.h"
+#include "base/message.h"
+#include "base/timer.h"
+#include "platform/crt/random.h"
+#include "world/definition_records.h"
+#include "world/korvath_tank.h"
+#include "world/obstacle.h"
+#include "world/road_warrior.h"
+#include "world/spawn_point.h"
+#include "world/world_entity.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gd {
+
+namespace {
+
+constexpr double kStuckCheckInterval = 3.0;
+constexpr float kStuckDistanceSq = 4.0f;
+constexpr double kReverseTime = 1.5;
+constexpr int kReverseSteerSpan = 201;
+constexpr int kReverseSteerOffset = 100;
+constexpr float kReverseSteerThreshold = 30.0f;
+
+constexpr float kAligned = 0.99f;
+constexpr float kFineSteerAlignment = 0.5f;
+constexpr float kTargetTurn = 0.5f;
+constexpr float kSteerDeadZone = 0.01f;
+constexpr int kNoiseChance = 327;
+
+constexpr float kCarLookAhead = 40.0f;
+constexpr float kCarRadius = 1.6f;
+constexpr float kCarNearSq = 6400.0f;
+constexpr float kTankLookAhead = 80.0f;
+constexpr float kTankRadius = 80.0f;
+constexpr float kTankNearSq = 25600.0f;
+constexpr float kYieldScale = 0.0005f;
+constexpr float kYieldMost = 0.8f;
+constexpr float kYieldLeast = 0.5f;
+constexpr float kAvoidTurn = 0.61f;
+
+constexpr float kObstacleNearSq = 4225.0f;
+constexpr int kProbeFlags = 47;
+constexpr float kProbeLift = 0.3f;
+constexpr float kProbeEndLift = 0.6f;
+constexpr float kProbeInset = 0.75f;
+constexpr float kProbeAhead = 20.0f;
+constexpr float kProbeSide = 5.0f;
+constexpr float kProbeTurn = 0.62f;
+
+constexpr float kFullSpeedAlignment = 0.9f;
+constexpr float kSlowGain = 0.7f;
+constexpr float kSlowBase = 0.3f;
+constexpr float kBrakeRatio = 3.0f;
+constexpr int kHalfChance = 16383;
+
+Vec2 NormalisedXZ(float x, float z)
+{
+    if (x == 0.0f && z == 0.0f) {
+        return Vec2(x, z);
+    }
+    const float length = std::sqrt(x * x + z * z);
+    return Vec2(x / length, z / length);
+}
+
+bool IsBlocked(const Vec3& from, const Vec3& to)
+{
+    return !IsLineOfSightClearForAI(from, to, kProbeFlags);
+}
+
+}  // namespace
+
+CAILowRWDrive::CAILowRWDrive()
+{
+    SetName("CAILowRWDrive");
+}
+
+bool CAILowRWDrive::HandleMessage(const SMessage& message)
+{
+    if (message.iId == kMsgDebugStatus) {
+        return true;
+    }
+    return CEntity::HandleMessage(message);
+}
+
+void CAILowRWDrive::Bind(CVehicle* vehicle)
+{
+    m_pVehicle = vehicle;
+    m_bHasTarget = false;
+    m_vLastPosition = Vec3(-100.0f, -100.0f, -100.0f);
+    m_dLastStuckCheck = 0.0;
+    m_bReversing = false;
+    m_fSteerAmount = 1.0f;
+}
+
+void CAILowRWDrive::SetTarget(float x, float z)
+{
+    m_fTargetX = x;
+    m_fTargetZ = z;
+    m_bHasTarget = true;
+    m_bReversing = false;
+}
+
+void CAILowRWDrive::Stop()
+{
+    m_bHasTarget = false;
+    m_bReversing = false;
+    if (!m_pVehicle) {
+        return;
+    }
+    m_pVehicle->forward = false;
+    m_pVehicle->reverse = false;
+    ReleaseSteering();
+}
+
+void CAILowRWDrive::Update(float /*t*/)
+{
+    if (!m_pVehicle || !m_bHasTarget) {
+        return;
+    }
+    StuckCheck();
+    if (m_bReversing) {
+        Reverse();
+        return;
+    }
+    ComputeHeading();
+    Steer();
+    Throttle();
+}
+
+void CAILowRWDrive::StuckCheck()
+{
+    const double now = GetTimer().GetTime();
+    if (now - m_dLastStuckCheck < kStuckCheckInterval) {
+        return;
+    }
+    m_dLastStuckCheck = now;
+    const float moved = m_vLastPosition.DistanceSquaredXZ(m_pVehicle->position);
+    m_vLastPosition = m_pVehicle->position;
+    if (moved < kStuckDistanceSq && !m_bReversing) {
+        StartReversing();
+        // The next check comes after the reverse manoeuvre, half the interval later.
+        m_dLastStuckCheck -= kReverseTime;
+    } else {
+        m_bReversing = false;
+    }
+}
+
+void CAILowRWDrive::StartReversing()
+{
+    if (m_bReversing) {
+        return;
+    }
+    ++m_iStuckCount;
+    m_bReversing = true;
+    m_fReverseSteer = static_cast<float>(crt::Random() % kReverseSteerSpan - kReverseSteerOffset);
+}
+
+void CAILowRWDrive::Reverse()
+{
+    ReleaseSteering();
+    if (m_fReverseSteer >= kReverseSteerThreshold) {
+        m_pVehicle->SetSteerPositive(true, 1.0f);
+    } else if (m_fReverseSteer <= -kReverseSteerThreshold) {
+        m_pVehicle->SetSteerNegative(true, 1.0f);
+    }
+    m_pVehicle->forward = false;
+    m_pVehicle->reverse = true;
+}
+
+void CAILowRWDrive::ComputeHeading()
+{
+    m_vHeading = NormalisedXZ(m_pVehicle->at.x, m_pVehicle->at.z);
+    m_vToTarget = NormalisedXZ(m_fTargetX - m_pVehicle->position.x, m_fTargetZ - m_pVehicle->position.z);
+    m_fAlignment = m_vHeading.x * m_vToTarget.x + m_vHeading.y * m_vToTarget.y;
+}
+
+void CAILowRWDrive::Steer()
+{
+    float sum = TargetTerm();
+    sum += MoverAvoidance();
+    sum += ObstacleProbe();
+    if (crt::Random() < kNoiseChance) {
+        sum += static_cast<float>(crt::Random()) / static_cast<float>(crt::kRandMax) * 2.0f - 1.0f;
+    }
+    if (sum > kSteerDeadZone) {
+        m_pVehicle->SetSteerPositive(true, m_fSteerAmount);
+        m_pVehicle->SetSteerNegative(false, 1.0f);
+    } else if (sum < -kSteerDeadZone) {
+        m_pVehicle->SetSteerNegative(true, m_fSteerAmount);
+        m_pVehicle->SetSteerPositive(false, 1.0f);
+    } else {
+        ReleaseSteering();
+    }
+}
+
+float CAILowRWDrive::TargetTerm()
+{
+    if (m_fAlignment >= kAligned) {
+        return 0.0f;
+    }
+    m_fSteerAmount = m_fAlignment > kFineSteerAlignment ? 2.0f * (1.0f - m_fAlignment) : 1.0f;
+    const float side = m_vToTarget.y * m_vHeading.x - m_vHeading.y * m_vToTarget.x;
+    return side > 0.0f ? kTargetTurn : -kTargetTurn;
+}
+
+float CAILowRWDrive::MoverAvoidance()
+{
+    m_fSpeedFactor = 1.0f;
+    const Vec3& here = m_pVehicle->position;
+    const Vec3 lookAhead = Vec3(m_vHeading.x, 0.0f, m_vHeading.y) * (m_pVehicle->throttle * kCarLookAhead);
+    float total = 0.0f;
+    const CWorldEntity* world = GetWorld();
+    for (const CRoadWarrior* other : world->roadWarriors) {
+        if (!other || other == m_pVehicle || !other->alive || here.DistanceSquaredXZ(other->position) >= kCarNearSq) {
+            continue;
+        }
+        total += AvoidMover(here, lookAhead, kCarRadius, other->position, other->at * (other->throttle * kCarLookAhead),
+                            kCarRadius);
+    }
+    if (const CKorvathTank* tank = world->korvathTank) {
+        if (here.DistanceSquaredXZ(tank->position) < kTankNearSq) {
+            total += AvoidMover(here, lookAhead, kCarRadius, tank->position,
+                                tank->at * (tank->throttle * kTankLookAhead), kTankRadius);
+        }
+    }
+    if (total != 0.0f) {
+        m_fSteerAmount = 1.0f;
+    }
+    return total;
+}
+
+float CAILowRWDrive::AvoidMover(const Vec3& p, const Vec3& l, float rA, const Vec3& q, const Vec3& m, float rB)
+{
+    const Vec3 d = q - p;
+    if (l.Dot(d) <= 0.0f) {
+        return 0.0f;
+    }
+    const Vec3 p2 = p + l;
+    const Vec3 q2 = q + m;
+    bool yield = false;
+    if (SegmentBoundsOverlapXZ(p, p2, q, q2)) {
+        yield = m.Dot(l) > 0.0f;
+    } else if (IsNearerThanTarget(p, p2, q, rA + rB)) {
+        yield = true;
+    } else {
+        return 0.0f;
+    }
+    // The one that would reach the other's place first slows down.
+    if (yield && q2.DistanceSquared(p) > p2.DistanceSquaredXZ(q)) {
+        const float candidate = p.DistanceSquaredXZ(q) * kYieldScale;
+        if (candidate < m_fSpeedFactor) {
+            m_fSpeedFactor = std::max(kYieldLeast, std::min(candidate, kYieldMost));
+        }
+    }
+    return l.z * d.x - l.x * d.z > 0.0f ? kAvoidTurn : -kAvoidTurn;
+}
+
+bool CAILowRWDrive::IsObstacleNear() const
+{
+    const CWorldEntity* world = GetWorld();
+    const Vec3& here = m_pVehicle->position;
+    for (const CObstacle* obstacle : world->obstacles) {
+        if (obstacle && here.DistanceSquaredXZ(obstacle->position) <= kObstacleNearSq) {
+            return true;
+        }
+    }
+    for (const CSpawnPoint* spawn : world->spawnPoints) {
+        if (spawn && here.DistanceSquaredXZ(spawn->position) <= kObstacleNearSq) {
+            return true;
+        }
+    }
+    return false;
+}
+
+float CAILowRWDrive::ObstacleProbe()
+{
+    if (!IsObstacleNear()) {
+        return 0.0f;
+    }
+    m_fSteerAmount = 1.0f;
+    const Vec3 f = m_pVehicle->at.Normalised();
+    const Vec3 up = m_pVehicle->up.Normalised();
+    Vec3 s;
+    up.Cross(f, s);
+    if (!s.IsZero()) {
+        s.Normalize();
+    }
+    const Vec3 base = m_pVehicle->position + up * kProbeLift;
+    const Vec3 aheadEnd = m_pVehicle->position + f * kProbeAhead + up * kProbeEndLift;
+    const bool a = IsBlocked(base - s * kProbeInset, aheadEnd - s * kProbeSide);
+    const bool b = IsBlocked(base + s * kProbeInset, aheadEnd + s * kProbeSide);
+    const bool c = IsBlocked(base, base - s * kProbeSide);
+    const bool d = IsBlocked(base, base + s * kProbeSide);
+    if (!a && !b && !c && !d) {
+        return 0.0f;
+    }
+    const int score = (a ? 2 : 0) - (b ? 2 : 0) + (c ? 1 : 0) - (d ? 1 : 0);
+    if (score > 0) {
+        return -kProbeTurn;
+    }
+    if (score < 0) {
+        return kProbeTurn;
+    }
+    if (a && b && !c && !d) {
+        return -kProbeTurn;
+    }
+    if (a && b && c && d && !m_bReversing) {
+        // Walled in on every side: back out.
+        m_dLastStuckCheck = GetTimer().GetTime();
+        m_vLastPosition = m_pVehicle->position;
+        StartReversing();
+    }
+    return 0.0f;
+}
+
+void CAILowRWDrive::Throttle()
+{
+    float c = kSlowBase;
+    if (m_fAlignment > kFullSpeedAlignment) {
+        c = 1.0f;
+    } else if (m_fAlignment > 0.0f) {
+        c = kFullSpeedAlignment / m_fAlignment * kSlowGain + kSlowBase;
+    }
+    const float limit = c * m_fSpeedFactor;
+    // The definition is read at each pass: a road warrior's is replaced when it respawns.
+    const SVehicleDefinition* definition = m_pVehicle->GetDefinition();
+    if (!definition || definition->fMaxSpeed <= 0.0f) {
+        // No top speed to measure against: the car holds.
+        m_pVehicle->forward = false;
+        m_pVehicle->reverse = false;
+        return;
+    }
+    const float ratio = m_pVehicle->velocity.Length() / definition->fMaxSpeed;
+    if (ratio <= limit) {
+        m_pVehicle->forward = true;
+        m_pVehicle->reverse = false;
+    } else if (ratio >= kBrakeRatio * limit) {
+        m_pVehicle->forward = false;
+        m_pVehicle->reverse = true;
+    } else {
+        m_pVehicle->forward = false;
+        m_pVehicle->reverse = false;
+    }
+    if (crt::Random() < kNoiseChance) {
+        m_pVehicle->forward = crt::Random() < kHalfChance;
+    }
+}
+
+void CAILowRWDrive::ReleaseSteering()
+{
+    m_pVehicle->SetSteerNegative(false, 1.0f);
+    m_pVehicle->SetSteerPositive(false, 1.0f);
+}
+
+}  // namespace gd

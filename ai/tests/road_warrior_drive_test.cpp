@@ -1,0 +1,240 @@
+#include "ai/roadwarrior/ai_low_rw_drive.h"
+#include "ai/tests/road_warrior_fixture.h"
+
+#include <array>
+#include <cmath>
+
+namespace gd {
+namespace {
+
+class RoadWarriorDrive : public RoadWarriorTeam {
+protected:
+    void SetUp() override
+    {
+        RoadWarriorTeam::SetUp();
+        Blocked().fill(false);
+    }
+
+    // Seeds the generator so that the next two draws, the steering and the throttle noise, stay quiet.
+    static void SeedQuiet()
+    {
+        for (unsigned int seed = 1; seed < 100; ++seed) {
+            crt::SeedRandom(seed);
+            const int steerNoise = crt::Random();
+            if (steerNoise >= 327 && crt::Random() >= 327) {
+                crt::SeedRandom(seed);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no quiet seed";
+    }
+
+    // The car at the origin facing +z, bound to a fresh drive with a target straight ahead.
+    CRoadWarrior& CarAheadOfTarget(CAILowRWDrive& drive)
+    {
+        CRoadWarrior& car = MakeCar(Vec3());
+        drive.Bind(&car);
+        drive.SetTarget(0.0f, 100.0f);
+        return car;
+    }
+
+    // Which of the four probes (ahead -s, ahead +s, beside -s, beside +s) the oracle blocks; for the
+    // car at the origin facing +z, s is +x.
+    static std::array<bool, 4>& Blocked()
+    {
+        static std::array<bool, 4> blocked;
+        return blocked;
+    }
+
+    static int& LastFlags()
+    {
+        static int flags = 0;
+        return flags;
+    }
+
+    static bool ProbeOracle(const Vec3& /*from*/, const Vec3& to, int flags)
+    {
+        LastFlags() = flags;
+        const Vec3 ends[4] = {Vec3(-5.0f, 0.6f, 20.0f), Vec3(5.0f, 0.6f, 20.0f), Vec3(-5.0f, 0.3f, 0.0f),
+                              Vec3(5.0f, 0.3f, 0.0f)};
+        for (int i = 0; i < 4; ++i) {
+            if (ends[i].DistanceSquared(to) < 0.01f) {
+                return !Blocked()[i];
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(RoadWarriorDrive, TurnsTowardsATargetOnTheMinusSSideAndEasesNearAlignment)
+{
+    CAILowRWDrive drive;
+    CRoadWarrior& car = CarAheadOfTarget(drive);
+    drive.SetTarget(-100.0f, 0.0f);  // facing +z with +y up, s is +x: the target lies on -s
+    drive.Update(0.0f);
+    EXPECT_TRUE(car.steerRight) << "the positive steer input turns towards -s";
+    EXPECT_FALSE(car.steerLeft);
+    EXPECT_EQ(car.steerRightAmount, 1.0f);
+
+    drive.SetTarget(100.0f * std::sin(0.3f), 100.0f * std::cos(0.3f));  // a little to +s
+    drive.Update(0.0f);
+    EXPECT_TRUE(car.steerLeft);
+    EXPECT_FALSE(car.steerRight);
+    EXPECT_NEAR(car.steerLeftAmount, 2.0f * (1.0f - std::cos(0.3f)), 1e-3f);
+    const float eased = car.steerLeftAmount;
+
+    drive.SetTarget(0.0f, 100.0f);  // straight ahead: no term, and the amount is kept
+    drive.Update(0.0f);
+    EXPECT_FALSE(car.steerLeft || car.steerRight);
+    EXPECT_EQ(drive.GetSteerAmount(), eased);
+}
+
+TEST_F(RoadWarriorDrive, ThrottleFollowsTheSpeedRatioAndAlignment)
+{
+    struct Case {
+        float facing;    // degrees away from the target straight ahead
+        float ratio;     // speed over fMaxSpeed
+        float maxSpeed;  // of the definition
+        bool forward;
+        bool stop;
+    };
+    const Case cases[] = {
+        {0.0f, 0.5f, 50.0f, true, false},
+        {0.0f, 1.0f, 50.0f, true, false},
+        {0.0f, 2.0f, 50.0f, false, false},
+        {0.0f, 3.0f, 50.0f, false, true},
+        {60.0f, 1.5f, 50.0f, true, false},  // alignment 0.5 allows 1.56 of the top
+                                            // speed
+        {120.0f, 0.3f, 50.0f, true, false},
+        {120.0f, 1.0f, 50.0f, false, true},  // behind: 0.3
+        {0.0f, 0.0f, 0.0f, false, false},
+        {0.0f, 0.5f, -5.0f, false, false},  // no top speed: it holds
+    };
+    for (const Case& c : cases) {
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        SVehicleDefinition definition = m_carDef;
+        definition.fMaxSpeed = c.maxSpeed;
+        car.definition = &definition;
+        const float radians = c.facing * 3.14159265f / 180.0f;
+        car.at = Vec3(std::sin(radians), 0.0f, std::cos(radians));
+        car.velocity = Vec3(0.0f, 0.0f, c.ratio * c.maxSpeed);
+        SeedQuiet();
+        drive.Update(0.0f);
+        EXPECT_EQ(car.forward, c.forward) << c.facing << " at " << c.ratio << " of " << c.maxSpeed;
+        EXPECT_EQ(car.reverse, c.stop) << c.facing << " at " << c.ratio << " of " << c.maxSpeed;
+        car.definition = &m_carDef;
+    }
+}
+
+TEST_F(RoadWarriorDrive, ACarThatDoesNotMoveBacksOutForHalfTheCheckInterval)
+{
+    CAILowRWDrive drive;
+    CRoadWarrior& car = CarAheadOfTarget(drive);
+    Wait(31);  // past the first check, which only notes the position
+    SeedQuiet();
+    drive.Update(0.0f);
+    EXPECT_FALSE(drive.IsReversing());
+    Wait(29);
+    drive.Update(0.0f);
+    EXPECT_FALSE(drive.IsReversing()) << "checks are 3 s apart";
+    Wait(2);
+    drive.Update(0.0f);
+    ASSERT_TRUE(drive.IsReversing());
+    EXPECT_EQ(drive.GetStuckCount(), 1);
+    EXPECT_TRUE(car.reverse);
+    EXPECT_FALSE(car.forward);
+    const float steer = drive.GetReverseSteer();
+    EXPECT_EQ(car.steerRight, steer >= 30.0f);
+    EXPECT_EQ(car.steerLeft, steer <= -30.0f);
+
+    Wait(14);
+    drive.Update(0.0f);
+    EXPECT_TRUE(drive.IsReversing());
+    Wait(2);
+    drive.Update(0.0f);
+    EXPECT_FALSE(drive.IsReversing()) << "the next check comes 1.5 s later and ends the manoeuvre";
+    EXPECT_EQ(drive.GetStuckCount(), 1);
+
+    car.position = Vec3(0.0f, 0.0f, 2.5f);
+    Wait(31);
+    drive.Update(0.0f);
+    EXPECT_FALSE(drive.IsReversing()) << "moved more than 2 units";
+}
+
+TEST_F(RoadWarriorDrive, TheFourProbesChooseAwayFromWhatBlocks)
+{
+    // Every pattern of blocked probes A, B, C, D (bits 0 to 3): -1 the negative steer, +1 the positive
+    // one, 0 none; four blocked probes start a reverse manoeuvre.
+    const int expected[16] = {0, -1, 1, -1, -1, -1, 1, -1, 1, -1, 1, 1, 0, -1, 1, 0};
+    SetLineOfSightOracle(&ProbeOracle);
+    CSpawnPoint& building = MakeBuilding(0, "spawnpoint_light0", Vec3(60.0f, 0.0f, 0.0f));
+    GetWorld()->spawnPoints.push_back(&building);
+    for (int pattern = 0; pattern < 16; ++pattern) {
+        for (int i = 0; i < 4; ++i) {
+            Blocked()[i] = (pattern >> i & 1) != 0;
+        }
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        drive.Update(0.0f);  // notes the position; the clock stands, so no check follows
+        SeedQuiet();
+        drive.Update(0.0f);
+        const int steer = car.steerRight ? 1 : car.steerLeft ? -1 : 0;
+        EXPECT_EQ(steer, expected[pattern]) << "pattern " << pattern;
+        EXPECT_EQ(drive.IsReversing(), pattern == 15) << "pattern " << pattern;
+        EXPECT_EQ(LastFlags(), 47);
+    }
+
+    // Nothing within 65 units: no probe is cast.
+    GetWorld()->spawnPoints.clear();
+    Blocked().fill(true);
+    CAILowRWDrive drive;
+    CRoadWarrior& car = CarAheadOfTarget(drive);
+    LastFlags() = 0;
+    SeedQuiet();
+    drive.Update(0.0f);
+    EXPECT_EQ(LastFlags(), 0);
+    EXPECT_FALSE(car.steerLeft || car.steerRight);
+}
+
+TEST_F(RoadWarriorDrive, OncomingAndLeadingCarsAreAvoidedByPredictedMotion)
+{
+    CAILowRWDrive drive;
+    CRoadWarrior& car = CarAheadOfTarget(drive);
+    car.throttle = 1.0f;
+    CRoadWarrior& oncoming = MakeCar(Vec3(-2.0f, 0.0f, 20.0f));  // on the -s side, coming the other way
+    oncoming.at = Vec3(0.0f, 0.0f, -1.0f);
+    oncoming.throttle = 1.0f;
+    drive.Update(0.0f);
+    EXPECT_TRUE(car.steerLeft) << "turns towards +s, away from it";
+    EXPECT_EQ(drive.GetSpeedFactor(), 1.0f) << "it reaches the crossing place no sooner";
+
+    // The same car ahead going this way a little faster than a half throttle: this one yields.
+    oncoming.position = Vec3(-1.0f, 0.0f, 10.0f);
+    oncoming.at = Vec3(0.0f, 0.0f, 1.0f);
+    oncoming.throttle = 0.6f;
+    drive.Update(0.0f);
+    EXPECT_EQ(drive.GetSpeedFactor(), 0.5f);
+
+    oncoming.alive = false;
+    drive.Update(0.0f);
+    EXPECT_EQ(drive.GetSpeedFactor(), 1.0f) << "a dead car is no obstacle";
+    EXPECT_FALSE(car.steerLeft || car.steerRight);
+}
+
+TEST_F(RoadWarriorDrive, NoiseSteersAboutOnceInAHundredPasses)
+{
+    CAILowRWDrive drive;
+    CRoadWarrior& car = CarAheadOfTarget(drive);
+    int steered = 0;
+    for (int i = 0; i < 5000; ++i) {
+        drive.Update(0.0f);
+        steered += car.steerLeft || car.steerRight ? 1 : 0;
+    }
+    // 327 in 32768, and a drawn value beyond the dead zone 98 times in 100.
+    EXPECT_GT(steered, 20);
+    EXPECT_LT(steered, 90);
+}
+
+}  // namespace
+}  // namespace gd
