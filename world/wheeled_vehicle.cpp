@@ -136,7 +136,7 @@ void CWheeledVehicle::Respawn()
 {
     // A definition may ask for more wheels than its model has: only the model's are built. A drone flies:
     // its body gets no wheels (UpdateBody), so none are made that nothing would set up.
-    std::size_t wanted = vehicleType == kDroneClass ? 0 : definition->uiNumWheels;
+    std::size_t wanted = vehicleType == kVehicleClassDrone ? 0 : definition->uiNumWheels;
     std::size_t available = 0;
     while (available < wanted && wheeledModel->GetWheel(static_cast<std::int32_t>(available))) {
         ++available;
