@@ -258,7 +258,7 @@ TEST_F(TankerDrive, TheThrottleFollowsAlignmentAndDriveValueAndHoldsWithoutATopS
     const Case cases[] = {
         {35, 0, 100, true, false}, {35, 1, 100, true, false},     {35, 2, 100, false, false},
         {35, 3, 100, false, true}, {35, 0.3f, -100, true, false}, {35, 1, -100, false, true},
-        {0, 0, 100, false, false}, {-5, 0, 100, false, false},
+        {0, 1, 100, false, false}, {-5, 0, 100, false, false},
     };
     for (const Case& c : cases) {
         SeedWithoutWobble();
