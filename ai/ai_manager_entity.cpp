@@ -126,6 +126,9 @@ bool CAIManagerEntity::HandleMessage(const SMessage& message)
         if (m_pHighKor && m_bShowKorvathLines) {
             m_pHighKor->DrawPathCrosses();
         }
+        if (m_pHighNPC) {
+            m_pHighNPC->HandleMessage(message);
+        }
         return true;
     case kMsgReleaseCamera:
     case kMsgUpdate:
@@ -175,7 +178,7 @@ void CAIManagerEntity::CreatePlanners()
     m_bDepotBFound = false;
     m_pHighRW = new CAIHighRWEntity();
     m_pHighRW->SetWaypointGraph(m_pRWGraph);
-    m_pHighNPC = new CAIHighNPCEntity();
+    m_pHighNPC = new CAIHighNPCEntity(*this);
     m_pHighNPC->SetWaypointGraph(m_pFuelTruckGraph);
     m_pHighKor = new CAIHighKorEntity(*this);
     m_pHighKor->Init();
@@ -352,7 +355,7 @@ void CAIManagerEntity::AddKorvathEnemies(const std::vector<CRoadWarrior*>& roadW
 void CAIManagerEntity::AddObjectiveVehicle(CObjectiveVehicle* vehicle, const Vec3& near)
 {
     if (m_pHighNPC) {
-        m_pHighNPC->AddObjectiveVehicle(vehicle, &near);
+        m_pHighNPC->AddObjectiveVehicle(vehicle, near);
     }
     if (m_pHighKor) {
         m_pHighKor->AddObjectiveVehicle(vehicle);

@@ -1,5 +1,7 @@
 #include "ai/ai_support.h"
 
+#include "engine/core/vector.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -21,6 +23,15 @@ void QuaternionToMatrix(const ox::Quaternion& q, ox::Matrix& matrix)
         ox::Vector3{s * (q.x * q.z + q.w * q.y), s * (q.y * q.z - q.w * q.x), 1.0f - s * (q.x * q.x + q.y * q.y)};
     matrix.pos = ox::Vector3{0.0f, 0.0f, 0.0f};
     matrix.flags = ox::kMatrixFlagOrthonormal;
+}
+
+Vec2 NormalisedXZ(float x, float z)
+{
+    ox::Vector2 v{x, z};
+    if (x != 0.0f || z != 0.0f) {
+        ox::Vector2Normalize(&v, &v);
+    }
+    return Vec2(v.x, v.y);
 }
 
 int IntegerPower(int a, int n)

@@ -6,7 +6,7 @@
 #include "world/euler_rotation.h"
 
 // Small helpers the AI shares: quaternions in the engine's layout (x, y, z, then the scalar w),
-// integer powers and the two x-z tests of the drive layers' obstacle avoidance.
+// integer powers, x-z directions and the two x-z tests of the drive layers' obstacle avoidance.
 namespace gd {
 
 void QuaternionIdentity(ox::Quaternion& q);
@@ -18,6 +18,9 @@ void QuaternionToMatrix(const ox::Quaternion& q, ox::Matrix& matrix);
 // which is 0 when a^|n| is (0^-1 divides by nothing and gives 0).
 int IntegerPower(int a, int n);
 float IntegerPowerAsFloat(int a, int n);
+
+// The unit vector of (x, z); (0, 0) stays as it is.
+Vec2 NormalisedXZ(float x, float z);
 
 // Whether the x-z bounding rectangles of the segments a-b and c-d overlap or touch; y is ignored.
 bool SegmentBoundsOverlapXZ(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);

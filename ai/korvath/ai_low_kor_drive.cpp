@@ -1,8 +1,8 @@
 #include "ai/korvath/ai_low_kor_drive.h"
 
+#include "ai/ai_support.h"
 #include "ai/vehicle_facts.h"
 #include "base/timer.h"
-#include "engine/core/vector.h"
 #include "script/script_call.h"
 #include "world/definition_records.h"
 #include "world/drone.h"
@@ -39,15 +39,6 @@ constexpr float kDroneLeastFactor = 0.2f;
 
 // Shared by every drive: where the next one made starts aiming.
 float g_startOffset = 0.0f;
-
-Vec2 NormalisedXZ(float x, float z)
-{
-    ox::Vector2 v{x, z};
-    if (x != 0.0f || z != 0.0f) {
-        ox::Vector2Normalize(&v, &v);
-    }
-    return Vec2(v.x, v.y);
-}
 
 }  // namespace
 

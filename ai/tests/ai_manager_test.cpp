@@ -195,8 +195,7 @@ TEST_F(AIManager, StartCreatesThePlannersInOrderWithTheirGraphs)
 {
     m_manager.InitLevelAI();
     EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{"CAIHighRWEntity::CAIHighRWEntity", "CAIHighRWEntity::SetWaypointGraph",
-                                        "CAIHighNPCEntity::CAIHighNPCEntity", "CAIHighNPCEntity::SetWaypointGraph"}));
+              (std::vector<std::string>{"CAIHighRWEntity::CAIHighRWEntity", "CAIHighRWEntity::SetWaypointGraph"}));
     ASSERT_NE(m_manager.GetHighKor(), nullptr);
     EXPECT_NE(m_manager.GetHighKor()->GetHomeGroup(), nullptr) << "the Korvath planner is initialised";
     EXPECT_EQ(m_manager.GetHighRW()->GetWaypointGraph(), m_manager.GetGraph(kGraphRoadWarrior));
@@ -251,9 +250,9 @@ TEST_F(AIManager, ASecondStartClearsTheFirstStartsObjectsFirst)
     Start();
     m_manager.InitLevelAI();
     const std::vector<std::string> calls = TakeStandInCalls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2),
-              (std::vector<std::string>{"CAIHighRWEntity::~CAIHighRWEntity", "CAIHighNPCEntity::~CAIHighNPCEntity"}));
+    ASSERT_GE(calls.size(), 1u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 1),
+              (std::vector<std::string>{"CAIHighRWEntity::~CAIHighRWEntity"}));
     EXPECT_NE(m_manager.GetHighRW(), nullptr);
     EXPECT_NE(m_manager.GetKorScriptedData(), nullptr);
 }
@@ -263,8 +262,7 @@ TEST_F(AIManager, ClearDestroysWhatTheStartMadeAndKeepsTheSwitches)
     RunLua("function GetRWShowLines() return true end");
     Start();
     m_manager.Clear();
-    EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{"CAIHighRWEntity::~CAIHighRWEntity", "CAIHighNPCEntity::~CAIHighNPCEntity"}));
+    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CAIHighRWEntity::~CAIHighRWEntity"}));
     EXPECT_EQ(m_manager.GetHighRW(), nullptr);
     EXPECT_EQ(m_manager.GetHighNPC(), nullptr);
     EXPECT_EQ(m_manager.GetHighKor(), nullptr);
@@ -297,7 +295,6 @@ TEST_F(AIManager, EachPlanningStepRunsFourProfiledSectionsInOrder)
         EXPECT_EQ(profiler.GetCallCount(section), 2) << section;
     }
     EXPECT_EQ(m_manager.GetHighRW()->GetUpdateCount(), 2);
-    EXPECT_EQ(m_manager.GetHighNPC()->GetUpdateTime(), 0.75f);
 
     static std::vector<std::string> printed;
     printed.clear();
@@ -328,18 +325,16 @@ TEST_F(AIManager, ThePlanningGateSumsFrameTimesAndPlansOnlyOnAuthorityFramesWith
         bool stepped;
         bool authority;
         int expectedSteps;
-        float expectedTime;
     };
     const Frame frames[] = {
-        {0.125f, true, true, 0, 0.0f},   // the physics stepped
-        {0.25f, false, false, 0, 0.0f},  // no authority
-        {0.5f, false, true, 1, 0.875f},  // every frame's time since the last step
-        {0.0625f, false, true, 2, 0.9375f}, {0.125f, true, false, 2, 0.9375f},
+        {0.125f, true, true, 0},   // the physics stepped
+        {0.25f, false, false, 0},  // no authority
+        {0.5f, false, true, 1},    // every frame's time since the last step
+        {0.0625f, false, true, 2}, {0.125f, true, false, 2},
     };
     for (const Frame& frame : frames) {
         m_manager.RunPlanningFrame(frame.dt, frame.stepped, frame.authority);
         EXPECT_EQ(m_manager.GetHighRW()->GetUpdateCount(), frame.expectedSteps);
-        EXPECT_EQ(m_manager.GetHighNPC()->GetUpdateTime(), frame.expectedTime);
     }
 }
 
@@ -460,8 +455,8 @@ TEST_F(AIManager, TheScriptMethodsAndHandOversReachTheirPlanners)
               (std::vector<std::string>{"CAIHighRWEntity::AddProjectIdentity(1,2,1,8,3)",
                                         "CAIHighRWEntity::ModifyProjectPriority(Hold the bridge,-200)",
                                         "CAIHighRWEntity::AddName(Rust)", "CAIHighRWEntity::AddBot",
-                                        "CAIHighRWEntity::ReleaseBot",
-                                        "CAIHighNPCEntity::AddObjectiveVehicle(30.000000, 40.000000)"}));
+                                        "CAIHighRWEntity::ReleaseBot"}));
+    EXPECT_TRUE(m_manager.GetHighNPC()->GetVehicles().empty()) << "no tanker, no tanker AI";
     EXPECT_TRUE(m_manager.GetHighKor()->IsDroneSpawnRequested());
     EXPECT_TRUE(m_manager.GetHighKor()->GetUnits().empty()) << "absent vehicles make no units";
 
@@ -482,8 +477,7 @@ TEST_F(AIManager, VehicleEventsReachTheirPlannersOnlyWhileThePlannersExist)
     Start();
     tell();
     EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{"CAIHighRWEntity::SendHelpToVehicle", "CAIHighRWEntity::RemoveDeadVehicle",
-                                        "CAIHighNPCEntity::RemoveObjectiveVehicle"}));
+              (std::vector<std::string>{"CAIHighRWEntity::SendHelpToVehicle", "CAIHighRWEntity::RemoveDeadVehicle"}));
     m_manager.Clear();
     StandInCalls().clear();
     tell();

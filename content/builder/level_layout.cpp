@@ -379,8 +379,23 @@ void BuildGraphs(SLevelLayout& layout, const Junctions& j)
     for (SPoint& stop : layout.korvathPath) {
         stop.y = LayoutHeight(layout, stop.x, stop.z);
     }
+    // The tankers' AI reads four waypoints by index: 3 and 51 are depot A's two ways out (towards the
+    // crossing and away from it), 33 and 57 depot B's; every one leads on to the crossing. The roads are
+    // cut into as many pieces as put each of them at its index.
     CGraphBuilder fuelTruck(layout, kWaypointLift);
-    fuelTruck.Route({depotA, j[0][2], j[1][2], depotB}, 3);
+    const SPoint crossing{j[0][2].x + 2.0f / 3.0f * (j[1][2].x - j[0][2].x), 0.0f,
+                          j[0][2].z + 2.0f / 3.0f * (j[1][2].z - j[0][2].z)};
+    fuelTruck.Road(depotA, j[0][2], 3, 0);     // 0 the depot stop .. 3 its way out
+    fuelTruck.Road(j[0][2], crossing, 14, 0);  // .. 17 the crossing
+    fuelTruck.Road(crossing, j[1][2], 11, 0);  // .. 28
+    fuelTruck.Road(depotB, j[1][2], 5, 0);     // 29 the depot stop .. 33 its way out
+    fuelTruck.Road(depotA, j[0][1], 18, 0);    // .. 51 depot A's other way out
+    fuelTruck.Road(j[0][1], j[1][1], 3, 0);    // .. 54
+    fuelTruck.Road(depotB, j[2][2], 3, 0);     // .. 57 depot B's other way out
+    fuelTruck.Road(j[1][1], j[1][2], 2, 0);    // 58, and on to the crossing
+    layout.crossing = crossing;
+    layout.crossing.y = LayoutHeight(layout, crossing.x, crossing.z);
+    layout.crossingWaypoint = 17;
 
     // The drones patrol one way round a loop above the middle of the level, with a spur both ways from
     // the nearest loop waypoint to above every building they can report, so its junction leads there.

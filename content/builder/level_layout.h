@@ -65,6 +65,9 @@ struct SLevelLayout {
     SPoint korvath;
     // The tank's roam destinations by id: 0 by depot A, 1 by depot B, 2 the last roam point.
     std::vector<SPoint> korvathPath;
+    // Where the tankers are rescued, on the road between the two depots, and its fuel-truck waypoint.
+    SPoint crossing;
+    std::int32_t crossingWaypoint = 0;
     std::vector<SPlacement> buildings;
     std::vector<SPlacement> obstacles;
     std::vector<SGraph> graphs;  // in the game's storage order of the seven graphs

@@ -90,7 +90,12 @@ std::string MapScriptText(const SLevelLayout& layout)
         text << "\t{ id = " << id << ", x = " << LuaNumber(stop.x) << ", y = " << LuaNumber(stop.y)
              << ", z = " << LuaNumber(stop.z) << " },\n";
     }
-    text << "}\n";
+    text << "}\n"
+            "\n"
+            "-- Where the tankers drive to and are rescued: the fuel-truck waypoint and its place.\n"
+         << "CrossingWaypoint = " << layout.crossingWaypoint << "\n"
+         << "CrossingPosition = { " << LuaNumber(layout.crossing.x) << ", " << LuaNumber(layout.crossing.y) << ", "
+         << LuaNumber(layout.crossing.z) << " }\n";
     return text.str();
 }
 

@@ -79,8 +79,9 @@ function GetPointOfInterest9() return PointOfInterest(9) end
 function GetPointOfInterest10() return PointOfInterest(10) end
 
 -- The waypoint of the fuel-truck graph the tankers drive to: the crossing in the middle of the valley,
--- where the mission rescues them (StartLevel.lua).
-function GetObjectiveVechileDestination() return 5 end
+-- where the mission rescues them (StartLevel.lua), as the map script names it. A level without one
+-- answers -1, which the tankers refuse: they stay where they are.
+function GetObjectiveVechileDestination() return CrossingWaypoint or -1 end
 
 -- How the road warriors' projects ended; the level's mission may react to them.
 function OnRWCompleteProjectSuccess(name) end

@@ -7,9 +7,8 @@ TankersToRescue = 2
 TankersLostAllowed = 1
 FuelDepots = 2
 
--- Where the tankers' route ends (the fuel-truck waypoint that "GetObjectiveVechileDestination"
--- names) and how near a tanker must come to it.
-ExitPoint = { 2605.4644, 15.911222, 1232.0262 }
+-- How near the crossing, where the tankers' route ends, a tanker must come. The map script places the
+-- crossing: CrossingPosition, and CrossingWaypoint that "GetObjectiveVechileDestination" names.
 ExitRadius = 30
 
 -- The equipment key, which captures a building while held inside its radius.
@@ -28,6 +27,7 @@ local function Message(text)
 end
 
 local function ExitVec3()
+	ExitPoint = CrossingPosition
 	return Vec3(ExitPoint[1], ExitPoint[2], ExitPoint[3])
 end
 
