@@ -58,15 +58,6 @@ constexpr float kSlowBase = 0.3f;
 constexpr float kBrakeRatio = 3.0f;
 constexpr int kHalfChance = 16383;
 
-Vec2 NormalisedXZ(float x, float z)
-{
-    if (x == 0.0f && z == 0.0f) {
-        return Vec2(x, z);
-    }
-    const float length = std::sqrt(x * x + z * z);
-    return Vec2(x / length, z / length);
-}
-
 bool IsBlocked(const Vec3& from, const Vec3& to)
 {
     return !IsLineOfSightClearForAI(from, to, kProbeFlags);
