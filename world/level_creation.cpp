@@ -41,7 +41,7 @@
 #include <string>
 
 // How a level is built into the world by its script and taken out again. The presentation helpers
-// that are not built yet (clutter, gibs, shadows) are stand-ins of their own.
+// that are not built yet (gibs, shadows) are stand-ins of their own.
 namespace gd {
 
 namespace {
@@ -178,8 +178,8 @@ bool CWorldEntity::CreateWorld()
         ShellReportWarning("The level cannot be played: its physics could not make the terrain");
         return false;
     }
-    clutter = new CTerrainClutter(levelBounds.vHigh, levelBounds.vLow);
-    clutter->Load();
+    clutter = new CTerrainClutter(levelBounds.vHigh);
+    clutter->LoadAtomicGroups();
     ShadowInitScreenQuad();
     CreateGroups();
     if (CEffectManager* effects = GetEffectManager()) {

@@ -76,6 +76,16 @@ bool CWorldCameras::GetGroundHeight(const Vec3& position, float* height) const
     return true;
 }
 
+bool CWorldCameras::GetSurfaceType(const Vec3& position, std::int32_t* type) const
+{
+    const CWorldEntity* world = GetWorld();
+    if (!world || !world->surfaceGrid) {
+        return false;
+    }
+    *type = world->surfaceGrid->GetSurfaceType(position);
+    return true;
+}
+
 bool CWorldCameras::CastRayBetween(const Vec3& from, const Vec3& to, SCameraRayHit* hit) const
 {
     const CPhysics* physics = GetPhysics();

@@ -13,6 +13,7 @@ public:
     // Vehicles and the tank only.
     bool ReadTarget(const CEntity& target, SCameraTarget* reading) const override;
     bool GetGroundHeight(const Vec3& position, float* height) const override;
+    bool GetSurfaceType(const Vec3& position, std::int32_t* type) const override;
     bool CastRayBetween(const Vec3& from, const Vec3& to, SCameraRayHit* hit) const override;
     bool CastRay(const Vec3& origin, const Vec3& direction, float length, SCameraRayHit* hit) const override;
     bool IsRayClear(const Vec3& origin, const Vec3& direction, float length) const override;

@@ -262,7 +262,7 @@ void CWorldEntity::DrawScene(ox::Camera* camera)
     const Vec3 viewer = ViewerPosition(camera);
     RenderLevelWorld(engineWorld, &viewer);
     if (clutter) {
-        clutter->Render(camera);
+        clutter->Render();
     }
     if (volumeShadows) {
         DrawShadows(camera);

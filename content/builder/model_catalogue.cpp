@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 namespace content {
 
 namespace {
+
+constexpr const char* kClutterFolder = "data/models/clutter/";
 
 SModelPart Box(std::int32_t id, float x, float y, float z, float hx, float hy, float hz, const std::string& texture)
 {
@@ -152,7 +156,31 @@ std::vector<SModel> SceneryCatalogue()
     constexpr float kSkyHalfSide = 125.0f;
     SModelPart sky = Box(kNoComponent, 0.0f, 0.0f, 0.0f, kSkyHalfSide, kSkyHalfSide, kSkyHalfSide, "sky");
     sky.shape = EShape::kInsideBox;
-    return {SModel{kSkyBoxPath, {sky}}};
+    std::vector<SModel> models{SModel{kSkyBoxPath, {sky}}};
+    // Clutter by surface type: grass, road, rock, sand, verge, pad. Each stands on its origin.
+    const SModelPart byType[] = {
+        Box(kNoComponent, 0.0f, 0.4f, 0.0f, 0.2f, 0.4f, 0.2f, "clutter_tuft"),
+        Box(kNoComponent, 0.0f, 0.08f, 0.0f, 0.5f, 0.08f, 0.4f, "clutter_gravel"),
+        Box(kNoComponent, 0.0f, 0.45f, 0.0f, 0.6f, 0.45f, 0.5f, "clutter_stone"),
+        Box(kNoComponent, 0.0f, 0.35f, 0.0f, 0.25f, 0.35f, 0.25f, "clutter_dry_tuft"),
+        Box(kNoComponent, 0.0f, 0.5f, 0.0f, 0.2f, 0.5f, 0.2f, "clutter_tuft"),
+        Box(kNoComponent, 0.0f, 0.06f, 0.0f, 0.4f, 0.06f, 0.5f, "clutter_gravel"),
+    };
+    for (std::size_t type = 0; type < std::size(byType); ++type) {
+        models.push_back(
+            SModel{kClutterFolder + std::string("clutter_terrain") + std::to_string(type) + ".oxs", {byType[type]}});
+    }
+    // Random clutter anywhere: pebbles (even numbers) and twigs (odd), growing with the number.
+    for (std::int32_t i = 0; i < 10; ++i) {
+        const float grow = 0.03f * static_cast<float>(i);
+        const SModelPart part =
+            i % 2 == 0
+                ? Box(kNoComponent, 0.0f, 0.08f + grow, 0.0f, 0.12f + grow, 0.08f + grow, 0.1f + grow, "clutter_pebble")
+                : Box(kNoComponent, 0.0f, 0.04f, 0.0f, 0.6f + grow, 0.04f, 0.05f, "clutter_twig");
+        models.push_back(
+            SModel{kClutterFolder + std::string("clutter_terrainrandom") + std::to_string(i) + ".oxs", {part}});
+    }
+    return models;
 }
 
 std::vector<SWheelPlan> WheelPlans()

@@ -5,7 +5,7 @@
 // its spinner 5; weapons with parts 0 and 1 and barrel 2. Each model comes with its variants: the two
 // lower details ("_lod1", "_lod2", the same parts), the collision mesh ("_col", one box around every
 // part but the wheels) and the shadow volume ("_shad", the first part alone). A wheeled vehicle's
-// origin is its body's centre. Scenery models (the sky) come alone, without variants.
+// origin is its body's centre. Scenery models (the sky, the clutter) come alone, without variants.
 
 #include "content/builder/model_geometry.h"
 
@@ -27,7 +27,8 @@ struct SWheelPlan {
 
 std::vector<SModel> ModelCatalogue();
 // The models written without variants: the sky, a box seen from inside whose farthest corner, scaled by
-// 4 and raised 80 units around the camera, stays inside the far clip of 1000.
+// 4 and raised 80 units around the camera, stays inside the far clip of 1000; and the terrain clutter,
+// one small box each under 2 units standing on its origin, six by surface type and ten random ones.
 std::vector<SModel> SceneryCatalogue();
 // The wheeled vehicles: the number of wheels and their radius.
 std::vector<SWheelPlan> WheelPlans();

@@ -128,6 +128,12 @@ std::vector<STexture> TextureCatalogue()
         Lens(2, ETexturePattern::kRing, 214, 232, 255),
         Lens(3, ETexturePattern::kSmallDisc, 228, 255, 222),
         Lens(4, ETexturePattern::kHalo, 255, 222, 242),
+        Solid("clutter/", "clutter_tuft", 160, 230, 30),
+        Solid("clutter/", "clutter_dry_tuft", 190, 120, 30),
+        Solid("clutter/", "clutter_gravel", 70, 60, 110),
+        Solid("clutter/", "clutter_stone", 160, 150, 190),
+        Solid("clutter/", "clutter_pebble", 235, 235, 225),
+        Solid("clutter/", "clutter_twig", 100, 55, 20),
     };
     textures.insert(textures.end(), solids.begin(), solids.end());
     const std::uint8_t icons[4][3] = {{210, 230, 90}, {90, 170, 230}, {230, 90, 90}, {230, 160, 60}};

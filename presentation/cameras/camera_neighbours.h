@@ -4,6 +4,8 @@
 #include "base/neighbour.h"
 #include "base/vectors.h"
 
+#include <cstdint>
+
 namespace ox {
 struct World;
 }
@@ -55,6 +57,8 @@ public:
     virtual bool ReadTarget(const CEntity& /*target*/, SCameraTarget* /*reading*/) const { return false; }
     // False where the level has no ground grid.
     virtual bool GetGroundHeight(const Vec3& /*position*/, float* /*height*/) const { return false; }
+    // The ground's surface type at the point; false where the level has no ground grid.
+    virtual bool GetSurfaceType(const Vec3& /*position*/, std::int32_t* /*type*/) const { return false; }
     // The obstacle ray (query flags 4), from one point to the other.
     virtual bool CastRayBetween(const Vec3& /*from*/, const Vec3& /*to*/, SCameraRayHit* /*hit*/) const
     {

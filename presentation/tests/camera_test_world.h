@@ -34,6 +34,11 @@ public:
         *height = fGround;
         return bHasGround;
     }
+    bool GetSurfaceType(const Vec3& /*position*/, std::int32_t* type) const override
+    {
+        *type = iSurfaceType;
+        return bHasGround;
+    }
     bool CastRayBetween(const Vec3& from, const Vec3& to, SCameraRayHit* hit) const override
     {
         obstacleRays.push_back(SRay{from, to, 0.0f});
@@ -65,6 +70,7 @@ public:
     std::map<const CEntity*, SCameraTarget> targets;
     bool bHasGround = false;
     float fGround = 0.0f;
+    std::int32_t iSurfaceType = 0;
     bool bObstacleHits = false;
     SCameraRayHit obstacleHit;
     bool bCrosshairHits = false;

@@ -10,7 +10,6 @@
 #include "presentation/effects/gib_manager.h"
 #include "presentation/effects/lens_flare.h"
 #include "presentation/effects/skybox.h"
-#include "presentation/effects/terrain_clutter.h"
 #include "skel/shell_services.h"
 #include "world/projectile.h"
 #include "world/tests/level_world_fixture.h"
@@ -274,11 +273,9 @@ TEST_F(WorldCycle, AProjectileThatDiedStaysThroughTheFramesMessagesAndIsGoneBefo
     count.Detach();
 }
 
-TEST_F(WorldCycle, AFrameMovesEffectsClutterAndGibsInsideItsProfiledSections)
+TEST_F(WorldCycle, AFrameMovesEffectsAndGibsInsideItsProfiledSections)
 {
-    CTerrainClutter clutter{Vec3(), Vec3()};
     CGibManager gibs;
-    m_world->clutter = &clutter;
     m_world->gibs = &gibs;
     const int effectUpdates = GetEffectManager()->UpdateCount();
     const char* const sections[] = {"Update Effects", "Sound Position updates", "Update Shadows"};
@@ -290,12 +287,10 @@ TEST_F(WorldCycle, AFrameMovesEffectsClutterAndGibsInsideItsProfiledSections)
     m_world->Update(kDt);
     m_world->Update(kDt);
     EXPECT_EQ(GetEffectManager()->UpdateCount(), effectUpdates + 2);
-    EXPECT_EQ(clutter.GetUpdateCount(), 2);
     EXPECT_EQ(gibs.GetUpdateCount(), 2);
     for (std::size_t i = 0; i < std::size(sections); ++i) {
         EXPECT_EQ(GetProfiler().GetCallCount(sections[i]), before[i] + 2) << sections[i];
     }
-    m_world->clutter = nullptr;
     m_world->gibs = nullptr;
 }
 
@@ -341,7 +336,6 @@ protected:
         GetCameraManager()->AddView(Vec3());
         ASSERT_NE(GetCameraManager()->GetViewCamera(), nullptr);
         m_world->skybox = &m_sky;
-        m_world->clutter = &m_clutter;
         m_world->levelBounds.fogColour = 0x102030u;
         m_previousPrinter = SetProfilerLinePrinter(&RecordLine);
         SetFramesPerSecondCall([] { return s_framesPerSecond; });
@@ -352,7 +346,6 @@ protected:
         SetFramesPerSecondCall(nullptr);
         SetProfilerLinePrinter(m_previousPrinter);
         m_world->skybox = nullptr;
-        m_world->clutter = nullptr;
         m_world->showFrameRate = false;
         m_world->hud.ClearMessages();
         GetCameraManager()->Clear();
@@ -377,7 +370,6 @@ protected:
     CWorldCameras m_cameraWorld;
     SConfigCalls m_configCalls;
     CSkybox m_sky;
-    CTerrainClutter m_clutter{Vec3(), Vec3()};
     ProfilerLinePrinter m_previousPrinter = nullptr;
 };
 
@@ -389,7 +381,6 @@ TEST_F(WorldPicture, ThePictureDrawsTheSceneryTheShadowPassAndTheEffectsUnderThe
     const int effectRenders = GetEffectManager()->RenderCount();
     m_world->volumeShadows = true;
     m_world->Render(1.0f);
-    EXPECT_EQ(m_clutter.GetRenderCount(), 1);
     EXPECT_EQ(GetEffectManager()->RenderCount(), effectRenders + 1);
     EXPECT_EQ(RenderState(ox::kEngineStateStencilFunction), 2u);
     EXPECT_EQ(RenderState(ox::kEngineStateCullMode), 2u);

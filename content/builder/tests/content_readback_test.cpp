@@ -18,6 +18,7 @@
 #include "engine/world/geometry.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world.h"
+#include "presentation/effects/terrain_clutter.h"
 #include "presentation/models/collision_mesh.h"
 #include "presentation/models/group_atomics.h"
 #include "presentation/models/model_manager.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <utility>
@@ -154,6 +156,70 @@ TEST_F(ContentReadBack, TheSkyIsALoneBoxSeenFromInsideFadingToTheFogAtTheHorizon
         EXPECT_NEAR(pixel(bottomRow, channel), fog[channel], 4) << "channel " << channel << " below";
     }
     EXPECT_GT(pixel(topRow, 2), pixel(topRow, 0) + 100) << "a clear blue overhead";
+}
+
+// Clutter stands on the ground at its origin, small and one atomic each, in colours that stand out
+// from every ground texture.
+TEST_F(ContentReadBack, EveryClutterModelIsOneSmallAtomicOnItsOriginThatTheClutterLoads)
+{
+    std::size_t clutterModels = 0;
+    for (const SModel& model : SceneryCatalogue()) {
+        if (model.path.rfind("data/models/clutter/", 0) != 0) {
+            continue;
+        }
+        SCOPED_TRACE(model.path);
+        ++clutterModels;
+        ox::AtomicGroup* group = gd::CModelManager::LoadAtomicGroup(model.path);
+        ASSERT_NE(group, nullptr);
+        const std::vector<ox::Atomic*> atomics = gd::AtomicsOf(group);
+        ASSERT_EQ(atomics.size(), 1u);
+        const ox::Geometry* geometry = atomics.front()->geometry;
+        const ox::Vector3& at = ox::FrameGetWorldMatrix(ox::AtomicGetFrame(atomics.front()))->pos;
+        gd::Vec3 low(1e9f, 1e9f, 1e9f);
+        gd::Vec3 high(-1e9f, -1e9f, -1e9f);
+        for (std::int32_t i = 0; i < geometry->vertexCount; ++i) {
+            const ox::Vector3& p = geometry->morphTargets[0].positions[i];
+            const gd::Vec3 point(p.x + at.x, p.y + at.y, p.z + at.z);
+            low = gd::Vec3(std::min(low.x, point.x), std::min(low.y, point.y), std::min(low.z, point.z));
+            high = gd::Vec3(std::max(high.x, point.x), std::max(high.y, point.y), std::max(high.z, point.z));
+        }
+        EXPECT_NEAR(low.y, 0.0f, 1e-4f) << "standing on its origin";
+        EXPECT_LT(std::max({high.x - low.x, high.y - low.y, high.z - low.z}), 2.0f);
+        ox::AtomicGroupDestroy(group);
+    }
+    EXPECT_EQ(clutterModels, 16u);
+
+    const std::vector<STexture> textures = TextureCatalogue();
+    std::vector<STexture> ground;
+    for (const char* name : kTerrainTextures) {
+        const auto found =
+            std::find_if(textures.begin(), textures.end(), [name](const STexture& t) { return t.name == name; });
+        ASSERT_NE(found, textures.end());
+        ground.push_back(*found);
+    }
+    for (const STexture& texture : textures) {
+        if (texture.folder != "clutter/") {
+            continue;
+        }
+        for (const STexture& soil : ground) {
+            const int apart =
+                std::abs(texture.r - soil.r) + std::abs(texture.g - soil.g) + std::abs(texture.b - soil.b);
+            EXPECT_GT(apart, 60) << texture.name << " against " << soil.name;
+        }
+    }
+
+    gd::CTerrainClutter clutter(gd::Vec3(1024.0f, 100.0f, 1024.0f));
+    ::testing::internal::CaptureStderr();
+    clutter.LoadAtomicGroups();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    for (int type = 0; type < gd::CTerrainClutter::kTerrainSetCount; ++type) {
+        EXPECT_NE(clutter.GetTerrainSet(type)[3], nullptr) << type;
+    }
+    for (int index = 0; index < gd::CTerrainClutter::kRandomSetCount; ++index) {
+        EXPECT_NE(clutter.GetRandomSet(index)[3], nullptr) << index;
+    }
+    clutter.Release();
+    gd::GetTextureManager().RemoveSearchPath("data/textures/clutter/");
 }
 
 TEST_F(ContentReadBack, WheeledVehiclesHaveTheirPlannedWheels)
