@@ -180,24 +180,37 @@ protected:
         // A map script without path locations: the tank stands where the level made it.
         std::ofstream("scripts/Skarnholm.lua", std::ios::app) << "\nKorvathPathLocations = nil\n";
         CRoadWarrior* car = StartAndSpawn();
-        CKorvathTank* tank = m_game.pWorld->korvathTank;
-        if (!car || !tank) {
+        if (!car || !m_game.pWorld->korvathTank) {
             return nullptr;
         }
-        Vec3 toTank = tank->position - car->position;
+        return PutDownFacingTheTank(*car, distance);
+    }
+
+    CRoadWarrior* PutDownFacingTheTank(CRoadWarrior& car, float distance)
+    {
+        const CKorvathTank* tank = m_game.pWorld->korvathTank;
+        Vec3 toTank = tank->position - car.position;
         toTank.y = 0.0f;
         toTank = toTank.Normalised();
         ox::Quaternion facing;
         QuaternionFromAxisAngle(facing, Vec3(0.0f, 1.0f, 0.0f), Yaw(toTank) * kDegreesPerRadian);
-        car->Reset();
-        car->Spawn(kVehicleClassLight, tank->position - toTank * distance, facing);
+        car.Reset();
+        car.Spawn(kVehicleClassLight, tank->position - toTank * distance, facing);
         Frames(60);
-        return car->alive ? car : nullptr;
+        return car.alive ? &car : nullptr;
     }
 
     // Answers the angle left between the crosshair's ray and the spot, in degrees, after at most three
     // seconds of turning.
-    float AimAt(const CRoadWarrior& car, const Vec3& spot)
+    // The tank's guns now fight back and would end a light car within seconds: while it aims and fires,
+    // the car is kept at full health, so the test measures the car's shots and not the duel.
+    void ShieldedFrame(CRoadWarrior& car)
+    {
+        car.health = car.maxHealth;
+        Frames(1);
+    }
+
+    float AimAt(CRoadWarrior& car, const Vec3& spot)
     {
         const CCameraEntity* view = m_game.pCameraManager->GetCurrentView();
         float left = 180.0f;
@@ -216,10 +229,10 @@ protected:
                                   -kMostCountsPerFrame, kMostCountsPerFrame);
             };
             m_keys.Move(-counts(yaw), -counts(pitch));
-            Frames(1);
+            ShieldedFrame(car);
         }
         m_keys.Move(0, 0);
-        Frames(1);
+        ShieldedFrame(car);
         return left;
     }
 };
@@ -232,16 +245,19 @@ TEST_F(PlayedLevelAtTheKorvath, HoldingFireAtAPartLowersThatPartsHealth)
     ASSERT_TRUE(tank.inPlay) << "the Korvath stands in play";
     EXPECT_GT(tank.position.y, m_game.pWorld->surfaceGrid->GetHeight(tank.position)) << "on the ground";
 
-    for (const CKorvathPart* part : {tank.radar, tank.pipes}) {
-        ASSERT_NE(part, nullptr);
-        ASSERT_LT(AimAt(*car, part->position), 1.0f);
-        const float before = part->health;
-        m_keys.SetButton(kFireButton, true);
-        Frames(120);
-        m_keys.SetButton(kFireButton, false);
-        Frames(1);
-        EXPECT_LT(part->health, before) << "the part aimed at is hit";
+    // The radar: with the Korvath's weapon AI turning its turrets toward the car, the turrets stand in the
+    // line of fire to the pipes from this spot.
+    const CKorvathPart* part = tank.radar;
+    ASSERT_NE(part, nullptr);
+    ASSERT_LT(AimAt(*car, part->position), 1.0f);
+    const float before = part->health;
+    m_keys.SetButton(kFireButton, true);
+    for (int frame = 0; frame < 120 && part->health == before && car->alive; ++frame) {
+        ShieldedFrame(*car);
     }
+    m_keys.SetButton(kFireButton, false);
+    Frames(1);
+    EXPECT_LT(part->health, before) << "the part aimed at is hit";
 }
 
 // The program run from its entry point with "-single": once the level has played two seconds of frames
