@@ -104,6 +104,7 @@ protected:
     void TearDown() override
     {
         DeleteTank();
+        DeleteRoadWarriors();
         CWorldDefinitions& definitions = GetWorldDefinitions();
         definitions.vehicleDefs[4] = m_savedTankDefinition;
         definitions.korvathDef = m_savedKorvath;
@@ -132,6 +133,17 @@ protected:
             m_world->korvathTank = nullptr;
             m_world->vehicles.clear();
         }
+    }
+
+    // The road warriors a test had the world make: no later test's fixture knows of them.
+    void DeleteRoadWarriors()
+    {
+        for (CRoadWarrior* car : m_world->roadWarriors) {
+            GetCameraManager()->RemoveViewsOf(car);
+            delete car;
+        }
+        m_world->roadWarriors.clear();
+        m_world->localVehicle = nullptr;
     }
 
     // A message with a float argument to the tank, its parts and its weapons.

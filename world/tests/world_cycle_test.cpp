@@ -101,6 +101,8 @@ protected:
 TEST_F(WorldCycle, AStoppedLevelOnlyCountsItsTimeAndNonPositiveFramesCountAsSixteenMilliseconds)
 {
     m_world->running = false;
+    // Counted from 0: the time an earlier level left behind would round the differences.
+    m_world->spawnTime = 0.0f;
     for (const float dt : {0.0f, -1.0f, 0.5f}) {
         const float before = m_world->spawnTime;
         m_world->Update(dt);
