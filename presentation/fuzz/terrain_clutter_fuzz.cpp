@@ -47,14 +47,32 @@ std::string SetPath(int set)
                      std::to_string(set - gd::CTerrainClutter::kTerrainSetCount) + ".oxs";
 }
 
-// The sixteen clutter files in a folder of their own served as the current folder.
-bool ServeFixtureSets()
+// The served folder, which is the current folder while an input runs: libFuzzer names its corpus and
+// seed folders relative to the folder it was started in, so each input goes back there when it ends.
+ox::testing::ServedTempFolder& Folder()
 {
     static ox::testing::ServedTempFolder folder;
-    if (!folder.Open("terrain_clutter_fuzz", "terrain_clutter_fuzz", 8)) {
+    return folder;
+}
+
+class CInServedFolder {
+public:
+    CInServedFolder() : m_home(std::filesystem::current_path()) { std::filesystem::current_path(Folder().Path()); }
+    ~CInServedFolder() { std::filesystem::current_path(m_home); }
+    CInServedFolder(const CInServedFolder&) = delete;
+    CInServedFolder& operator=(const CInServedFolder&) = delete;
+
+private:
+    std::filesystem::path m_home;
+};
+
+// The sixteen clutter files in a folder of their own, served as the current folder.
+bool ServeFixtureSets()
+{
+    if (!Folder().Open("terrain_clutter_fuzz", "terrain_clutter_fuzz", 8)) {
         return false;
     }
-    std::filesystem::current_path(folder.Path());
+    const CInServedFolder inFolder;
     std::filesystem::create_directories("data/models/clutter");
     for (int set = 0; set < kSetCount; ++set) {
         if (!gd::test_models::WriteModelFile("fixture" + std::to_string(set) + ".oxs",
@@ -114,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!started || size < kHeaderSize) {
         return 0;
     }
+    const CInServedFolder inFolder;
     static CFuzzGround ground;
     gd::SetCameraWorld(&ground);
     ChooseSets(data[0] | static_cast<std::uint32_t>(data[1]) << 8);
