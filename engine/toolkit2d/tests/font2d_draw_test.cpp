@@ -71,7 +71,7 @@ TEST_F(Toolkit2DTest, BitmapTextPlacesQuadsOnTheBaselineWithTheGradient)
     EXPECT_EQ(v[6].colour, 0xFF0000FFu);
     const Vector3 foot = Place(draws[0], v[0]);
     const Vector3 head = Place(draws[0], v[1]);
-    // One glyph height of 0.2 in 2D units, the baseline part 0.25 of it below y = 0.5.
+    // One glyph height of 0.2 in 2D units, the baseline a quarter of it below y = 0.5.
     const float unit = 0.75f;  // 2D units to camera units at depth 1 for this 4:3 view
     EXPECT_NEAR(foot.y, (0.5f - 0.05f) * unit - 0.375f, 1e-5f);
     EXPECT_NEAR(head.y - foot.y, 0.2f * unit, 1e-5f);
