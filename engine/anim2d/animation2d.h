@@ -164,9 +164,12 @@ struct Animation2D {
 using Animation2DSubAnimationCallback = Animation2D* (*)(Animation2D* animation, Animation2DTrack* track,
                                                          Animation2DBinding* binding, void* data);
 
-// Module.
+// Module: opening makes the free lists of animations and keyframes, which nothing else can be made
+// without, with the sizes last set (20 entries a block, 1 block reserved, at first); closing destroys
+// them, so every animation is destroyed first.
 int Animation2DOpen();
 void Animation2DClose();
+std::int32_t Animation2DSetFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve);
 std::int32_t Animation2DSetMessageQueueSize(std::int32_t count);
 
 // Animations.

@@ -7,6 +7,7 @@
 #include "engine/core/error.h"
 #include "engine/core/memory.h"
 #include "engine/toolkit2d/object2d.h"
+#include "engine/toolkit2d/record_pool.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 
 namespace ox {
@@ -14,6 +15,7 @@ namespace ox {
 namespace {
 
 Animation2DTrackOverflowCallback overflowCallback = nullptr;
+RecordPool keyframes{sizeof(Animation2DKeyframe), 0, 0, nullptr};
 
 constexpr float kOffsetScale = 255.0f;
 
@@ -408,11 +410,22 @@ Animation2DTrack* Animation2DTrackInterpolate(Animation2DTrack* track, Animation
     return track;
 }
 
+bool Animation2DKeyframesOpen(std::int32_t entriesPerBlock, std::int32_t blocksToReserve)
+{
+    keyframes.entriesPerBlock = entriesPerBlock;
+    keyframes.blocksToReserve = blocksToReserve;
+    return RecordPoolOpen(&keyframes);
+}
+
+void Animation2DKeyframesClose()
+{
+    RecordPoolClose(&keyframes);
+}
+
 Animation2DKeyframe* Animation2DKeyframeCreate(std::int32_t id)
 {
-    auto* keyframe = static_cast<Animation2DKeyframe*>(MemoryAlloc(sizeof(Animation2DKeyframe), kHintToolkit2DRecord));
+    auto* keyframe = static_cast<Animation2DKeyframe*>(RecordPoolAlloc(&keyframes));
     if (keyframe == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
         return nullptr;
     }
     *keyframe = Animation2DKeyframe{id, 0, nullptr};
@@ -441,7 +454,7 @@ void Animation2DKeyframeDestroy(Animation2DKeyframe* keyframe)
 {
     if (keyframe != nullptr) {
         MemoryFree(keyframe->records);
-        MemoryFree(keyframe);
+        RecordPoolFree(&keyframes, keyframe);
     }
 }
 

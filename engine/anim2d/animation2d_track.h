@@ -127,7 +127,10 @@ Animation2DTrack* Animation2DTrackGoToKeyframe(Animation2DTrack* track, Animatio
 // keyframes.
 Animation2DTrack* Animation2DTrackInterpolate(Animation2DTrack* track, Animation2DBinding* binding);
 
-// Keyframes.
+// Keyframes, from the animation module's keyframe free list (made and destroyed by Animation2DOpen and
+// Animation2DClose): none can be made while the module is closed.
+bool Animation2DKeyframesOpen(std::int32_t entriesPerBlock, std::int32_t blocksToReserve);
+void Animation2DKeyframesClose();
 Animation2DKeyframe* Animation2DKeyframeCreate(std::int32_t id);
 // Copies the record.
 Animation2DKeyframe* Animation2DKeyframeAddRecord(Animation2DKeyframe* keyframe,

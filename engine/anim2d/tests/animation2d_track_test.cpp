@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/anim2d/animation2d.h"
 #include "engine/anim2d/animation2d_ids.h"
 #include "engine/anim2d/tests/animation2d_track_fixture.h"
 #include "engine/core/chunk.h"
@@ -18,6 +19,7 @@ protected:
     void SetUp() override
     {
         Toolkit2DTest::SetUp();
+        ASSERT_EQ(Animation2DOpen(), 1);
         m_scene = MakeFixtureScene();
         MakeFixtureTrack(&m_track);
         ASSERT_NE(Animation2DBindingInitialize(&m_binding, m_scene), nullptr);
@@ -28,6 +30,7 @@ protected:
         Animation2DTrackRelease(&m_track);
         Animation2DBindingRelease(&m_binding);
         Object2DDestroy(m_scene);
+        Animation2DClose();
         Toolkit2DTest::TearDown();
     }
     Object2D* Child(std::int32_t i) const { return Object2DGetChild(m_scene, i); }
