@@ -20,7 +20,7 @@ constexpr float kPointerNowhere = 4294967296.0f;
 constexpr float kSmallestStep = 0.0001f;
 
 std::int32_t queueSize = kDefaultQueueSize;
-// Its sizes serve the keyframe list too.
+// Its sizes serve the track and keyframe lists too.
 RecordPool animations{sizeof(Animation2D), 20, 1, nullptr};
 
 const Animation2DTransition kTransitions[16] = {
@@ -152,7 +152,7 @@ int Animation2DOpen()
     Animation2DClose();
     queueSize = kDefaultQueueSize;
     if (!RecordPoolOpen(&animations) ||
-        !Animation2DKeyframesOpen(animations.entriesPerBlock, animations.blocksToReserve)) {
+        !Animation2DTrackModuleOpen(animations.entriesPerBlock, animations.blocksToReserve)) {
         Animation2DClose();
         return 0;
     }
@@ -162,7 +162,7 @@ int Animation2DOpen()
 void Animation2DClose()
 {
     Animation2DTrackSetOverflowCallback(nullptr);
-    Animation2DKeyframesClose();
+    Animation2DTrackModuleClose();
     RecordPoolClose(&animations);
 }
 

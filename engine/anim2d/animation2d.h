@@ -164,7 +164,7 @@ struct Animation2D {
 using Animation2DSubAnimationCallback = Animation2D* (*)(Animation2D* animation, Animation2DTrack* track,
                                                          Animation2DBinding* binding, void* data);
 
-// Module: opening makes the free lists of animations and keyframes, which nothing else can be made
+// Module: opening makes the free lists of animations, tracks and keyframes, which nothing else can be made
 // without, with the sizes last set (20 entries a block, 1 block reserved, at first); closing destroys
 // them, so every animation is destroyed first.
 int Animation2DOpen();

@@ -3,6 +3,7 @@
 #include "engine/anim2d/animation2d_grow.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/error.h"
 #include "engine/core/memory.h"
@@ -16,6 +17,7 @@ namespace {
 
 Animation2DTrackOverflowCallback overflowCallback = nullptr;
 RecordPool keyframes{sizeof(Animation2DKeyframe), 0, 0, nullptr};
+RecordPool tracks{sizeof(Animation2DTrack), 0, 0, nullptr};
 
 constexpr float kOffsetScale = 255.0f;
 
@@ -170,6 +172,20 @@ Animation2DTrack* Animation2DTrackInitialize(Animation2DTrack* track)
     }
     *track = Animation2DTrack{nullptr, 0, 0, 1.0f, 0.0f, kAnimation2DTrackEditable, -1, 0, -1};
     return track;
+}
+
+Animation2DTrack* Animation2DTrackCreate()
+{
+    auto* track = static_cast<Animation2DTrack*>(RecordPoolAlloc(&tracks));
+    return track != nullptr ? Animation2DTrackInitialize(track) : nullptr;
+}
+
+void Animation2DTrackDestroy(Animation2DTrack* track)
+{
+    if (track != nullptr) {
+        Animation2DTrackRelease(track);
+        RecordPoolFree(&tracks, track);
+    }
 }
 
 void Animation2DTrackRelease(Animation2DTrack* track)
@@ -410,16 +426,23 @@ Animation2DTrack* Animation2DTrackInterpolate(Animation2DTrack* track, Animation
     return track;
 }
 
-bool Animation2DKeyframesOpen(std::int32_t entriesPerBlock, std::int32_t blocksToReserve)
+bool Animation2DTrackModuleOpen(std::int32_t entriesPerBlock, std::int32_t blocksToReserve)
 {
-    keyframes.entriesPerBlock = entriesPerBlock;
-    keyframes.blocksToReserve = blocksToReserve;
-    return RecordPoolOpen(&keyframes);
+    for (RecordPool* pool : {&keyframes, &tracks}) {
+        pool->entriesPerBlock = entriesPerBlock;
+        pool->blocksToReserve = blocksToReserve;
+        if (!RecordPoolOpen(pool)) {
+            Animation2DTrackModuleClose();
+            return false;
+        }
+    }
+    return true;
 }
 
-void Animation2DKeyframesClose()
+void Animation2DTrackModuleClose()
 {
     RecordPoolClose(&keyframes);
+    RecordPoolClose(&tracks);
 }
 
 Animation2DKeyframe* Animation2DKeyframeCreate(std::int32_t id)

@@ -92,8 +92,16 @@ struct Animation2DBinding {
 
 using Animation2DTrackOverflowCallback = void (*)(Animation2DTrack* track, Animation2DBinding* binding, float overflow);
 
-// Tracks: an initialised track is empty, speed 1, interpolation off.
+// The free lists of tracks and keyframes, made and destroyed by Animation2DOpen and Animation2DClose.
+bool Animation2DTrackModuleOpen(std::int32_t entriesPerBlock, std::int32_t blocksToReserve);
+void Animation2DTrackModuleClose();
+
+// Tracks: an initialised track is empty, speed 1, interpolation off. Sub-animations hold theirs;
+// a track of its own comes from the module's track free list (null while the module is closed).
 Animation2DTrack* Animation2DTrackInitialize(Animation2DTrack* track);
+Animation2DTrack* Animation2DTrackCreate();
+// Releases the keyframes and the record of a created track.
+void Animation2DTrackDestroy(Animation2DTrack* track);
 // Releases the keyframes; the track is empty again.
 void Animation2DTrackRelease(Animation2DTrack* track);
 // Takes the keyframe.
@@ -113,8 +121,9 @@ float Animation2DTrackGetSpeed(const Animation2DTrack* track);
 Animation2DTrackOverflowCallback Animation2DTrackSetOverflowCallback(Animation2DTrackOverflowCallback callback);
 Animation2DTrackOverflowCallback Animation2DTrackGetOverflowCallback();
 
-// Copies through a memory stream; the copy is rewound.
+// Copies through a memory stream; the copy is rewound. A clone is a created track holding a copy.
 Animation2DTrack* Animation2DTrackCopy(Animation2DTrack* dst, const Animation2DTrack* src);
+Animation2DTrack* Animation2DTrackClone(const Animation2DTrack* src);
 
 // Playing: adding time sets the track's time forward by chunk x speed, stepping over keyframes.
 Animation2DTrack* Animation2DTrackAddTime(Animation2DTrack* track, Animation2DBinding* binding, float chunk);
@@ -127,10 +136,7 @@ Animation2DTrack* Animation2DTrackGoToKeyframe(Animation2DTrack* track, Animatio
 // keyframes.
 Animation2DTrack* Animation2DTrackInterpolate(Animation2DTrack* track, Animation2DBinding* binding);
 
-// Keyframes, from the animation module's keyframe free list (made and destroyed by Animation2DOpen and
-// Animation2DClose): none can be made while the module is closed.
-bool Animation2DKeyframesOpen(std::int32_t entriesPerBlock, std::int32_t blocksToReserve);
-void Animation2DKeyframesClose();
+// Keyframes, from the animation module's keyframe free list: none can be made while the module is closed.
 Animation2DKeyframe* Animation2DKeyframeCreate(std::int32_t id);
 // Copies the record.
 Animation2DKeyframe* Animation2DKeyframeAddRecord(Animation2DKeyframe* keyframe,

@@ -94,6 +94,27 @@ TEST_F(Animation2DTrackTest, WrittenTrackReadsBackAndRewritesByteIdentically)
     Animation2DTrackRelease(&read);
 }
 
+TEST_F(Animation2DTrackTest, CloneIsARewoundTrackOfItsOwnWithTheSameKeyframes)
+{
+    Animation2DTrackSetInterpolate(&m_track, 1);
+    Animation2DTrackSetSpeed(&m_track, 2.0f);
+    Animation2DTrackStep(&m_track, &m_binding, 2);
+    Animation2DTrack* clone = Animation2DTrackClone(&m_track);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(WriteTrack(clone), WriteTrack(&m_track));
+    EXPECT_EQ(Animation2DTrackGetCurrentIndex(clone), -1);
+    EXPECT_EQ(Animation2DTrackGetNextIndex(clone), 0);
+    EXPECT_EQ(Animation2DTrackGetInterpolate(clone), 1);
+    EXPECT_EQ(Animation2DTrackGetSpeed(clone), 2.0f);
+    // The clone owns its keyframes: it still plays once the source is gone.
+    Animation2DTrackRelease(&m_track);
+    ASSERT_NE(Animation2DTrackSetTime(clone, &m_binding, 1.0f), nullptr);
+    ASSERT_NE(Animation2DTrackInterpolate(clone, &m_binding), nullptr);
+    EXPECT_EQ(Object2DGetLocalMatrix(Child(0))->pos.x, 10.0f);
+    Animation2DTrackDestroy(clone);
+    EXPECT_EQ(Animation2DTrackClone(nullptr), nullptr);
+}
+
 TEST_F(Animation2DTrackTest, SeekingClampsAndReportsOverflow)
 {
     Animation2DTrackSetOverflowCallback(&NoteOverflow);
