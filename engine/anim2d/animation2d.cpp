@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/anim2d/animation2d_grow.h"
+#include "engine/anim2d/animation2d_payloads.h"
 #include "engine/core/error.h"
 #include "engine/core/memory.h"
 #include "engine/toolkit2d/object2d.h"
@@ -162,6 +163,7 @@ int Animation2DOpen()
 void Animation2DClose()
 {
     Animation2DTrackSetOverflowCallback(nullptr);
+    Animation2DResetMessagePayloads();
     Animation2DTrackModuleClose();
     RecordPoolClose(&animations);
 }
