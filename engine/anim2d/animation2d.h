@@ -190,6 +190,13 @@ Animation2D* Animation2DAddSubAnimation(Animation2D* animation, std::int32_t par
                                         const Animation2DTrack* track, const Animation2DFrameEntry* entries,
                                         std::int32_t entryCount, std::int32_t* index);
 
+// Editing forms, which play alike: expanding turns every keyframe into one record per child of its
+// binding and gives the scene's children records of their own (flag 0x1); compacting turns the
+// keyframes back into lists of the records that change something and moves the scene's children into
+// blocks. Either rebinds every sub-animation, so pointers to the scene's objects taken before are stale.
+Animation2D* Animation2DExpand(Animation2D* animation);
+Animation2D* Animation2DCompact(Animation2D* animation);
+
 // Playing.
 Animation2D* Animation2DAddTime(Animation2D* animation, float dt);
 Animation2D* Animation2DUpdate(Animation2D* animation);

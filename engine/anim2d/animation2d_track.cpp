@@ -451,7 +451,7 @@ Animation2DKeyframe* Animation2DKeyframeCreate(std::int32_t id)
     if (keyframe == nullptr) {
         return nullptr;
     }
-    *keyframe = Animation2DKeyframe{id, 0, nullptr};
+    *keyframe = Animation2DKeyframe{id, 0, nullptr, kAnimation2DKeyframeCompact};
     return keyframe;
 }
 

@@ -38,10 +38,17 @@ struct Animation2DKeyframeRecord {
     std::int32_t pair[4];  // two child indexes, two words
 };
 
+constexpr std::int32_t kAnimation2DKeyframeCompact = 0;
+constexpr std::int32_t kAnimation2DKeyframeExpanded = 1;
+
+// Compact, a keyframe lists records for the children it changes, in any order; expanded (for editing),
+// it holds exactly one record per child of the binding, record i for child i, with no parts where the
+// keyframe leaves the child as it is. Both forms load and play alike.
 struct Animation2DKeyframe {
     std::int32_t id;
     std::int32_t count;
     Animation2DKeyframeRecord* records;  // owned
+    std::int32_t form;
 };
 
 struct Animation2DKeyframeEntry {
@@ -142,6 +149,11 @@ Animation2DKeyframe* Animation2DKeyframeCreate(std::int32_t id);
 Animation2DKeyframe* Animation2DKeyframeAddRecord(Animation2DKeyframe* keyframe,
                                                   const Animation2DKeyframeRecord* record);
 void Animation2DKeyframeDestroy(Animation2DKeyframe* keyframe);
+// Into the expanded form over that many children: the records of each child merged in order into its
+// one record (records naming no such child dropped). Null when memory ran out; the keyframe stays.
+Animation2DKeyframe* Animation2DKeyframeExpand(Animation2DKeyframe* keyframe, std::int32_t childCount);
+// Back to the compact form: the records without parts dropped.
+Animation2DKeyframe* Animation2DKeyframeCompact(Animation2DKeyframe* keyframe);
 
 // Bindings: the object's direct children, one work state each with nothing pending.
 Animation2DBinding* Animation2DBindingInitialize(Animation2DBinding* binding, Object2D* object);
