@@ -113,6 +113,22 @@ bool Rebind(Animation2D* animation)
     return bound;
 }
 
+Animation2D* Reshape(Animation2D* animation, bool expand)
+{
+    if (animation == nullptr) {
+        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
+        return nullptr;
+    }
+    Object2D* scene = animation->scene;
+    const bool laidOut = scene == nullptr || (expand ? Scene2DExpand(scene) : Scene2DCompact(scene)) != nullptr;
+    // Bound again first: the keyframes expand over the children the objects have.
+    if (!Rebind(animation) || !laidOut || !ReshapeKeyframes(animation, expand)) {
+        return nullptr;
+    }
+    animation->flags = expand ? animation->flags | kAnimation2DExpanded : animation->flags & ~kAnimation2DExpanded;
+    return animation;
+}
+
 }  // namespace
 
 Animation2DKeyframe* Animation2DKeyframeExpand(Animation2DKeyframe* keyframe, std::int32_t childCount)
@@ -165,31 +181,12 @@ Animation2DKeyframe* Animation2DKeyframeCompact(Animation2DKeyframe* keyframe)
 
 Animation2D* Animation2DExpand(Animation2D* animation)
 {
-    if (animation == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
-        return nullptr;
-    }
-    const bool laidOut = animation->scene == nullptr || Scene2DExpand(animation->scene) != nullptr;
-    // Bound again first: the keyframes expand over the children the objects have.
-    if (!Rebind(animation) || !laidOut || !ReshapeKeyframes(animation, true)) {
-        return nullptr;
-    }
-    animation->flags |= kAnimation2DExpanded;
-    return animation;
+    return Reshape(animation, true);
 }
 
 Animation2D* Animation2DCompact(Animation2D* animation)
 {
-    if (animation == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
-        return nullptr;
-    }
-    const bool laidOut = animation->scene == nullptr || Scene2DCompact(animation->scene) != nullptr;
-    if (!Rebind(animation) || !laidOut || !ReshapeKeyframes(animation, false)) {
-        return nullptr;
-    }
-    animation->flags &= ~kAnimation2DExpanded;
-    return animation;
+    return Reshape(animation, false);
 }
 
 }  // namespace ox

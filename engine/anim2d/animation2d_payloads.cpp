@@ -45,45 +45,33 @@ Payload* EntryOf(std::int32_t type)
     return type >= 0 && type < kMessage2DTypeCount ? &payloads[static_cast<std::size_t>(type)] : nullptr;
 }
 
-Payload* EntryToSet(std::int32_t type)
+// One function of a type's entry replaced, null restoring the default one.
+template <typename Callback> std::int32_t SetEntry(std::int32_t type, Callback Payload::*field, Callback callback)
 {
     Payload* payload = EntryOf(type);
     if (payload == nullptr) {
         ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
+        return 0;
     }
-    return payload;
+    payload->*field = callback != nullptr ? callback : kNoPayload.*field;
+    return 1;
 }
 
 }  // namespace
 
 std::int32_t Animation2DSetMessageSizeCallback(std::int32_t type, Animation2DMessageSizeCallback callback)
 {
-    Payload* payload = EntryToSet(type);
-    if (payload == nullptr) {
-        return 0;
-    }
-    payload->size = callback != nullptr ? callback : &NoSize;
-    return 1;
+    return SetEntry(type, &Payload::size, callback);
 }
 
 std::int32_t Animation2DSetMessageReadCallback(std::int32_t type, Animation2DMessageReadCallback callback)
 {
-    Payload* payload = EntryToSet(type);
-    if (payload == nullptr) {
-        return 0;
-    }
-    payload->read = callback != nullptr ? callback : &NoRead;
-    return 1;
+    return SetEntry(type, &Payload::read, callback);
 }
 
 std::int32_t Animation2DSetMessageWriteCallback(std::int32_t type, Animation2DMessageWriteCallback callback)
 {
-    Payload* payload = EntryToSet(type);
-    if (payload == nullptr) {
-        return 0;
-    }
-    payload->write = callback != nullptr ? callback : &NoWrite;
-    return 1;
+    return SetEntry(type, &Payload::write, callback);
 }
 
 void Animation2DResetMessagePayloads()
