@@ -84,7 +84,11 @@ std::int32_t SpanOf(const SMenuScreen& screen)
 
 class CMenuBuilder {
 public:
-    explicit CMenuBuilder(ox::Animation2D* animation) : m_animation(animation) {}
+    CMenuBuilder(ox::Animation2D* animation, const std::vector<SMenuScreen>& screens,
+                 const std::vector<SMenuObject>& objects)
+        : m_animation(animation), m_screens(screens), m_objects(objects)
+    {
+    }
 
     bool Build()
     {
@@ -102,7 +106,7 @@ private:
     void LayOutKeyframes()
     {
         std::int32_t next = 0;
-        for (const SMenuScreen& screen : MenuScreens()) {
+        for (const SMenuScreen& screen : m_screens) {
             m_parts.push_back(SScreenParts{next, -1, {}, {}, {}});
             next += SpanOf(screen);
         }
@@ -114,15 +118,15 @@ private:
     {
         ox::Animation2DLabelAdd(m_animation, ox::kLabel2DObject, "/", kRootSub, nullptr);
         std::int32_t sub = kFirstObjectSub;
-        for (const SMenuObject& object : MenuObjects()) {
+        for (const SMenuObject& object : m_objects) {
             ox::Animation2DLabelAdd(m_animation, ox::kLabel2DObject, object.path.c_str(), sub++,
                                     &m_labels[object.path]);
         }
         for (const std::string& name : MenuMessageLabels()) {
             ox::Animation2DLabelAdd(m_animation, ox::kLabel2DMessage, name.c_str(), 0, &m_labels[name]);
         }
-        for (std::size_t i = 0; i < MenuScreens().size(); ++i) {
-            const std::string& frame = MenuScreens()[i].frame;
+        for (std::size_t i = 0; i < m_screens.size(); ++i) {
+            const std::string& frame = m_screens[i].frame;
             ox::Animation2DLabelAdd(m_animation, ox::kLabel2DFrame, frame.c_str(), m_parts[i].entry, &m_labels[frame]);
         }
     }
@@ -184,18 +188,18 @@ private:
     void AddScene()
     {
         AddRootChild(MakeBackdrop(m_shapes));
-        for (const SMenuObject& object : MenuObjects()) {
+        for (const SMenuObject& object : m_objects) {
             m_objectChildren[object.path] = AddRootChild(MakeMenuObject(m_shapes, object));
         }
-        for (std::size_t i = 0; i < MenuScreens().size(); ++i) {
-            AddScreen(MenuScreens()[i], m_parts[i]);
+        for (std::size_t i = 0; i < m_screens.size(); ++i) {
+            AddScreen(m_screens[i], m_parts[i]);
         }
-        for (std::size_t i = 0; i < MenuScreens().size(); ++i) {
-            if (!MenuScreens()[i].panelOf.empty()) {
-                m_parts[i].panel = m_parts[ScreenIndex(MenuScreens()[i].panelOf)].panel;
+        for (std::size_t i = 0; i < m_screens.size(); ++i) {
+            if (!m_screens[i].panelOf.empty()) {
+                m_parts[i].panel = m_parts[ScreenIndex(m_screens[i].panelOf)].panel;
             }
         }
-        for (const SMenuObject& object : MenuObjects()) {
+        for (const SMenuObject& object : m_objects) {
             if (object.kind == EMenuObject::kScrollBar) {
                 AddSegments(object);
             }
@@ -207,8 +211,8 @@ private:
 
     std::size_t ScreenIndex(const std::string& frame) const
     {
-        for (std::size_t i = 0; i < MenuScreens().size(); ++i) {
-            if (MenuScreens()[i].frame == frame) {
+        for (std::size_t i = 0; i < m_screens.size(); ++i) {
+            if (m_screens[i].frame == frame) {
                 return i;
             }
         }
@@ -267,7 +271,7 @@ private:
         for (const std::string& path : screen.objects) {
             entry.push_back(StopObject(path));
         }
-        if (screen.frame != "frSelection") {
+        if (screen.frame != "frSelection" && m_objectChildren.count(kSpawnPath) != 0) {
             entry.push_back(ObjectFrame(kSpawnPath, 0));
         }
         for (const std::string& label : screen.entryLabels) {
@@ -379,8 +383,8 @@ private:
     bool AddRoot()
     {
         CMenuTrack track(m_keyframeCount, m_root);
-        for (std::size_t i = 0; i < MenuScreens().size(); ++i) {
-            const SMenuScreen& screen = MenuScreens()[i];
+        for (std::size_t i = 0; i < m_screens.size(); ++i) {
+            const SMenuScreen& screen = m_screens[i];
             const SScreenParts& parts = m_parts[i];
             AddEntryState(track, screen, parts);
             track.Name(parts.entry, LabelIndex(screen.frame));
@@ -403,14 +407,13 @@ private:
     bool AddObjects()
     {
         const std::int32_t stop = List({{ox::kMessage2DStop, -1, 0, 0}});
-        const std::int32_t spawn =
-            AddButton(kSpawnButtonChild, kLookingButton, {m_hover, List(Messages(SpawnButton().release))});
-        for (const SMenuObject& object : MenuObjects()) {
+        for (const SMenuObject& object : m_objects) {
             const std::int32_t child = m_objectChildren.at(object.path);
             CMenuTrack track = ObjectTrack(object, ox::Object2DGetChild(m_root, child));
             track.Post(0, stop);
             if (object.kind == EMenuObject::kSpawn) {
-                track.Live(1, {spawn});
+                track.Live(1, {AddButton(kSpawnButtonChild, kLookingButton,
+                                         {m_hover, List(Messages(SpawnButton().release))})});
             }
             if (!track.AddTo(m_animation, kRootSub, child)) {
                 return false;
@@ -420,6 +423,8 @@ private:
     }
 
     ox::Animation2D* m_animation;
+    const std::vector<SMenuScreen>& m_screens;
+    const std::vector<SMenuObject>& m_objects;
     ox::Object2D* m_root = nullptr;
     CMenuShapes m_shapes;
     std::map<std::string, std::int32_t> m_labels;
@@ -435,6 +440,12 @@ private:
 
 std::vector<std::uint8_t> MenuAnimationBytes()
 {
+    return MenuAnimationBytes(MenuScreens(), MenuObjects());
+}
+
+std::vector<std::uint8_t> MenuAnimationBytes(const std::vector<SMenuScreen>& screens,
+                                             const std::vector<SMenuObject>& objects)
+{
     const CToolkitSession session;
     if (!session.IsOpen()) {
         return {};
@@ -445,7 +456,7 @@ std::vector<std::uint8_t> MenuAnimationBytes()
     }
     std::vector<std::uint8_t> bytes;
     {
-        CMenuBuilder builder(animation);
+        CMenuBuilder builder(animation, screens, objects);
         if (builder.Build()) {
             bytes = StreamBytes(
                 [&](ox::Stream* stream) { return ox::Animation2DStreamWrite(animation, stream) != nullptr; });

@@ -18,12 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "content/builder/menu_layout.h"
+
 namespace content {
 
 constexpr const char* kMenuAnimationPath = "data/ui/fullmenu.anm";
 
 // The chunk's bytes; empty when the engine could not build them. Needs the engine running.
 std::vector<std::uint8_t> MenuAnimationBytes();
+// A menu of only these screens and objects: every object a screen or button names must be among them.
+std::vector<std::uint8_t> MenuAnimationBytes(const std::vector<SMenuScreen>& screens,
+                                             const std::vector<SMenuObject>& objects);
 // Writes the file under the run folder; false with a reason.
 bool WriteMenuAnimation(const std::string& runFolder, std::string& error);
 
