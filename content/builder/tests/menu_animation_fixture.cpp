@@ -1,14 +1,11 @@
 #include "content/builder/tests/menu_animation_fixture.h"
 
-#include "content/builder/menu_animation.h"
-#include "content/builder/tests/generated_content.h"
+#include "content/builder/tests/generated_menu.h"
 #include "engine/core/camera.h"
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/toolkit2d.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace content::testing {
 
@@ -30,19 +27,6 @@ ox::Animation2DMessage* Handle(ox::Animation2D* animation, ox::Animation2DMessag
         }
     }
     return ox::Animation2DDefaultMessageHandler(animation, message);
-}
-
-ox::test::Bytes MenuBytes()
-{
-    std::ifstream file(SharedFolder() + kMenuAnimationPath, std::ios::binary);
-    return ox::test::Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-ox::Animation2D* TurnInterpolationOn(ox::Animation2D* animation, ox::Animation2DTrack* track, ox::Animation2DBinding*,
-                                     void*)
-{
-    ox::Animation2DTrackSetInterpolate(track, 1);
-    return animation;
 }
 
 }  // namespace
@@ -70,23 +54,9 @@ void MenuAnimationTest::Open(std::int32_t width, std::int32_t height)
     m_width = width;
     m_height = height;
     ASSERT_EQ(ox::Toolkit2DSetCamera(MakeCamera(width, height, 0.5f, 0.375f)), 1);
-    m_menu =
-        ox::test::ReadBytes(MenuBytes(), [](ox::Stream* stream) { return ox::Animation2DStreamRead(nullptr, stream); });
+    m_menu = ReadGeneratedMenu();
     ASSERT_NE(m_menu, nullptr);
-    ox::Animation2DForAllSubAnimations(m_menu, &TurnInterpolationOn, nullptr);
-    // As the menus place it: scaled uniformly to fit the screen, centred across and moved up by its height.
-    ox::Vector2 px;
-    ox::Vector2 py;
-    ASSERT_EQ(ox::Toolkit2DGetPixelStep(&px, &py, nullptr), 1);
-    const float* box = ox::Animation2DGetBoundingBox(m_menu);
-    const float sx = std::fabs(px.x);
-    const float sy = std::fabs(py.y);
-    const float scale = std::fmin(sy * static_cast<float>(height) / box[3], sx * static_cast<float>(width) / box[2]);
-    ox::Object2D* scene = ox::Animation2DGetScene(m_menu);
-    ox::Object2DScale(scene, scale, scale);
-    ox::Object2DTranslate(scene, (static_cast<float>(width) * sx / scale - box[2]) / 2.0f,
-                          static_cast<float>(height) * sy / scale);
-    ox::Scene2DUpdateMatrices(scene);
+    PlaceLikeTheMenus(m_menu, width, height);
     ox::Animation2DSetMessageHandler(m_menu, &Handle);
     TakeError();
 }
