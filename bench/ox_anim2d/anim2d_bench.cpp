@@ -1,12 +1,12 @@
-// Reading the staged menu animation "data/ui/fullmenu.anm" from memory against reading the same bytes
-// raw through the same kind of stream, on the null video back end with the 2D toolkit open. Fonts come
-// from an in-memory reader and stay cached, as the menus read theirs once before the animation.
+// Reading the staged menu animation "data/ui/fullmenu.anm" as the menus read it, from a file stream,
+// against reading the same file's bytes raw, on the null video back end with the 2D toolkit open. Fonts
+// come from an in-memory reader and stay cached, as the menus read theirs once before the animation;
+// destroying what was read is left out of the time.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,8 @@
 #include "engine/d3d9/d3d9_device.h"
 #include "engine/toolkit2d/font2d.h"
 #include "engine/toolkit2d/toolkit2d.h"
+#include "engine/toolkits/file_system_manager.h"
+#include "engine/toolkits/posix_file_system.h"
 #include "engine/world/world_plugin.h"
 
 namespace {
@@ -29,7 +31,8 @@ ox::Font2D* EmptyFont(const char*)
 
 struct Menu {
     ox::Camera* camera = nullptr;
-    std::vector<std::uint8_t> bytes;
+    std::string path = std::string(SKARNHOLM_STAGE_DIR) + "/data/ui/fullmenu.anm";
+    std::uint32_t size = 0;
 
     Menu()
     {
@@ -47,12 +50,17 @@ struct Menu {
         ox::Toolkit2DOpen(camera);
         ox::Font2DSetReadCallback(&EmptyFont);
         ox::Animation2DOpen();
-        std::ifstream file(std::string(SKARNHOLM_STAGE_DIR) + "/data/ui/fullmenu.anm", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        ox::FileSystemManagerOpen(-1);
+        ox::FileSystem* root = ox::PosixFileSystemCreate(4, "/", "root");
+        ox::FileSystemManagerRegister(root);
+        ox::FileSystemManagerSetDefault(root);
+        std::ifstream file(path, std::ios::binary | std::ios::ate);
+        size = file ? static_cast<std::uint32_t>(file.tellg()) : 0;
     }
 
     ~Menu()
     {
+        ox::FileSystemManagerClose();
         ox::Animation2DClose();
         ox::Toolkit2DClose();
         ox::RasterDestroy(camera->frameBuffer);
@@ -62,13 +70,7 @@ struct Menu {
         ox::EngineTerm();
     }
 
-    ox::Stream* Open()
-    {
-        memory = ox::StreamMemory{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
-        return ox::StreamOpen(ox::kStreamTypeMemory, ox::kStreamAccessRead, &memory);
-    }
-
-    ox::StreamMemory memory{};
+    ox::Stream* Open() const { return ox::StreamOpen(ox::kStreamTypeFileName, ox::kStreamAccessRead, path.c_str()); }
 };
 
 Menu& TheMenu()
@@ -77,10 +79,10 @@ Menu& TheMenu()
     return menu;
 }
 
-void Animation2DReadMenu(benchmark::State& state)
+void Animation2DReadMenuFile(benchmark::State& state)
 {
     Menu& menu = TheMenu();
-    if (menu.bytes.empty()) {
+    if (menu.size == 0) {
         state.SkipWithError("the staged menu animation is missing");
         return;
     }
@@ -88,29 +90,34 @@ void Animation2DReadMenu(benchmark::State& state)
         ox::Stream* stream = menu.Open();
         ox::Animation2D* animation = ox::Animation2DStreamRead(nullptr, stream);
         ox::StreamClose(stream, nullptr);
+        state.PauseTiming();
         if (animation == nullptr) {
             state.SkipWithError("the menu animation did not read");
-            return;
+            break;
         }
         ox::Animation2DDestroy(animation);
+        state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(menu.bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(menu.size));
 }
 
-void StreamReadMenuBytesRaw(benchmark::State& state)
+void StreamReadMenuFileRaw(benchmark::State& state)
 {
     Menu& menu = TheMenu();
-    std::vector<std::uint8_t> copy(menu.bytes.size());
+    std::vector<std::uint8_t> copy(menu.size);
     for (auto _ : state) {
         ox::Stream* stream = menu.Open();
-        ox::StreamRead(stream, copy.data(), static_cast<std::uint32_t>(copy.size()));
+        if (stream == nullptr || ox::StreamRead(stream, copy.data(), menu.size) != menu.size) {
+            state.SkipWithError("the staged menu animation does not read");
+            break;
+        }
         ox::StreamClose(stream, nullptr);
         benchmark::DoNotOptimize(copy.data());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(menu.bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(menu.size));
 }
 
-BENCHMARK(Animation2DReadMenu)->Unit(benchmark::kMicrosecond);
-BENCHMARK(StreamReadMenuBytesRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Animation2DReadMenuFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreamReadMenuFileRaw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
