@@ -56,8 +56,7 @@ ox::Object2D* MakeGreyedSpawn(CMenuShapes& shapes, const SMenuRect& rect)
     AddChild(greyed, shapes.Shape(SizeKey("greyed", rect.w, rect.h), [&](ox::Object2D* shape) {
         FillFramed(shape, rect.w, rect.h, 2.0f, SMenuColour{70, 74, 80, 255}, SMenuColour{30, 32, 36, 230});
     }));
-    AddChild(greyed, MakeText(SpawnButton().caption, EMenuFont::kCaption, 16.0f, rect.w / 2.0f,
-                              (rect.h - 16.0f) / 2.0f + 3.2f, true, SMenuColour{110, 114, 120, 255}));
+    AddChild(greyed, MakeCaption(SpawnButton().caption, rect.w, rect.h, SMenuColour{110, 114, 120, 255}));
     return greyed;
 }
 

@@ -132,6 +132,13 @@ ox::Object2D* MakeText(const std::string& text, EMenuFont font, float height, fl
     return object;
 }
 
+ox::Object2D* MakeCaption(const std::string& text, float w, float h, const SMenuColour& colour)
+{
+    const float height = 16.0f;
+    const float baseline = (h - height) / 2.0f + kBelowBaseline * height;
+    return MakeText(text, EMenuFont::kCaption, height, w / 2.0f, baseline, true, colour);
+}
+
 ox::Object2D* MakeScreenText(const SMenuText& text)
 {
     return MakeText(text.text, text.font, text.height, text.x, -text.baseline, text.centred, text.dim ? kDim : kWhite);
@@ -158,10 +165,7 @@ ox::Object2D* MakeButton(CMenuShapes& shapes, const SMenuButton& button)
         }));
     }
     if (!button.caption.empty()) {
-        const float height = 16.0f;
-        const float baseline = (button.rect.h - height) / 2.0f + kBelowBaseline * height;
-        AddChild(object,
-                 MakeText(button.caption, EMenuFont::kCaption, height, button.rect.w / 2.0f, baseline, true, kWhite));
+        AddChild(object, MakeCaption(button.caption, button.rect.w, button.rect.h, kWhite));
     }
     return object;
 }

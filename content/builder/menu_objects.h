@@ -59,6 +59,8 @@ float MenuTextWidth(EMenuFont font, float height, const std::string& text);
 // units.
 ox::Object2D* MakeText(const std::string& text, EMenuFont font, float height, float x, float baseline, bool centred,
                        const SMenuColour& colour);
+// A caption in the middle of a box of w x h (its lower-left corner the parent's origin).
+ox::Object2D* MakeCaption(const std::string& text, float w, float h, const SMenuColour& colour);
 // A screen text, in the scene's units.
 ox::Object2D* MakeScreenText(const SMenuText& text);
 // A button object at its rectangle: its hit-area holder, its idle, pressed and hover looks, then its
