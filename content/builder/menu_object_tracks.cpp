@@ -70,7 +70,7 @@ ox::Object2D* MakeBackdrop(CMenuShapes& shapes)
                      SMenuColour{24, 34, 52, 255});
     }));
     AddChild(backdrop,
-             Filled(shapes, "band", 0.0f, -kMenuHeight, kBandWidth, kMenuHeight, SMenuColour{255, 255, 255, 14}));
+             Filled(shapes, "band", 0.0f, -kMenuHeight, kBandWidth, kMenuHeight, SMenuColour{255, 255, 255, 8}));
     return backdrop;
 }
 
