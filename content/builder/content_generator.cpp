@@ -5,6 +5,7 @@
 #include "content/builder/level_archive.h"
 #include "content/builder/level_layout.h"
 #include "content/builder/map_script.h"
+#include "content/builder/menu_animation.h"
 #include "content/builder/model_catalogue.h"
 #include "content/builder/output_files.h"
 #include "content/builder/png_writer.h"
@@ -152,7 +153,8 @@ bool GenerateContent(const std::string& runFolder, const std::string& wayforgePa
     // The map script comes last: the build takes it as the sign that everything was written.
     if (!WriteWaypoints(layout, runFolder, wayforge, scratch.Path(), error) ||
         !WriteLevel(layout, runFolder, scratch.Path(), error) || !WriteModels(runFolder, error) ||
-        !WriteTextures(runFolder, error) || !WriteSounds(runFolder, error) || !WriteFonts(runFolder, error)) {
+        !WriteTextures(runFolder, error) || !WriteSounds(runFolder, error) || !WriteFonts(runFolder, error) ||
+        !WriteMenuAnimation(runFolder, error)) {
         return false;
     }
     if (!WriteTextFile(runFolder + "/scripts/Skarnholm.lua", MapScriptText(layout))) {
