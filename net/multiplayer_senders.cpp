@@ -27,6 +27,18 @@ SQuaternion4 ToWire(const ox::Quaternion& q)
     return {q.x, q.y, q.z, q.w};
 }
 
+SProjectileLaunchMessage LaunchOf(const CProjectile& projectile, std::uint8_t launcher)
+{
+    SProjectileLaunchMessage launch;
+    launch.stamp = GetNetTime();
+    launch.owner = projectile.ownerPeer;
+    launch.shot = projectile.shotNumber;
+    launch.vehicle = launcher;
+    launch.effect = static_cast<std::int8_t>(projectile.effectIndex);
+    launch.vectors = {ToWire(projectile.start), ToWire(projectile.control), ToWire(projectile.end)};
+    return launch;
+}
+
 template <typename Message> CBitStream Packed(const Message& message, int bytes = 32)
 {
     CBitStream stream(bytes);
@@ -151,13 +163,7 @@ void CMultiplayer::SendProjectileSpawn(const CVehicle& launcher, const CProjecti
     if (!IsNetworked() || !IsLocalSender(launcher)) {
         return;
     }
-    SProjectileLaunchMessage launch;
-    launch.stamp = GetNetTime();
-    launch.owner = projectile.ownerPeer;
-    launch.shot = projectile.shotNumber;
-    launch.vehicle = launcher.slot;
-    launch.effect = static_cast<std::int8_t>(projectile.effectIndex);
-    launch.vectors = {ToWire(projectile.start), ToWire(projectile.control), ToWire(projectile.end)};
+    const SProjectileLaunchMessage launch = LaunchOf(projectile, launcher.slot);
     if (launch.IsFinite()) {
         Send(Packed(launch, 64), GetSendParameters(ID_PROJECTILE_LAUNCH), nullptr);
     }
@@ -168,13 +174,7 @@ void CMultiplayer::SendProjectileTo(const netlib::SPeerId& peer, const CProjecti
     if (!IsServerActive()) {
         return;
     }
-    SProjectileLaunchMessage launch;
-    launch.stamp = GetNetTime();
-    launch.owner = projectile.ownerPeer;
-    launch.shot = projectile.shotNumber;
-    launch.vehicle = projectile.launcherSlot;
-    launch.effect = static_cast<std::int8_t>(projectile.effectIndex);
-    launch.vectors = {ToWire(projectile.start), ToWire(projectile.control), ToWire(projectile.end)};
+    SProjectileLaunchMessage launch = LaunchOf(projectile, projectile.launcherSlot);
     launch.hasExtraAge = true;
     launch.extraAge = projectile.age;
     if (launch.IsFinite()) {

@@ -2,6 +2,7 @@
 
 #include "net/multiplayer.h"
 #include "net/multiplayer_game.h"
+#include "net/receive_loop.h"
 #include "platform/netlib/network_factory.h"
 #include "platform/netlib/packet_ids.h"
 
@@ -13,8 +14,6 @@ constexpr std::uint16_t kServerPort = 6004;
 constexpr std::uint16_t kClientPort = 6005;
 constexpr int kConnectThreadSleepMilliseconds = 30;
 constexpr unsigned kDisconnectBlockMilliseconds = 300;
-// A frame handles at most this many packets, so that a flood cannot hold the frame; the rest wait.
-constexpr int kMaxPacketsPerReceive = 1024;
 
 }  // namespace
 
@@ -79,18 +78,11 @@ void CNetClient::ServiceConnections()
 
 void CNetClient::Receive(CMultiplayer& multiplayer)
 {
-    for (int taken = 0; taken < kMaxPacketsPerReceive; ++taken) {
-        netlib::Packet* packet = m_interface->Receive();
-        if (!packet) {
-            return;
-        }
-        Handle(multiplayer, *packet);
-        m_interface->DeallocatePacket(packet);
+    ReceiveWaitingPackets(*m_interface, [this, &multiplayer](const netlib::Packet& packet) {
+        Handle(multiplayer, packet);
         // The game may have asked to stop this client while handling the packet.
-        if (multiplayer.IsClientStopping()) {
-            return;
-        }
-    }
+        return !multiplayer.IsClientStopping();
+    });
 }
 
 void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)

@@ -2,6 +2,7 @@
 
 #include "base/message.h"
 #include "net/multiplayer.h"
+#include "net/receive_loop.h"
 #include "platform/netlib/network_factory.h"
 #include "platform/netlib/packet_ids.h"
 #include "world/road_warrior.h"
@@ -12,7 +13,6 @@ namespace gd {
 namespace {
 
 constexpr unsigned kDisconnectBlockMilliseconds = 300;
-constexpr int kMaxPacketsPerReceive = 1024;
 constexpr std::uint8_t kNoRoadWarrior = 255;
 
 }  // namespace
@@ -88,14 +88,10 @@ void CNetServer::ServiceConnections()
 
 void CNetServer::Receive(CMultiplayer& multiplayer)
 {
-    for (int taken = 0; taken < kMaxPacketsPerReceive; ++taken) {
-        netlib::Packet* packet = m_interface->Receive();
-        if (!packet) {
-            return;
-        }
-        Handle(multiplayer, *packet);
-        m_interface->DeallocatePacket(packet);
-    }
+    ReceiveWaitingPackets(*m_interface, [this, &multiplayer](const netlib::Packet& packet) {
+        Handle(multiplayer, packet);
+        return true;
+    });
 }
 
 void CNetServer::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
