@@ -4,11 +4,13 @@
 #   One library per folder, made of the folder's .cpp files (tests/, fuzz/, main.cpp and subfolders
 #   with a CMakeLists.txt of their own excluded).
 #   A folder without sources yet gives an interface library, so that others may already link it.
-# skarnholm_tests(<target> [LINKS <targets>...] [FIXTURES <fixtures>...] [LOCKS <resources>...])
+# skarnholm_tests(<target> [LINKS <targets>...] [FIXTURES <fixtures>...] [LOCKS <resources>...]
+#                 [DISPLAY_LOCKS <resources>...])
 #   tests/*.cpp become <target>_tests, tests/display/*.cpp become <target>_display_tests, which
 #   carry the CTest label "display" and run under a virtual X server. Every test requires the CTest
-#   fixtures named, so that CTest runs their setup tests first, and holds the resource locks named,
-#   so that no two tests holding one run at once (the game's network ports: "network_ports").
+#   fixtures named, so that CTest runs their setup tests first. The headless tests hold the LOCKS
+#   and the display tests the DISPLAY_LOCKS, so that no two tests holding one run at once (the
+#   game's network ports: "network_ports").
 # skarnholm_fuzz(<name> SOURCES <files>... LINKS <targets>...)
 #   A libFuzzer target, built only in the clang fuzz build.
 
@@ -89,7 +91,7 @@ function(skarnholm_tests target)
   if(NOT SKARNHOLM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LINKS;FIXTURES;LOCKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;FIXTURES;LOCKS;DISPLAY_LOCKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   file(GLOB display_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*.cpp)
   if(sources)
@@ -101,7 +103,7 @@ function(skarnholm_tests target)
     # now and then crashes on its worker threads.
     skarnholm_test_program(${target}_display_tests display
       SOURCES ${display_sources} ${PROJECT_SOURCE_DIR}/platform/win32/tests/display_test_environment.cpp
-      LINKS ${target} ${ARG_LINKS} ENVIRONMENT LP_NUM_THREADS=0 FIXTURES ${ARG_FIXTURES} LOCKS ${ARG_LOCKS})
+      LINKS ${target} ${ARG_LINKS} ENVIRONMENT LP_NUM_THREADS=0 FIXTURES ${ARG_FIXTURES} LOCKS ${ARG_DISPLAY_LOCKS})
   endif()
 endfunction()
 

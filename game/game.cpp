@@ -197,7 +197,7 @@ bool CGame::OnEngineStarted(HWND window)
     }
 
     // A start asked for on the command line loads once the window shows, at the first frame.
-    m_bCommandLineStartPending = m_eStartMode == kStartModeSinglePlayer || m_eStartMode == kStartModeServer;
+    m_bCommandLineStartPending = m_eStartMode != kStartModeNone;
     return true;
 }
 

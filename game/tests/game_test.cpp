@@ -14,6 +14,7 @@
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "net/multiplayer.h"
+#include "net/net_client.h"
 #include "net/net_server.h"
 #include "net/tests/scripted_client.h"
 #include "platform/d3d9/null/null_device.h"
@@ -804,6 +805,26 @@ TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisco
     EXPECT_TRUE(Recorded("CUIEntity::OnServerDisconnected"));
     m_game.Update(0.0f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
+}
+
+// A game started with "-join=HOST": the first frame connects and the menus wait in their connecting frame.
+class GameRunJoining : public GameRun {
+protected:
+    void SetUp() override
+    {
+        GetGame().ParseCommandLine("-join=127.0.0.1");
+        GameRun::SetUp();
+    }
+};
+
+TEST_F(GameRunJoining, TheFirstFrameJoinsTheHostWithTheMenusConnecting)
+{
+    Frames(1);
+    EXPECT_EQ(m_game.GetState(), kGameStateClient);
+    EXPECT_TRUE(GetMultiplayer().IsClient());
+    EXPECT_TRUE(GetMultiplayer().GetClient()->IsConnecting());
+    EXPECT_TRUE(GetUIEntity().bMenusOpen);
+    EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuConnecting);
 }
 
 TEST_F(GameRun, AClientGivenASlotPastTheRoadWarriorsFailsToStartAndClearsTheLevel)
