@@ -222,6 +222,31 @@ TEST_F(ClientOfScriptedServer, OnlyTheFirstJoinNamingThisClientStartsTheLevel)
     EXPECT_EQ(m_game.calls, (std::vector<std::string>{"start ./scripts/Served.lua 2"}));
 }
 
+TEST_F(ClientOfScriptedServer, AClientTakesNewsOfOtherCarsButNotOfItsOwn)
+{
+    CWorldEntity* world = GetWorld();
+    CRoadWarrior own(0, 0);
+    CRoadWarrior other(1, 1);
+    own.isLocalPlayer = true;
+    for (CRoadWarrior* car : {&own, &other}) {
+        car->alive = true;
+        world->vehicles.push_back(car);
+    }
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    ASSERT_TRUE(PumpUntil([] { return !GetMultiplayer().GetClient()->IsConnecting(); }));
+    for (std::uint8_t vehicle : {0, 1}) {
+        CBitStream stream;
+        SVehicleFlagMessage{vehicle, true}.Write(stream);
+        const SSendParameters send = GetSendParameters(ID_VEHICLE_FLAG);
+        m_server->Send(stream.Data(), stream.BytesUsed(), send.priority, send.reliability, send.channel, m_client,
+                       false);
+    }
+    EXPECT_TRUE(PumpUntil([&other] { return other.equipment; }));
+    EXPECT_FALSE(own.equipment) << "this client sends for its own car";
+    world->vehicles.clear();
+}
+
 TEST_F(ClientOfScriptedServer, TheServerLeavingEndsTheClientsGame)
 {
     ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
