@@ -126,6 +126,9 @@ bool CAIManagerEntity::HandleMessage(const SMessage& message)
         if (m_pHighKor && m_bShowKorvathLines) {
             m_pHighKor->DrawPathCrosses();
         }
+        if (m_pHighRW) {
+            m_pHighRW->HandleMessage(message);
+        }
         if (m_pHighNPC) {
             m_pHighNPC->HandleMessage(message);
         }
@@ -176,7 +179,7 @@ void CAIManagerEntity::CreatePlanners()
 {
     m_bDepotAFound = false;
     m_bDepotBFound = false;
-    m_pHighRW = new CAIHighRWEntity();
+    m_pHighRW = new CAIHighRWEntity(*this);
     m_pHighRW->SetWaypointGraph(m_pRWGraph);
     m_pHighNPC = new CAIHighNPCEntity(*this);
     m_pHighNPC->SetWaypointGraph(m_pFuelTruckGraph);

@@ -1,82 +1,118 @@
 #pragma once
-// Stand-in until the road-warrior planner is built: it takes the AI manager's calls, records them in
-// the stand-in call list (its per-step update and debug drawing only counted) and plans nothing.
 
+#include "ai/roadwarrior/rw_project.h"
 #include "base/entity.h"
 #include "base/vectors.h"
-#include "base/vehicle_class.h"
 
 #include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace gd {
 
+class CAIHighKorEntity;
+class CAIManagerEntity;
+class CAIMidRWEntity;
 class CRoadWarrior;
+class CSpawnPoint;
 class CStaticEntity;
 class CVehicle;
 class CWaypointGraph;
 
-// The numbers a level script gives a project and its identities; the planner gives them meaning.
-enum EProjectType : std::int32_t {
-};
-enum EProjectIdentity : std::int32_t {
-};
-enum EIdentityAction : std::int32_t {
-};
-enum EActionTarget : std::int32_t {
-};
-// What a bot's shooter prefers to fire at; also the kind of target it destroyed last.
-enum EIdentityTarget : std::int32_t {
-    kIdentityTargetNone = 0,
-    kIdentityTargetDrone = 1,
-    kIdentityTargetTank = 2,
-    kIdentityTargetTankWeapon = 3,
-    kIdentityTargetMissile = 4,
-};
-
+// The road-warrior planner: one bot per computer-driven car, brought back into play at the least used
+// building, named from a pool the scripts fill, and the scripts' projects, of which each start cycle
+// starts at most one: the one of highest priority that can be staffed. Projects live in a list whose
+// nodes never move, so a script's completion event may create or reprioritise projects while the
+// planner walks them. The planner keeps the class each bot was spawned as: a dead car has lost its own.
 class CAIHighRWEntity : public CEntity {
 public:
-    CAIHighRWEntity();
+    // The manager's road-warrior debug switch decides what draws; its Korvath planner says who sees whom.
+    explicit CAIHighRWEntity(const CAIManagerEntity& manager);
     ~CAIHighRWEntity() override;
+    CAIHighRWEntity(const CAIHighRWEntity&) = delete;
+    CAIHighRWEntity& operator=(const CAIHighRWEntity&) = delete;
+
+    // 7: every bot's state line while the debug switch is on; 21 and 22: the name.
+    bool HandleMessage(const SMessage& message) override;
 
     void SetWaypointGraph(CWaypointGraph* graph);
     void Update(float dt);
     void DrawDebug();
     void CreateProject(const std::string& name, int priority, EProjectType type);
-    void AddProjectIdentity(EProjectIdentity identity, EVehicleClass vehicleClass, EIdentityAction action,
+    // To the last project created; false, with a warning, before any.
+    bool AddProjectIdentity(EProjectIdentity identity, EVehicleClass vehicleClass, EIdentityAction action,
                             EActionTarget actionTarget, EIdentityTarget identityTarget);
+    // The first project of the name: its priority moves, kept within 0..100; pushed below 0 an active
+    // project fails.
     void ModifyProjectPriority(const std::string& name, int change);
     void AddName(const std::string& name);
+    // A bot for the car, named from the pool; a car that has a bot already is not added again.
     void AddBot(CRoadWarrior* vehicle);
-    // The vehicle id of the bot given up; -1, none, while no bot is driven.
+    // Gives a bot's car to a joining player: the first bot without a project, else the last. The answer
+    // is the car's index in the world's road-warrior list, -1 without bots.
     int ReleaseBot();
-    // Drops the entity from the targets; the stand-in keeps the last one it was told of.
-    void ForgetTarget(const CStaticEntity* entity) { m_pForgotten = entity; }
-    const CStaticEntity* GetForgottenTarget() const { return m_pForgotten; }
-    // A shooter saw a threat to the vehicle; the stand-in keeps the last report and counts them.
+    // A missile is gone: every bot's shooter drops it.
+    void ForgetTarget(const CStaticEntity* missile);
+    // A shooter saw a threat to the car: its bot flees.
     void ReportThreat(CVehicle* vehicle, const Vec3& position, float radius);
-    int GetThreatReportCount() const { return m_iThreatReports; }
-    const Vec3& GetLastThreatPosition() const { return m_vLastThreat; }
-    float GetLastThreatRadius() const { return m_fLastThreatRadius; }
-    // Sends a free light bot to a damaged heavy car or tanker, once per vehicle.
+    // Sends the nearest free light bot to a damaged heavy car or tanker, once until it is cleared.
     void SendHelpToVehicle(CVehicle* vehicle);
-    // The bookkeeping of a destroyed bot.
+    // The bookkeeping of a destroyed bot car.
     void RemoveDeadVehicle(CRoadWarrior* vehicle);
+    void OnBotArrived(CAIMidRWEntity* bot);
+    void OnFollowedEntityLost(CAIMidRWEntity* bot);
 
     CWaypointGraph* GetWaypointGraph() const { return m_pGraph; }
-    int GetUpdateCount() const { return m_iUpdates; }
-    float GetUpdateTime() const { return m_fUpdateTime; }
-    int GetDrawDebugCount() const { return m_iDrawDebugCalls; }
+    const CAIHighKorEntity* GetKorvathPlanner() const;
+    const std::list<SRWProject>& GetProjects() const { return m_projects; }
+    const std::vector<CAIMidRWEntity*>& GetBots() const { return m_bots; }
+    // The class the bot of the car was last spawned as; -1 for none.
+    std::int32_t GetSpawnedClass(const CRoadWarrior* vehicle) const;
+    int GetBotCount(std::int32_t vehicleClass) const;
+    int GetSpawnUseCount(const CSpawnPoint* spawnPoint) const;
+    const std::vector<std::string>& GetNamePool() const { return m_names; }
 
 private:
+    void StartNextProject();
+    bool StartProject(SRWProject& project);
+    // The bot staffing identity k, for a follow target; null when it names no bot chosen yet.
+    CVehicle* FollowTarget(const SRWProject& project, std::size_t identity) const;
+    // The destination waypoint of a go-to identity, near the goal when the target names no place.
+    int Destination(EActionTarget target, const Vec3& goal) const;
+    CAIMidRWEntity* FindNearestIdleBot(std::int32_t vehicleClass, const Vec3& position) const;
+    void ManageProjects(float t);
+    void CompleteProject(SRWProject& project, bool success);
+    void SpawnBot();
+    std::int32_t ChooseSpawnClass();
+    std::int32_t& BotCount(std::int32_t vehicleClass);
+    // Lowers the count of the class the bot was spawned as, once.
+    void ForgetSpawnedClass(const CAIMidRWEntity* bot);
+    // Fails the project of which the bot is the first bot; takes any other bot out of its project.
+    void LeaveProject(CAIMidRWEntity* bot);
+    CAIMidRWEntity* FindBot(const CVehicle* vehicle) const;
+
+    const CAIManagerEntity& m_manager;
+    std::list<SRWProject> m_projects;
+    SRWProject* m_pLastProject = nullptr;
+    std::vector<CAIMidRWEntity*> m_bots;  // owned
+    std::map<const CAIMidRWEntity*, std::int32_t> m_spawnedClass;
+    // Bots put into play as light, medium and heavy; they may go below 0 and are only compared with 3.
+    std::int32_t m_iBotCounts[3] = {0, 0, 0};
     CWaypointGraph* m_pGraph = nullptr;
-    const CStaticEntity* m_pForgotten = nullptr;
-    int m_iUpdates = 0;
-    float m_fUpdateTime = 0.0f;
-    int m_iDrawDebugCalls = 0;
-    int m_iThreatReports = 0;
-    Vec3 m_vLastThreat;
-    float m_fLastThreatRadius = 0.0f;
+    std::vector<std::string> m_names;
+    std::map<const CSpawnPoint*, int> m_spawnUses;
+    float m_fSpawnProjectsDelay = 0.0f;
+    float m_fManageProjectsDelay = 0.0f;
+    float m_fSpawnDelay = 0.0f;
+    float m_fProjectWaitTime = 0.0f;
+    float m_fProjectPatrolTime = 0.0f;
+    float m_fIdleCycles = 0.0f;
+    float m_fSpawnTimer = 0.0f;
+    float m_fSpawnProjectsTimer = 0.0f;
+    float m_fManageTimer = 0.0f;
 };
 
 }  // namespace gd

@@ -8,12 +8,13 @@
 #include "ai/tests/world_graph_lists.h"
 #include "ai/waypoint_graph.h"
 #include "base/profiler.h"
-#include "base/tests/take_stand_in_calls.h"
 #include "platform/crt/random.h"
 #include "script/api/ai_script_api.h"
 #include "script/tests/script_test_folder.h"
+#include "world/road_warrior.h"
 #include "world/spawn_point.h"
 #include "world/surface_grid.h"
+#include "world/world_definitions.h"
 #include "world/world_entity.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,6 @@ protected:
             }
             ASSERT_TRUE(lists.WriteToolTable(std::string(kLevelScripts) + kTableFiles[kind]));
         }
-        StandInCalls().clear();
     }
     void TearDown() override
     {
@@ -66,11 +66,7 @@ protected:
         GetScripting().SetRegistration(nullptr);
     }
 
-    void Start()
-    {
-        m_manager.InitLevelAI();
-        StandInCalls().clear();
-    }
+    void Start() { m_manager.InitLevelAI(); }
 
     ScriptTestFolder m_folder;
     std::vector<std::unique_ptr<CWorldGraphLists>> m_lists;
@@ -83,7 +79,6 @@ TEST_F(AIManager, AnswersItsMessagesAndLeavesTheRestToTheEntity)
         EXPECT_TRUE(m_manager.SendSimpleMessage(id)) << id;
     }
     EXPECT_EQ(m_manager.GetHighRW(), nullptr) << "none of them starts the level";
-    EXPECT_TRUE(StandInCalls().empty()) << "message 7 before the start draws nothing";
     EXPECT_FALSE(m_manager.SendSimpleMessage(99));
 
     EXPECT_TRUE(m_manager.SendSimpleMessage(1));
@@ -194,8 +189,7 @@ TEST_F(AIManager, ALevelFolderLeadingOutOfTheLevelsIsRefusedAndItsGraphsStayEmpt
 TEST_F(AIManager, StartCreatesThePlannersInOrderWithTheirGraphs)
 {
     m_manager.InitLevelAI();
-    EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{"CAIHighRWEntity::CAIHighRWEntity", "CAIHighRWEntity::SetWaypointGraph"}));
+    ASSERT_NE(m_manager.GetHighRW(), nullptr);
     ASSERT_NE(m_manager.GetHighKor(), nullptr);
     EXPECT_NE(m_manager.GetHighKor()->GetHomeGroup(), nullptr) << "the Korvath planner is initialised";
     EXPECT_EQ(m_manager.GetHighRW()->GetWaypointGraph(), m_manager.GetGraph(kGraphRoadWarrior));
@@ -248,12 +242,10 @@ TEST_F(AIManager, ASecondStartClearsTheFirstStartsObjectsFirst)
 {
     // Under the leak checker, the first start's planners, graphs and record must not be lost either.
     Start();
+    m_manager.CreateRWProject("Hold the bridge", 0, kProjectHold);
     m_manager.InitLevelAI();
-    const std::vector<std::string> calls = TakeStandInCalls();
-    ASSERT_GE(calls.size(), 1u);
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 1),
-              (std::vector<std::string>{"CAIHighRWEntity::~CAIHighRWEntity"}));
-    EXPECT_NE(m_manager.GetHighRW(), nullptr);
+    ASSERT_NE(m_manager.GetHighRW(), nullptr);
+    EXPECT_TRUE(m_manager.GetHighRW()->GetProjects().empty()) << "a new planner";
     EXPECT_NE(m_manager.GetKorScriptedData(), nullptr);
 }
 
@@ -262,7 +254,6 @@ TEST_F(AIManager, ClearDestroysWhatTheStartMadeAndKeepsTheSwitches)
     RunLua("function GetRWShowLines() return true end");
     Start();
     m_manager.Clear();
-    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CAIHighRWEntity::~CAIHighRWEntity"}));
     EXPECT_EQ(m_manager.GetHighRW(), nullptr);
     EXPECT_EQ(m_manager.GetHighNPC(), nullptr);
     EXPECT_EQ(m_manager.GetHighKor(), nullptr);
@@ -279,7 +270,6 @@ TEST_F(AIManager, ClearDestroysWhatTheStartMadeAndKeepsTheSwitches)
     EXPECT_EQ(m_manager.ReleaseRoadWarriorBot(), -1);
     const CSpawnPoint depot(0, kSpawnFuelDepot, Vec3(), ox::Quaternion{0, 0, 0, 1}, "spawnpoint_objective0");
     m_manager.KorvathTeamFoundSpawnPoint(&depot);
-    EXPECT_TRUE(StandInCalls().empty());
     EXPECT_FALSE(m_manager.IsDepotAFound());
 }
 
@@ -294,7 +284,6 @@ TEST_F(AIManager, EachPlanningStepRunsFourProfiledSectionsInOrder)
     for (const char* section : sections) {
         EXPECT_EQ(profiler.GetCallCount(section), 2) << section;
     }
-    EXPECT_EQ(m_manager.GetHighRW()->GetUpdateCount(), 2);
 
     static std::vector<std::string> printed;
     printed.clear();
@@ -326,6 +315,8 @@ TEST_F(AIManager, ThePlanningGateSumsFrameTimesAndPlansOnlyOnAuthorityFramesWith
         bool authority;
         int expectedSteps;
     };
+    CProfiler& profiler = GetProfiler();
+    profiler.Reset();
     const Frame frames[] = {
         {0.125f, true, true, 0},   // the physics stepped
         {0.25f, false, false, 0},  // no authority
@@ -334,8 +325,9 @@ TEST_F(AIManager, ThePlanningGateSumsFrameTimesAndPlansOnlyOnAuthorityFramesWith
     };
     for (const Frame& frame : frames) {
         m_manager.RunPlanningFrame(frame.dt, frame.stepped, frame.authority);
-        EXPECT_EQ(m_manager.GetHighRW()->GetUpdateCount(), frame.expectedSteps);
+        EXPECT_EQ(profiler.GetCallCount("AI Planning - RW"), frame.expectedSteps);
     }
+    profiler.Reset();
 }
 
 TEST_F(AIManager, DepotsFoundInEitherOrderLeadToTheBothDepotsGraph)
@@ -397,16 +389,6 @@ TEST_F(AIManager, KorvathGraphsAreSelectedByNumberAndOtherNumbersLeaveTheChoice)
     EXPECT_EQ(m_manager.GetKorvathGraph(), m_manager.GetGraph(kGraphKorvathAB));
 }
 
-// The priority the planner received in "CAIHighRWEntity::CreateProject(name,priority,type)".
-int CreatedPriority()
-{
-    const std::vector<std::string> calls = TakeStandInCalls();
-    EXPECT_EQ(calls.size(), 1u);
-    const std::string& call = calls.front();
-    const std::size_t first = call.find(',');
-    return std::stoi(call.substr(first + 1, call.find(',', first + 1) - first - 1));
-}
-
 TEST_F(AIManager, ScriptedProjectPrioritiesMoveByUpToFiveWithinOneToAHundred)
 {
     Start();
@@ -422,27 +404,47 @@ TEST_F(AIManager, ScriptedProjectPrioritiesMoveByUpToFiveWithinOneToAHundred)
         int seenHighest = -1000;
         for (unsigned int seed = 1; seed <= 200; ++seed) {
             crt::SeedRandom(seed);
-            m_manager.CreateRWProject("Hold the bridge", c.priority, EProjectType(2));
-            const int given = CreatedPriority();
+            m_manager.CreateRWProject("Hold the bridge", c.priority, kProjectHold);
+            const int given = m_manager.GetHighRW()->GetProjects().back().priority;
             seenLowest = std::min(seenLowest, given);
             seenHighest = std::max(seenHighest, given);
         }
         EXPECT_EQ(seenLowest, c.lowest) << c.priority;
         EXPECT_EQ(seenHighest, c.highest) << c.priority;
     }
-    m_manager.CreateRWProject("Hold the bridge", 0, EProjectType(2));
-    EXPECT_EQ(TakeStandInCalls(), std::vector<std::string>{"CAIHighRWEntity::CreateProject(Hold the bridge,0,2)"});
+    m_manager.CreateRWProject("Hold the bridge", 0, kProjectHold);
+    const SRWProject& created = m_manager.GetHighRW()->GetProjects().back();
+    EXPECT_EQ(created.name, "Hold the bridge");
+    EXPECT_EQ(created.priority, 0);
+    EXPECT_EQ(created.type, kProjectHold);
 }
 
 TEST_F(AIManager, TheScriptMethodsAndHandOversReachTheirPlanners)
 {
     Start();
-    m_manager.AddRWProjectIdentity(EProjectIdentity(1), kVehicleClassHeavy, EIdentityAction(1), EActionTarget(8),
-                                   EIdentityTarget(3));
+    testing::internal::CaptureStderr();
+    m_manager.AddRWProjectIdentity(kProjectIdentityEscort, kVehicleClassHeavy, kIdentityActionFollow, EActionTarget(8),
+                                   kIdentityTargetTankWeapon);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("before any project"), std::string::npos);
+    m_manager.CreateRWProject("Hold the bridge", 50, kProjectHold);
+    m_manager.AddRWProjectIdentity(kProjectIdentityEscort, kVehicleClassHeavy, kIdentityActionFollow, EActionTarget(8),
+                                   kIdentityTargetTankWeapon);
     m_manager.ModifyRWProjectPriority("Hold the bridge", -200);
     m_manager.AddRWName("Rust");
+    const CAIHighRWEntity& planner = *m_manager.GetHighRW();
+    ASSERT_EQ(planner.GetProjects().size(), 1u);
+    const SRWProject& project = planner.GetProjects().front();
+    ASSERT_EQ(project.identities.size(), 1u) << "the identity given before any project is refused";
+    EXPECT_EQ(project.identities[0].vehicleClass, kVehicleClassHeavy);
+    EXPECT_EQ(project.identities[0].actionTarget, 8);
+    EXPECT_EQ(project.identities[0].identityTarget, kIdentityTargetTankWeapon);
+    EXPECT_EQ(project.priority, 0);
+    EXPECT_EQ(planner.GetNamePool(), std::vector<std::string>{"Rust"});
     m_manager.TriggerSpawn();
+    testing::internal::CaptureStderr();
     m_manager.AddRoadWarriorBot(nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(planner.GetBots().empty());
     EXPECT_EQ(m_manager.ReleaseRoadWarriorBot(), -1);
     m_manager.AddKorvathTank(nullptr, std::vector<CWeapon*>(3));
     m_manager.AddKorvathDrones(std::vector<CDrone*>(2));
@@ -451,37 +453,32 @@ TEST_F(AIManager, TheScriptMethodsAndHandOversReachTheirPlanners)
     m_manager.AddObjectiveVehicle(nullptr, depot.position);
     m_manager.OnBuildingDestroyed(&depot);
     m_manager.OnBuildingDestroyed(nullptr);
-    EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{"CAIHighRWEntity::AddProjectIdentity(1,2,1,8,3)",
-                                        "CAIHighRWEntity::ModifyProjectPriority(Hold the bridge,-200)",
-                                        "CAIHighRWEntity::AddName(Rust)", "CAIHighRWEntity::AddBot",
-                                        "CAIHighRWEntity::ReleaseBot"}));
     EXPECT_TRUE(m_manager.GetHighNPC()->GetVehicles().empty()) << "no tanker, no tanker AI";
     EXPECT_TRUE(m_manager.GetHighKor()->IsDroneSpawnRequested());
     EXPECT_TRUE(m_manager.GetHighKor()->GetUnits().empty()) << "absent vehicles make no units";
-
-    m_manager.DrawDebug();
-    EXPECT_EQ(m_manager.GetHighRW()->GetDrawDebugCount(), 1);
 }
 
 TEST_F(AIManager, VehicleEventsReachTheirPlannersOnlyWhileThePlannersExist)
 {
+    // A car of no class, made while the tables hold no definitions, so nothing loads a model.
+    CWorldDefinitions& definitions = GetWorldDefinitions();
+    const std::vector<SVehicleDefinition> vehicles = std::move(definitions.vehicleDefs);
+    definitions.vehicleDefs.clear();
+    CRoadWarrior car(0, 0);
+    definitions.vehicleDefs = vehicles;
     CWorldAI& ai = m_manager;
-    const auto tell = [&ai] {
-        ai.SendHelpToVehicle(nullptr);
-        ai.RemoveDeadVehicle(nullptr);
+    const auto tell = [&ai, &car] {
+        car.SetName("Car");
+        ai.SendHelpToVehicle(&car);
+        ai.RemoveDeadVehicle(&car);
         ai.RemoveObjectiveVehicle(nullptr);
+        return car.GetName();
     };
-    tell();
-    EXPECT_TRUE(TakeStandInCalls().empty()) << "before the level starts";
+    EXPECT_EQ(tell(), "Car") << "before the level starts";
     Start();
-    tell();
-    EXPECT_EQ(TakeStandInCalls(),
-              (std::vector<std::string>{"CAIHighRWEntity::SendHelpToVehicle", "CAIHighRWEntity::RemoveDeadVehicle"}));
+    EXPECT_EQ(tell(), "DeadAI");
     m_manager.Clear();
-    StandInCalls().clear();
-    tell();
-    EXPECT_TRUE(TakeStandInCalls().empty()) << "after the level is cleared";
+    EXPECT_EQ(tell(), "Car") << "after the level is cleared";
 }
 
 std::vector<SVehicleFacts> RoadWarriors(int light, int medium, int heavy)

@@ -1,7 +1,10 @@
 #include "ai/roadwarrior/ai_low_rw_shoot.h"
+#include "ai/roadwarrior/ai_mid_rw_entity.h"
 #include "ai/tests/line_recorder.h"
 #include "ai/tests/road_warrior_fixture.h"
 #include "world/projectile.h"
+
+#include <cmath>
 
 namespace gd {
 namespace {
@@ -12,13 +15,14 @@ class RoadWarriorShoot : public RoadWarriorTeam {
 protected:
     static constexpr int kRange = 100;
 
-    // A car of the class at the origin facing +z, armed, with a shooter bound to it and the level's
-    // planners, the game clock past the first selection.
+    // A car of the class at the origin facing +z, armed, driven by a bot of the level's planner, with a
+    // shooter bound to it and the level's planners, the game clock past the first selection.
     CRoadWarrior& ArmedCar(CAILowRWShoot& shoot, std::int32_t vehicleClass)
     {
         CRoadWarrior& car = MakeCar(Vec3());
         car.vehicleType = vehicleClass;
         Arm(car, kRange);
+        m_manager.GetHighRW()->AddBot(&car);
         shoot.SetPlanners(m_manager.GetHighRW(), &Planner());
         shoot.Bind(&car);
         Wait(51);
@@ -52,6 +56,18 @@ protected:
         return missile;
     }
 
+    // The bot of the car flees once a threat is reported.
+    const CAIMidRWEntity& BotOf(const CRoadWarrior& car)
+    {
+        for (const CAIMidRWEntity* bot : m_manager.GetHighRW()->GetBots()) {
+            if (bot->GetVehicle() == &car) {
+                return *bot;
+            }
+        }
+        ADD_FAILURE() << "no bot drives the car";
+        return *m_manager.GetHighRW()->GetBots().front();
+    }
+
     std::vector<std::unique_ptr<CProjectile>> m_missiles;
 };
 
@@ -60,14 +76,14 @@ TEST_F(RoadWarriorShoot, ALightCarNeverTakesTheTankButFeelsItWithinTwiceTheOptim
     CKorvathTank& tank = MakeTank(Vec3(0, 0, 50));
     AddTankWeapon(tank, 4, 1, 200);
     CAILowRWShoot shoot;
-    ArmedCar(shoot, kVehicleClassLight);
+    const CAIMidRWEntity& bot = BotOf(ArmedCar(shoot, kVehicleClassLight));
     SeeEverything(&tank);
     shoot.SetTargetKind(kIdentityTargetTank);
-    const int reports = m_manager.GetHighRW()->GetThreatReportCount();
     shoot.Update(0.0f);
     EXPECT_FALSE(shoot.HasTarget());
-    ASSERT_EQ(m_manager.GetHighRW()->GetThreatReportCount(), reports + 1);
-    EXPECT_NEAR(m_manager.GetHighRW()->GetLastThreatRadius(), 60.0f, 0.5f) << "1.2 x the distance, not its square";
+    ASSERT_TRUE(bot.IsInFleeMode());
+    EXPECT_EQ(bot.GetThreatPosition().z, 50.0f);
+    EXPECT_NEAR(std::sqrt(bot.GetThreatRadiusSquared()), 60.0f, 0.5f) << "1.2 x the distance, not its square";
 }
 
 TEST_F(RoadWarriorShoot, TheNearestCandidateOfThePreferredKindIsChosen)
@@ -108,23 +124,21 @@ TEST_F(RoadWarriorShoot, AHeavyCarIgnoresMovingDronesAsTargetsButCountsThemAsThr
         drone->velocity = Vec3(5, 0, 0);
     }
     CAILowRWShoot shoot;
-    ArmedCar(shoot, kVehicleClassHeavy);
+    const CAIMidRWEntity& bot = BotOf(ArmedCar(shoot, kVehicleClassHeavy));
     SeeEverything(nullptr);
-    const int reports = m_manager.GetHighRW()->GetThreatReportCount();
     shoot.Update(0.0f);
     EXPECT_FALSE(shoot.HasTarget());
-    EXPECT_EQ(m_manager.GetHighRW()->GetThreatReportCount(), reports + 1) << "three drones threaten a heavy car";
+    EXPECT_TRUE(bot.IsInFleeMode()) << "three drones threaten a heavy car";
 }
 
 TEST_F(RoadWarriorShoot, AThreatLevelOfNoneReportsOnlyOnceADroneIsCounted)
 {
     RunLua("function GetRWMediumThreatLevel() return 0 end");
     CAILowRWShoot shoot;
-    ArmedCar(shoot, kVehicleClassMedium);
+    const CAIMidRWEntity& bot = BotOf(ArmedCar(shoot, kVehicleClassMedium));
     SeeEverything(nullptr);
-    const int reports = m_manager.GetHighRW()->GetThreatReportCount();
     shoot.Update(0.0f);
-    EXPECT_EQ(m_manager.GetHighRW()->GetThreatReportCount(), reports) << "no drone, no threat position";
+    EXPECT_FALSE(bot.IsInFleeMode()) << "no drone, no threat position";
 }
 
 TEST_F(RoadWarriorShoot, AForgottenMissileEndsItsTargetCountedAsDestroyed)

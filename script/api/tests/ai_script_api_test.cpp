@@ -1,6 +1,6 @@
 #include "ai/ai_manager_entity.h"
 #include "ai/korvath/ai_high_kor_entity.h"
-#include "base/stand_in_calls.h"
+#include "ai/roadwarrior/ai_high_rw_entity.h"
 #include "script/api/tests/game_api_host.h"
 #include "script/script_call.h"
 
@@ -69,7 +69,6 @@ TEST_F(AIScriptApi, ScriptsStartTheLevelsAIAndReachItsPlanners)
     RunLua("gAI:InitLevelAI()");
     ASSERT_NE(manager.GetHighKor(), nullptr);
     EXPECT_EQ(EvaluateLua("kor = gAI:GetKorvathTeamAI()", "kor ~= nil"), "true");
-    StandInCalls().clear();
     const LuaCase cases[] = {
         {"gAI:CreateRWProject('Convoy', 0, 1)", "nil", "nil"},
         {"gAI:AddRWProjectIdentity(1, 2, 0, 8, 3)", "nil", "nil"},
@@ -79,10 +78,19 @@ TEST_F(AIScriptApi, ScriptsStartTheLevelsAIAndReachItsPlanners)
         {"gAI:KorvathTeamFoundSpawnPoint(nil)", "nil", "nil"},
     };
     ExpectLuaCases(cases);
-    EXPECT_EQ(StandInCalls(), (std::vector<std::string>{"CAIHighRWEntity::CreateProject(Convoy,0,1)",
-                                                        "CAIHighRWEntity::AddProjectIdentity(1,2,0,8,3)",
-                                                        "CAIHighRWEntity::ModifyProjectPriority(Convoy,-5)",
-                                                        "CAIHighRWEntity::AddName(Rust)"}));
+    const CAIHighRWEntity& roadWarriors = *manager.GetHighRW();
+    ASSERT_EQ(roadWarriors.GetProjects().size(), 1u);
+    const SRWProject& convoy = roadWarriors.GetProjects().front();
+    EXPECT_EQ(convoy.name, "Convoy");
+    EXPECT_EQ(convoy.type, kProjectReach);
+    EXPECT_EQ(convoy.priority, 0) << "0 stays 0, and -5 is held at 0";
+    ASSERT_EQ(convoy.identities.size(), 1u);
+    EXPECT_EQ(convoy.identities[0].identity, 1);
+    EXPECT_EQ(convoy.identities[0].vehicleClass, kVehicleClassHeavy);
+    EXPECT_EQ(convoy.identities[0].action, kIdentityActionGoTo);
+    EXPECT_EQ(convoy.identities[0].actionTarget, 8);
+    EXPECT_EQ(convoy.identities[0].identityTarget, kIdentityTargetTankWeapon);
+    EXPECT_EQ(roadWarriors.GetNamePool(), std::vector<std::string>{"Rust"});
     EXPECT_TRUE(manager.GetHighKor()->IsDroneSpawnRequested());
 }
 

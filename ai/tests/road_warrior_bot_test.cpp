@@ -1,0 +1,246 @@
+#include "ai/roadwarrior/ai_low_rw_drive.h"
+#include "ai/roadwarrior/ai_low_rw_shoot.h"
+#include "ai/tests/line_recorder.h"
+#include "ai/tests/road_warrior_bots_fixture.h"
+#include "base/message.h"
+#include "presentation/cameras/camera_entity.h"
+
+#include <cmath>
+
+namespace gd {
+namespace {
+
+// The game scripts' tuning: the drive runs every 0.1 s, ammunition is checked every 10 s and counts as
+// low below a quarter, the followed entity is sought every 0.5 s and threats are heard every 5 s.
+class RoadWarriorBot : public RoadWarriorBots {
+protected:
+    // Updates with the car moved onto the rabbit each time, until the bot is in the state (bounded).
+    static void DriveUntil(CAIMidRWEntity& bot, std::int32_t state)
+    {
+        for (int i = 0; i < 200 && bot.GetState() != state; ++i) {
+            bot.GetVehicle()->position = bot.GetRabbit();
+            bot.Update(0.05f);
+        }
+    }
+
+    // A weapon whose definition holds the most ammunition, and the ammunition it has.
+    void Load(CRoadWarrior& car, int most, int ammo)
+    {
+        Arm(car, 100);
+        m_ammoDef.iAmmo = most;
+        car.weapon->definition = &m_ammoDef;
+        car.weapon->ammo = ammo;
+    }
+
+    SWeaponDefinition m_ammoDef;
+};
+
+TEST_F(RoadWarriorBot, AGoToOrderMovesTheRabbitAlongThePathAndHoldsOnlyInsideTheRadius)
+{
+    struct Case {
+        float offset;  // from waypoint 5 when the rabbit reaches its end
+        std::int32_t state;
+    };
+    const Case cases[] = {{10.0f, CAIMidRWEntity::kStateHold}, {25.0f, CAIMidRWEntity::kStateGoTo}};
+    for (const Case& c : cases) {
+        CAIMidRWEntity& bot = Bot(At(0));
+        bot.GoTo(5, true);
+        ASSERT_GE(bot.GetPath().GetPointCount(), 2u);
+        EXPECT_EQ(bot.GetPathParam(), 0.0f);
+        bot.GetVehicle()->position = bot.GetRabbit();
+        bot.Update(0.05f);
+        EXPECT_NEAR(bot.GetPathParam(), 10.0f / bot.GetPath().GetTotalLength(), 1e-6f) << "10 units a step";
+        for (int i = 0; i < 100 && bot.GetPathParam() < 1.0f; ++i) {
+            bot.GetVehicle()->position = bot.GetRabbit();
+            bot.Update(0.05f);
+        }
+        ASSERT_EQ(bot.GetPathParam(), 1.0f);
+        bot.GetVehicle()->position = At(5) + Vec3(c.offset, 0, 0);
+        bot.Update(0.05f);
+        EXPECT_EQ(bot.GetState(), c.state) << c.offset;
+        EXPECT_EQ(bot.GetDrive()->HasTarget(), c.state != CAIMidRWEntity::kStateHold) << "a holding car stops";
+    }
+}
+
+TEST_F(RoadWarriorBot, ACarOnItsDestinationCirclesItThirtyToFortyUnitsOutOnEachAxis)
+{
+    CAIMidRWEntity& bot = Bot(At(3));
+    for (unsigned int seed = 1; seed <= 60; ++seed) {
+        crt::SeedRandom(seed);
+        bot.GetVehicle()->position = At(3);
+        bot.GoTo(3, false);
+        EXPECT_TRUE(bot.GetPath().IsEmpty());
+        EXPECT_EQ(bot.GetRabbit().x, At(3).x) << "the waypoint itself";
+        bot.Update(0.05f);
+        const float dx = std::fabs(bot.GetRabbit().x - At(3).x);
+        const float dz = std::fabs(bot.GetRabbit().z);
+        EXPECT_TRUE(dx >= 30.0f && dx <= 40.0f) << dx;
+        EXPECT_TRUE(dz >= 30.0f && dz <= 40.0f) << dz;
+    }
+}
+
+TEST_F(RoadWarriorBot, AHoldingBotIgnoresThreatsButEachStillStartsANewInterval)
+{
+    CAIMidRWEntity& bot = Bot(At(2));
+    bot.GoTo(2, true);
+    DriveUntil(bot, CAIMidRWEntity::kStateHold);
+    ASSERT_EQ(bot.GetState(), CAIMidRWEntity::kStateHold);
+    bot.Flee(At(3), 50.0f);
+    EXPECT_FALSE(bot.IsInFleeMode());
+    bot.GoTo(6, false);
+    Wait(30);
+    bot.Flee(At(3), 50.0f);
+    EXPECT_FALSE(bot.IsInFleeMode()) << "3 s after the ignored threat";
+    Wait(21);
+    bot.Flee(At(3), 50.0f);
+    EXPECT_TRUE(bot.IsInFleeMode());
+}
+
+TEST_F(RoadWarriorBot, AFleeingBotTakesTheNearestSafeWaypointAndThenResumesItsOrder)
+{
+    struct Case {
+        float radius;
+        int expected;
+    };
+    // From waypoint 4, away from a threat at waypoint 5: 3 is the nearest outside 150; nothing lies
+    // outside 2000, so the farthest from the threat.
+    const Case cases[] = {{150.0f, 3}, {2000.0f, 0}};
+    for (const Case& c : cases) {
+        CAIMidRWEntity& bot = Bot(At(4));
+        bot.GoTo(9, false);
+        bot.Flee(At(5), c.radius);
+        EXPECT_TRUE(bot.IsInFleeMode());
+        EXPECT_TRUE(bot.IsOrderSaved());
+        EXPECT_EQ(bot.GetDestination(), c.expected) << c.radius;
+        for (int i = 0; i < 200 && bot.IsInFleeMode(); ++i) {
+            bot.GetVehicle()->position = bot.GetRabbit();
+            bot.Update(0.05f);
+        }
+        EXPECT_FALSE(bot.IsInFleeMode());
+        EXPECT_EQ(bot.GetDestination(), 9) << "the order resumes";
+        EXPECT_EQ(bot.GetState(), CAIMidRWEntity::kStateGoTo);
+        EXPECT_FALSE(bot.IsOrderSaved());
+    }
+}
+
+TEST_F(RoadWarriorBot, LowAmmunitionDetoursToTheNearestBuildingAndAHoldIsTakenUpAgainWhenFull)
+{
+    Building(kSpawnFuelDepot, "spawnpoint_objective0", At(3));
+    Building(kSpawnMediumVehicles, "spawnpoint_medium0", At(7), false);
+    CAIMidRWEntity& bot = Bot(At(2));
+    Load(*bot.GetVehicle(), 100, 24);
+    bot.GoTo(2, true);
+    DriveUntil(bot, CAIMidRWEntity::kStateHold);
+    ASSERT_EQ(bot.GetState(), CAIMidRWEntity::kStateHold);
+    bot.Update(10.5f);
+    EXPECT_TRUE(bot.IsInAmmoMode());
+    EXPECT_EQ(bot.GetDestination(), 7) << "past the fuel depot, to a building captured or not";
+    bot.GetVehicle()->weapon->ammo = 100;
+    bot.Update(10.5f);
+    EXPECT_FALSE(bot.IsInAmmoMode());
+    EXPECT_EQ(bot.GetDestination(), 2);
+    EXPECT_TRUE(bot.GetStopAtDestination());
+    DriveUntil(bot, CAIMidRWEntity::kStateHold);
+    EXPECT_EQ(bot.GetState(), CAIMidRWEntity::kStateHold);
+}
+
+TEST_F(RoadWarriorBot, NoAmmunitionDetourWithoutAWeaponOrAPositiveDivider)
+{
+    struct Case {
+        const char* divider;
+        bool armed;
+    };
+    const Case cases[] = {{"4", false}, {"0", true}, {"-2", true}};
+    for (const Case& c : cases) {
+        RunLua(std::string("function GetRWLowAmmoDivider() return ") + c.divider + " end");
+        CAIMidRWEntity& bot = Bot(At(2));
+        if (c.armed) {
+            Load(*bot.GetVehicle(), 100, 0);
+        }
+        bot.GoTo(6, false);
+        bot.Update(10.5f);
+        EXPECT_FALSE(bot.IsInAmmoMode()) << c.divider << " armed " << c.armed;
+        EXPECT_EQ(bot.GetDestination(), 6);
+    }
+}
+
+TEST_F(RoadWarriorBot, AHelperFollowsAVehicleThatMovedAndPatrolsWhenItDies)
+{
+    CRoadWarrior& heavy = Car(At(6), kVehicleClassHeavy);
+    CAIMidRWEntity& bot = Bot(At(1));
+    bot.Help(&heavy);
+    EXPECT_TRUE(bot.IsHelping());
+    EXPECT_EQ(bot.GetDestination(), 6);
+    heavy.position = At(8);
+    bot.Update(0.6f);
+    EXPECT_EQ(bot.GetDestination(), 8) << "sought again after the seek delay";
+    EXPECT_TRUE(bot.IsHelping());
+    heavy.alive = false;
+    bot.Update(0.05f);
+    EXPECT_EQ(bot.GetState(), CAIMidRWEntity::kStatePatrol);
+}
+
+TEST_F(RoadWarriorBot, TheBotWritesTheEquipmentAndRecoversFromBeingStuck)
+{
+    CAIMidRWEntity& bot = Bot(At(1));
+    CRoadWarrior& car = *bot.GetVehicle();
+    GetCameraManager()->AddVehicleView(&car);
+    bot.GoTo(8, false);
+    car.atBuildingToRepair = true;
+    bot.GetDrive()->SetStuckCount(3);
+    const std::size_t lines = GetWorld()->hud.GetDebugLines().size();
+    bot.Update(0.05f);
+    EXPECT_TRUE(car.equipment) << "a bot uses every building it touches";
+    EXPECT_TRUE(car.equipmentChanged);
+    EXPECT_EQ(bot.GetDrive()->GetStuckCount(), 0);
+    ASSERT_EQ(GetWorld()->hud.GetDebugLines().size(), lines + 1);
+    EXPECT_EQ(GetWorld()->hud.GetDebugLines().back(), "Setting random rabbit position");
+    car.atBuildingToRepair = false;
+    bot.Update(0.05f);
+    EXPECT_FALSE(car.equipment);
+}
+
+TEST_F(RoadWarriorBot, TheViewedBotShowsItsStateLineOnceWhileTheDebugSwitchIsOn)
+{
+    CAIMidRWEntity& bot = Bot(At(1));
+    CRoadWarrior& car = *bot.GetVehicle();
+    GetCameraManager()->AddVehicleView(&car);
+    CCameraEntity& view = *GetCameraManager()->GetCurrentView();
+    SRWProject project;
+    project.name = "Depot A";
+    bot.SetProject(&project);
+    bot.GoTo(8, false);
+    bot.Flee(At(2), 50.0f);
+    const std::vector<std::string>& lines = GetWorld()->hud.GetDebugLines();
+    const std::size_t before = lines.size();
+    m_manager.SendSimpleMessage(kMsgDebugStatus);
+    EXPECT_EQ(lines.size(), before) << "the switch is off";
+    m_manager.ToggleShowRWLines();
+    m_manager.SendSimpleMessage(kMsgDebugStatus);
+    ASSERT_EQ(lines.size(), before + 1);
+    EXPECT_EQ(lines.back(), "HI Project: Depot A, MID Flee");
+    EXPECT_FALSE(view.bDebugText);
+    m_manager.SendSimpleMessage(kMsgDebugStatus);
+    EXPECT_EQ(lines.size(), before + 1) << "until the view asks again";
+    bot.SetProject(nullptr);
+}
+
+TEST_F(RoadWarriorBot, ABotWithAProjectDrawsInGreenByPriority)
+{
+    CAIMidRWEntity& bot = Bot(At(1));
+    SRWProject project;
+    project.priority = 50;
+    bot.SetProject(&project);
+    bot.GoTo(8, false);
+    CLineRecorder recorder;
+    bot.DrawDebug();
+    ASSERT_FALSE(CLineRecorder::Lines().empty());
+    EXPECT_EQ(CLineRecorder::Lines().front().argb, PackLineColour(SgdRGBA(0, 255, 0, 78)));
+    bot.SetProject(nullptr);
+    CLineRecorder::Lines().clear();
+    bot.DrawDebug();
+    EXPECT_TRUE(CLineRecorder::Lines().empty()) << "a bot without a project or a detour draws nothing of its own";
+}
+
+}  // namespace
+}  // namespace gd
