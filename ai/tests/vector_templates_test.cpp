@@ -232,5 +232,89 @@ TEST(VectorTemplates, ArithmeticDividesByTheReciprocalAndTransformsTellPointsFro
     EXPECT_EQ(inPlace.TransformPoint(placed), p.TransformedPoint(placed));
 }
 
+void ExpectNear(const TMatrix4& a, const TMatrix4& b, float tolerance, const char* what)
+{
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_NEAR(a.m[i][j], b.m[i][j], tolerance) << what << " [" << i << "][" << j << "]";
+        }
+    }
+}
+
+TEST(VectorTemplates, GeneralInversesUndoTheirMatricesAndAgreeWithTheThreeByThreeMinors)
+{
+    TMatrix4 general;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            general.m[i][j] = static_cast<float>((i * 5 + j * 3) % 7) - 2.0f + (i == j ? 4.0f : 0.0f);
+        }
+    }
+    const TMatrix3 turn = TMatrix3::Rotation(TVector3(1.0f, -1.0f, 2.0f), 0.8f);
+    struct Row {
+        const char* name;
+        TMatrix4 matrix;
+        float determinant;
+    };
+    const Row rows[] = {
+        {"scale, turn, move", TMatrix4::ScaleRotationTranslation(TVector3(2.0f, 3.0f, 0.5f), turn, TVector3(4, 5, 6)),
+         3.0f},
+        {"turn and move", TMatrix4::RotationTranslation(turn, TVector3(-1.0f, 0.0f, 7.0f)), 1.0f},
+        {"general", general, general.Determinant()},
+    };
+    for (const Row& row : rows) {
+        const TMatrix4& m = row.matrix;
+        EXPECT_NEAR(m.Determinant(), row.determinant, 1e-4f * std::fabs(row.determinant)) << row.name;
+        TMatrix4 inverse;
+        ASSERT_TRUE(TMatrix4::Inverse(inverse, m)) << row.name;
+        ExpectNear(m * inverse, TMatrix4(), 1e-4f, row.name);
+        ExpectNear(inverse * m, TMatrix4(), 1e-4f, row.name);
+        // Each entry is a cofactor over the determinant, taken from the transposed place.
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                const float cofactor = ((i + j) % 2 == 0 ? 1.0f : -1.0f) * m.Minor3(i, j);
+                EXPECT_NEAR(inverse.m[j][i], cofactor / m.Determinant(), 1e-4f) << row.name;
+            }
+        }
+        TMatrix4 inPlace = m;
+        ASSERT_TRUE(inPlace.Invert());
+        EXPECT_EQ(inPlace, inverse) << row.name;
+    }
+    EXPECT_NE(general.Determinant(), 0.0f);
+
+    // A singular matrix has no inverse: it is refused and the output left alone.
+    TMatrix4 singular = general;
+    singular.SetRow(2, singular.Row(1) * 2.0f);
+    TMatrix4 out = TMatrix4::Scale(7.0f);
+    EXPECT_FALSE(TMatrix4::Inverse(out, singular));
+    EXPECT_EQ(out, TMatrix4::Scale(7.0f));
+    EXPECT_FALSE(TMatrix4().Fill(0.0f).Invert());
+}
+
+TEST(VectorTemplates, FourByFourTransformsScaleTurnAndMoveInThatOrder)
+{
+    const TMatrix3 turn = TMatrix3::RotationZ(kPi / 2);
+    const TMatrix4 m = TMatrix4::ScaleRotationTranslation(TVector3(2.0f, 3.0f, 4.0f), turn, TVector3(10, 20, 30));
+    const TVector3 p(1.0f, 1.0f, 1.0f);
+    ExpectNear(p.TransformedPoint(m), TVector3(-3.0f + 10.0f, 2.0f + 20.0f, 4.0f + 30.0f), "point");
+    ExpectNear(p.TransformedDirection(m), TVector3(-3.0f, 2.0f, 4.0f), "direction");
+    EXPECT_EQ(m, TMatrix4::Scale(TVector3(2.0f, 3.0f, 4.0f)) * TMatrix4(turn) *
+                     TMatrix4::Translation(TVector3(10, 20, 30)));
+
+    TMatrix4 pre = m;
+    pre.PreRotateX(0.5f);
+    EXPECT_EQ(pre, TMatrix4::RotationX(0.5f) * m);
+    TMatrix4 post = m;
+    post.PostRotate(TQuaternion::FromAxisAngle(TVector3(0.0f, 1.0f, 0.0f), 0.5f));
+    ExpectNear(post, m * TMatrix4::RotationY(0.5f), kClose, "post-rotated by a quaternion");
+    EXPECT_EQ(m.Transposed().Column(3), m.Row(3));
+
+    const TVector4 v(TVector3(3.0f, 0.0f, 4.0f));
+    EXPECT_EQ(v.w, 0.0f);
+    EXPECT_EQ(v / 2.0f, v * 0.5f);
+    EXPECT_NEAR(v.Normalised().Length(), 1.0f, kClose);
+    EXPECT_EQ(v + TVector4(1.0f, 1.0f, 1.0f, 1.0f), v + 1.0f);
+    EXPECT_EQ(v.Transformed(TMatrix4::Translation(TVector3(5, 5, 5))), v);
+}
+
 }  // namespace
 }  // namespace gd
