@@ -122,19 +122,4 @@ TQuaternion TQuaternion::Blend(const TQuaternion& q1, const TQuaternion& q2, flo
     return from * (1.0f - t) + q2 * t;
 }
 
-TQuaternion operator+(TQuaternion a, const TQuaternion& b)
-{
-    return a += b;
-}
-
-TQuaternion operator-(TQuaternion a, const TQuaternion& b)
-{
-    return a -= b;
-}
-
-TQuaternion operator*(TQuaternion q, float s)
-{
-    return q *= s;
-}
-
 }  // namespace gd

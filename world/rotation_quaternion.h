@@ -7,7 +7,7 @@
 // vectors as TMatrix3::Rotation of the same axis and angle does.
 namespace gd {
 
-struct TQuaternion {
+struct TQuaternion : TAdditive<TQuaternion>, TScalable<TQuaternion> {
     TQuaternion() = default;
     TQuaternion(float xValue, float yValue, float zValue, float wValue) : x(xValue), y(yValue), z(zValue), w(wValue) {}
 
@@ -33,6 +33,8 @@ struct TQuaternion {
     TQuaternion& operator+=(const TQuaternion& q);
     TQuaternion& operator-=(const TQuaternion& q);
     TQuaternion& operator*=(float s);
+    // Multiplies by the reciprocal.
+    TQuaternion& operator/=(float s) { return *this *= 1.0f / s; }
 
     // (1 - t) q1 + t q2, with q1 negated first when q1 . q2 < 0 so that the blend takes the short way.
     static TQuaternion Blend(const TQuaternion& q1, const TQuaternion& q2, float t);
@@ -42,9 +44,5 @@ struct TQuaternion {
     float z = 0.0f;
     float w = 1.0f;
 };
-
-TQuaternion operator+(TQuaternion a, const TQuaternion& b);
-TQuaternion operator-(TQuaternion a, const TQuaternion& b);
-TQuaternion operator*(TQuaternion q, float s);
 
 }  // namespace gd

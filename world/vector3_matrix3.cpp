@@ -159,46 +159,6 @@ TVector3 TVector3::EulerAngles(const TMatrix3& m)
     return TVector3(std::atan2(-m[2][1], m[1][1]), std::asin(sinY > 0.0f ? 1.0f : -1.0f), 0.0f);
 }
 
-TVector3 operator+(TVector3 a, const TVector3& b)
-{
-    return a += b;
-}
-
-TVector3 operator-(TVector3 a, const TVector3& b)
-{
-    return a -= b;
-}
-
-TVector3 operator*(TVector3 a, const TVector3& b)
-{
-    return a *= b;
-}
-
-TVector3 operator/(TVector3 a, const TVector3& b)
-{
-    return a /= b;
-}
-
-TVector3 operator+(TVector3 v, float s)
-{
-    return v += s;
-}
-
-TVector3 operator-(TVector3 v, float s)
-{
-    return v -= s;
-}
-
-TVector3 operator*(TVector3 v, float s)
-{
-    return v *= s;
-}
-
-TVector3 operator/(TVector3 v, float s)
-{
-    return v /= s;
-}
-
 bool operator==(const TVector3& a, const TVector3& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -334,17 +294,6 @@ TMatrix3& TMatrix3::operator/=(float s)
     return *this *= 1.0f / s;
 }
 
-TMatrix3& TMatrix3::operator*=(const TMatrix3& m)
-{
-    return PostMultiply(m);
-}
-
-TMatrix3& TMatrix3::Transpose()
-{
-    *this = Transposed();
-    return *this;
-}
-
 TMatrix3 TMatrix3::Transposed() const
 {
     TMatrix3 t;
@@ -374,18 +323,6 @@ TMatrix3 TMatrix3::Orthonormalised() const
     return TMatrix3(*this).Orthonormalise();
 }
 
-TMatrix3& TMatrix3::PreMultiply(const TMatrix3& r)
-{
-    Multiply(*this, *this, r);
-    return *this;
-}
-
-TMatrix3& TMatrix3::PostMultiply(const TMatrix3& r)
-{
-    Multiply(*this, r, *this);
-    return *this;
-}
-
 void TMatrix3::Multiply(TMatrix3& out, const TMatrix3& a, const TMatrix3& b)
 {
     // Each row of b transformed by a, into a scratch matrix: out may be a or b.
@@ -394,33 +331,6 @@ void TMatrix3::Multiply(TMatrix3& out, const TMatrix3& a, const TMatrix3& b)
         product.rows[i] = b.rows[i].Transformed(a);
     }
     out = product;
-}
-
-TMatrix3 operator+(TMatrix3 a, const TMatrix3& b)
-{
-    return a += b;
-}
-
-TMatrix3 operator-(TMatrix3 a, const TMatrix3& b)
-{
-    return a -= b;
-}
-
-TMatrix3 operator*(TMatrix3 m, float s)
-{
-    return m *= s;
-}
-
-TMatrix3 operator/(TMatrix3 m, float s)
-{
-    return m /= s;
-}
-
-TMatrix3 operator*(const TMatrix3& a, const TMatrix3& b)
-{
-    TMatrix3 product;
-    TMatrix3::Multiply(product, b, a);
-    return product;
 }
 
 bool operator==(const TMatrix3& a, const TMatrix3& b)

@@ -6,19 +6,22 @@
 // rotation about x, then about y, then about z: RotationX(x) x RotationY(y) x RotationZ(z).
 // Every operation has an in-place form (the operator-assignments, Normalise, Transpose, ...) and
 // one returning a new value.
+#include "world/matrix_composition.h"
+#include "world/value_arithmetic.h"
+
 namespace gd {
 
 struct TMatrix3;
 struct TMatrix4;
 struct TQuaternion;
 
-struct TVector3 {
+struct TVector3 : TAdditive<TVector3>, TScalable<TVector3>, TComponentwise<TVector3> {
     TVector3() = default;
     explicit TVector3(float all) : x(all), y(all), z(all) {}
     TVector3(float xValue, float yValue, float zValue) : x(xValue), y(yValue), z(zValue) {}
 
-    float& operator[](int i) { return (&x)[i]; }
-    float operator[](int i) const { return (&x)[i]; }
+    float& operator[](int i) { return i == 0 ? x : i == 1 ? y : z; }
+    float operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
 
     TVector3& operator+=(const TVector3& v);
     TVector3& operator-=(const TVector3& v);
@@ -60,19 +63,11 @@ struct TVector3 {
     float z = 0.0f;
 };
 
-TVector3 operator+(TVector3 a, const TVector3& b);
-TVector3 operator-(TVector3 a, const TVector3& b);
-TVector3 operator*(TVector3 a, const TVector3& b);
-TVector3 operator/(TVector3 a, const TVector3& b);
-TVector3 operator+(TVector3 v, float s);
-TVector3 operator-(TVector3 v, float s);
-TVector3 operator*(TVector3 v, float s);
-TVector3 operator/(TVector3 v, float s);
 // Exact, component by component.
 bool operator==(const TVector3& a, const TVector3& b);
 bool operator!=(const TVector3& a, const TVector3& b);
 
-struct TMatrix3 {
+struct TMatrix3 : TAdditive<TMatrix3>, TScalable<TMatrix3>, TMatrixComposition<TMatrix3> {
     // The identity.
     TMatrix3();
 
@@ -101,12 +96,11 @@ struct TMatrix3 {
     TMatrix3& operator+=(const TMatrix3& m);
     TMatrix3& operator-=(const TMatrix3& m);
     TMatrix3& operator*=(float s);
+    // The product with a matrix, beside the scalar one.
+    using TMatrixComposition<TMatrix3>::operator*=;
     // Multiplies by the reciprocal.
     TMatrix3& operator/=(float s);
-    // this := this x m.
-    TMatrix3& operator*=(const TMatrix3& m);
 
-    TMatrix3& Transpose();
     TMatrix3 Transposed() const;
     // Gram-Schmidt: each row loses its parts along the rows before it.
     TMatrix3& Orthogonalise();
@@ -116,32 +110,12 @@ struct TMatrix3 {
     TMatrix3& Orthonormalise();
     TMatrix3 Orthonormalised() const;
 
-    // this := r x this, and this := this x r, for each kind of rotation.
-    TMatrix3& PreMultiply(const TMatrix3& r);
-    TMatrix3& PostMultiply(const TMatrix3& r);
-    TMatrix3& PreRotateX(float angle) { return PreMultiply(RotationX(angle)); }
-    TMatrix3& PostRotateX(float angle) { return PostMultiply(RotationX(angle)); }
-    TMatrix3& PreRotateY(float angle) { return PreMultiply(RotationY(angle)); }
-    TMatrix3& PostRotateY(float angle) { return PostMultiply(RotationY(angle)); }
-    TMatrix3& PreRotateZ(float angle) { return PreMultiply(RotationZ(angle)); }
-    TMatrix3& PostRotateZ(float angle) { return PostMultiply(RotationZ(angle)); }
-    TMatrix3& PreRotate(const TQuaternion& q) { return PreMultiply(Rotation(q)); }
-    TMatrix3& PostRotate(const TQuaternion& q) { return PostMultiply(Rotation(q)); }
-    TMatrix3& PreRotate(const TVector3& axis, float angle) { return PreMultiply(Rotation(axis, angle)); }
-    TMatrix3& PostRotate(const TVector3& axis, float angle) { return PostMultiply(Rotation(axis, angle)); }
-
     // out := b x a, as TMatrix4::Multiply; out may be a or b.
     static void Multiply(TMatrix3& out, const TMatrix3& a, const TMatrix3& b);
 
     TVector3 rows[3];
 };
 
-TMatrix3 operator+(TMatrix3 a, const TMatrix3& b);
-TMatrix3 operator-(TMatrix3 a, const TMatrix3& b);
-TMatrix3 operator*(TMatrix3 m, float s);
-TMatrix3 operator/(TMatrix3 m, float s);
-// a x b.
-TMatrix3 operator*(const TMatrix3& a, const TMatrix3& b);
 // Exact, entry by entry.
 bool operator==(const TMatrix3& a, const TMatrix3& b);
 bool operator!=(const TMatrix3& a, const TMatrix3& b);

@@ -106,46 +106,6 @@ TVector4 TVector4::Normalised() const
     return TVector4(*this).Normalise();
 }
 
-TVector4 operator+(TVector4 a, const TVector4& b)
-{
-    return a += b;
-}
-
-TVector4 operator-(TVector4 a, const TVector4& b)
-{
-    return a -= b;
-}
-
-TVector4 operator*(TVector4 a, const TVector4& b)
-{
-    return a *= b;
-}
-
-TVector4 operator/(TVector4 a, const TVector4& b)
-{
-    return a /= b;
-}
-
-TVector4 operator+(TVector4 v, float s)
-{
-    return v += s;
-}
-
-TVector4 operator-(TVector4 v, float s)
-{
-    return v -= s;
-}
-
-TVector4 operator*(TVector4 v, float s)
-{
-    return v *= s;
-}
-
-TVector4 operator/(TVector4 v, float s)
-{
-    return v /= s;
-}
-
 bool operator==(const TVector4& a, const TVector4& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
@@ -244,17 +204,6 @@ TMatrix4& TMatrix4::operator/=(float s)
     return *this *= 1.0f / s;
 }
 
-TMatrix4& TMatrix4::operator*=(const TMatrix4& other)
-{
-    return PostMultiply(other);
-}
-
-TMatrix4& TMatrix4::Transpose()
-{
-    *this = Transposed();
-    return *this;
-}
-
 TMatrix4 TMatrix4::Transposed() const
 {
     TMatrix4 t;
@@ -330,18 +279,6 @@ bool TMatrix4::Inverse(TMatrix4& out, const TMatrix4& matrix)
     return true;
 }
 
-TMatrix4& TMatrix4::PreMultiply(const TMatrix4& r)
-{
-    Multiply(*this, *this, r);
-    return *this;
-}
-
-TMatrix4& TMatrix4::PostMultiply(const TMatrix4& r)
-{
-    Multiply(*this, r, *this);
-    return *this;
-}
-
 void TMatrix4::Multiply(TMatrix4& out, const TMatrix4& a, const TMatrix4& b)
 {
     // Accumulated into a scratch matrix: out may be a or b.
@@ -356,33 +293,6 @@ void TMatrix4::Multiply(TMatrix4& out, const TMatrix4& a, const TMatrix4& b)
         }
     }
     out = product;
-}
-
-TMatrix4 operator+(TMatrix4 a, const TMatrix4& b)
-{
-    return a += b;
-}
-
-TMatrix4 operator-(TMatrix4 a, const TMatrix4& b)
-{
-    return a -= b;
-}
-
-TMatrix4 operator*(TMatrix4 matrix, float s)
-{
-    return matrix *= s;
-}
-
-TMatrix4 operator/(TMatrix4 matrix, float s)
-{
-    return matrix /= s;
-}
-
-TMatrix4 operator*(const TMatrix4& a, const TMatrix4& b)
-{
-    TMatrix4 product;
-    TMatrix4::Multiply(product, b, a);
-    return product;
 }
 
 bool operator==(const TMatrix4& a, const TMatrix4& b)

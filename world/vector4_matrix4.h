@@ -10,14 +10,14 @@ namespace gd {
 
 struct TMatrix4;
 
-struct TVector4 {
+struct TVector4 : TAdditive<TVector4>, TScalable<TVector4>, TComponentwise<TVector4> {
     TVector4() = default;
     TVector4(float xValue, float yValue, float zValue, float wValue) : x(xValue), y(yValue), z(zValue), w(wValue) {}
     // The vector's three components and a fourth of 0.
     explicit TVector4(const TVector3& v) : x(v.x), y(v.y), z(v.z) {}
 
-    float& operator[](int i) { return (&x)[i]; }
-    float operator[](int i) const { return (&x)[i]; }
+    float& operator[](int i) { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
+    float operator[](int i) const { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
 
     // out := v x M, out[j] = v.x M[0][j] + v.y M[1][j] + v.z M[2][j] + v.w M[3][j].
     static void Transform(TVector4& out, const TVector4& v, const TMatrix4& m);
@@ -46,19 +46,11 @@ struct TVector4 {
     float w = 0.0f;
 };
 
-TVector4 operator+(TVector4 a, const TVector4& b);
-TVector4 operator-(TVector4 a, const TVector4& b);
-TVector4 operator*(TVector4 a, const TVector4& b);
-TVector4 operator/(TVector4 a, const TVector4& b);
-TVector4 operator+(TVector4 v, float s);
-TVector4 operator-(TVector4 v, float s);
-TVector4 operator*(TVector4 v, float s);
-TVector4 operator/(TVector4 v, float s);
 // Exact, component by component.
 bool operator==(const TVector4& a, const TVector4& b);
 bool operator!=(const TVector4& a, const TVector4& b);
 
-struct TMatrix4 {
+struct TMatrix4 : TAdditive<TMatrix4>, TScalable<TMatrix4>, TMatrixComposition<TMatrix4> {
     // The identity.
     TMatrix4();
     // The rotation or scale in the upper 3 x 3 part, no translation.
@@ -92,12 +84,11 @@ struct TMatrix4 {
     TMatrix4& operator+=(const TMatrix4& other);
     TMatrix4& operator-=(const TMatrix4& other);
     TMatrix4& operator*=(float s);
+    // The product with a matrix, beside the scalar one.
+    using TMatrixComposition<TMatrix4>::operator*=;
     // Multiplies by the reciprocal.
     TMatrix4& operator/=(float s);
-    // this := this x other.
-    TMatrix4& operator*=(const TMatrix4& other);
 
-    TMatrix4& Transpose();
     TMatrix4 Transposed() const;
     // The determinant of the 3 x 3 matrix left without the row and the column.
     float Minor3(int row, int column) const;
@@ -107,32 +98,12 @@ struct TMatrix4 {
     static bool Inverse(TMatrix4& out, const TMatrix4& matrix);
     bool Invert() { return Inverse(*this, *this); }
 
-    // this := r x this, and this := this x r, for each kind of rotation.
-    TMatrix4& PreMultiply(const TMatrix4& r);
-    TMatrix4& PostMultiply(const TMatrix4& r);
-    TMatrix4& PreRotateX(float angle) { return PreMultiply(RotationX(angle)); }
-    TMatrix4& PostRotateX(float angle) { return PostMultiply(RotationX(angle)); }
-    TMatrix4& PreRotateY(float angle) { return PreMultiply(RotationY(angle)); }
-    TMatrix4& PostRotateY(float angle) { return PostMultiply(RotationY(angle)); }
-    TMatrix4& PreRotateZ(float angle) { return PreMultiply(RotationZ(angle)); }
-    TMatrix4& PostRotateZ(float angle) { return PostMultiply(RotationZ(angle)); }
-    TMatrix4& PreRotate(const TQuaternion& q) { return PreMultiply(Rotation(q)); }
-    TMatrix4& PostRotate(const TQuaternion& q) { return PostMultiply(Rotation(q)); }
-    TMatrix4& PreRotate(const TVector3& axis, float angle) { return PreMultiply(Rotation(axis, angle)); }
-    TMatrix4& PostRotate(const TVector3& axis, float angle) { return PostMultiply(Rotation(axis, angle)); }
-
     // out := b x a: out[i][j] = the sum over k of b[i][k] x a[k][j].
     static void Multiply(TMatrix4& out, const TMatrix4& a, const TMatrix4& b);
 
     float m[4][4];
 };
 
-TMatrix4 operator+(TMatrix4 a, const TMatrix4& b);
-TMatrix4 operator-(TMatrix4 a, const TMatrix4& b);
-TMatrix4 operator*(TMatrix4 matrix, float s);
-TMatrix4 operator/(TMatrix4 matrix, float s);
-// a x b.
-TMatrix4 operator*(const TMatrix4& a, const TMatrix4& b);
 // Exact, entry by entry.
 bool operator==(const TMatrix4& a, const TMatrix4& b);
 bool operator!=(const TMatrix4& a, const TMatrix4& b);

@@ -173,6 +173,9 @@ TEST(VectorTemplates, ProductsComposeInRowOrderAndMayWriteIntoAnOperand)
     TMatrix3::Multiply(intoB, a, intoB);
     EXPECT_EQ(intoA, expected);
     EXPECT_EQ(intoB, expected);
+    TMatrix3 assigned = a;
+    assigned *= b;
+    EXPECT_EQ(assigned, a * b);
 
     TMatrix3 pre = a;
     pre.PreRotateY(0.3f);
