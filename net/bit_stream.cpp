@@ -397,6 +397,18 @@ bool CBitStream::ReadBool(bool* out)
     return true;
 }
 
+bool CBitStream::ReadBitUnchecked()
+{
+    const int position = m_readPosition;
+    if (m_readPosition < INT_MAX) {
+        ++m_readPosition;
+    }
+    if (position < 0 || position / 8 >= m_bufferBytes) {
+        return false;
+    }
+    return (m_data[position / 8] & (0x80 >> (position % 8))) != 0;
+}
+
 bool CBitStream::ReadBytes(void* destination, int count)
 {
     if (count > INT_MAX / 8) {

@@ -66,6 +66,9 @@ public:
     // position and the destination as they were.
     bool ReadBits(unsigned char* destination, int count, bool rightAligned);
     bool ReadBool(bool* out);
+    // The bit at the read position, then one bit on, without looking at the bits written. A position
+    // outside the real buffer (after SkipBits or SetWriteBits) gives false and touches no memory.
+    bool ReadBitUnchecked();
     bool ReadBytes(void* destination, int count);
 
     bool ReadUInt8(uint8_t* out);

@@ -518,6 +518,28 @@ void Animation2DBindingRelease(Animation2DBinding* binding)
     *binding = Animation2DBinding{nullptr, nullptr, nullptr, 0};
 }
 
+Animation2DBinding* Animation2DBindingCreate(Object2D* object)
+{
+    auto* binding = static_cast<Animation2DBinding*>(MemoryAlloc(sizeof(Animation2DBinding), kHintToolkit2DRecord));
+    if (binding == nullptr) {
+        ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
+        return nullptr;
+    }
+    if (Animation2DBindingInitialize(binding, object) == nullptr) {
+        MemoryFree(binding);
+        return nullptr;
+    }
+    return binding;
+}
+
+void Animation2DBindingDestroy(Animation2DBinding* binding)
+{
+    if (binding != nullptr) {
+        Animation2DBindingRelease(binding);
+        MemoryFree(binding);
+    }
+}
+
 bool Animation2DTrackFitsBinding(const Animation2DTrack* track, const Animation2DBinding* binding)
 {
     const auto names = [binding](std::int32_t child) { return child >= 0 && child < binding->count; };

@@ -158,6 +158,9 @@ Animation2DKeyframe* Animation2DKeyframeCompact(Animation2DKeyframe* keyframe);
 // Bindings: the object's direct children, one work state each with nothing pending.
 Animation2DBinding* Animation2DBindingInitialize(Animation2DBinding* binding, Object2D* object);
 void Animation2DBindingRelease(Animation2DBinding* binding);
+// A binding record of its own, bound to the object; Animation2DBindingDestroy releases and frees it.
+Animation2DBinding* Animation2DBindingCreate(Object2D* object);
+void Animation2DBindingDestroy(Animation2DBinding* binding);
 // Whether every child index of every keyframe names a child of the binding.
 bool Animation2DTrackFitsBinding(const Animation2DTrack* track, const Animation2DBinding* binding);
 
@@ -169,5 +172,7 @@ const Animation2DTrack* Animation2DTrackStreamWrite(const Animation2DTrack* trac
 Animation2DTrack* Animation2DTrackStreamRead(Animation2DTrack* track, Stream* stream, std::uint32_t bodySize);
 std::uint32_t Animation2DKeyframeStreamGetSize(const Animation2DKeyframe* keyframe);
 const Animation2DKeyframe* Animation2DKeyframeStreamWrite(const Animation2DKeyframe* keyframe, Stream* stream);
+// Reads a keyframe body of that many bytes after its chunk header; null when it is short or lies.
+Animation2DKeyframe* Animation2DKeyframeStreamRead(Stream* stream, std::uint32_t bodySize);
 
 }  // namespace ox

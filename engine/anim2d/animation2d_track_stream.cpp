@@ -111,31 +111,39 @@ bool ReadRecord(ChunkBody* body, Animation2DKeyframeRecord* record)
     return (record->parts & kAnimation2DPartPair) == 0 || ChunkBodyReadInt32(body, record->pair, 4);
 }
 
+// The body of a keyframe chunk, read to its end; null when it is short or lies.
+Animation2DKeyframe* ReadKeyframeBody(ChunkBody* body)
+{
+    std::int32_t head[3];
+    if (!ChunkBodyReadInt32(body, head, 3) || (head[0] != kKeyframeBodyMark && !ChunkBodyRefuse(body)) ||
+        ((head[2] < 0 || !ChunkBodyHasRoom(body, static_cast<std::uint32_t>(head[2]), kRecordHeaderSize)) &&
+         !ChunkBodyRefuse(body))) {
+        return nullptr;
+    }
+    Animation2DKeyframe* keyframe = Animation2DKeyframeCreate(head[1]);
+    for (std::int32_t r = 0; keyframe != nullptr && r < head[2]; ++r) {
+        Animation2DKeyframeRecord record;
+        if (!ReadRecord(body, &record) || Animation2DKeyframeAddRecord(keyframe, &record) == nullptr) {
+            Animation2DKeyframeDestroy(keyframe);
+            keyframe = nullptr;
+        }
+    }
+    if (keyframe == nullptr || !ChunkBodyFinish(body)) {
+        Animation2DKeyframeDestroy(keyframe);
+        return nullptr;
+    }
+    return keyframe;
+}
+
 Animation2DKeyframe* ReadKeyframe(ChunkBody* track)
 {
     ChunkBody body;
     if (!ChunkBodyOpenNested(&body, track, kChunkAnimation2DKeyframe)) {
         return nullptr;
     }
-    std::int32_t head[3];
-    if (!ChunkBodyReadInt32(&body, head, 3) || (head[0] != kKeyframeBodyMark && !ChunkBodyRefuse(&body)) ||
-        ((head[2] < 0 || !ChunkBodyHasRoom(&body, static_cast<std::uint32_t>(head[2]), kRecordHeaderSize)) &&
-         !ChunkBodyRefuse(&body))) {
+    Animation2DKeyframe* keyframe = ReadKeyframeBody(&body);
+    if (keyframe == nullptr) {
         track->failed = true;
-        return nullptr;
-    }
-    Animation2DKeyframe* keyframe = Animation2DKeyframeCreate(head[1]);
-    for (std::int32_t r = 0; keyframe != nullptr && r < head[2]; ++r) {
-        Animation2DKeyframeRecord record;
-        if (!ReadRecord(&body, &record) || Animation2DKeyframeAddRecord(keyframe, &record) == nullptr) {
-            Animation2DKeyframeDestroy(keyframe);
-            keyframe = nullptr;
-        }
-    }
-    if (keyframe == nullptr || !ChunkBodyFinish(&body)) {
-        Animation2DKeyframeDestroy(keyframe);
-        track->failed = true;
-        return nullptr;
     }
     return keyframe;
 }
@@ -173,6 +181,16 @@ std::uint32_t Animation2DKeyframeStreamGetSize(const Animation2DKeyframe* keyfra
         size += RecordSize(keyframe->records[r]);
     }
     return size;
+}
+
+Animation2DKeyframe* Animation2DKeyframeStreamRead(Stream* stream, std::uint32_t bodySize)
+{
+    if (stream == nullptr) {
+        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
+        return nullptr;
+    }
+    ChunkBody body{stream, bodySize, false};
+    return ReadKeyframeBody(&body);
 }
 
 const Animation2DKeyframe* Animation2DKeyframeStreamWrite(const Animation2DKeyframe* keyframe, Stream* stream)

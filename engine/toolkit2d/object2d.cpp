@@ -85,6 +85,26 @@ void ReleaseParts(Object2D* object)
     ReleaseText(&object->text);
 }
 
+// Makes a child of the kind (a text with its text and font) and appends it to the scene; the
+// child is destroyed again when the scene refuses it.
+Object2D* AddNewChild(Object2D* scene, std::int32_t kind, const char* text, const char* fontName)
+{
+    if (scene == nullptr || scene->kind != kObject2DScene) {
+        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
+        return nullptr;
+    }
+    Object2D* child = kind == kObject2DScene     ? Scene2DCreate()
+                      : kind == kObject2DShape   ? Shape2DCreate()
+                      : kind == kObject2DHitArea ? HitArea2DCreate()
+                      : kind == kObject2DText    ? Text2DCreate(text, fontName)
+                                                 : nullptr;
+    if (child == nullptr || Scene2DAddChild(scene, child) == nullptr) {
+        Object2DDestroy(child);
+        return nullptr;
+    }
+    return child;
+}
+
 }  // namespace
 
 int Object2DModuleOpen()
@@ -190,20 +210,27 @@ Object2D* Scene2DAddChild(Object2D* scene, Object2D* child)
 
 Object2D* Scene2DAddObject(Object2D* scene, std::int32_t kind)
 {
-    if (scene == nullptr || scene->kind != kObject2DScene) {
-        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
-        return nullptr;
-    }
-    Object2D* child = kind == kObject2DScene     ? Scene2DCreate()
-                      : kind == kObject2DShape   ? Shape2DCreate()
-                      : kind == kObject2DHitArea ? HitArea2DCreate()
-                      : kind == kObject2DText    ? Text2DCreate("", nullptr)
-                                                 : nullptr;
-    if (child == nullptr || Scene2DAddChild(scene, child) == nullptr) {
-        Object2DDestroy(child);
-        return nullptr;
-    }
-    return child;
+    return AddNewChild(scene, kind, "", nullptr);
+}
+
+Object2D* Scene2DAddScene(Object2D* scene)
+{
+    return AddNewChild(scene, kObject2DScene, nullptr, nullptr);
+}
+
+Object2D* Scene2DAddShape(Object2D* scene)
+{
+    return AddNewChild(scene, kObject2DShape, nullptr, nullptr);
+}
+
+Object2D* Scene2DAddHitArea(Object2D* scene)
+{
+    return AddNewChild(scene, kObject2DHitArea, nullptr, nullptr);
+}
+
+Object2D* Scene2DAddText(Object2D* scene, const char* text, const char* fontName)
+{
+    return AddNewChild(scene, kObject2DText, text, fontName);
 }
 
 int Object2DDestroy(Object2D* object)
@@ -218,6 +245,15 @@ int Object2DDestroy(Object2D* object)
     ReleaseParts(object);
     RecordPoolFree(&objects, object);
     return 1;
+}
+
+int Scene2DDestroy(Object2D* scene)
+{
+    if (Object2DIsScene(scene) == 0) {
+        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
+        return 0;
+    }
+    return Object2DDestroy(scene);
 }
 
 Object2D* Object2DCopy(Object2D* dst, const Object2D* src)
@@ -405,6 +441,26 @@ std::int32_t Object2DGetKind(const Object2D* object)
     return object != nullptr ? object->kind : 0;
 }
 
+int Object2DIsScene(const Object2D* object)
+{
+    return Object2DGetKind(object) == kObject2DScene ? 1 : 0;
+}
+
+int Object2DIsShape(const Object2D* object)
+{
+    return Object2DGetKind(object) == kObject2DShape ? 1 : 0;
+}
+
+int Object2DIsHitArea(const Object2D* object)
+{
+    return Object2DGetKind(object) == kObject2DHitArea ? 1 : 0;
+}
+
+int Object2DIsText(const Object2D* object)
+{
+    return Object2DGetKind(object) == kObject2DText ? 1 : 0;
+}
+
 Object2D* Text2DSetText(Object2D* object, const char* text)
 {
     if (object == nullptr || object->kind != kObject2DText || text == nullptr) {
@@ -452,6 +508,14 @@ Object2D* Text2DSetFont(Object2D* object, const char* fontName)
         ErrorReport(kPluginIdToolkit2D, kErrorToolkit2DBadData);
     }
     return object;
+}
+
+Font2D* Text2DGetFont(const Object2D* object)
+{
+    if (Object2DIsText(object) == 0 || (object->flags & kObject2DFontMissing) != 0 || object->text.font == nullptr) {
+        return nullptr;
+    }
+    return object->text.font->font;
 }
 
 Object2D* Text2DSetHeight(Object2D* object, float height)

@@ -15,6 +15,7 @@ namespace ox {
 
 struct Atomic;
 struct ColorRGBA;
+struct Font2D;
 struct Font2DCacheEntry;
 struct Geometry;
 struct Path2D;
@@ -106,9 +107,17 @@ Object2D* HitArea2DCreate();
 // A font that cannot be found sets flag 0x1000000 and the engine error slot; the object still exists.
 Object2D* Text2DCreate(const char* text, const char* fontName);
 Object2D* Scene2DAddChild(Object2D* scene, Object2D* child);
+// Each appends a new child of its kind; null (nothing added) when the scene is not one or the child
+// could not be made.
 Object2D* Scene2DAddObject(Object2D* scene, std::int32_t kind);
+Object2D* Scene2DAddScene(Object2D* scene);
+Object2D* Scene2DAddShape(Object2D* scene);
+Object2D* Scene2DAddHitArea(Object2D* scene);
+Object2D* Scene2DAddText(Object2D* scene, const char* text, const char* fontName);
 // Destroys any object, a scene's children first; refused (0) for a child held in its scene's block.
 int Object2DDestroy(Object2D* object);
+// Object2DDestroy for scenes only: refused (0) for any other kind.
+int Scene2DDestroy(Object2D* scene);
 // dst (any object) becomes a copy of src: scenes copy their children, shapes share their data.
 Object2D* Object2DCopy(Object2D* dst, const Object2D* src);
 
@@ -144,10 +153,17 @@ int Object2DIsVisible(const Object2D* object);
 Object2D* Object2DSetDepth(Object2D* object, std::int32_t depth);
 std::int32_t Object2DGetDepth(const Object2D* object);
 std::int32_t Object2DGetKind(const Object2D* object);
+// 1 when the object is of that kind, else 0 (also for null).
+int Object2DIsScene(const Object2D* object);
+int Object2DIsShape(const Object2D* object);
+int Object2DIsHitArea(const Object2D* object);
+int Object2DIsText(const Object2D* object);
 
 Object2D* Text2DSetText(Object2D* object, const char* text);
 const char* Text2DGetText(const Object2D* object);
 Object2D* Text2DSetFont(Object2D* object, const char* fontName);
+// The font the text draws with; null when it names none or its font is missing.
+Font2D* Text2DGetFont(const Object2D* object);
 Object2D* Text2DSetHeight(Object2D* object, float height);
 float Text2DGetHeight(const Object2D* object);
 // Copies the brush's fields.

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         float f;
         bool bit;
         unsigned char bytes[16];
-        switch (choice % 10) {
+        switch (choice % 11) {
         case 0:
             ok = stream.ReadBool(&bit);
             break;
@@ -49,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 8:
             ok = stream.ReadAligned(bytes, 1 + choice % 16);
+            break;
+        case 9:
+            stream.ReadBitUnchecked();
             break;
         default:
             stream.SkipBits(choice % 7);

@@ -368,6 +368,35 @@ TEST(BitStreamRead, SkippingOrSettingCountsNeverReadsOutsideTheBuffer)
     EXPECT_FALSE(stream.ReadUInt8(reinterpret_cast<uint8_t*>(&v)));
 }
 
+TEST(BitStreamRead, UncheckedBitsAdvanceEvenPastTheWrittenBitsButNeverReadOutsideTheBuffer)
+{
+    CBitStream stream(1);
+    stream.WriteOne();
+    stream.WriteZero();
+    stream.WriteOne();
+    EXPECT_TRUE(stream.ReadBitUnchecked());
+    EXPECT_FALSE(stream.ReadBitUnchecked());
+    EXPECT_TRUE(stream.ReadBitUnchecked());
+    // Past the written bits the zeros of the started byte are read.
+    EXPECT_FALSE(stream.ReadBitUnchecked());
+    EXPECT_EQ(stream.ReadPosition(), 4);
+
+    stream.SetWriteBits(8);
+    stream.WriteOne();  // the ninth bit grows the buffer
+    stream.ResetReadPosition();
+    stream.SkipBits(8);
+    EXPECT_TRUE(stream.ReadBitUnchecked());
+
+    CBitStream tiny(1);
+    tiny.SkipBits(8);
+    EXPECT_FALSE(tiny.ReadBitUnchecked());
+    EXPECT_EQ(tiny.ReadPosition(), 9);
+    tiny.ResetReadPosition();
+    tiny.SkipBits(-3);
+    EXPECT_FALSE(tiny.ReadBitUnchecked());
+    EXPECT_EQ(tiny.ReadPosition(), -2);
+}
+
 TEST(BitStreamAlign, AlignWriteRoundsUpToWholeBytes)
 {
     for (const auto& [before, after] : std::vector<std::pair<int, int>>{{0, 0}, {1, 8}, {7, 8}, {8, 8}, {9, 16}}) {

@@ -29,12 +29,12 @@ enum Label : std::int32_t {
 inline Object2D* MakeButtonObject()
 {
     Object2D* button = Scene2DCreate();
-    Object2D* holder = Scene2DAddObject(button, kObject2DScene);
-    Object2D* area = Scene2DAddObject(holder, kObject2DHitArea);
+    Object2D* holder = Scene2DAddScene(button);
+    Object2D* area = Scene2DAddHitArea(holder);
     Path2DRect(HitArea2DGetPath(area), 0.0f, 0.0f, 0.2f, 0.2f);
     Object2DSetVisible(area, 1);
     for (std::int32_t look = 0; look < 3; ++look) {
-        Object2DSetVisible(Scene2DAddObject(button, kObject2DShape), 1);
+        Object2DSetVisible(Scene2DAddShape(button), 1);
     }
     return button;
 }
@@ -77,10 +77,10 @@ protected:
         Animation2D* animation = Animation2DCreate();
         Animation2DSetBoundingBox(animation, 0.0f, 0.0f, 1024.0f, 768.0f);
         Object2D* scene = Scene2DCreate();
-        Object2D* panel = Scene2DAddObject(scene, kObject2DScene);
+        Object2D* panel = Scene2DAddScene(scene);
         Scene2DAddChild(panel, MakeButtonObject());
-        Scene2DAddObject(panel, kObject2DShape);
-        Scene2DAddObject(panel, kObject2DShape);
+        Scene2DAddShape(panel);
+        Scene2DAddShape(panel);
         Animation2DSetScene(animation, scene);
         Animation2DLabelAdd(animation, kLabel2DObject, "/", 0, nullptr);
         Animation2DLabelAdd(animation, kLabel2DObject, "/Panel/", 1, nullptr);

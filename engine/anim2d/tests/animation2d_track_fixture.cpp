@@ -8,7 +8,7 @@ Object2D* MakeFixtureScene()
 {
     Object2D* scene = Scene2DCreate();
     for (std::int32_t i = 0; i < kFixtureChildren; ++i) {
-        Scene2DAddObject(scene, kObject2DShape);
+        Scene2DAddShape(scene);
     }
     return scene;
 }

@@ -55,6 +55,20 @@ bool ReadTrack(const Bytes& bytes, Animation2DTrack* track)
     });
 }
 
+// Reads a keyframe chunk's bytes through the keyframe body reader; null when it refused them.
+Animation2DKeyframe* ReadKeyframe(const Bytes& bytes)
+{
+    Animation2DKeyframe* keyframe = nullptr;
+    ReadBytes(bytes, [&](Stream* stream) {
+        std::uint32_t size = 0;
+        if (StreamFindChunk(stream, kChunkAnimation2DKeyframe, &size, nullptr) != 0) {
+            keyframe = Animation2DKeyframeStreamRead(stream, size);
+        }
+        return keyframe != nullptr;
+    });
+    return keyframe;
+}
+
 void PutInt32(Bytes* bytes, std::size_t at, std::int32_t value)
 {
     std::memcpy(bytes->data() + at, &value, 4);
@@ -113,6 +127,60 @@ TEST_F(Animation2DTrackTest, CloneIsARewoundTrackOfItsOwnWithTheSameKeyframes)
     EXPECT_EQ(Object2DGetLocalMatrix(Child(0))->pos.x, 10.0f);
     Animation2DTrackDestroy(clone);
     EXPECT_EQ(Animation2DTrackClone(nullptr), nullptr);
+}
+
+TEST_F(Animation2DTrackTest, KeyframeChunksReadBackAloneAndLyingOnesAreRefused)
+{
+    Animation2DKeyframe* keyframe = MakeFixtureKeyframe(2);
+    const Bytes bytes =
+        WriteBytes([&](Stream* stream) { return Animation2DKeyframeStreamWrite(keyframe, stream) != nullptr; });
+    Animation2DKeyframeDestroy(keyframe);
+    Animation2DKeyframe* read = ReadKeyframe(bytes);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->id, 102);
+    EXPECT_EQ(read->count, kFixtureChildren);
+    EXPECT_EQ(read->records[0].matrix.pos.x, 20.0f);
+    EXPECT_EQ(WriteBytes([&](Stream* stream) { return Animation2DKeyframeStreamWrite(read, stream) != nullptr; }),
+              bytes);
+    Animation2DKeyframeDestroy(read);
+
+    // The body: mark, id, record count, then the first record's part flags.
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"wrong mark", kChunkHeaderSize, 2},
+        {"record count past the chunk", kChunkHeaderSize + 8, 0x08000000},
+        {"negative record count", kChunkHeaderSize + 8, -1},
+        {"unknown record part", kChunkHeaderSize + 12, 0x40},
+        {"chunk longer than the bytes", 4, static_cast<std::int32_t>(bytes.size())},
+    };
+    for (const Case& c : cases) {
+        Bytes lying = bytes;
+        PutInt32(&lying, c.at, c.value);
+        EXPECT_EQ(ReadKeyframe(lying), nullptr) << c.name;
+        TakeError();
+    }
+}
+
+TEST_F(Animation2DTrackTest, ACreatedBindingHoldsTheChildrenAndPlaysATrack)
+{
+    Animation2DBinding* binding = Animation2DBindingCreate(m_scene);
+    ASSERT_NE(binding, nullptr);
+    ASSERT_EQ(binding->count, kFixtureChildren);
+    for (std::int32_t i = 0; i < kFixtureChildren; ++i) {
+        EXPECT_EQ(binding->children[i], Child(i)) << i;
+        EXPECT_EQ(binding->states[i].object, Child(i)) << i;
+        EXPECT_EQ(binding->states[i].pending, 0) << i;
+    }
+    ASSERT_NE(Animation2DTrackSetTime(&m_track, binding, 1.0f), nullptr);
+    ASSERT_NE(Animation2DTrackInterpolate(&m_track, binding), nullptr);
+    EXPECT_EQ(Object2DGetLocalMatrix(Child(0))->pos.x, 10.0f);
+    Animation2DBindingDestroy(binding);
+    EXPECT_EQ(Animation2DBindingCreate(nullptr), nullptr);
+    EXPECT_EQ(TakeError().code, kErrorInvalidArgument);
 }
 
 TEST_F(Animation2DTrackTest, SeekingClampsAndReportsOverflow)
@@ -242,8 +310,8 @@ TEST_F(Animation2DTrackTest, RecordsNamingMissingChildrenDoNotFitAndAreNotLoaded
 {
     Animation2DBinding small{};
     Object2D* two = Scene2DCreate();
-    Scene2DAddObject(two, kObject2DShape);
-    Scene2DAddObject(two, kObject2DShape);
+    Scene2DAddShape(two);
+    Scene2DAddShape(two);
     Animation2DBindingInitialize(&small, two);
     EXPECT_FALSE(Animation2DTrackFitsBinding(&m_track, &small));
     Animation2DTrackRewind(&m_track, &small);

@@ -16,7 +16,7 @@ const char kOutlineFont[] = "METRICS3\nOutline\n A\nbegin\nmoveto 0 0\nlineto 1 
 
 Object2D* AddFilledSquare(Object2D* scene, const Brush2DRGBA& colour)
 {
-    Object2D* shape = Scene2DAddObject(scene, kObject2DShape);
+    Object2D* shape = Scene2DAddShape(scene);
     Brush2D* brush = Brush2DCreate();
     Brush2DSetRGBA(brush, &colour, &colour, &colour, &colour);
     Path2D* square = Path2DCreate();
@@ -40,19 +40,17 @@ Object2D* ReadScene(const Bytes& bytes)
 Object2D* MakeRichScene()
 {
     Object2D* scene = Scene2DCreate();
-    Object2D* inner = Scene2DAddObject(scene, kObject2DScene);
+    Object2D* inner = Scene2DAddScene(scene);
     Object2DTranslate(inner, 0.25f, 0.5f);
     Object2D* first = AddFilledSquare(inner, Brush2DRGBA{10, 20, 30, 255});
-    Object2D* second = Scene2DAddObject(inner, kObject2DShape);
+    Object2D* second = Scene2DAddShape(inner);
     Shape2DDataRelease(second->shape);
     second->shape = first->shape;
     ++first->shape->refCount;
     Object2DSetDepth(second, 3);
-    Object2D* area = Scene2DAddObject(scene, kObject2DHitArea);
+    Object2D* area = Scene2DAddHitArea(scene);
     Path2DRect(HitArea2DGetPath(area), 0.0f, 0.0f, 2.0f, 1.0f);
-    Object2D* text = Text2DCreate("AA", "outline");
-    Text2DSetHeight(text, 0.1f);
-    Scene2DAddChild(scene, text);
+    Text2DSetHeight(Scene2DAddText(scene, "AA", "outline"), 0.1f);
     const Brush2DColour half{0.5f, 0.5f, 0.5f, 1.0f};
     Object2DSetColourMultiplier(inner, &half);
     return scene;
@@ -130,13 +128,54 @@ TEST_F(Font2DTest, ChildrenInheritColourButTextKeepsItsOwn)
     Object2DDestroy(scene);
 }
 
+TEST_F(Font2DTest, TypedAddsAppendChildrenOfTheirKindThatTheKindTestsTellApart)
+{
+    WriteText("fonts/outline.met", kOutlineFont);
+    Object2D* scene = Scene2DCreate();
+    struct Row {
+        std::int32_t kind;
+        Object2D* child;
+    };
+    const Row rows[] = {
+        {kObject2DScene, Scene2DAddScene(scene)},
+        {kObject2DShape, Scene2DAddShape(scene)},
+        {kObject2DHitArea, Scene2DAddHitArea(scene)},
+        {kObject2DText, Scene2DAddText(scene, "AB", "outline")},
+    };
+    ASSERT_EQ(Object2DGetChildCount(scene), 4);
+    for (std::int32_t i = 0; i < 4; ++i) {
+        const Row& row = rows[i];
+        EXPECT_EQ(Object2DGetChild(scene, i), row.child) << i;
+        EXPECT_EQ(Object2DGetKind(row.child), row.kind) << i;
+        EXPECT_EQ(Object2DIsScene(row.child), row.kind == kObject2DScene ? 1 : 0) << i;
+        EXPECT_EQ(Object2DIsShape(row.child), row.kind == kObject2DShape ? 1 : 0) << i;
+        EXPECT_EQ(Object2DIsHitArea(row.child), row.kind == kObject2DHitArea ? 1 : 0) << i;
+        EXPECT_EQ(Object2DIsText(row.child), row.kind == kObject2DText ? 1 : 0) << i;
+    }
+    EXPECT_EQ(Object2DIsScene(nullptr), 0);
+    Object2D* text = rows[3].child;
+    EXPECT_STREQ(Text2DGetText(text), "AB");
+    ASSERT_NE(Text2DGetFont(text), nullptr);
+    EXPECT_EQ(Text2DGetFont(text), Font2DCacheFind("outline"));
+
+    // Only scenes take children, and Scene2DDestroy takes only scenes.
+    EXPECT_EQ(Scene2DAddShape(rows[1].child), nullptr);
+    EXPECT_EQ(Scene2DAddText(text, "C", "outline"), nullptr);
+    EXPECT_EQ(TakeError().code, kErrorInvalidArgument);
+    EXPECT_EQ(Scene2DDestroy(rows[1].child), 0);
+    EXPECT_EQ(Object2DGetChildCount(scene), 4);
+    EXPECT_EQ(Scene2DDestroy(scene), 1);
+}
+
 TEST_F(Font2DTest, TextWithoutAFontDrawsNothing)
 {
     Object2D* missing = Text2DCreate("A", "nowhere");
     EXPECT_NE(missing->flags & kObject2DFontMissing, 0u);
     EXPECT_NE(TakeError().code, kErrorNone);
+    EXPECT_EQ(Text2DGetFont(missing), nullptr);
     Object2D* unnamed = Text2DCreate("A", nullptr);
     EXPECT_NE(unnamed->flags & kObject2DFontMissing, 0u);
+    EXPECT_EQ(Text2DGetFont(unnamed), nullptr);
     Object2DRender(missing);
     Object2DRender(unnamed);
     EXPECT_TRUE(TakeDraws().empty());
@@ -150,7 +189,7 @@ TEST_F(Font2DTest, HitTestsGoThroughTheParentsPlacement)
     Object2DTranslate(scene, 5.0f, 1.0f);
     Object2DRotate(scene, 90.0f);
     Object2DScale(scene, 2.0f, 2.0f);
-    Object2D* area = Scene2DAddObject(scene, kObject2DHitArea);
+    Object2D* area = Scene2DAddHitArea(scene);
     Path2DRect(HitArea2DGetPath(area), 0.0f, 0.0f, 1.0f, 0.5f);
     Scene2DUpdateMatrices(scene);
     // Local (0.5, 0.25) scales to (1, 0.5), turns to (-0.5, 1) and moves to (4.5, 2).
@@ -323,7 +362,7 @@ TEST_F(Font2DTest, SceneChunksThatLieAreRefused)
     Object2D* deep = Scene2DCreate();
     Object2D* at = deep;
     for (int level = 0; level < kScene2DDeepestNesting + 2; ++level) {
-        at = Scene2DAddObject(at, kObject2DScene);
+        at = Scene2DAddScene(at);
     }
     const Bytes nested = WriteScene(deep);
     EXPECT_EQ(ReadScene(nested), nullptr);

@@ -124,7 +124,7 @@ TEST_P(Toolkit2DPicture, SceneShapeShowsItsBrushColour)
     const Brush2DRGBA yellow{255, 255, 0, 255};
     Brush2DSetRGBA(m_brush, &yellow, &yellow, &yellow, &yellow);
     Object2D* scene = Scene2DCreate();
-    Object2D* shape = Scene2DAddObject(scene, kObject2DShape);
+    Object2D* shape = Scene2DAddShape(scene);
     Path2D* square = Path2DCreate();
     Path2DRect(square, 0.0f, 0.0f, 0.2f, 0.2f);
     Shape2DAddRecord(shape, kShape2DFill, square, m_brush);
