@@ -443,6 +443,21 @@ TEST_F(SampleLevelPlay, ALevelClearedWhileBotsDriveStartsAgainAndPlays)
     EXPECT_FALSE(planner->GetBots().empty());
 }
 
+TEST_F(SampleLevelPlay, ATankerSentFromADepotDrivesItselfToTheCrossingAndIsRescued)
+{
+    // The Korvath's side idles: its tank is out of play, as a test map script would leave it.
+    m_world->korvathTank->Reset();
+    CSpawnPoint& depot = *m_world->spawnPoints[4];
+    ASSERT_EQ(depot.GetTypeAsInt(), kSpawnFuelDepot);
+    ASSERT_TRUE(m_world->SpawnObjectiveVehicle(&depot));
+    const CObjectiveVehicle& tanker = *m_world->objectiveVehicles[0];
+    ASSERT_TRUE(tanker.alive);
+    for (int second = 0; second < 400 && CallScriptFunction<int>("GetTankersRescued") == 0; ++second) {
+        Play(1.0f);
+    }
+    EXPECT_EQ(CallScriptFunction<int>("GetTankersRescued"), 1) << "the tanker drove itself to the crossing";
+}
+
 TEST_F(SampleLevelPlay, TheEngineSoundComesFromTheCarAsItDrivesAway)
 {
     CRoadWarrior* car = EnterTheCar();
