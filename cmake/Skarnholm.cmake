@@ -4,10 +4,13 @@
 #   One library per folder, made of the folder's .cpp files (tests/, fuzz/, main.cpp and subfolders
 #   with a CMakeLists.txt of their own excluded).
 #   A folder without sources yet gives an interface library, so that others may already link it.
-# skarnholm_tests(<target> [LINKS <targets>...] [FIXTURES <fixtures>...])
+# skarnholm_tests(<target> [LINKS <targets>...] [FIXTURES <fixtures>...] [LOCKS <resources>...]
+#                 [DISPLAY_LOCKS <resources>...])
 #   tests/*.cpp become <target>_tests, tests/display/*.cpp become <target>_display_tests, which
 #   carry the CTest label "display" and run under a virtual X server. Every test requires the CTest
-#   fixtures named, so that CTest runs their setup tests first.
+#   fixtures named, so that CTest runs their setup tests first. The headless tests hold the LOCKS
+#   and the display tests the DISPLAY_LOCKS, so that no two tests holding one run at once (the
+#   game's network ports: "network_ports").
 # skarnholm_fuzz(<name> SOURCES <files>... LINKS <targets>...)
 #   A libFuzzer target, built only in the clang fuzz build.
 
@@ -60,7 +63,7 @@ function(skarnholm_library target)
 endfunction()
 
 function(skarnholm_test_program program label)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT;FIXTURES;LOCKS" ${ARGN})
   add_executable(${program} ${ARG_SOURCES})
   # A test program's own code is fixtures and checks, which the optimiser makes several times
   # slower to compile and no more telling; the libraries under test keep the build's optimisation.
@@ -74,6 +77,9 @@ function(skarnholm_test_program program label)
   if(ARG_FIXTURES)
     list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
   endif()
+  if(ARG_LOCKS)
+    list(APPEND properties RESOURCE_LOCK "${ARG_LOCKS}")
+  endif()
   gtest_discover_tests(${program}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ${properties}
@@ -85,19 +91,19 @@ function(skarnholm_tests target)
   if(NOT SKARNHOLM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LINKS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;FIXTURES;LOCKS;DISPLAY_LOCKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   file(GLOB display_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*.cpp)
   if(sources)
     skarnholm_test_program(${target}_tests headless SOURCES ${sources} LINKS ${target} ${ARG_LINKS}
-      FIXTURES ${ARG_FIXTURES})
+      FIXTURES ${ARG_FIXTURES} LOCKS ${ARG_LOCKS})
   endif()
   if(display_sources)
     # The software renderer draws on one thread: the leak checker, stopping every thread at exit,
     # now and then crashes on its worker threads.
     skarnholm_test_program(${target}_display_tests display
       SOURCES ${display_sources} ${PROJECT_SOURCE_DIR}/platform/win32/tests/display_test_environment.cpp
-      LINKS ${target} ${ARG_LINKS} ENVIRONMENT LP_NUM_THREADS=0 FIXTURES ${ARG_FIXTURES})
+      LINKS ${target} ${ARG_LINKS} ENVIRONMENT LP_NUM_THREADS=0 FIXTURES ${ARG_FIXTURES} LOCKS ${ARG_DISPLAY_LOCKS})
   endif()
 endfunction()
 

@@ -197,7 +197,7 @@ bool CGame::OnEngineStarted(HWND window)
     }
 
     // A start asked for on the command line loads once the window shows, at the first frame.
-    m_bCommandLineStartPending = m_eStartMode == kStartModeSinglePlayer || m_eStartMode == kStartModeServer;
+    m_bCommandLineStartPending = m_eStartMode != kStartModeNone;
     return true;
 }
 
@@ -332,7 +332,7 @@ void CGame::Update(float dt)
 {
     if (m_eState == kGameStateEnding) {
         m_fEndCountdown -= dt;
-        if (m_fEndCountdown <= 0.0f || (CMultiplayer::IsServerActive() && CMultiplayer::GetPeerCount() == 0)) {
+        if (m_fEndCountdown <= 0.0f || (GetMultiplayer().IsServerActive() && GetMultiplayer().GetPeerCount() == 0)) {
             StopPlaying();
             m_eState = kGameStateNone;
         }
@@ -349,7 +349,7 @@ void CGame::Update(float dt)
     }
     {
         CProfileSection multiplayer("Multiplayer");
-        CMultiplayer::Update();
+        GetMultiplayer().Update();
     }
     {
         CProfileSection menus("UI");
@@ -435,8 +435,8 @@ bool CGame::StartSinglePlayer()
 {
     m_bHost = true;
     m_eState = kGameStateSinglePlayer;
-    CMultiplayer::StopClient();
-    CMultiplayer::StopServer();
+    GetMultiplayer().StopClient();
+    GetMultiplayer().StopServer();
     const std::string mapScript = GetMapScript();
     if (!LoadMapScript(mapScript)) {
         return FailStart("Failed to load the map");
@@ -461,17 +461,17 @@ bool CGame::StartServer()
 {
     m_bHost = true;
     m_eState = kGameStateServer;
-    CMultiplayer::StopClient();
+    GetMultiplayer().StopClient();
     const std::string mapScript = GetMapScript();
     if (!LoadMapScript(mapScript)) {
         return FailStart("Failed to load the map");
     }
-    if (!CMultiplayer::StartServer(mapScript, m_iAllowedPlayers, kServerPort)) {
+    if (!GetMultiplayer().StartServer(mapScript, m_iAllowedPlayers, kServerPort)) {
         return FailStart("Failed to start server");
     }
     if (!LoadLevel()) {
         // A server without a level would take players into nothing.
-        CMultiplayer::StopServer();
+        GetMultiplayer().StopServer();
         return FailStart("Failed to start the map");
     }
     return true;
@@ -481,7 +481,7 @@ bool CGame::JoinServer(const std::string& host)
 {
     m_bHost = false;
     m_eState = kGameStateClient;
-    return CMultiplayer::Connect(host, kServerPort, kClientPort);
+    return GetMultiplayer().Connect(host, kServerPort, kClientPort);
 }
 
 bool CGame::StartClient(const std::string& mapScript, int vehicleSlot)
@@ -505,11 +505,11 @@ bool CGame::StartClient(const std::string& mapScript, int vehicleSlot)
     }
     if (failure) {
         ReportStartFailure(failure);
-        CMultiplayer::StopClient();
+        GetMultiplayer().StopClient();
         EndGame(false, 0.0f);
         return false;
     }
-    CMultiplayer::SendClientReady();
+    GetMultiplayer().SendClientReady();
     return true;
 }
 
@@ -527,7 +527,7 @@ void CGame::EndGame(bool immediate, float countdown)
 
 void CGame::StopPlaying()
 {
-    CMultiplayer::Shutdown();
+    GetMultiplayer().Shutdown();
     ClearLevel();
 }
 
@@ -594,6 +594,8 @@ void CGame::Shutdown()
         StopPlaying();
         m_eState = kGameStateNone;
     }
+    // A client whose connection failed is still there when nothing is being played.
+    GetMultiplayer().Shutdown();
     if (pModelManager) {
         pModelManager->ReleaseAll();
     }

@@ -3,6 +3,7 @@
 #include "game/game.h"
 #include "net/multiplayer.h"
 #include "presentation/cameras/camera_manager.h"
+#include "presentation/ui/ui_entity.h"
 #include "script/script_call.h"
 #include "script/scripting.h"
 #include "skel/shell_main.h"
@@ -54,6 +55,8 @@ bool CGame::ShowLoadingStep(const char* step)
             ShellPrintText(m_pCharset, line, 0, row++, kTextCentred);
         }
     });
+    // A client loads between the join and its ready message: the connection must outlast the load.
+    GetMultiplayer().ServiceConnections();
     return ShellPumpMessages();
 }
 
@@ -63,6 +66,15 @@ void CGame::StartFromCommandLine()
         StartSinglePlayer();
     } else if (m_eStartMode == kStartModeServer) {
         StartServer();
+    } else if (m_eStartMode == kStartModeJoin) {
+        // The menus wait in their connecting frame until the join starts the level or the connection fails.
+        if (pUI) {
+            pUI->bMenusOpen = true;
+            pUI->iMenuState = CUIEntity::kMenuConnecting;
+        }
+        if (!JoinServer(m_strJoinHost)) {
+            OnConnectionFailed();
+        }
     }
 }
 
@@ -97,8 +109,8 @@ bool CGame::LoadLevel()
 bool CGame::LoadLevelSteps()
 {
     GetProfiler().Reset();
-    if (CMultiplayer::IsServerActive()) {
-        CMultiplayer::SetServerMapName(pWorld->levelDef.strLevelName);
+    if (GetMultiplayer().IsServerActive()) {
+        GetMultiplayer().SetServerMapName(pWorld->levelDef.strLevelName);
     }
     // The level script's world creation shows the steps it takes inside.
     if (!CallScriptFunction<bool>("LoadLevel") || Closing() || !ShowLoadingStep("models")) {

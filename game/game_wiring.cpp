@@ -4,6 +4,7 @@
 #include "base/config_calls.h"
 #include "base/input_neighbours.h"
 #include "game/game.h"
+#include "game/game_for_network.h"
 #include "game/input.h"
 #include "game/multiplayer_for_world.h"
 #include "game/world_for_input.h"
@@ -108,7 +109,7 @@ SConfigCalls MakeConfigCalls()
 void InstallGameWiring()
 {
     static const SConfigCalls configCalls = MakeConfigCalls();
-    static CAIDebugKeys aiDebugKeys(&CMultiplayer::IsAuthority);
+    static CAIDebugKeys aiDebugKeys([] { return GetMultiplayer().IsAuthority(); });
     GetScripting().SetRegistration(&RegisterScriptClasses);
     SetConfigCalls(&configCalls);
     static CAudioGameState audioGameState;
@@ -116,6 +117,8 @@ void InstallGameWiring()
     static CMultiplayerForWorld multiplayerForWorld;
     static CWorldCameras worldCameras;
     SetWorldNetwork(&multiplayerForWorld);
+    static CGameForNetwork gameForNetwork;
+    SetMultiplayerGame(&gameForNetwork);
     SetLevelLoadingStepCall(&ShowGameLoadingStep);
     SetFramesPerSecondCall(&GameFramesPerSecond);
     GetInputNeighbours().pAIDebug = &aiDebugKeys;

@@ -1,125 +1,117 @@
 #include "game/multiplayer_for_world.h"
 
 #include "net/multiplayer.h"
-#include "world/projectile.h"
-#include "world/spawn_point.h"
-#include "world/weapon.h"
-#include "world/wheeled_vehicle.h"
+#include "world/world_entity.h"
 
 namespace gd {
 
-namespace {
-
-bool SendsFor(const CVehicle& vehicle)
-{
-    return CMultiplayer::IsLocalSender(vehicle.unowned, vehicle.isLocalPlayer);
-}
-
-}  // namespace
-
 bool CMultiplayerForWorld::IsAuthority() const
 {
-    return CMultiplayer::IsAuthority();
+    return GetMultiplayer().IsAuthority();
 }
 
 bool CMultiplayerForWorld::IsNetworked() const
 {
-    return CMultiplayer::IsClientActive() || CMultiplayer::IsServerActive();
+    return GetMultiplayer().IsNetworked();
 }
 
 bool CMultiplayerForWorld::IsLocalSender(const CVehicle& vehicle) const
 {
-    return SendsFor(vehicle);
+    return GetMultiplayer().IsLocalSender(vehicle);
 }
 
 bool CMultiplayerForWorld::IsServer() const
 {
-    return CMultiplayer::IsServerActive();
+    return GetMultiplayer().IsServerActive();
+}
+
+netlib::SPeerId CMultiplayerForWorld::GetLocalPeerId() const
+{
+    return GetMultiplayer().GetLocalPeerId();
 }
 
 void CMultiplayerForWorld::SendVehicleStateTo(const netlib::SPeerId& peer, const CVehicle& vehicle)
 {
-    if (SendsFor(vehicle)) {
-        CMultiplayer::SendVehicleStateTo(peer, vehicle.slot);
-    }
+    GetMultiplayer().SendVehicleStateTo(peer, vehicle);
 }
 
 void CMultiplayerForWorld::SendVehiclePlacement(const CVehicle& vehicle)
 {
-    if (SendsFor(vehicle)) {
-        CMultiplayer::SendVehiclePlacement(vehicle.slot);
-    }
+    GetMultiplayer().SendVehiclePlacement(vehicle);
 }
 
 void CMultiplayerForWorld::SendVehicleReset(const CVehicle& vehicle)
 {
-    if (SendsFor(vehicle)) {
-        CMultiplayer::SendVehicleReset(vehicle.slot, vehicle.suicide);
-    }
+    GetMultiplayer().SendVehicleReset(vehicle);
 }
 
 void CMultiplayerForWorld::SendVehicleMotion(const CVehicle& vehicle)
 {
-    if (SendsFor(vehicle)) {
-        CMultiplayer::SendVehicleMotion(vehicle.slot);
-    }
+    GetMultiplayer().SendVehicleMotion(vehicle);
 }
 
 void CMultiplayerForWorld::SendVehicleHealth(const CVehicle& vehicle)
 {
-    if (SendsFor(vehicle)) {
-        CMultiplayer::SendVehicleHealth(vehicle.slot);
-    }
+    GetMultiplayer().SendVehicleHealth(vehicle);
 }
 
 void CMultiplayerForWorld::SendVehicleFlag(const CVehicle& vehicle)
 {
-    // Only wheeled vehicles have the equipment button.
-    if (SendsFor(vehicle) && !vehicle.IsKorvathTank()) {
-        CMultiplayer::SendVehicleFlag(vehicle.slot, static_cast<const CWheeledVehicle&>(vehicle).equipment);
-    }
+    GetMultiplayer().SendVehicleFlag(vehicle);
 }
 
 void CMultiplayerForWorld::SendWeaponState(const CVehicle& owner, const CWeapon& weapon)
 {
-    CMultiplayer::SendWeaponState(owner.slot, weapon.listIndex);
+    GetMultiplayer().SendWeaponState(owner, weapon);
 }
 
 void CMultiplayerForWorld::SendWeaponHealth(const CVehicle& owner, const CWeapon& weapon)
 {
-    CMultiplayer::SendWeaponHealth(owner.slot, weapon.listIndex);
+    GetMultiplayer().SendWeaponHealth(owner, weapon);
+}
+
+void CMultiplayerForWorld::SendKorvathHealth(std::int32_t part, float health)
+{
+    GetMultiplayer().SendKorvathHealth(part, health);
 }
 
 void CMultiplayerForWorld::SendProjectileSpawn(const CVehicle& launcher, const CProjectile& projectile)
 {
-    if (IsNetworked() && SendsFor(launcher)) {
-        CMultiplayer::SendProjectileSpawn(launcher.slot, projectile.shotNumber);
-    }
+    GetMultiplayer().SendProjectileSpawn(launcher, projectile);
 }
 
 void CMultiplayerForWorld::SendProjectileTo(const netlib::SPeerId& peer, const CProjectile& projectile)
 {
-    CMultiplayer::SendProjectileTo(peer, projectile.shotNumber);
+    GetMultiplayer().SendProjectileTo(peer, projectile);
 }
 
 void CMultiplayerForWorld::SendProjectileExplode(const CProjectile& projectile)
 {
-    CMultiplayer::SendProjectileExplode(projectile.shotNumber);
+    GetMultiplayer().SendProjectileExplode(projectile);
+}
+
+void CMultiplayerForWorld::SendMissionCounters()
+{
+    if (const CWorldEntity* world = GetWorld()) {
+        GetMultiplayer().SendMissionCounters(*world, netlib::UNASSIGNED_PLAYER_ID);
+    }
+}
+
+void CMultiplayerForWorld::SendMissionCountersTo(const netlib::SPeerId& peer)
+{
+    if (const CWorldEntity* world = GetWorld()) {
+        GetMultiplayer().SendMissionCounters(*world, peer);
+    }
 }
 
 void CMultiplayerForWorld::SendSpawnPointCapture(const CSpawnPoint& building, int kind)
 {
-    CMultiplayer::SendSpawnPointCapture(building.listIndex, kind);
+    GetMultiplayer().SendSpawnPointCapture(building, kind);
 }
 
 void CMultiplayerForWorld::SendSpawnPointStateTo(const netlib::SPeerId& peer, const CSpawnPoint& building)
 {
-    CMultiplayer::SendSpawnPointStateTo(peer, building.listIndex);
-}
-
-void CMultiplayerForWorld::DrawStatistics(std::int32_t* line)
-{
-    CMultiplayer::DrawStatistics(line);
+    GetMultiplayer().SendSpawnPointStateTo(peer, building);
 }
 
 }  // namespace gd

@@ -1,207 +1,455 @@
 #include "net/multiplayer.h"
 
-#include "base/stand_in_calls.h"
+#include "ai/ai_manager_entity.h"
+#include "base/config_system.h"
+#include "base/timer.h"
+#include "net/net_client.h"
+#include "net/net_server.h"
+#include "net/static_data.h"
+#include "world/road_warrior.h"
+#include "world/world_entity.h"
+
+#include <algorithm>
 
 namespace gd {
+
 namespace {
 
-struct SMultiplayerStandIn {
-    bool bServer = false;
-    bool bClient = false;
-    std::uint16_t iPeers = 0;
-    int iUpdates = 0;
-    int iVehicleMotions = 0;
-    int iWeaponStates = 0;
-    int iStatisticsDraws = 0;
-};
+constexpr unsigned kNoRoadWarrior = 255;
+// The host's own peer has no record; its car is never throttled from a peer's point of view.
+constexpr double kThrottleDelayAfterReady = 1.0;
+constexpr float kFarSquared = 1000000.0f;
+constexpr float kMiddleSquared = 250000.0f;
+constexpr double kFarInterval = 1.0;
+constexpr double kMiddleInterval = 0.2;
+constexpr const char* kDefaultServerName = "KORVATH SERVER";
+constexpr const char* kDefaultPlayerName = "UNNAMED PLAYER";
+constexpr const char* kDefaultMapScript = "./scripts/Skarnholm.lua";
 
-SMultiplayerStandIn& Parts()
+bool ConfigText(const char* key, std::string* out)
 {
-    static SMultiplayerStandIn parts;
-    return parts;
+    CConfigSystem* config = GetConfigSystem();
+    return config && config->GetElementString(key, out);
+}
+
+void StoreConfigText(const char* key, const std::string& value)
+{
+    if (CConfigSystem* config = GetConfigSystem()) {
+        config->SetElementString(key, value);
+    }
+}
+
+double Now()
+{
+    return GetTimer().GetTime();
+}
+
+std::size_t VehicleCount()
+{
+    const CWorldEntity* world = GetWorld();
+    return world ? std::min<std::size_t>(world->vehicles.size(), CMultiplayer::kMaxThrottleRows) : 0;
 }
 
 }  // namespace
 
-bool CMultiplayer::IsServerActive()
+int CRoadWarriorPool::Release()
 {
-    return Parts().bServer;
+    CAIManagerEntity* manager = FindAIManager();
+    return manager ? manager->ReleaseRoadWarriorBot() : -1;
 }
 
-std::uint16_t CMultiplayer::GetPeerCount()
+void CRoadWarriorPool::Return(CRoadWarrior* car)
 {
-    return Parts().bServer ? Parts().iPeers : 0;
+    if (CAIManagerEntity* manager = FindAIManager()) {
+        manager->AddRoadWarriorBot(car);
+    }
 }
 
-void CMultiplayer::Update()
+CMultiplayer::CMultiplayer() : m_settings(netlib::DefaultSettings()) {}
+
+CMultiplayer::~CMultiplayer()
 {
-    ++Parts().iUpdates;
+    Shutdown();
 }
 
-void CMultiplayer::Shutdown()
+bool CMultiplayer::IsAuthority() const
 {
-    RecordStandInCall("CMultiplayer::Shutdown");
-    Parts().bClient = false;
-    Parts().bServer = false;
-    Parts().iPeers = 0;
+    return m_server || !m_client;
 }
 
-void CMultiplayer::StopClient()
+bool CMultiplayer::IsServerActive() const
 {
-    RecordStandInCall("CMultiplayer::StopClient");
-    Parts().bClient = false;
+    return m_server && m_server->IsActive();
+}
+
+std::uint16_t CMultiplayer::GetPeerCount() const
+{
+    return m_server ? m_server->Interface().GetConnectedPlayers() : 0;
+}
+
+bool CMultiplayer::IsLocalSender(const CVehicle& vehicle) const
+{
+    if (m_server) {
+        return vehicle.ownerPeer == netlib::UNASSIGNED_PLAYER_ID;
+    }
+    if (m_client) {
+        return vehicle.isLocalPlayer;
+    }
+    return true;
+}
+
+netlib::SPeerId CMultiplayer::GetLocalPeerId() const
+{
+    return m_client ? m_client->GetLocalPeerId() : netlib::UNASSIGNED_PLAYER_ID;
+}
+
+bool CMultiplayer::StartServer(const std::string& map, int maxPlayers, int port)
+{
+    if (!m_server) {
+        m_server = std::make_unique<CNetServer>(m_settings);
+        std::string name;
+        if (ConfigText("serverName", &name)) {
+            m_server->SetName(name);
+        }
+        m_server->SetMapScript(map);
+        m_server->SetMapName(map);
+    }
+    return m_server->Start(maxPlayers, port);
+}
+
+bool CMultiplayer::CreateClient()
+{
+    if (m_client) {
+        return false;
+    }
+    m_client = std::make_unique<CNetClient>(m_settings);
+    std::string name;
+    if (ConfigText("playerName", &name)) {
+        m_client->SetPlayerName(name);
+    }
+    return true;
+}
+
+bool CMultiplayer::Connect(const std::string& host, int /*serverPort*/, int /*clientPort*/)
+{
+    if (!m_client && !CreateClient()) {
+        return false;
+    }
+    return m_client->Connect(host);
+}
+
+bool CMultiplayer::SearchLanServers(int serverPort, int clientPort)
+{
+    if (m_server) {
+        return false;
+    }
+    if (!m_client && !CreateClient()) {
+        return false;
+    }
+    m_client->PingServers(serverPort, clientPort);
+    return true;
 }
 
 void CMultiplayer::StopServer()
 {
-    RecordStandInCall("CMultiplayer::StopServer");
-    Parts().bServer = false;
-    Parts().iPeers = 0;
+    if (m_server) {
+        m_server->Disconnect();
+        m_server.reset();
+    }
 }
 
-bool CMultiplayer::StartServer(const std::string& mapScript, int allowedPlayers, int port)
+void CMultiplayer::StopClient()
 {
-    RecordStandInCall("CMultiplayer::StartServer(" + mapScript + "," + std::to_string(allowedPlayers) + "," +
-                      std::to_string(port) + ")");
-    Parts().bServer = true;
+    if (m_receivingOnClient) {
+        m_clientStopPending = true;
+        return;
+    }
+    if (m_client) {
+        m_client->Disconnect();
+        m_client.reset();
+    }
+}
+
+void CMultiplayer::Shutdown()
+{
+    StopClient();
+    StopServer();
+    m_players.clear();
+}
+
+void CMultiplayer::SetRoadWarriorPool(CRoadWarriorPool* pool)
+{
+    m_pool = pool;
+}
+
+CRoadWarriorPool& CMultiplayer::GetRoadWarriorPool() const
+{
+    static CRoadWarriorPool aiPlanner;
+    return m_pool ? *m_pool : aiPlanner;
+}
+
+void CMultiplayer::SetNetworkSettings(const netlib::Settings& settings)
+{
+    m_settings = settings;
+}
+
+void CMultiplayer::Update()
+{
+    if (m_server) {
+        m_server->Receive(*this);
+    }
+    if (m_client) {
+        m_receivingOnClient = true;
+        m_client->Receive(*this);
+        m_receivingOnClient = false;
+        if (m_clientStopPending) {
+            m_clientStopPending = false;
+            StopClient();
+        }
+    }
+}
+
+void CMultiplayer::ServiceConnections()
+{
+    if (m_server) {
+        m_server->ServiceConnections();
+    }
+    if (m_client) {
+        m_client->ServiceConnections();
+    }
+}
+
+bool CMultiplayer::Send(const CBitStream& stream, const SSendParameters& send, const CVehicle* throttling)
+{
+    if (m_client) {
+        return m_client->Send(stream, send);
+    }
+    if (m_server) {
+        return SendPerPeer(stream, netlib::UNASSIGNED_PLAYER_ID, send, throttling);
+    }
+    return false;
+}
+
+bool CMultiplayer::SendTo(const netlib::SPeerId& peer, const CBitStream& stream, const SSendParameters& send)
+{
+    return m_server && m_server->SendTo(stream, peer, send);
+}
+
+bool CMultiplayer::SendPerPeer(const CBitStream& stream, const netlib::SPeerId& excluded, const SSendParameters& send,
+                               const CVehicle* throttling)
+{
+    const int id = ReadMessageId(stream.Data(), stream.BytesUsed());
+    if (!IsGameMessageId(id) || !m_server) {
+        return false;
+    }
+    const double now = Now();
+    bool allSent = true;
+    for (auto& [peer, player] : m_players) {
+        if (!player->ready || peer == excluded) {
+            continue;
+        }
+        if (throttling && (!m_server->Interface().IsActivePlayerID(peer) ||
+                           !ThrottleAllows(*player, *throttling, id - kFirstGameMessageId, now))) {
+            continue;
+        }
+        allSent = m_server->SendTo(stream, peer, send) && allSent;
+    }
+    return allSent;
+}
+
+bool CMultiplayer::ThrottleAllows(SPlayerInfo& player, const CVehicle& throttling, int messageIndex, double now)
+{
+    const std::size_t row = throttling.slot;
+    if (row >= player.throttle.size()) {
+        // A vehicle made after the peer joined gets its row now.
+        player.throttle.resize(row + 1, SPlayerInfo::SThrottleRow{});
+    }
+    const CWorldEntity* world = GetWorld();
+    const CRoadWarrior* car =
+        world && player.roadWarrior != kNoRoadWarrior ? world->GetRoadWarrior(player.roadWarrior) : nullptr;
+    // A peer without a car has no place to be near: it gets the far rate.
+    double interval = kFarInterval;
+    if (car) {
+        const float dx = throttling.position.x - car->position.x;
+        const float dz = throttling.position.z - car->position.z;
+        const float distanceSquared = dx * dx + dz * dz;
+        interval = distanceSquared > kFarSquared      ? kFarInterval
+                   : distanceSquared > kMiddleSquared ? kMiddleInterval
+                                                      : 0.0;
+    }
+    double& last = player.throttle[row][static_cast<std::size_t>(messageIndex)];
+    if (now - last <= interval) {
+        return false;
+    }
+    last = now;
     return true;
 }
 
-bool CMultiplayer::Connect(const std::string& host, int serverPort, int clientPort)
+void CMultiplayer::SetServerName(const std::string& name)
 {
-    RecordStandInCall("CMultiplayer::Connect(" + host + "," + std::to_string(serverPort) + "," +
-                      std::to_string(clientPort) + ")");
-    Parts().bClient = true;
-    return true;
+    if (m_server) {
+        m_server->SetName(name);
+    }
+    StoreConfigText("serverName", name);
 }
 
-bool CMultiplayer::SendClientReady()
+void CMultiplayer::SetPlayerName(const std::string& name)
 {
-    RecordStandInCall("CMultiplayer::SendClientReady");
-    return Parts().bClient;
+    if (m_client) {
+        m_client->SetPlayerName(name);
+    }
+    StoreConfigText("playerName", name);
+}
+
+std::string CMultiplayer::GetServerName() const
+{
+    if (m_server) {
+        return m_server->GetStaticData().serverName;
+    }
+    std::string name;
+    return ConfigText("serverName", &name) ? name : kDefaultServerName;
+}
+
+std::string CMultiplayer::GetPlayerName() const
+{
+    if (m_client) {
+        return m_client->GetPlayerName();
+    }
+    std::string name;
+    return ConfigText("playerName", &name) ? name : kDefaultPlayerName;
+}
+
+std::string CMultiplayer::GetMapScript() const
+{
+    if (m_server) {
+        return m_server->GetStaticData().mapScript;
+    }
+    if (m_client) {
+        return m_client->GetMapScript();
+    }
+    std::string script;
+    return ConfigText("mapScript", &script) ? script : kDefaultMapScript;
+}
+
+void CMultiplayer::SetServerMapScript(const std::string& script)
+{
+    if (m_server) {
+        m_server->SetMapScript(script);
+    }
 }
 
 void CMultiplayer::SetServerMapName(const std::string& name)
 {
-    RecordStandInCall("CMultiplayer::SetServerMapName(" + name.substr(0, 32) + ")");
-}
-
-bool CMultiplayer::IsClientActive()
-{
-    return Parts().bClient;
-}
-
-void CMultiplayer::SetPeerCount(std::uint16_t count)
-{
-    Parts().iPeers = count;
-}
-
-int CMultiplayer::GetUpdateCount()
-{
-    return Parts().iUpdates;
-}
-
-bool CMultiplayer::IsAuthority()
-{
-    return Parts().bServer || !Parts().bClient;
-}
-
-bool CMultiplayer::IsLocalSender(bool ownedByNoPeer, bool localPlayer)
-{
-    if (Parts().bServer) {
-        return ownedByNoPeer;
+    if (m_server) {
+        m_server->SetMapName(name);
     }
-    return Parts().bClient ? localPlayer : true;
 }
 
-void CMultiplayer::SendVehicleStateTo(const netlib::SPeerId& peer, std::uint8_t slot)
+SPlayerInfo* CMultiplayer::FindPeer(const netlib::SPeerId& peer) const
 {
-    RecordStandInCall("CMultiplayer::SendVehicleStateTo(" + netlib::PeerIdText(peer) + "," + std::to_string(slot) +
-                      ")");
+    const auto found = m_players.find(peer);
+    return found == m_players.end() ? nullptr : found->second.get();
 }
 
-void CMultiplayer::SendVehiclePlacement(std::uint8_t slot)
+bool CMultiplayer::AddPeer(const netlib::SPeerId& peer)
 {
-    RecordStandInCall("CMultiplayer::SendVehiclePlacement(" + std::to_string(slot) + ")");
+    if (FindPeer(peer)) {
+        return true;
+    }
+    if (m_players.size() >= kMaxPlayers) {
+        return false;
+    }
+    auto player = std::make_unique<SPlayerInfo>();
+    player->peerId = peer;
+    player->throttle.assign(VehicleCount(), SPlayerInfo::SThrottleRow{});
+    m_players.emplace(peer, std::move(player));
+    return true;
 }
 
-void CMultiplayer::SendVehicleReset(std::uint8_t slot, bool suicide)
+bool CMultiplayer::RemovePeer(const netlib::SPeerId& peer)
 {
-    RecordStandInCall("CMultiplayer::SendVehicleReset(" + std::to_string(slot) + "," + std::to_string(suicide) + ")");
+    return m_players.erase(peer) > 0;
 }
 
-void CMultiplayer::SendVehicleMotion(std::uint8_t /*slot*/)
+bool CMultiplayer::OnRemoteStaticData(const netlib::SPeerId& peer, const unsigned char* data, int length)
 {
-    ++Parts().iVehicleMotions;
+    SPlayerInfo* player = FindPeer(peer);
+    if (!player) {
+        return false;
+    }
+    const std::string name = ReadClientStaticData(data, length).playerName;
+    CWorldEntity* world = GetWorld();
+    if (world) {
+        world->ShowChatText(player->ready ? player->name + " changed their name to " + name : name + " connected");
+    }
+    player->name = name;
+    CRoadWarrior* car =
+        world && player->roadWarrior != kNoRoadWarrior ? world->GetRoadWarrior(player->roadWarrior) : nullptr;
+    if (!car || car->ownerPeer != peer) {
+        return false;
+    }
+    car->screenName = name;
+    return true;
 }
 
-void CMultiplayer::SendVehicleHealth(std::uint8_t slot)
+bool CMultiplayer::SetPeerReady(const netlib::SPeerId& peer)
 {
-    RecordStandInCall("CMultiplayer::SendVehicleHealth(" + std::to_string(slot) + ")");
+    SPlayerInfo* player = FindPeer(peer);
+    if (!player) {
+        return false;
+    }
+    player->ready = true;
+    const double held = Now() + kThrottleDelayAfterReady;
+    for (SPlayerInfo::SThrottleRow& row : player->throttle) {
+        row.fill(held);
+    }
+    if (CWorldEntity* world = GetWorld()) {
+        world->ShowChatText(player->name + " joined the game");
+    }
+    return true;
 }
 
-void CMultiplayer::SendVehicleFlag(std::uint8_t slot, bool equipment)
+bool CMultiplayer::TakeFromBudget(const netlib::SPeerId& peer)
 {
-    RecordStandInCall("CMultiplayer::SendVehicleFlag(" + std::to_string(slot) + "," + std::to_string(equipment) + ")");
+    SPlayerInfo* player = FindPeer(peer);
+    if (!player) {
+        // Messages of a peer without a record are refused by their readers.
+        return true;
+    }
+    const double now = Now();
+    if (now - player->budgetSecondStart >= 1.0) {
+        const bool wasOver = player->budgetMessages > kPeerMessagesPerSecond;
+        player->budgetSecondsOver = wasOver ? player->budgetSecondsOver + 1 : 0;
+        player->budgetSecondStart = now;
+        player->budgetMessages = 0;
+    }
+    ++player->budgetMessages;
+    if (player->budgetMessages > kPeerMessagesPerSecond) {
+        ++player->droppedMessages;
+        return false;
+    }
+    return true;
 }
 
-int CMultiplayer::GetVehicleMotionCount()
+bool CMultiplayer::IsOverBudgetTooLong(const netlib::SPeerId& peer) const
 {
-    return Parts().iVehicleMotions;
+    const SPlayerInfo* player = FindPeer(peer);
+    return player && player->budgetSecondsOver + 1 >= kBudgetSecondsBeforeCutOff;
 }
 
-void CMultiplayer::SendWeaponState(std::uint8_t /*slot*/, std::uint8_t /*weapon*/)
+void CMultiplayer::Refuse(const netlib::SPeerId& peer)
 {
-    ++Parts().iWeaponStates;
+    if (SPlayerInfo* player = FindPeer(peer)) {
+        ++player->refusedMessages;
+    }
 }
 
-void CMultiplayer::SendWeaponHealth(std::uint8_t slot, std::uint8_t weapon)
+// Made on first use and never destroyed: the networking layer's own statics may already be gone when
+// the program's statics are torn down, so the game shuts the facade down itself before it exits.
+CMultiplayer& GetMultiplayer()
 {
-    RecordStandInCall("CMultiplayer::SendWeaponHealth(" + std::to_string(slot) + "," + std::to_string(weapon) + ")");
-}
-
-int CMultiplayer::GetWeaponStateCount()
-{
-    return Parts().iWeaponStates;
-}
-
-void CMultiplayer::SendProjectileSpawn(std::uint8_t slot, std::uint32_t shotNumber)
-{
-    RecordStandInCall("CMultiplayer::SendProjectileSpawn(" + std::to_string(slot) + "," + std::to_string(shotNumber) +
-                      ")");
-}
-
-void CMultiplayer::SendProjectileTo(const netlib::SPeerId& peer, std::uint32_t shotNumber)
-{
-    RecordStandInCall("CMultiplayer::SendProjectileTo(" + netlib::PeerIdText(peer) + "," + std::to_string(shotNumber) +
-                      ")");
-}
-
-void CMultiplayer::SendProjectileExplode(std::uint32_t shotNumber)
-{
-    RecordStandInCall("CMultiplayer::SendProjectileExplode(" + std::to_string(shotNumber) + ")");
-}
-
-void CMultiplayer::SendSpawnPointCapture(std::uint8_t building, int kind)
-{
-    RecordStandInCall("CMultiplayer::SendSpawnPointCapture(" + std::to_string(building) + "," + std::to_string(kind) +
-                      ")");
-}
-
-void CMultiplayer::SendSpawnPointStateTo(const netlib::SPeerId& peer, std::uint8_t building)
-{
-    RecordStandInCall("CMultiplayer::SendSpawnPointStateTo(" + netlib::PeerIdText(peer) + "," +
-                      std::to_string(building) + ")");
-}
-
-void CMultiplayer::DrawStatistics(std::int32_t*)
-{
-    ++Parts().iStatisticsDraws;
-}
-
-int CMultiplayer::GetStatisticsDrawCount()
-{
-    return Parts().iStatisticsDraws;
+    static CMultiplayer* multiplayer = new CMultiplayer;
+    return *multiplayer;
 }
 
 }  // namespace gd

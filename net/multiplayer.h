@@ -1,64 +1,195 @@
 #pragma once
 
+#include "base/entity.h"
+#include "net/game_messages.h"
+#include "platform/netlib/packet.h"
 #include "platform/netlib/peer_id.h"
+#include "platform/netlib/settings.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+// The one object through which the game uses the network. It holds at most one client and one
+// server and so decides the way of playing: neither (single player), a server (the host plays and
+// serves) or a client. It keeps the other players, packs and reads the game's messages, runs the
+// receive loops once a frame and answers who simulates what.
+//
+// Authority: the server simulates everything no client owns; a client owns its own road warrior.
+// What a peer sends about a vehicle is believed only from that vehicle's owner, and every number
+// a peer sends only indexes the world's own lists.
 namespace gd {
 
-// The multiplayer facade until networking is built: it opens no socket, but keeps which parts
-// "run", so that the game's switching between the ways of playing can be followed. A started
-// server has no peers until a test gives it some.
-class CMultiplayer {
-public:
-    static bool IsServerActive();
-    static std::uint16_t GetPeerCount();
-    static void Update();
-    static void Shutdown();
-    static void StopClient();
-    static void StopServer();
-    static bool StartServer(const std::string& mapScript, int allowedPlayers, int port);
-    static bool Connect(const std::string& host, int serverPort, int clientPort);
-    static bool SendClientReady();
-    static void SetServerMapName(const std::string& name);
+class CNetClient;
+class CNetServer;
+class CProjectile;
+class CRoadWarrior;
+class CSpawnPoint;
+class CVehicle;
+class CWeapon;
+class CWorldEntity;
 
-    static bool IsClientActive();
-    static void SetPeerCount(std::uint16_t count);
-    static int GetUpdateCount();
+// One other player.
+struct SPlayerInfo {
+    // The times of the distance throttle: per vehicle of the world, one per message id 48 to 67.
+    using SThrottleRow = std::array<double, kGameMessageCount>;
 
-    // A server, or a game without a client.
-    static bool IsAuthority();
-    // Whether this machine sends for a vehicle: on a server for one no peer owns, on a client for its
-    // local player's, and always when neither runs.
-    static bool IsLocalSender(bool ownedByNoPeer, bool localPlayer);
-    // The vehicle sends by the vehicle's slot. The motion, sent many times a second, is counted; the
-    // others are recorded.
-    static void SendVehicleStateTo(const netlib::SPeerId& peer, std::uint8_t slot);
-    static void SendVehiclePlacement(std::uint8_t slot);
-    static void SendVehicleReset(std::uint8_t slot, bool suicide);
-    static void SendVehicleMotion(std::uint8_t slot);
-    static void SendVehicleHealth(std::uint8_t slot);
-    static void SendVehicleFlag(std::uint8_t slot, bool equipment);
-    static int GetVehicleMotionCount();
-    // A weapon's state (sent many times a second, counted) and its health (recorded), by the owner's
-    // slot and the weapon's number on it.
-    static void SendWeaponState(std::uint8_t slot, std::uint8_t weapon);
-    static void SendWeaponHealth(std::uint8_t slot, std::uint8_t weapon);
-    static int GetWeaponStateCount();
-    // A missile's launch (message 57) to every peer or to one, and its explosion (message 58), by the
-    // launch number.
-    static void SendProjectileSpawn(std::uint8_t slot, std::uint32_t shotNumber);
-    static void SendProjectileTo(const netlib::SPeerId& peer, std::uint32_t shotNumber);
-    static void SendProjectileExplode(std::uint32_t shotNumber);
-    // A building's capture state (kind 0) or destruction (kind 1) to every peer (message 61 or 62),
-    // and its full state to one new peer (message 60), by the building's number; recorded.
-    static void SendSpawnPointCapture(std::uint8_t building, int kind);
-    static void SendSpawnPointStateTo(const netlib::SPeerId& peer, std::uint8_t building);
-    // The statistics overlay from the text line given on: nothing to show until networking is built;
-    // the calls are counted.
-    static void DrawStatistics(std::int32_t* line);
-    static int GetStatisticsDrawCount();
+    netlib::SPeerId peerId = netlib::UNASSIGNED_PLAYER_ID;
+    std::string name;                // empty until the player's static data arrives
+    std::uint8_t roadWarrior = 255;  // the player's car in the world's road-warrior list; 255 none
+    bool ready = false;              // loaded the level and takes part in replication (server only)
+    std::vector<SThrottleRow> throttle;
+    // Messages about vehicles it does not own, which the server refused.
+    int refusedMessages = 0;
+    // The message budget: what arrived in the current second, and the seconds it ran over in a row.
+    double budgetSecondStart = 0.0;
+    int budgetMessages = 0;
+    int budgetSecondsOver = 0;
+    int droppedMessages = 0;
 };
+
+// How the server gets a car for a joining player and gives it back; the AI manager's road-warrior
+// planner unless a test installs its own.
+class CRoadWarriorPool {
+public:
+    virtual ~CRoadWarriorPool() = default;
+    // The road-warrior index of a car the computer gave up; negative when none is free.
+    virtual int Release();
+    virtual void Return(CRoadWarrior* car);
+};
+
+class CMultiplayer : public CEntity {
+public:
+    // A throttle table holds at most this many vehicle rows.
+    static constexpr int kMaxThrottleRows = 256;
+    // At most this many other players are kept.
+    static constexpr std::size_t kMaxPlayers = 16;
+    // Each peer may send four times what a client sends at full rate in a second; a peer over it for
+    // kBudgetSecondsBeforeCutOff seconds in a row is cut off.
+    static constexpr int kPeerMessagesPerSecond = 4 * 60;
+    static constexpr int kBudgetSecondsBeforeCutOff = 3;
+
+    CMultiplayer();
+    ~CMultiplayer() override;
+
+    // Roles.
+    bool IsAuthority() const;
+    bool IsServerActive() const;
+    bool IsClient() const { return m_client != nullptr; }
+    bool IsNetworked() const { return m_client || m_server; }
+    std::uint16_t GetPeerCount() const;
+    // Whether this machine sends for the vehicle: a server for those no peer owns, a client for its
+    // own player's, and always when neither runs.
+    bool IsLocalSender(const CVehicle& vehicle) const;
+    netlib::SPeerId GetLocalPeerId() const;
+    CNetClient* GetClient() const { return m_client.get(); }
+    CNetServer* GetServer() const { return m_server.get(); }
+
+    // Starting and stopping.
+    bool StartServer(const std::string& map, int maxPlayers, int port);
+    bool CreateClient();
+    bool Connect(const std::string& host, int serverPort, int clientPort);
+    bool SearchLanServers(int serverPort, int clientPort);
+    void StopServer();
+    void StopClient();
+    void Shutdown();
+    void SetRoadWarriorPool(CRoadWarriorPool* pool);
+    CRoadWarriorPool& GetRoadWarriorPool() const;
+    // How the client and server made from now on reach the network (tests bind them to loopback).
+    void SetNetworkSettings(const netlib::Settings& settings);
+
+    // Per frame: the server's receive loop, then the client's.
+    void Update();
+    // Keeps the connections alive during a long load without handling what arrives.
+    void ServiceConnections();
+    // On a client to the server; on a server to every ready peer, throttled by the vehicle when one
+    // is given. False when there is no network or a send was refused.
+    bool Send(const CBitStream& stream, const SSendParameters& send, const CVehicle* throttling);
+
+    // Names and static data.
+    void SetServerName(const std::string& name);
+    void SetPlayerName(const std::string& name);
+    std::string GetServerName() const;
+    std::string GetPlayerName() const;
+    std::string GetMapScript() const;
+    void SetServerMapScript(const std::string& script);
+    void SetServerMapName(const std::string& name);
+
+    // The player list.
+    SPlayerInfo* FindPeer(const netlib::SPeerId& peer) const;
+    // A new record (no name, no car, not ready) with a throttle row per vehicle of the world; true
+    // also when the peer is listed; false when the list is full.
+    bool AddPeer(const netlib::SPeerId& peer);
+    bool RemovePeer(const netlib::SPeerId& peer);
+    bool OnRemoteStaticData(const netlib::SPeerId& peer, const unsigned char* data, int length);
+    bool SetPeerReady(const netlib::SPeerId& peer);
+    const std::map<netlib::SPeerId, std::unique_ptr<SPlayerInfo>>& GetPlayers() const { return m_players; }
+
+    // The senders; each returns quietly when its condition fails.
+    void SendClientReady();
+    // To the peer, or, with the unassigned id, to all when the counters changed since last sent so.
+    void SendMissionCounters(const CWorldEntity& world, const netlib::SPeerId& peer);
+    void SendVehicleFlag(const CVehicle& vehicle);
+    void SendVehicleStateTo(const netlib::SPeerId& peer, const CVehicle& vehicle);
+    void SendVehiclePlacement(const CVehicle& vehicle);
+    void SendVehicleReset(const CVehicle& vehicle);
+    void SendVehicleMotion(const CVehicle& vehicle);
+    void SendProjectileSpawn(const CVehicle& launcher, const CProjectile& projectile);
+    void SendProjectileTo(const netlib::SPeerId& peer, const CProjectile& projectile);
+    void SendProjectileExplode(const CProjectile& projectile);
+    void SendWeaponState(const CVehicle& owner, const CWeapon& weapon);
+    void SendSpawnPointStateTo(const netlib::SPeerId& peer, const CSpawnPoint& building);
+    // kind 0 the periodic update (61), 1 the destruction event (62).
+    void SendSpawnPointCapture(const CSpawnPoint& building, int kind);
+    void SendVehicleHealth(const CVehicle& vehicle);
+    void SendWeaponHealth(const CVehicle& owner, const CWeapon& weapon);
+    void SendKorvathHealth(std::int32_t part, float health);
+
+    // The readers of a received game message, as the client's and the server's receive loops hand
+    // them over. The server's applies only what the sender may say and relays what it applied.
+    void ReadOnClient(const netlib::Packet& packet);
+    void ReadOnServer(const netlib::Packet& packet);
+    // Counts a message of the peer against its budget; false when it is to be dropped.
+    bool TakeFromBudget(const netlib::SPeerId& peer);
+    // The peer has run over its budget for kBudgetSecondsBeforeCutOff seconds in a row.
+    bool IsOverBudgetTooLong(const netlib::SPeerId& peer) const;
+    // StopClient was asked for while the client's receive loop ran: the loop ends, then the client.
+    bool IsClientStopping() const { return m_clientStopPending; }
+
+private:
+    bool SendTo(const netlib::SPeerId& peer, const CBitStream& stream, const SSendParameters& send);
+    // The server's per-peer sending; the result is false when any send was refused.
+    bool SendPerPeer(const CBitStream& stream, const netlib::SPeerId& excluded, const SSendParameters& send,
+                     const CVehicle* throttling);
+    bool ThrottleAllows(SPlayerInfo& player, const CVehicle& throttling, int messageIndex, double now);
+    void Refuse(const netlib::SPeerId& peer);
+
+    // Each returns true (the motion: the vehicle moved) when it applied the message.
+    bool ApplyVehicleFlag(CBitStream& stream, const netlib::SPeerId* sender);
+    bool ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeerId* sender);
+    bool ApplyVehicleReset(CBitStream& stream, const netlib::SPeerId* sender);
+    CVehicle* ApplyVehicleMotion(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender);
+    bool ApplyProjectileLaunch(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender);
+    bool ApplyWeaponState(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender);
+    void ApplyClientOnly(std::uint8_t id, CBitStream& stream);
+    // The vehicle the message names when the sender may speak for it: on a client any vehicle but
+    // its own; on the server only one the sender owns.
+    CVehicle* VehicleFromSender(std::uint8_t index, const netlib::SPeerId* sender);
+
+    std::unique_ptr<CNetClient> m_client;
+    std::unique_ptr<CNetServer> m_server;
+    std::map<netlib::SPeerId, std::unique_ptr<SPlayerInfo>> m_players;
+    // The mission counters last sent to all; -1 each so that the first call sends.
+    std::array<std::int32_t, 4> m_lastCounters{-1, -1, -1, -1};
+    CRoadWarriorPool* m_pool = nullptr;
+    netlib::Settings m_settings;
+    bool m_receivingOnClient = false;
+    bool m_clientStopPending = false;
+};
+
+CMultiplayer& GetMultiplayer();
 
 }  // namespace gd

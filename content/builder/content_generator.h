@@ -1,7 +1,8 @@
 #pragma once
 // The whole sample content, written into a run folder: the map script, the level archive with its
-// world and surface grid, the waypoint scripts with their next-hop tables, and every model, texture
-// and sound. Everything derives from one level layout, and the same layout gives the same bytes.
+// world and surface grid, the waypoint scripts with their next-hop tables, every model, texture and
+// sound, and the fonts. Everything derives from one level layout, and the same layout gives the same
+// bytes.
 
 #include <string>
 

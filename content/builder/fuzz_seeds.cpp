@@ -5,6 +5,7 @@
 #include "content/builder/level_layout.h"
 #include "content/builder/little_endian_bytes.h"
 #include "content/builder/map_script.h"
+#include "content/builder/menu_animation.h"
 #include "content/builder/model_catalogue.h"
 #include "content/builder/output_files.h"
 #include "content/builder/scratch_folder.h"
@@ -57,6 +58,41 @@ std::vector<std::uint8_t> ModelLoadInput(const std::vector<SModelPart>& parts)
     return input;
 }
 
+// The menu, and menus of a few screens with the objects they animate.
+bool WriteMenuSeeds(const std::string& folder)
+{
+    const auto screen = [](const std::string& frame) {
+        for (const SMenuScreen& entry : MenuScreens()) {
+            if (entry.frame == frame) {
+                return entry;
+            }
+        }
+        return SMenuScreen{};
+    };
+    const auto object = [](const std::string& path) {
+        for (const SMenuObject& entry : MenuObjects()) {
+            if (entry.path == path) {
+                return entry;
+            }
+        }
+        return SMenuObject{};
+    };
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds = {
+        {"content_menu", MenuAnimationBytes()},
+        {"content_menu_main_loading", MenuAnimationBytes({screen("frMain"), screen("frLoading")}, {})},
+        {"content_menu_player_settings",
+         MenuAnimationBytes({screen("frPlayerSettings")}, {object("/CrossHair/"), object("/CrossHairInfo/")})},
+        {"content_menu_selection", MenuAnimationBytes({screen("frSelection"), screen("frSelectionOff")},
+                                                      {object("/SelectedVehicle/"), object("/SpawnButton/")})},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        if (bytes.empty() || !WriteBinaryFile(folder + name, bytes)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool GenerateFuzzSeeds(const std::string& seedsFolder, const std::string& wayforgePath, std::string& error)
@@ -102,7 +138,8 @@ bool GenerateFuzzSeeds(const std::string& seedsFolder, const std::string& wayfor
                          WriteTextFile(root + "next_hop_table_fuzz/content_road_warrior_spurs.lut", roadWarriorTable) &&
                          WriteTextFile(root + "next_hop_table_fuzz/content_fuel_truck_roads.lut", fuelTruckTable) &&
                          WriteBinaryFile(root + "level_archive_entry_fuzz/content_level_4x4.zip", level) &&
-                         WriteBinaryFile(root + "archive_reader_fuzz/content_level_4x4.zip", level);
+                         WriteBinaryFile(root + "archive_reader_fuzz/content_level_4x4.zip", level) &&
+                         WriteMenuSeeds(root + "animation2d_read_fuzz/");
     if (!written) {
         error = "cannot write the seeds in " + seedsFolder;
     }

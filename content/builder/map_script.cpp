@@ -80,7 +80,8 @@ std::string MapScriptText(const SLevelLayout& layout)
         text << PlacementText(obstacle, false);
     }
     text << "\t},\n"
-            "\tvehicles = { roadWarriors = 8, objectiveVehicles = 2, drones = 4 },\n"
+            // A road warrior for the host and one for each of the 15 players that may join.
+            "\tvehicles = { roadWarriors = 16, objectiveVehicles = 2, drones = 4 },\n"
             "}\n"
             "\n"
             "-- Where the Korvath roams, in order: id 0 by depot A, id 1 by depot B, id 2 the last roam point.\n"

@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "engine/anim2d/animation2d_grow.h"
+#include "engine/anim2d/animation2d_payloads.h"
 #include "engine/core/error.h"
 #include "engine/core/memory.h"
 #include "engine/toolkit2d/object2d.h"
+#include "engine/toolkit2d/record_pool.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 
 namespace ox {
@@ -19,6 +21,8 @@ constexpr float kPointerNowhere = 4294967296.0f;
 constexpr float kSmallestStep = 0.0001f;
 
 std::int32_t queueSize = kDefaultQueueSize;
+// Its sizes serve the track and keyframe lists too.
+RecordPool animations{sizeof(Animation2D), 20, 1, nullptr};
 
 const Animation2DTransition kTransitions[16] = {
     {0, 1, 0, 0}, {0, 1, 0, 0},      {0x10, 0, 0, 1}, {0, 0, 1, 0}, {0x400, 1, 0, 0}, {0, 1, 0, 0},
@@ -146,13 +150,27 @@ Animation2D* InterpolateOne(Animation2D* animation, Animation2DTrack* track, Ani
 
 int Animation2DOpen()
 {
+    Animation2DClose();
     queueSize = kDefaultQueueSize;
+    if (!RecordPoolOpen(&animations) ||
+        !Animation2DTrackModuleOpen(animations.entriesPerBlock, animations.blocksToReserve)) {
+        Animation2DClose();
+        return 0;
+    }
     return 1;
 }
 
 void Animation2DClose()
 {
     Animation2DTrackSetOverflowCallback(nullptr);
+    Animation2DResetMessagePayloads();
+    Animation2DTrackModuleClose();
+    RecordPoolClose(&animations);
+}
+
+std::int32_t Animation2DSetFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve)
+{
+    return RecordPoolSetParams(&animations, entriesPerBlock, blocksToReserve);
 }
 
 std::int32_t Animation2DSetMessageQueueSize(std::int32_t count)
@@ -166,12 +184,14 @@ std::int32_t Animation2DSetMessageQueueSize(std::int32_t count)
 
 Animation2D* Animation2DCreate()
 {
-    auto* animation = static_cast<Animation2D*>(MemoryAlloc(sizeof(Animation2D), kHintToolkit2DRecord));
+    auto* animation = static_cast<Animation2D*>(RecordPoolAlloc(&animations));
+    if (animation == nullptr) {
+        return nullptr;
+    }
     auto* buffer = static_cast<Animation2DMessage*>(
         MemoryAlloc(static_cast<std::size_t>(queueSize) * sizeof(Animation2DMessage), kHintToolkit2DRecord));
-    if (animation == nullptr || buffer == nullptr) {
-        MemoryFree(animation);
-        MemoryFree(buffer);
+    if (buffer == nullptr) {
+        RecordPoolFree(&animations, animation);
         ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
         return nullptr;
     }
@@ -203,7 +223,7 @@ void Animation2DDestroy(Animation2D* animation)
     if (animation->scene != nullptr) {
         Object2DDestroy(animation->scene);
     }
-    MemoryFree(animation);
+    RecordPoolFree(&animations, animation);
 }
 
 Object2D* Animation2DGetScene(const Animation2D* animation)

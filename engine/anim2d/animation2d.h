@@ -164,9 +164,12 @@ struct Animation2D {
 using Animation2DSubAnimationCallback = Animation2D* (*)(Animation2D* animation, Animation2DTrack* track,
                                                          Animation2DBinding* binding, void* data);
 
-// Module.
+// Module: opening makes the free lists of animations, tracks and keyframes, which nothing else can be made
+// without, with the sizes last set (20 entries a block, 1 block reserved, at first); closing destroys
+// them, so every animation is destroyed first.
 int Animation2DOpen();
 void Animation2DClose();
+std::int32_t Animation2DSetFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve);
 std::int32_t Animation2DSetMessageQueueSize(std::int32_t count);
 
 // Animations.
@@ -186,6 +189,13 @@ Object2D* Animation2DSubAnimationObject(const Animation2D* animation, std::int32
 Animation2D* Animation2DAddSubAnimation(Animation2D* animation, std::int32_t parent, std::int32_t child,
                                         const Animation2DTrack* track, const Animation2DFrameEntry* entries,
                                         std::int32_t entryCount, std::int32_t* index);
+
+// Editing forms, which play alike: expanding turns every keyframe into one record per child of its
+// binding and gives the scene's children records of their own (flag 0x1); compacting turns the
+// keyframes back into lists of the records that change something and moves the scene's children into
+// blocks. Either rebinds every sub-animation, so pointers to the scene's objects taken before are stale.
+Animation2D* Animation2DExpand(Animation2D* animation);
+Animation2D* Animation2DCompact(Animation2D* animation);
 
 // Playing.
 Animation2D* Animation2DAddTime(Animation2D* animation, float dt);

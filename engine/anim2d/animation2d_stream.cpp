@@ -1,10 +1,12 @@
 // Chunk 0x1B1: the animation with its labels, scene, buttons, message lists and sub-animations.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/anim2d/animation2d.h"
 #include "engine/anim2d/animation2d_grow.h"
 #include "engine/anim2d/animation2d_ids.h"
+#include "engine/anim2d/animation2d_payloads.h"
 #include "engine/core/chunk.h"
 #include "engine/core/error.h"
 #include "engine/core/stream_typed.h"
@@ -118,6 +120,21 @@ bool ReadButtons(ChunkBody* body, Animation2D* animation)
     return true;
 }
 
+// The extra bytes the payload table gives the message, checked against the chunk before they are read.
+bool ReadPayload(ChunkBody* body, Animation2D* animation, Animation2DMessage* message)
+{
+    const std::uint32_t size = Animation2DMessagePayloadSize(animation, message);
+    if (size == 0) {
+        return Animation2DMessagePayloadRead(animation, message, nullptr, 0) || ChunkBodyRefuse(body);
+    }
+    if (!ChunkBodyHasRoom(body, 1, size)) {
+        return false;
+    }
+    std::vector<std::uint8_t> bytes(size);
+    return ChunkBodyReadBytes(body, bytes.data(), size) &&
+           (Animation2DMessagePayloadRead(animation, message, bytes.data(), size) || ChunkBodyRefuse(body));
+}
+
 bool ReadMessages(ChunkBody* body, Animation2D* animation)
 {
     std::int32_t count = 0;
@@ -135,11 +152,14 @@ bool ReadMessages(ChunkBody* body, Animation2D* animation)
         if (!ChunkBodyReadInt32(body, &message->type, 4)) {
             return false;
         }
-        // Only types 0 to 16 have a payload entry; no type carries a payload.
+        // Only types 0 to 16 have a payload entry.
         if (message->type < 0 || message->type >= kMessage2DTypeCount) {
             return ChunkBodyRefuse(body);
         }
         animation->messageCount = i + 1;
+        if (!ReadPayload(body, animation, message)) {
+            return false;
+        }
     }
     for (std::int32_t l = 0; l < animation->listCount; ++l) {
         if (animation->listStarts[l] < 0 || animation->listStarts[l] >= animation->messageCount) {
@@ -314,6 +334,16 @@ bool WriteLabels(const Animation2D* animation, Stream* stream)
     return true;
 }
 
+// The four fields and the bytes the payload table fills.
+bool WriteMessage(const Animation2D* animation, const Animation2DMessage* message, Stream* stream)
+{
+    const std::uint32_t size = Animation2DMessagePayloadSize(animation, message);
+    std::vector<std::uint8_t> bytes(size);
+    return WriteInt32(stream, &message->type, 4) &&
+           Animation2DMessagePayloadWrite(animation, message, bytes.data(), size) &&
+           (size == 0 || StreamWrite(stream, bytes.data(), size) != nullptr);
+}
+
 bool WriteSubAnimation(const Animation2DSubAnimation& sub, Stream* stream)
 {
     if (!WriteInt32(stream, &sub.frames.count, 1)) {
@@ -345,6 +375,9 @@ std::uint32_t Animation2DStreamGetSize(const Animation2D* animation)
     size += 12 + static_cast<std::uint32_t>(animation->buttonCount) * (kButtonFixedSize + 4 * kButton2DSlots);
     size += 4 + 4 * static_cast<std::uint32_t>(animation->listCount);
     size += 4 + kMessageSize * static_cast<std::uint32_t>(animation->messageCount);
+    for (std::int32_t i = 0; i < animation->messageCount; ++i) {
+        size += Animation2DMessagePayloadSize(animation, &animation->messages[i]);
+    }
     size += 4;
     for (std::int32_t i = 0; i < animation->subCount; ++i) {
         size += SubAnimationSize(animation->subs[i]);
@@ -378,10 +411,15 @@ const Animation2D* Animation2DStreamWrite(const Animation2D* animation, Stream* 
     }
     if (!WriteInt32(stream, &animation->listCount, 1) ||
         !WriteInt32(stream, animation->listStarts, static_cast<std::uint32_t>(animation->listCount)) ||
-        !WriteInt32(stream, &animation->messageCount, 1) ||
-        !WriteInt32(stream, reinterpret_cast<const std::int32_t*>(animation->messages),
-                    4 * static_cast<std::uint32_t>(animation->messageCount)) ||
-        !WriteInt32(stream, &animation->subCount, 1)) {
+        !WriteInt32(stream, &animation->messageCount, 1)) {
+        return nullptr;
+    }
+    for (std::int32_t i = 0; i < animation->messageCount; ++i) {
+        if (!WriteMessage(animation, &animation->messages[i], stream)) {
+            return nullptr;
+        }
+    }
+    if (!WriteInt32(stream, &animation->subCount, 1)) {
         return nullptr;
     }
     for (std::int32_t i = 0; i < animation->subCount; ++i) {

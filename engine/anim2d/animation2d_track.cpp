@@ -3,10 +3,12 @@
 #include "engine/anim2d/animation2d_grow.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/error.h"
 #include "engine/core/memory.h"
 #include "engine/toolkit2d/object2d.h"
+#include "engine/toolkit2d/record_pool.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 
 namespace ox {
@@ -14,6 +16,8 @@ namespace ox {
 namespace {
 
 Animation2DTrackOverflowCallback overflowCallback = nullptr;
+RecordPool keyframes{sizeof(Animation2DKeyframe), 0, 0, nullptr};
+RecordPool tracks{sizeof(Animation2DTrack), 0, 0, nullptr};
 
 constexpr float kOffsetScale = 255.0f;
 
@@ -168,6 +172,20 @@ Animation2DTrack* Animation2DTrackInitialize(Animation2DTrack* track)
     }
     *track = Animation2DTrack{nullptr, 0, 0, 1.0f, 0.0f, kAnimation2DTrackEditable, -1, 0, -1};
     return track;
+}
+
+Animation2DTrack* Animation2DTrackCreate()
+{
+    auto* track = static_cast<Animation2DTrack*>(RecordPoolAlloc(&tracks));
+    return track != nullptr ? Animation2DTrackInitialize(track) : nullptr;
+}
+
+void Animation2DTrackDestroy(Animation2DTrack* track)
+{
+    if (track != nullptr) {
+        Animation2DTrackRelease(track);
+        RecordPoolFree(&tracks, track);
+    }
 }
 
 void Animation2DTrackRelease(Animation2DTrack* track)
@@ -408,14 +426,32 @@ Animation2DTrack* Animation2DTrackInterpolate(Animation2DTrack* track, Animation
     return track;
 }
 
+bool Animation2DTrackModuleOpen(std::int32_t entriesPerBlock, std::int32_t blocksToReserve)
+{
+    for (RecordPool* pool : {&keyframes, &tracks}) {
+        pool->entriesPerBlock = entriesPerBlock;
+        pool->blocksToReserve = blocksToReserve;
+        if (!RecordPoolOpen(pool)) {
+            Animation2DTrackModuleClose();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Animation2DTrackModuleClose()
+{
+    RecordPoolClose(&keyframes);
+    RecordPoolClose(&tracks);
+}
+
 Animation2DKeyframe* Animation2DKeyframeCreate(std::int32_t id)
 {
-    auto* keyframe = static_cast<Animation2DKeyframe*>(MemoryAlloc(sizeof(Animation2DKeyframe), kHintToolkit2DRecord));
+    auto* keyframe = static_cast<Animation2DKeyframe*>(RecordPoolAlloc(&keyframes));
     if (keyframe == nullptr) {
-        ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
         return nullptr;
     }
-    *keyframe = Animation2DKeyframe{id, 0, nullptr};
+    *keyframe = Animation2DKeyframe{id, 0, nullptr, kAnimation2DKeyframeCompact};
     return keyframe;
 }
 
@@ -441,7 +477,7 @@ void Animation2DKeyframeDestroy(Animation2DKeyframe* keyframe)
 {
     if (keyframe != nullptr) {
         MemoryFree(keyframe->records);
-        MemoryFree(keyframe);
+        RecordPoolFree(&keyframes, keyframe);
     }
 }
 

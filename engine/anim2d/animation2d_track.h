@@ -38,10 +38,17 @@ struct Animation2DKeyframeRecord {
     std::int32_t pair[4];  // two child indexes, two words
 };
 
+constexpr std::int32_t kAnimation2DKeyframeCompact = 0;
+constexpr std::int32_t kAnimation2DKeyframeExpanded = 1;
+
+// Compact, a keyframe lists records for the children it changes, in any order; expanded (for editing),
+// it holds exactly one record per child of the binding, record i for child i, with no parts where the
+// keyframe leaves the child as it is. Both forms load and play alike.
 struct Animation2DKeyframe {
     std::int32_t id;
     std::int32_t count;
     Animation2DKeyframeRecord* records;  // owned
+    std::int32_t form;
 };
 
 struct Animation2DKeyframeEntry {
@@ -92,8 +99,16 @@ struct Animation2DBinding {
 
 using Animation2DTrackOverflowCallback = void (*)(Animation2DTrack* track, Animation2DBinding* binding, float overflow);
 
-// Tracks: an initialised track is empty, speed 1, interpolation off.
+// The free lists of tracks and keyframes, made and destroyed by Animation2DOpen and Animation2DClose.
+bool Animation2DTrackModuleOpen(std::int32_t entriesPerBlock, std::int32_t blocksToReserve);
+void Animation2DTrackModuleClose();
+
+// Tracks: an initialised track is empty, speed 1, interpolation off. Sub-animations hold theirs;
+// a track of its own comes from the module's track free list (null while the module is closed).
 Animation2DTrack* Animation2DTrackInitialize(Animation2DTrack* track);
+Animation2DTrack* Animation2DTrackCreate();
+// Releases the keyframes and the record of a created track.
+void Animation2DTrackDestroy(Animation2DTrack* track);
 // Releases the keyframes; the track is empty again.
 void Animation2DTrackRelease(Animation2DTrack* track);
 // Takes the keyframe.
@@ -113,8 +128,9 @@ float Animation2DTrackGetSpeed(const Animation2DTrack* track);
 Animation2DTrackOverflowCallback Animation2DTrackSetOverflowCallback(Animation2DTrackOverflowCallback callback);
 Animation2DTrackOverflowCallback Animation2DTrackGetOverflowCallback();
 
-// Copies through a memory stream; the copy is rewound.
+// Copies through a memory stream; the copy is rewound. A clone is a created track holding a copy.
 Animation2DTrack* Animation2DTrackCopy(Animation2DTrack* dst, const Animation2DTrack* src);
+Animation2DTrack* Animation2DTrackClone(const Animation2DTrack* src);
 
 // Playing: adding time sets the track's time forward by chunk x speed, stepping over keyframes.
 Animation2DTrack* Animation2DTrackAddTime(Animation2DTrack* track, Animation2DBinding* binding, float chunk);
@@ -127,12 +143,17 @@ Animation2DTrack* Animation2DTrackGoToKeyframe(Animation2DTrack* track, Animatio
 // keyframes.
 Animation2DTrack* Animation2DTrackInterpolate(Animation2DTrack* track, Animation2DBinding* binding);
 
-// Keyframes.
+// Keyframes, from the animation module's keyframe free list: none can be made while the module is closed.
 Animation2DKeyframe* Animation2DKeyframeCreate(std::int32_t id);
 // Copies the record.
 Animation2DKeyframe* Animation2DKeyframeAddRecord(Animation2DKeyframe* keyframe,
                                                   const Animation2DKeyframeRecord* record);
 void Animation2DKeyframeDestroy(Animation2DKeyframe* keyframe);
+// Into the expanded form over that many children: the records of each child merged in order into its
+// one record (records naming no such child dropped). Null when memory ran out; the keyframe stays.
+Animation2DKeyframe* Animation2DKeyframeExpand(Animation2DKeyframe* keyframe, std::int32_t childCount);
+// Back to the compact form: the records without parts dropped.
+Animation2DKeyframe* Animation2DKeyframeCompact(Animation2DKeyframe* keyframe);
 
 // Bindings: the object's direct children, one work state each with nothing pending.
 Animation2DBinding* Animation2DBindingInitialize(Animation2DBinding* binding, Object2D* object);

@@ -289,4 +289,14 @@ Animation2DTrack* Animation2DTrackCopy(Animation2DTrack* dst, const Animation2DT
     return copied;
 }
 
+Animation2DTrack* Animation2DTrackClone(const Animation2DTrack* src)
+{
+    Animation2DTrack* clone = src != nullptr ? Animation2DTrackCreate() : nullptr;
+    if (clone != nullptr && Animation2DTrackCopy(clone, src) == nullptr) {
+        Animation2DTrackDestroy(clone);
+        return nullptr;
+    }
+    return clone;
+}
+
 }  // namespace ox

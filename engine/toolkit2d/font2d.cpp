@@ -35,7 +35,7 @@ constexpr std::size_t kLongestCharacter = 6;
 int Font2DModuleOpen()
 {
     Font2DModuleClose();
-    const bool pooled = RecordPoolOpen(&module.fonts);
+    const bool pooled = RecordPoolOpen(&module.fonts) && Font2DCacheOpen() != 0;
     module.path = Toolkit2DCopyText(kDefaultPath);
     module.dictionary = TextureDictionaryCreate();
     module.read = &Font2DReadMetrics;
@@ -48,7 +48,7 @@ int Font2DModuleOpen()
 
 void Font2DModuleClose()
 {
-    Font2DCacheEmpty();
+    Font2DCacheClose();
     if (module.dictionary != nullptr) {
         if (TextureDictionaryGetCurrent() == module.dictionary) {
             TextureDictionarySetCurrent(nullptr);

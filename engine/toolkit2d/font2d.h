@@ -65,10 +65,12 @@ struct Font2D {
 using Font2DReadFunction = Font2D* (*)(const char* name);
 
 // The module: the font free list, the search path ("fonts\" at first), the font texture dictionary
-// and the cache; closing destroys every cached font.
+// and the cache with its own free list; closing destroys every cached font. The free-list sizes take
+// effect at the next open: fonts 8 entries a block with 1 block reserved, cache entries 16 and 1.
 int Font2DModuleOpen();
 void Font2DModuleClose();
 std::int32_t Font2DSetFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve);
+std::int32_t Font2DSetCacheFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve);
 
 // A ';'-separated list of folder prefixes; null is refused.
 int Font2DSetPath(const char* path);
@@ -127,6 +129,9 @@ Font2DCacheEntry* Font2DCacheAdd(Font2D* font, const char* name);
 int Font2DCacheRemove(Font2D* font);
 // Destroys every cached font with its entry.
 void Font2DCacheEmpty();
+// The cache's free list, made and emptied with the module.
+int Font2DCacheOpen();
+void Font2DCacheClose();
 
 // Chunk 0x199; the reader finds its chunk itself.
 std::uint32_t Font2DStreamGetSize(const Font2D* font);

@@ -4,6 +4,7 @@
 #include "engine/core/image_formats.h"
 #include "engine/core/memory.h"
 #include "engine/toolkit2d/font2d.h"
+#include "engine/toolkit2d/record_pool.h"
 #include "engine/toolkit2d/text_copy.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 
@@ -13,6 +14,13 @@ namespace {
 
 // Newest first.
 Font2DCacheEntry* cache = nullptr;
+RecordPool entries{sizeof(Font2DCacheEntry), 16, 1, nullptr};
+
+void FreeEntry(Font2DCacheEntry* entry)
+{
+    MemoryFree(entry->name);
+    RecordPoolFree(&entries, entry);
+}
 
 Font2DCacheEntry* FindEntry(const char* name)
 {
@@ -26,6 +34,23 @@ Font2DCacheEntry* FindEntry(const char* name)
 
 }  // namespace
 
+int Font2DCacheOpen()
+{
+    Font2DCacheClose();
+    return RecordPoolOpen(&entries) ? 1 : 0;
+}
+
+void Font2DCacheClose()
+{
+    Font2DCacheEmpty();
+    RecordPoolClose(&entries);
+}
+
+std::int32_t Font2DSetCacheFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve)
+{
+    return RecordPoolSetParams(&entries, entriesPerBlock, blocksToReserve);
+}
+
 Font2D* Font2DCacheFind(const char* name)
 {
     Font2DCacheEntry* entry = name != nullptr ? FindEntry(name) : nullptr;
@@ -38,12 +63,13 @@ Font2DCacheEntry* Font2DCacheAdd(Font2D* font, const char* name)
         ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
         return nullptr;
     }
-    auto* entry = static_cast<Font2DCacheEntry*>(MemoryAlloc(sizeof(Font2DCacheEntry), kHintToolkit2DRecord));
-    char* copy = entry != nullptr ? Toolkit2DCopyText(name) : nullptr;
+    auto* entry = static_cast<Font2DCacheEntry*>(RecordPoolAlloc(&entries));
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    char* copy = Toolkit2DCopyText(name);
     if (copy == nullptr) {
-        if (entry != nullptr) {
-            MemoryFree(entry);
-        }
+        RecordPoolFree(&entries, entry);
         ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
         return nullptr;
     }
@@ -58,8 +84,7 @@ int Font2DCacheRemove(Font2D* font)
         Font2DCacheEntry* entry = *link;
         if (entry->font == font) {
             *link = entry->next;
-            MemoryFree(entry->name);
-            MemoryFree(entry);
+            FreeEntry(entry);
             return 1;
         }
     }
@@ -72,8 +97,7 @@ void Font2DCacheEmpty()
         Font2DCacheEntry* entry = cache;
         cache = entry->next;
         Font2DDestroy(entry->font);
-        MemoryFree(entry->name);
-        MemoryFree(entry);
+        FreeEntry(entry);
     }
 }
 

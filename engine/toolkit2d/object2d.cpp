@@ -1,4 +1,5 @@
 #include "engine/toolkit2d/object2d.h"
+#include "engine/toolkit2d/object2d_records.h"
 
 #include <cstring>
 
@@ -59,11 +60,19 @@ void ReleaseText(Object2DText* text)
 void ReleaseParts(Object2D* object)
 {
     for (std::int32_t i = 0; i < object->scene.count; ++i) {
-        Object2DDestroy(object->scene.children[i]);
+        Object2D* child = object->scene.children[i];
+        if ((child->flags & kObject2DInline) != 0) {
+            ReleaseParts(child);
+        } else {
+            Object2DDestroy(child);
+        }
     }
     if (object->scene.children != nullptr) {
         MemoryFree(object->scene.children);
         MemoryFree(object->scene.drawList);
+    }
+    if (object->scene.block != nullptr) {
+        MemoryFree(object->scene.block);
     }
     object->scene = Object2DScene{};
     Shape2DReleaseAtomic(object);
@@ -86,6 +95,16 @@ int Object2DModuleOpen()
 void Object2DModuleClose()
 {
     RecordPoolClose(&objects);
+}
+
+Object2D* Object2DRecordAlloc()
+{
+    return static_cast<Object2D*>(RecordPoolAlloc(&objects));
+}
+
+void Object2DRecordFree(Object2D* record)
+{
+    RecordPoolFree(&objects, record);
 }
 
 std::int32_t Object2DSetFreeListParams(std::int32_t entriesPerBlock, std::int32_t blocksToReserve)
@@ -192,6 +211,10 @@ int Object2DDestroy(Object2D* object)
     if (object == nullptr) {
         return 0;
     }
+    if ((object->flags & kObject2DInline) != 0) {
+        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
+        return 0;
+    }
     ReleaseParts(object);
     RecordPoolFree(&objects, object);
     return 1;
@@ -206,7 +229,11 @@ Object2D* Object2DCopy(Object2D* dst, const Object2D* src)
     ReleaseParts(dst);
     dst->kind = src->kind;
     dst->depth = src->depth;
-    dst->flags = src->flags | kObject2DMatrixChanged;
+    // The copy's children are records of their own; where the copy itself is held stays as it was.
+    dst->flags = (src->flags & ~kObject2DInline) | (dst->flags & kObject2DInline) | kObject2DMatrixChanged;
+    if (src->kind == kObject2DScene) {
+        dst->flags |= kObject2DSeparateChildren;
+    }
     dst->local = src->local;
     dst->world = src->world;
     dst->inverseWorld = src->inverseWorld;

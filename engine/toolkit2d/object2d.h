@@ -2,7 +2,8 @@
 // 2D scene graphs: scenes (groups drawn in depth order), shapes (filled and stroked paths),
 // hit areas (invisible paths for pointer tests) and text objects. Every object has a local matrix,
 // a cached world matrix, a colour multiplier and offset that scenes pass down to their children, a
-// depth and a visible flag. A scene holds its children as separate records.
+// depth and a visible flag. A scene holds its children as separate records, or, once compacted, in
+// one block of its own (flag 0x1 clear), from which expanding takes them out again.
 
 #include <cstdint>
 
@@ -29,6 +30,8 @@ constexpr std::uint32_t kObject2DSeparateChildren = 0x1;
 constexpr std::uint32_t kObject2DMatrixChanged = 0x2;
 constexpr std::uint32_t kObject2DVisible = 0x4;
 constexpr std::uint32_t kObject2DColourChanged = 0x8;
+// Held in its parent scene's block: destroyed only with that scene.
+constexpr std::uint32_t kObject2DInline = 0x10;
 constexpr std::uint32_t kObject2DFontMissing = 0x1000000;
 
 // A shape's record: a filled (flag 0x1) or stroked path with its brush.
@@ -57,6 +60,7 @@ struct Object2DScene {
     std::int32_t capacity;
     Object2D** drawList;  // the children by ascending depth
     bool resort;
+    Object2D* block;  // the children held inline, or null
 };
 
 // A shape drawn through the engine: its atomic (on a frame of its own) on the data's geometry, and
@@ -103,7 +107,7 @@ Object2D* HitArea2DCreate();
 Object2D* Text2DCreate(const char* text, const char* fontName);
 Object2D* Scene2DAddChild(Object2D* scene, Object2D* child);
 Object2D* Scene2DAddObject(Object2D* scene, std::int32_t kind);
-// Destroys any object, a scene's children first.
+// Destroys any object, a scene's children first; refused (0) for a child held in its scene's block.
 int Object2DDestroy(Object2D* object);
 // dst (any object) becomes a copy of src: scenes copy their children, shapes share their data.
 Object2D* Object2DCopy(Object2D* dst, const Object2D* src);
@@ -112,6 +116,12 @@ std::int32_t Object2DGetChildCount(const Object2D* scene);
 Object2D* Object2DGetChild(const Object2D* scene, std::int32_t index);
 Object2D* Scene2DForAllChildren(Object2D* scene, Object2D* (*callback)(Object2D* child, void* data), void* data);
 Object2D* Scene2DSetUnsorted(Object2D* scene);
+// Compacting moves the children of the scene and of every scene below it into one block per scene
+// and rebuilds the draw lists by depth; expanding gives every child a record of its own again (flag
+// 0x1). Either moves the children, so pointers to them taken before are stale. A child added to a
+// compacted scene is a record of its own. Null when memory ran out; the scene stays whole.
+Object2D* Scene2DCompact(Object2D* scene);
+Object2D* Scene2DExpand(Object2D* scene);
 
 Object2D* Object2DSetIdentity(Object2D* object);
 Object2D* Object2DSetMatrix(Object2D* object, const Matrix* matrix);

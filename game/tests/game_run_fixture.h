@@ -168,7 +168,7 @@ protected:
     {
         ::setenv("SKARNHOLM_VIDEO", m_videoBackEnd, 1);
         ::setenv("SKARNHOLM_SOUND", m_soundBackEnd, 1);
-        CMultiplayer::Shutdown();
+        GetMultiplayer().Shutdown();
         GetUIEntity().bMenusOpen = false;
         GetUIEntity().iMenuState = 0;
         GetProfiler().Reset();

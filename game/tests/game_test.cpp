@@ -14,6 +14,9 @@
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "net/multiplayer.h"
+#include "net/net_client.h"
+#include "net/net_server.h"
+#include "net/tests/scripted_client.h"
 #include "platform/d3d9/null/null_device.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
@@ -268,10 +271,10 @@ TEST_F(GameRun, TheAIDebugKeysToggleTheManagersRoadWarriorLinesWhereTheGameHasAu
     GetInputNeighbours().pAIDebug->ToggleRoadWarriorLines();
     EXPECT_TRUE(m_game.pAIManager->GetShowRWLines());
 
-    ASSERT_TRUE(CMultiplayer::Connect("127.0.0.1", CGame::kServerPort, CGame::kClientPort));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", CGame::kServerPort, CGame::kClientPort));
     GetInputNeighbours().pAIDebug->ToggleRoadWarriorLines();
     EXPECT_TRUE(m_game.pAIManager->GetShowRWLines()) << "a client has no authority over the AI";
-    CMultiplayer::Shutdown();
+    GetMultiplayer().Shutdown();
 }
 
 TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
@@ -357,7 +360,6 @@ TEST_F(GameRun, EveryFrameRunsTheProfiledSectionsInOrderAndPrintsTheReportWithTh
          {"Update", "Input", "Multiplayer", "UI", "World Update", "Audio Update", "Sound LOD", "Draw"}) {
         EXPECT_EQ(GetProfiler().GetCallCount(section), 3) << section;
     }
-    EXPECT_EQ(CMultiplayer::GetUpdateCount() >= 3, true);
 
     GetProfiler().bShowReport = true;
     std::int32_t row = 0;
@@ -532,8 +534,7 @@ TEST_F(GameRun, SinglePlayerLoadsTheMapAndTheHostsWaypointsAndRunsTheWorld)
               "SetLevelProperties;LoadLevel;LoadWaypointsRoadWarrior.lua;LoadWaypointsKorvath.lua;"
               "LoadWaypointsKorvath_DepotA.lua;LoadWaypointsKorvath_DepotB.lua;LoadWaypointsKorvath_DepotAB.lua;"
               "LoadWaypointsDrone.lua;LoadWaypointsFuelTruck.lua;LoadWaypoints.lua;StartLevel;");
-    EXPECT_TRUE(Recorded("CMultiplayer::StopClient"));
-    EXPECT_TRUE(Recorded("CMultiplayer::StopServer"));
+    EXPECT_FALSE(GetMultiplayer().IsNetworked());
 
     // The world's own frame: its level time runs, and at 20 ms a frame each frame owes a picture.
     ASSERT_TRUE(m_game.pWorld->HasLevel());
@@ -614,7 +615,7 @@ TEST_F(GameRun, AMissingMapIsReportedAndTheGameStaysUp)
     EXPECT_NE(report.find("Failed to load the map"), std::string::npos) << report;
     EXPECT_EQ(m_game.GetState(), kGameStateNone) << "a failed server start is back in the main menu's state";
     EXPECT_TRUE(Recorded("CUIEntity::ReturnToMainMenu"));
-    EXPECT_FALSE(CMultiplayer::IsServerActive());
+    EXPECT_FALSE(GetMultiplayer().IsServerActive());
     Frames(1);
 }
 
@@ -626,9 +627,7 @@ TEST_F(GameRun, AServerWhoseLevelFailsAfterItStartedIsStopped)
     const std::string report = testing::internal::GetCapturedStderr();
 
     EXPECT_NE(report.find("Failed to start the map"), std::string::npos) << report;
-    EXPECT_TRUE(Recorded("CMultiplayer::StartServer(./scripts/TestMap.lua,8,6004)"));
-    EXPECT_TRUE(Recorded("CMultiplayer::StopServer"));
-    EXPECT_FALSE(CMultiplayer::IsServerActive());
+    EXPECT_EQ(GetMultiplayer().GetServer(), nullptr);
     EXPECT_TRUE(GetUIEntity().bMenusOpen);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
     EXPECT_TRUE(m_game.pWorld->roadWarriors.empty()) << "the half-built level is cleared";
@@ -640,23 +639,29 @@ TEST_F(GameRun, AServerWhoseLevelFailsAfterItStartedIsStopped)
 
 TEST_F(GameRun, AListenServerEndsAtOnceWhenItsLastClientLeavesDuringTheCountdown)
 {
+    CFirstCarPool pool;
+    GetMultiplayer().SetRoadWarriorPool(&pool);
     ASSERT_TRUE(m_game.StartServer());
-    EXPECT_TRUE(Recorded("CMultiplayer::SetServerMapName(Test Valley)"));
-    CMultiplayer::SetPeerCount(1);
+    ASSERT_NE(GetMultiplayer().GetServer(), nullptr);
+    EXPECT_EQ(GetMultiplayer().GetServer()->GetStaticData().mapName, "Test Valley");
+    CScriptedClient player;
+    ASSERT_TRUE(player.Connect());
+    EXPECT_TRUE(PumpUntil({&player}, [] { return GetMultiplayer().GetPeerCount() == 1; }));
     m_game.EndGame(false, 10.0f);
     m_game.EndGame(false, 3.0f);
     EXPECT_EQ(m_game.GetEndCountdown(), 10.0f) << "the first countdown stays";
 
     m_game.Update(1.0f);
     EXPECT_EQ(m_game.GetState(), kGameStateEnding);
-    CMultiplayer::SetPeerCount(0);
-    StandInCalls().clear();
+    player.Interface().Disconnect(300);
+    EXPECT_TRUE(PumpUntil({&player}, [] { return GetMultiplayer().GetPeerCount() == 0; }));
     GetTriggerManager().AddTrigger(60, "Later", Vec3());
     m_game.Update(0.1f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
-    EXPECT_EQ(TakeStandInCalls().front(), "CMultiplayer::Shutdown") << "the network stops before the level clears";
+    EXPECT_FALSE(GetMultiplayer().IsNetworked());
     EXPECT_TRUE(m_game.pWorld->roadWarriors.empty());
     EXPECT_TRUE(GetTriggerManager().timedTriggers.empty());
+    GetMultiplayer().SetRoadWarriorPool(nullptr);
 }
 
 TEST_F(GameRun, TheScriptsEndOfALevelStopsTheSoundsShowsTheEndScreenAndClearsTheLevelTenSecondsOn)
@@ -771,7 +776,6 @@ TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAn
     GetTriggerManager().AddTrigger(Vec3(), 5.0f, "Near", kTriggerRoadWarriors);
     m_game.OnShutdown();
     m_started = false;
-    EXPECT_TRUE(Recorded("CMultiplayer::Shutdown"));
     EXPECT_TRUE(world->roadWarriors.empty());
     EXPECT_TRUE(GetTriggerManager().proximityTriggers.empty());
     EXPECT_FALSE(world->HasLevel());
@@ -783,7 +787,7 @@ TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisco
     ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
     EXPECT_EQ(m_game.GetState(), kGameStateClient);
     EXPECT_FALSE(m_game.IsHost());
-    EXPECT_TRUE(Recorded("CMultiplayer::Connect(127.0.0.1,6004,6005)"));
+    EXPECT_TRUE(GetMultiplayer().IsClient());
 
     ASSERT_TRUE(m_game.StartClient("./scripts/TestMap.lua", 2));
     EXPECT_EQ(ScriptText("handOver").find("LoadWaypoints"), std::string::npos);
@@ -794,7 +798,6 @@ TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisco
     EXPECT_EQ(m_game.pCameraManager->GetCurrentView()->pTarget,
               static_cast<CEntity*>(m_game.pWorld->roadWarriors.at(2)));
     EXPECT_TRUE(m_game.pWorld->running);
-    EXPECT_TRUE(Recorded("CMultiplayer::SendClientReady"));
     EXPECT_EQ(m_game.GetState(), kGameStateClient);
 
     m_game.OnServerDisconnected();
@@ -802,6 +805,26 @@ TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisco
     EXPECT_TRUE(Recorded("CUIEntity::OnServerDisconnected"));
     m_game.Update(0.0f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
+}
+
+// A game started with "-join=HOST": the first frame connects and the menus wait in their connecting frame.
+class GameRunJoining : public GameRun {
+protected:
+    void SetUp() override
+    {
+        GetGame().ParseCommandLine("-join=127.0.0.1");
+        GameRun::SetUp();
+    }
+};
+
+TEST_F(GameRunJoining, TheFirstFrameJoinsTheHostWithTheMenusConnecting)
+{
+    Frames(1);
+    EXPECT_EQ(m_game.GetState(), kGameStateClient);
+    EXPECT_TRUE(GetMultiplayer().IsClient());
+    EXPECT_TRUE(GetMultiplayer().GetClient()->IsConnecting());
+    EXPECT_TRUE(GetUIEntity().bMenusOpen);
+    EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuConnecting);
 }
 
 TEST_F(GameRun, AClientGivenASlotPastTheRoadWarriorsFailsToStartAndClearsTheLevel)
@@ -815,8 +838,7 @@ TEST_F(GameRun, AClientGivenASlotPastTheRoadWarriorsFailsToStartAndClearsTheLeve
         EXPECT_EQ(m_game.pWorld->GetLocalVehicle(), nullptr) << slot;
         EXPECT_FALSE(m_game.pWorld->running) << slot;
         EXPECT_TRUE(m_game.pWorld->roadWarriors.empty()) << slot;
-        EXPECT_FALSE(CMultiplayer::IsClientActive()) << slot;
-        EXPECT_FALSE(Recorded("CMultiplayer::SendClientReady")) << slot;
+        EXPECT_FALSE(GetMultiplayer().IsClient()) << slot;
         m_game.Update(0.0f);
     }
 }
@@ -834,7 +856,7 @@ TEST_F(GameRun, AClientLoadsNoMapScriptFromOutsideTheScriptAndLevelFolders)
         EXPECT_NE(report.find("Warning"), std::string::npos) << named << report;
         EXPECT_NE(report.find("Failed to load the map"), std::string::npos) << named << report;
         EXPECT_EQ(ScriptText("outsideRan"), "") << named;
-        EXPECT_FALSE(CMultiplayer::IsClientActive()) << named;
+        EXPECT_FALSE(GetMultiplayer().IsClient()) << named;
         m_game.Update(0.0f);
     }
 }
@@ -845,7 +867,7 @@ TEST_F(GameRun, AClientWhoseMapFailsStopsAndEnds)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(m_game.StartClient("./scripts/NoSuchMap.lua", 0));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load the map"), std::string::npos);
-    EXPECT_FALSE(CMultiplayer::IsClientActive());
+    EXPECT_FALSE(GetMultiplayer().IsClient());
     EXPECT_EQ(m_game.GetState(), kGameStateEnding);
 
     ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));

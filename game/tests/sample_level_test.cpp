@@ -84,7 +84,7 @@ TEST_F(SampleLevel, TheLevelStandsWithEveryUnitAndStartsWithoutAWarning)
         EXPECT_FALSE(m_world->GetWaypoints(graph).empty()) << "graph " << graph;
     }
     ASSERT_NE(m_world->korvathTank, nullptr);
-    EXPECT_EQ(m_world->roadWarriors.size(), 8u);
+    EXPECT_EQ(m_world->roadWarriors.size(), 16u);
     EXPECT_EQ(m_world->objectiveVehicles.size(), 2u);
     EXPECT_EQ(m_world->drones.size(), 4u);
     EXPECT_EQ(m_world->obstacles.size(), 12u);

@@ -1,13 +1,9 @@
-#include "base/tests/take_stand_in_calls.h"
 #include "game/multiplayer_for_world.h"
 #include "game/vehicle_input.h"
 #include "net/multiplayer.h"
 #include "world/road_warrior.h"
 
 #include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace gd {
 namespace {
@@ -34,57 +30,42 @@ TEST(VehicleInput, KeyActionsAndTheLookInputDriveThePlayersVehicle)
     EXPECT_TRUE(car.suicide);
 }
 
-TEST(MultiplayerForWorld, AuthorityAndSendsByTheWayOfPlaying)
+TEST(MultiplayerForWorld, AuthorityAndLocalSendersByTheWayOfPlaying)
 {
     CMultiplayerForWorld network;
     CRoadWarrior unowned(4, 4);
     CRoadWarrior local(5, 5);
     local.isLocalPlayer = true;
     local.SetOwnerPeerId(netlib::SPeerId{0x0100007f, 6005, 0});
-    TakeStandInCalls();
     struct Case {
         const char* name;
         bool server;
         bool client;
         bool authority;
-        std::vector<std::string> placements;
+        bool sendsForUnowned;
+        bool sendsForLocal;
     };
     const Case cases[] = {
-        {"single player sends for every vehicle",
-         false,
-         false,
-         true,
-         {"CMultiplayer::SendVehiclePlacement(4)", "CMultiplayer::SendVehiclePlacement(5)"}},
-        {"a server for the vehicles no peer owns", true, false, true, {"CMultiplayer::SendVehiclePlacement(4)"}},
-        {"a client for its local player's", false, true, false, {"CMultiplayer::SendVehiclePlacement(5)"}},
+        {"single player sends for every vehicle", false, false, true, true, true},
+        {"a server for the vehicles no peer owns", true, false, true, true, false},
+        {"a client for its local player's", false, true, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMultiplayer::Shutdown();
+        GetMultiplayer().Shutdown();
         if (c.server) {
-            CMultiplayer::StartServer("map", 4, 6004);
+            ASSERT_TRUE(GetMultiplayer().StartServer("map", 4, 6004));
         }
         if (c.client) {
-            CMultiplayer::Connect("127.0.0.1", 6004, 6005);
+            ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
         }
-        TakeStandInCalls();
         EXPECT_EQ(network.IsAuthority(), c.authority);
         EXPECT_EQ(network.IsNetworked(), c.server || c.client);
-        network.SendVehiclePlacement(unowned);
-        network.SendVehiclePlacement(local);
-        EXPECT_EQ(TakeStandInCalls(), c.placements);
+        EXPECT_EQ(network.IsServer(), c.server);
+        EXPECT_EQ(network.IsLocalSender(unowned), c.sendsForUnowned);
+        EXPECT_EQ(network.IsLocalSender(local), c.sendsForLocal);
     }
-    CMultiplayer::Shutdown();
-    local.suicide = true;
-    local.equipment = true;
-    network.SendVehicleReset(local);
-    network.SendVehicleFlag(local);
-    const int motions = CMultiplayer::GetVehicleMotionCount();
-    network.SendVehicleMotion(local);
-    EXPECT_EQ(CMultiplayer::GetVehicleMotionCount(), motions + 1);
-    const std::vector<std::string> expected = {"CMultiplayer::Shutdown", "CMultiplayer::SendVehicleReset(5,1)",
-                                               "CMultiplayer::SendVehicleFlag(5,1)"};
-    EXPECT_EQ(TakeStandInCalls(), expected);
+    GetMultiplayer().Shutdown();
 }
 
 }  // namespace

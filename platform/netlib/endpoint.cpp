@@ -18,6 +18,10 @@ constexpr enet_uint8 kSystemChannel = 0;
 // Disconnect codes that tell a graceful end from a lost connection (which ENet reports with 0).
 constexpr enet_uint32 kGracefulDisconnect = 0x4E4C4744;
 constexpr size_t kRecentPings = 8;
+// No message of the game or the layer comes near these: anything larger is refused by ENet before it
+// is reassembled, and a peer cannot make the host hold more than this of its half-received data.
+constexpr size_t kMaxPacketBytes = 4096;
+constexpr size_t kMaxWaitingBytesPerPeer = 64 * 1024;
 // Until the clock offset is known a connection is pinged often; with occasional pinging on, now and then.
 constexpr uint32_t kClockSyncPingMilliseconds = 250;
 constexpr uint32_t kOccasionalPingMilliseconds = 2000;
@@ -92,6 +96,8 @@ bool Endpoint::OpenHost(uint16_t port, size_t peerCount)
         return false;
     }
     m_host->intercept = Intercept;
+    m_host->maximumPacketSize = kMaxPacketBytes;
+    m_host->maximumWaitingData = kMaxWaitingBytesPerPeer;
     std::lock_guard<std::mutex> lock(RegistryMutex());
     Registry()[m_host] = this;
     return true;
@@ -108,6 +114,12 @@ void Endpoint::CloseHost()
         enet_host_destroy(m_host);
         m_host = nullptr;
     }
+}
+
+void Endpoint::CloseConnection(Connection& connection)
+{
+    enet_peer_disconnect(connection.peer, kGracefulDisconnect);
+    Flush();
 }
 
 void Endpoint::CloseGracefully(unsigned blockMilliseconds)

@@ -55,6 +55,9 @@ protected:
     bool IsOpen() const { return m_host != nullptr; }
     // Drops every connection without a word (the other side finds them lost).
     void CloseHost();
+    // Tells the other side that this connection ends; it is forgotten when the other side has heard
+    // or stops answering, as for a disconnection of its own.
+    void CloseConnection(Connection& connection);
     // Tells every connection, waits up to blockMilliseconds for them to hear, then closes.
     void CloseGracefully(unsigned blockMilliseconds);
 

@@ -39,6 +39,13 @@ void EnetServer::Disconnect(unsigned blockMilliseconds)
     CloseGracefully(blockMilliseconds);
 }
 
+void EnetServer::CloseConnection(const SPeerId& playerId)
+{
+    if (Connection* player = FindPlayer(playerId)) {
+        Endpoint::CloseConnection(*player);
+    }
+}
+
 Connection* EnetServer::FindPlayer(const SPeerId& playerId) const
 {
     Connection* connection = Find(playerId);

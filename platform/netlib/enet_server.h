@@ -14,6 +14,7 @@ public:
     void Disconnect(unsigned blockMilliseconds) override;
     bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
               char orderingChannel, const SPeerId& playerId, bool broadcast) override;
+    void CloseConnection(const SPeerId& playerId) override;
     Packet* Receive() override;
     void ServiceConnections() override;
     void DeallocatePacket(Packet* packet) override;

@@ -25,6 +25,8 @@ public:
     // once, as the client does.
     virtual bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
                       char orderingChannel, const SPeerId& playerId, bool broadcast) = 0;
+    // Ends one player's connection from this side; nothing for a peer that is not a player.
+    virtual void CloseConnection(const SPeerId& playerId) = 0;
     virtual Packet* Receive() = 0;
     // As the client's: keeps every connection alive while the game is busy elsewhere.
     virtual void ServiceConnections() = 0;

@@ -322,8 +322,11 @@ TEST(FuzzSeeds, SmallVariantsGoToEachReadersSeedFolder)
     const std::string folder = GeneratedFolder() + "../fuzz_seeds";
     std::string error;
     ASSERT_TRUE(GenerateFuzzSeeds(folder, WAYFORGE_PROGRAM, error)) << error;
-    for (const char* seed : {"world_file_fuzz/content_world_2x2", "model_file_fuzz/content_two_atomics",
-                             "model_load_fuzz/content_two_atomics", "archive_reader_fuzz/content_level_4x4.zip"}) {
+    for (const char* seed :
+         {"world_file_fuzz/content_world_2x2", "model_file_fuzz/content_two_atomics",
+          "model_load_fuzz/content_two_atomics", "archive_reader_fuzz/content_level_4x4.zip",
+          "animation2d_read_fuzz/content_menu", "animation2d_read_fuzz/content_menu_main_loading",
+          "animation2d_read_fuzz/content_menu_player_settings", "animation2d_read_fuzz/content_menu_selection"}) {
         EXPECT_GT(fs::file_size(folder + "/" + seed), 64u) << seed;
     }
     for (const char* seed :

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/anim2d/animation2d.h"
 #include "engine/anim2d/animation2d_ids.h"
 #include "engine/anim2d/tests/animation2d_track_fixture.h"
 #include "engine/core/chunk.h"
@@ -18,6 +19,7 @@ protected:
     void SetUp() override
     {
         Toolkit2DTest::SetUp();
+        ASSERT_EQ(Animation2DOpen(), 1);
         m_scene = MakeFixtureScene();
         MakeFixtureTrack(&m_track);
         ASSERT_NE(Animation2DBindingInitialize(&m_binding, m_scene), nullptr);
@@ -28,6 +30,7 @@ protected:
         Animation2DTrackRelease(&m_track);
         Animation2DBindingRelease(&m_binding);
         Object2DDestroy(m_scene);
+        Animation2DClose();
         Toolkit2DTest::TearDown();
     }
     Object2D* Child(std::int32_t i) const { return Object2DGetChild(m_scene, i); }
@@ -89,6 +92,27 @@ TEST_F(Animation2DTrackTest, WrittenTrackReadsBackAndRewritesByteIdentically)
     EXPECT_TRUE(Animation2DTrackFitsBinding(&read, &m_binding));
     EXPECT_EQ(WriteTrack(&read), bytes);
     Animation2DTrackRelease(&read);
+}
+
+TEST_F(Animation2DTrackTest, CloneIsARewoundTrackOfItsOwnWithTheSameKeyframes)
+{
+    Animation2DTrackSetInterpolate(&m_track, 1);
+    Animation2DTrackSetSpeed(&m_track, 2.0f);
+    Animation2DTrackStep(&m_track, &m_binding, 2);
+    Animation2DTrack* clone = Animation2DTrackClone(&m_track);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(WriteTrack(clone), WriteTrack(&m_track));
+    EXPECT_EQ(Animation2DTrackGetCurrentIndex(clone), -1);
+    EXPECT_EQ(Animation2DTrackGetNextIndex(clone), 0);
+    EXPECT_EQ(Animation2DTrackGetInterpolate(clone), 1);
+    EXPECT_EQ(Animation2DTrackGetSpeed(clone), 2.0f);
+    // The clone owns its keyframes: it still plays once the source is gone.
+    Animation2DTrackRelease(&m_track);
+    ASSERT_NE(Animation2DTrackSetTime(clone, &m_binding, 1.0f), nullptr);
+    ASSERT_NE(Animation2DTrackInterpolate(clone, &m_binding), nullptr);
+    EXPECT_EQ(Object2DGetLocalMatrix(Child(0))->pos.x, 10.0f);
+    Animation2DTrackDestroy(clone);
+    EXPECT_EQ(Animation2DTrackClone(nullptr), nullptr);
 }
 
 TEST_F(Animation2DTrackTest, SeekingClampsAndReportsOverflow)

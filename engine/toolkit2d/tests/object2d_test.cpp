@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "engine/core/chunk.h"
+#include "engine/core/vector.h"
 #include "engine/toolkit2d/font2d.h"
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/path2d.h"
@@ -55,6 +56,30 @@ Object2D* MakeRichScene()
     const Brush2DColour half{0.5f, 0.5f, 0.5f, 1.0f};
     Object2DSetColourMultiplier(inner, &half);
     return scene;
+}
+
+Vector3 Landing(const RecordedDraw& draw, const Immediate3DVertex& vertex)
+{
+    const Vector3 in{vertex.x, vertex.y, vertex.z};
+    Vector3 out;
+    Vector3TransformPoint(&out, &in, &draw.matrix);
+    return out;
+}
+
+// Each draw's vertices where they land and in their colours, draw by draw.
+void ExpectSameDraws(const std::vector<RecordedDraw>& drawn, const std::vector<RecordedDraw>& expected)
+{
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (std::size_t d = 0; d < drawn.size(); ++d) {
+        ASSERT_EQ(drawn[d].vertices.size(), expected[d].vertices.size()) << d;
+        for (std::size_t v = 0; v < drawn[d].vertices.size(); ++v) {
+            const Vector3 at = Landing(drawn[d], drawn[d].vertices[v]);
+            const Vector3 want = Landing(expected[d], expected[d].vertices[v]);
+            EXPECT_FLOAT_EQ(at.x, want.x) << d << " " << v;
+            EXPECT_FLOAT_EQ(at.y, want.y) << d << " " << v;
+            EXPECT_EQ(drawn[d].vertices[v].colour, expected[d].vertices[v].colour) << d << " " << v;
+        }
+    }
 }
 
 }  // namespace
@@ -157,6 +182,50 @@ TEST_F(Font2DTest, NestedScenesRewriteByteIdenticallyAndShareShapes)
     Object2DRender(read);
     EXPECT_EQ(TakeDraws().size(), 2u + 2u);
     Object2DDestroy(read);
+    Object2DDestroy(scene);
+}
+
+TEST_F(Font2DTest, CompactedScenesHoldTheirChildrenInlineAndBehaveAsBefore)
+{
+    WriteText("fonts/outline.met", kOutlineFont);
+    Object2D* scene = MakeRichScene();
+    const Bytes bytes = WriteScene(scene);
+    Object2DRender(scene);
+    const std::vector<RecordedDraw> drawn = TakeDraws();
+    ASSERT_EQ(drawn.size(), 4u);
+    ASSERT_EQ(Scene2DCompact(scene), scene);
+    Object2D* inner = Object2DGetChild(scene, 0);
+    EXPECT_EQ(scene->flags & kObject2DSeparateChildren, 0u);
+    EXPECT_EQ(inner->flags & kObject2DSeparateChildren, 0u);
+    // The children lie side by side in their scene's block, and only the scene destroys them.
+    EXPECT_EQ(Object2DGetChild(inner, 1), Object2DGetChild(inner, 0) + 1);
+    EXPECT_EQ(Object2DDestroy(inner), 0);
+    EXPECT_EQ(WriteScene(scene), bytes);
+    Object2DRender(scene);
+    ExpectSameDraws(TakeDraws(), drawn);
+    Object2D* area = Object2DGetChild(scene, 1);
+    EXPECT_EQ(HitArea2DContainsPoint(area, 1.5f, 0.5f), 1);
+    EXPECT_EQ(HitArea2DContainsPoint(area, 2.5f, 0.5f), 0);
+
+    // A child added to a compacted scene is a record of its own; expanding gives every child one.
+    EXPECT_EQ(AddFilledSquare(inner, Brush2DRGBA{1, 2, 3, 255})->flags & kObject2DInline, 0u);
+    const Bytes grown = WriteScene(scene);
+    ASSERT_EQ(Scene2DExpand(scene), scene);
+    inner = Object2DGetChild(scene, 0);
+    for (const Object2D* parent : {static_cast<const Object2D*>(scene), static_cast<const Object2D*>(inner)}) {
+        EXPECT_NE(parent->flags & kObject2DSeparateChildren, 0u);
+        for (std::int32_t i = 0; i < Object2DGetChildCount(parent); ++i) {
+            EXPECT_EQ(Object2DGetChild(parent, i)->flags & kObject2DInline, 0u) << i;
+        }
+    }
+    EXPECT_EQ(WriteScene(scene), grown);
+    Object2DRender(scene);
+    EXPECT_EQ(TakeDraws().size(), drawn.size() + 1);
+    // Compacting a scene that holds children both ways takes them all into one block.
+    Object2D* again = Scene2DCompact(Scene2DExpand(scene));
+    ASSERT_EQ(again, scene);
+    EXPECT_EQ(Scene2DCompact(Object2DGetChild(scene, 1)), nullptr);
+    EXPECT_EQ(WriteScene(scene), grown);
     Object2DDestroy(scene);
 }
 

@@ -1,0 +1,22 @@
+#include "game/game_for_network.h"
+
+#include "game/game.h"
+
+namespace gd {
+
+bool CGameForNetwork::StartClient(const std::string& mapScript, int roadWarrior)
+{
+    return GetGame().StartClient(mapScript, roadWarrior);
+}
+
+void CGameForNetwork::OnConnectionFailed()
+{
+    GetGame().OnConnectionFailed();
+}
+
+void CGameForNetwork::OnServerDisconnected()
+{
+    GetGame().OnServerDisconnected();
+}
+
+}  // namespace gd

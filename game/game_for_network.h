@@ -1,0 +1,16 @@
+#pragma once
+
+#include "net/multiplayer_game.h"
+
+namespace gd {
+
+// The game as the network reaches it: the join starts the client's level, a failed connection and a
+// lost server go to the game's own handlers.
+class CGameForNetwork : public CMultiplayerGame {
+public:
+    bool StartClient(const std::string& mapScript, int roadWarrior) override;
+    void OnConnectionFailed() override;
+    void OnServerDisconnected() override;
+};
+
+}  // namespace gd

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "base/neighbour.h"
+
+#include <string>
+
+// What the network tells the game, which links it and which it does not link: the server took the
+// client in (start the level), the connection failed, the server went away. A neighbour interface
+// (base/neighbour.h) that the game installs; its default starts nothing.
+namespace gd {
+
+class CMultiplayerGame {
+public:
+    static constexpr SNeighbourName kNeighbour{"multiplayer game"};
+    virtual ~CMultiplayerGame() = default;
+    // The join message named this client: load the server's map and drive the road warrior.
+    virtual bool StartClient(const std::string& /*mapScript*/, int /*roadWarrior*/) { return false; }
+    virtual void OnConnectionFailed() {}
+    virtual void OnServerDisconnected() {}
+};
+
+CMultiplayerGame& GetMultiplayerGame();
+// Installs the game (kept by pointer); null removes it.
+void SetMultiplayerGame(CMultiplayerGame* game);
+
+}  // namespace gd

@@ -1,0 +1,390 @@
+// The readers of the game's messages. A message acts only when all its reads succeeded, its floats
+// are finite and the entities it names exist. On the server a message about a vehicle acts only when
+// its sender owns that vehicle, and is relayed to the other ready peers only when it acted; refusals
+// are counted against the sender.
+#include "net/multiplayer.h"
+
+#include "net/multiplayer_game.h"
+#include "net/net_client.h"
+#include "net/net_server.h"
+#include "world/korvath_tank.h"
+#include "world/mission_counters.h"
+#include "world/projectile.h"
+#include "world/spawn_point.h"
+#include "world/weapon.h"
+#include "world/wheeled_vehicle.h"
+#include "world/world_entity.h"
+
+namespace gd {
+
+namespace {
+
+constexpr float kCapturedValue = 100.0f;
+
+Vec3 FromWire(const SVector3& v)
+{
+    return Vec3(v[0], v[1], v[2]);
+}
+
+ox::Quaternion FromWire(const SQuaternion4& q)
+{
+    return ox::Quaternion{q[0], q[1], q[2], q[3]};
+}
+
+float AgeOf(const SMessageHeader& header)
+{
+    return header.stamped ? GetMessageAgeSeconds(GetNetTime(), header.stamp) : 0.0f;
+}
+
+// A stream over the packet with the header read; false when the packet is longer than any message
+// of its id or its header is cut short.
+bool OpenMessage(const netlib::Packet& packet, CBitStream* stream, SMessageHeader* header)
+{
+    const int length = static_cast<int>(packet.length);
+    const int id = ReadMessageId(packet.data, length);
+    if (!IsGameMessageId(id) || length > GetLongestMessageLength(id)) {
+        return false;
+    }
+    *stream = CBitStream::CBitStreamFromData(packet.data, length, false);
+    return ReadMessageHeader(*stream, header);
+}
+
+}  // namespace
+
+CVehicle* CMultiplayer::VehicleFromSender(std::uint8_t index, const netlib::SPeerId* sender)
+{
+    CWorldEntity* world = GetWorld();
+    CVehicle* vehicle = world ? world->GetVehicle(index) : nullptr;
+    if (!vehicle) {
+        return nullptr;
+    }
+    if (sender && vehicle->ownerPeer != *sender) {
+        Refuse(*sender);
+        return nullptr;
+    }
+    // A client is the one that sends for its own car: news of it from elsewhere is stale.
+    if (!sender && vehicle->isLocalPlayer) {
+        return nullptr;
+    }
+    return vehicle;
+}
+
+bool CMultiplayer::ApplyVehicleFlag(CBitStream& stream, const netlib::SPeerId* sender)
+{
+    SVehicleFlagMessage flag;
+    if (!flag.Read(stream)) {
+        return false;
+    }
+    CVehicle* vehicle = VehicleFromSender(flag.vehicle, sender);
+    if (!vehicle || !vehicle->IsRoadWarrior() || !vehicle->alive) {
+        return false;
+    }
+    auto& car = static_cast<CWheeledVehicle&>(*vehicle);
+    car.equipment = flag.equipment;
+    car.equipmentChanged = true;
+    return true;
+}
+
+bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeerId* sender)
+{
+    SVehiclePlacementMessage placement;
+    if (!placement.Read(stream) || !placement.IsFinite()) {
+        return false;
+    }
+    CVehicle* vehicle = VehicleFromSender(placement.vehicle, sender);
+    CWorldEntity* world = GetWorld();
+    if (!vehicle || !world) {
+        return false;
+    }
+    const std::string& name = placement.name;
+    if (placement.player != vehicle->playerDriven) {
+        if (!name.empty()) {
+            world->ShowChatText(placement.player ? name + " joined the game" : vehicle->screenName + " left the game");
+        }
+        vehicle->playerDriven = placement.player;
+    } else if (placement.player && !name.empty() && name != vehicle->screenName) {
+        world->ShowChatText(vehicle->screenName + " changed their name to " + name);
+    }
+    if (!name.empty()) {
+        vehicle->screenName = name;
+    }
+    vehicle->Spawn(placement.type, FromWire(placement.position), FromWire(placement.orientation));
+    return true;
+}
+
+bool CMultiplayer::ApplyVehicleReset(CBitStream& stream, const netlib::SPeerId* sender)
+{
+    SVehicleResetMessage reset;
+    if (!reset.Read(stream)) {
+        return false;
+    }
+    // The server reports the end of a client's car too: a client takes resets of its own car.
+    CWorldEntity* world = GetWorld();
+    CVehicle* vehicle = sender  ? VehicleFromSender(reset.vehicle, sender)
+                        : world ? world->GetVehicle(reset.vehicle)
+                                : nullptr;
+    if (!vehicle) {
+        return false;
+    }
+    if (reset.destroyed) {
+        vehicle->SetHealth(0.0f);
+    } else {
+        vehicle->Reset();
+    }
+    return true;
+}
+
+CVehicle* CMultiplayer::ApplyVehicleMotion(CBitStream& stream, const SMessageHeader& header,
+                                           const netlib::SPeerId* sender)
+{
+    SVehicleMotionMessage motion;
+    if (!motion.Read(stream) || !motion.IsFinite()) {
+        return nullptr;
+    }
+    CVehicle* vehicle = VehicleFromSender(motion.vehicle, sender);
+    if (!vehicle || !vehicle->alive) {
+        return nullptr;
+    }
+    vehicle->ApplyNetworkMotion(FromWire(motion.position), FromWire(motion.orientation), FromWire(motion.velocity),
+                                FromWire(motion.angularVelocity), motion.steering, motion.throttle, AgeOf(header));
+    return vehicle;
+}
+
+bool CMultiplayer::ApplyProjectileLaunch(CBitStream& stream, const SMessageHeader& header,
+                                         const netlib::SPeerId* sender)
+{
+    SProjectileLaunchMessage launch;
+    if (!launch.Read(stream) || !launch.IsFinite()) {
+        return false;
+    }
+    if (sender && launch.owner != *sender) {
+        Refuse(*sender);
+        return false;
+    }
+    CWorldEntity* world = GetWorld();
+    CVehicle* launcher = sender  ? VehicleFromSender(launch.vehicle, sender)
+                         : world ? world->GetVehicle(launch.vehicle)
+                                 : nullptr;
+    if (!launcher || !world) {
+        return false;
+    }
+    // Only the server's copy for a new peer carries a time in flight; a client's would move its
+    // missile on at will.
+    const float extraAge = !sender && launch.hasExtraAge ? launch.extraAge : 0.0f;
+    world->SpawnProjectile(launch.owner, launch.shot, launch.vehicle, launch.effect, FromWire(launch.vectors[0]),
+                           FromWire(launch.vectors[1]), FromWire(launch.vectors[2]), AgeOf(header) + extraAge);
+    return true;
+}
+
+bool CMultiplayer::ApplyWeaponState(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender)
+{
+    SWeaponStateMessage state;
+    if (!state.Read(stream) || !state.IsFinite()) {
+        return false;
+    }
+    CVehicle* vehicle = VehicleFromSender(state.vehicle, sender);
+    CWeapon* weapon = vehicle && vehicle->alive ? vehicle->GetWeapon(state.weapon) : nullptr;
+    if (!weapon) {
+        return false;
+    }
+    weapon->ApplyNetworkState(state.firing, state.yaw, state.pitch, FromWire(state.target), state.secondFlag,
+                              state.hasAmmunition, state.ammunition, AgeOf(header));
+    return true;
+}
+
+void CMultiplayer::ReadOnServer(const netlib::Packet& packet)
+{
+    CBitStream stream;
+    SMessageHeader header;
+    if (!m_server || !OpenMessage(packet, &stream, &header)) {
+        return;
+    }
+    const netlib::SPeerId& sender = packet.playerId;
+    const SSendParameters send = GetSendParameters(header.id);
+    // Relays go out as the packet came in, its time stamp included.
+    const auto relay = [&](const CVehicle* throttling) {
+        const auto whole = CBitStream::CBitStreamFromData(packet.data, static_cast<int>(packet.length), false);
+        SendPerPeer(whole, sender, send, throttling);
+    };
+    switch (header.id) {
+    case ID_VEHICLE_FLAG:
+        ApplyVehicleFlag(stream, &sender);
+        break;
+    case ID_VEHICLE_PLACEMENT:
+        if (ApplyVehiclePlacement(stream, &sender)) {
+            relay(nullptr);
+        }
+        break;
+    case ID_VEHICLE_RESET:
+        if (ApplyVehicleReset(stream, &sender)) {
+            relay(nullptr);
+        }
+        break;
+    case ID_VEHICLE_MOTION:
+        if (const CVehicle* moved = ApplyVehicleMotion(stream, header, &sender)) {
+            relay(moved);
+        }
+        break;
+    case ID_PROJECTILE_LAUNCH:
+        if (ApplyProjectileLaunch(stream, header, &sender)) {
+            relay(nullptr);
+        }
+        break;
+    case ID_WEAPON_STATE:
+        if (ApplyWeaponState(stream, header, &sender)) {
+            relay(nullptr);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CMultiplayer::ReadOnClient(const netlib::Packet& packet)
+{
+    CBitStream stream;
+    SMessageHeader header;
+    if (!m_client || !OpenMessage(packet, &stream, &header)) {
+        return;
+    }
+    switch (header.id) {
+    case ID_VEHICLE_FLAG:
+        ApplyVehicleFlag(stream, nullptr);
+        break;
+    case ID_VEHICLE_PLACEMENT:
+        ApplyVehiclePlacement(stream, nullptr);
+        break;
+    case ID_VEHICLE_RESET:
+        ApplyVehicleReset(stream, nullptr);
+        break;
+    case ID_VEHICLE_MOTION:
+        ApplyVehicleMotion(stream, header, nullptr);
+        break;
+    case ID_PROJECTILE_LAUNCH:
+        ApplyProjectileLaunch(stream, header, nullptr);
+        break;
+    case ID_WEAPON_STATE:
+        ApplyWeaponState(stream, header, nullptr);
+        break;
+    default:
+        ApplyClientOnly(header.id, stream);
+        break;
+    }
+}
+
+void CMultiplayer::ApplyClientOnly(std::uint8_t id, CBitStream& stream)
+{
+    CWorldEntity* world = GetWorld();
+    switch (id) {
+    case ID_JOIN: {
+        SJoinMessage join;
+        if (join.Read(stream) && m_client->AwaitsJoin() && join.peer == m_client->GetLocalPeerId()) {
+            m_client->MarkJoined();
+            GetMultiplayerGame().StartClient(m_client->GetMapScript(), join.roadWarrior);
+        }
+        break;
+    }
+    case ID_MISSION_COUNTERS: {
+        SMissionCountersMessage counters;
+        if (counters.Read(stream)) {
+            SetReinforcePoints(counters.reinforcePoints);
+            SetTankersRescued(counters.tankersRescued);
+            SetTankersLost(counters.tankersLost);
+            SetFuelDepotsDestroyed(counters.fuelDepotsDestroyed);
+        }
+        break;
+    }
+    case ID_VEHICLE_STATE: {
+        SVehicleStateMessage state;
+        CVehicle* vehicle =
+            state.Read(stream) && state.IsFinite() && world ? world->GetVehicle(state.vehicle) : nullptr;
+        if (!vehicle) {
+            break;
+        }
+        if (state.roadWarrior && vehicle->IsRoadWarrior()) {
+            vehicle->playerDriven = state.player;
+            if (!state.name.empty()) {
+                vehicle->screenName = state.name;
+            }
+        }
+        if (state.alive) {
+            vehicle->Spawn(state.type, FromWire(state.position), FromWire(state.orientation));
+            vehicle->SetHealth(state.health);
+        }
+        break;
+    }
+    case ID_PROJECTILE_EXPLODE: {
+        SProjectileExplodeMessage explode;
+        CProjectile* projectile =
+            explode.Read(stream) && world ? world->FindProjectile(&explode.owner, explode.shot) : nullptr;
+        if (projectile) {
+            projectile->OnDestroyed();
+        }
+        break;
+    }
+    case ID_SPAWN_POINT_STATE: {
+        SSpawnPointStateMessage state;
+        CSpawnPoint* building =
+            state.Read(stream) && state.IsFinite() && world ? world->GetSpawnPoint(state.spawnPoint) : nullptr;
+        if (building) {
+            building->ApplyNetworkState(state.activated, state.alive, state.value);
+        }
+        break;
+    }
+    case ID_SPAWN_POINT_UPDATE:
+    case ID_SPAWN_POINT_EVENT: {
+        SSpawnPointUpdateMessage update;
+        CSpawnPoint* building =
+            update.Read(stream) && update.IsFinite() && world ? world->GetSpawnPoint(update.spawnPoint) : nullptr;
+        if (!building) {
+            break;
+        }
+        if (update.activated) {
+            if (!building->activated) {
+                building->SetIsActivated(true, false, false);
+            }
+            if (building->health != update.value) {
+                building->SetHealth(update.value);
+                building->healthChanged = true;
+            }
+        } else {
+            building->repairProgress = update.value;
+            if (update.value > kCapturedValue) {
+                building->SetIsActivated(true, false, false);
+            }
+        }
+        break;
+    }
+    case ID_VEHICLE_HEALTH: {
+        SVehicleHealthMessage health;
+        CVehicle* vehicle =
+            health.Read(stream) && health.IsFinite() && world ? world->GetVehicle(health.vehicle) : nullptr;
+        if (vehicle) {
+            vehicle->SetHealth(health.health);
+        }
+        break;
+    }
+    case ID_WEAPON_HEALTH:
+    case ID_WEAPON_DESTROYED: {
+        SWeaponHealthMessage health;
+        CVehicle* vehicle =
+            health.Read(stream) && health.IsFinite() && world ? world->GetVehicle(health.vehicle) : nullptr;
+        if (CWeapon* weapon = vehicle ? vehicle->GetWeapon(health.weapon) : nullptr) {
+            weapon->SetHealth(health.health);
+        }
+        break;
+    }
+    case ID_TANK_PART_HEALTH:
+    case ID_TANK_PART_DESTROYED: {
+        STankPartHealthMessage health;
+        if (health.Read(stream) && health.IsFinite() && world && world->korvathTank) {
+            world->korvathTank->SetPartHealth(health.part, health.health);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace gd

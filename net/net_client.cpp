@@ -1,0 +1,135 @@
+#include "net/net_client.h"
+
+#include "net/multiplayer.h"
+#include "net/multiplayer_game.h"
+#include "net/receive_loop.h"
+#include "platform/netlib/network_factory.h"
+#include "platform/netlib/packet_ids.h"
+
+namespace gd {
+
+namespace {
+
+constexpr std::uint16_t kServerPort = 6004;
+constexpr std::uint16_t kClientPort = 6005;
+constexpr int kConnectThreadSleepMilliseconds = 30;
+constexpr unsigned kDisconnectBlockMilliseconds = 300;
+
+}  // namespace
+
+CNetClient::CNetClient(const netlib::Settings& settings)
+    : m_interface(netlib::NetworkFactory::GetClientInterface(settings))
+{
+    m_interface->StartOccasionalPing();
+    SetPlayerName("UNNAMED PLAYER");
+}
+
+CNetClient::~CNetClient()
+{
+    netlib::NetworkFactory::DestroyClientInterface(m_interface);
+}
+
+void CNetClient::SetPlayerName(const std::string& name)
+{
+    m_clientData.playerName = name.substr(0, kMaxNameCharacters);
+    const auto record = WriteClientStaticData(m_clientData);
+    m_interface->SetStaticClientData(netlib::UNASSIGNED_PLAYER_ID, record.data(), static_cast<int>(record.size()));
+}
+
+bool CNetClient::Connect(const std::string& host)
+{
+    m_serverDataReceived = false;
+    m_joined = false;
+    m_connecting = m_interface->Connect(host.c_str(), kServerPort, kClientPort, 0, kConnectThreadSleepMilliseconds);
+    return m_connecting;
+}
+
+void CNetClient::Disconnect()
+{
+    m_interface->Disconnect(kDisconnectBlockMilliseconds);
+}
+
+bool CNetClient::Send(const CBitStream& stream, const SSendParameters& send)
+{
+    return m_interface->Send(stream.Data(), stream.BytesUsed(), send.priority, send.reliability, send.channel);
+}
+
+void CNetClient::SendReady()
+{
+    CBitStream stream;
+    SClientReadyMessage{}.Write(stream);
+    Send(stream, GetSendParameters(ID_CLIENT_READY));
+}
+
+netlib::SPeerId CNetClient::GetLocalPeerId() const
+{
+    return m_interface->GetPlayerID();
+}
+
+void CNetClient::PingServers(int serverPort, int clientPort)
+{
+    m_interface->PingServer(static_cast<std::uint16_t>(serverPort), static_cast<std::uint16_t>(clientPort), true);
+}
+
+void CNetClient::ServiceConnections()
+{
+    m_interface->ServiceConnections();
+}
+
+void CNetClient::Receive(CMultiplayer& multiplayer)
+{
+    ReceiveWaitingPackets(*m_interface, [this, &multiplayer](const netlib::Packet& packet) {
+        Handle(multiplayer, packet);
+        // The game may have asked to stop this client while handling the packet.
+        return !multiplayer.IsClientStopping();
+    });
+}
+
+void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
+{
+    const std::uint8_t id = ReadMessageId(packet.data, static_cast<int>(packet.length));
+    const unsigned char* payload = packet.data + 1;
+    const int payloadLength = packet.length > 0 ? static_cast<int>(packet.length) - 1 : 0;
+    switch (id) {
+    case netlib::ID_REMOTE_DISCONNECTION_NOTIFICATION:
+    case netlib::ID_REMOTE_CONNECTION_LOST:
+        multiplayer.RemovePeer(packet.playerId);
+        break;
+    case netlib::ID_REMOTE_NEW_INCOMING_CONNECTION:
+        multiplayer.AddPeer(packet.playerId);
+        break;
+    case netlib::ID_REMOTE_STATIC_DATA:
+        multiplayer.OnRemoteStaticData(packet.playerId, payload, payloadLength);
+        break;
+    case netlib::ID_CONNECTION_ATTEMPT_FAILED:
+        m_connecting = false;
+        GetMultiplayerGame().OnConnectionFailed();
+        break;
+    case netlib::ID_DISCONNECTION_NOTIFICATION:
+    case netlib::ID_CONNECTION_LOST:
+        GetMultiplayerGame().OnServerDisconnected();
+        break;
+    case netlib::ID_RECEIVED_STATIC_DATA:
+        if (m_connecting) {
+            m_serverData = ReadServerStaticData(payload, payloadLength);
+            m_serverDataReceived = true;
+            m_connecting = false;
+        }
+        break;
+    case netlib::ID_NO_FREE_INCOMING_CONNECTIONS:
+        if (m_connecting) {
+            m_connecting = false;
+            GetMultiplayerGame().OnConnectionFailed();
+        } else {
+            GetMultiplayerGame().OnServerDisconnected();
+        }
+        break;
+    default:
+        if (IsGameMessageId(id)) {
+            multiplayer.ReadOnClient(packet);
+        }
+        break;
+    }
+}
+
+}  // namespace gd

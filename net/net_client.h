@@ -1,0 +1,57 @@
+#pragma once
+
+#include "net/game_messages.h"
+#include "net/static_data.h"
+#include "platform/netlib/client_interface.h"
+#include "platform/netlib/settings.h"
+
+#include <string>
+
+// The client side of a networked game: one client interface of the layer, the player's static data,
+// the connection to a host and the receive loop that hands notices to the game and game messages to
+// the facade's readers.
+namespace gd {
+
+class CMultiplayer;
+
+class CNetClient {
+public:
+    explicit CNetClient(const netlib::Settings& settings);
+    ~CNetClient();
+    CNetClient(const CNetClient&) = delete;
+    CNetClient& operator=(const CNetClient&) = delete;
+
+    // At most 31 characters are kept and published.
+    void SetPlayerName(const std::string& name);
+    std::string GetPlayerName() const { return m_clientData.playerName; }
+    // Always to the game's ports 6004 and 6005.
+    bool Connect(const std::string& host);
+    void Disconnect();
+    bool Send(const CBitStream& stream, const SSendParameters& send);
+    void SendReady();
+    // The map script of the server's static data, bounded to its field.
+    std::string GetMapScript() const { return m_serverData.mapScript; }
+    netlib::SPeerId GetLocalPeerId() const;
+    bool IsConnecting() const { return m_connecting; }
+    // Connected, and the server has not yet given this client its road warrior.
+    bool AwaitsJoin() const { return !m_connecting && m_serverDataReceived && !m_joined; }
+    void MarkJoined() { m_joined = true; }
+    // The local-network search: an unconnected ping to the discovery address.
+    void PingServers(int serverPort, int clientPort);
+    void ServiceConnections();
+    // Handles what waited when it began; a packet it cannot read is dropped and the loop goes on.
+    void Receive(CMultiplayer& multiplayer);
+    netlib::ClientInterface& Interface() { return *m_interface; }
+
+private:
+    void Handle(CMultiplayer& multiplayer, const netlib::Packet& packet);
+
+    netlib::ClientInterface* m_interface;
+    SClientStaticData m_clientData;
+    SServerStaticData m_serverData;
+    bool m_connecting = false;
+    bool m_serverDataReceived = false;
+    bool m_joined = false;
+};
+
+}  // namespace gd

@@ -1,0 +1,210 @@
+#include "net/net_server.h"
+
+#include "base/message.h"
+#include "net/multiplayer.h"
+#include "net/receive_loop.h"
+#include "platform/netlib/network_factory.h"
+#include "platform/netlib/packet_ids.h"
+#include "world/road_warrior.h"
+#include "world/world_entity.h"
+
+namespace gd {
+
+namespace {
+
+constexpr unsigned kDisconnectBlockMilliseconds = 300;
+constexpr std::uint8_t kNoRoadWarrior = 255;
+
+}  // namespace
+
+CNetServer::CNetServer(const netlib::Settings& settings)
+    : m_interface(netlib::NetworkFactory::GetServerInterface(settings))
+{
+    m_interface->StartOccasionalPing();
+    Publish();
+}
+
+CNetServer::~CNetServer()
+{
+    netlib::NetworkFactory::DestroyServerInterface(m_interface);
+}
+
+void CNetServer::Publish()
+{
+    const auto record = WriteServerStaticData(m_data);
+    m_interface->SetStaticServerData(record.data(), static_cast<int>(record.size()));
+    m_interface->SetOfflinePingResponse(record.data(), static_cast<unsigned>(record.size()));
+}
+
+void CNetServer::SetName(const std::string& name)
+{
+    m_data.serverName = name.substr(0, kMaxNameCharacters);
+    Publish();
+}
+
+void CNetServer::SetMapScript(const std::string& script)
+{
+    m_data.mapScript = script.substr(0, kMaxNameCharacters);
+    Publish();
+}
+
+void CNetServer::SetMapName(const std::string& name)
+{
+    m_data.mapName = name.substr(0, kMaxNameCharacters);
+    Publish();
+}
+
+bool CNetServer::Start(int maxPlayers, int port)
+{
+    if (maxPlayers < 2 || maxPlayers > 255 || port < 0 || port > 0xFFFF) {
+        return false;
+    }
+    m_data.maxPlayers = static_cast<std::uint8_t>(maxPlayers);
+    m_data.players = 1;
+    Publish();
+    return m_interface->Start(static_cast<std::uint16_t>(maxPlayers - 1), 0, 0, static_cast<std::uint16_t>(port));
+}
+
+void CNetServer::Disconnect()
+{
+    m_interface->Disconnect(kDisconnectBlockMilliseconds);
+}
+
+bool CNetServer::SendTo(const CBitStream& stream, const netlib::SPeerId& peer, const SSendParameters& send)
+{
+    return m_interface->Send(stream.Data(), stream.BytesUsed(), send.priority, send.reliability, send.channel, peer,
+                             false);
+}
+
+bool CNetServer::IsActive() const
+{
+    return m_interface->IsActive();
+}
+
+void CNetServer::ServiceConnections()
+{
+    m_interface->ServiceConnections();
+}
+
+void CNetServer::Receive(CMultiplayer& multiplayer)
+{
+    ReceiveWaitingPackets(*m_interface, [this, &multiplayer](const netlib::Packet& packet) {
+        Handle(multiplayer, packet);
+        return true;
+    });
+}
+
+void CNetServer::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
+{
+    const std::uint8_t id = ReadMessageId(packet.data, static_cast<int>(packet.length));
+    switch (id) {
+    case netlib::ID_NEW_INCOMING_CONNECTION:
+        OnNewPeer(multiplayer, packet.playerId);
+        break;
+    case netlib::ID_DISCONNECTION_NOTIFICATION:
+    case netlib::ID_CONNECTION_LOST:
+    case netlib::ID_NO_FREE_INCOMING_CONNECTIONS:
+        OnPeerLost(multiplayer, packet.playerId);
+        break;
+    case netlib::ID_RECEIVED_STATIC_DATA:
+        multiplayer.OnRemoteStaticData(packet.playerId, packet.data + 1, static_cast<int>(packet.length) - 1);
+        break;
+    case ID_CLIENT_READY:
+    case ID_VEHICLE_FLAG:
+    case ID_VEHICLE_PLACEMENT:
+    case ID_VEHICLE_RESET:
+    case ID_VEHICLE_MOTION:
+    case ID_PROJECTILE_LAUNCH:
+    case ID_WEAPON_STATE:
+        if (!multiplayer.TakeFromBudget(packet.playerId)) {
+            if (multiplayer.IsOverBudgetTooLong(packet.playerId)) {
+                CutOff(multiplayer, packet.playerId);
+            }
+            break;
+        }
+        if (id == ID_CLIENT_READY) {
+            OnClientReady(multiplayer, packet.playerId);
+        } else {
+            multiplayer.ReadOnServer(packet);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CNetServer::OnNewPeer(CMultiplayer& multiplayer, const netlib::SPeerId& peer)
+{
+    CWorldEntity* world = GetWorld();
+    if (multiplayer.FindPeer(peer) || multiplayer.GetPlayers().size() >= CMultiplayer::kMaxPlayers) {
+        return;
+    }
+    const int index = multiplayer.GetRoadWarriorPool().Release();
+    CRoadWarrior* car = world && index >= 0 && index < kNoRoadWarrior
+                            ? world->GetRoadWarrior(static_cast<std::uint8_t>(index))
+                            : nullptr;
+    if (!car) {
+        // Nothing to drive: the joiner is sent away rather than left waiting for a join that never comes.
+        m_interface->CloseConnection(peer);
+        return;
+    }
+    multiplayer.AddPeer(peer);
+    ++m_data.players;
+    Publish();
+    car->SetOwnerPeerId(peer);
+    car->SetAuthority(false);
+    SPlayerInfo* player = multiplayer.FindPeer(peer);
+    player->roadWarrior = static_cast<std::uint8_t>(index);
+    CBitStream stream;
+    SJoinMessage{car->ownerPeer, player->roadWarrior}.Write(stream);
+    SendTo(stream, peer, GetSendParameters(ID_JOIN));
+}
+
+void CNetServer::OnPeerLost(CMultiplayer& multiplayer, const netlib::SPeerId& peer)
+{
+    const SPlayerInfo* player = multiplayer.FindPeer(peer);
+    if (!player) {
+        return;
+    }
+    CWorldEntity* world = GetWorld();
+    CRoadWarrior* car =
+        world && player->roadWarrior != kNoRoadWarrior ? world->GetRoadWarrior(player->roadWarrior) : nullptr;
+    if (car) {
+        car->SetOwnerPeerId(netlib::UNASSIGNED_PLAYER_ID);
+        car->SetAuthority(true);
+        car->Reset();
+        multiplayer.GetRoadWarriorPool().Return(car);
+    }
+    multiplayer.RemovePeer(peer);
+    if (m_data.players > 1) {
+        --m_data.players;
+    }
+    Publish();
+}
+
+void CNetServer::OnClientReady(CMultiplayer& multiplayer, const netlib::SPeerId& peer)
+{
+    // Only a listed peer that has its car, and only once: a repeat would resend the whole world and
+    // hold back the throttled messages again.
+    const SPlayerInfo* player = multiplayer.FindPeer(peer);
+    if (!player || player->roadWarrior == kNoRoadWarrior || player->ready) {
+        return;
+    }
+    if (CWorldEntity* world = GetWorld()) {
+        netlib::SPeerId argument = peer;
+        const SMessageArg arg = SMessageArg::InitPeerId(&argument);
+        SMessage message;
+        message.iId = kMsgFullStateToPeer;
+        message.pArg1 = &arg;
+        world->DispatchMessage(message);
+    }
+    multiplayer.SetPeerReady(peer);
+}
+
+void CNetServer::CutOff(CMultiplayer& multiplayer, const netlib::SPeerId& peer)
+{
+    OnPeerLost(multiplayer, peer);
+    m_interface->CloseConnection(peer);
+}
+
+}  // namespace gd

@@ -1,0 +1,95 @@
+#pragma once
+// A listen server in this process on the vehicle tests' flat level: the host's car and two computer
+// cars, spawned far apart, with a pool that hands the joiners the computer cars. Scripted players
+// connect from loopback addresses of their own.
+
+#include "net/multiplayer.h"
+#include "net/net_server.h"
+#include "net/tests/scripted_client.h"
+#include "world/tests/vehicle_test_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace gd {
+
+class LoopbackServer : public VehicleTest {
+protected:
+    void SetUp() override
+    {
+        VehicleTest::SetUp();
+        m_network.networked = true;
+        m_network.server = true;
+        m_host = &AddCar(Vec3(100, kGround, 100), true);
+        m_host->SetOwnerPeerId(netlib::UNASSIGNED_PLAYER_ID);
+        AddCar(Vec3(200, kGround, 100), false);
+        AddCar(Vec3(300, kGround, 100), false);
+        m_pool.next = 1;
+        m_pool.limit = 3;
+        GetMultiplayer().Shutdown();
+        GetMultiplayer().SetRoadWarriorPool(&m_pool);
+        ASSERT_TRUE(GetMultiplayer().StartServer("./scripts/Skarnholm.lua", 8, 6004));
+    }
+
+    void TearDown() override
+    {
+        m_clients.clear();
+        GetMultiplayer().Shutdown();
+        GetMultiplayer().SetRoadWarriorPool(nullptr);
+        m_world->vehicles.clear();
+        VehicleTest::TearDown();
+    }
+
+    CRoadWarrior& AddCar(const Vec3& at, bool host)
+    {
+        CRoadWarrior& car = SpawnCar(at, host);
+        m_world->vehicles.push_back(&car);
+        m_world->AddToGroup(kGroupVehicles, &car);
+        return car;
+    }
+
+    // A player connected and given its car (its join message arrived).
+    CScriptedClient& Join(const char* address)
+    {
+        m_clients.push_back(std::make_unique<CScriptedClient>(address));
+        CScriptedClient& client = *m_clients.back();
+        EXPECT_TRUE(client.Connect());
+        EXPECT_TRUE(PumpUntil(All(), [&client] { return client.Count(ID_JOIN) > 0; })) << address;
+        return client;
+    }
+
+    // A joined player that said it is ready.
+    CScriptedClient& JoinReady(const char* address)
+    {
+        CScriptedClient& client = Join(address);
+        client.SendMessage(SClientReadyMessage{});
+        const netlib::SPeerId peer = client.Interface().GetPlayerID();
+        EXPECT_TRUE(PumpUntil(All(), [peer] {
+            const SPlayerInfo* player = GetMultiplayer().FindPeer(peer);
+            return player && player->ready;
+        }));
+        return client;
+    }
+
+    std::vector<CScriptedClient*> All() const
+    {
+        std::vector<CScriptedClient*> all;
+        for (const auto& client : m_clients) {
+            all.push_back(client.get());
+        }
+        return all;
+    }
+
+    SPlayerInfo& Player(CScriptedClient& client)
+    {
+        return *GetMultiplayer().FindPeer(client.Interface().GetPlayerID());
+    }
+
+    CFirstCarPool m_pool;
+    CRoadWarrior* m_host = nullptr;
+    std::vector<std::unique_ptr<CScriptedClient>> m_clients;
+};
+
+}  // namespace gd

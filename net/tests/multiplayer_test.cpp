@@ -1,0 +1,261 @@
+#include "net/multiplayer.h"
+#include "net/multiplayer_game.h"
+#include "net/net_client.h"
+#include "net/static_data.h"
+#include "platform/netlib/network_factory.h"
+#include "platform/netlib/packet_ids.h"
+#include "world/road_warrior.h"
+#include "world/world_entity.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gd {
+namespace {
+
+const netlib::SPeerId kPeer{0x0200007Fu, 6005, 0};
+
+std::vector<unsigned char> ClientData(const std::string& name)
+{
+    SClientStaticData data;
+    data.playerName = name;
+    const auto record = WriteClientStaticData(data);
+    return std::vector<unsigned char>(record.begin(), record.end());
+}
+
+TEST(MultiplayerFacade, WithNeitherClientNorServerItIsASinglePlayerGame)
+{
+    CMultiplayer& multiplayer = GetMultiplayer();
+    multiplayer.Shutdown();
+    EXPECT_TRUE(multiplayer.IsAuthority());
+    EXPECT_FALSE(multiplayer.IsNetworked());
+    EXPECT_EQ(multiplayer.GetLocalPeerId(), netlib::UNASSIGNED_PLAYER_ID);
+    EXPECT_EQ(multiplayer.GetPeerCount(), 0);
+    EXPECT_EQ(multiplayer.GetServerName(), "KORVATH SERVER");
+    EXPECT_EQ(multiplayer.GetPlayerName(), "UNNAMED PLAYER");
+    EXPECT_EQ(multiplayer.GetMapScript(), "./scripts/Skarnholm.lua");
+    CRoadWarrior car(0, 0);
+    EXPECT_TRUE(multiplayer.IsLocalSender(car));
+    EXPECT_FALSE(multiplayer.Send(CBitStream(), GetSendParameters(ID_VEHICLE_HEALTH), nullptr));
+}
+
+TEST(MultiplayerFacade, ThePlayerListKeepsOneRecordPerPeerAndAtMostSixteen)
+{
+    CMultiplayer& multiplayer = GetMultiplayer();
+    multiplayer.Shutdown();
+    EXPECT_TRUE(multiplayer.AddPeer(kPeer));
+    multiplayer.FindPeer(kPeer)->name = "KEPT";
+    EXPECT_TRUE(multiplayer.AddPeer(kPeer));
+    EXPECT_EQ(multiplayer.GetPlayers().size(), 1u);
+    EXPECT_EQ(multiplayer.FindPeer(kPeer)->name, "KEPT") << "adding a listed peer changes nothing";
+    EXPECT_EQ(multiplayer.FindPeer(kPeer)->roadWarrior, 255);
+    EXPECT_FALSE(multiplayer.FindPeer(kPeer)->ready);
+    EXPECT_FALSE(multiplayer.RemovePeer(netlib::SPeerId{1, 2, 0}));
+    EXPECT_TRUE(multiplayer.RemovePeer(kPeer));
+    EXPECT_EQ(multiplayer.FindPeer(kPeer), nullptr);
+
+    for (std::uint16_t port = 1; port <= CMultiplayer::kMaxPlayers; ++port) {
+        EXPECT_TRUE(multiplayer.AddPeer(netlib::SPeerId{1, port, 0}));
+    }
+    EXPECT_FALSE(multiplayer.AddPeer(netlib::SPeerId{1, 999, 0}));
+    multiplayer.Shutdown();
+    EXPECT_TRUE(multiplayer.GetPlayers().empty());
+}
+
+TEST(MultiplayerFacade, AStaticDataNameIsBoundedAndRenamesOnlyTheCarThePeerOwns)
+{
+    CMultiplayer& multiplayer = GetMultiplayer();
+    multiplayer.Shutdown();
+    std::vector<unsigned char> data = ClientData("");
+    EXPECT_FALSE(multiplayer.OnRemoteStaticData(kPeer, data.data(), static_cast<int>(data.size())))
+        << "a peer that is not listed";
+
+    ASSERT_TRUE(multiplayer.AddPeer(kPeer));
+    std::vector<unsigned char> flood(1024, 'N');
+    flood[3] = '\n';
+    EXPECT_FALSE(multiplayer.OnRemoteStaticData(kPeer, flood.data(), static_cast<int>(flood.size())))
+        << "no car to rename";
+    EXPECT_EQ(multiplayer.FindPeer(kPeer)->name, "NNN?" + std::string(27, 'N'));
+
+    CWorldEntity* world = GetWorld();
+    CRoadWarrior car(0, 0);
+    world->roadWarriors.push_back(&car);
+    multiplayer.FindPeer(kPeer)->roadWarrior = 0;
+    data = ClientData("ANNA");
+    EXPECT_FALSE(multiplayer.OnRemoteStaticData(kPeer, data.data(), static_cast<int>(data.size())))
+        << "the car is not the peer's";
+    EXPECT_NE(car.screenName, "ANNA");
+    car.SetOwnerPeerId(kPeer);
+    EXPECT_TRUE(multiplayer.OnRemoteStaticData(kPeer, data.data(), static_cast<int>(data.size())));
+    EXPECT_EQ(car.screenName, "ANNA");
+    EXPECT_TRUE(multiplayer.SetPeerReady(kPeer));
+    EXPECT_TRUE(multiplayer.FindPeer(kPeer)->ready);
+    EXPECT_FALSE(multiplayer.SetPeerReady(netlib::SPeerId{1, 2, 0}));
+    world->roadWarriors.clear();
+    multiplayer.Shutdown();
+}
+
+TEST(MultiplayerFacade, SearchingWhileHostingFailsWithoutMakingAClient)
+{
+    CMultiplayer& multiplayer = GetMultiplayer();
+    multiplayer.Shutdown();
+    ASSERT_TRUE(multiplayer.StartServer("map", 4, 6004));
+    EXPECT_FALSE(multiplayer.SearchLanServers(6004, 6005));
+    EXPECT_FALSE(multiplayer.IsClient());
+    EXPECT_FALSE(multiplayer.CreateClient() && multiplayer.CreateClient()) << "a second client is refused";
+    multiplayer.Shutdown();
+}
+
+// The game as the network reports to it.
+class CRecordingGame : public CMultiplayerGame {
+public:
+    bool StartClient(const std::string& mapScript, int roadWarrior) override
+    {
+        calls.push_back("start " + mapScript + " " + std::to_string(roadWarrior));
+        return true;
+    }
+    void OnConnectionFailed() override { calls.push_back("failed"); }
+    void OnServerDisconnected() override { calls.push_back("disconnected"); }
+
+    std::vector<std::string> calls;
+};
+
+// The facade as a client of a server the test drives through the layer's own server interface.
+class ClientOfScriptedServer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetMultiplayer().Shutdown();
+        SetMultiplayerGame(&m_game);
+        netlib::Settings settings = netlib::DefaultSettings();
+        settings.bindAddress = "127.0.0.1";
+        settings.timeoutMilliseconds = 2000;
+        m_server = netlib::NetworkFactory::GetServerInterface(settings);
+        SServerStaticData data;
+        data.mapScript = "./scripts/Served.lua";
+        const auto record = WriteServerStaticData(data);
+        m_server->SetStaticServerData(record.data(), static_cast<int>(record.size()));
+    }
+
+    void TearDown() override
+    {
+        GetMultiplayer().Shutdown();
+        netlib::NetworkFactory::DestroyServerInterface(m_server);
+        SetMultiplayerGame(nullptr);
+    }
+
+    // Runs both sides until the condition holds, for at most two seconds.
+    bool PumpUntil(const std::function<bool()>& condition)
+    {
+        for (int round = 0; round < 400; ++round) {
+            GetMultiplayer().Update();
+            while (netlib::Packet* packet = m_server->Receive()) {
+                if (packet->length > 0 && packet->data[0] == netlib::ID_NEW_INCOMING_CONNECTION) {
+                    m_client = packet->playerId;
+                }
+                if (packet->length > 0 && packet->data[0] == netlib::ID_RECEIVED_STATIC_DATA) {
+                    m_clientData = ReadClientStaticData(packet->data + 1, static_cast<int>(packet->length) - 1);
+                }
+                m_server->DeallocatePacket(packet);
+            }
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    void Pump()
+    {
+        int rounds = 20;
+        PumpUntil([&rounds] { return --rounds <= 0; });
+    }
+
+    void SendJoin(const netlib::SPeerId& peer, std::uint8_t roadWarrior)
+    {
+        CBitStream stream;
+        SJoinMessage{peer, roadWarrior}.Write(stream);
+        const SSendParameters send = GetSendParameters(ID_JOIN);
+        m_server->Send(stream.Data(), stream.BytesUsed(), send.priority, send.reliability, send.channel, m_client,
+                       false);
+    }
+
+    CRecordingGame m_game;
+    netlib::ServerInterface* m_server = nullptr;
+    netlib::SPeerId m_client = netlib::UNASSIGNED_PLAYER_ID;
+    SClientStaticData m_clientData;
+};
+
+TEST_F(ClientOfScriptedServer, AFullServerFailsTheConnection)
+{
+    ASSERT_TRUE(m_server->Start(0, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    EXPECT_TRUE(PumpUntil([this] { return !m_game.calls.empty(); }));
+    EXPECT_EQ(m_game.calls, (std::vector<std::string>{"failed"}));
+}
+
+TEST_F(ClientOfScriptedServer, OnlyTheFirstJoinNamingThisClientStartsTheLevel)
+{
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().CreateClient());
+    GetMultiplayer().SetPlayerName(std::string(40, 'P'));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    ASSERT_TRUE(PumpUntil([] { return !GetMultiplayer().GetClient()->IsConnecting(); }));
+    ASSERT_TRUE(PumpUntil([this] { return !m_clientData.playerName.empty(); }));
+    EXPECT_EQ(m_clientData.playerName, std::string(31, 'P')) << "a 40-character name goes out as 31";
+    EXPECT_EQ(GetMultiplayer().GetMapScript(), "./scripts/Served.lua");
+
+    netlib::SPeerId other = m_client;
+    ++other.port;
+    SendJoin(other, 1);
+    Pump();
+    EXPECT_TRUE(m_game.calls.empty()) << "a join for another player";
+    SendJoin(m_client, 2);
+    SendJoin(m_client, 3);
+    Pump();
+    EXPECT_EQ(m_game.calls, (std::vector<std::string>{"start ./scripts/Served.lua 2"}));
+}
+
+TEST_F(ClientOfScriptedServer, AClientTakesNewsOfOtherCarsButNotOfItsOwn)
+{
+    CWorldEntity* world = GetWorld();
+    CRoadWarrior own(0, 0);
+    CRoadWarrior other(1, 1);
+    own.isLocalPlayer = true;
+    for (CRoadWarrior* car : {&own, &other}) {
+        car->alive = true;
+        world->vehicles.push_back(car);
+    }
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    ASSERT_TRUE(PumpUntil([] { return !GetMultiplayer().GetClient()->IsConnecting(); }));
+    for (std::uint8_t vehicle : {0, 1}) {
+        CBitStream stream;
+        SVehicleFlagMessage{vehicle, true}.Write(stream);
+        const SSendParameters send = GetSendParameters(ID_VEHICLE_FLAG);
+        m_server->Send(stream.Data(), stream.BytesUsed(), send.priority, send.reliability, send.channel, m_client,
+                       false);
+    }
+    EXPECT_TRUE(PumpUntil([&other] { return other.equipment; }));
+    EXPECT_FALSE(own.equipment) << "this client sends for its own car";
+    world->vehicles.clear();
+}
+
+TEST_F(ClientOfScriptedServer, TheServerLeavingEndsTheClientsGame)
+{
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    ASSERT_TRUE(PumpUntil([] { return !GetMultiplayer().GetClient()->IsConnecting(); }));
+    m_server->Disconnect(300);
+    EXPECT_TRUE(PumpUntil([this] { return !m_game.calls.empty(); }));
+    EXPECT_EQ(m_game.calls, (std::vector<std::string>{"disconnected"}));
+}
+
+}  // namespace
+}  // namespace gd

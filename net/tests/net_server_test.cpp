@@ -1,0 +1,270 @@
+#include "net/tests/loopback_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace gd {
+namespace {
+
+template <typename Message> bool ReadReceived(const SReceived& packet, Message* message)
+{
+    auto stream = CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
+    SMessageHeader header;
+    return ReadMessageHeader(stream, &header) && message->Read(stream);
+}
+
+const SReceived* Last(const CScriptedClient& client, int id)
+{
+    for (auto it = client.received.rbegin(); it != client.received.rend(); ++it) {
+        if (it->id == id) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+TEST(NetServerStart, PublishesItsPlayersAndRefusesFewerThanTwo)
+{
+    GetMultiplayer().Shutdown();
+    ASSERT_TRUE(GetMultiplayer().StartServer("./scripts/Skarnholm.lua", 8, 6004));
+    const SServerStaticData& data = GetMultiplayer().GetServer()->GetStaticData();
+    EXPECT_EQ(data.maxPlayers, 8);
+    EXPECT_EQ(data.players, 1);
+    EXPECT_EQ(data.mapScript, "./scripts/Skarnholm.lua");
+    EXPECT_TRUE(GetMultiplayer().IsServerActive());
+    GetMultiplayer().Shutdown();
+    EXPECT_FALSE(GetMultiplayer().StartServer("map", 1, 6004));
+    EXPECT_FALSE(GetMultiplayer().IsServerActive());
+    GetMultiplayer().Shutdown();
+}
+
+TEST_F(LoopbackServer, AJoinRaisesTheCountAndHandsTheJoinerAComputerCar)
+{
+    CScriptedClient& client = Join("127.0.0.2");
+    const netlib::SPeerId peer = client.Interface().GetPlayerID();
+    EXPECT_EQ(GetMultiplayer().GetServer()->GetStaticData().players, 2);
+    ASSERT_NE(GetMultiplayer().FindPeer(peer), nullptr);
+    EXPECT_EQ(Player(client).roadWarrior, 1);
+    EXPECT_EQ(m_cars[1]->ownerPeer, peer);
+    EXPECT_FALSE(m_cars[1]->authority);
+    SJoinMessage join;
+    ASSERT_TRUE(ReadReceived(*Last(client, ID_JOIN), &join));
+    EXPECT_EQ(join.peer, peer);
+    EXPECT_EQ(join.roadWarrior, 1);
+
+    client.Interface().Disconnect(300);
+    EXPECT_TRUE(PumpUntil({}, [peer] { return GetMultiplayer().FindPeer(peer) == nullptr; }));
+    EXPECT_EQ(GetMultiplayer().GetServer()->GetStaticData().players, 1);
+    EXPECT_EQ(m_cars[1]->ownerPeer, netlib::UNASSIGNED_PLAYER_ID) << "the car goes back to the computer";
+    EXPECT_TRUE(m_cars[1]->authority);
+    EXPECT_EQ(m_pool.returned, (std::vector<CRoadWarrior*>{m_cars[1].get()}));
+}
+
+TEST_F(LoopbackServer, AJoinerWithNoFreeCarIsSentAwayLeavingCountAndListAsTheyWere)
+{
+    m_pool.limit = 1;
+    m_clients.push_back(std::make_unique<CScriptedClient>("127.0.0.2"));
+    CScriptedClient& client = *m_clients.back();
+    ASSERT_TRUE(client.Connect());
+    // The layer reports a connection ended before it was welcomed as a failed attempt.
+    EXPECT_TRUE(PumpUntil(All(), [&client] {
+        return client.Count(netlib::ID_DISCONNECTION_NOTIFICATION) +
+                   client.Count(netlib::ID_CONNECTION_ATTEMPT_FAILED) >
+               0;
+    }));
+    EXPECT_EQ(client.Count(ID_JOIN), 0);
+    EXPECT_TRUE(GetMultiplayer().GetPlayers().empty());
+    EXPECT_EQ(GetMultiplayer().GetServer()->GetStaticData().players, 1);
+}
+
+TEST_F(LoopbackServer, AReadyPeerGetsTheWorldOnceAndOnlyAfterItsJoin)
+{
+    CScriptedClient& client = Join("127.0.0.2");
+    m_network.sends.clear();
+    client.SendMessage(SClientReadyMessage{});
+    client.SendMessage(SClientReadyMessage{});
+    Pump(All());
+    EXPECT_TRUE(Player(client).ready);
+    // The world answers the ready peer: every car but its own sends its state to it, once.
+    // The world answers the ready peer, once: each car is asked for its state.
+    EXPECT_EQ(m_network.sends, (std::vector<std::string>{"state:0", "state:1", "state:2"}));
+    // The facade sends a car's state to every peer but its owner.
+    client.received.clear();
+    GetMultiplayer().SendVehicleStateTo(client.Interface().GetPlayerID(), *m_cars[1]);
+    GetMultiplayer().SendVehicleStateTo(client.Interface().GetPlayerID(), *m_cars[2]);
+    Pump(All());
+    ASSERT_EQ(client.Count(ID_VEHICLE_STATE), 1);
+    SVehicleStateMessage state;
+    ASSERT_TRUE(ReadReceived(*Last(client, ID_VEHICLE_STATE), &state));
+    EXPECT_EQ(state.vehicle, 2);
+    EXPECT_TRUE(state.alive);
+    EXPECT_EQ(state.position[0], m_cars[2]->position.x);
+
+    // A peer the server never gave a car cannot make the server resend the world.
+    CScriptedClient stranger("127.0.0.3");
+    m_pool.limit = 0;
+    ASSERT_TRUE(stranger.Connect());
+    Pump({&stranger});
+    stranger.SendMessage(SClientReadyMessage{});
+    m_network.sends.clear();
+    Pump({&stranger});
+    EXPECT_TRUE(m_network.sends.empty());
+}
+
+TEST_F(LoopbackServer, TheOwnersMessagesAreAppliedAndRelayedToOtherReadyPeersOnly)
+{
+    AddCar(Vec3(400, kGround, 100), false);
+    m_pool.limit = 4;
+    CScriptedClient& owner = JoinReady("127.0.0.2");
+    CScriptedClient& other = JoinReady("127.0.0.3");
+    CScriptedClient& waiting = Join("127.0.0.4");
+    SVehicleResetMessage reset{1, false};
+    owner.SendMessage(reset);
+    EXPECT_TRUE(PumpUntil(All(), [&other] { return other.Count(ID_VEHICLE_RESET) > 0; }));
+    EXPECT_FALSE(m_cars[1]->inPlay) << "the owner's reset was applied";
+    EXPECT_EQ(owner.Count(ID_VEHICLE_RESET), 0) << "the sender gets no copy";
+    EXPECT_EQ(waiting.Count(ID_VEHICLE_RESET), 0) << "a peer not yet ready gets none";
+    EXPECT_EQ(Player(owner).refusedMessages, 0);
+}
+
+// Every message a client may send, about each vehicle it does not own: nothing happens, nothing is
+// relayed, and each refusal is counted against the sender.
+TEST_F(LoopbackServer, MessagesAboutVehiclesTheSenderDoesNotOwnAreRefused)
+{
+    CScriptedClient& owner = JoinReady("127.0.0.2");
+    CScriptedClient& other = JoinReady("127.0.0.3");
+    const Vec3 hostAt = m_host->position;
+    const netlib::SPeerId ownerId = owner.Interface().GetPlayerID();
+    struct STarget {
+        const char* name;
+        std::uint8_t vehicle;
+    };
+    const STarget targets[] = {{"the host's car", 0}, {"another player's car", 2}, {"an index past the list", 200}};
+    int refusals = 0;
+    for (const STarget& target : targets) {
+        SCOPED_TRACE(target.name);
+        SVehicleMotionMessage motion;
+        motion.stamp = GetNetTime();
+        motion.vehicle = target.vehicle;
+        motion.position = {1.0f, 2.0f, 3.0f};
+        motion.orientation = {0, 0, 0, 1};
+        owner.SendMessage(motion);
+        owner.SendMessage(SVehicleResetMessage{target.vehicle, true});
+        owner.SendMessage(SVehicleFlagMessage{target.vehicle, true});
+        SVehiclePlacementMessage placement;
+        placement.vehicle = target.vehicle;
+        placement.orientation = {0, 0, 0, 1};
+        owner.SendMessage(placement);
+        SWeaponStateMessage weapon;
+        weapon.vehicle = target.vehicle;
+        owner.SendMessage(weapon);
+        SProjectileLaunchMessage launch;
+        launch.owner = ownerId;
+        launch.vehicle = target.vehicle;
+        launch.effect = 5;
+        owner.SendMessage(launch);
+        Pump(All());
+        refusals += target.vehicle < 3 ? 6 : 0;
+        EXPECT_EQ(Player(owner).refusedMessages, refusals);
+    }
+    EXPECT_EQ(m_host->position.x, hostAt.x);
+    EXPECT_GT(m_host->health, 0.0f);
+    EXPECT_TRUE(m_cars[2]->inPlay);
+    for (int id : {ID_VEHICLE_MOTION, ID_VEHICLE_RESET, ID_VEHICLE_PLACEMENT, ID_PROJECTILE_LAUNCH, ID_WEAPON_STATE}) {
+        EXPECT_EQ(other.Count(id), 0) << id;
+    }
+
+    // A launch that names another owner is refused even from the car's owner.
+    SProjectileLaunchMessage forged;
+    forged.owner = other.Interface().GetPlayerID();
+    forged.vehicle = 1;
+    forged.effect = 5;
+    owner.SendMessage(forged);
+    Pump(All());
+    EXPECT_EQ(Player(owner).refusedMessages, refusals + 1);
+    EXPECT_EQ(other.Count(ID_PROJECTILE_LAUNCH), 0);
+}
+
+TEST_F(LoopbackServer, AMotionThatIsNotFiniteOrTooLongIsDropped)
+{
+    CScriptedClient& owner = JoinReady("127.0.0.2");
+    CScriptedClient& other = JoinReady("127.0.0.3");
+    const Vec3 at = m_cars[1]->position;
+    SVehicleMotionMessage motion;
+    motion.vehicle = 1;
+    motion.position = {at.x + 5.0f, at.y, at.z};
+    motion.orientation = {0, 0, 0, std::numeric_limits<float>::quiet_NaN()};
+    owner.SendMessage(motion);
+    CBitStream stream;
+    motion.orientation = {0, 0, 0, 1};
+    motion.Write(stream);
+    std::vector<unsigned char> longer(stream.Data(), stream.Data() + stream.BytesUsed());
+    longer.resize(static_cast<std::size_t>(GetLongestMessageLength(ID_VEHICLE_MOTION)) + 1, 0);
+    owner.Send(longer, ID_VEHICLE_MOTION);
+    Pump(All());
+    EXPECT_EQ(m_cars[1]->position.x, at.x);
+    EXPECT_EQ(other.Count(ID_VEHICLE_MOTION), 0);
+}
+
+TEST_F(LoopbackServer, AFloodingPeerIsDroppedAboveItsBudget)
+{
+    CScriptedClient& owner = JoinReady("127.0.0.2");
+    const int sent = 2 * CMultiplayer::kPeerMessagesPerSecond;
+    for (int k = 0; k < sent; ++k) {
+        owner.SendMessage(SVehicleFlagMessage{1, k % 2 == 0});
+    }
+    Pump(All(), 40);
+    EXPECT_GE(Player(owner).droppedMessages, sent - CMultiplayer::kPeerMessagesPerSecond - 1);
+}
+
+// The distance throttle: how often a peer hears a vehicle's throttled messages by the horizontal
+// distance between that vehicle and the peer's own car.
+TEST_F(LoopbackServer, ThrottledMessagesThinOutWithHorizontalDistanceAndWaitASecondAfterReady)
+{
+    CScriptedClient& client = JoinReady("127.0.0.2");
+    GetMultiplayer().SendVehicleHealth(*m_host);
+    CProjectile missile;
+    GetMultiplayer().SendProjectileExplode(missile);
+    Pump(All());
+    EXPECT_EQ(client.Count(ID_VEHICLE_HEALTH), 0) << "nothing throttled in the first second";
+    EXPECT_EQ(client.Count(ID_PROJECTILE_EXPLODE), 1) << "what is not throttled arrives at once";
+
+    struct SDistanceCase {
+        float dx;
+        float height;
+        int arrivals;
+    };
+    const Vec3 car = m_cars[1]->position;
+    for (const SDistanceCase& c : {SDistanceCase{400, 0, 2}, SDistanceCase{400, 900, 2}, SDistanceCase{600, 0, 1},
+                                   SDistanceCase{1200, 0, 1}, SDistanceCase{1200, -500, 1}}) {
+        SCOPED_TRACE(c.dx);
+        for (auto& row : Player(client).throttle) {
+            row.fill(0.0);
+        }
+        m_host->position = Vec3(car.x + c.dx, car.y + c.height, car.z);
+        client.received.clear();
+        GetMultiplayer().SendVehicleHealth(*m_host);
+        GetMultiplayer().SendVehicleHealth(*m_host);
+        Pump(All());
+        EXPECT_EQ(client.Count(ID_VEHICLE_HEALTH), c.arrivals);
+    }
+}
+
+TEST_F(LoopbackServer, AVehicleMadeAfterThePeerJoinedGrowsItsThrottleRows)
+{
+    CScriptedClient& client = JoinReady("127.0.0.2");
+    const std::size_t rows = Player(client).throttle.size();
+    CRoadWarrior late(40, 3);
+    late.position = m_cars[1]->position;
+    for (auto& row : Player(client).throttle) {
+        row.fill(0.0);
+    }
+    GetMultiplayer().SendVehicleHealth(late);
+    Pump(All());
+    EXPECT_EQ(Player(client).throttle.size(), 41u);
+    EXPECT_GT(41u, rows);
+    EXPECT_EQ(client.Count(ID_VEHICLE_HEALTH), 1);
+}
+
+}  // namespace
+}  // namespace gd
