@@ -145,6 +145,28 @@ TEST_F(RoadWarriorPlanner, FollowTargetsNameTheTankOrTheBotOfAnEarlierIdentity)
     }
 }
 
+TEST_F(RoadWarriorPlanner, APointOfInterestGivesItsNearestWaypointAndOneNotFiniteWaypointZero)
+{
+    struct Case {
+        const char* point;
+        int destination;
+        bool warned;
+    };
+    const Case cases[] = {{"Vec3(710, 0, 30)", 7, false}, {"Vec3(0/0, 0, 0)", 0, true}};
+    for (const Case& c : cases) {
+        RunLua(std::string("function GetPointOfInterest2() return ") + c.point + " end");
+        Restart();
+        CAIMidRWEntity& bot = Bot(At(5));
+        Project(c.point, 50, kProjectPatrol, {GoTo(kActionTargetFirstPointOfInterest)});
+        testing::internal::CaptureStderr();
+        Run(5.0f);
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(Find(c.point).active) << c.point;
+        EXPECT_EQ(bot.GetDestination(), c.destination) << c.point;
+        EXPECT_EQ(warnings.find("not finite") != std::string::npos, c.warned) << c.point << warnings;
+    }
+}
+
 TEST_F(RoadWarriorPlanner, BotsAreNamedFromThePoolWithoutRepeatsThenNoNameAI)
 {
     Planner().AddName("Rust");

@@ -1,8 +1,10 @@
 // One game frame (update and draw, 1/60 s) on the staged sample level with the null video and sound:
 // the Korvath in play, the buildings, the obstacles, the tankers and drones the level creates, the player's
-// car followed by its camera, and road warriors driving in circles under a held throttle on a grid in
-// front of it. The program runs on one thread; pin it to one core (taskset) when measuring.
+// car followed by its camera, and road warriors on a grid in front of it, either driving in circles
+// under a held throttle or driven by the road-warrior bots, which plan, steer, probe and shoot. The
+// program runs on one thread; pin it to one core (taskset) when measuring.
 
+#include "ai/ai_manager_entity.h"
 #include "bench/game/staged_game_run.h"
 #include "engine/d3d9/d3d9_device_state.h"
 #include "game/game.h"
@@ -95,8 +97,9 @@ bool CreatePlacedLevel(gd::CWorldEntity& world, std::uint8_t roadWarriors)
 }
 
 // The level with `cars` road warriors: the player's at the first activated building, the others on a
-// grid ahead of it, every car held at full throttle and steered into a circle.
-bool StartLevel(gd::CGame& game, std::uint8_t cars)
+// grid ahead of it, every car held at full throttle and steered into a circle, or with `bots` the others
+// driven by their bots.
+bool StartLevel(gd::CGame& game, std::uint8_t cars, bool bots)
 {
     game.ClearLevel();
     gd::CWorldEntity& world = *game.pWorld;
@@ -109,6 +112,10 @@ bool StartLevel(gd::CGame& game, std::uint8_t cars)
     gd::CRoadWarrior* player = world.AddVehiclesToAI() ? world.GetLocalVehicle() : nullptr;
     if (!player || world.spawnPoints.empty()) {
         return false;
+    }
+    // Without bots the cars are given up, as to joining players, and only the held keys drive them.
+    for (std::uint8_t released = 1; !bots && released < cars; ++released) {
+        gd::GetAIManager()->ReleaseRoadWarriorBot();
     }
     gd::Vec3 home = world.spawnPoints.front()->position;
     if (!world.SpawnPlayer(0, home)) {
@@ -129,6 +136,9 @@ bool StartLevel(gd::CGame& game, std::uint8_t cars)
         }
     }
     for (gd::CRoadWarrior* car : world.roadWarriors) {
+        if (bots && car != player) {
+            continue;
+        }
         car->forward = true;
         car->steerLeft = true;
         car->steerLeftAmount = kSteer;
@@ -150,7 +160,7 @@ void BM_GameFrame(benchmark::State& state)
         state.SkipWithError("the frame is measured on the null video back end");
         return;
     }
-    if (!run.ready || !StartLevel(game, static_cast<std::uint8_t>(state.range(0)))) {
+    if (!run.ready || !StartLevel(game, static_cast<std::uint8_t>(state.range(0)), state.range(1) != 0)) {
         state.SkipWithError("the staged level could not be built");
         return;
     }
@@ -174,6 +184,13 @@ void BM_GameFrame(benchmark::State& state)
 
 }  // namespace
 
-// The road warriors in the level: the player's car alone, or sixteen with it. The ratio of the two is
-// the cost of the crowd.
-BENCHMARK(BM_GameFrame)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1200)->Repetitions(3);
+// The road warriors in the level and whether bots drive them: the player's car alone, or sixteen with
+// it under held keys or driven by fifteen bots. The ratio of the first two is the cost of the crowd,
+// that of the last two the cost of the bots' planning and driving.
+BENCHMARK(BM_GameFrame)
+    ->Args({1, 0})
+    ->Args({16, 0})
+    ->Args({16, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1200)
+    ->Repetitions(3);

@@ -109,11 +109,16 @@ bool GenerateFuzzSeeds(const std::string& seedsFolder, const std::string& wayfor
     const std::vector<SModelPart> model = TwoAtomicModel();
     std::string table;
     std::string depotsTable;
+    std::string roadWarriorTable;
+    std::string fuelTruckTable;
     const std::string wayforge = std::filesystem::absolute(wayforgePath).string();
-    // The drone loop with its spurs, and the Korvath's graph of both depots.
+    // The drone loop with its spurs, the Korvath's graph of both depots, the road warriors' roads with
+    // their spurs to the buildings and the tankers' roads to the crossing.
     if (world.empty() ||
         !RunWayforge(wayforge, scratch.Path(), WaypointScriptText(worldLayout.graphs[5]), table, error) ||
-        !RunWayforge(wayforge, scratch.Path(), WaypointScriptText(worldLayout.graphs[4]), depotsTable, error)) {
+        !RunWayforge(wayforge, scratch.Path(), WaypointScriptText(worldLayout.graphs[4]), depotsTable, error) ||
+        !RunWayforge(wayforge, scratch.Path(), WaypointScriptText(worldLayout.graphs[0]), roadWarriorTable, error) ||
+        !RunWayforge(wayforge, scratch.Path(), WaypointScriptText(worldLayout.graphs[6]), fuelTruckTable, error)) {
         error = "cannot make the small world or table: " + error;
         return false;
     }
@@ -130,6 +135,8 @@ bool GenerateFuzzSeeds(const std::string& seedsFolder, const std::string& wayfor
                          WriteBinaryFile(root + "model_load_fuzz/content_two_atomics", ModelLoadInput(model)) &&
                          WriteTextFile(root + "next_hop_table_fuzz/content_drone_loop.lut", table) &&
                          WriteTextFile(root + "next_hop_table_fuzz/content_korvath_depots.lut", depotsTable) &&
+                         WriteTextFile(root + "next_hop_table_fuzz/content_road_warrior_spurs.lut", roadWarriorTable) &&
+                         WriteTextFile(root + "next_hop_table_fuzz/content_fuel_truck_roads.lut", fuelTruckTable) &&
                          WriteBinaryFile(root + "level_archive_entry_fuzz/content_level_4x4.zip", level) &&
                          WriteBinaryFile(root + "archive_reader_fuzz/content_level_4x4.zip", level) &&
                          WriteMenuSeeds(root + "animation2d_read_fuzz/");

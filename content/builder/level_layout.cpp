@@ -229,6 +229,8 @@ void MarkPad(SLevelLayout& layout, const SPoint& at, float radius)
 }
 
 constexpr float kBuildingClearance = 60.0f;
+// Inside the buildings' active radius of 30 (40 for a fuel depot).
+constexpr float kBuildingWaypointRadius = 12.0f;
 
 void PlaceBuildings(SLevelLayout& layout, const Junctions& j)
 {
@@ -240,10 +242,10 @@ void PlaceBuildings(SLevelLayout& layout, const Junctions& j)
         float along;
     };
     const SPlan plans[] = {
-        {0, true, "spawnpoint_player0", j[0][0], j[0][1], 0.5f},
+        {0, true, "spawnpoint_light0", j[0][0], j[0][1], 0.5f},
         {1, false, "spawnpoint_medium0", j[1][0], j[1][1], 0.5f},
         {2, false, "spawnpoint_heavy0", j[1][1], j[2][1], 0.5f},
-        {0, false, "spawnpoint_player1", j[2][1], j[2][2], 0.5f},
+        {0, false, "spawnpoint_light1", j[2][1], j[2][2], 0.5f},
         {3, false, "spawnpoint_objective0", j[0][1], j[0][2], 0.8f},
         {3, false, "spawnpoint_objective1", j[1][2], j[2][2], 0.8f},
     };
@@ -280,6 +282,7 @@ float SquaredDistanceXZ(const SPoint& a, const SPoint& b)
 // Graph building: waypoints keyed by position, so that routes sharing a junction share its waypoint.
 class CGraphBuilder {
 public:
+    // Every waypoint gets the road's half width as its radius.
     CGraphBuilder(const SLevelLayout& layout, float lift) : m_layout(layout), m_lift(lift) {}
 
     std::int32_t Waypoint(float x, float z)
@@ -290,7 +293,18 @@ public:
             }
         }
         m_graph.waypoints.push_back(OnGround(m_layout, x, z, m_lift));
+        m_graph.radii.push_back(m_layout.roadHalfWidth);
         return static_cast<std::int32_t>(m_graph.waypoints.size());
+    }
+
+    // A spur both ways from the nearest waypoint so far to the point, which gets the radius.
+    void Spur(const SPoint& to, std::int32_t pieces, float radius)
+    {
+        const auto nearest = std::min_element(
+            m_graph.waypoints.begin(), m_graph.waypoints.end(),
+            [&to](const SPoint& a, const SPoint& b) { return SquaredDistanceXZ(a, to) < SquaredDistanceXZ(b, to); });
+        Road(*nearest, to, pieces, 0);
+        m_graph.radii[static_cast<std::size_t>(Waypoint(to.x, to.z) - 1)] = radius;
     }
 
     // Waypoints from a to b in pieces (a's included), each linked to the last.
@@ -355,6 +369,11 @@ void BuildGraphs(SLevelLayout& layout, const Junctions& j)
             roadWarrior.Road(j[a][b], j[a][b + 1], kRoadPieces, 0);
             roadWarrior.Road(j[b][a], j[b + 1][a], kRoadPieces, 0);
         }
+    }
+    // A bot reaches a building on a spur from the road to the building's own place, in front of its
+    // walls and inside its active radius, where it captures, refills and holds.
+    for (const SPlacement& building : layout.buildings) {
+        roadWarrior.Spur(building.position, kSpurPieces, kBuildingWaypointRadius);
     }
     // Every Korvath graph lists the grid's waypoints first, in the same order, so a waypoint keeps its
     // index from graph to graph; a depot graph adds the stop by its depot on the road past it.

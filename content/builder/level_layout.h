@@ -40,6 +40,7 @@ struct SGraph {
     std::string scriptName;  // "LoadWaypoints" + kind file name
     std::string tableName;   // the ".lut" the game loads for it
     std::vector<SPoint> waypoints;
+    std::vector<float> radii;  // one per waypoint: within it a car counts as there
     std::vector<SEdge> edges;
 };
 

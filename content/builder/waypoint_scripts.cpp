@@ -14,7 +14,7 @@ std::string WaypointScriptText(const SGraph& graph)
     for (std::size_t i = 0; i < graph.waypoints.size(); ++i) {
         const SPoint& point = graph.waypoints[i];
         text << "world:AddWaypoint" << graph.kind << "(" << i + 1 << ", " << LuaNumber(point.x) << ", "
-             << LuaNumber(point.y) << ", " << LuaNumber(point.z) << ", 0)\n";
+             << LuaNumber(point.y) << ", " << LuaNumber(point.z) << ", " << LuaNumber(graph.radii[i]) << ")\n";
     }
     for (std::size_t i = 0; i < graph.edges.size(); ++i) {
         const SEdge& edge = graph.edges[i];

@@ -35,9 +35,11 @@ function GetRWProjectWaitTime() return 30.0 end
 function GetRWProjectPatrolTime() return 60.0 end
 function GetRWSpawnProjectsIdle() return 3.0 end
 function GetRWTargetWaitTime() return 5.0 end
-function GetRWOptimumRange() return 60.0 end
+-- A factor of a bot's weapon range: the tank within it threatens the bot (light cars feel it at twice
+-- the distance), so a bot keeps the tank at about its own reach.
+function GetRWOptimumRange() return 1.5 end
 
--- The threat each class of road warrior adds to its target.
+-- How many drones in range of their own guns make a bot of each class flee.
 function GetRWLightThreatLevel() return 1 end
 function GetRWMediumThreatLevel() return 2 end
 function GetRWHeavyThreatLevel() return 3 end

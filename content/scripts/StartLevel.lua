@@ -39,11 +39,58 @@ local function EndMission(success, text)
 	gWorld:EndLevel(success, text)
 end
 
+-- The names the computer-driven road warriors drive under, each given once.
+BotNames = { "Rust", "Cinder", "Grit", "Axle", "Vane", "Shale", "Torque", "Ember", "Flint", "Scree" }
+
+-- The road warriors' projects (priority, type, then one identity: class, action, target, target kind).
+-- Types: 0 destroy a kind, 2 hold a place, 3 circle a place or follow; actions: 0 go to, 1 follow;
+-- targets: 0 the Korvath tank, 1 and 2 the fuel depots, 5 and 6 the factories, 29 the valley's middle;
+-- kinds: 1 a drone.
+local kLight, kMedium = 0, 1
+local kGoTo, kFollow = 0, 1
+RoadWarriorProjects = {
+	{ name = "Capture fuel depot A", priority = 70, type = 2, class = kLight, action = kGoTo, target = 1, kind = 0 },
+	{ name = "Capture fuel depot B", priority = 70, type = 2, class = kLight, action = kGoTo, target = 2, kind = 0 },
+	{ name = "Capture the medium factory", priority = 60, type = 2, class = kLight, action = kGoTo, target = 5,
+		kind = 0 },
+	{ name = "Capture the heavy factory", priority = 50, type = 2, class = kLight, action = kGoTo, target = 6,
+		kind = 0 },
+	{ name = "Hunt drones", priority = 40, type = 0, class = kLight, action = kGoTo, target = 29, kind = 1 },
+	{ name = "Shadow the tank", priority = 30, type = 3, class = kMedium, action = kFollow, target = 0, kind = 2 },
+}
+
+-- The project that captures each building; a captured building needs it no more.
+CaptureProjects = {
+	spawnpoint_objective0 = "Capture fuel depot A",
+	spawnpoint_objective1 = "Capture fuel depot B",
+	spawnpoint_medium0 = "Capture the medium factory",
+	spawnpoint_heavy0 = "Capture the heavy factory",
+}
+
+local function StartRoadWarriors()
+	for _, name in ipairs(BotNames) do
+		gAI:AddRWName(name)
+	end
+	for _, project in ipairs(RoadWarriorProjects) do
+		gAI:CreateRWProject(project.name, project.priority, project.type)
+		gAI:AddRWProjectIdentity(0, project.class, project.action, project.target, project.kind)
+	end
+end
+
+local function EndCaptureProject(building)
+	local project = CaptureProjects[building:GetName()]
+	if project ~= nil then
+		gAI:ModifyRWProjectPriority(project, -200)
+	end
+end
+
 -- Level start, once the level and its waypoints have loaded: the AI takes the level's vehicles, the
--- first car becomes the player's, and the crossing watches for tankers.
+-- first car becomes the player's, the bots get their names and projects, and the crossing watches for
+-- tankers.
 function StartLevel()
 	Mission = { tankersRescued = 0, tankersLost = 0, fuelDepotsDestroyed = 0, ended = false }
 	gAI:InitLevelAI()
+	StartRoadWarriors()
 	if not gWorld:AddVehiclesToAI() then
 		return false
 	end
@@ -98,14 +145,17 @@ function OnDroneDiscoverBuilding(building)
 end
 
 function OnCaptureMediumVehicleBuilding(building)
+	EndCaptureProject(building)
 	Message("Medium vehicles are available.")
 end
 
 function OnCaptureHeavyVehicleBuilding(building)
+	EndCaptureProject(building)
 	Message("Heavy vehicles are available.")
 end
 
 function OnCaptureObjectiveBuilding(building)
+	EndCaptureProject(building)
 	if gWorld:SpawnObjectiveVehicle(building) then
 		Message("A tanker leaves the fuel depot: escort it to the crossing.")
 	else

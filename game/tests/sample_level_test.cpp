@@ -1,5 +1,7 @@
 #include "ai/ai_manager_entity.h"
 #include "ai/korvath/ai_high_kor_entity.h"
+#include "ai/roadwarrior/ai_high_rw_entity.h"
+#include "ai/roadwarrior/ai_mid_rw_entity.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "platform/dinput/tests/scripted_device_source.h"
@@ -86,8 +88,8 @@ TEST_F(SampleLevel, TheLevelStandsWithEveryUnitAndStartsWithoutAWarning)
     EXPECT_EQ(m_world->objectiveVehicles.size(), 2u);
     EXPECT_EQ(m_world->drones.size(), 4u);
     EXPECT_EQ(m_world->obstacles.size(), 12u);
-    const std::vector<std::string> names = {"spawnpoint_player0", "spawnpoint_medium0",    "spawnpoint_heavy0",
-                                            "spawnpoint_player1", "spawnpoint_objective0", "spawnpoint_objective1"};
+    const std::vector<std::string> names = {"spawnpoint_light0", "spawnpoint_medium0",    "spawnpoint_heavy0",
+                                            "spawnpoint_light1", "spawnpoint_objective0", "spawnpoint_objective1"};
     ASSERT_EQ(m_world->spawnPoints.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         const CSpawnPoint& building = *m_world->spawnPoints[i];
@@ -203,6 +205,15 @@ protected:
 
     static float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+    // The road-warrior bots give up their cars, as when players join: the Korvath plays alone.
+    void ReleaseEveryBot()
+    {
+        std::size_t released = 0;
+        while (released < m_world->roadWarriors.size() && GetAIManager()->ReleaseRoadWarriorBot() >= 0) {
+            ++released;
+        }
+    }
+
     dinput::testing::ScriptedDeviceSource m_devices;
 };
 
@@ -266,6 +277,7 @@ Vec3 KorvathPathLocation(int id)
 
 TEST_F(SampleLevelPlay, TheKorvathHaltsByEachFoundDepotAndItsGunsDestroyThemUntilTheLevelIsLost)
 {
+    ReleaseEveryBot();
     CKorvathTank& tank = *m_world->korvathTank;
     for (int depotIndex = 0; depotIndex < 2; ++depotIndex) {
         SCOPED_TRACE(depotIndex);
@@ -378,6 +390,72 @@ bool LastPlaceOfChannel(std::int32_t channel, Vec3* place)
         }
     }
     return told;
+}
+
+TEST_F(SampleLevelPlay, NamedBotsLeaveTheFirstBuildingOnePerSpawnDelayAndDriveTheRoads)
+{
+    const CAIHighRWEntity& planner = *GetAIManager()->GetHighRW();
+    ASSERT_EQ(planner.GetBots().size(), m_world->roadWarriors.size() - 1) << "every car but the player's";
+    const auto inPlay = [&planner] {
+        return std::count_if(planner.GetBots().begin(), planner.GetBots().end(),
+                             [](const CAIMidRWEntity* bot) { return bot->IsVehicleAlive(); });
+    };
+    EXPECT_EQ(inPlay(), 0);
+    Play(3.1f);
+    EXPECT_EQ(inPlay(), 1) << "one bot per spawn delay of 3 s";
+    Play(3.0f);
+    EXPECT_EQ(inPlay(), 2);
+    const CSpawnPoint& first = *m_world->spawnPoints.front();
+    ASSERT_EQ(first.GetName(), "spawnpoint_light0");
+    const CRoadWarrior& car = *planner.GetBots().front()->GetVehicle();
+    EXPECT_LT(Horizontal(car.position, first.position), 40.0f) << "put into play at the first building";
+    EXPECT_NE(car.playerName, "NoNameAI") << "named from the scripts' pool";
+    float farthest = 0.0f;
+    for (int second = 0; second < 60 && farthest < 150.0f; ++second) {
+        Play(1.0f);
+        farthest = std::max(farthest, Horizontal(car.position, first.position));
+    }
+    EXPECT_GE(farthest, 150.0f) << "the bot drives away along the roads";
+}
+
+TEST_F(SampleLevelPlay, AProjectsBotHoldsAtAFuelDepotAndCapturesIt)
+{
+    const auto depotCaptured = [this] {
+        return std::any_of(m_world->spawnPoints.begin(), m_world->spawnPoints.end(), [](const CSpawnPoint* building) {
+            return building->GetTypeAsInt() == kSpawnFuelDepot && building->activated;
+        });
+    };
+    for (int second = 0; second < 600 && !depotCaptured(); ++second) {
+        Play(1.0f);
+    }
+    EXPECT_TRUE(depotCaptured()) << "a bot of a capture project held at a depot until it was captured";
+}
+
+TEST_F(SampleLevelPlay, ALevelClearedWhileBotsDriveStartsAgainAndPlays)
+{
+    Play(30.0f);
+    m_game.ClearLevel();
+    ASSERT_TRUE(m_game.StartSinglePlayer());
+    m_world = m_game.pWorld;
+    Play(10.0f);
+    const CAIHighRWEntity* planner = GetAIManager()->GetHighRW();
+    ASSERT_NE(planner, nullptr);
+    EXPECT_FALSE(planner->GetBots().empty());
+}
+
+TEST_F(SampleLevelPlay, ATankerSentFromADepotDrivesItselfToTheCrossingAndIsRescued)
+{
+    // The Korvath's side idles: its tank is out of play, as a test map script would leave it.
+    m_world->korvathTank->Reset();
+    CSpawnPoint& depot = *m_world->spawnPoints[4];
+    ASSERT_EQ(depot.GetTypeAsInt(), kSpawnFuelDepot);
+    ASSERT_TRUE(m_world->SpawnObjectiveVehicle(&depot));
+    const CObjectiveVehicle& tanker = *m_world->objectiveVehicles[0];
+    ASSERT_TRUE(tanker.alive);
+    for (int second = 0; second < 400 && CallScriptFunction<int>("GetTankersRescued") == 0; ++second) {
+        Play(1.0f);
+    }
+    EXPECT_EQ(CallScriptFunction<int>("GetTankersRescued"), 1) << "the tanker drove itself to the crossing";
 }
 
 TEST_F(SampleLevelPlay, TheEngineSoundComesFromTheCarAsItDrivesAway)

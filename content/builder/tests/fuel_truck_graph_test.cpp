@@ -2,11 +2,11 @@
 // two ways out lead on to the crossing the map script names.
 
 #include "content/builder/level_layout.h"
+#include "content/builder/tests/graph_reach.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <queue>
 #include <vector>
 
 namespace content::testing {
@@ -16,30 +16,6 @@ namespace {
 float DistanceXZ(const SPoint& a, const SPoint& b)
 {
     return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-// The indices reachable from the start over the edges (1-based ids), both ways unless one-way.
-std::vector<bool> Reachable(const SGraph& graph, std::size_t start)
-{
-    std::vector<bool> seen(graph.waypoints.size(), false);
-    std::queue<std::size_t> next;
-    seen[start] = true;
-    next.push(start);
-    while (!next.empty()) {
-        const std::size_t at = next.front();
-        next.pop();
-        for (const SEdge& edge : graph.edges) {
-            const std::size_t from = static_cast<std::size_t>(edge.from - 1);
-            const std::size_t to = static_cast<std::size_t>(edge.to - 1);
-            for (const auto& [a, b] : {std::pair{from, to}, std::pair{to, from}}) {
-                if (a == at && !seen[b] && (edge.type == 0 || a == from)) {
-                    seen[b] = true;
-                    next.push(b);
-                }
-            }
-        }
-    }
-    return seen;
 }
 
 }  // namespace

@@ -329,9 +329,12 @@ TEST(FuzzSeeds, SmallVariantsGoToEachReadersSeedFolder)
           "animation2d_read_fuzz/content_menu_player_settings", "animation2d_read_fuzz/content_menu_selection"}) {
         EXPECT_GT(fs::file_size(folder + "/" + seed), 64u) << seed;
     }
-    const std::vector<long> table = ReadTable(folder + "/next_hop_table_fuzz/content_drone_loop.lut");
-    ASSERT_FALSE(table.empty());
-    EXPECT_EQ(table.size(), 1u + static_cast<std::size_t>(table[0]) * table[0]);
+    for (const char* seed :
+         {"content_drone_loop.lut", "content_road_warrior_spurs.lut", "content_fuel_truck_roads.lut"}) {
+        const std::vector<long> table = ReadTable(folder + "/next_hop_table_fuzz/" + seed);
+        ASSERT_FALSE(table.empty()) << seed;
+        EXPECT_EQ(table.size(), 1u + static_cast<std::size_t>(table[0]) * table[0]) << seed;
+    }
     std::vector<std::uint8_t> grid;
     const fs::path level = fs::path(folder) / "level_archive_entry_fuzz";
     const fs::path previous = fs::current_path();
