@@ -30,9 +30,10 @@ class ModelPictureTest : public ox::testing::GlPictureTest {
 protected:
     static constexpr int kSide = 64;
 
-    // The window class and the served folder's name are the test's own.
-    ModelPictureTest(const char* windowClass, const char* folder)
-        : GlPictureTest(kSide, kSide, windowClass), m_folder(folder)
+    // The window class and the served folder's name are the test's own; the window and the camera's
+    // rasters are kSide square unless the test needs another size.
+    ModelPictureTest(const char* windowClass, const char* folder, int width = kSide, int height = kSide)
+        : GlPictureTest(width, height, windowClass), m_folder(folder), m_iWidth(width), m_iHeight(height)
     {
     }
 
@@ -61,8 +62,8 @@ protected:
 
         m_camera = ox::CameraCreate();
         ox::FramedObjectSetFrame(&m_camera->object, ox::FrameCreate());
-        m_camera->frameBuffer = ox::RasterCreate(kSide, kSide, 0, ox::kRasterTypeCamera);
-        m_camera->depthBuffer = ox::RasterCreate(kSide, kSide, 0, ox::kRasterTypeZBuffer);
+        m_camera->frameBuffer = ox::RasterCreate(m_iWidth, m_iHeight, 0, ox::kRasterTypeCamera);
+        m_camera->depthBuffer = ox::RasterCreate(m_iWidth, m_iHeight, 0, ox::kRasterTypeZBuffer);
         ox::CameraSetFarClipPlane(m_camera, 1000.0f);
         ox::WorldAddCamera(m_world, m_camera);
     }
@@ -107,6 +108,8 @@ protected:
 
 private:
     const char* m_folder;
+    int m_iWidth;
+    int m_iHeight;
 };
 
 }  // namespace gd
