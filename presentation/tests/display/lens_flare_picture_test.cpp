@@ -120,23 +120,16 @@ protected:
         ModelPictureTest::TearDown();
     }
 
-    // The world over black, with the flare after it when one is given, read back.
+    // The world over black, with the flare after it when one is given.
     std::vector<D3DCOLOR> Draw(CLensFlare* flare, bool* drawn = nullptr)
     {
         static constexpr ox::ColorRGBA kBlack = {0, 0, 0, 255};
-        static constexpr std::int32_t kClearAll = 0x7;
-        EXPECT_NE(ox::CameraBeginUpdate(m_camera), nullptr);
-        ox::CameraClear(m_camera, &kBlack, kClearAll);
-        ox::WorldRender(m_world);
-        if (flare) {
-            const bool shown = flare->Render(m_camera, m_sun);
+        return DrawWorldThen(kBlack, [this, flare, drawn] {
+            const bool shown = flare && flare->Render(m_camera, m_sun);
             if (drawn) {
                 *drawn = shown;
             }
-        }
-        std::vector<D3DCOLOR> frame = ReadBackBuffer();
-        ox::CameraEndUpdate(m_camera);
-        return frame;
+        });
     }
 
     // The unit direction from the eye that the camera's view puts at the pixel: its view matrix takes

@@ -35,7 +35,6 @@ constexpr float kSampleDistance = 6.0f;
 
 constexpr D3DCOLOR kGroundColour = 0xC8C8C8;
 constexpr D3DCOLOR kBoxColour = 0xC86432;
-constexpr std::int32_t kClearAll = 0x7;
 
 bool g_bVolumeShadows = true;
 
@@ -62,7 +61,7 @@ protected:
         m_light = std::make_unique<test_models::CShadowLight>();
         m_light->ShineAlong(kLightDirection);
         ShadowInitScreenQuad();
-        LookStraightDown();
+        LookStraightDownFrom(ox::Vector3{0.0f, kCameraHeight, 0.0f});
         ASSERT_TRUE(WriteModels());
     }
 
@@ -72,16 +71,6 @@ protected:
         SetConfigCalls(nullptr);
         g_bVolumeShadows = true;
         ModelPictureTest::TearDown();
-    }
-
-    void LookStraightDown()
-    {
-        ox::Matrix matrix{};
-        matrix.right = ox::Vector3{1.0f, 0.0f, 0.0f};
-        matrix.up = ox::Vector3{0.0f, 0.0f, 1.0f};
-        matrix.at = ox::Vector3{0.0f, -1.0f, 0.0f};
-        matrix.pos = ox::Vector3{0.0f, kCameraHeight, 0.0f};
-        ox::FrameTransform(ox::CameraGetFrame(m_camera), &matrix, ox::kCombineReplace);
     }
 
     bool WriteModels()
@@ -105,22 +94,18 @@ protected:
                                            {test_models::BoxPart(Vec3(kBoxHalf, kBoxHalf, kBoxHalf))});
     }
 
-    // The world, then the shadow pass as the world runs it, read back before the camera's update ends.
+    // The world, then the shadow pass as the world runs it.
     std::vector<D3DCOLOR> DrawWithShadowPass(CModel& box)
     {
         static constexpr ox::ColorRGBA kClearColour = {40, 80, 120, 255};
-        EXPECT_NE(ox::CameraBeginUpdate(m_camera), nullptr);
-        ox::CameraClear(m_camera, &kClearColour, kClearAll);
-        ox::WorldRender(m_world);
-        ox::engineInstance->deviceRecord.setRenderState(ox::kEngineStateTextureRaster, nullptr);
-        ShadowBeginStencilPass();
-        box.RenderShadow();
-        ShadowSecondStencilPass();
-        box.RenderShadow();
-        ShadowDrawScreenQuad(m_camera);
-        std::vector<D3DCOLOR> frame = ReadBackBuffer();
-        ox::CameraEndUpdate(m_camera);
-        return frame;
+        return DrawWorldThen(kClearColour, [this, &box] {
+            ox::engineInstance->deviceRecord.setRenderState(ox::kEngineStateTextureRaster, nullptr);
+            ShadowBeginStencilPass();
+            box.RenderShadow();
+            ShadowSecondStencilPass();
+            box.RenderShadow();
+            ShadowDrawScreenQuad(m_camera);
+        });
     }
 
     // The pixel a ground point on the z axis shows at: the view window is 1 at distance 1.

@@ -71,12 +71,7 @@ protected:
 
         const ox::Vector2 window{kViewWindow, kViewWindow};
         ox::CameraSetViewWindow(m_camera, &window);
-        ox::Matrix matrix{};
-        matrix.right = ox::Vector3{1.0f, 0.0f, 0.0f};
-        matrix.up = ox::Vector3{0.0f, 0.0f, 1.0f};
-        matrix.at = ox::Vector3{0.0f, -1.0f, 0.0f};
-        matrix.pos = ox::Vector3{kCameraX, kCameraHeight, kCameraZ};
-        ox::FrameTransform(ox::CameraGetFrame(m_camera), &matrix, ox::kCombineReplace);
+        LookStraightDownFrom(ox::Vector3{kCameraX, kCameraHeight, kCameraZ});
     }
 
     void TearDown() override
@@ -85,16 +80,11 @@ protected:
         ModelPictureTest::TearDown();
     }
 
+    // The clutter over black, after the fixture's empty world.
     std::vector<D3DCOLOR> DrawClutter(CTerrainClutter& clutter)
     {
         static constexpr ox::ColorRGBA kBlack = {0, 0, 0, 255};
-        static constexpr std::int32_t kClearAll = 0x7;
-        EXPECT_NE(ox::CameraBeginUpdate(m_camera), nullptr);
-        ox::CameraClear(m_camera, &kBlack, kClearAll);
-        clutter.Render();
-        std::vector<D3DCOLOR> frame = ReadBackBuffer();
-        ox::CameraEndUpdate(m_camera);
-        return frame;
+        return DrawWorldThen(kBlack, [&clutter] { clutter.Render(); });
     }
 
     // How far across the ground from below the camera the pixel's ground point lies.
