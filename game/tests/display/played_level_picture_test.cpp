@@ -98,10 +98,9 @@ protected:
 };
 
 // Loose on purpose: the picture guards against a level that draws nothing (the clear colour
-// everywhere), a car that is not drawn, drawn in the wrong colour or away from where the camera
-// projects it; not against small detail. The sky between the horizon and the level's far edge shows
-// the clear colour on a few rows.
-TEST_F(PlayedLevelPicture, BelowTheHorizonTheLevelCoversTheClearColourAndTheLightCarShowsWhereItIsProjected)
+// everywhere), a sky box that is not drawn around the camera, a car that is not drawn, drawn in the wrong
+// colour or away from where the camera projects it; not against small detail.
+TEST_F(PlayedLevelPicture, TheSkyAndTheLevelCoverTheClearColourAndTheLightCarShowsWhereItIsProjected)
 {
     CRoadWarrior* car = StartAndSpawn();
     ASSERT_NE(car, nullptr);
@@ -122,6 +121,15 @@ TEST_F(PlayedLevelPicture, BelowTheHorizonTheLevelCoversTheClearColourAndTheLigh
     const int below = (m_height - horizon) * m_width;
     EXPECT_LT(clear, below / 10) << clear << " of " << below << " pixels below row " << horizon
                                  << " in the clear colour";
+    ASSERT_GT(horizon, 0) << "the camera sees no sky";
+    int clearSky = 0;
+    for (int y = 0; y < horizon; ++y) {
+        for (int x = 0; x < m_width; ++x) {
+            clearSky += Pixel(x, y) == kClearColour ? 1 : 0;
+        }
+    }
+    EXPECT_LT(clearSky, horizon * m_width / 10)
+        << clearSky << " of " << horizon * m_width << " pixels above row " << horizon << " in the clear colour";
 
     const SPixelPoint at = Projected(*camera, ox::Vector3{car->position.x, car->position.y, car->position.z});
     const int left = std::max(0, static_cast<int>(at.x) - kCarBoxHalf);
