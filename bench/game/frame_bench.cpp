@@ -12,7 +12,6 @@
 #include "platform/d3d9/null/null_device.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/terrain_clutter.h"
-#include "presentation/models/model_manager.h"
 #include "presentation/ui/ui_entity.h"
 #include "script/scripting.h"
 #include "world/road_warrior.h"
@@ -102,11 +101,20 @@ bool CreatePlacedLevel(gd::CWorldEntity& world, std::uint8_t roadWarriors)
     return made;
 }
 
+// Set once a level was built while the configuration had shadows on: its model sets, which stay
+// loaded for the program, hold their shadow meshes.
+bool g_bShadowMeshesLoaded = false;
+
 // The level with `cars` road warriors: the player's at the first activated building, the others on a
 // grid ahead of it, every car held at full throttle and steered into a circle.
 bool StartLevel(gd::CGame& game, std::uint8_t cars)
 {
     game.ClearLevel();
+    bool shadows = true;
+    if (gd::CConfigSystem* config = gd::GetConfigSystem()) {
+        config->GetElementBool("volumeShadows", &shadows);
+    }
+    g_bShadowMeshesLoaded = g_bShadowMeshesLoaded || shadows;
     gd::CWorldEntity& world = *game.pWorld;
     if (!CreatePlacedLevel(world, cars) || world.roadWarriors.size() != cars) {
         return false;
@@ -216,9 +224,7 @@ void BM_GameFrameEffects(benchmark::State& state)
         state.SkipWithError("the frame is measured on the null video back end");
         return;
     }
-    // Shadow meshes are read with their model sets, which stay loaded: without shadows the models of
-    // the level must be read for the first time in the program.
-    if (!effects && gd::GetModelManager().GetSetCount() > 0) {
+    if (!effects && g_bShadowMeshesLoaded) {
         state.SkipWithError("run the frame without effects in a program of its own (--benchmark_filter)");
         return;
     }
