@@ -5,10 +5,15 @@
 // program runs on one thread; pin it to one core (taskset) when measuring.
 
 #include "ai/ai_manager_entity.h"
+#include "base/config_system.h"
 #include "bench/game/staged_game_run.h"
+#include "engine/core/camera.h"
+#include "engine/core/frame.h"
 #include "engine/d3d9/d3d9_device_state.h"
 #include "game/game.h"
 #include "platform/d3d9/null/null_device.h"
+#include "presentation/cameras/camera_manager.h"
+#include "presentation/effects/terrain_clutter.h"
 #include "presentation/ui/ui_entity.h"
 #include "script/scripting.h"
 #include "world/road_warrior.h"
@@ -18,7 +23,9 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace {
@@ -96,12 +103,21 @@ bool CreatePlacedLevel(gd::CWorldEntity& world, std::uint8_t roadWarriors)
     return made;
 }
 
+// Set once a level was built while the configuration had shadows on: its model sets, which stay
+// loaded for the program, hold their shadow meshes.
+bool g_bShadowMeshesLoaded = false;
+
 // The level with `cars` road warriors: the player's at the first activated building, the others on a
 // grid ahead of it, every car held at full throttle and steered into a circle, or with `bots` the others
 // driven by their bots.
 bool StartLevel(gd::CGame& game, std::uint8_t cars, bool bots)
 {
     game.ClearLevel();
+    bool shadows = true;
+    if (gd::CConfigSystem* config = gd::GetConfigSystem()) {
+        config->GetElementBool("volumeShadows", &shadows);
+    }
+    g_bShadowMeshesLoaded = g_bShadowMeshesLoaded || shadows;
     gd::CWorldEntity& world = *game.pWorld;
     if (!CreatePlacedLevel(world, cars) || world.roadWarriors.size() != cars) {
         return false;
@@ -182,6 +198,116 @@ void BM_GameFrame(benchmark::State& state)
     game.ClearLevel();
 }
 
+// The sky box, the lens flare and the terrain clutter taken from the world for a run and given back
+// before its level ends, so that the level releases them as its own.
+class CSceneryAside {
+public:
+    explicit CSceneryAside(gd::CWorldEntity& world)
+        : m_world(world), m_skybox(world.skybox), m_lensFlare(world.lensFlare), m_clutter(world.clutter)
+    {
+        world.skybox = nullptr;
+        world.lensFlare = nullptr;
+        world.clutter = nullptr;
+    }
+    ~CSceneryAside()
+    {
+        m_world.skybox = m_skybox;
+        m_world.lensFlare = m_lensFlare;
+        m_world.clutter = m_clutter;
+    }
+    CSceneryAside(const CSceneryAside&) = delete;
+    CSceneryAside& operator=(const CSceneryAside&) = delete;
+
+private:
+    gd::CWorldEntity& m_world;
+    gd::CSkybox* m_skybox;
+    gd::CLensFlare* m_lensFlare;
+    gd::CTerrainClutter* m_clutter;
+};
+
+void BM_GameFrameEffects(benchmark::State& state)
+{
+    const bool effects = state.range(0) != 0;
+    bench::SStagedGameRun& run = bench::StagedGameRun();
+    gd::CGame& game = gd::GetGame();
+    if (!run.nullVideo) {
+        state.SkipWithError("the frame is measured on the null video back end");
+        return;
+    }
+    if (!effects && g_bShadowMeshesLoaded) {
+        state.SkipWithError("run the frame without effects in a program of its own (--benchmark_filter)");
+        return;
+    }
+    gd::CConfigSystem* config = gd::GetConfigSystem();
+    if (!config) {
+        state.SkipWithError("no configuration");
+        return;
+    }
+    config->SetElementBool("volumeShadows", effects);
+    if (!run.ready || !StartLevel(game, 1, false)) {
+        state.SkipWithError("the staged level could not be built");
+        return;
+    }
+    gd::CWorldEntity& world = *game.pWorld;
+    world.volumeShadows = effects;
+    {
+        std::unique_ptr<CSceneryAside> aside = effects ? nullptr : std::make_unique<CSceneryAside>(world);
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            Frame(game);
+        }
+        for (auto _ : state) {
+            Frame(game);
+        }
+    }
+    config->SetElementBool("volumeShadows", true);
+    game.ClearLevel();
+}
+
+// The clutter cell of the view's eye.
+gd::SClutterCell EyeCell(ox::Camera* camera)
+{
+    const ox::Vector3& eye = ox::FrameGetWorldMatrix(ox::CameraGetFrame(camera))->pos;
+    return gd::SClutterCell{std::floor(eye.x / gd::CTerrainClutter::kCellSize),
+                            std::floor(eye.z / gd::CTerrainClutter::kCellSize)};
+}
+
+// Frames of the player's car alone in which the clutter fills a cell, or fills none. Before each, with
+// the clock stopped, the clutter is reset: for a fill, around the cell past the eye's in z and then
+// moved back to the eye's, so that the frame's update fills the first of the row queued behind it
+// (525 items drawn with it); without one, around the eye's own cell with nothing queued (675 items).
+void BM_GameFrameClutterFill(benchmark::State& state)
+{
+    const bool fill = state.range(0) != 0;
+    bench::SStagedGameRun& run = bench::StagedGameRun();
+    gd::CGame& game = gd::GetGame();
+    if (!run.nullVideo || !run.ready || !StartLevel(game, 1, false) || !game.pWorld->clutter) {
+        state.SkipWithError("the staged level with its clutter could not be built on the null video back end");
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        Frame(game);
+    }
+    gd::CTerrainClutter& clutter = *game.pWorld->clutter;
+    ox::Camera* camera = game.pCameraManager->GetViewCamera();
+    std::size_t filled = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const gd::SClutterCell eye = EyeCell(camera);
+        if (fill) {
+            clutter.ResetAt(gd::SClutterCell{eye.fX, eye.fZ + 1.0f});
+            clutter.Update(camera);
+        } else {
+            clutter.ResetAt(eye);
+        }
+        const std::size_t before = clutter.GetItems().size();
+        state.ResumeTiming();
+        Frame(game);
+        filled += clutter.GetItems().size() > before ? 1 : 0;
+    }
+    state.counters["frames_filling"] = static_cast<double>(filled) / static_cast<double>(state.iterations());
+    game.ClearLevel();
+}
+
 }  // namespace
 
 // The road warriors in the level and whether bots drive them: the player's car alone, or sixteen with
@@ -194,3 +320,7 @@ BENCHMARK(BM_GameFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1200)
     ->Repetitions(3);
+// The player's car alone with the sky, the flare, the clutter and the shadows (1) or with none of the
+// four (0); each in a program of its own, as the models read their shadow meshes once.
+BENCHMARK(BM_GameFrameEffects)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1200);
+BENCHMARK(BM_GameFrameClutterFill)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(600);

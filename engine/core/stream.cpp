@@ -374,4 +374,29 @@ Stream* StreamSkip(Stream* stream, std::uint32_t length)
     return nullptr;
 }
 
+bool StreamBytesLeft(const Stream* stream, std::uint64_t* left)
+{
+    switch (stream->type) {
+    case kStreamTypeFileHandle:
+    case kStreamTypeFileName: {
+        const FileFunctionTable& files = FileFunctionTableGet();
+        const long position = files.tell(stream->file);
+        if (position < 0 || files.seek(stream->file, 0, kSeekToEnd) != 0) {
+            return false;
+        }
+        const long end = files.tell(stream->file);
+        if (files.seek(stream->file, position, kSeekFromStart) != 0 || end < position) {
+            return false;
+        }
+        *left = static_cast<std::uint64_t>(end - position);
+        return true;
+    }
+    case kStreamTypeMemory:
+        *left = std::uint64_t{stream->memory.size} - stream->memory.position;
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace ox

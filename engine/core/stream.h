@@ -79,5 +79,8 @@ std::uint32_t StreamRead(Stream* stream, void* buffer, std::uint32_t length);
 Stream* StreamWrite(Stream* stream, const void* buffer, std::uint32_t length);
 // Skipping past the end of the data leaves the stream at its end and fails with error 5.
 Stream* StreamSkip(Stream* stream, std::uint32_t length);
+// The bytes from the read position to the end of a file or memory stream, the position left where it
+// was; false for a custom stream or a file whose end cannot be found.
+bool StreamBytesLeft(const Stream* stream, std::uint64_t* left);
 
 }  // namespace ox

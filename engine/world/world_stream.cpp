@@ -37,10 +37,11 @@ Stream* WorldReadStructUpTo(Stream* stream, void* record, std::uint32_t recordSi
 
 bool StreamMayHold(const Stream* stream, std::uint64_t bytes)
 {
-    if (stream->type != kStreamTypeMemory || stream->access != kStreamAccessRead) {
+    std::uint64_t left = 0;
+    if (stream->access != kStreamAccessRead || !StreamBytesLeft(stream, &left)) {
         return true;
     }
-    return bytes <= std::uint64_t{stream->memory.size} - stream->memory.position;
+    return bytes <= left;
 }
 
 bool CountFits(std::int64_t count, std::uint64_t itemSize, std::uint64_t bytesLeft)

@@ -17,7 +17,8 @@ void WorldReportMalformed();
 Stream* WorldReadStructUpTo(Stream* stream, void* record, std::uint32_t recordSize, std::uint32_t* bodySize);
 
 // False when the stream is known to end before that many more bytes: a chunk cannot claim more
-// than the memory that holds it. Streams whose end is not known answer true.
+// than the memory or the file that holds it, whatever it makes the reader allocate. Streams whose end
+// is not known answer true.
 bool StreamMayHold(const Stream* stream, std::uint64_t bytes);
 
 // True when count items of the given size fit in the bytes left; the count must not be negative.

@@ -20,6 +20,7 @@
 #include "world/surface_grid.h"
 #include "world/timed_trigger.h"
 #include "world/weapon.h"
+#include "world/world_network.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -260,6 +261,53 @@ TEST_F(SampleLevelPlay, TheKorvathsDronesPatrolAndReportABuilding)
             return building->droneTrigger && !building->droneTrigger->active;
         });
     EXPECT_NE(reported, m_world->spawnPoints.end()) << "its drone trigger is spent";
+}
+
+// A client's view of the world's network: no authority; its sends do nothing.
+class CClientWorldNetwork : public CWorldNetwork {
+public:
+    bool IsAuthority() const override { return false; }
+};
+
+TEST_F(SampleLevelPlay, WithoutAuthorityTheKorvathTeamPlansNothingAndItsUnitsStand)
+{
+    const CKorvathTank& tank = *m_world->korvathTank;
+    const Vec3 start = tank.position;
+    const std::size_t groups = GetAIManager()->GetKorvathTeamAI()->GetGroups().size();
+    CWorldNetwork* installed = GetInstalledWorldNetwork();
+    CClientWorldNetwork client;
+    SetWorldNetwork(&client);
+    // Longer than the first drone takes to lift off with authority.
+    Play(30.0f);
+    SetWorldNetwork(installed);
+    EXPECT_LT(Horizontal(tank.position, start), 1.0f) << "the tank moves by received motion alone";
+    EXPECT_TRUE(std::none_of(m_world->drones.begin(), m_world->drones.end(), [](const CDrone* drone) {
+        return drone->inPlay;
+    })) << "no drone is launched";
+    EXPECT_EQ(GetAIManager()->GetKorvathTeamAI()->GetGroups().size(), groups);
+}
+
+TEST_F(SampleLevelPlay, ASecondStartOfTheLevelPlaysAgain)
+{
+    // The first level runs past its first drone's launch, then stops at once as a player leaving does.
+    Play(25.0f);
+    m_game.EndGame(true, 0.0f);
+    ASSERT_FALSE(m_world->HasLevel());
+    ASSERT_TRUE(m_game.StartSinglePlayer());
+    m_world = m_game.pWorld;
+    ASSERT_NE(m_world->korvathTank, nullptr);
+    const CKorvathTank& tank = *m_world->korvathTank;
+    const Vec3 start = tank.position;
+    bool setOff = false;
+    bool droneLaunched = false;
+    for (int second = 0; second < 60 && !(setOff && droneLaunched); ++second) {
+        Play(1.0f);
+        setOff = setOff || Horizontal(tank.position, start) >= 100.0f;
+        droneLaunched = droneLaunched || std::any_of(m_world->drones.begin(), m_world->drones.end(),
+                                                     [](const CDrone* drone) { return drone->inPlay; });
+    }
+    EXPECT_TRUE(setOff) << "the tank leaves its start by 100 units within a minute";
+    EXPECT_TRUE(droneLaunched) << "a drone enters play";
 }
 
 // The road stop by a depot where the map script's path location of that id lies.

@@ -4,6 +4,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/chunk.h"
 #include "engine/core/frame.h"
+#include "engine/core/tests/temp_folder_files.h"
 #include "engine/world/atomic.h"
 #include "engine/world/atomic_group.h"
 #include "engine/world/geometry.h"
@@ -193,6 +194,40 @@ TEST_F(MalformedModelTest, EachBrokenRuleIsRefusedAndLeavesNothingBehind)
         EXPECT_EQ(TakeError().code, fixture.code);
         EXPECT_EQ(CountLiveObjects(), before);
     }
+}
+
+// A file's end bounds what its chunks may claim as a memory stream's does: a geometry claiming a struct
+// of 2 GB with 4 million morph targets is refused before its targets are allocated, and measuring the
+// file leaves a sound model's read where it was.
+TEST_F(MalformedModelTest, AModelFileClaimingMoreThanItHoldsIsRefusedBeforeAllocatingWhatItClaims)
+{
+    const Bytes sound = WriteModel();
+    Bytes lying = sound;
+    const Offsets offsets = Locate(lying);
+    SetWord(lying, offsets.geometry + 12 + 4, 0x7FFFFFF0u);
+    SetSigned(lying, offsets.GeometryHeader() + 12, 1 << 22);
+    TempFolderFiles folder;
+    ASSERT_TRUE(folder.Open("malformed_model"));
+    folder.Write("sound.dff", std::string(sound.begin(), sound.end()));
+    folder.Write("lying.dff", std::string(lying.begin(), lying.end()));
+    const auto readFile = [](const char* name) {
+        Stream* stream = StreamOpen(kStreamTypeFileName, kStreamAccessRead, name);
+        AtomicGroup* group = nullptr;
+        if (stream && StreamFindChunk(stream, kChunkAtomicGroup, nullptr, nullptr)) {
+            group = AtomicGroupStreamRead(stream);
+        }
+        if (stream) {
+            StreamClose(stream, nullptr);
+        }
+        return group;
+    };
+    AtomicGroup* group = readFile("sound.dff");
+    ASSERT_NE(group, nullptr);
+    AtomicGroupDestroy(group);
+    Memory().largest = 0;
+    EXPECT_EQ(readFile("lying.dff"), nullptr);
+    EXPECT_EQ(TakeError().code, kErrorRead);
+    EXPECT_LT(Memory().largest, lying.size() * 16) << "a block of the claimed size was asked for";
 }
 
 TEST_F(MalformedModelTest, ExtraBytesOfTheGroupStructAreSkipped)

@@ -4,10 +4,12 @@
 #include "engine/core/camera.h"
 #include "engine/core/frame.h"
 #include "engine/core/vector.h"
+#include "engine/world/light.h"
 #include "game/tests/display/played_level_fixture.h"
 #include "game/tests/display/report_line_back_buffer.h"
 #include "platform/d3d9/tests/display/surface_pixels.h"
 #include "presentation/cameras/camera_manager.h"
+#include "world/surface_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -98,10 +100,9 @@ protected:
 };
 
 // Loose on purpose: the picture guards against a level that draws nothing (the clear colour
-// everywhere), a car that is not drawn, drawn in the wrong colour or away from where the camera
-// projects it; not against small detail. The sky between the horizon and the level's far edge shows
-// the clear colour on a few rows.
-TEST_F(PlayedLevelPicture, BelowTheHorizonTheLevelCoversTheClearColourAndTheLightCarShowsWhereItIsProjected)
+// everywhere), a sky box that is not drawn around the camera, a car that is not drawn, drawn in the wrong
+// colour or away from where the camera projects it; not against small detail.
+TEST_F(PlayedLevelPicture, TheSkyAndTheLevelCoverTheClearColourAndTheLightCarShowsWhereItIsProjected)
 {
     CRoadWarrior* car = StartAndSpawn();
     ASSERT_NE(car, nullptr);
@@ -122,6 +123,15 @@ TEST_F(PlayedLevelPicture, BelowTheHorizonTheLevelCoversTheClearColourAndTheLigh
     const int below = (m_height - horizon) * m_width;
     EXPECT_LT(clear, below / 10) << clear << " of " << below << " pixels below row " << horizon
                                  << " in the clear colour";
+    ASSERT_GT(horizon, 0) << "the camera sees no sky";
+    int clearSky = 0;
+    for (int y = 0; y < horizon; ++y) {
+        for (int x = 0; x < m_width; ++x) {
+            clearSky += Pixel(x, y) == kClearColour ? 1 : 0;
+        }
+    }
+    EXPECT_LT(clearSky, horizon * m_width / 10)
+        << clearSky << " of " << horizon * m_width << " pixels above row " << horizon << " in the clear colour";
 
     const SPixelPoint at = Projected(*camera, ox::Vector3{car->position.x, car->position.y, car->position.z});
     const int left = std::max(0, static_cast<int>(at.x) - kCarBoxHalf);
@@ -136,6 +146,61 @@ TEST_F(PlayedLevelPicture, BelowTheHorizonTheLevelCoversTheClearColourAndTheLigh
     }
     EXPECT_GT(carColoured, (right - left) * (bottom - top) / 4)
         << carColoured << " pixels in the car's colour around (" << at.x << ", " << at.y << ")";
+}
+
+// The mean of the three channels over a square of pixels around the point, within the picture.
+float MeanBrightness(const d3d9::testing::SurfacePixels& picture, int width, int height, int x, int y)
+{
+    constexpr int kHalf = 2;
+    float sum = 0.0f;
+    int count = 0;
+    for (int row = std::max(0, y - kHalf); row <= std::min(height - 1, y + kHalf); ++row) {
+        for (int column = std::max(0, x - kHalf); column <= std::min(width - 1, x + kHalf); ++column) {
+            const D3DCOLOR colour = picture.pixels[static_cast<std::size_t>(row) * picture.width + column];
+            sum += static_cast<float>(Channel(colour, 16) + Channel(colour, 8) + Channel(colour, 0)) / 3.0f;
+            ++count;
+        }
+    }
+    return count > 0 ? sum / static_cast<float>(count) : 0.0f;
+}
+
+TEST_F(PlayedLevelPicture, TheGroundOnTheCarsFarSideFromTheSunIsDarkerThanWithShadowsOff)
+{
+    CRoadWarrior* car = StartAndSpawn();
+    ASSERT_NE(car, nullptr);
+    Frames(120);
+    CWorldEntity& world = *m_game.pWorld;
+    ASSERT_TRUE(world.volumeShadows) << "the default configuration has shadows";
+    ASSERT_NE(world.mainLight, nullptr);
+    const ox::Vector3& light = ox::FrameGetWorldMatrix(ox::LightGetFrame(world.mainLight))->at;
+    const float across = std::hypot(light.x, light.z);
+    ASSERT_GT(across, 0.0f);
+    ReadNextPicture();
+    const ox::Camera* camera = m_game.pCameraManager->GetViewCamera();
+    ASSERT_NE(camera, nullptr);
+    // The ground point furthest past the car along the light's way, up to 3 units, that shows in the
+    // picture beside the car: at 25 degrees the car's shadow reaches further than that.
+    constexpr int kMargin = 3;
+    int x = -1;
+    int y = -1;
+    for (float past = 3.0f; past >= 1.0f && x < 0; past -= 0.25f) {
+        Vec3 ground(car->position.x + past * light.x / across, 0.0f, car->position.z + past * light.z / across);
+        ground.y = world.surfaceGrid->GetHeight(ground);
+        const SPixelPoint at = Projected(*camera, ox::Vector3{ground.x, ground.y, ground.z});
+        const int column = static_cast<int>(at.x);
+        const int row = static_cast<int>(at.y);
+        if (column >= kMargin && column < m_width - kMargin && row >= kMargin && row < m_height - kMargin &&
+            !IsCarColour(Pixel(column, row))) {
+            x = column;
+            y = row;
+        }
+    }
+    ASSERT_GE(x, 0) << "no ground past the car from the sun shows in the picture";
+    const float shadowed = MeanBrightness(m_picture, m_width, m_height, x, y);
+    world.volumeShadows = false;
+    ReadNextPicture();
+    const float unshadowed = MeanBrightness(m_picture, m_width, m_height, x, y);
+    EXPECT_LT(shadowed, 0.85f * unshadowed) << "at (" << x << ", " << y << ")";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace gd {
@@ -30,9 +31,10 @@ class ModelPictureTest : public ox::testing::GlPictureTest {
 protected:
     static constexpr int kSide = 64;
 
-    // The window class and the served folder's name are the test's own.
-    ModelPictureTest(const char* windowClass, const char* folder)
-        : GlPictureTest(kSide, kSide, windowClass), m_folder(folder)
+    // The window class and the served folder's name are the test's own; the window and the camera's
+    // rasters are kSide square unless the test needs another size.
+    ModelPictureTest(const char* windowClass, const char* folder, int width = kSide, int height = kSide)
+        : GlPictureTest(width, height, windowClass), m_folder(folder), m_iWidth(width), m_iHeight(height)
     {
     }
 
@@ -61,8 +63,8 @@ protected:
 
         m_camera = ox::CameraCreate();
         ox::FramedObjectSetFrame(&m_camera->object, ox::FrameCreate());
-        m_camera->frameBuffer = ox::RasterCreate(kSide, kSide, 0, ox::kRasterTypeCamera);
-        m_camera->depthBuffer = ox::RasterCreate(kSide, kSide, 0, ox::kRasterTypeZBuffer);
+        m_camera->frameBuffer = ox::RasterCreate(m_iWidth, m_iHeight, 0, ox::kRasterTypeCamera);
+        m_camera->depthBuffer = ox::RasterCreate(m_iWidth, m_iHeight, 0, ox::kRasterTypeZBuffer);
         ox::CameraSetFarClipPlane(m_camera, 1000.0f);
         ox::WorldAddCamera(m_world, m_camera);
     }
@@ -92,13 +94,32 @@ protected:
     std::vector<D3DCOLOR> DrawWorld()
     {
         static constexpr ox::ColorRGBA kClearColour = {40, 80, 120, 255};
-        static constexpr std::int32_t kClearFrameAndDepth = 0x3;
+        return DrawWorldThen(kClearColour, [] {});
+    }
+
+    // The frame, depth and stencil cleared, the world drawn through the camera and then what the test
+    // draws after it, read back before the camera's update ends.
+    std::vector<D3DCOLOR> DrawWorldThen(const ox::ColorRGBA& clearColour, const std::function<void()>& after)
+    {
+        static constexpr std::int32_t kClearAll = 0x7;
         EXPECT_NE(ox::CameraBeginUpdate(m_camera), nullptr);
-        ox::CameraClear(m_camera, &kClearColour, kClearFrameAndDepth);
+        ox::CameraClear(m_camera, &clearColour, kClearAll);
         ox::WorldRender(m_world);
+        after();
         std::vector<D3DCOLOR> frame = ReadBackBuffer();
         ox::CameraEndUpdate(m_camera);
         return frame;
+    }
+
+    // The camera at the place looking straight down, the world's +z up on the screen.
+    void LookStraightDownFrom(const ox::Vector3& place)
+    {
+        ox::Matrix matrix{};
+        matrix.right = ox::Vector3{1.0f, 0.0f, 0.0f};
+        matrix.up = ox::Vector3{0.0f, 0.0f, 1.0f};
+        matrix.at = ox::Vector3{0.0f, -1.0f, 0.0f};
+        matrix.pos = place;
+        ox::FrameTransform(ox::CameraGetFrame(m_camera), &matrix, ox::kCombineReplace);
     }
 
     ox::testing::ServedTempFolder m_served;
@@ -107,6 +128,8 @@ protected:
 
 private:
     const char* m_folder;
+    int m_iWidth;
+    int m_iHeight;
 };
 
 }  // namespace gd
