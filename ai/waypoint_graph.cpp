@@ -121,7 +121,7 @@ void CWaypointGraph::BuildTable(int kind)
     }
     builder.EndInput();
     builder.BuildTables();
-    m_vecNextHops = builder.NextHops();
+    m_vecNextHops.assign(builder.NextHops().begin(), builder.NextHops().end());
 }
 
 int CWaypointGraph::NextHopIndex(int from, int to) const

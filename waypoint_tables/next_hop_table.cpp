@@ -1,29 +1,27 @@
 #include "waypoint_tables/waypoint_table_builder.h"
 
+#include "waypoint_tables/row_workers.h"
+
 #include <algorithm>
-#include <atomic>
-#include <functional>
-#include <system_error>
 #include <thread>
 
-// The next-hop table, one search per source, the sources dealt out to threads. A thread takes the
-// next source from a shared counter and fills that source's row alone: the threads share nothing but
-// the counter and write disjoint rows, so the table does not depend on which thread searched which
-// source, nor on how many there were.
+// The next-hop table, one search per source, the sources dealt out to threads as rows. Each worker
+// searches with its own search state and fills the rows it takes alone: the workers write disjoint
+// rows, so the table does not depend on which worker searched which source, nor on how many there were.
 
 namespace waypoint_tables {
 
 namespace {
-// Below this many sources a thread, starting one costs about as much as it saves.
-constexpr int32_t kSourcesPerThread = 32;
+// Below this many rows a thread, starting one costs about as much as it saves.
+constexpr int32_t kRowsPerThread = 32;
 }  // namespace
 
-int32_t CWaypointTableBuilder::SearchThreadCount() const
+int32_t CWaypointTableBuilder::WorkerCount() const
 {
     int32_t threads = m_searchThreads;
     if (threads <= 0) {
         const int32_t cores = int32_t(std::max(1u, std::thread::hardware_concurrency()));
-        threads = std::min(cores, m_count / kSourcesPerThread);
+        threads = std::min(cores, m_count / kRowsPerThread);
     }
     return std::max(1, std::min(threads, m_count));
 }
@@ -32,32 +30,15 @@ void CWaypointTableBuilder::BuildNextHopTable()
 {
     BuildNeighbourLists();
     // Every search takes its memory here, so that a shortage is thrown on the calling thread.
-    const int32_t threads = SearchThreadCount();
+    const int32_t workers = WorkerCount();
     std::vector<CNextHopSearch> searches;
-    searches.reserve(size_t(threads));
-    for (int32_t thread = 0; thread < threads; ++thread) {
+    searches.reserve(size_t(workers));
+    for (int32_t worker = 0; worker < workers; ++worker) {
         searches.emplace_back(m_neighbours);
     }
-    std::atomic<int32_t> nextSource{0};
-    const auto work = [this, &nextSource](CNextHopSearch& search) {
-        for (int32_t source = nextSource.fetch_add(1, std::memory_order_relaxed); source < m_count;
-             source = nextSource.fetch_add(1, std::memory_order_relaxed)) {
-            search.FillRow(source, &m_nextHops[Cell(source, 0)]);
-        }
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(threads - 1));
-    try {
-        for (size_t thread = 1; thread < searches.size(); ++thread) {
-            workers.emplace_back(work, std::ref(searches[thread]));
-        }
-    } catch (const std::system_error&) {
-        // The system has no more threads to give: those started and this one search the rest.
-    }
-    work(searches.front());
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
+    ForEachRowOnWorkers(m_count, workers, [this, &searches](int32_t worker, int32_t source) {
+        searches[size_t(worker)].FillRow(source, &m_nextHops[Cell(source, 0)]);
+    });
 }
 
 void CWaypointTableBuilder::BuildNeighbourLists()

@@ -1,5 +1,8 @@
 #include "waypoint_tables/waypoint_table_builder.h"
 
+#include "waypoint_tables/row_workers.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -79,14 +82,18 @@ void CWaypointTableBuilder::AllocateTables()
 {
     FreeTables();
     const size_t n = size_t(m_count);
-    m_edgeLengths.assign(n * n, -1.0);
-    m_nextHops.assign(n * n, -1);
+    m_edgeLengths.resize(n * n);
+    m_nextHops.resize(n * n);
+    ForEachRowOnWorkers(m_count, WorkerCount(), [this, n](int32_t, int32_t row) {
+        std::fill_n(&m_edgeLengths[Cell(row, 0)], n, -1.0);
+        std::fill_n(&m_nextHops[Cell(row, 0)], n, -1);
+    });
 }
 
 void CWaypointTableBuilder::FreeTables()
 {
-    std::vector<double>().swap(m_edgeLengths);
-    std::vector<int32_t>().swap(m_nextHops);
+    TTableCells<double>().swap(m_edgeLengths);
+    TTableCells<int32_t>().swap(m_nextHops);
 }
 
 void CWaypointTableBuilder::RenumberWaypoints()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "waypoint_tables/next_hop_search.h"
+#include "waypoint_tables/table_cells.h"
 #include "waypoint_tables/waypoint_records.h"
 
 #include <cstdint>
@@ -17,13 +18,14 @@ struct SEdgeEnds {
 };
 
 // Turns a waypoint script into the next-hop table: entry (i, j) is the first waypoint after i on a
-// shortest path from i to j, i on the diagonal, -1 when j cannot be reached from i. The searches, one
-// per source, are spread over threads; the table is the same whatever their number.
+// shortest path from i to j, i on the diagonal, -1 when j cannot be reached from i. Filling the tables,
+// the searches (one per source) and formatting the table file are spread over threads by rows; the
+// table and its file are the same whatever their number.
 class CWaypointTableBuilder {
 public:
-    // How many threads search: 0 (the default) one per core, fewer for a graph too small to keep them
-    // busy; any other count exactly that many (at most one per waypoint), 1 searching on the calling
-    // thread alone.
+    // How many threads fill, search and format: 0 (the default) one per core, fewer for a graph too
+    // small to keep them busy; any other count exactly that many (at most one per waypoint), 1 doing
+    // everything on the calling thread alone.
     void SetSearchThreads(int32_t threads) { m_searchThreads = threads; }
 
     // Reads the script at inputPath and builds every table. False, with the reason written to
@@ -48,9 +50,9 @@ public:
 
     int32_t WaypointCount() const { return m_count; }
     // Row-major by (from, to): -1 where no edge leads, 0 on the diagonal.
-    const std::vector<double>& EdgeLengths() const { return m_edgeLengths; }
+    const TTableCells<double>& EdgeLengths() const { return m_edgeLengths; }
     // Row-major by (from, to).
-    const std::vector<int32_t>& NextHops() const { return m_nextHops; }
+    const TTableCells<int32_t>& NextHops() const { return m_nextHops; }
 
 private:
     size_t Cell(int32_t from, int32_t to) const { return size_t(from) * size_t(m_count) + size_t(to); }
@@ -58,10 +60,10 @@ private:
     void BuildEdgeLengths();
     void BuildNeighbourLists();
     void BuildNextHopTable();
-    int32_t SearchThreadCount() const;
+    int32_t WorkerCount() const;
 
-    std::vector<double> m_edgeLengths;
-    std::vector<int32_t> m_nextHops;
+    TTableCells<double> m_edgeLengths;
+    TTableCells<int32_t> m_nextHops;
     int32_t m_count = 0;
     std::vector<SWaypoint> m_parsedWaypoints;
     std::vector<SEdge> m_parsedEdges;

@@ -33,6 +33,11 @@ protected:
         m_graph.LoadTable("tool.lut", kGraphDrone);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
+    std::vector<std::int32_t> BuilderNextHops() const
+    {
+        const auto& hops = m_lists.Builder().NextHops();
+        return {hops.begin(), hops.end()};
+    }
 
     RunFolder m_folder;
     CWorldGraphLists m_lists{kGraphDrone};
@@ -56,14 +61,14 @@ TEST_F(WaypointGraph, LoadsTheToolsTableForTheWorldsListsAndBuildsTheSameItself)
     m_lists.AddScript(waypoint_tables::testing::MakeGridScript(6, 5, 11));
     LoadToolTable();
     ASSERT_EQ(m_graph.GetWaypointCount(), 30);
-    EXPECT_EQ(m_graph.GetNextHops(), m_lists.Builder().NextHops());
+    EXPECT_EQ(m_graph.GetNextHops(), BuilderNextHops());
     for (int i = 0; i < 30; ++i) {
         EXPECT_EQ(m_graph.GetWaypoints()[static_cast<std::size_t>(i)].id, float(i)) << "ids become indexes";
     }
 
     CWaypointGraph built;
     built.BuildTable(kGraphDrone);
-    EXPECT_EQ(built.GetNextHops(), m_lists.Builder().NextHops());
+    EXPECT_EQ(built.GetNextHops(), BuilderNextHops());
 }
 
 TEST_F(WaypointGraph, PathsHoldEveryWaypointAfterTheStartInThePlaneYZero)

@@ -1,6 +1,8 @@
 // The builder's whole work (reading the script, edge lengths, next-hop table) on generated grids, on
-// every core and on one thread, and the shortest-path rule as written (one full search per pair) on
-// the grids it can finish. Builds on several threads are timed by the wall clock.
+// every core and on one thread; the whole tool's run as a user starts it (input.lua read from its file,
+// the table built, formatted and written to output.lut) on every core beside one thread; and the
+// shortest-path rule as written (one full search per pair) on the grids it can finish. Work on several
+// threads is timed by the wall clock.
 
 #include "waypoint_tables/tests/literal_next_hop_rule.h"
 #include "waypoint_tables/tests/waypoint_grid_script.h"
@@ -9,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -84,6 +88,27 @@ void FourNeighbourGrid(benchmark::State& state)
     std::fclose(script);
 }
 
+// The tool's run on the 45 x 45 grid: input.lua and output.lut in a folder of their own.
+void WholeTool(benchmark::State& state)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wayforge_bench";
+    std::filesystem::create_directories(folder);
+    const std::string input = (folder / "input.lua").string();
+    const std::string output = (folder / "output.lut").string();
+    std::ofstream(input, std::ios::binary) << waypoint_tables::testing::MakeGridScript(45, 45, 7, false);
+    for (auto _ : state) {
+        waypoint_tables::CWaypointTableBuilder builder;
+        builder.SetSearchThreads(int32_t(state.range(0)));
+        std::ostringstream diagnostics;
+        if (!builder.Build(input.c_str(), diagnostics) || !builder.WriteTable(output.c_str(), diagnostics)) {
+            state.SkipWithError(diagnostics.str().c_str());
+            break;
+        }
+    }
+    state.counters["table_bytes"] = double(std::filesystem::file_size(output));
+    std::filesystem::remove_all(folder);
+}
+
 void LiteralRule(benchmark::State& state)
 {
     std::FILE* script = GridScriptFile(state.range(0));
@@ -100,6 +125,7 @@ void LiteralRule(benchmark::State& state)
 
 BENCHMARK(ToolBuild)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FourNeighbourGrid)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeTool)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 // The rule as written grows with the fourth power of the count: 500 waypoints take about a minute,
 // 1,000 about twenty-five.
 BENCHMARK(LiteralRule)->Arg(100)->Arg(200)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);

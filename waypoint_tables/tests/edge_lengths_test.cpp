@@ -16,7 +16,8 @@ TEST(EdgeLengths, RoundsEachCoordinateDifferenceToFloatAndSetsTheDiagonalToZero)
     builder.EndInput();
     builder.BuildTables();
     // In float, 3 - 1e-8 is 3; in double it would fall short of it.
-    EXPECT_EQ(builder.EdgeLengths(), (std::vector<double>{0.0, 3.0, -1.0, /**/ 3.0, 0.0, -1.0, /**/ 5.0, -1.0, 0.0}));
+    EXPECT_EQ(std::vector<double>(builder.EdgeLengths().begin(), builder.EdgeLengths().end()),
+              (std::vector<double>{0.0, 3.0, -1.0, /**/ 3.0, 0.0, -1.0, /**/ 5.0, -1.0, 0.0}));
 }
 
 }  // namespace

@@ -15,9 +15,10 @@ public:
     static constexpr double kStartDistance = 1000000.0;
 
     // edgeLengths: row-major by (from, to), -1 where no edge leads, as the builder makes them.
-    CLiteralNextHopRule(int32_t count, std::vector<double> edgeLengths)
+    template <typename Cells>
+    CLiteralNextHopRule(int32_t count, const Cells& edgeLengths)
         : m_count(count),
-          m_edgeLengths(std::move(edgeLengths)),
+          m_edgeLengths(edgeLengths.begin(), edgeLengths.end()),
           m_distances(size_t(count)),
           m_predecessors(size_t(count))
     {

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     builder.BuildTables();
     waypoint_tables::testing::CLiteralNextHopRule rule(builder.WaypointCount(), builder.EdgeLengths());
-    if (builder.NextHops() != rule.BuildNextHopTable()) {
+    if (std::vector<int32_t>(builder.NextHops().begin(), builder.NextHops().end()) != rule.BuildNextHopTable()) {
         std::abort();
     }
     return 0;

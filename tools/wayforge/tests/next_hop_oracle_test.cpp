@@ -97,7 +97,7 @@ TEST(NextHopOracle, OneSearchPerSourceMatchesTheRuleOnRandomGraphsWithTies)
         builder.SetSearchThreads(1);
         builder.BuildTables();
         CLiteralNextHopRule rule(builder.WaypointCount(), builder.EdgeLengths());
-        ASSERT_EQ(builder.NextHops(), rule.BuildNextHopTable());
+        ASSERT_EQ(std::vector<int32_t>(builder.NextHops().begin(), builder.NextHops().end()), rule.BuildNextHopTable());
     }
 }
 
@@ -130,7 +130,7 @@ TEST(NextHopOracle, ProgramMatchesTheRuleOnALargeGrid)
     const STable table = RunOnScript(folder);
     ASSERT_EQ(table.count, kCount);
     const CWaypointTableBuilder builder = BuildInProcess(folder.Path("input.lua"));
-    ASSERT_EQ(table.hops, builder.NextHops());
+    ASSERT_EQ(table.hops, std::vector<int32_t>(builder.NextHops().begin(), builder.NextHops().end()));
 
     // The rule as written takes a full search per pair: hold a spread of pairs to it, corners
     // and far-apart pairs among them, where ties are most frequent.
