@@ -20,6 +20,7 @@
 #include "world/world_effects.h"
 #include "world/world_frame_rate.h"
 #include "world/world_game.h"
+#include "world/world_hud.h"
 #include "world/world_menu_spawner.h"
 #include "world/world_network.h"
 
@@ -125,6 +126,8 @@ void InstallGameWiring()
     GetAudioNeighbours().pGame = &audioGameState;
     GetAudioNeighbours().pEntities = &audioEntities;
     SetCameraWorld(&worldCameras);
+    static CWorldHud worldHud;
+    SetHudWorld(&worldHud);
     static CWorldEffects worldEffects;
     SetEffectNeighbours(&worldEffects);
     static CGameForWorld gameForWorld;

@@ -37,7 +37,7 @@ void CWorldForInput::ClearHudMessage()
 void CWorldForInput::SetShowMap(bool show)
 {
     if (CWorldEntity* world = GetWorld()) {
-        world->showMap = show;
+        world->hud.SetFullMapShown(show);
     }
 }
 

@@ -425,7 +425,7 @@ void CWorldEntity::Clear()
     if (CCameraManager* cameras = GetCameraManager()) {
         cameras->Clear();
     }
-    hud.Release();
+    hud.ReleaseResources();
     DeleteAll(spawnPoints);
     DeleteAll(obstacles);
     DeleteAll(objectiveVehicles);

@@ -164,7 +164,7 @@ void CWorldEntity::Update(float dt)
         const CCameraEntity* current = view ? view->GetCurrentView() : nullptr;
         const auto* subject = current ? dynamic_cast<const CStaticEntity*>(current->pTarget) : nullptr;
         if (subject && subject->alive) {
-            hud.ComputeRadar(*subject);
+            hud.UpdateRadar(*subject);
         }
     }
     if (clutter) {
@@ -240,7 +240,7 @@ void CWorldEntity::Render(float dt)
         // The HUD belongs to a following view, whatever that view follows.
         const CCameraEntity* current = view->GetCurrentView();
         if (current && current->iMode == CCameraEntity::kModeFollowing) {
-            hud.Render(camera, g_timers.renderOwed, FollowedRoadWarrior(*current));
+            hud.Render(*current, g_timers.renderOwed, FollowedRoadWarrior(*current));
         }
         ox::CameraEndUpdate(camera);
     }

@@ -194,7 +194,6 @@ public:
     CGibManager* gibs = nullptr;
     bool volumeShadows = true;
     bool showFrameRate = false;
-    bool showMap = false;  // key action 7 held
     CLensFlare* lensFlare = nullptr;
     CHud hud;
     SLevelBounds levelBounds;

@@ -12,8 +12,7 @@
 #include "world/world_network.h"
 
 // The world's operations for the level scripts that run the mission: starting the AI, sending
-// tankers on their way, watching buildings, ending the level, and the HUD's message lines. The HUD
-// is not built yet: its lines are asked for by name through the stand-in call record.
+// tankers on their way, watching buildings, ending the level, and the HUD's message lines.
 namespace gd {
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "content/builder/builder_engine.h"
 #include "content/builder/font_catalogue.h"
+#include "content/builder/hud_images.h"
 #include "content/builder/level_archive.h"
 #include "content/builder/level_layout.h"
 #include "content/builder/map_script.h"
@@ -118,6 +119,18 @@ bool WriteTextures(const std::string& runFolder, std::string& error)
     return true;
 }
 
+bool WriteHudImages(const SLevelLayout& layout, const std::string& runFolder, std::string& error)
+{
+    for (const SHudImage& picture : HudImages(layout)) {
+        const std::string path = runFolder + "/" + picture.path;
+        if (!WritePng(picture.image, path)) {
+            error = "cannot write the HUD image " + path;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool WriteSounds(const std::string& runFolder, std::string& error)
 {
     crt::SeedRandom(kSoundSeed);
@@ -153,8 +166,8 @@ bool GenerateContent(const std::string& runFolder, const std::string& wayforgePa
     // The map script comes last: the build takes it as the sign that everything was written.
     if (!WriteWaypoints(layout, runFolder, wayforge, scratch.Path(), error) ||
         !WriteLevel(layout, runFolder, scratch.Path(), error) || !WriteModels(runFolder, error) ||
-        !WriteTextures(runFolder, error) || !WriteSounds(runFolder, error) || !WriteFonts(runFolder, error) ||
-        !WriteMenuAnimation(runFolder, error)) {
+        !WriteTextures(runFolder, error) || !WriteHudImages(layout, runFolder, error) ||
+        !WriteSounds(runFolder, error) || !WriteFonts(runFolder, error) || !WriteMenuAnimation(runFolder, error)) {
         return false;
     }
     if (!WriteTextFile(runFolder + "/scripts/Skarnholm.lua", MapScriptText(layout))) {

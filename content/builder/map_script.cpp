@@ -1,5 +1,6 @@
 #include "content/builder/map_script.h"
 
+#include "content/builder/hud_images.h"
 #include "content/builder/lua_text.h"
 
 #include <sstream>
@@ -61,6 +62,12 @@ std::string MapScriptText(const SLevelLayout& layout)
          << "\tgLevelDef.strMapPath = \"" << kMapPath << "\"\n"
          << "\tgLevelDef.strTerrainMapPath = \"" << kTerrainMapPath << "\"\n"
          << "\tgLevelDef.strSkyBoxPath = \"" << kSkyBoxPath << "\"\n"
+         << "\tgLevelDef.strHUDMap = \"" << kRadarMapName << "\"\n"
+         << "\tgLevelDef.strInGameMap = \"" << kInGameMapName << "\"\n"
+         << "\tgLevelDef.strObjOnePath = \"" << kObjectiveImageName
+         << "\"\n"
+            "\tgLevelDef.strObjOne = \"Escort the tankers to the crossing\"\n"
+            "\tgLevelDef.strObjTwo = \"Hold the depots against the Korvath\"\n"
          << "end\n"
             "\n"
             "function GetAllowedPlayers()\n"

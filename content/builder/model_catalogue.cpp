@@ -36,6 +36,7 @@ SModelPart WheelAt(std::int32_t id, float x, float y, float z, float radius, con
 
 struct SVehicleShape {
     const char* name;
+    const char* skin;    // the body's texture, named apart from the HUD's symbols
     float hx, hy, hz;    // body half sizes
     float radius;        // of the wheels
     std::int32_t axles;  // two wheels each
@@ -43,9 +44,11 @@ struct SVehicleShape {
 };
 
 const SVehicleShape kVehicles[] = {
-    {"light_car", 1.0f, 0.5f, 2.0f, 0.45f, 2, 0.6f}, {"medium_car", 1.2f, 0.7f, 2.5f, 0.55f, 2, 0.8f},
-    {"heavy_car", 1.4f, 0.9f, 3.0f, 0.7f, 2, 1.0f},  {"tanker", 1.3f, 1.1f, 4.5f, 0.6f, 3, 1.2f},
-    {"drone", 0.8f, 0.3f, 0.8f, 0.3f, 2, 0.9f},
+    {"light_car", "light_car", 1.0f, 0.5f, 2.0f, 0.45f, 2, 0.6f},
+    {"medium_car", "medium_car", 1.2f, 0.7f, 2.5f, 0.55f, 2, 0.8f},
+    {"heavy_car", "heavy_car", 1.4f, 0.9f, 3.0f, 0.7f, 2, 1.0f},
+    {"tanker", "tanker", 1.3f, 1.1f, 4.5f, 0.6f, 3, 1.2f},
+    {"drone", "drone_skin", 0.8f, 0.3f, 0.8f, 0.3f, 2, 0.9f},
 };
 
 // The origin is the body's centre, which the physics takes for the centre of the hull; the wheels
@@ -53,7 +56,7 @@ const SVehicleShape kVehicles[] = {
 SModel Vehicle(const SVehicleShape& shape)
 {
     SModel model{std::string("data/models/vehicles/") + shape.name + ".oxs", {}};
-    model.parts.push_back(Box(0, 0.0f, 0.0f, 0.0f, shape.hx, shape.hy, shape.hz, shape.name));
+    model.parts.push_back(Box(0, 0.0f, 0.0f, 0.0f, shape.hx, shape.hy, shape.hz, shape.skin));
     const float wheelX = shape.hx + WheelHalfWidth(shape.radius);
     std::int32_t id = 1;
     for (std::int32_t axle = 0; axle < shape.axles; ++axle) {

@@ -97,7 +97,7 @@ std::vector<STexture> TextureCatalogue()
         Solid("vehicles/", "medium_car", 40, 90, 200),
         Solid("vehicles/", "heavy_car", 100, 40, 140),
         Solid("vehicles/", "tanker", 200, 120, 30),
-        Solid("vehicles/", "drone", 60, 60, 60),
+        Solid("vehicles/", "drone_skin", 60, 60, 60),
         Solid("vehicles/", "tyre", 25, 25, 25),
         Solid("vehicles/", "korvath_hull", 140, 20, 20),
         Solid("vehicles/", "korvath_spinner", 220, 220, 230),

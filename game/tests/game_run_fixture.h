@@ -10,6 +10,7 @@
 #include "net/multiplayer.h"
 #include "platform/fsound/call_log.h"
 #include "platform/win32/window.h"
+#include "presentation/tests/hud_recorder.h"
 #include "presentation/tests/model_test_files.h"
 #include "presentation/ui/ui_entity.h"
 #include "script/script_call.h"
@@ -237,6 +238,8 @@ protected:
         std::filesystem::create_directories(kFolderPart);
         ASSERT_NO_FATAL_FAILURE(StartGame());
         BindTestWorldCalls(GetScripting().m_pLuaState);
+        // The test level carries no HUD images: the HUD's drawing is recorded instead.
+        m_game.pWorld->hud.SetPainter(&m_hudPainter);
         m_game.pWorld->levelDef.strMapPath = "/level_01/";
         UseTestLevel(m_game.pWorld->levelDef);
         LevelArchiveTest::WriteArchive(kLevelPath + ".zip", GoodLevelEntries());
@@ -251,10 +254,12 @@ protected:
         StartedGame::TearDown();
         if (m_started) {
             GetWorldDefinitions() = m_savedDefinitions;
+            GetWorld()->hud.SetPainter(nullptr);
         }
     }
 
     CWorldDefinitions m_savedDefinitions;
+    CHudRecorder m_hudPainter;
 };
 
 }  // namespace gd::test

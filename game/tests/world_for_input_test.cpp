@@ -32,13 +32,13 @@ TEST(WorldForInput, TheKeysReachWhicheverCarIsThePlayersNowAndTheWorldsFlags)
     input.ClearHudMessage();
     EXPECT_TRUE(world.hud.GetMessages().empty());
     input.SetShowMap(true);
-    EXPECT_TRUE(world.showMap);
+    EXPECT_TRUE(world.hud.IsFullMapShown());
     input.SetShowMap(false);
     input.ToggleDebugDisplay();
     EXPECT_TRUE(world.showFrameRate);
     input.ToggleDebugDisplay();
     EXPECT_FALSE(world.showFrameRate);
-    EXPECT_FALSE(world.showMap);
+    EXPECT_FALSE(world.hud.IsFullMapShown());
 }
 
 }  // namespace

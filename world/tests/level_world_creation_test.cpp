@@ -2,6 +2,7 @@
 #include "engine/world/normal_map.h"
 #include "physics/dynamics_engine.h"
 #include "presentation/models/model_manager.h"
+#include "presentation/tests/hud_recorder.h"
 #include "world/surface_grid.h"
 #include "world/tests/level_archive_fixture.h"
 #include "world/world_entity.h"
@@ -28,6 +29,8 @@ protected:
     {
         LevelArchiveTest::SetUp();
         m_world = GetWorld();
+        // The test level carries no HUD images: the HUD's drawing is recorded instead.
+        m_world->hud.SetPainter(&m_hudPainter);
         m_savedLevel = m_world->levelDef;
         m_world->levelDef = GridLevel();
         m_world->levelDef.strTerrainMapPath = kLevelPath;
@@ -35,6 +38,7 @@ protected:
     void TearDown() override
     {
         m_world->Clear();
+        m_world->hud.SetPainter(nullptr);
         m_world->levelDef = m_savedLevel;
         LevelArchiveTest::TearDown();
     }
@@ -55,6 +59,7 @@ protected:
 
     CWorldEntity* m_world = nullptr;
     SLevelDefinition m_savedLevel;
+    CHudRecorder m_hudPainter;
 };
 
 TEST_F(WorldCreation, BuildsTheEngineWorldLightsGridAndGroupsAndClearTakesThemAll)

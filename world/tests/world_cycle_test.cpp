@@ -10,6 +10,7 @@
 #include "presentation/effects/gib_manager.h"
 #include "presentation/effects/lens_flare.h"
 #include "presentation/effects/skybox.h"
+#include "presentation/tests/hud_recorder.h"
 #include "skel/shell_services.h"
 #include "world/projectile.h"
 #include "world/tests/level_world_fixture.h"
@@ -17,6 +18,7 @@
 #include "world/world_ai.h"
 #include "world/world_cameras.h"
 #include "world/world_frame_rate.h"
+#include "world/world_hud.h"
 
 #include <gtest/gtest.h>
 
@@ -147,28 +149,28 @@ TEST_F(WorldCycle, LevelOfDetailAndShadowsLookFromTheCurrentViewsEye)
     log.Detach();
 }
 
-TEST_F(WorldCycle, TheRadarIsComputedAroundTheLiveEntityOfTheCurrentViewAtMostTenTimesASecond)
+TEST_F(WorldCycle, TheRadarFollowsTheLiveEntityOfTheCurrentView)
 {
-    CRoadWarrior& car = SpawnCar(Vec3(320, 0, 320));
+    CWorldHud hudWorld;
+    SetHudWorld(&hudWorld);
+    CRoadWarrior& car = SpawnCar(Vec3(320, 0, 480));
     m_world->running = true;
     CCameraManager& cameras = *GetCameraManager();
     cameras.AddVehicleView(&car);
-    const int before = m_world->hud.GetRadarCount();
     for (int frame = 0; frame < 10; ++frame) {
         m_world->Update(0.05f);
     }
-    const int computed = m_world->hud.GetRadarCount() - before;
-    EXPECT_GE(computed, 1);
-    EXPECT_LE(computed, 5) << "half a second holds at most five tenths";
-    EXPECT_EQ(m_world->hud.GetRadarSubject(), &car);
+    EXPECT_NEAR(m_world->hud.GetViewerX(), 320.0f, 1.0f);
+    EXPECT_NEAR(m_world->hud.GetViewerZ(), 480.0f, 1.0f);
 
     car.alive = false;
-    const int whileDead = m_world->hud.GetRadarCount();
+    car.position = Vec3(900, 0, 900);
     for (int frame = 0; frame < 10; ++frame) {
         m_world->Update(0.05f);
     }
     cameras.Clear();
-    EXPECT_EQ(m_world->hud.GetRadarCount(), whileDead) << "no radar around a dead car";
+    SetHudWorld(nullptr);
+    EXPECT_NEAR(m_world->hud.GetViewerX(), 320.0f, 1.0f) << "no radar around a dead car";
 }
 
 TEST_F(WorldCycle, ARunningFrameSendsItsMessagesInOrder)
@@ -418,6 +420,12 @@ TEST_F(WorldPicture, TheFrameRateLineShowsUpToSixtyAtTheTopLeft)
 
 TEST_F(WorldPicture, TheHudDrawsOnlyInAFollowingViewWithTheRoadWarriorItFollows)
 {
+    test::CHudRecorder recorder;
+    m_world->hud.SetPainter(&recorder);
+    CWorldHud hudWorld;
+    SetHudWorld(&hudWorld);
+    m_world->hud.LoadResources();
+    m_world->hud.LoadTextures();
     m_world->hud.AddMessage("Depot captured");
     m_world->CreateRoadWarriors(2);
     m_world->localVehicle = m_world->roadWarriors[0];
@@ -425,29 +433,33 @@ TEST_F(WorldPicture, TheHudDrawsOnlyInAFollowingViewWithTheRoadWarriorItFollows)
     CCameraManager& cameras = *GetCameraManager();
     cameras.AddKorvathView(&tank);
     ASSERT_FALSE(cameras.CurrentViewFollows(m_world->localVehicle)) << "the fixture's placed view is current";
-    const int before = m_world->hud.GetRenderCount();
     const struct {
         const char* name;
         CEntity* selected;  // the current view follows it; none keeps the placed view
-        int renders;
-        const CEntity* vehicle;
+        bool drawn;
+        bool roadWarrior;  // the car's own panel: its ammunition count
+        bool crosshair;
     } cases[] = {
-        {"a placed view, though a local vehicle exists", nullptr, 0, nullptr},
-        {"another road warrior's view", m_world->roadWarriors[1], 1, m_world->roadWarriors[1]},
-        {"the tank's view", &tank, 2, nullptr},
-        {"the local vehicle's view", m_world->roadWarriors[0], 3, m_world->roadWarriors[0]},
+        {"a placed view, though a local vehicle exists", nullptr, false, false, false},
+        {"another road warrior's view", m_world->roadWarriors[1], true, true, false},
+        {"the tank's view", &tank, true, false, false},
+        {"the local vehicle's view", m_world->roadWarriors[0], true, true, true},
     };
     for (const auto& c : cases) {
         if (c.selected) {
             ASSERT_TRUE(cameras.SelectViewOfEntity(c.selected)) << c.name;
         }
-        g_printed.clear();
+        recorder.Clear();
+        recorder.overlays = 0;
         m_world->Render(1.0f);
-        EXPECT_EQ(m_world->hud.GetRenderCount(), before + c.renders) << c.name;
-        EXPECT_EQ(m_world->hud.GetRenderedVehicle(), c.vehicle) << c.name;
-        const std::vector<SPrintedLine> hudLines{{"Depot captured", 0, 1, kShellTextLeft | kShellTextTop}};
-        EXPECT_EQ(g_printed, c.selected ? hudLines : std::vector<SPrintedLine>{}) << c.name;
+        EXPECT_EQ(recorder.overlays, c.drawn ? 1 : 0) << c.name;
+        EXPECT_EQ(recorder.TextsIn("gunship12").empty(), !c.drawn) << c.name << ": the event message";
+        EXPECT_EQ(recorder.TextsIn("sypher").size(), c.roadWarrior ? 1u : 0u) << c.name;
+        EXPECT_EQ(recorder.QuadsOf("crosshair.png").size(), c.crosshair ? 1u : 0u) << c.name;
     }
+    m_world->hud.ReleaseResources();
+    m_world->hud.SetPainter(nullptr);
+    SetHudWorld(nullptr);
     cameras.Clear();
     for (CRoadWarrior* car : m_world->roadWarriors) {
         delete car;
