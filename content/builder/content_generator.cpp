@@ -4,8 +4,10 @@
 #include "content/builder/level_archive.h"
 #include "content/builder/level_layout.h"
 #include "content/builder/map_script.h"
+#include "content/builder/menu_content.h"
 #include "content/builder/model_catalogue.h"
 #include "content/builder/output_files.h"
+#include "content/builder/png_file.h"
 #include "content/builder/scratch_folder.h"
 #include "content/builder/sound_catalogue.h"
 #include "content/builder/surface_grid_file.h"
@@ -92,27 +94,6 @@ bool WriteModels(const std::string& runFolder, std::string& error)
     return true;
 }
 
-bool WritePng(const SRgbaImage& pixels, const std::string& path)
-{
-    MakeParentFolders(path);
-    ox::Image* image = ox::ImageCreate(pixels.width, pixels.height, 32);
-    if (!image || !ox::ImageAllocatePixels(image)) {
-        if (image) {
-            ox::ImageDestroy(image);
-        }
-        return false;
-    }
-    for (std::int32_t y = 0; y < pixels.height; ++y) {
-        std::memcpy(image->pixels + static_cast<std::size_t>(y) * image->stride,
-                    &pixels.pixels[static_cast<std::size_t>(y) * pixels.width * 4],
-                    static_cast<std::size_t>(pixels.width) * 4);
-    }
-    const std::string absolute = std::filesystem::absolute(path).string();
-    const bool written = ox::ImageWritePNG(image, absolute.c_str()) != nullptr;
-    ox::ImageDestroy(image);
-    return written;
-}
-
 bool WriteTextures(const std::string& runFolder, std::string& error)
 {
     crt::SeedRandom(kTextureSeed);
@@ -174,7 +155,7 @@ bool GenerateContent(const std::string& runFolder, const std::string& wayforgePa
     // The map script comes last: the build takes it as the sign that everything was written.
     if (!WriteWaypoints(layout, runFolder, wayforge, scratch.Path(), error) ||
         !WriteLevel(layout, runFolder, scratch.Path(), error) || !WriteModels(runFolder, error) ||
-        !WriteTextures(runFolder, error) || !WriteSounds(runFolder, error)) {
+        !WriteTextures(runFolder, error) || !WriteSounds(runFolder, error) || !WriteMenuContent(runFolder, error)) {
         return false;
     }
     if (!WriteTextFile(runFolder + "/scripts/Skarnholm.lua", MapScriptText(layout))) {
