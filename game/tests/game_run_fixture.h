@@ -7,10 +7,6 @@
 #include "base/profiler.h"
 #include "base/stand_in_calls.h"
 #include "content/builder/builder_engine.h"
-#include "engine/anim2d/animation2d.h"
-#include "engine/core/camera.h"
-#include "engine/core/raster.h"
-#include "engine/toolkit2d/toolkit2d.h"
 #include "game/game.h"
 #include "net/multiplayer.h"
 #include "platform/fsound/call_log.h"
@@ -188,17 +184,7 @@ inline void EnsureMenuContent()
     std::filesystem::create_directories(std::filesystem::path(CUIEntity::kMenuFile).parent_path());
     const content::CBuilderEngine engine;
     ASSERT_TRUE(engine.IsRunning());
-    ox::Camera* camera = ox::CameraCreate();
-    camera->frameBuffer = ox::RasterCreate(64, 48, 0, ox::kRasterTypeNormal);
-    const ox::Vector2 window{0.5f, 0.375f};
-    ox::CameraSetViewWindow(camera, &window);
-    ASSERT_EQ(ox::Toolkit2DOpen(camera), 1);
-    ox::Animation2DOpen();
     EXPECT_TRUE(menu_test::WriteTestMenu(CUIEntity::kMenuFile));
-    ox::Animation2DClose();
-    ox::Toolkit2DClose();
-    ox::RasterDestroy(camera->frameBuffer);
-    ox::CameraDestroy(camera);
 }
 
 // Spawns the local car through the open spawn screen: the bar fills, Spawn is pressed and the screen
@@ -212,10 +198,12 @@ template <typename Frame> bool SpawnThroughMenu(Frame frame)
     if (!menus.bPrepReady) {
         return false;
     }
+    // The test menu has no transitions: what the game's menu posts after them is posted here.
     menus.OnMenuLabel(menus.MessageLabel(kLabelSpawnButton));
-    for (int i = 0; i < 4 && menus.bMenusOpen; ++i) {
-        frame();
-    }
+    frame();
+    menus.OnMenuLabel(menus.MessageLabel(kLabelChangeFrame));
+    menus.OnMenuLabel(menus.MessageLabel(kLabelNextDeactivate));
+    frame();
     return !menus.bMenusOpen;
 }
 

@@ -2,13 +2,16 @@
 // A small menu animation with every name the menus look up: label 0 the scene ("/"), the seven
 // objects over sub-animations 1 to 7 with 100 keyframes each, the 23 frames as the even keyframes of
 // the scene, the message labels and the scroll-bar labels. Every keyframe stops its sub-animation;
-// frSelection posts "VehicleSelectionPageOn", frSelectionOff "VehicleSelectionPageOff", "changeFrame"
-// and "nxfrDeactivate", as the game's menu does after its transitions. The design box is 1024 x 768 unless given.
+// frSelection posts "VehicleSelectionPageOn" and frSelectionOff "VehicleSelectionPageOff". It has no
+// transitions: a test posts "changeFrame" and the like itself. The design box is 1024 x 768 unless given.
 
 #include "engine/anim2d/animation2d.h"
+#include "engine/core/camera.h"
+#include "engine/core/raster.h"
 #include "engine/core/stream.h"
 #include "engine/core/tests/memory_stream_bytes.h"
 #include "engine/toolkit2d/object2d.h"
+#include "engine/toolkit2d/toolkit2d.h"
 #include "presentation/ui/menu_labels.h"
 
 #include <algorithm>
@@ -90,10 +93,7 @@ inline ox::Animation2D* MakeTestMenu(float width = 1024.0f, float height = 768.0
     sceneLists[2 * kFrameSelection] =
         AddTestList(animation, {stop, {ox::kMessage2DUser, -1, labels[kLabelVehicleSelectionPageOn], 0}});
     sceneLists[2 * kFrameSelectionOff] =
-        AddTestList(animation, {stop,
-                                {ox::kMessage2DUser, -1, labels[kLabelVehicleSelectionPageOff], 0},
-                                {ox::kMessage2DUser, -1, labels[kLabelChangeFrame], 0},
-                                {ox::kMessage2DUser, -1, labels[kLabelNextDeactivate], 0}});
+        AddTestList(animation, {stop, {ox::kMessage2DUser, -1, labels[kLabelVehicleSelectionPageOff], 0}});
     AddTestTrack(animation, -1, -1, 2 * kMenuFrameCount, frames, sceneLists);
     for (std::int32_t i = 0; i < kMenuObjectCount; ++i) {
         const std::int32_t objectStop = AddTestList(animation, {{ox::kMessage2DStop, i + 1, 0, 0}});
@@ -102,16 +102,30 @@ inline ox::Animation2D* MakeTestMenu(float width = 1024.0f, float height = 768.0
     return animation;
 }
 
-// The 2D toolkit must be open. False when the file cannot be written.
-inline bool WriteTestMenu(const std::string& path)
+// The engine must run; the 2D toolkit is opened on a camera of its own for the while. False when the
+// file cannot be written.
+inline bool WriteTestMenu(const std::string& path, float width = 1024.0f, float height = 768.0f)
 {
-    ox::Animation2D* animation = MakeTestMenu();
-    const ox::test::Bytes bytes = ox::test::WriteBytes(
-        [&](ox::Stream* stream) { return ox::Animation2DStreamWrite(animation, stream) != nullptr; });
-    ox::Animation2DDestroy(animation);
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return !bytes.empty() && file.good();
+    ox::Camera* camera = ox::CameraCreate();
+    camera->frameBuffer = ox::RasterCreate(64, 48, 0, ox::kRasterTypeNormal);
+    const ox::Vector2 window{0.5f, 0.375f};
+    ox::CameraSetViewWindow(camera, &window);
+    bool written = false;
+    if (ox::Toolkit2DOpen(camera) == 1) {
+        ox::Animation2DOpen();
+        ox::Animation2D* animation = MakeTestMenu(width, height);
+        const ox::test::Bytes bytes = ox::test::WriteBytes(
+            [&](ox::Stream* stream) { return ox::Animation2DStreamWrite(animation, stream) != nullptr; });
+        ox::Animation2DDestroy(animation);
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        written = !bytes.empty() && file.good();
+        ox::Animation2DClose();
+        ox::Toolkit2DClose();
+    }
+    ox::RasterDestroy(camera->frameBuffer);
+    ox::CameraDestroy(camera);
+    return written;
 }
 
 }  // namespace gd::menu_test

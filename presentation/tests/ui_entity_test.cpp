@@ -152,7 +152,7 @@ protected:
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_served.Path());
         std::filesystem::create_directories("data/ui");
-        WriteMenu();
+        ASSERT_TRUE(menu_test::WriteTestMenu(CUIEntity::kMenuFile));
         GetTextureManager().Startup();
         for (std::int32_t i = 0; i < kMenuTextureCount; ++i) {
             AddTexture(MenuTextureName(static_cast<EMenuTexture>(i)));
@@ -182,27 +182,6 @@ protected:
         RegisterClassA(&windowClass);
         m_window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 1280, 768, nullptr, nullptr, nullptr, nullptr);
         return m_window;
-    }
-
-    // The test menu, written with the toolkit opened on a camera of its own.
-    static void WriteMenu(float width = 1024.0f, float height = 768.0f)
-    {
-        ox::Camera* camera = ox::CameraCreate();
-        camera->frameBuffer = ox::RasterCreate(64, 48, 0, ox::kRasterTypeNormal);
-        const ox::Vector2 window{0.5f, 0.375f};
-        ox::CameraSetViewWindow(camera, &window);
-        ASSERT_EQ(ox::Toolkit2DOpen(camera), 1);
-        ox::Animation2DOpen();
-        ox::Animation2D* animation = menu_test::MakeTestMenu(width, height);
-        const ox::test::Bytes bytes = ox::test::WriteBytes(
-            [&](ox::Stream* stream) { return ox::Animation2DStreamWrite(animation, stream) != nullptr; });
-        ox::Animation2DDestroy(animation);
-        std::ofstream(CUIEntity::kMenuFile, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        ox::Animation2DClose();
-        ox::Toolkit2DClose();
-        ox::RasterDestroy(camera->frameBuffer);
-        ox::CameraDestroy(camera);
     }
 
     static void AddTexture(const std::string& name)
