@@ -146,6 +146,9 @@ bool CGame::OnInitialise()
         return false;
     }
     GetTimer().Start();
+    // The arguments come after this event: a game started again in the process parses its own.
+    m_eStartMode = kStartModeNone;
+    m_strJoinHost.clear();
     InstallGameWiring();
     if (!GetScripting().Init()) {
         return Fail("Cannot initialize scripting system.");
@@ -360,7 +363,7 @@ void CGame::Update(float dt)
     {
         CProfileSection world("World Update");
         // A single-player game stands still behind the menus, except on the vehicle selection.
-        const bool menusHoldTheGame = pUI && pUI->bMenusOpen && pUI->iMenuState != CUIEntity::kMenuVehicleSelection;
+        const bool menusHoldTheGame = pUI && pUI->bMenusOpen && pUI->iMenuState != kMenuSpawnSelection;
         if (pWorld && pWorld->HasLevel() && (!menusHoldTheGame || m_eState != kGameStateSinglePlayer)) {
             pWorld->Update(dt);
         }
@@ -394,16 +397,6 @@ void CGame::DrawIdleFrame()
         std::int32_t row = 0;
         ShellPrintText(m_pCharset, line, 0, row++, kTextFromTopLeft);
         GetProfiler().DrawReport(&row);
-    });
-}
-
-void CGame::PresentMenuLines(const std::vector<std::string>& lines)
-{
-    PresentTextFrame([this, &lines] {
-        std::int32_t row = 0;
-        for (const std::string& line : lines) {
-            ShellPrintText(m_pCharset, line.c_str(), 0, row++, kTextFromTopLeft);
-        }
     });
 }
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace ox {
 struct Camera;
@@ -98,9 +97,6 @@ public:
     const std::string& GetJoinHost() const { return m_strJoinHost; }
     int GetFramesPerSecond() const { return m_iFramesPerSecond; }
     ShellCharset GetCharset() const { return m_pCharset; }
-    // A frame with the lines, one to a row from the top left, through the game's own camera, shown at
-    // once: the menus' screens until they draw their own.
-    void PresentMenuLines(const std::vector<std::string>& lines);
     // The game's own camera, for the frames drawn while neither a level nor the menus are up.
     ox::Camera* GetIdleCamera() const { return m_pIdleCamera; }
 

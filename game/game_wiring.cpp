@@ -6,8 +6,10 @@
 #include "game/game.h"
 #include "game/game_for_network.h"
 #include "game/input.h"
+#include "game/menus_for_game.h"
 #include "game/multiplayer_for_world.h"
 #include "game/world_for_input.h"
+#include "game/world_for_menus.h"
 #include "net/multiplayer.h"
 #include "presentation/audio/audio_neighbours.h"
 #include "presentation/ui/ui_entity.h"
@@ -21,11 +23,9 @@
 #include "world/world_frame_rate.h"
 #include "world/world_game.h"
 #include "world/world_hud.h"
-#include "world/world_menu_spawner.h"
 #include "world/world_network.h"
 
 #include <string>
-#include <vector>
 
 namespace gd {
 namespace {
@@ -79,12 +79,6 @@ public:
     }
 };
 
-// The menus' lines go up on the game's text frame.
-class CGameMenuScreen : public CMenuScreen {
-public:
-    void PresentLines(const std::vector<std::string>& lines) override { GetGame().PresentMenuLines(lines); }
-};
-
 bool ShowGameLoadingStep(const char* step)
 {
     return GetGame().ShowLoadingStep(step);
@@ -132,10 +126,11 @@ void InstallGameWiring()
     SetEffectNeighbours(&worldEffects);
     static CGameForWorld gameForWorld;
     SetWorldGame(&gameForWorld);
-    static CWorldMenuSpawner menuSpawner;
-    GetUIEntity().SetSpawner(&menuSpawner);
-    static CGameMenuScreen menuScreen;
-    GetUIEntity().SetScreen(&menuScreen);
+    static CGameForMenus gameForMenus;
+    static CWorldForMenus worldForMenus;
+    static CInputForMenus inputForMenus;
+    static CMultiplayerForMenus multiplayerForMenus;
+    GetMenuNeighbours() = {&gameForMenus, &worldForMenus, &inputForMenus, &multiplayerForMenus};
     GetInputNeighbours().pMenus = &GetUIEntity();
     static CWorldForInput worldForInput;
     GetInputNeighbours().pWorld = &worldForInput;

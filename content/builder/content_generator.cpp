@@ -7,6 +7,7 @@
 #include "content/builder/level_layout.h"
 #include "content/builder/map_script.h"
 #include "content/builder/menu_animation.h"
+#include "content/builder/menu_content.h"
 #include "content/builder/model_catalogue.h"
 #include "content/builder/output_files.h"
 #include "content/builder/png_writer.h"
@@ -167,7 +168,8 @@ bool GenerateContent(const std::string& runFolder, const std::string& wayforgePa
     if (!WriteWaypoints(layout, runFolder, wayforge, scratch.Path(), error) ||
         !WriteLevel(layout, runFolder, scratch.Path(), error) || !WriteModels(runFolder, error) ||
         !WriteTextures(runFolder, error) || !WriteHudImages(layout, runFolder, error) ||
-        !WriteSounds(runFolder, error) || !WriteFonts(runFolder, error) || !WriteMenuAnimation(runFolder, error)) {
+        !WriteSounds(runFolder, error) || !WriteFonts(runFolder, error) || !WriteMenuAnimation(runFolder, error) ||
+        !WriteMenuContent(runFolder, error)) {
         return false;
     }
     if (!WriteTextFile(runFolder + "/scripts/Skarnholm.lua", MapScriptText(layout))) {

@@ -136,15 +136,6 @@ std::vector<STexture> TextureCatalogue()
         Solid("clutter/", "clutter_twig", 100, 55, 20),
     };
     textures.insert(textures.end(), solids.begin(), solids.end());
-    const std::uint8_t icons[4][3] = {{210, 230, 90}, {90, 170, 230}, {230, 90, 90}, {230, 160, 60}};
-    for (int type = 0; type < 4; ++type) {
-        const std::string name = "icon_spawn" + std::to_string(type);
-        textures.push_back(Solid("hud/", name, icons[type][0], icons[type][1], icons[type][2]));
-        // The "b" twin shows the spawn point held by the other side: the same icon, darker.
-        textures.push_back(Solid("hud/", name + "b", icons[type][0] / 2, icons[type][1] / 2, icons[type][2] / 2));
-    }
-    // The second fuel depot shows its symbols with a "b" inserted, so its held icon has two.
-    textures.push_back(Solid("hud/", "icon_spawn3bb", icons[3][0] / 4, icons[3][1] / 4, icons[3][2] / 4));
     return textures;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Every texture of the sample content: the terrain's materials and their normal maps, each model's
-// textures, the spawn definitions' icons with their "b" twins, the particles' sprites, the sky and the
+// textures, the particles' sprites, the sky and the
 // terrain clutter (in colours the ground does not use). Each is one colour (the ground and normal maps with a little
 // seeded grain, the sky fading from its blue at the top to the fog's colour at the horizon, the lens flare's four in
 // pale tints whose alpha draws a shape that clears to 0 at the rim), so a picture shows which texture it came from; the

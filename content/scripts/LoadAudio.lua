@@ -23,11 +23,22 @@ Samples3D = {
 
 CrashSamples = { "vehicles/crash_light.wav", "vehicles/crash_heavy.wav" }
 
+-- The menus' clicks, 2-D and played once, and their music: a loop behind the menus, and the phrases
+-- of a level won and lost.
+MenuSamples = { "ui/menuclick.wav", "ui/menuhover.wav" }
+MenuMusic = { { "background.ogg", true }, { "success.ogg", false }, { "failed.ogg", false } }
+
 function LoadAudio()
 	for _, sample in ipairs(Samples3D) do
 		gAudio:Add3DSample(sample[1], sample[2], sample[3], sample[4])
 	end
 	for _, name in ipairs(CrashSamples) do
 		gAudio:AddCrashSample(name, 0, 0)
+	end
+	for _, name in ipairs(MenuSamples) do
+		gAudio:Add2DSample(name, false)
+	end
+	for _, music in ipairs(MenuMusic) do
+		gAudio:AddMusic(music[1], music[2])
 	end
 end

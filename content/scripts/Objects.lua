@@ -1,11 +1,16 @@
 -- Buildings (spawn types 0 to 3: the player's spawn point, the medium and heavy vehicle buildings and
 -- the fuel depot, the objective), the obstacles the level places and the Korvath.
 
+-- Map icons: normal (standing, not held), dead and held; the second fuel depot's have a "b" inserted.
 SpawnTypes = {
-	{ spawnType = 0, name = "Spawn point", armour = 2, health = 1000, activeRadius = 30, droneRadius = 80 },
-	{ spawnType = 1, name = "Medium vehicle factory", armour = 2, health = 1500, activeRadius = 30, droneRadius = 90 },
-	{ spawnType = 2, name = "Heavy vehicle factory", armour = 2, health = 2000, activeRadius = 30, droneRadius = 90 },
-	{ spawnType = 3, name = "Fuel depot", armour = 2, health = 2500, activeRadius = 40, droneRadius = 120 },
+	{ spawnType = 0, name = "Spawn point", armour = 2, health = 1000, activeRadius = 30, droneRadius = 80,
+	  icons = { "L_Spawn.png", "L_Spawn.png", "L_Spawn.png" } },
+	{ spawnType = 1, name = "Medium vehicle factory", armour = 2, health = 1500, activeRadius = 30, droneRadius = 90,
+	  icons = { "M_Spawn_Disabled.png", "M_Spawn_Disabled.png", "M_Spawn.png" } },
+	{ spawnType = 2, name = "Heavy vehicle factory", armour = 2, health = 2000, activeRadius = 30, droneRadius = 90,
+	  icons = { "H_Spawn_Disabled.png", "H_Spawn_Disabled.png", "H_Spawn.png" } },
+	{ spawnType = 3, name = "Fuel depot", armour = 2, health = 2500, activeRadius = 40, droneRadius = 120,
+	  icons = { "mapbarrels.png", "mapbarrelsburning.png", "MapBarrelsCaptured.png" } },
 }
 
 -- Material 0 stone, 1 metal, 2 wood: it chooses the impact effects.
@@ -34,9 +39,9 @@ function DefineObjects(definitions)
 		s.strModelPath = base .. ".oxs"
 		s.strDamagePath = base .. "_damaged.oxs"
 		s.strSoundEmit = "buildings/building_hum.wav"
-		s.strNormalTexture = "icon_spawn" .. spawn.spawnType .. ".png"
-		s.strDeactiveTexture = "icon_spawn" .. spawn.spawnType .. "b.png"
-		s.strCapturedTexture = "icon_spawn" .. spawn.spawnType .. ".png"
+		s.strNormalTexture = spawn.icons[1]
+		s.strDeactiveTexture = spawn.icons[2]
+		s.strCapturedTexture = spawn.icons[3]
 		s.strName = spawn.name
 		s.armourType = spawn.armour
 		s.iHealth = spawn.health

@@ -253,6 +253,7 @@ TEST(GameLevelLoadingClose, AClosedWindowEndsTheLoadAfterItsStepClearsTheLevelAn
         folder.Write(std::string("data/levels/level_01/scripts/") + script, "WaypointScriptRan()\n");
     }
     std::filesystem::create_directories(kFolderPart);
+    ASSERT_NO_FATAL_FAILURE(EnsureMenuContent());
     ::setenv("SKARNHOLM_VIDEO", "null", 1);
     ::setenv("SKARNHOLM_SOUND", "null", 1);
     const char* arguments[] = {"skarnholm", "-single"};

@@ -6,11 +6,14 @@
 #include "base/config_system.h"
 #include "base/profiler.h"
 #include "base/stand_in_calls.h"
+#include "content/builder/builder_engine.h"
 #include "game/game.h"
 #include "net/multiplayer.h"
 #include "platform/fsound/call_log.h"
+#include "platform/win32/message_queue.h"
 #include "platform/win32/window.h"
 #include "presentation/tests/hud_recorder.h"
+#include "presentation/tests/menu_test_file.h"
 #include "presentation/tests/model_test_files.h"
 #include "presentation/ui/ui_entity.h"
 #include "script/script_call.h"
@@ -161,6 +164,50 @@ inline void NameTheUnitModelEverywhere(CWorldDefinitions& definitions)
     }
 }
 
+// The menus need their pictures and their animation in the run folder: the generated ones from the
+// staged content, and where that has no menu animation the test menu, written on an engine of its own
+// before the game starts its own.
+inline void EnsureMenuContent()
+{
+    const std::filesystem::path stage = SKARNHOLM_STAGE_DIR;
+    for (const char* folder : {"data/ui/selection_screen", "data/textures/hud"}) {
+        if (!std::filesystem::exists(folder)) {
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy(stage / folder, folder, std::filesystem::copy_options::recursive);
+        }
+    }
+    if (std::filesystem::exists(stage / CUIEntity::kMenuFile) && !std::filesystem::exists(CUIEntity::kMenuFile)) {
+        std::filesystem::copy_file(stage / CUIEntity::kMenuFile, CUIEntity::kMenuFile);
+    }
+    if (std::filesystem::exists(CUIEntity::kMenuFile)) {
+        return;
+    }
+    std::filesystem::create_directories(std::filesystem::path(CUIEntity::kMenuFile).parent_path());
+    const content::CBuilderEngine engine;
+    ASSERT_TRUE(engine.IsRunning());
+    EXPECT_TRUE(menu_test::WriteTestMenu(CUIEntity::kMenuFile));
+}
+
+// Spawns the local car through the open spawn screen: the bar fills, Spawn is pressed and the screen
+// closes. False when the screen never got ready within a minute of frames.
+template <typename Frame> bool SpawnThroughMenu(Frame frame)
+{
+    CUIEntity& menus = GetUIEntity();
+    for (int i = 0; i < 3600 && !menus.bPrepReady; ++i) {
+        frame();
+    }
+    if (!menus.bPrepReady) {
+        return false;
+    }
+    // The test menu has no transitions: what the game's menu posts after them is posted here.
+    menus.OnMenuLabel(menus.MessageLabel(kLabelSpawnButton));
+    frame();
+    menus.OnMenuLabel(menus.MessageLabel(kLabelChangeFrame));
+    menus.OnMenuLabel(menus.MessageLabel(kLabelNextDeactivate));
+    frame();
+    return !menus.bMenusOpen;
+}
+
 // A game started on the null back ends in a private run folder, with whatever the test put there
 // before `StartGame`.
 class StartedGame : public testing::Test {
@@ -172,9 +219,14 @@ protected:
         GetMultiplayer().Shutdown();
         GetUIEntity().bMenusOpen = false;
         GetUIEntity().iMenuState = 0;
+        ASSERT_NO_FATAL_FAILURE(EnsureMenuContent());
         GetProfiler().Reset();
         StandInCalls().clear();
 
+        // A program run in process by an earlier test leaves its quit message in the queue.
+        MSG stale{};
+        while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {
+        }
         ASSERT_TRUE(m_game.OnInitialise());
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = &DefWindowProcA;

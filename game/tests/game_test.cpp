@@ -154,7 +154,8 @@ TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
     EXPECT_EQ(soundCalls,
               (std::vector<std::string>{"FSOUND_SetOutput{ 1 }", "FSOUND_SetDriver{ 0 }", "FSOUND_SetMixer{ 0 }",
                                         "FSOUND_SetMinHardwareChannels{ 48 }", "FSOUND_Init{ 44100, 48, 0 }"}));
-    EXPECT_EQ(TakeStandInCalls(), std::vector<std::string>{"CUIEntity::Init"});
+    EXPECT_TRUE(TakeStandInCalls().empty());
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuSplash) << "the game opens on the splash";
     EXPECT_EQ(ScriptText("handOver"),
               "SetAudio:userdata;LoadAudio;SetModelMananger:userdata;SetFXMan:userdata;SetTrigger:userdata;"
               "SetScript:userdata;SetAI:userdata;SetWorldDefinitions:userdata;SetWorld:userdata;"
@@ -162,7 +163,8 @@ TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
     EXPECT_EQ(GetTextureManager().GetSearchPath(),
               "data/textures/;data/textures/clutter/;data/textures/effects/;data/textures/hud/;"
               "data/textures/vehicles/;data/textures/environment/;data/textures/weapons/;"
-              "data/textures/buildings/;data/textures/skybox/;data/ui/;data/ui/font/;");
+              "data/textures/buildings/;data/textures/skybox/;data/ui/;data/ui/font/;"
+              "data/ui/selection_screen/;");
     // The texture manager runs: its dictionary is the engine's current one and its reader installed.
     ASSERT_NE(GetTextureManager().GetDictionary(), nullptr);
     EXPECT_EQ(ox::TextureDictionaryGetCurrent(), GetTextureManager().GetDictionary());
@@ -288,7 +290,8 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     m_game.OnShutdown();
     m_started = false;
 
-    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CUIEntity::Release", "CEffectManager::~CEffectManager"}));
+    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CEffectManager::~CEffectManager"}));
+    EXPECT_EQ(menus->GetAnimation(), nullptr) << "the menus are released";
     EXPECT_FALSE(GetInputNeighbours().pCameras.IsInstalled()) << "the camera manager is gone";
     EXPECT_EQ(m_game.GetIdleCamera(), nullptr);
     // The audio system stops every channel as it goes.
@@ -296,8 +299,8 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     EXPECT_EQ(fsound::RecordedCalls()[0].function, "FSOUND_StopSound");
     EXPECT_EQ(fsound::RecordedCalls()[0].numbers, std::vector<double>{-3});
     EXPECT_EQ(GetTextureManager().GetDictionary(), nullptr);
-    EXPECT_FALSE(std::filesystem::exists(m_folder.Root() / "data" / "textures" / "textures.pak"))
-        << "a run that loaded no texture writes no texture file";
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Root() / "data" / "textures" / "textures.pak"))
+        << "the menus' pictures, loaded at every start, are kept for the next";
     EXPECT_EQ(m_game.GetFirstChild(), nullptr);
     EXPECT_FALSE(m_game.IsAttached());
     EXPECT_FALSE(world->IsAttached());
@@ -400,6 +403,7 @@ TEST_F(GameRun, WithNoMenusAndNoLevelEachFrameIsClearedTextedAndShownThroughTheG
     const ox::Camera* camera = m_game.GetIdleCamera();
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(camera->depthBuffer, nullptr);
+    GetUIEntity().CloseMenu();
     EXPECT_EQ(camera->frameBuffer->width, GetShellState().clientWidth);
     EXPECT_EQ(camera->frameBuffer->height, GetShellState().clientHeight);
     d3d9::NullDevice& device = *d3d9::NullDevice::From(ox::d3d9Device.device);
@@ -418,10 +422,10 @@ TEST_F(GameRun, WithNoMenusAndNoLevelEachFrameIsClearedTextedAndShownThroughTheG
         EXPECT_EQ(clears[0].arguments.at(2), 0xFF000000u) << "cleared to opaque black";
     }
 
-    GetUIEntity().bMenusOpen = true;
+    GetUIEntity().ReturnToMainMenu();
     device.ClearRecords();
     Frames(1);
-    EXPECT_EQ(device.Calls().Count("Present"), 0u) << "the menus draw instead";
+    EXPECT_EQ(device.Calls().Named("Clear").at(0).arguments.at(2), 0x00000000u) << "the menus draw instead";
 }
 
 TEST_F(GameRun, TheWorldDrawsAtMostSixtyPicturesASecondEndingEachCameraUpdateItBegan)
@@ -538,6 +542,8 @@ TEST_F(GameRun, SinglePlayerLoadsTheMapAndTheHostsWaypointsAndRunsTheWorld)
 
     // The world's own frame: its level time runs, and at 20 ms a frame each frame owes a picture.
     ASSERT_TRUE(m_game.pWorld->HasLevel());
+    // The test map gives the player no car, whose start would close the menus.
+    GetUIEntity().CloseMenu();
     CManualClock clock;
     win32::CounterClock* previous = win32::SetCounterClock(&clock);
     Frames(1);
@@ -568,23 +574,18 @@ TEST_F(GameRun, SinglePlayerStandsStillBehindTheMenusExceptOnTheVehicleSelection
 {
     ASSERT_TRUE(m_game.StartSinglePlayer());
     CUIEntity& menus = GetUIEntity();
-    menus.bMenusOpen = true;
-    menus.iMenuState = CUIEntity::kMenuMainFrame;
+    menus.ReturnToMainMenu();
     const d3d9::NullDevice& device = *d3d9::NullDevice::From(ox::d3d9Device.device);
     const float levelTime = m_game.pWorld->GetLevelTime();
     const unsigned pictures = device.PresentCount();
-    const int menuUpdates = menus.GetUpdateCount();
-    const int menuDraws = menus.GetDrawCount();
     const int audioUpdates = GetProfiler().GetCallCount("Sound LOD");
 
     Frames(2);
     EXPECT_EQ(m_game.pWorld->GetLevelTime(), levelTime);
-    EXPECT_EQ(device.PresentCount(), pictures) << "the menus draw instead";
-    EXPECT_EQ(menus.GetUpdateCount(), menuUpdates + 2);
-    EXPECT_EQ(menus.GetDrawCount(), menuDraws + 2);
+    EXPECT_EQ(device.PresentCount(), pictures + 2) << "the menus draw instead";
     EXPECT_EQ(GetProfiler().GetCallCount("Sound LOD"), audioUpdates + 2);
 
-    menus.iMenuState = CUIEntity::kMenuVehicleSelection;
+    menus.OpenSpawnMenu();
     Frames(1);
     EXPECT_GT(m_game.pWorld->GetLevelTime(), levelTime);
 }
@@ -614,7 +615,7 @@ TEST_F(GameRun, AMissingMapIsReportedAndTheGameStaysUp)
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("Failed to load the map"), std::string::npos) << report;
     EXPECT_EQ(m_game.GetState(), kGameStateNone) << "a failed server start is back in the main menu's state";
-    EXPECT_TRUE(Recorded("CUIEntity::ReturnToMainMenu"));
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuMain);
     EXPECT_FALSE(GetMultiplayer().IsServerActive());
     Frames(1);
 }
@@ -677,8 +678,8 @@ TEST_F(GameRun, TheScriptsEndOfALevelStopsTheSoundsShowsTheEndScreenAndClearsThe
         stoppedAll = stoppedAll || (call.function == "FSOUND_StopSound" && call.numbers == std::vector<double>{-3});
     }
     EXPECT_TRUE(stoppedAll);
-    EXPECT_TRUE(Recorded("CUIEntity::ShowEndScreen(success: The depots stand)"));
-    EXPECT_TRUE(Recorded("CUIEntity::ShowEndScreen(failure: Again)"));
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuEndScreen);
+    EXPECT_EQ(GetUIEntity().strEndText, "Again");
     EXPECT_EQ(m_game.GetState(), kGameStateEnding);
     EXPECT_EQ(m_game.GetEndCountdown(), 9.0f) << "a second end keeps the running countdown";
 
@@ -689,23 +690,18 @@ TEST_F(GameRun, TheScriptsEndOfALevelStopsTheSoundsShowsTheEndScreenAndClearsThe
     unsigned pictures = device.PresentCount();
     m_game.Draw(0.1f);
     EXPECT_EQ(device.PresentCount(), pictures + 1) << "the end text stays on screen through the countdown";
-    EXPECT_EQ(menus.ScreenLines(), (std::vector<std::string>{"Mission failed", "Again"}));
 
     m_game.Update(0.2f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
     EXPECT_FALSE(m_game.pWorld->HasLevel());
-    EXPECT_FALSE(menus.bMenusOpen) << "with the level cleared the menus give way to the idle frame";
-    const int menuDraws = menus.GetDrawCount();
-    pictures = device.PresentCount();
-    m_game.Draw(0.1f);
-    EXPECT_EQ(menus.GetDrawCount(), menuDraws);
-    EXPECT_EQ(device.PresentCount(), pictures + 1);
+    EXPECT_EQ(menus.iMenuState, kMenuEndScreen) << "the end screen stays until its OK";
 }
 
 TEST_F(GameRun, AfterADeathAKeyOpensTheSpawnMenuAfterASecondAndTheNextKeyBringsANewCar)
 {
     dinput::testing::ScriptedDeviceSource keys;
     GetWorldDefinitions().spawnDefs[kSpawnPlain].strModelPath = kUnitModel;
+    GetWorldDefinitions().spawnDefs[kSpawnPlain].strDamagePath = kUnitModel;
     GetWorldDefinitions().vehicleDefs[0].iMaxHealth = 100;
     m_folder.Write("scripts/TestMap.lua", std::string(kTestMap) + "function BeginGame() Note(\"BeginGame\") end\n"
                                                                   "function OnRoadWarriorDestroyed() end\n");
@@ -716,12 +712,10 @@ TEST_F(GameRun, AfterADeathAKeyOpensTheSpawnMenuAfterASecondAndTheNextKeyBringsA
     ASSERT_NE(car, nullptr);
     CUIEntity& menus = GetUIEntity();
     ASSERT_TRUE(menus.bMenusOpen) << "a car not yet in play chooses its spawn";
-    EXPECT_EQ(menus.iMenuState, CUIEntity::kMenuVehicleSelection);
-    EXPECT_EQ(menus.ScreenLines(), (std::vector<std::string>{"Press any key to drive the light car"}));
+    EXPECT_EQ(menus.iMenuState, kMenuSpawnSelection);
 
     constexpr float kStep = 0.05f;
-    // Scan codes: the spawn menu takes any key; K is bound to giving up the car.
-    constexpr int kSpace = 57;
+    // Scan codes: K is bound to giving up the car.
     constexpr int kKeyK = 37;
     constexpr int kKeyW = 17;
     const auto step = [this](int frames) {
@@ -736,8 +730,7 @@ TEST_F(GameRun, AfterADeathAKeyOpensTheSpawnMenuAfterASecondAndTheNextKeyBringsA
         keys.SetKey(code, false);
         step(1);
     };
-    press(kSpace);
-    EXPECT_FALSE(menus.bMenusOpen);
+    EXPECT_TRUE(test::SpawnThroughMenu([&] { step(1); }));
     EXPECT_TRUE(car->alive);
 
     press(kKeyK);
@@ -748,10 +741,9 @@ TEST_F(GameRun, AfterADeathAKeyOpensTheSpawnMenuAfterASecondAndTheNextKeyBringsA
     step(25);
     press(kKeyW);
     ASSERT_TRUE(menus.bMenusOpen);
-    EXPECT_EQ(menus.iMenuState, CUIEntity::kMenuVehicleSelection);
+    EXPECT_EQ(menus.iMenuState, kMenuSpawnSelection);
     EXPECT_FALSE(car->alive) << "the key that opens the spawn menu chooses nothing";
-    press(kKeyW);
-    EXPECT_FALSE(menus.bMenusOpen);
+    EXPECT_TRUE(test::SpawnThroughMenu([&] { step(1); }));
     EXPECT_TRUE(car->alive);
     const std::string handOver = ScriptText("handOver");
     EXPECT_EQ(handOver.find("BeginGame"), handOver.rfind("BeginGame")) << "the game begins once: " << handOver;
@@ -802,7 +794,7 @@ TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisco
 
     m_game.OnServerDisconnected();
     EXPECT_EQ(m_game.GetState(), kGameStateEnding);
-    EXPECT_TRUE(Recorded("CUIEntity::OnServerDisconnected"));
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuMain);
     m_game.Update(0.0f);
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
 }
@@ -871,10 +863,10 @@ TEST_F(GameRun, AClientWhoseMapFailsStopsAndEnds)
     EXPECT_EQ(m_game.GetState(), kGameStateEnding);
 
     ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
-    GetUIEntity().iMenuState = CUIEntity::kMenuConnecting;
+    GetUIEntity().ShowJoining();
     m_game.OnConnectionFailed();
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
-    EXPECT_TRUE(Recorded("CUIEntity::OnConnectionFailed"));
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuMain);
     m_game.OnConnectionFailed();
     m_game.OnServerDisconnected();
     EXPECT_EQ(m_game.GetState(), kGameStateNone) << "only a client reacts";

@@ -122,11 +122,11 @@ TEST_F(SampleLevel, AKeyInTheSpawnMenuPutsTheLightCarAtTheFirstBuildingAndBegins
 {
     CUIEntity& menus = GetUIEntity();
     ASSERT_TRUE(menus.bMenusOpen);
-    ASSERT_EQ(menus.iMenuState, CUIEntity::kMenuVehicleSelection);
-    SMessage key;
-    key.iId = kMsgKeyPressed;
-    EXPECT_TRUE(menus.HandleInputMessage(key));
-    EXPECT_FALSE(menus.bMenusOpen);
+    ASSERT_EQ(menus.iMenuState, kMenuSpawnSelection);
+    EXPECT_TRUE(SpawnThroughMenu([this] {
+        m_game.Update(1.0f / 60.0f);
+        m_game.Draw(1.0f / 60.0f);
+    }));
 
     const CRoadWarrior* car = m_world->localVehicle;
     ASSERT_NE(car, nullptr);
@@ -152,20 +152,23 @@ TEST_F(SampleLevel, TheMissionEndsInSuccessWhenTheSecondTankerReachesTheCrossing
     CallScriptFunction("OnTankerReachesExit", crossing);
     EXPECT_TRUE(tanker.IsEscaped());
     EXPECT_EQ(CallScriptFunction<int>("GetTankersRescued"), 2);
-    EXPECT_TRUE(Recorded("CUIEntity::ShowEndScreen(success: The tankers are through. The valley holds.)"));
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuEndScreen);
+    EXPECT_EQ(GetUIEntity().strEndText, "The tankers are through. The valley holds.");
 }
 
 TEST_F(SampleLevel, TheMissionEndsInFailureWhenTooManyTankersAreLostAndEndsOnce)
 {
+    CUIEntity& menus = GetUIEntity();
     CallScriptFunction("OnLoseObjectiveVehicle");
-    EXPECT_FALSE(Recorded("CUIEntity::ShowEndScreen(failure: Too many tankers have been lost.)"));
+    EXPECT_NE(menus.iMenuState, kMenuEndScreen);
     CallScriptFunction("OnLoseObjectiveVehicle");
     CallScriptFunction("OnLoseObjectiveVehicle");
     EXPECT_EQ(CallScriptFunction<int>("GetTankersLost"), 3);
-    const std::vector<std::string>& calls = StandInCalls();
-    EXPECT_EQ(
-        std::count(calls.begin(), calls.end(), "CUIEntity::ShowEndScreen(failure: Too many tankers have been lost.)"),
-        1);
+    EXPECT_EQ(menus.iMenuState, kMenuEndScreen);
+    EXPECT_EQ(menus.strEndText, "Too many tankers have been lost.");
+    menus.strEndText.clear();
+    CallScriptFunction("OnLoseObjectiveVehicle");
+    EXPECT_EQ(menus.strEndText, "") << "the level ends once";
 }
 
 // The sample level played through the scripted keyboard and mouse, frame by frame at 60 a second, with
@@ -196,12 +199,14 @@ protected:
         Play(0.1f);
     }
 
-    // A key in the spawn menu puts the player's car into play; null when the menus did not take it.
+    // The spawn screen puts the player's car into play; null when it did not.
     CRoadWarrior* EnterTheCar()
     {
-        SMessage key;
-        key.iId = kMsgKeyPressed;
-        return GetUIEntity().HandleInputMessage(key) ? m_world->localVehicle : nullptr;
+        const bool spawned = SpawnThroughMenu([this] {
+            m_game.Update(1.0f / 60.0f);
+            m_game.Draw(1.0f / 60.0f);
+        });
+        return spawned ? m_world->localVehicle : nullptr;
     }
 
     static float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -345,7 +350,8 @@ TEST_F(SampleLevelPlay, TheKorvathHaltsByEachFoundDepotAndItsGunsDestroyThemUnti
         EXPECT_EQ(CallScriptFunction<int>("GetFuelDepotsDestroyed"), depotIndex + 1) << "the mission counts it";
     }
     Play(1.0f);
-    EXPECT_TRUE(Recorded("CUIEntity::ShowEndScreen(failure: The Korvath has destroyed every fuel depot.)"));
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuEndScreen);
+    EXPECT_EQ(GetUIEntity().strEndText, "The Korvath has destroyed every fuel depot.");
 }
 
 TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfterGivingUp)

@@ -4,12 +4,14 @@
 
 namespace fsound {
 
-bool WriteMonoWav16(const std::string& path, const std::vector<short>& samples, int rate, std::string& error)
+namespace {
+
+bool WriteMono(const std::string& path, const std::vector<short>& samples, int rate, int format, std::string& error)
 {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) {
         error = sf_strerror(nullptr);
@@ -22,6 +24,18 @@ bool WriteMonoWav16(const std::string& path, const std::vector<short>& samples, 
     }
     sf_close(file);
     return written;
+}
+
+}  // namespace
+
+bool WriteMonoWav16(const std::string& path, const std::vector<short>& samples, int rate, std::string& error)
+{
+    return WriteMono(path, samples, rate, SF_FORMAT_WAV | SF_FORMAT_PCM_16, error);
+}
+
+bool WriteMonoOggVorbis(const std::string& path, const std::vector<short>& samples, int rate, std::string& error)
+{
+    return WriteMono(path, samples, rate, SF_FORMAT_OGG | SF_FORMAT_VORBIS, error);
 }
 
 }  // namespace fsound

@@ -1,62 +1,577 @@
 #include "base/message.h"
+#include "engine/anim2d/animation2d.h"
+#include "engine/core/raster.h"
+#include "engine/core/texture.h"
+#include "engine/toolkit2d/object2d.h"
+#include "engine/toolkit2d/toolkit2d.h"
+#include "engine/toolkits/tests/served_temp_folder.h"
+#include "presentation/tests/camera_test_fixture.h"
+#include "presentation/tests/menu_test_file.h"
+#include "presentation/textures/texture_manager.h"
+#include "presentation/ui/menu_neighbours.h"
 #include "presentation/ui/ui_entity.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
-namespace gd {
+namespace gd::testing {
 
 namespace {
 
-class CRecordingSpawner : public CMenuSpawner {
-public:
-    bool SpawnLocalCar() override
-    {
-        calls.push_back("spawn");
-        return canSpawn;
-    }
-    void BeginGame() override { calls.push_back("begin"); }
+std::vector<std::string> g_calls;
 
-    bool canSpawn = true;
-    std::vector<std::string> calls;
+class CFakeGame : public CMenuGame {
+public:
+    bool StartSinglePlayer() override { return Note("single"); }
+    bool StartServer() override { return Note("server"); }
+    bool JoinServer(const std::string& address) override { return Note("join " + address); }
+    void EndGame(bool immediate, float countdown) override
+    {
+        Note("end " + std::to_string(immediate) + " " + std::to_string(static_cast<int>(countdown)));
+    }
+    static bool Note(const std::string& call)
+    {
+        g_calls.push_back(call);
+        return true;
+    }
 };
 
-SMessage Message(std::int32_t id)
+class CFakeWorld : public CMenuWorld {
+public:
+    bool IsActive() const override { return true; }
+    SMenuLevel GetLevel() const override { return level; }
+    bool IsClassAllowed(std::int32_t vehicleClass) const override { return allowed[vehicleClass]; }
+    float GetPrepTime(std::int32_t vehicleClass) const override { return prepTimes[vehicleClass]; }
+    std::int32_t GetReinforcementCost(std::int32_t vehicleClass) const override { return costs[vehicleClass]; }
+    std::vector<SMenuSpawnPoint> GetSpawnPoints() const override { return points; }
+    ELocalVehicle GetLocalVehicle() const override { return local; }
+    bool IsLocalVehicleAwaitingSpawn() const override { return local == kLocalVehicleDead; }
+    bool SpawnPlayer(std::int32_t vehicleClass, const Vec3& position) override
+    {
+        CFakeGame::Note("spawn " + std::to_string(vehicleClass) + " at " +
+                        std::to_string(static_cast<int>(position.x)));
+        local = kLocalVehicleAlive;
+        return true;
+    }
+    void SetLocalVehicleName(const std::string& name) override { CFakeGame::Note("car name " + name); }
+    void AddHudMessage(const std::string& text) override { CFakeGame::Note("hud " + text); }
+    void GetHudScreenSize(std::int32_t* width, std::int32_t* height) const override
+    {
+        *width = hudSize[0];
+        *height = hudSize[1];
+    }
+    std::int32_t ChooseSpawnVehicleClass() const override { return aiClass; }
+    void BeginGame() override { CFakeGame::Note("BeginGame"); }
+
+    SMenuLevel level;
+    bool allowed[3] = {true, true, true};
+    float prepTimes[3] = {3.0f, 5.0f, 8.0f};
+    std::int32_t costs[3] = {1, 2, 3};
+    std::vector<SMenuSpawnPoint> points;
+    ELocalVehicle local = kLocalVehicleDead;
+    std::int32_t hudSize[2] = {0, 0};
+    std::int32_t aiClass = 0;
+};
+
+class CFakeInput : public CMenuInput {
+public:
+    unsigned ScanCodeToVirtualKey(std::int32_t scanCode) const override
+    {
+        const auto found = keys.find(scanCode);
+        return found == keys.end() ? 0 : found->second;
+    }
+    float GetMouseSensitivity() const override { return sensitivity; }
+    void SetMouseSensitivity(float value) override { sensitivity = value; }
+    void SetWaitSpawnKey(bool wait) override { CFakeGame::Note("wait spawn key " + std::to_string(wait)); }
+
+    std::map<std::int32_t, unsigned> keys;
+    float sensitivity = 1.0f;
+};
+
+class CFakeMultiplayer : public CMenuMultiplayer {
+public:
+    std::string GetPlayerName() const override { return playerName; }
+    void SetPlayerName(const std::string& name) override { playerName = name; }
+    std::string GetServerName() const override { return serverName; }
+    void SetServerName(const std::string& name) override { serverName = name; }
+    void SearchLanServers(std::int32_t serverPort, std::int32_t clientPort) override
+    {
+        CFakeGame::Note("search " + std::to_string(serverPort) + " " + std::to_string(clientPort));
+    }
+    bool GetServerList(std::vector<SMenuServer>* list) const override
+    {
+        *list = servers;
+        return hasClient;
+    }
+
+    std::string playerName = "Rider";
+    std::string serverName = "Host";
+    std::vector<SMenuServer> servers;
+    bool hasClient = false;
+};
+
+// The options the menus read and write.
+struct SMenuOptions {
+    static inline std::map<std::string, bool> flags;
+    static inline std::map<std::string, int> integers;
+
+    static SConfigCalls Calls()
+    {
+        SConfigCalls calls = SCameraOptions::Calls();
+        calls.getElementBool = [](const std::string& name, bool& out) {
+            const auto found = flags.find(name);
+            return found != flags.end() && (out = found->second, true);
+        };
+        calls.setElementBool = [](const std::string& name, bool value) { flags[name] = value; };
+        calls.getElementInt = [](const std::string& name, int& out) {
+            const auto found = integers.find(name);
+            return found != integers.end() && (out = found->second, true);
+        };
+        calls.setElementInt = [](const std::string& name, int value) { integers[name] = value; };
+        return calls;
+    }
+};
+
+// The menus on the null device with the test menu in a run folder of their own, every texture they
+// name in the texture manager, and fakes of their neighbours.
+class Menus : public CameraTest {
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        g_calls.clear();
+        SMenuOptions::flags.clear();
+        SMenuOptions::integers = {{"screenWidth", 1024}, {"screenHeight", 768}};
+        m_options = SMenuOptions::Calls();
+        SetConfigCalls(&m_options);
+        ASSERT_TRUE(m_served.Open("menus", "menus", 8));
+        m_previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(m_served.Path());
+        std::filesystem::create_directories("data/ui");
+        ASSERT_TRUE(menu_test::WriteTestMenu(CUIEntity::kMenuFile));
+        GetTextureManager().Startup();
+        for (std::int32_t i = 0; i < kMenuTextureCount; ++i) {
+            AddTexture(MenuTextureName(static_cast<EMenuTexture>(i)));
+        }
+        for (const char* name : {"Fueldepot-LDSCR", "Korvath-LDSCR", "Tankers-LDSCR", "map"}) {
+            AddTexture(name);
+        }
+        GetMenuNeighbours() = {&m_game, &m_world, &m_input, &m_multiplayer};
+    }
+
+    void TearDown() override
+    {
+        m_menus.Release();
+        GetMenuNeighbours() = {};
+        GetTextureManager().Shutdown();
+        std::filesystem::current_path(m_previousFolder);
+        m_served.Close();
+        CameraTest::TearDown();
+    }
+
+    // A window that holds both screens the tests use.
+    void* OpenWindow() override
+    {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = &DefWindowProcA;
+        windowClass.lpszClassName = kWindowClass;
+        RegisterClassA(&windowClass);
+        m_window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 1280, 768, nullptr, nullptr, nullptr, nullptr);
+        return m_window;
+    }
+
+    static void AddTexture(const std::string& name)
+    {
+        ox::Texture* texture = ox::TextureCreate(ox::RasterCreate(4, 4, 0, ox::kRasterTypeTexture));
+        const std::string base = name.substr(0, name.rfind('.'));
+        ox::TextureSetName(texture, base.c_str());
+        ox::TextureDictionaryAddTexture(GetTextureManager().GetDictionary(), texture);
+    }
+
+    void Start() { ASSERT_TRUE(m_menus.Init()); }
+
+    // A frame of the animation: the lists of the frames it reached posted and every message handled.
+    void Settle() { m_menus.UpdateMenu(1.0f / 60.0f); }
+
+    // The test menu's frame k is the scene's keyframe 2k.
+    std::int32_t CurrentFrame() const { return m_menus.GetAnimation()->subs[0].track.current / 2; }
+
+    void Label(EMenuLabel label) { m_menus.OnMenuLabel(m_menus.MessageLabel(label)); }
+
+    bool Send(std::int32_t id, SMessageArg argument)
+    {
+        SMessage message;
+        message.iId = id;
+        message.pArg1 = &argument;
+        return m_menus.HandleMessage(message);
+    }
+
+    bool Key(std::int32_t scanCode)
+    {
+        m_iKey = scanCode;
+        return Send(kMsgKeyReleased, SMessageArg::InitInt(&m_iKey));
+    }
+
+    bool Move(float dx, float dy)
+    {
+        float pair[2] = {dx, dy};
+        return Send(kMsgMouseMoved, SMessageArg::InitPair(pair));
+    }
+
+    std::int32_t m_iKey = 0;
+    CUIEntity m_menus;
+    CFakeGame m_game;
+    CFakeWorld m_world;
+    CFakeInput m_input;
+    CFakeMultiplayer m_multiplayer;
+    SConfigCalls m_options;
+    ox::testing::ServedTempFolder m_served;
+    std::filesystem::path m_previousFolder;
+};
+
+TEST_F(Menus, StartOnTheSplashAndAMissingMenuFileFailsTheStartWithItsReport)
 {
-    SMessage message;
-    message.iId = id;
-    return message;
+    Start();
+    Settle();
+    EXPECT_TRUE(m_menus.bMenusOpen);
+    EXPECT_EQ(m_menus.iMenuState, kMenuSplash);
+    EXPECT_EQ(CurrentFrame(), kFrameSplash);
+    EXPECT_EQ(m_menus.GetScreenWidth(), 1024);
+    m_menus.Release();
+
+    std::filesystem::remove(CUIEntity::kMenuFile);
+    CUIEntity menus;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(menus.Init());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Failed to load object"), std::string::npos);
+    EXPECT_EQ(menus.GetAnimation(), nullptr);
 }
 
-TEST(MenuStandIn, OnlyAKeyPressedInTheSpawnMenuSpawnsAndTheGameBeginsOnlyOnce)
+TEST_F(Menus, ClosedMenusTakeNoInputAndAKeyPressIsSwallowedOnlyWhileOpen)
 {
-    CUIEntity menus;
-    CRecordingSpawner spawner;
-    menus.SetSpawner(&spawner);
-    EXPECT_FALSE(menus.HandleInputMessage(Message(kMsgKeyPressed))) << "closed menus take no key";
-    menus.ReturnToMainMenu();
-    EXPECT_FALSE(menus.HandleInputMessage(Message(kMsgKeyPressed))) << "the main menu spawns nothing";
+    Start();
+    m_menus.CloseMenu();
+    const float cursor = m_menus.fCursor[0];
+    float pair[2] = {5.0f, 5.0f};
+    float step = 0.1f;
+    const std::pair<std::int32_t, SMessageArg> closed[] = {
+        {kMsgDraw, SMessageArg::InitFloat(&step)},
+        {kMsgUpdate, SMessageArg::InitFloat(&step)},
+        {kMsgMouseButtonPressed, SMessageArg::InitIntInPlace(0)},
+        {kMsgMouseButtonDoubleClick, SMessageArg::InitIntInPlace(0)},
+        {kMsgMouseButtonReleased, SMessageArg::InitIntInPlace(0)},
+        {kMsgMouseMoved, SMessageArg::InitPair(pair)},
+        {kMsgKeyPressed, SMessageArg::InitIntInPlace(30)},
+    };
+    for (const auto& [id, argument] : closed) {
+        EXPECT_FALSE(Send(id, argument)) << "message " << id;
+    }
+    EXPECT_EQ(m_menus.fCursor[0], cursor) << "the closed menus' cursor stays";
+    m_menus.ReturnToMainMenu();
+    EXPECT_TRUE(Send(kMsgKeyPressed, SMessageArg::InitIntInPlace(30)));
+}
 
-    menus.OpenSpawnMenu();
-    EXPECT_FALSE(menus.HandleInputMessage(Message(kMsgKeyReleased)));
-    spawner.canSpawn = false;
-    EXPECT_TRUE(menus.HandleInputMessage(Message(kMsgKeyPressed)));
-    EXPECT_TRUE(menus.AreOpen()) << "without a place to spawn the menu stays";
-    spawner.canSpawn = true;
-    EXPECT_TRUE(menus.HandleInputMessage(Message(kMsgKeyPressed)));
-    EXPECT_FALSE(menus.AreOpen());
-    menus.OpenSpawnMenu();
-    menus.ChooseSpawn();
-    EXPECT_EQ(spawner.calls, (std::vector<std::string>{"spawn", "spawn", "begin", "spawn"}));
+TEST_F(Menus, EscapeSkipsTheIntroOnlyWhenItWasSeenBeforeThisStart)
+{
+    for (const bool seen : {false, true}) {
+        SMenuOptions::flags = {{"hasSeenIntro", seen}};
+        Start();
+        Label(kLabelLaunchButton);
+        EXPECT_TRUE(SMenuOptions::flags["hasSeenIntro"]) << "seen from the next start on";
+        EXPECT_EQ(Key(1), seen);
+        EXPECT_EQ(m_menus.iMenuState, seen ? kMenuMain : kMenuSplash) << "seen before: " << seen;
+        m_menus.Release();
+    }
+}
 
-    menus.ReturnToMainMenu();
-    menus.OpenSpawnMenu();
-    menus.ChooseSpawn();
-    EXPECT_EQ(spawner.calls.back(), "begin") << "a new game from the main menu begins again";
+TEST_F(Menus, EscapeOpensTheInGameMenuFromTheGameAndFromTheSpawnScreen)
+{
+    Start();
+    m_menus.CloseMenu();
+    EXPECT_FALSE(Key(30)) << "other keys are the game's";
+    EXPECT_TRUE(Key(1));
+    EXPECT_EQ(m_menus.iMenuState, kMenuInGame);
+    m_menus.OpenSpawnMenu();
+    EXPECT_TRUE(Key(1));
+    Settle();
+    EXPECT_EQ(m_menus.iMenuState, kMenuInGame);
+    EXPECT_EQ(CurrentFrame(), kFrameMainInGame);
+}
+
+TEST_F(Menus, TheCursorMayRiseTwentyPixelsAboveTheWindowButLeavesNoOtherEdge)
+{
+    Start();
+    const struct {
+        float dx, dy, x, y;
+    } moves[] = {
+        {-5000.0f, -5000.0f, 0.0f, -20.0f},
+        {5000.0f, 5000.0f, 1024.0f, 768.0f},
+        {-24.0f, -8.0f, 1000.0f, 760.0f},
+    };
+    for (const auto& move : moves) {
+        EXPECT_TRUE(Move(move.dx, move.dy));
+        EXPECT_EQ(m_menus.fCursor[0], move.x);
+        EXPECT_EQ(m_menus.fCursor[1], move.y);
+    }
+}
+
+TEST_F(Menus, AConnectionFailureActsOnlyWhileJoiningAndADisconnectNotInTheMainMenu)
+{
+    Start();
+    m_menus.ReturnToMainMenu();
+    Settle();
+    m_menus.OnConnectionFailed();
+    m_menus.OnServerDisconnected();
+    Settle();
+    EXPECT_EQ(CurrentFrame(), kFrameMain) << "the main menu's frame stays";
+
+    m_menus.ShowJoining();
+    m_menus.OnConnectionFailed();
+    Settle();
+    EXPECT_EQ(m_menus.iMenuState, kMenuMain);
+    EXPECT_EQ(CurrentFrame(), kFrameConnectionFailed);
+
+    m_menus.CloseMenu();
+    m_menus.OnServerDisconnected();
+    Settle();
+    EXPECT_TRUE(m_menus.bMenusOpen);
+    EXPECT_EQ(CurrentFrame(), kFrameServerDisconnected);
+}
+
+TEST_F(Menus, TheMenuSceneFitsTheScreenUniformlyCentredAcrossAndHungFromTheTop)
+{
+    const struct {
+        int width, height;
+        float expectedScale;  // in 2D units, where the shorter side of the view is 1
+    } screens[] = {{1024, 768, 1.0f / 768.0f}, {1280, 720, 1.0f / 768.0f}};
+    for (const auto& screen : screens) {
+        SMenuOptions::integers = {{"screenWidth", screen.width}, {"screenHeight", screen.height}};
+        Start();
+        ox::Vector2 px{};
+        ox::Vector2 py{};
+        ox::Toolkit2DGetPixelStep(&px, &py, nullptr);
+        const float scale = std::min(py.y * screen.height / 768.0f, px.x * screen.width / 1024.0f);
+        const ox::Matrix* matrix = ox::Object2DGetLocalMatrix(ox::Animation2DGetScene(m_menus.GetAnimation()));
+        EXPECT_FLOAT_EQ(matrix->right.x, scale) << screen.width;
+        EXPECT_FLOAT_EQ(matrix->up.y, scale) << screen.width;
+        EXPECT_NEAR(matrix->pos.x, (screen.width * px.x - 1024.0f * scale) / 2.0f, 1e-4f) << "centred across";
+        EXPECT_NEAR(matrix->pos.y, screen.height * py.y, 1e-4f) << "hung from the top";
+        m_menus.Release();
+    }
+}
+
+TEST_F(Menus, ScreenChangesWaitForChangeFrameAndJoiningNeedsASelectedServer)
+{
+    Start();
+    m_menus.ReturnToMainMenu();
+    Settle();
+    Label(kLabelNextOptions);
+    Settle();
+    EXPECT_EQ(CurrentFrame(), kFrameMain) << "nothing changes before changeFrame";
+    Label(kLabelChangeFrame);
+    Settle();
+    EXPECT_EQ(CurrentFrame(), kFrameOptions);
+
+    Label(kLabelJoinGameButton);
+    Settle();
+    EXPECT_EQ(CurrentFrame(), kFrameOptions) << "no server selected: nothing";
+    m_menus.strSelectedServer = "b";
+    m_multiplayer.hasClient = true;
+    m_multiplayer.servers = {{"a", "A", "", "", "10.0.0.1"}, {"b", "B", "", "", "10.0.0.2"}};
+    Label(kLabelJoinGameButton);
+    Settle();
+    EXPECT_EQ(CurrentFrame(), kFrameLoading) << "a selection jumps to the loading frames at once";
+    Label(kLabelLastLoadingFrame);
+    EXPECT_EQ(m_menus.iMenuState, kMenuJoining);
+    EXPECT_EQ(g_calls.back(), "join 10.0.0.2");
+}
+
+TEST_F(Menus, ScrollBarsActOnlyInTheirModeOnceAndTheSensitivityShowsTwoPositionsOn)
+{
+    Start();
+    m_menus.OnMenuLabel(m_menus.ScrollLabel(10));
+    EXPECT_EQ(m_input.sensitivity, 1.0f) << "no scroll mode";
+    Label(kLabelMouseSensScrollOn);
+    m_menus.OnMenuLabel(m_menus.ScrollLabel(10));
+    EXPECT_FLOAT_EQ(m_input.sensitivity, 0.5f);
+    m_menus.OnMenuLabel(m_menus.ScrollLabel(50));
+    EXPECT_FLOAT_EQ(m_input.sensitivity, 0.5f) << "the mode ended";
+    Label(kLabelAudioVolScrollOn);
+    m_menus.OnMenuLabel(m_menus.ScrollLabel(50));
+    EXPECT_EQ(SMenuOptions::integers["audioVolume"], 127);
+
+    Label(kLabelConfigOn);
+    Settle();
+    const std::int32_t bar = m_menus.GetAnimation()->subs[kObjectMouseSensScrollBar + 1].track.current;
+    EXPECT_EQ(bar, 12) << "position 10 shows as 12";
+}
+
+TEST_F(Menus, EmptyNamesAreCommittedAsTheDefaultsAndTheCarTakesThePlayersName)
+{
+    Start();
+    Label(kLabelPlayerSettingsPageOn);
+    EXPECT_EQ(m_menus.strPlayerNameBox, "Rider");
+    Label(kLabelPlayerNameButton);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(Key(14));
+    }
+    EXPECT_FALSE(Key(28) && m_multiplayer.playerName != "Rider") << "Enter on an empty box commits nothing";
+    Label(kLabelPlayerSettingsPageOff);
+    EXPECT_EQ(m_multiplayer.playerName, "UNNAMED PLAYER");
+    EXPECT_EQ(g_calls.back(), "car name UNNAMED PLAYER");
+
+    Label(kLabelMultiplayerCreatePageOn);
+    Label(kLabelServerNameBoxButton);
+    m_menus.strServerNameBox.clear();
+    Label(kLabelMultiplayerCreatePageOff);
+    EXPECT_EQ(m_multiplayer.serverName, "KORVATH SERVER");
+}
+
+TEST_F(Menus, OnlySpaceDigitsAndCapitalLettersType)
+{
+    Start();
+    Label(kLabelPlayerSettingsPageOn);
+    Label(kLabelPlayerNameButton);
+    m_menus.strPlayerNameBox.clear();
+    // Scan codes to virtual keys: A, 1, space, keypad 7, F1, a comma key.
+    m_input.keys = {{30, 0x41}, {2, 0x31}, {57, 0x20}, {71, 0x67}, {59, 0x70}, {51, 0xBC}};
+    for (const int code : {30, 2, 57, 71, 59, 51}) {
+        EXPECT_TRUE(Key(code));
+    }
+    EXPECT_EQ(m_menus.strPlayerNameBox, "A1 ");
+}
+
+TEST_F(Menus, EndingTheGameStopsEverySoundAndResumeBeforeTheFirstSpawnOpensTheSpawnScreen)
+{
+    Start();
+    m_menus.OpenInGameMenu();
+    Label(kLabelYesEndCurrentGameButton);
+    Label(kLabelChangeFrame);
+    EXPECT_EQ(g_calls.back(), "end 0 0");
+    EXPECT_EQ(m_menus.iMenuState, kMenuMain);
+    bool stoppedAll = false;
+    for (const fsound::RecordedCall& call : fsound::RecordedCalls()) {
+        stoppedAll = stoppedAll || (call.function == "FSOUND_StopSound" && call.numbers == std::vector<double>{-3});
+    }
+    EXPECT_TRUE(stoppedAll);
+
+    m_menus.OpenInGameMenu();
+    Label(kLabelNextResumeGame);
+    Label(kLabelChangeFrame);
+    EXPECT_EQ(m_menus.iMenuState, kMenuSpawnSelection) << "the game has not begun";
+    m_menus.bGameBegun = true;
+    m_menus.OpenInGameMenu();
+    Label(kLabelNextResumeGame);
+    Label(kLabelChangeFrame);
+    EXPECT_FALSE(m_menus.bMenusOpen);
+    EXPECT_EQ(g_calls.back(), "wait spawn key 1") << "the dead car waits for a key";
+}
+
+TEST_F(Menus, TheSpawnScreenChoosesAffordableClassesAndTimesThePreparation)
+{
+    Start();
+    m_world.level.iReinforcePoints = 1;
+    m_menus.iSelectedClass = 2;
+    m_menus.OpenSpawnMenu();
+    Label(kLabelVehicleSelectionPageOn);
+    EXPECT_EQ(m_menus.iPage, kPageVehicleSelection);
+    EXPECT_EQ(m_menus.iSelectedClass, 0) << "one point or less opens on the light class";
+    m_world.level.iReinforcePoints = 0;
+    m_menus.NextVehicleClass();
+    EXPECT_EQ(m_menus.iSelectedClass, 0) << "below one point the right arrow does nothing";
+
+    m_world.level.iReinforcePoints = 2;
+    m_menus.NextVehicleClass();
+    EXPECT_EQ(m_menus.iSelectedClass, 1);
+    m_menus.NextVehicleClass();
+    EXPECT_EQ(m_menus.iSelectedClass, 0) << "heavy costs 3: skipped";
+    m_menus.iSelectedClass = 2;
+    m_menus.PreviousVehicleClass();
+    EXPECT_EQ(m_menus.iSelectedClass, 1) << "left from heavy whatever the cost";
+
+    m_menus.fElapsedPrepCap = 10.0f;
+    m_menus.fElapsedPrepTime = 0.0f;
+    m_menus.fPrepTime = 5.0f;
+    m_menus.DrawSpawnSelection(1.0f);
+    EXPECT_EQ(m_menus.fElapsedPrepTime, 0.0f) << "a stalled frame does not count";
+    m_menus.DrawSpawnSelection(0.5f);
+    EXPECT_EQ(m_menus.fElapsedPrepTime, 0.5f);
+    m_menus.fElapsedPrepTime = 5.0f;
+    m_menus.DrawSpawnSelection(0.0f);
+    EXPECT_TRUE(m_menus.bPrepReady);
+    m_menus.PreviousVehicleClass();
+    EXPECT_FALSE(m_menus.bPrepReady) << "changing class after the bar filled takes the ready state away";
+}
+
+TEST_F(Menus, APreparationTimeOfZeroIsReadyAtOnce)
+{
+    Start();
+    m_world.prepTimes[0] = 0.0f;
+    m_world.level.fPreptimeHV = 0.0f;
+    m_menus.OpenSpawnMenu();
+    Label(kLabelVehicleSelectionPageOn);
+    m_menus.DrawSpawnSelection(0.016f);
+    EXPECT_TRUE(m_menus.bPrepReady);
+}
+
+TEST_F(Menus, TheSpawnFallsBackToTheFirstPointOnlyWhenThereIsOneAndBeginsTheGameOnce)
+{
+    Start();
+    m_menus.iSelectedSpawn = 7;
+    m_menus.SpawnAtSelectedPoint();
+    EXPECT_TRUE(g_calls.empty()) << "without a spawn point nothing spawns";
+
+    m_world.points = {{Vec3(100.0f, 0.0f, 0.0f), 0, true, nullptr}, {Vec3(200.0f, 0.0f, 0.0f), 1, true, nullptr}};
+    m_menus.SpawnAtSelectedPoint();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"spawn 0 at 100", "BeginGame"}))
+        << "an index left from a larger level";
+    m_world.local = kLocalVehicleDead;
+    m_menus.iSelectedSpawn = 1;
+    m_menus.SpawnAtSelectedPoint();
+    EXPECT_EQ(g_calls.back(), "spawn 0 at 200") << "the game begins once";
+}
+
+TEST_F(Menus, AClickSelectsOnlyAnActivatedPointWhileHoverEnlargesAny)
+{
+    Start();
+    m_world.points = {{Vec3(0.0f, 0.0f, 0.0f), 0, true, nullptr}, {Vec3(1536.0f, 0.0f, 1536.0f), 1, false, nullptr}};
+    m_menus.OpenSpawnMenu();
+    Label(kLabelVehicleSelectionPageOn);
+    m_menus.DrawSpawnMap();
+    ASSERT_EQ(m_menus.spawnRectangles.size(), 2u);
+    const SSpawnRectangle second = m_menus.spawnRectangles[1];
+    // Point (1536, 1536) sits at the middle of the map, world x growing leftwards.
+    EXPECT_NEAR((second.fLeft + second.fRight) / 2.0f, (0.716796875f + 0.9453125f) / 2.0f * 1024.0f, 0.5f);
+    m_menus.fClick[0] = m_menus.fCursor[0] = (second.fLeft + second.fRight) / 2.0f;
+    m_menus.fClick[1] = m_menus.fCursor[1] = (second.fTop + second.fBottom) / 2.0f;
+    m_menus.DrawSpawnMap();
+    EXPECT_EQ(m_menus.iSelectedSpawn, 0);
+    EXPECT_EQ(m_menus.iHoveredSpawn, 1);
+    EXPECT_EQ(m_menus.spawnRectangles[1].fRight - m_menus.spawnRectangles[1].fLeft, 84.0f);
+}
+
+TEST_F(Menus, TheEndTextUsesTheWindowUntilTheHudHasASize)
+{
+    Start();
+    m_menus.ShowEndScreen(true, "100% done");
+    EXPECT_EQ(m_menus.strEndText, "100% done");
+    float x = 0.0f;
+    float y = 0.0f;
+    m_menus.EndTextPosition(&x, &y);
+    EXPECT_EQ(x, 512.0f);
+    EXPECT_GT(y, 0.0f);
+    EXPECT_LT(y, 768.0f);
+    m_world.hudSize[0] = 640;
+    m_world.hudSize[1] = 480;
+    m_menus.EndTextPosition(&x, &y);
+    EXPECT_EQ(x, 320.0f);
+    m_menus.Draw(0.016f);
 }
 
 }  // namespace
 
-}  // namespace gd
+}  // namespace gd::testing

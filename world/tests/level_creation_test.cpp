@@ -3,6 +3,7 @@
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/models/model_manager.h"
+#include "presentation/ui/ui_entity.h"
 #include "world/drone.h"
 #include "world/objective_vehicle.h"
 #include "world/road_warrior.h"
@@ -139,7 +140,7 @@ TEST_F(LevelCreation, AssigningALocalVehicleStartsTheLevelOnlyForAnExistingRoadW
     EXPECT_TRUE(vehicle->isLocalPlayer);
     EXPECT_TRUE(vehicle->playerDriven);
     EXPECT_TRUE(vehicle->ownerPeer == network.GetLocalPeerId());
-    EXPECT_EQ(StandInCalls().back(), "CUIEntity::OpenSpawnMenu") << "a vehicle not yet alive chooses its spawn";
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuSpawnSelection) << "a vehicle not yet alive chooses its spawn";
 }
 
 TEST_F(LevelCreation, TheAssignedVehiclesOwnViewBecomesCurrentAndOneIsAddedOnlyWhenNoneFollowsIt)

@@ -219,7 +219,7 @@ TEST_F(Structures, AnActivatedBuildingRefillsAmmunitionAndOpensTheSpawnMenuOnlyA
     world->CheckSpawnsForVehicles(&plain);
     EXPECT_FALSE(car.inPlay) << "the car is taken out of play";
     EXPECT_TRUE(GetUIEntity().bMenusOpen);
-    EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuVehicleSelection);
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuSpawnSelection);
     EXPECT_FALSE(car.equipment);
     EXPECT_TRUE(car.equipmentChanged);
     GetUIEntity().bMenusOpen = false;

@@ -7,7 +7,6 @@
 #include "world/tests/structure_fixture.h"
 #include "world/world_ai.h"
 #include "world/world_game.h"
-#include "world/world_menu_spawner.h"
 
 #include <gtest/gtest.h>
 
@@ -229,47 +228,14 @@ TEST_F(Mission, EndingTheLevelShowsTheEndScreenAndEndsTheGameTenSecondsLater)
 {
     world->EndLevel(true, "Both depots held");
     world->EndLevel(false, "Too late");
-    const std::vector<std::string>& calls = StandInCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "CUIEntity::ShowEndScreen(success: Both depots held)"),
-              calls.end());
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "CUIEntity::ShowEndScreen(failure: Too late)"), calls.end());
     EXPECT_TRUE(GetUIEntity().bMenusOpen);
-    EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuEndScreen);
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuEndScreen);
+    EXPECT_EQ(GetUIEntity().strEndText, "Too late");
     GetUIEntity().bMenusOpen = false;
     EXPECT_EQ(m_game.calls, (std::vector<std::string>{"end 0 10", "end 0 10"}))
         << "the game itself keeps a running countdown";
     EXPECT_EQ(world->GetActionDescription(EKeyAction(6)), "E");
     EXPECT_EQ(world->GetActionDescription(EKeyAction(1)), "");
-}
-
-TEST_F(Mission, TheSpawnMenuPutsTheLightCarAtTheFirstActivatedPlainBuildingAndBeginsTheGameOnce)
-{
-    RunLua("begun = 0 function BeginGame() begun = begun + 1 end");
-    Building(kSpawnPlain, false, kSite, "released");
-    Building(kSpawnMediumVehicles, true, kSite + Vec3(100, 0, 0), "factory");
-    Building(kSpawnPlain, true, kSite + Vec3(200, 0, 0), "home");
-    world->CreateRoadWarriors(1);
-    world->AssignLocalVehicle(0);
-    CWorldMenuSpawner spawner;
-    CUIEntity& menus = GetUIEntity();
-    menus.SetSpawner(&spawner);
-    menus.ReturnToMainMenu();
-    menus.ChooseSpawn();
-    EXPECT_FALSE(world->localVehicle->inPlay) << "only the spawn menu spawns";
-
-    for (int round = 0; round < 2; ++round) {
-        world->localVehicle->Reset();
-        menus.OpenSpawnMenu();
-        SMessage key;
-        key.iId = kMsgKeyPressed;
-        EXPECT_TRUE(menus.HandleInputMessage(key));
-        EXPECT_FALSE(menus.bMenusOpen);
-        EXPECT_TRUE(world->localVehicle->inPlay);
-        EXPECT_EQ(world->localVehicle->vehicleType, 0);
-        EXPECT_NEAR(world->localVehicle->position.x, kSite.x + 200.0f, 1.0f);
-    }
-    EXPECT_EQ(EvaluateLua("", "begun"), "1");
-    menus.SetSpawner(nullptr);
 }
 
 }  // namespace

@@ -26,7 +26,6 @@
 namespace gd::test {
 
 constexpr float kFrame = 1.0f / 60.0f;
-// Any key chooses in the spawn menu.
 constexpr int kSpace = 57;
 constexpr int kKeyW = 17;
 constexpr int kKeyS = 31;
@@ -86,6 +85,7 @@ public:
         std::filesystem::remove_all(m_folder);
         std::filesystem::copy(SKARNHOLM_STAGE_DIR, m_folder, std::filesystem::copy_options::recursive);
         std::filesystem::current_path(m_folder);
+        EnsureMenuContent();
         std::ofstream(m_folder / "scripts" / "UserConfig.lua")
             << "dofile(\"./scripts/DefaultConfig.lua\")\nSetElement(\"fullScreen\", false)\n"
                "SetElement(\"screenWidth\", 320)\nSetElement(\"screenHeight\", 240)\n";
@@ -137,15 +137,15 @@ protected:
         Frames(1);
     }
 
-    // Starts the level and, where the level start left the spawn menu open, takes the light car.
+    // Starts the level and, where the level start left the spawn screen open, spawns the light car there.
     CRoadWarrior* StartAndSpawn()
     {
         if (!m_game.StartSinglePlayer()) {
             return nullptr;
         }
         Frames(1);
-        if (GetUIEntity().bMenusOpen) {
-            Hold(kSpace, 1);
+        if (GetUIEntity().bMenusOpen && !SpawnThroughMenu([this] { Frames(1); })) {
+            return nullptr;
         }
         CRoadWarrior* car = m_game.pWorld->GetLocalVehicle();
         return car && car->alive && !GetUIEntity().bMenusOpen ? car : nullptr;

@@ -73,13 +73,14 @@ TEST_F(PlayedLevel, TheCarSettlesAtItsBuildingWithTheCameraBehindThenTheLevelEnd
     world.EndLevel(true, "Done");
     Frames(10 * 60 - 5);
     EXPECT_TRUE(world.HasLevel()) << "the end screen stays through the countdown";
-    EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuEndScreen);
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuEndScreen);
     Frames(10);
     EXPECT_FALSE(world.HasLevel());
     EXPECT_TRUE(world.roadWarriors.empty() && world.objectiveVehicles.empty() && world.drones.empty() &&
                 world.spawnPoints.empty() && world.obstacles.empty() && world.korvathTank == nullptr);
     EXPECT_TRUE(m_game.pCameraManager->GetViews().empty());
-    EXPECT_FALSE(GetUIEntity().bMenusOpen) << "the idle frame";
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuEndScreen) << "the end screen stays until its OK";
+    GetUIEntity().ReturnToMainMenu();
 
     ASSERT_NE(StartAndSpawn(), nullptr) << "a second start plays again";
     Frames(60);
