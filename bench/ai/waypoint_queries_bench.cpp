@@ -69,7 +69,7 @@ struct SGrid {
         if (count != kColumns * kRows) {
             throw std::runtime_error("the table did not load");
         }
-        const std::vector<double>& lengths = lists.Builder().EdgeLengths();
+        const auto& lengths = lists.Builder().EdgeLengths();
         neighbours.resize(std::size_t(count));
         for (int from = 0; from < count; ++from) {
             for (int to = 0; to < count; ++to) {
