@@ -69,8 +69,7 @@ void CGame::StartFromCommandLine()
     } else if (m_eStartMode == kStartModeJoin) {
         // The menus wait in their connecting frame until the join starts the level or the connection fails.
         if (pUI) {
-            pUI->bMenusOpen = true;
-            pUI->iMenuState = CUIEntity::kMenuConnecting;
+            pUI->ShowJoining();
         }
         if (!JoinServer(m_strJoinHost)) {
             OnConnectionFailed();

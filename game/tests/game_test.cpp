@@ -816,7 +816,7 @@ TEST_F(GameRunJoining, TheFirstFrameJoinsTheHostWithTheMenusConnecting)
     EXPECT_TRUE(GetMultiplayer().IsClient());
     EXPECT_TRUE(GetMultiplayer().GetClient()->IsConnecting());
     EXPECT_TRUE(GetUIEntity().bMenusOpen);
-    EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuConnecting);
+    EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuJoining);
 }
 
 TEST_F(GameRun, AClientGivenASlotPastTheRoadWarriorsFailsToStartAndClearsTheLevel)
