@@ -146,8 +146,7 @@ bool CMultiplayer::SearchLanServers(int serverPort, int clientPort)
     if (!m_client && !CreateClient()) {
         return false;
     }
-    m_client->PingServers(serverPort, clientPort);
-    return true;
+    return m_client->PingLanServers(serverPort, clientPort);
 }
 
 void CMultiplayer::StopServer()

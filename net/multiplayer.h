@@ -2,6 +2,7 @@
 
 #include "base/entity.h"
 #include "net/game_messages.h"
+#include "net/server_list.h"
 #include "platform/netlib/packet.h"
 #include "platform/netlib/peer_id.h"
 #include "platform/netlib/settings.h"
@@ -92,7 +93,11 @@ public:
     bool StartServer(const std::string& map, int maxPlayers, int port);
     bool CreateClient();
     bool Connect(const std::string& host, int serverPort, int clientPort);
+    // Fails on a machine that hosts a server; otherwise makes the client when there is none and
+    // starts a search, which empties the server list.
     bool SearchLanServers(int serverPort, int clientPort);
+    // The servers the last search found; empty without a client.
+    const ServerList& GetServerList() const;
     void StopServer();
     void StopClient();
     void Shutdown();

@@ -66,11 +66,6 @@ netlib::SPeerId CNetClient::GetLocalPeerId() const
     return m_interface->GetPlayerID();
 }
 
-void CNetClient::PingServers(int serverPort, int clientPort)
-{
-    m_interface->PingServer(static_cast<std::uint16_t>(serverPort), static_cast<std::uint16_t>(clientPort), true);
-}
-
 void CNetClient::ServiceConnections()
 {
     m_interface->ServiceConnections();
@@ -115,6 +110,9 @@ void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
             m_serverDataReceived = true;
             m_connecting = false;
         }
+        break;
+    case netlib::ID_PONG:
+        OnPong(packet);
         break;
     case netlib::ID_NO_FREE_INCOMING_CONNECTIONS:
         if (m_connecting) {
