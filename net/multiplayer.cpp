@@ -149,6 +149,12 @@ bool CMultiplayer::SearchLanServers(int serverPort, int clientPort)
     return m_client->PingLanServers(serverPort, clientPort);
 }
 
+const ServerList& CMultiplayer::GetServerList() const
+{
+    static const ServerList kNoServers;
+    return m_client ? m_client->GetServerList() : kNoServers;
+}
+
 void CMultiplayer::StopServer()
 {
     if (m_server) {

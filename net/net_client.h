@@ -51,6 +51,8 @@ public:
     void ServiceConnections();
     // Handles what waited when it began; a packet it cannot read is dropped and the loop goes on.
     void Receive(CMultiplayer& multiplayer);
+    // The connection's statistics at the overlay's level of detail; empty without them.
+    std::string GetStatisticsText(int verbosity);
     netlib::ClientInterface& Interface() { return *m_interface; }
 
 private:

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "net/static_data.h"
+#include "platform/netlib/packet.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,5 +27,14 @@ using ServerList = std::map<std::string, std::unique_ptr<SServerInfo>>;
 
 // Any host may answer a search, so the list is bounded; further servers are left out.
 constexpr std::size_t kMaxListedServers = 64;
+
+// A search's answer: the id, the ping, then exactly a server's static data. False for any other
+// length and for a server whose version differs from the given one.
+bool ReadServerReply(const netlib::Packet& packet, const std::string& version, std::uint32_t* ping,
+                     SServerStaticData* data);
+// Adds or updates the entry of the server; a server for at most one player adds nothing, and a new
+// server nothing once the list is full.
+void AddServerInfo(ServerList& list, const std::string& address, std::uint16_t port, std::uint32_t ping,
+                   const SServerStaticData& data);
 
 }  // namespace gd
