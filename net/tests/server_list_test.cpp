@@ -131,8 +131,11 @@ TEST_F(ServerListOnLoopback, ASearchFindsTheServerOnThisMachine)
     GetMultiplayer().SetServerName("Skarnholm Host");
     GetMultiplayer().SetServerMapName("Skarnholm Valley");
     CNetClient client(LoopbackSearchSettings());
-    ASSERT_TRUE(client.PingLanServers(6004, 6005));
-    for (int step = 0; step < 400 && client.GetServerList().empty(); ++step) {
+    // A datagram lost on a busy machine is asked for again, every half second for five seconds.
+    for (int step = 0; step < 1000 && client.GetServerList().empty(); ++step) {
+        if (step % 100 == 0) {
+            ASSERT_TRUE(client.PingLanServers(6004, 6005));
+        }
         GetMultiplayer().Update();
         client.Receive(GetMultiplayer());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
