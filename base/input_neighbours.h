@@ -72,8 +72,7 @@ public:
 
 class CInputMultiplayer {
 public:
-    // The multiplayer facade is to install it; until then its uses go unreported.
-    static constexpr SNeighbourName kNeighbour{"input multiplayer", true};
+    static constexpr SNeighbourName kNeighbour{"input multiplayer"};
     virtual ~CInputMultiplayer() = default;
     virtual void CycleStatisticsMode() {}
     virtual void SelectNextPeer() {}

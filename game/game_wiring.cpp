@@ -7,6 +7,7 @@
 #include "game/game_for_network.h"
 #include "game/input.h"
 #include "game/menus_for_game.h"
+#include "game/multiplayer_for_input.h"
 #include "game/multiplayer_for_world.h"
 #include "game/world_for_input.h"
 #include "game/world_for_menus.h"
@@ -117,6 +118,8 @@ void InstallGameWiring()
     SetLevelLoadingStepCall(&ShowGameLoadingStep);
     SetFramesPerSecondCall(&GameFramesPerSecond);
     GetInputNeighbours().pAIDebug = &aiDebugKeys;
+    static CMultiplayerForInput multiplayerKeys;
+    GetInputNeighbours().pMultiplayer = &multiplayerKeys;
     GetAudioNeighbours().pGame = &audioGameState;
     GetAudioNeighbours().pEntities = &audioEntities;
     SetCameraWorld(&worldCameras);

@@ -114,4 +114,9 @@ void CMultiplayerForWorld::SendSpawnPointStateTo(const netlib::SPeerId& peer, co
     GetMultiplayer().SendSpawnPointStateTo(peer, building);
 }
 
+void CMultiplayerForWorld::DrawStatistics(std::int32_t* line)
+{
+    GetMultiplayer().DrawStatistics(line);
+}
+
 }  // namespace gd

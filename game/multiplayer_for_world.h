@@ -29,6 +29,7 @@ public:
     void SendMissionCountersTo(const netlib::SPeerId& peer) override;
     void SendSpawnPointCapture(const CSpawnPoint& building, int kind) override;
     void SendSpawnPointStateTo(const netlib::SPeerId& peer, const CSpawnPoint& building) override;
+    void DrawStatistics(std::int32_t* line) override;
 };
 
 }  // namespace gd

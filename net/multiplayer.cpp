@@ -146,8 +146,13 @@ bool CMultiplayer::SearchLanServers(int serverPort, int clientPort)
     if (!m_client && !CreateClient()) {
         return false;
     }
-    m_client->PingServers(serverPort, clientPort);
-    return true;
+    return m_client->PingLanServers(serverPort, clientPort);
+}
+
+const ServerList& CMultiplayer::GetServerList() const
+{
+    static const ServerList kNoServers;
+    return m_client ? m_client->GetServerList() : kNoServers;
 }
 
 void CMultiplayer::StopServer()

@@ -2,6 +2,7 @@
 
 #include "base/entity.h"
 #include "net/game_messages.h"
+#include "net/server_list.h"
 #include "platform/netlib/packet.h"
 #include "platform/netlib/peer_id.h"
 #include "platform/netlib/settings.h"
@@ -92,7 +93,11 @@ public:
     bool StartServer(const std::string& map, int maxPlayers, int port);
     bool CreateClient();
     bool Connect(const std::string& host, int serverPort, int clientPort);
+    // Fails on a machine that hosts a server; otherwise makes the client when there is none and
+    // starts a search, which empties the server list.
     bool SearchLanServers(int serverPort, int clientPort);
+    // The servers the last search found; empty without a client.
+    const ServerList& GetServerList() const;
     void StopServer();
     void StopClient();
     void Shutdown();
@@ -156,6 +161,14 @@ public:
     bool TakeFromBudget(const netlib::SPeerId& peer);
     // The peer has run over its budget for kBudgetSecondsBeforeCutOff seconds in a row.
     bool IsOverBudgetTooLong(const netlib::SPeerId& peer) const;
+    // The statistics overlay: the mode steps -1 (off), 0, 1, 2 and off again; the selected peer
+    // steps through the player list. Drawing starts at the row given and leaves it after the last.
+    int CycleStatisticsMode();
+    netlib::SPeerId SelectNextPeer();
+    int GetStatisticsMode() const { return m_statisticsMode; }
+    netlib::SPeerId GetSelectedPeer() const { return m_selectedPeer; }
+    void DrawStatistics(std::int32_t* row);
+
     // StopClient was asked for while the client's receive loop ran: the loop ends, then the client.
     bool IsClientStopping() const { return m_clientStopPending; }
 
@@ -179,6 +192,8 @@ private:
     // its own; on the server only one the sender owns.
     CVehicle* VehicleFromSender(std::uint8_t index, const netlib::SPeerId* sender);
 
+    void DrawServerPlayers(std::int32_t* row);
+
     std::unique_ptr<CNetClient> m_client;
     std::unique_ptr<CNetServer> m_server;
     std::map<netlib::SPeerId, std::unique_ptr<SPlayerInfo>> m_players;
@@ -188,6 +203,8 @@ private:
     netlib::Settings m_settings;
     bool m_receivingOnClient = false;
     bool m_clientStopPending = false;
+    int m_statisticsMode = -1;
+    netlib::SPeerId m_selectedPeer = netlib::UNASSIGNED_PLAYER_ID;
 };
 
 CMultiplayer& GetMultiplayer();

@@ -66,9 +66,31 @@ netlib::SPeerId CNetClient::GetLocalPeerId() const
     return m_interface->GetPlayerID();
 }
 
-void CNetClient::PingServers(int serverPort, int clientPort)
+bool CNetClient::PingLanServers(int serverPort, int clientPort)
 {
+    ClearServerList();
     m_interface->PingServer(static_cast<std::uint16_t>(serverPort), static_cast<std::uint16_t>(clientPort), true);
+    return true;
+}
+
+void CNetClient::ClearServerList()
+{
+    m_serverList.clear();
+}
+
+void CNetClient::OnPong(const netlib::Packet& packet)
+{
+    std::uint32_t ping = 0;
+    SServerStaticData data;
+    if (ReadServerReply(packet, m_clientData.version, &ping, &data)) {
+        AddServerInfo(netlib::PeerAddressText(packet.playerId), packet.playerId.port, ping, data);
+    }
+}
+
+void CNetClient::AddServerInfo(const std::string& address, std::uint16_t port, std::uint32_t ping,
+                               const SServerStaticData& data)
+{
+    gd::AddServerInfo(m_serverList, address, port, ping, data);
 }
 
 void CNetClient::ServiceConnections()
@@ -115,6 +137,9 @@ void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
             m_serverDataReceived = true;
             m_connecting = false;
         }
+        break;
+    case netlib::ID_PONG:
+        OnPong(packet);
         break;
     case netlib::ID_NO_FREE_INCOMING_CONNECTIONS:
         if (m_connecting) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/game_messages.h"
+#include "net/server_list.h"
 #include "net/static_data.h"
 #include "platform/netlib/client_interface.h"
 #include "platform/netlib/settings.h"
@@ -36,11 +37,22 @@ public:
     // Connected, and the server has not yet given this client its road warrior.
     bool AwaitsJoin() const { return !m_connecting && m_serverDataReceived && !m_joined; }
     void MarkJoined() { m_joined = true; }
-    // The local-network search: an unconnected ping to the discovery address.
-    void PingServers(int serverPort, int clientPort);
+    // The local-network search: empties the server list, then an unconnected ping to the discovery
+    // address, answered only by servers that take players.
+    bool PingLanServers(int serverPort, int clientPort);
+    void ClearServerList();
+    // A search's answer: the ping, then exactly a server's static data; anything else is ignored,
+    // as is a server of another version.
+    void OnPong(const netlib::Packet& packet);
+    // Adds or updates the entry of the server; a server for at most one player adds nothing.
+    void AddServerInfo(const std::string& address, std::uint16_t port, std::uint32_t ping,
+                       const SServerStaticData& data);
+    const ServerList& GetServerList() const { return m_serverList; }
     void ServiceConnections();
     // Handles what waited when it began; a packet it cannot read is dropped and the loop goes on.
     void Receive(CMultiplayer& multiplayer);
+    // The connection's statistics at the overlay's level of detail; empty without them.
+    std::string GetStatisticsText(int verbosity);
     netlib::ClientInterface& Interface() { return *m_interface; }
 
 private:
@@ -52,6 +64,7 @@ private:
     bool m_connecting = false;
     bool m_serverDataReceived = false;
     bool m_joined = false;
+    ServerList m_serverList;
 };
 
 }  // namespace gd

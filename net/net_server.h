@@ -39,6 +39,8 @@ public:
     void OnClientReady(CMultiplayer& multiplayer, const netlib::SPeerId& peer);
     // Ends a peer's connection from this side; it is then lost as any other.
     void CutOff(CMultiplayer& multiplayer, const netlib::SPeerId& peer);
+    // The peer's connection statistics at the overlay's level of detail; empty without them.
+    std::string GetStatisticsText(const netlib::SPeerId& peer, int verbosity);
     netlib::ServerInterface& Interface() { return *m_interface; }
 
 private:

@@ -1,7 +1,9 @@
 #include "game/game_wiring.h"
 
 #include "base/config_system.h"
+#include "base/input_neighbours.h"
 #include "game/input.h"
+#include "net/multiplayer.h"
 #include "script/scripting.h"
 #include "script/tests/script_test_folder.h"
 
@@ -22,6 +24,21 @@ TEST(GameWiring, TheConfigurationsMouseSettingsAreTheInputs)
     EXPECT_EQ(
         config.FormatKeyBindings(),
         "function LoadKeys(config)\nend\nfunction LoadMouse(config)\n\tconfig:SetMouseProperties(0.5, false)\nend\n");
+}
+
+TEST(GameWiring, TheOverlayKeysStepTheFacadesModeAndPeer)
+{
+    gd::InstallGameWiring();
+    gd::CMultiplayer& multiplayer = gd::GetMultiplayer();
+    multiplayer.Shutdown();
+    const netlib::SPeerId peer{7, 6005, 0};
+    ASSERT_TRUE(multiplayer.AddPeer(peer));
+    const int mode = multiplayer.GetStatisticsMode();
+    gd::GetInputNeighbours().pMultiplayer->CycleStatisticsMode();
+    EXPECT_EQ(multiplayer.GetStatisticsMode(), mode == 2 ? -1 : mode + 1);
+    gd::GetInputNeighbours().pMultiplayer->SelectNextPeer();
+    EXPECT_EQ(multiplayer.GetSelectedPeer(), peer);
+    multiplayer.RemovePeer(peer);
 }
 
 TEST(GameWiring, TheHostRegistersTheGameApiAndTheConfigurationReadsTheGameScripts)

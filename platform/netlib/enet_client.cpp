@@ -9,6 +9,8 @@ namespace {
 
 // A server's game packets that overtake its welcome wait for it, up to this many.
 constexpr size_t kMaxEarlyPackets = 256;
+// An answer to a search ping older than this is not taken.
+constexpr uint32_t kPongWaitMilliseconds = 5000;
 
 }  // namespace
 
@@ -92,6 +94,8 @@ void EnetClient::PingServer(uint16_t serverPort, uint16_t clientPort, bool onlyR
     ping.kind = DiscoveryKind::Ping;
     ping.time = Now();
     ping.onlyReplyOnAcceptingConnections = onlyReplyOnAcceptingConnections;
+    m_lastPingTime = ping.time;
+    m_pinged = true;
     SendDatagram(address, EncodeDiscoveryMessage(ping));
 }
 
@@ -231,6 +235,10 @@ void EnetClient::OnUserPacket(Connection& server, std::unique_ptr<Packet> packet
 void EnetClient::OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from)
 {
     if (message.kind != DiscoveryKind::Pong) {
+        return;
+    }
+    if (!m_pinged || message.time != m_lastPingTime || Now() - message.time > kPongWaitMilliseconds) {
+        Warn("an answer to no recent search", IdOf(from));
         return;
     }
     std::vector<unsigned char> payload;

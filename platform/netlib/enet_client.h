@@ -38,6 +38,9 @@ private:
     void OnUserPacket(Connection& server, std::unique_ptr<Packet> packet) override;
 
     SPeerId m_ownId = UNASSIGNED_PLAYER_ID;
+    // The time of the last search ping: only an answer echoing it, while it is recent, is taken.
+    uint32_t m_lastPingTime = 0;
+    bool m_pinged = false;
     std::vector<unsigned char> m_staticData;
     std::vector<std::unique_ptr<Packet>> m_early;
 };

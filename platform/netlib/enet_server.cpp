@@ -10,6 +10,8 @@ namespace {
 // with a refusal instead of silence.
 constexpr size_t kRefusalSlots = 4;
 constexpr enet_uint32 kRefusedDisconnect = 0x4E4C5246;
+constexpr unsigned kMaxPingAnswersPerSecond = 64;
+constexpr unsigned kMaxPingAnswersPerAddressPerSecond = 4;
 
 bool Fits(const void* data, int length)
 {
@@ -221,11 +223,35 @@ void EnetServer::OnDiscovery(const DiscoveryMessage& message, const ENetAddress&
         (message.onlyReplyOnAcceptingConnections && AcceptedCount() >= m_allowedPlayers)) {
         return;
     }
+    if (!TakePingAnswer(from)) {
+        Warn("a search ping over the answer limit", IdOf(from));
+        return;
+    }
     DiscoveryMessage pong;
     pong.kind = DiscoveryKind::Pong;
     pong.time = message.time;
     pong.data = m_offlinePingResponse;
     SendDatagram(from, EncodeDiscoveryMessage(pong));
+}
+
+bool EnetServer::TakePingAnswer(const ENetAddress& from)
+{
+    const uint32_t now = Now();
+    if (now - m_pingSecondStart >= 1000) {
+        m_pingSecondStart = now;
+        m_pingAnswersByAddress.clear();
+        m_pingAnswers = 0;
+    }
+    if (m_pingAnswers >= kMaxPingAnswersPerSecond) {
+        return false;
+    }
+    unsigned& fromAddress = m_pingAnswersByAddress[from.host];
+    if (fromAddress >= kMaxPingAnswersPerAddressPerSecond) {
+        return false;
+    }
+    ++fromAddress;
+    ++m_pingAnswers;
+    return true;
 }
 
 }  // namespace netlib

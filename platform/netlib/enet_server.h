@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/netlib/endpoint.h"
+
 #include "platform/netlib/server_interface.h"
+#include <map>
 
 namespace netlib {
 
@@ -36,7 +38,15 @@ private:
     void OnSystemMessage(Connection& player, const SystemMessage& message) override;
     void OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from) override;
 
+    // Whether one more search ping may be answered in the current second; counts it when so.
+    bool TakePingAnswer(const ENetAddress& from);
+
     uint16_t m_allowedPlayers = 0;
+    // The search pings answered in the current second, per address and in all: an answer is many
+    // times the ping, so a forged source must not make this server an amplifier.
+    uint32_t m_pingSecondStart = 0;
+    std::map<uint32_t, unsigned> m_pingAnswersByAddress;
+    unsigned m_pingAnswers = 0;
     std::vector<unsigned char> m_staticData;
     std::vector<unsigned char> m_offlinePingResponse;
 };
