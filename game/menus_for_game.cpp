@@ -3,6 +3,8 @@
 #include "base/config_system.h"
 #include "game/game.h"
 #include "game/input.h"
+#include "net/multiplayer.h"
+#include "net/server_list.h"
 
 namespace gd {
 
@@ -112,6 +114,32 @@ std::string CMultiplayerForMenus::GetPlayerName() const
 void CMultiplayerForMenus::SetPlayerName(const std::string& name)
 {
     StoreName("playerName", name);
+}
+
+void CMultiplayerForMenus::SearchLanServers(std::int32_t serverPort, std::int32_t clientPort)
+{
+    GetMultiplayer().SearchLanServers(serverPort, clientPort);
+}
+
+bool CMultiplayerForMenus::GetServerList(std::vector<SMenuServer>* servers) const
+{
+    if (!GetMultiplayer().IsClient()) {
+        return false;
+    }
+    servers->clear();
+    for (const auto& [key, server] : GetMultiplayer().GetServerList()) {
+        SMenuServer row;
+        row.strKey = key;
+        row.strName = server->serverName;
+        row.strMap = server->mapName;
+        row.strType = server->gameType;
+        row.strAddress = server->address;
+        row.iPlayers = server->players;
+        row.iMaxPlayers = server->maxPlayers;
+        row.iPing = static_cast<std::int32_t>(server->ping);
+        servers->push_back(row);
+    }
+    return true;
 }
 
 }  // namespace gd

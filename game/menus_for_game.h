@@ -26,8 +26,8 @@ public:
     void SetWaitSpawnKey(bool wait) override;
 };
 
-// The player's and the server's names as the options keep them, and the local-network search. The
-// facade holds no server list yet: the menus show none.
+// The player's and the server's names as the options keep them, and the local-network search with the
+// servers the facade's client has listed.
 class CMultiplayerForMenus : public CMenuMultiplayer {
 public:
     static constexpr std::size_t kLongestName = 31;
@@ -37,6 +37,8 @@ public:
     void SetServerName(const std::string& name) override;
     std::string GetPlayerName() const override;
     void SetPlayerName(const std::string& name) override;
+    void SearchLanServers(std::int32_t serverPort, std::int32_t clientPort) override;
+    bool GetServerList(std::vector<SMenuServer>* servers) const override;
 };
 
 }  // namespace gd
