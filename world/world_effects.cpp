@@ -2,6 +2,7 @@
 
 #include "engine/core/frame.h"
 #include "presentation/models/weapon_model.h"
+#include "world/gib_manager.h"
 #include "world/weapon.h"
 #include "world/world_entity.h"
 
@@ -51,6 +52,14 @@ float CWorldEffects::GetEntityCameraDistanceSquared(const CEntity& entity) const
 {
     const auto* found = dynamic_cast<const CStaticEntity*>(&entity);
     return found ? found->cameraDistanceSquared : 0.0f;
+}
+
+void CWorldEffects::SpawnGib(const SGibInfo& gib, const Vec3& position, const CEntity* source)
+{
+    CWorldEntity* world = GetWorld();
+    if (world && world->gibs) {
+        world->gibs->SpawnGib(gib, position, dynamic_cast<const CDynamicEntity*>(source));
+    }
 }
 
 float CWorldEffects::GetEffectCullDistance() const

@@ -18,6 +18,8 @@ public:
     // A dynamic entity's velocity; a static one stands still.
     Vec3 GetEntityVelocity(const CEntity& entity) const override;
     float GetEntityCameraDistanceSquared(const CEntity& entity) const override;
+    // Thrown by the current level's gib manager; none outside a level.
+    void SpawnGib(const SGibInfo& gib, const Vec3& position, const CEntity* source) override;
     // The current level's; 0 outside a level.
     float GetEffectCullDistance() const override;
 };

@@ -7,10 +7,11 @@
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_manager.h"
-#include "presentation/effects/gib_manager.h"
+#include "presentation/effects/effect_records.h"
 #include "presentation/effects/lens_flare.h"
 #include "presentation/effects/skybox.h"
 #include "skel/shell_services.h"
+#include "world/gib_manager.h"
 #include "world/projectile.h"
 #include "world/tests/level_world_fixture.h"
 #include "world/tests/vehicle_test_fixture.h"
@@ -279,6 +280,12 @@ TEST_F(WorldCycle, AFrameMovesEffectsAndGibsInsideItsProfiledSections)
 {
     CGibManager gibs;
     m_world->gibs = &gibs;
+    SGibInfo piece;
+    piece.time = 1.5f * kDt;
+    piece.mass = 1.0f;
+    piece.radius = 0.5f;
+    gibs.SpawnGib(piece, Vec3(0.0f, 50.0f, 0.0f), nullptr);
+    ASSERT_EQ(gibs.GetGibs().size(), 1u);
     const std::int32_t effectFrame = GetEffectManager()->GetFrameCounter();
     const char* const sections[] = {"Update Effects", "Sound Position updates", "Update Shadows"};
     std::vector<int> before;
@@ -290,7 +297,7 @@ TEST_F(WorldCycle, AFrameMovesEffectsAndGibsInsideItsProfiledSections)
     m_world->Update(kDt);
     EXPECT_EQ(GetEffectManager()->GetFrameCounter(), (effectFrame + 1) % CEffectManager::kFrameCycle + 1)
         << "two effect frames";
-    EXPECT_EQ(gibs.GetUpdateCount(), 2);
+    EXPECT_TRUE(gibs.GetGibs().empty()) << "aged by both frames";
     for (std::size_t i = 0; i < std::size(sections); ++i) {
         EXPECT_EQ(GetProfiler().GetCallCount(sections[i]), before[i] + 2) << sections[i];
     }
