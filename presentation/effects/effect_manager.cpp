@@ -33,6 +33,8 @@ Vec3 CameraPosition(const ox::Camera* camera)
 
 }  // namespace
 
+CEffectManager::CEffectManager() = default;
+
 CEffectManager::~CEffectManager()
 {
     RecordStandInCall("CEffectManager::~CEffectManager");

@@ -110,6 +110,8 @@ public:
     // an emitter.
     const SParticleInfo* GetParticleInfo(const std::string& name);
 
+    // Out of line: the laser renderers are complete only there.
+    CEffectManager();
     ~CEffectManager();
 
 private:
