@@ -12,6 +12,7 @@
 #include "engine/core/fuzz/fuzz_engine.h"
 #include "engine/world/particle.h"
 #include "engine/world/particle_batch.h"
+#include "engine/world/world_plugin.h"
 #include "presentation/effects/effect_manager.h"
 #include "presentation/effects/effect_neighbours.h"
 #include "script/scripting.h"
@@ -140,6 +141,7 @@ public:
 
 void RegisterPlugins()
 {
+    ox::WorldPluginAttach();
     ox::ParticleBatchPluginAttach();
     ox::ParticlePluginAttach();
 }
@@ -148,7 +150,9 @@ void RegisterPlugins()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = fuzz::StartEngine(RegisterPlugins) && gd::GetScripting().Init();
+    // Without the game's scripts the host reports a failed set-up, but its state is open.
+    static const bool started =
+        fuzz::StartEngine(RegisterPlugins) && (gd::GetScripting().Init() || gd::GetScripting().m_pLuaState);
     if (!started) {
         return 0;
     }
