@@ -78,6 +78,7 @@ void CPhysics::Update(float dt)
         }
         UpdateObjectiveVehicles(dt);
         UpdateProjectiles();
+        UpdateGibs(dt);
     }
     profiler.End("Physics Misc");
 }

@@ -117,6 +117,10 @@ public:
     // A missile's cylinder in the static space, where rays find it, placed at the projectile; false
     // without a level.
     bool CreateProjectileGeom(CStaticEntity& projectile);
+    // A debris piece's sphere body and geom in the awake space, from its place and motion; refused,
+    // with a warning, for a mass or radius that is not a finite number above 0.
+    bool CreateGibBody(CDynamicEntity& gib, float mass, float radius);
+    bool DestroyGibBody(CDynamicEntity& gib);
     void DestroyProjectileGeom(CStaticEntity& projectile);
 
     // The static mesh geom of an obstacle or a building, at its pose, when its model has a collision
@@ -132,6 +136,8 @@ private:
     void UpdateObjectiveVehicles(float dt);
     // The giant tank's missiles' cylinders moved to where the missiles are.
     void UpdateProjectiles();
+    // The debris pieces follow their bodies, or move kinematically on frames without a step.
+    void UpdateGibs(float dt);
     // One vehicle of a list per frame without a step: its level of detail and the structures near it.
     void RefreshRoundRobin(CVehicle* vehicle, std::uint8_t& cursor, std::size_t length);
 

@@ -59,12 +59,12 @@ bool ReadResult(lua_State* state, int& out);
 bool ReadResult(lua_State* state, unsigned int& out);
 bool ReadResult(lua_State* state, Vec3& out);
 
-template <class Result> constexpr const char* kResultName = "";
-template <> constexpr const char* kResultName<bool> = "a boolean";
-template <> constexpr const char* kResultName<float> = "a number";
-template <> constexpr const char* kResultName<int> = "a number";
-template <> constexpr const char* kResultName<unsigned int> = "a number";
-template <> constexpr const char* kResultName<Vec3> = "a Vec3";
+template <class Result> inline constexpr const char* kResultName = "";
+template <> inline constexpr const char* kResultName<bool> = "a boolean";
+template <> inline constexpr const char* kResultName<float> = "a number";
+template <> inline constexpr const char* kResultName<int> = "a number";
+template <> inline constexpr const char* kResultName<unsigned int> = "a number";
+template <> inline constexpr const char* kResultName<Vec3> = "a Vec3";
 
 // The host's state for a call; without one there is nothing to call, which ends the program.
 lua_State* StateForCall(const char* functionName);

@@ -11,7 +11,6 @@
 #include "presentation/audio/audio_system.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_manager.h"
-#include "presentation/effects/gib_manager.h"
 #include "presentation/effects/lens_flare.h"
 #include "presentation/effects/shadow_pass.h"
 #include "presentation/effects/skybox.h"
@@ -22,6 +21,7 @@
 #include "skel/shell_report.h"
 #include "world/drone.h"
 #include "world/euler_rotation.h"
+#include "world/gib_manager.h"
 #include "world/korvath_tank.h"
 #include "world/level_loading_steps.h"
 #include "world/level_world_load.h"
@@ -40,8 +40,7 @@
 #include <algorithm>
 #include <string>
 
-// How a level is built into the world by its script and taken out again. The presentation helpers
-// that are not built yet (gibs, shadows) are stand-ins of their own.
+// How a level is built into the world by its script and taken out again.
 namespace gd {
 
 namespace {

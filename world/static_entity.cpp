@@ -89,6 +89,7 @@ CStaticEntity::CStaticEntity()
 
 CStaticEntity::~CStaticEntity()
 {
+    DetachFromEffects(this);
     if (sound) {
         CAudioSystem* audio = GetAudioSystem();
         if (audio && sound->bRegistered) {

@@ -2,7 +2,9 @@
 
 #include "engine/core/frame.h"
 #include "presentation/models/weapon_model.h"
+#include "world/gib_manager.h"
 #include "world/weapon.h"
+#include "world/world_entity.h"
 
 namespace gd {
 
@@ -26,6 +28,44 @@ Vec3 CWorldEffects::GetWeaponForward(const CEntity& shooter) const
         return Vec3(at.x, at.y, at.z);
     }
     return entity ? entity->at : Vec3();
+}
+
+bool CWorldEffects::IsEntityAlive(const CEntity& entity) const
+{
+    const auto* found = dynamic_cast<const CStaticEntity*>(&entity);
+    return found && found->alive;
+}
+
+Vec3 CWorldEffects::GetEntityPosition(const CEntity& entity) const
+{
+    const auto* found = dynamic_cast<const CStaticEntity*>(&entity);
+    return found ? found->position : Vec3();
+}
+
+Vec3 CWorldEffects::GetEntityVelocity(const CEntity& entity) const
+{
+    const auto* found = dynamic_cast<const CDynamicEntity*>(&entity);
+    return found ? found->velocity : Vec3();
+}
+
+float CWorldEffects::GetEntityCameraDistanceSquared(const CEntity& entity) const
+{
+    const auto* found = dynamic_cast<const CStaticEntity*>(&entity);
+    return found ? found->cameraDistanceSquared : 0.0f;
+}
+
+void CWorldEffects::SpawnGib(const SGibInfo& gib, const Vec3& position, const CEntity* source)
+{
+    CWorldEntity* world = GetWorld();
+    if (world && world->gibs) {
+        world->gibs->SpawnGib(gib, position, dynamic_cast<const CDynamicEntity*>(source));
+    }
+}
+
+float CWorldEffects::GetEffectCullDistance() const
+{
+    const CWorldEntity* world = GetWorld();
+    return world ? world->levelDef.fEffectCullDistance : 0.0f;
 }
 
 }  // namespace gd

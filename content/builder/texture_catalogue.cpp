@@ -45,11 +45,18 @@ STexture Sky()
     return texture;
 }
 
-STexture Lens(int number, ETexturePattern pattern, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+// A texture of one colour whose alpha draws the pattern.
+STexture Shaped(const char* folder, const std::string& name, ETexturePattern pattern, std::uint8_t r, std::uint8_t g,
+                std::uint8_t b)
 {
-    STexture texture = Solid("effects/", "lens" + std::to_string(number), r, g, b, ETextureFile::kDdsA8R8G8B8);
+    STexture texture = Solid(folder, name, r, g, b, ETextureFile::kDdsA8R8G8B8);
     texture.pattern = pattern;
     return texture;
+}
+
+STexture Lens(int number, ETexturePattern pattern, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return Shaped("effects/", "lens" + std::to_string(number), pattern, r, g, b);
 }
 
 // The alpha of a lens pattern at the distance from the centre, 1 at the middle of an edge.
@@ -69,6 +76,7 @@ float LensAlpha(ETexturePattern pattern, float radius)
         return 0.6f * band(0.5f, 0.45f);
     case ETexturePattern::kFlat:
     case ETexturePattern::kSkyFade:
+    case ETexturePattern::kBeam:
         break;
     }
     return 1.0f;
@@ -119,10 +127,16 @@ std::vector<STexture> TextureCatalogue()
         Solid("buildings/", "building_damaged", 70, 60, 50),
         Solid("buildings/", "building_roof", 120, 60, 50),
         Solid("gibs/", "gib_metal", 90, 85, 80),
-        Solid("effects/", "smoke", 150, 150, 150, ETextureFile::kDdsA8R8G8B8),
-        Solid("effects/", "fire", 255, 140, 40, ETextureFile::kDdsA8R8G8B8),
-        Solid("effects/", "spark", 255, 240, 180, ETextureFile::kDdsDxt1),
-        Solid("effects/", "dirt", 110, 90, 60, ETextureFile::kDdsDxt1),
+        // Particles are soft round puffs; beams a bright core along u; decals a scorch and a ring.
+        Shaped("effects/", "smoke", ETexturePattern::kSoftDisc, 150, 150, 150),
+        Shaped("effects/", "fire", ETexturePattern::kSoftDisc, 255, 140, 40),
+        Shaped("effects/", "spark", ETexturePattern::kSoftDisc, 255, 240, 180),
+        Shaped("effects/", "dirt", ETexturePattern::kSoftDisc, 110, 90, 60),
+        Shaped("effects/", "Laser", ETexturePattern::kBeam, 255, 80, 60),
+        Shaped("effects/", "Laser02", ETexturePattern::kBeam, 90, 255, 120),
+        Shaped("effects/", "dronelaser", ETexturePattern::kBeam, 90, 160, 255),
+        Shaped("decals/", "decal_scorchA", ETexturePattern::kSoftDisc, 30, 25, 20),
+        Shaped("decals/", "crater_large", ETexturePattern::kRing, 70, 60, 50),
         Sky(),
         Lens(1, ETexturePattern::kSoftDisc, 255, 244, 214),
         Lens(2, ETexturePattern::kRing, 214, 232, 255),
@@ -171,7 +185,10 @@ SRgbaImage TextureImage(const STexture& texture, std::int32_t side)
             const float half = 0.5f * static_cast<float>(side);
             const float dx = (static_cast<float>(i % side) + 0.5f - half) / half;
             const float dy = (static_cast<float>(i / side) + 0.5f - half) / half;
-            alpha = static_cast<std::uint8_t>(255.0f * LensAlpha(texture.pattern, std::sqrt(dx * dx + dy * dy)) + 0.5f);
+            const float shape = texture.pattern == ETexturePattern::kBeam
+                                    ? 1.0f - std::fabs(dy)
+                                    : LensAlpha(texture.pattern, std::sqrt(dx * dx + dy * dy));
+            alpha = static_cast<std::uint8_t>(255.0f * shape + 0.5f);
         }
         image.pixels.insert(image.pixels.end(), {vary(texture.r), vary(texture.g), vary(texture.b), alpha});
     }

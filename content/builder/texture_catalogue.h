@@ -28,7 +28,8 @@ enum class ETexturePattern {
     kSoftDisc,   // alpha falling from the centre to the rim
     kRing,       // alpha in a band at 0.7 of the radius
     kSmallDisc,  // alpha within 0.4 of the radius
-    kHalo        // faint alpha in a wide band at half the radius
+    kHalo,       // faint alpha in a wide band at half the radius
+    kBeam        // alpha full along the middle row, falling to 0 at the top and bottom edges
 };
 
 struct STexture {

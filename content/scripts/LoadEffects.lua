@@ -7,7 +7,7 @@
 local DestinationBlends = { ["smoke.dds"] = 6, ["dirt.dds"] = 6, ["fire.dds"] = 2, ["spark.dds"] = 2 }
 
 -- A particle record of the texture, filled from a table of the fields that differ from a puff of
--- animated colour and size.
+-- animated colour and size. Animated colours run from 0 to 255 per channel, as the engine reads them.
 local function AddParticles(texture, settings)
 	local p = gEffects:GetNewParticle()
 	p.sTextureName = texture
@@ -30,9 +30,9 @@ local function AddParticles(texture, settings)
 	p.vDirBias = Vec3(0.5, 0.5, 0.5)
 	p.vForce = settings.force or Vec3(0, 0, 0)
 	p.cnsColour = RGBA(255, 255, 255, 255)
-	p.initColour = settings.colour or RGBAFloat(1, 1, 1, 1)
-	p.initColourBias = RGBAFloat(0.1, 0.1, 0.1, 0)
-	p.endColour = settings.endColour or RGBAFloat(0.3, 0.3, 0.3, 0)
+	p.initColour = settings.colour or RGBAFloat(255, 255, 255, 255)
+	p.initColourBias = RGBAFloat(25.5, 25.5, 25.5, 0)
+	p.endColour = settings.endColour or RGBAFloat(76.5, 76.5, 76.5, 0)
 	p.endColourBias = RGBAFloat(0, 0, 0, 0)
 	p.cnsSize = Vec2(1, 1)
 	p.initSize = settings.size or Vec2(1, 1)
@@ -72,7 +72,7 @@ end
 local function Explosion(size, sound, gibs)
 	AddParticles("fire.dds", { count = 30, perEmit = 10, life = 0.6, speed = 4 * size,
 		size = Vec2(size, size), endSize = Vec2(3 * size, 3 * size),
-		colour = RGBAFloat(1, 0.8, 0.3, 1), endColour = RGBAFloat(0.6, 0.1, 0, 0) })
+		colour = RGBAFloat(255, 204, 76.5, 255), endColour = RGBAFloat(153, 25.5, 0, 0) })
 	AddParticles("smoke.dds", { count = 30, perEmit = 6, life = 2, speed = 2 * size, emitTime = 0.5,
 		size = Vec2(size, size), endSize = Vec2(4 * size, 4 * size), force = Vec3(0, 2, 0) })
 	AddSound(sound, 300 * size)
@@ -100,7 +100,7 @@ function Effect_particle_laserdirt01()
 end
 function Effect_particle_lasermetal01()
 	AddParticles("spark.dds", { count = 15, perEmit = 8, life = 0.4, speed = 10, size = Vec2(0.3, 0.3),
-		endSize = Vec2(0.1, 0.1), colour = RGBAFloat(1, 0.9, 0.5, 1) })
+		endSize = Vec2(0.1, 0.1), colour = RGBAFloat(255, 229.5, 127.5, 255) })
 end
 
 -- Weapons: shell cases, the laser's glow, the Korvath's grinders, missile trails.
@@ -114,7 +114,7 @@ function Effect_particle_shellS()
 end
 function Effect_particle_lasermuzzle01()
 	AddParticles("spark.dds", { count = 10, perEmit = 2, life = 0.2, speed = 0.5, emitTime = 1000,
-		size = Vec2(0.4, 0.4), endSize = Vec2(0.1, 0.1), colour = RGBAFloat(0.4, 0.8, 1, 1) })
+		size = Vec2(0.4, 0.4), endSize = Vec2(0.1, 0.1), colour = RGBAFloat(102, 204, 255, 255) })
 end
 function Effect_particle_grinder()
 	AddParticles("spark.dds", { count = 40, perEmit = 6, life = 0.6, speed = 8, size = Vec2(0.3, 0.3),
@@ -133,7 +133,7 @@ end
 -- The wheels' dust.
 function Effect_particle_wheel()
 	AddParticles("dirt.dds", { count = 30, perEmit = 2, gap = 0.05, life = 1, speed = 1, emitTime = 1000,
-		size = Vec2(0.5, 0.5), endSize = Vec2(2, 2), endColour = RGBAFloat(0.5, 0.4, 0.3, 0) })
+		size = Vec2(0.5, 0.5), endSize = Vec2(2, 2), endColour = RGBAFloat(127.5, 102, 76.5, 0) })
 end
 
 -- Weapon sounds.

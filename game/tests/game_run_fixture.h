@@ -282,6 +282,14 @@ protected:
         m_folder.Write("scripts/LoadEffects.lua", "function LoadEffectsScripts() Note(\"LoadEffectsScripts\") end\n"
                                                   "function LoadEffects() Note(\"LoadEffects\") end\n");
         m_folder.Write("scripts/TestMap.lua", kTestMap);
+        // A level opens the laser beams on the generated textures.
+        const std::filesystem::path effects = m_folder.Root() / "data" / "textures" / "effects";
+        std::filesystem::create_directories(effects);
+        for (const char* laser : {"Laser.dds", "Laser02.dds", "dronelaser.dds"}) {
+            std::filesystem::copy_file(std::filesystem::path(SKARNHOLM_STAGE_DIR) / "data" / "textures" / "effects" /
+                                           laser,
+                                       effects / laser, std::filesystem::copy_options::overwrite_existing);
+        }
         std::filesystem::create_directories(m_folder.Root() / "data" / "levels" / "level_01" / "scripts");
         for (const char* script : kWaypointScripts) {
             m_folder.Write(std::string("data/levels/level_01/scripts/") + script,

@@ -92,16 +92,16 @@ const SParticleInfo* CEffectManager::GetParticleInfo(const std::string& name)
         problem = "has a particle record with a negative count or a number that is not finite";
     }
     if (problem) {
-        WarnOnce(name, problem);
+        WarnOnce(name, std::string(problem) + ": no particles");
         return nullptr;
     }
     return effect->second.particles.front();
 }
 
-void CEffectManager::WarnOnce(const std::string& name, const char* problem)
+void CEffectManager::WarnOnce(const std::string& name, const std::string& problem)
 {
     if (m_warnedNames.insert(name).second) {
-        ShellReportWarning(("effect \"" + name + "\" " + problem + ": no particles").c_str());
+        ShellReportWarning(("effect \"" + name + "\" " + problem).c_str());
     }
 }
 

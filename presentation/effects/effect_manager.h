@@ -1,9 +1,13 @@
 #pragma once
 
 #include "base/vectors.h"
+#include "presentation/effects/effect_instance.h"
 #include "presentation/effects/effect_records.h"
 #include "presentation/effects/particle_info.h"
 
+#include <array>
+#include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,71 +23,68 @@ namespace gd {
 class CEntity;
 class CModel;
 class CParticleEmitter;
+class CLaserBeamRenderer;
 
-// The effects as the effects scripts define them, and their spawning. The definition side is the
-// manager's own (effect_definitions.cpp); the spawn side stands in until the effect system itself is
-// built: it draws nothing and keeps the last request and a count, so that callers can be checked.
+// The effects as the effects scripts define them, and their live instances. The definition side is
+// effect_definitions.cpp; spawning, updating and drawing the instances, the laser beams and the flash
+// models is effect_manager.cpp.
 class CEffectManager {
 public:
-    enum ESpawnKind {
-        kSpawnNone,
-        kSpawnEffect,               // SpawnEffect
-        kSpawnEffectWithDirection,  // SpawnEffectWithDirection
-        kSpawnHitEffect,            // SpawnHitEffect
-        kSpawnAttachedEffect,       // SpawnAttachedEffect
-    };
-
-    // The fading beams of the laser renderers: "Laser.dds", "Laser02.dds" and "dronelaser.dds".
-    enum EBeamKind {
-        kBeamLaser,
-        kBeamLaser02,
-        kBeamDroneLaser
-    };
-    struct SBeam {
-        EBeamKind kind = kBeamLaser;
-        const void* owner = nullptr;  // null once released
-        Vec3 start;
-        float length = 0.0f;
-    };
-
-    struct SSpawnRequest {
-        ESpawnKind kind = kSpawnNone;
-        std::string name;
-        Vec3 position;
-        Vec3 velocity;
-        Vec3 direction;
-        unsigned char hitKind = 0;
-        const CEntity* entity = nullptr;  // the entity an attached effect follows
-    };
+    // Frames counted 1 to 120, a multiple of every distance band.
+    static constexpr std::int32_t kFrameCycle = 120;
 
     // The named effect at the position.
     void SpawnEffect(const std::string& name, const Vec3& position, const Vec3& velocity);
-    // The named effect turned to the direction.
+    // The named effect; a non-zero direction replaces its emitters' own. Nothing is spawned for a name
+    // without an effect (one warning per name), for a place, velocity or direction that is not finite,
+    // or beyond the level's cull distance from the listener.
     void SpawnEffectWithDirection(const std::string& name, const Vec3& position, const Vec3& velocity,
                                   const Vec3& direction);
-    // A random impact effect of the hit kind (0, 1 or 2).
+    // A random effect of the hit-effect table of the kind, still; with no entry of the kind the 51st
+    // drawn entry is taken, with an empty table nothing.
     void SpawnHitEffect(const Vec3& position, unsigned char hitKind, const Vec3& direction);
     // The named effect following the entity until it dies.
-    void SpawnAttachedEffect(const std::string& name, const CEntity* entity);
+    void SpawnAttachedEffect(const std::string& name, CEntity* entity);
+    // The entity is going away: its effects carry on as if it had died.
+    void DetachEntity(const CEntity* entity);
 
     // The flash models drawn with the effects; the model enters the world with its place in the list.
     void AddFlashModel(CModel* model);
     void RemoveFlashModel(CModel* model);
-    // Adds or refreshes the owner's beam of that kind.
-    void AddLaserBeam(const void* owner, const Vec3& start, float length);
-    void AddLaser02Beam(const void* owner, const Vec3& start, float length);
-    void AddDroneLaserBeam(const void* owner, const Vec3& start, float length);
-    // The owner's beams lose their owner and fade out.
-    void ReleaseBeamOwner(const void* owner);
+    // Adds or refreshes the shooter's beam of the "Laser.dds", "Laser02.dds" or "dronelaser.dds"
+    // renderer.
+    void AddLaserBeam(const CEntity* shooter, const Vec3& start, float length);
+    void AddLaser02Beam(const CEntity* shooter, const Vec3& start, float length);
+    void AddDroneLaserBeam(const CEntity* shooter, const Vec3& start, float length);
+    // The shooter's beams lose their owner and fade out.
+    void ReleaseBeamOwner(const CEntity* shooter);
 
-    // Stand-ins until the effects issue of the next wave moves and draws effects: the per-frame calls
-    // are counted, the level's load and clear recorded.
+    // Once a frame: instances are reaped and banded by their distance from the camera, then updated
+    // at their band's rate with the frame times since their last update; the beams follow.
     void Update(float dt, const ox::Camera* camera);
+    // The instances' particles, the flash models without depth writes, then the beams.
     void Render();
+    // The level's start: the laser renderers, and the level's cull distance.
     void LoadLaserBeams();
+    // The level's end: every instance and the laser renderers go; the effects stay defined.
     void ClearEffects();
-    int UpdateCount() const { return m_updateCount; }
-    int RenderCount() const { return m_renderCount; }
+
+    // The first live instance following the entity with the key, or null.
+    CEffectInstance* FindInstance(const CEntity* entity, const std::string& name) const;
+    // An instance of the named effect as a spawn builds it, neither culled nor listed; null for a name
+    // without an effect or a position or direction that is not finite.
+    std::unique_ptr<CEffectInstance> BuildDetachedInstance(const std::string& name, const Vec3& position,
+                                                           const Vec3& direction);
+    // Starts the instance's emitters and sounds at the position, as a spawn does.
+    static void PositionInstance(CEffectInstance& instance, const Vec3& position, const Vec3& velocity);
+
+    const std::list<std::unique_ptr<CEffectInstance>>& GetInstances() const { return m_instances; }
+    // Null outside a level.
+    CLaserBeamRenderer* GetLaserRenderer() const { return m_pLaser.get(); }
+    CLaserBeamRenderer* GetLaser02Renderer() const { return m_pLaser02.get(); }
+    CLaserBeamRenderer* GetDroneLaserRenderer() const { return m_pDroneLaser.get(); }
+    const std::vector<CModel*>& FlashModels() const { return m_flashModels; }
+    std::int32_t GetFrameCounter() const { return m_iFrameCounter; }
 
     // Fresh, zeroed records for the effects scripts to fill. The manager keeps every record it hands
     // out, added to an effect or not, until it is destroyed.
@@ -109,18 +110,24 @@ public:
     // an emitter.
     const SParticleInfo* GetParticleInfo(const std::string& name);
 
+    // Out of line: the laser renderers are complete only there.
+    CEffectManager();
     ~CEffectManager();
-
-    const SSpawnRequest& LastRequest() const { return m_lastRequest; }
-    int RequestCount() const { return m_requestCount; }
-    const std::vector<CModel*>& FlashModels() const { return m_flashModels; }
-    const std::vector<SBeam>& Beams() const { return m_beams; }
 
 private:
     // Reports the effect's problem the first time the name meets one.
-    void WarnOnce(const std::string& name, const char* problem);
-    void Record(const SSpawnRequest& request);
-    void AddBeam(EBeamKind kind, const void* owner, const Vec3& start, float length);
+    void WarnOnce(const std::string& name, const std::string& problem);
+    // The named effect's records; null, with a warning, for a name without an effect.
+    const SEffectInfo* FindSpawnable(const std::string& name);
+    // Fills the instance from the records: emitters, sounds, and the gibs thrown on the way.
+    void BuildParts(CEffectInstance& instance, const std::string& name, const SEffectInfo& effect,
+                    const Vec3& direction);
+    void SpawnPending(std::unique_ptr<CEffectInstance> pending, const std::string& name, const Vec3& position,
+                      const Vec3& velocity, const Vec3& direction);
+    bool IsCulled(const Vec3& position);
+    void ReadCullDistance();
+    // Advances the frame counter and the sums of the last one to five frame times.
+    void CountFrame(float dt);
 
     // Appends the record to a list of the effect being defined, or refuses it with a warning.
     template <class Info> void AddToDefinition(std::vector<Info*> SEffectInfo::*list, Info* info, const char* method);
@@ -131,18 +138,30 @@ private:
     std::vector<std::unique_ptr<SParticleInfo>> m_particleInfos;
     std::vector<std::unique_ptr<SSoundInfo>> m_soundInfos;
     std::vector<std::unique_ptr<SGibInfo>> m_gibInfos;
-    std::set<std::string> m_warnedNames;  // effects already reported as unusable
-    SSpawnRequest m_lastRequest;
-    int m_requestCount = 0;
-    int m_updateCount = 0;
-    int m_renderCount = 0;
+    std::set<std::string> m_warnedNames;                      // effects already reported as unusable
+    std::list<std::unique_ptr<CEffectInstance>> m_instances;  // oldest first
     std::vector<CModel*> m_flashModels;
-    std::vector<SBeam> m_beams;
+    std::unique_ptr<CLaserBeamRenderer> m_pLaser02;
+    std::unique_ptr<CLaserBeamRenderer> m_pLaser;
+    std::unique_ptr<CLaserBeamRenderer> m_pDroneLaser;
+    // The frame times of the last five frames, newest first, and their running sums.
+    std::array<float, 5> m_frameTimes{};
+    std::array<float, 5> m_frameSums{};
+    std::int32_t m_iFrameCounter = 0;
+    float m_fCullDistanceSquared = 0.0f;
+    bool m_bCullDistanceRead = false;
 };
 
 // A started emitter of the named effect's first particle record at the position, for an entity to keep
 // and move; null when the effect manager or a usable record is missing.
 CParticleEmitter* StartEntityEmitter(const std::string& name, const Vec3& position);
+
+// The entity is going away: the running effect manager's effects that follow it carry on as if it had
+// died. Makes no manager.
+void DetachFromEffects(const CEntity* entity);
+
+// A random number in [0, 1], from the game's generator.
+float RandomUnit();
 
 // The effect manager, made on first use (null when it cannot be allocated); the game deletes it at
 // shut-down, after which the next call makes a new one.

@@ -1,17 +1,43 @@
+#include "engine/core/raster.h"
+#include "engine/core/texture.h"
 #include "presentation/audio/audio_system.h"
+#include "presentation/textures/texture_manager.h"
 #include "world/drone.h"
+#include "world/tests/effect_probe.h"
 #include "world/tests/unit_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace gd {
 namespace {
 
-// An armed drone in play at a point in hearing range of the listener at the origin.
+// An armed drone in play at a point in hearing range of the listener at the origin, with the laser
+// renderers of the level open on textures of their names.
 class Drones : public UnitTest {
 protected:
+    void SetUp() override
+    {
+        UnitTest::SetUp();
+        m_effects.emplace(std::initializer_list<const char*>{"Effect_particle_expdrone"});
+        GetTextureManager().Startup();
+        for (const char* name : {"Laser02", "Laser", "dronelaser"}) {
+            ox::Texture* texture = ox::TextureCreate(ox::RasterCreate(2, 2, 32, ox::kRasterTypeTexture));
+            ox::TextureSetName(texture, name);
+            ox::TextureDictionaryAddTexture(GetTextureManager().GetDictionary(), texture);
+        }
+        GetEffectManager()->LoadLaserBeams();
+    }
+
+    void TearDown() override
+    {
+        m_effects.reset();
+        GetTextureManager().Shutdown();
+        UnitTest::TearDown();
+    }
+
     CDrone& SpawnDrone(const Vec3& at)
     {
         CDrone& drone = SpawnUnit<CDrone>(-1, at);
@@ -26,16 +52,29 @@ protected:
         return std::find(looping.begin(), looping.end(), sound) != looping.end();
     }
 
-    // The drone-laser beam of the owner; null without one.
-    static const CEffectManager::SBeam* DroneBeam(const void* owner)
+    // The drone-laser beam the shooter owns; null without one.
+    static const SLaserBeam* DroneBeam(const CEntity* shooter)
     {
-        for (const CEffectManager::SBeam& beam : GetEffectManager()->Beams()) {
-            if (beam.kind == CEffectManager::kBeamDroneLaser && beam.owner == owner) {
-                return &beam;
+        const CLaserBeamRenderer* renderer = GetEffectManager()->GetDroneLaserRenderer();
+        if (renderer) {
+            for (const SLaserBeam& beam : renderer->GetBeams()) {
+                if (beam.shooter == shooter) {
+                    return &beam;
+                }
             }
         }
         return nullptr;
     }
+
+    // Where the shooter's beam starts: its midpoint is kept from the muzzle, half its length along the
+    // weapon.
+    static Vec3 BeamStart(const SLaserBeam& beam, const CEntity& shooter)
+    {
+        const CEffectNeighbours& world = GetEffectNeighbours();
+        return world.GetMuzzlePosition(shooter) + beam.offset - world.GetWeaponForward(shooter) * (beam.length * 0.5f);
+    }
+
+    std::optional<test::CEffectProbe> m_effects;
 };
 
 TEST_F(Drones, TheLaserBeamsFromTheWeaponWithItsSoundUntilItIsSwitchedOff)
@@ -50,9 +89,9 @@ TEST_F(Drones, TheLaserBeamsFromTheWeaponWithItsSoundUntilItIsSwitchedOff)
 
     drone.StartLaser();
     EXPECT_TRUE(drone.laserOn);
-    const CEffectManager::SBeam* beam = DroneBeam(drone.weapon);
+    const SLaserBeam* beam = DroneBeam(drone.weapon);
     ASSERT_NE(beam, nullptr);
-    EXPECT_TRUE(SamePoint(beam->start, drone.position));
+    EXPECT_TRUE(SamePoint(BeamStart(*beam, *drone.weapon), drone.position));
     EXPECT_EQ(beam->length, 30.0f);
     EXPECT_TRUE(drone.targetingSound->bRegistered);
     EXPECT_TRUE(IsListed(drone.targetingSound));
@@ -85,7 +124,7 @@ TEST_F(Drones, TheWeaponRenewsTheBeamAtTheDroneWhileTheLaserIsOn)
     drone.position = Vec3(210, 41, 200);
     Send(gun, kMsgWeaponUpdate, kDt);
     ASSERT_NE(DroneBeam(&gun), nullptr);
-    EXPECT_TRUE(SamePoint(DroneBeam(&gun)->start, drone.position));
+    EXPECT_TRUE(SamePoint(BeamStart(*DroneBeam(&gun), gun), drone.position));
 
     drone.StopLaser();
     Send(gun, kMsgWeaponUpdate, kDt);
@@ -103,15 +142,16 @@ TEST_F(Drones, ADestroyedDroneBlastsAndLosesItsSoundsForGood)
     const std::size_t listed = GetAudioSystem()->GetLoopingSounds().size();
     Destroy(drone);
 
-    const CEffectManager::SSpawnRequest& effect = GetEffectManager()->LastRequest();
-    EXPECT_EQ(effect.name, "Effect_particle_expdrone");
-    EXPECT_TRUE(SamePoint(effect.position, place));
-    EXPECT_TRUE(SamePoint(effect.velocity, Vec3(0.0f, -1.0f, 0.0f)));
+    ASSERT_EQ(test::CEffectProbe::Count(), 1u);
+    EXPECT_EQ(test::CEffectProbe::Newest().GetKey(), "Effect_particle_expdrone");
+    EXPECT_TRUE(SamePoint(test::CEffectProbe::Newest().GetPosition(), place));
+    EXPECT_TRUE(SamePoint(test::CEffectProbe::Velocity(), Vec3(0.0f, -1.0f, 0.0f)));
     ExpectProbesPushedBy(place, 5.0f, 4000.0f);
     EXPECT_FALSE(drone.inPlay);
     EXPECT_EQ(drone.targetingSound, nullptr);
     EXPECT_EQ(drone.alertSound, nullptr);
-    EXPECT_EQ(GetAudioSystem()->GetLoopingSounds().size(), listed - 2) << "the engine and the targeting sound";
+    EXPECT_EQ(GetAudioSystem()->GetLoopingSounds().size(), listed - 2 + 1)
+        << "the engine and the targeting sound go; the blast's own looping sound is heard";
     EXPECT_EQ(drone.vehicleType, kDroneClass) << "a drone keeps its class";
 
     drone.Spawn(-1, centre, ox::Quaternion{0.0f, 0.00001f, 0.0f, 1.0f});

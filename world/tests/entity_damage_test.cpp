@@ -1,7 +1,9 @@
+#include "engine/world/tests/particle_fixture.h"
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_manager.h"
 #include "world/road_warrior.h"
+#include "world/tests/effect_probe.h"
 #include "world/world_definitions.h"
 #include "world/world_entity.h"
 #include "world/world_network.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace gd {
@@ -29,11 +32,16 @@ public:
 };
 
 // Weapon effects 0 to 6 each of its own type with 40 damage of type 1, a damage table with 50 % for
-// type 1 on armour 0, and an alive, damageable entity of armour 0 at full health.
-class EntityDamage : public ::testing::Test {
+// type 1 on armour 0, and an alive, damageable entity of armour 0 at full health. The engine's
+// particles show the effects' directions.
+class EntityDamage : public ox::test::ParticleTest {
 protected:
     void SetUp() override
     {
+        ParticleTest::SetUp();
+        m_effects.emplace(std::initializer_list<const char*>{
+            "Effect_particle_laserdirt01", "Effect_particle_lasermetal01", "Effect_particle_exp01",
+            "Effect_particle_exp02", "Effect_particle_exp03", "Effect_particle_exp04"});
         CWorldDefinitions& definitions = GetWorldDefinitions();
         m_savedEffects = definitions.weaponEffects;
         m_savedTable = definitions.damageTable;
@@ -59,12 +67,15 @@ protected:
         GetWorldDefinitions().damageTable = m_savedTable;
         SetWorldNetwork(nullptr);
         GetWorld()->localVehicle = nullptr;
+        m_effects.reset();
+        ParticleTest::TearDown();
     }
 
     void Hit(int effect) { m_entity.TakeHit(Vec3(1, 2, 3), effect, nullptr, Vec3(0, 0, -1)); }
 
     AuthorityOnly m_network;
     CCountingEntity m_entity;
+    std::optional<test::CEffectProbe> m_effects;
 
 private:
     std::vector<SWeaponEffect> m_savedEffects;
@@ -73,10 +84,18 @@ private:
 
 TEST_F(EntityDamage, HitsByEffectTypeAndMaterial)
 {
+    // A hit effect is drawn from the table by its kind; the others are spawned by name, turned to the
+    // hit's direction or left to their own.
+    enum EShown {
+        kNothing,
+        kHitEffect,
+        kNamed,
+        kTurned
+    };
     struct Case {
         int effect;
         int material;
-        CEffectManager::ESpawnKind kind;
+        EShown shown;
         const char* name;
         int hitKind;
         Vec3 position;
@@ -85,35 +104,37 @@ TEST_F(EntityDamage, HitsByEffectTypeAndMaterial)
     const Vec3 impact(1.0f, 2.0f, 2.8f);
     const Vec3 hit(1.0f, 2.0f, 3.0f);
     const Case cases[] = {
-        {0, 0, CEffectManager::kSpawnHitEffect, "", 0, impact, 80.0f},
-        {2, 1, CEffectManager::kSpawnHitEffect, "", 1, impact, 80.0f},
-        {1, 2, CEffectManager::kSpawnHitEffect, "", 2, impact, 80.0f},
-        {3, 0, CEffectManager::kSpawnEffect, "Effect_particle_laserdirt01", 0, impact, 80.0f},
-        {4, 1, CEffectManager::kSpawnEffect, "Effect_particle_lasermetal01", 0, impact, 80.0f},
-        {5, 0, CEffectManager::kSpawnEffectWithDirection, "Effect_particle_exp03", 0, impact, 80.0f},
-        {5, 1, CEffectManager::kSpawnEffect, "Effect_particle_exp01", 0, impact, 80.0f},
-        {5, 2, CEffectManager::kSpawnEffectWithDirection, "Effect_particle_exp02", 0, hit, 80.0f},
-        {6, 7, CEffectManager::kSpawnEffect, "Effect_particle_exp04", 0, impact, 80.0f},
-        {0, -1, CEffectManager::kSpawnNone, "", 0, Vec3(), 80.0f},
+        {0, 0, kHitEffect, "", 0, impact, 80.0f},
+        {2, 1, kHitEffect, "", 1, impact, 80.0f},
+        {1, 2, kHitEffect, "", 2, impact, 80.0f},
+        {3, 0, kNamed, "Effect_particle_laserdirt01", 0, impact, 80.0f},
+        {4, 1, kNamed, "Effect_particle_lasermetal01", 0, impact, 80.0f},
+        {5, 0, kTurned, "Effect_particle_exp03", 0, impact, 80.0f},
+        {5, 1, kNamed, "Effect_particle_exp01", 0, impact, 80.0f},
+        {5, 2, kTurned, "Effect_particle_exp02", 0, hit, 80.0f},
+        {6, 7, kNamed, "Effect_particle_exp04", 0, impact, 80.0f},
+        {0, -1, kNothing, "", 0, Vec3(), 80.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.effect) + " on material " + std::to_string(c.material));
-        CEffectManager* effects = GetEffectManager();
-        const int before = effects->RequestCount();
+        const std::size_t before = test::CEffectProbe::Count();
         m_entity.health = 100.0f;
         m_entity.geomData.material = c.material;
         Hit(c.effect);
         EXPECT_EQ(m_entity.health, c.health);
-        if (c.kind == CEffectManager::kSpawnNone) {
-            EXPECT_EQ(effects->RequestCount(), before);
+        if (c.shown == kNothing) {
+            EXPECT_EQ(test::CEffectProbe::Count(), before);
             continue;
         }
-        ASSERT_EQ(effects->RequestCount(), before + 1);
-        const CEffectManager::SSpawnRequest& request = effects->LastRequest();
-        EXPECT_EQ(request.kind, c.kind);
-        EXPECT_EQ(request.name, c.name);
-        EXPECT_EQ(request.hitKind, c.hitKind);
-        EXPECT_FLOAT_EQ(request.position.z, c.position.z);
+        ASSERT_EQ(test::CEffectProbe::Count(), before + 1);
+        const CEffectInstance& spawned = test::CEffectProbe::Newest();
+        if (c.shown == kHitEffect) {
+            EXPECT_EQ(test::CEffectProbe::NewestHitKind(), c.hitKind);
+        } else {
+            EXPECT_EQ(spawned.GetKey(), c.name);
+            EXPECT_FLOAT_EQ(test::CEffectProbe::Direction().z, c.shown == kTurned ? -1.0f : 0.0f);
+        }
+        EXPECT_FLOAT_EQ(spawned.GetPosition().z, c.position.z);
     }
 }
 
@@ -161,11 +182,11 @@ TEST_F(EntityDamage, HitEdgeCases)
     {
         SCOPED_TRACE("a type outside 0 to 6 shows nothing and applies the unscaled damage");
         definitions.weaponEffects[2].effectType = 9;
-        const int before = GetEffectManager()->RequestCount();
+        const std::size_t before = test::CEffectProbe::Count();
         m_entity.health = 100.0f;
         Hit(2);
         EXPECT_EQ(m_entity.health, 60.0f);
-        EXPECT_EQ(GetEffectManager()->RequestCount(), before);
+        EXPECT_EQ(test::CEffectProbe::Count(), before);
     }
     {
         SCOPED_TRACE("a damage type outside the table reads 0 %");
@@ -181,12 +202,12 @@ TEST_F(EntityDamage, AHitOfAnEffectIndexOutsideTheTableDoesNothing)
 {
     for (const int index : {-1, CWorldDefinitions::kWeaponEffectSlots, 1000}) {
         SCOPED_TRACE(index);
-        const int before = GetEffectManager()->RequestCount();
+        const std::size_t before = test::CEffectProbe::Count();
         Hit(index);
         EXPECT_EQ(m_entity.health, 100.0f);
         EXPECT_FALSE(m_entity.healthChanged);
         EXPECT_EQ(m_entity.damaged, 0);
-        EXPECT_EQ(GetEffectManager()->RequestCount(), before);
+        EXPECT_EQ(test::CEffectProbe::Count(), before);
     }
 }
 

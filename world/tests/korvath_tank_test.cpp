@@ -4,6 +4,7 @@
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/particle_emitter.h"
 #include "presentation/models/tracked_model.h"
+#include "world/tests/effect_probe.h"
 #include "world/tests/korvath_fixture.h"
 #include "world/world_ai.h"
 
@@ -187,8 +188,10 @@ TEST_F(KorvathTest, ADestroyedRadarHalvesSightUntilItIsRepaired)
     m_world->localVehicle->alive = true;
     m_world->hud.ClearMessages();
     radar.health = 0.0f;
+    const test::CEffectProbe effects{"Effect_particle_exp01"};
     TankFrame(tank, 0.05f);
     EXPECT_FALSE(radar.alive);
+    EXPECT_EQ(test::CEffectProbe::Count(), 1u) << "the radar's blast";
     EXPECT_FALSE(radar.damageable);
     EXPECT_EQ(radar.model, radar.damagedModel);
     EXPECT_TRUE(radar.damagedModel->IsInWorld());
@@ -196,9 +199,8 @@ TEST_F(KorvathTest, ADestroyedRadarHalvesSightUntilItIsRepaired)
     EXPECT_EQ(m_world->hud.GetMessages(),
               std::vector<std::string>{"Korvath radar damaged, Targeting range decreased!"});
     m_world->hud.ClearMessages();
-    const int requests = GetEffectManager()->RequestCount();
     radar.OnDestroyed();
-    EXPECT_EQ(GetEffectManager()->RequestCount(), requests) << "once";
+    EXPECT_EQ(test::CEffectProbe::Count(), 1u) << "once";
 
     TankFrame(tank, 0.05f);
     EXPECT_EQ(tank.sightRadius, kSight * 0.5f);

@@ -1,5 +1,6 @@
 #include "presentation/cameras/camera_manager.h"
 #include "world/objective_vehicle.h"
+#include "world/tests/effect_probe.h"
 #include "world/tests/unit_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,16 @@ TEST_F(UnitTest, ADestroyedTankerIsLostRenamedBlastsAndIsHandedBackToTheAI)
     cameras.AddVehicleView(&escort);
     ASSERT_TRUE(cameras.CurrentViewFollows(&tanker));
     const Vec3 place = tanker.position;
+    const test::CEffectProbe effects{"Effect_particle_expfueltruck"};
     Destroy(tanker);
 
     EXPECT_EQ(Events(), "lost 0") << "called without arguments";
     EXPECT_TRUE(cameras.CurrentViewFollows(&escort)) << "the next view is chosen";
     EXPECT_EQ(tanker.GetName(), "DeadObjectiveVehicle");
-    const CEffectManager::SSpawnRequest& effect = GetEffectManager()->LastRequest();
-    EXPECT_EQ(effect.name, "Effect_particle_expfueltruck");
-    EXPECT_TRUE(SamePoint(effect.position, place));
-    EXPECT_TRUE(SamePoint(effect.velocity, Vec3(0.0f, 0.0f, 3.0f)));
+    ASSERT_EQ(test::CEffectProbe::Count(), 1u);
+    EXPECT_EQ(test::CEffectProbe::Newest().GetKey(), "Effect_particle_expfueltruck");
+    EXPECT_TRUE(SamePoint(test::CEffectProbe::Newest().GetPosition(), place));
+    EXPECT_TRUE(SamePoint(test::CEffectProbe::Velocity(), Vec3(0.0f, 0.0f, 3.0f)));
     ExpectProbesPushedBy(place, 40.0f, 10000.0f);
     EXPECT_FALSE(tanker.inPlay);
     EXPECT_EQ(m_ai.calls, Calls{"tanker gone:" + std::to_string(tanker.slot)});

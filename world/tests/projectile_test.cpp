@@ -1,6 +1,7 @@
 #include "physics/spatial_helpers.h"
 #include "world/projectile.h"
 #include "world/spline_path.h"
+#include "world/tests/effect_probe.h"
 #include "world/tests/weapon_fixture.h"
 
 #include <algorithm>
@@ -210,14 +211,15 @@ TEST_F(ProjectileTest, ThePathsEndExplodesTheMissileOnceAndTheLaunchersOwnHullIs
     EXPECT_TRUE(missile.alive) << "its own launcher is no obstacle";
     EXPECT_GT(missile.position.z, car.position.z + 5.0f);
     const float health = car.health;
-    CEffectManager& effects = *GetEffectManager();
+    const test::CEffectProbe effects{"Effect_particle_exp01"};
     Fly(missile, missile.flightDuration);
     EXPECT_FALSE(missile.alive);
-    EXPECT_EQ(effects.LastRequest().name, "Effect_particle_exp01");
-    const int requests = effects.RequestCount();
+    ASSERT_GT(test::CEffectProbe::Count(), 0u);
+    EXPECT_EQ(test::CEffectProbe::Newest().GetKey(), "Effect_particle_exp01");
+    const std::size_t spawned = test::CEffectProbe::Count();
     Fly(missile, 1.0f);
     Send(missile, kMsgPhysicsStep, 0.1f);
-    EXPECT_EQ(effects.RequestCount(), requests) << "once";
+    EXPECT_EQ(test::CEffectProbe::Count(), spawned) << "once";
     EXPECT_EQ(car.health, health);
 }
 
@@ -225,7 +227,7 @@ TEST_F(ProjectileTest, WhatTheMissileMeetsDecidesHowItExplodes)
 {
     CRoadWarrior& car = Launcher(Vec3(320, 0, 100));
     CTestDrone& drone = AddDrone(Vec3(200, 10, 160));
-    CEffectManager& effects = *GetEffectManager();
+    const test::CEffectProbe effects{"Effect_particle_exp02"};
 
     // Into the ground ahead: the surface's impact effect.
     const Vec3 high = car.position + Vec3(-60, 20, 0);
@@ -233,7 +235,8 @@ TEST_F(ProjectileTest, WhatTheMissileMeetsDecidesHowItExplodes)
                              high + Vec3(0, -60, 60), 0.0f);
     Fly(Last(), 2.0f);
     EXPECT_FALSE(Last().alive);
-    EXPECT_EQ(effects.LastRequest().name, "Effect_particle_exp02") << "the ground's effect of a missile";
+    ASSERT_GT(test::CEffectProbe::Count(), 0u);
+    EXPECT_EQ(test::CEffectProbe::Newest().GetKey(), "Effect_particle_exp02") << "the ground's effect of a missile";
 
     // Into a drone: its hit damage, then the blast.
     const Vec3 west = drone.position - Vec3(30, 0, 0);
@@ -252,13 +255,15 @@ TEST_F(ProjectileTest, ATankMissileBlastsWithItsEffectAtAnotherRoadWarrior)
     ASSERT_TRUE(other.alive);
     const float health = other.health;
     const Vec3 start = other.position + Vec3(0.0f, 0.0f, -40.0f);
+    const test::CEffectProbe effects{"Effect_particle_exp01"};
     m_world->SpawnProjectile(netlib::UNASSIGNED_PLAYER_ID, 1, launcher.slot, 6, start, start + Vec3(0, 0, 40),
                              start + Vec3(0, 0, 200), 0.0f);
     CProjectile& missile = Last();
     Fly(missile, 1.0f);
     EXPECT_FALSE(missile.alive);
     EXPECT_LT(missile.position.z, other.position.z + 2.0f) << "it met the car, it did not fly through";
-    EXPECT_EQ(GetEffectManager()->LastRequest().name, "Effect_particle_exp01");
+    ASSERT_GT(test::CEffectProbe::Count(), 0u);
+    EXPECT_EQ(test::CEffectProbe::Newest().GetKey(), "Effect_particle_exp01");
     EXPECT_LT(other.health, health) << "the blast";
 }
 
@@ -289,11 +294,11 @@ TEST_F(ProjectileTest, ATankMissileFliesPastWhatOnlyItsLineOfSightMeets)
     m_world->SpawnProjectile(netlib::UNASSIGNED_PLAYER_ID, 1, launcher.slot, 6, start, along(*past, 0.0f),
                              along(*past, 160.0f), 0.0f);
     CProjectile& missile = Last();
-    const int requests = GetEffectManager()->RequestCount();
+    const test::CEffectProbe effects{"Effect_particle_exp01", "Effect_particle_exp02"};
     Fly(missile, 0.6f);
     EXPECT_TRUE(missile.alive) << "a ray that meets nothing leaves the way clear";
     EXPECT_GT(missile.position.z, other.position.z + 10.0f);
-    EXPECT_EQ(GetEffectManager()->RequestCount(), requests) << "no impact effect where nothing was hit";
+    EXPECT_EQ(test::CEffectProbe::Count(), 0u) << "no impact effect where nothing was hit";
 }
 
 TEST_F(ProjectileTest, TheWayAheadIsCheckedAfterMoreThanATenthOfASecondOnlyOnFramesWithoutAStep)

@@ -1,6 +1,7 @@
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "world/road_warrior.h"
+#include "world/tests/effect_probe.h"
 #include "world/tests/unit_fixture.h"
 
 #include <gtest/gtest.h>
@@ -40,18 +41,19 @@ TEST_F(UnitTest, ADestroyedCarBlastsByItsClassAndLeavesPlayWithoutAClass)
         ASSERT_NE(car.weapon, nullptr);
         car.velocity = Vec3(1.0f, 0.0f, 2.0f);
         const Vec3 place = car.position;
-        const int requests = GetEffectManager()->RequestCount();
+        const test::CEffectProbe effects{"Effect_particle_explight", "Effect_particle_expmedium",
+                                         "Effect_particle_expheavy"};
         ClearEvents();
         car.engineSound.bEnabled = true;
         Destroy(car);
 
         if (c.effect) {
-            const CEffectManager::SSpawnRequest& effect = GetEffectManager()->LastRequest();
-            EXPECT_EQ(effect.name, c.effect);
-            EXPECT_TRUE(SamePoint(effect.position, place));
-            EXPECT_TRUE(SamePoint(effect.velocity, Vec3(1.0f, 0.0f, 2.0f)));
+            ASSERT_EQ(test::CEffectProbe::Count(), 1u);
+            EXPECT_EQ(test::CEffectProbe::Newest().GetKey(), c.effect);
+            EXPECT_TRUE(SamePoint(test::CEffectProbe::Newest().GetPosition(), place));
+            EXPECT_TRUE(SamePoint(test::CEffectProbe::Velocity(), Vec3(1.0f, 0.0f, 2.0f)));
         } else {
-            EXPECT_EQ(GetEffectManager()->RequestCount(), requests);
+            EXPECT_EQ(test::CEffectProbe::Count(), 0u);
         }
         ExpectProbesPushedBy(place, c.radius, c.strength);
         EXPECT_EQ(Events(), c.event);

@@ -3,6 +3,7 @@
 #include "presentation/models/model.h"
 #include "presentation/ui/ui_entity.h"
 #include "world/obstacle.h"
+#include "world/tests/effect_probe.h"
 #include "world/tests/structure_fixture.h"
 #include "world/weapon.h"
 
@@ -236,10 +237,10 @@ TEST_F(Structures, AFuelDepotStandsAsATargetAndOnceDestroyedStaysDead)
     EXPECT_EQ(depot.model, depot.normalModel) << "intact at the start of the level";
 
     depot.health = 0.0f;
-    const int requests = GetEffectManager()->RequestCount();
+    const test::CEffectProbe effects{"Effect_particle_expfueldepot"};
     DeathCheck(depot);
-    EXPECT_EQ(GetEffectManager()->RequestCount(), requests + 1);
-    EXPECT_EQ(GetEffectManager()->LastRequest().name, "Effect_particle_expfueldepot");
+    ASSERT_EQ(test::CEffectProbe::Count(), 1u);
+    EXPECT_EQ(test::CEffectProbe::Newest().GetKey(), "Effect_particle_expfueldepot");
     EXPECT_FALSE(depot.alive);
     EXPECT_FALSE(depot.damageable);
     EXPECT_FALSE(depot.nearTrigger->active);
@@ -247,7 +248,7 @@ TEST_F(Structures, AFuelDepotStandsAsATargetAndOnceDestroyedStaysDead)
     EXPECT_EQ(Events(), "lose:depot");
 
     DeathCheck(depot);
-    EXPECT_EQ(GetEffectManager()->RequestCount(), requests + 1) << "a dead depot never explodes again";
+    EXPECT_EQ(test::CEffectProbe::Count(), 1u) << "a dead depot never explodes again";
     EXPECT_EQ(Events(), "lose:depot");
 }
 
@@ -261,9 +262,11 @@ TEST_F(Structures, ACapturedFactoryIsDestroyedWhileAnActivatedPlainBuildingNever
 
     factory.health = 0.0f;
     plain.health = 0.0f;
+    const test::CEffectProbe effects{"Effect_particle_exp04"};
     DeathCheck(factory);
     DeathCheck(plain);
-    EXPECT_EQ(GetEffectManager()->LastRequest().name, "Effect_particle_exp04");
+    ASSERT_EQ(test::CEffectProbe::Count(), 1u) << "the factory's blast alone";
+    EXPECT_EQ(test::CEffectProbe::Newest().GetKey(), "Effect_particle_exp04");
     EXPECT_FALSE(factory.activated);
     EXPECT_FALSE(world->availableVehicles[1]);
     EXPECT_TRUE(factory.alive) << "a released factory can be repaired again";

@@ -1,5 +1,8 @@
+#include "engine/world/tests/particle_fixture.h"
 #include "presentation/effects/effect_manager.h"
 #include "world/surface_grid.h"
+
+#include "world/tests/effect_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -133,55 +136,62 @@ TEST(SurfaceGrid, RayMarchStopsAtTheFirstSampleBelowTheTerrain)
     EXPECT_EQ(grid.TraceRay(Vec3(50, 100, 50), down, 100, -5), 1.0f);
 }
 
-TEST(SurfaceGrid, ImpactEffectsByWeaponEffect)
+// The engine's particles show the effects' directions.
+using SurfaceGridEffects = ox::test::ParticleTest;
+
+TEST_F(SurfaceGridEffects, ImpactEffectsByWeaponEffect)
 {
     CSurfaceGrid grid(GridLevel(3, 10.0f));
     for (Vec3& n : grid.normals) {
         n = Vec3(0, 0, 3);
     }
-    CEffectManager* effects = GetEffectManager();
+    const test::CEffectProbe effects{"Effect_particle_laserdirt01", "Effect_particle_exp02", "Effect_particle_exp04"};
     const Vec3 where(10, 0, 10);
-    using Kind = CEffectManager::ESpawnKind;
+    // An empty name is a hit effect of kind 2; a direction of 0 leaves the effect its own.
     const struct {
         int weaponEffect;
-        Kind kind;
         const char* name;
         float directionZ;
     } table[] = {
-        {0, Kind::kSpawnHitEffect, "", 3.0f},  // the stored cell normal
-        {2, Kind::kSpawnHitEffect, "", 3.0f},
-        {3, Kind::kSpawnEffectWithDirection, "Effect_particle_laserdirt01", 1.0f},  // the normalised normal
-        {4, Kind::kSpawnEffectWithDirection, "Effect_particle_laserdirt01", 1.0f},
-        {5, Kind::kSpawnEffectWithDirection, "Effect_particle_exp02", 1.0f},
-        {6, Kind::kSpawnEffect, "Effect_particle_exp04", 0.0f},
+        {0, "", 3.0f},  // the stored cell normal
+        {2, "", 3.0f},
+        {3, "Effect_particle_laserdirt01", 1.0f},  // the normalised normal
+        {4, "Effect_particle_laserdirt01", 1.0f},
+        {5, "Effect_particle_exp02", 1.0f},
+        {6, "Effect_particle_exp04", 0.0f},
     };
     for (const auto& row : table) {
-        const int before = effects->RequestCount();
+        SCOPED_TRACE(row.weaponEffect);
+        const std::size_t before = test::CEffectProbe::Count();
         grid.SpawnImpactEffect(where, row.weaponEffect);
-        ASSERT_EQ(effects->RequestCount(), before + 1) << row.weaponEffect;
-        const auto& request = effects->LastRequest();
-        EXPECT_EQ(request.kind, row.kind) << row.weaponEffect;
-        EXPECT_EQ(request.name, row.name) << row.weaponEffect;
-        EXPECT_EQ(request.position.x, 10.0f);
-        EXPECT_EQ(request.direction.z, row.directionZ) << row.weaponEffect;
-        if (row.kind == Kind::kSpawnHitEffect) {
-            EXPECT_EQ(request.hitKind, 2);
+        ASSERT_EQ(test::CEffectProbe::Count(), before + 1);
+        const CEffectInstance& spawned = test::CEffectProbe::Newest();
+        if (*row.name == '\0') {
+            EXPECT_EQ(test::CEffectProbe::NewestHitKind(), 2);
+        } else {
+            EXPECT_EQ(spawned.GetKey(), row.name);
         }
+        EXPECT_EQ(spawned.GetPosition().x, 10.0f);
+        EXPECT_EQ(test::CEffectProbe::Direction().z, row.directionZ);
     }
-    const int before = effects->RequestCount();
+    const std::size_t before = test::CEffectProbe::Count();
     grid.SpawnImpactEffect(where, 7);
     grid.SpawnImpactEffect(where, -1);
-    EXPECT_EQ(effects->RequestCount(), before);
+    EXPECT_EQ(test::CEffectProbe::Count(), before);
 }
 
-TEST(SurfaceGrid, ImpactEffectsGoToTheEffectManagerOfTheMoment)
+TEST_F(SurfaceGridEffects, ImpactEffectsGoToTheEffectManagerOfTheMoment)
 {
     CSurfaceGrid grid(GridLevel(3, 10.0f));
-    grid.SpawnImpactEffect(Vec3(10, 0, 10), 6);
+    {
+        const test::CEffectProbe effects{"Effect_particle_exp04"};
+        grid.SpawnImpactEffect(Vec3(10, 0, 10), 6);
+    }
     // The game destroys the manager at shut-down; a game started again makes a new one.
     delete GetEffectManager();
+    const test::CEffectProbe effects{"Effect_particle_exp04"};
     grid.SpawnImpactEffect(Vec3(10, 0, 10), 6);
-    EXPECT_EQ(GetEffectManager()->RequestCount(), 1);
+    EXPECT_EQ(test::CEffectProbe::Count(), 1u);
 }
 
 TEST(SurfaceGrid, UnusableSizesKeepNoPointsAndAnswerWithZeros)

@@ -2,6 +2,7 @@
 #include "physics/spatial_helpers.h"
 #include "platform/crt/random.h"
 #include "presentation/models/weapon_model.h"
+#include "world/tests/effect_probe.h"
 #include "world/tests/weapon_fixture.h"
 #include "world/weapon_turn.h"
 #include "world/world_effects.h"
@@ -75,12 +76,12 @@ TEST_F(WeaponTest, TheTurretTurnsTheBarrelOntoTheAimAndItsShotsHitWhatTheyMeet)
         gun.SetAimTarget(car.position + Vec3(0.0f, -2.0f, 15.0f));
         WeaponFrame();
     }
-    const int requests = GetEffectManager()->RequestCount();
+    const test::CEffectProbe effects{};
     car.SetFireButton(true);
     RunWeaponsFor(0.3f);
-    EXPECT_GT(GetEffectManager()->RequestCount(), requests);
-    EXPECT_EQ(GetEffectManager()->LastRequest().kind, CEffectManager::kSpawnHitEffect);
-    EXPECT_NEAR(GetEffectManager()->LastRequest().position.y, kGround, 0.6f);
+    ASSERT_GT(test::CEffectProbe::Count(), 0u);
+    EXPECT_GE(test::CEffectProbe::NewestHitKind(), 0) << "a hit effect";
+    EXPECT_NEAR(test::CEffectProbe::Newest().GetPosition().y, kGround, 0.6f);
 }
 
 TEST_F(WeaponTest, TheEffectsSeeAWeaponsMuzzleAndWhereItsModelPoints)

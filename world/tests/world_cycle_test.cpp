@@ -7,11 +7,12 @@
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_manager.h"
-#include "presentation/effects/gib_manager.h"
+#include "presentation/effects/effect_records.h"
 #include "presentation/effects/lens_flare.h"
 #include "presentation/effects/skybox.h"
 #include "presentation/tests/hud_recorder.h"
 #include "skel/shell_services.h"
+#include "world/gib_manager.h"
 #include "world/projectile.h"
 #include "world/tests/level_world_fixture.h"
 #include "world/tests/vehicle_test_fixture.h"
@@ -281,7 +282,13 @@ TEST_F(WorldCycle, AFrameMovesEffectsAndGibsInsideItsProfiledSections)
 {
     CGibManager gibs;
     m_world->gibs = &gibs;
-    const int effectUpdates = GetEffectManager()->UpdateCount();
+    SGibInfo piece;
+    piece.time = 1.5f * kDt;
+    piece.mass = 1.0f;
+    piece.radius = 0.5f;
+    gibs.SpawnGib(piece, Vec3(0.0f, 50.0f, 0.0f), nullptr);
+    ASSERT_EQ(gibs.GetGibs().size(), 1u);
+    const std::int32_t effectFrame = GetEffectManager()->GetFrameCounter();
     const char* const sections[] = {"Update Effects", "Sound Position updates", "Update Shadows"};
     std::vector<int> before;
     for (const char* section : sections) {
@@ -290,8 +297,9 @@ TEST_F(WorldCycle, AFrameMovesEffectsAndGibsInsideItsProfiledSections)
     m_world->running = true;
     m_world->Update(kDt);
     m_world->Update(kDt);
-    EXPECT_EQ(GetEffectManager()->UpdateCount(), effectUpdates + 2);
-    EXPECT_EQ(gibs.GetUpdateCount(), 2);
+    EXPECT_EQ(GetEffectManager()->GetFrameCounter(), (effectFrame + 1) % CEffectManager::kFrameCycle + 1)
+        << "two effect frames";
+    EXPECT_TRUE(gibs.GetGibs().empty()) << "aged by both frames";
     for (std::size_t i = 0; i < std::size(sections); ++i) {
         EXPECT_EQ(GetProfiler().GetCallCount(sections[i]), before[i] + 2) << sections[i];
     }
@@ -382,10 +390,8 @@ TEST_F(WorldPicture, ThePictureDrawsTheSceneryTheShadowPassAndTheEffectsUnderThe
     // Only the shadow pass sets these: the last stencil function and cull mode it leaves.
     ox::engineInstance->deviceRecord.setRenderState(ox::kEngineStateStencilFunction, nullptr);
     ox::engineInstance->deviceRecord.setRenderState(ox::kEngineStateCullMode, nullptr);
-    const int effectRenders = GetEffectManager()->RenderCount();
     m_world->volumeShadows = true;
     m_world->Render(1.0f);
-    EXPECT_EQ(GetEffectManager()->RenderCount(), effectRenders + 1);
     EXPECT_EQ(RenderState(ox::kEngineStateStencilFunction), 2u);
     EXPECT_EQ(RenderState(ox::kEngineStateCullMode), 2u);
     EXPECT_EQ(RenderState(ox::kEngineStateStencilEnable), 0u);

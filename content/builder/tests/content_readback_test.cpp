@@ -292,7 +292,10 @@ TEST_F(ContentReadBack, EveryTextureIsFoundAlongTheSearchFoldersUnderAUniqueShor
         std::string folded = texture.name;
         std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) { return std::tolower(c); });
         EXPECT_TRUE(names.insert(folded).second) << "names are unique ignoring case and extension";
-        const std::string file = TexturePath(texture).substr(TexturePath(texture).rfind('/') + 1);
+        // Decals are named from "data/textures/" with their folder, the rest by their file alone.
+        const std::string file = texture.folder == "decals/"
+                                     ? texture.folder + texture.name + ".dds"
+                                     : TexturePath(texture).substr(TexturePath(texture).rfind('/') + 1);
         ox::Texture* loaded = gd::GetTextureManager().GetTexture(file);
         ASSERT_NE(loaded, nullptr);
         ASSERT_NE(loaded->raster, nullptr);
