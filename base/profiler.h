@@ -31,7 +31,7 @@ using ProfilerLinePrinter = void (*)(const char* text, std::int32_t column, std:
 // (the shell's text printer with the game's charset) the report prints nothing.
 ProfilerLinePrinter SetProfilerLinePrinter(ProfilerLinePrinter printer);
 // Prints one line through the installed printer, nothing without one: the game's other debug text
-// (the frame rate, the stand-ins' messages) goes the report's way.
+// (the frame rate, the network statistics) goes the report's way.
 void PrintReportLine(const char* text, std::int32_t column, std::int32_t row, std::int32_t flags);
 
 // Measures how each frame's time divides among named, nested sections of code. BeginFrame closes

@@ -5,7 +5,6 @@
 
 #include "base/config_system.h"
 #include "base/profiler.h"
-#include "base/stand_in_calls.h"
 #include "content/builder/builder_engine.h"
 #include "game/game.h"
 #include "net/multiplayer.h"
@@ -78,12 +77,6 @@ inline std::string ScriptText(const char* name)
     std::string value;
     ReadScriptGlobal(name, value);
     return value;
-}
-
-inline bool Recorded(const std::string& call)
-{
-    const std::vector<std::string>& calls = StandInCalls();
-    return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
 inline std::uint8_t CountArgument(lua_State* state, int index)
@@ -221,7 +214,6 @@ protected:
         GetUIEntity().iMenuState = 0;
         ASSERT_NO_FATAL_FAILURE(EnsureMenuContent());
         GetProfiler().Reset();
-        StandInCalls().clear();
 
         // A program run in process by an earlier test leaves its quit message in the queue.
         MSG stale{};

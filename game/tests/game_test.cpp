@@ -1,9 +1,9 @@
 #include "game/game.h"
 
 #include "ai/ai_manager_entity.h"
+#include "base/first_use_instance.h"
 #include "base/input_neighbours.h"
 #include "base/profiler.h"
-#include "base/tests/take_stand_in_calls.h"
 #include "engine/core/bounding_box.h"
 #include "engine/core/camera.h"
 #include "engine/core/engine_instance.h"
@@ -29,6 +29,7 @@
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/cameras/camera_neighbours.h"
+#include "presentation/effects/effect_manager.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/tests/texture_test_images.h"
 #include "presentation/textures/texture_manager.h"
@@ -64,7 +65,6 @@ namespace {
 using test::GameRun;
 using test::kTestMap;
 using test::kUnitModel;
-using test::Recorded;
 using test::ScriptText;
 
 std::vector<CEntity*> Children(const CEntity& parent)
@@ -154,7 +154,6 @@ TEST_F(GameRun, StartsTheManagersInOrderAndHandsThemToTheScripts)
     EXPECT_EQ(soundCalls,
               (std::vector<std::string>{"FSOUND_SetOutput{ 1 }", "FSOUND_SetDriver{ 0 }", "FSOUND_SetMixer{ 0 }",
                                         "FSOUND_SetMinHardwareChannels{ 48 }", "FSOUND_Init{ 44100, 48, 0 }"}));
-    EXPECT_TRUE(TakeStandInCalls().empty());
     EXPECT_EQ(GetUIEntity().iMenuState, kMenuSplash) << "the game opens on the splash";
     EXPECT_EQ(ScriptText("handOver"),
               "SetAudio:userdata;LoadAudio;SetModelMananger:userdata;SetFXMan:userdata;SetTrigger:userdata;"
@@ -284,13 +283,14 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     CWorldEntity* world = m_game.pWorld;
     CUIEntity* menus = m_game.pUI;
     const CWorldAI* ai = m_game.pAIManager;
-    StandInCalls().clear();
+    ASSERT_NE(CFirstUseInstance<CEffectManager>::Find(), nullptr);
     fsound::StartRecordingCalls();
 
     m_game.OnShutdown();
     m_started = false;
 
-    EXPECT_EQ(TakeStandInCalls(), (std::vector<std::string>{"CEffectManager::~CEffectManager"}));
+    EXPECT_EQ(CFirstUseInstance<CEffectManager>::Find(), nullptr) << "the effect manager is gone";
+    EXPECT_EQ(m_game.pEffectManager, nullptr);
     EXPECT_EQ(menus->GetAnimation(), nullptr) << "the menus are released";
     EXPECT_FALSE(GetInputNeighbours().pCameras.IsInstalled()) << "the camera manager is gone";
     EXPECT_EQ(m_game.GetIdleCamera(), nullptr);
@@ -669,7 +669,6 @@ TEST_F(GameRun, TheScriptsEndOfALevelStopsTheSoundsShowsTheEndScreenAndClearsThe
 {
     ASSERT_TRUE(m_game.StartSinglePlayer());
     fsound::StartRecordingCalls();
-    StandInCalls().clear();
     m_game.pWorld->EndLevel(true, "The depots stand");
     m_game.Update(1.0f);
     m_game.pWorld->EndLevel(false, "Again");
@@ -764,7 +763,6 @@ TEST_F(GameRun, TheCountdownEndsTheGameAndQuittingDuringItStillStopsTheNetworkAn
     ASSERT_TRUE(m_game.StartSinglePlayer());
     m_game.EndGame(false, 10.0f);
     CWorldEntity* world = m_game.pWorld;
-    StandInCalls().clear();
     GetTriggerManager().AddTrigger(Vec3(), 5.0f, "Near", kTriggerRoadWarriors);
     m_game.OnShutdown();
     m_started = false;
@@ -816,7 +814,7 @@ TEST_F(GameRunJoining, TheFirstFrameJoinsTheHostWithTheMenusConnecting)
     EXPECT_TRUE(GetMultiplayer().IsClient());
     EXPECT_TRUE(GetMultiplayer().GetClient()->IsConnecting());
     EXPECT_TRUE(GetUIEntity().bMenusOpen);
-    EXPECT_EQ(GetUIEntity().iMenuState, CUIEntity::kMenuJoining);
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuJoining);
 }
 
 TEST_F(GameRun, AClientGivenASlotPastTheRoadWarriorsFailsToStartAndClearsTheLevel)

@@ -1,7 +1,6 @@
 #include "presentation/effects/effect_manager.h"
 
 #include "base/first_use_instance.h"
-#include "base/stand_in_calls.h"
 #include "engine/core/camera.h"
 #include "engine/core/frame.h"
 #include "platform/crt/random.h"
@@ -37,7 +36,6 @@ CEffectManager::CEffectManager() = default;
 
 CEffectManager::~CEffectManager()
 {
-    RecordStandInCall("CEffectManager::~CEffectManager");
     CFirstUseInstance<CEffectManager>::Forget(this);
 }
 

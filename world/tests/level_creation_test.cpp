@@ -1,4 +1,3 @@
-#include "base/stand_in_calls.h"
 #include "presentation/audio/audio_system.h"
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
@@ -34,7 +33,6 @@ protected:
             m_savedClasses.push_back(GetWorldDefinitions().vehicleDefs[vehicleClass]);
             GetWorldDefinitions().vehicleDefs[vehicleClass] = LightCar();
         }
-        StandInCalls().clear();
     }
     void TearDown() override
     {
@@ -54,7 +52,6 @@ TEST_F(LevelCreation, VehiclesAreCappedPerCallAndNumberedInCreationOrder)
     EXPECT_EQ(world->roadWarriors.size(), 16u);
     world->Clear();
     world->CreateGroups();
-    StandInCalls().clear();
     EXPECT_TRUE(world->CreateRoadWarriors(10));
     EXPECT_TRUE(world->CreateDrones(30));
     EXPECT_TRUE(world->CreateRoadWarriors(10));

@@ -322,7 +322,7 @@ void RecordLine(const char* text, std::int32_t column, std::int32_t row, std::in
     g_printed.push_back({text, column, row, flags});
 }
 
-// A picture of the world through the view camera, with the scenery stand-ins, a level fog colour and
+// A picture of the world through the view camera, with the level's scenery, a level fog colour and
 // the debug lines recorded.
 class WorldPicture : public test::LevelWorldTest {
 protected:

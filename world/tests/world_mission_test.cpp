@@ -1,4 +1,3 @@
-#include "base/stand_in_calls.h"
 #include "platform/win32/tests/fatal_error_test_sink.h"
 #include "presentation/ui/ui_entity.h"
 #include "world/mission_counters.h"
@@ -67,7 +66,6 @@ protected:
         }
         SetWorldAI(&m_ai);
         SetWorldGame(&m_game);
-        StandInCalls().clear();
     }
     void TearDown() override
     {

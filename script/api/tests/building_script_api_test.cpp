@@ -1,6 +1,5 @@
 #include "ai/ai_manager_entity.h"
 #include "ai/korvath/ai_high_kor_entity.h"
-#include "base/stand_in_calls.h"
 #include "script/api/script_api.h"
 #include "script/script_call.h"
 #include "world/objective_vehicle.h"
@@ -42,7 +41,6 @@ protected:
             events = {}
             function Fired(b) table.insert(events, "fired:" .. b:GetName()) end
         )");
-        StandInCalls().clear();
     }
     void TearDown() override
     {
@@ -134,7 +132,6 @@ TEST_F(BuildingScriptApi, NilForABuildingIsAScriptErrorThatChangesNothing)
     EXPECT_TRUE(building.droneTrigger->active);
     EXPECT_EQ(GetTriggerManager().timedTriggers.size(), timed);
     EXPECT_FALSE(world->objectiveVehicles[0]->inPlay);
-    EXPECT_TRUE(StandInCalls().empty());
 }
 
 TEST_F(BuildingScriptApi, ABuildingKeptPastItsLevelIsRefusedByEveryOperation)
@@ -143,7 +140,6 @@ TEST_F(BuildingScriptApi, ABuildingKeptPastItsLevelIsRefusedByEveryOperation)
     world->Clear();
     GetTriggerManager().Clear();
     RunLua("gWorld:CreateObjectiveVehicles(1)");
-    StandInCalls().clear();
     const char* statements[] = {
         "b:SetName('Ghost')",
         "b:GetName()",
@@ -163,7 +159,6 @@ TEST_F(BuildingScriptApi, ABuildingKeptPastItsLevelIsRefusedByEveryOperation)
     }
     EXPECT_TRUE(GetTriggerManager().timedTriggers.empty());
     EXPECT_FALSE(world->objectiveVehicles[0]->inPlay);
-    EXPECT_TRUE(StandInCalls().empty());
 }
 
 TEST_F(BuildingScriptApi, ATankerFoundByScriptsEscapesThroughItsReferenceUntilItsLevelIsCleared)
