@@ -64,6 +64,8 @@ bool IgnoredSpace(const SGeomUserData* record, int flags)
     return ((flags & kRayIgnoreKorvath) && korvath) || ((flags & bothHullFlags) == bothHullFlags && wheeled);
 }
 
+constexpr float kLeastAimSquared = 1e-12f;
+
 Vec3 ToVec3(const dReal* v)
 {
     return Vec3(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
@@ -99,7 +101,10 @@ const SRayResult* CCollisionEngine::Raycast(const Vec3& origin, const Vec3& dire
         }
     }
 
-    if (flags != kRayTerrainOnly && m_awakeSpace) {
+    // A ray without a direction (a view whose eye sits on what it looks at) meets no object: the
+    // collision library refuses to aim one.
+    const bool aimed = direction.IsFinite() && origin.IsFinite() && direction.Dot(direction) > kLeastAimSquared;
+    if (flags != kRayTerrainOnly && m_awakeSpace && aimed) {
         m_queryFlags = flags | kRayNoTerrain | (firstHitOnly ? kRayFirstHit : 0);
         const dGeomID ray = dCreateRay(nullptr, length);
         dGeomRaySet(ray, origin.x, origin.y, origin.z, direction.x, direction.y, direction.z);

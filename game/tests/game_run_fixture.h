@@ -3,6 +3,7 @@
 // map and a level archive that gives a world; the test maps reach the world through functions bound
 // here, until the world's script class exists.
 
+#include "ai/ai_manager_entity.h"
 #include "base/config_system.h"
 #include "base/profiler.h"
 #include "content/builder/builder_engine.h"
@@ -179,6 +180,15 @@ inline void EnsureMenuContent()
     const content::CBuilderEngine engine;
     ASSERT_TRUE(engine.IsRunning());
     EXPECT_TRUE(menu_test::WriteTestMenu(CUIEntity::kMenuFile));
+}
+
+// The road-warrior bots give up their cars, as when players join: the level plays without them.
+inline void ReleaseEveryBot(const CWorldEntity& world)
+{
+    std::size_t released = 0;
+    while (released < world.roadWarriors.size() && GetAIManager()->ReleaseRoadWarriorBot() >= 0) {
+        ++released;
+    }
 }
 
 // Spawns the local car through the open spawn screen: the bar fills, Spawn is pressed and the screen

@@ -211,15 +211,6 @@ protected:
 
     static float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-    // The road-warrior bots give up their cars, as when players join: the Korvath plays alone.
-    void ReleaseEveryBot()
-    {
-        std::size_t released = 0;
-        while (released < m_world->roadWarriors.size() && GetAIManager()->ReleaseRoadWarriorBot() >= 0) {
-            ++released;
-        }
-    }
-
     dinput::testing::ScriptedDeviceSource m_devices;
 };
 
@@ -330,7 +321,7 @@ Vec3 KorvathPathLocation(int id)
 
 TEST_F(SampleLevelPlay, TheKorvathHaltsByEachFoundDepotAndItsGunsDestroyThemUntilTheLevelIsLost)
 {
-    ReleaseEveryBot();
+    ReleaseEveryBot(*m_world);
     CKorvathTank& tank = *m_world->korvathTank;
     for (int depotIndex = 0; depotIndex < 2; ++depotIndex) {
         SCOPED_TRACE(depotIndex);

@@ -85,6 +85,17 @@ TEST_F(RayQuery, ALineOfSightFromAPointToItselfIsClear)
     EXPECT_EQ(result.fraction, 1.0f);
 }
 
+TEST_F(RayQuery, ARayWithoutADirectionMeetsNothing)
+{
+    // From inside the drone's sphere: a view whose eye sits on its target casts such rays.
+    const float notANumber = std::nanf("");
+    for (const Vec3& direction : {Vec3(0, 0, 0), Vec3(notANumber, 0, 0), Vec3(1e-9f, 0, 0)}) {
+        SRayResult result;
+        EXPECT_FALSE(m_physics->CastRay(kDroneAt, direction, kRayLength, &result, 0)) << direction.x;
+        EXPECT_EQ(result.hit, nullptr);
+    }
+}
+
 TEST_F(RayQuery, EachFlagLeavesOutItsKindsOfGeomAndNormalsFaceTheOrigin)
 {
     CRoadWarrior& car = SettledCar(Vec3(320, 0, 100));

@@ -137,12 +137,14 @@ protected:
         Frames(1);
     }
 
-    // Starts the level and, where the level start left the spawn screen open, spawns the light car there.
+    // Starts the level without the road-warrior bots, whose cars would share the player's building
+    // and roads, and, where the level start left the spawn screen open, spawns the light car there.
     CRoadWarrior* StartAndSpawn()
     {
         if (!m_game.StartSinglePlayer()) {
             return nullptr;
         }
+        ReleaseEveryBot(*m_game.pWorld);
         Frames(1);
         if (GetUIEntity().bMenusOpen && !SpawnThroughMenu([this] { Frames(1); })) {
             return nullptr;
