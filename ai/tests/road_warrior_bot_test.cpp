@@ -211,17 +211,18 @@ TEST_F(RoadWarriorBot, TheViewedBotShowsItsStateLineOnceWhileTheDebugSwitchIsOn)
     bot.SetProject(&project);
     bot.GoTo(8, false);
     bot.Flee(At(2), 50.0f);
-    const std::vector<std::string>& lines = GetWorld()->hud.GetDebugLines();
-    const std::size_t before = lines.size();
+    // The HUD answers a copy of its lines: each check reads them anew.
+    const auto lines = [] { return GetWorld()->hud.GetDebugLines(); };
+    const std::size_t before = lines().size();
     m_manager.SendSimpleMessage(kMsgDebugStatus);
-    EXPECT_EQ(lines.size(), before) << "the switch is off";
+    EXPECT_EQ(lines().size(), before) << "the switch is off";
     m_manager.ToggleShowRWLines();
     m_manager.SendSimpleMessage(kMsgDebugStatus);
-    ASSERT_EQ(lines.size(), before + 1);
-    EXPECT_EQ(lines.back(), "HI Project: Depot A, MID Flee");
+    ASSERT_EQ(lines().size(), before + 1);
+    EXPECT_EQ(lines().back(), "HI Project: Depot A, MID Flee");
     EXPECT_FALSE(view.bDebugText);
     m_manager.SendSimpleMessage(kMsgDebugStatus);
-    EXPECT_EQ(lines.size(), before + 1) << "until the view asks again";
+    EXPECT_EQ(lines().size(), before + 1) << "until the view asks again";
     bot.SetProject(nullptr);
 }
 

@@ -230,6 +230,10 @@ protected:
         while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {
         }
         ASSERT_TRUE(m_game.OnInitialise());
+        // As the shell does: the arguments come after the game's initialisation.
+        if (m_arguments) {
+            m_game.ParseCommandLine(m_arguments);
+        }
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = &DefWindowProcA;
         windowClass.lpszClassName = kWindowClass;
@@ -268,6 +272,8 @@ protected:
     ScriptTestFolder m_folder;
     const char* m_soundBackEnd = "null";
     const char* m_videoBackEnd = "null";
+    // The command line's arguments, or none.
+    const char* m_arguments = nullptr;
     static constexpr const char* kWindowClass = "GameRunWindow";
     CGame& m_game = GetGame();
     HWND m_window = nullptr;

@@ -802,7 +802,7 @@ class GameRunJoining : public GameRun {
 protected:
     void SetUp() override
     {
-        GetGame().ParseCommandLine("-join=127.0.0.1");
+        m_arguments = "-join=127.0.0.1";
         GameRun::SetUp();
     }
 };
