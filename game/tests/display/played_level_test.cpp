@@ -252,8 +252,10 @@ TEST_F(PlayedLevelAtTheKorvath, HoldingFireAtAPartLowersThatPartsHealth)
     ASSERT_NE(part, nullptr);
     ASSERT_LT(AimAt(*car, part->position), 1.0f);
     const float before = part->health;
+    // Shots scatter, and the shared random sequence depends on what else drew from it (the effects): fire
+    // is held for up to six seconds, so that some shots of the scatter meet the small part at 70 units.
     m_keys.SetButton(kFireButton, true);
-    for (int frame = 0; frame < 120 && part->health == before && car->alive; ++frame) {
+    for (int frame = 0; frame < 360 && part->health == before && car->alive; ++frame) {
         ShieldedFrame(*car);
     }
     m_keys.SetButton(kFireButton, false);
