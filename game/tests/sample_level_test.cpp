@@ -347,6 +347,8 @@ TEST_F(SampleLevelPlay, TheKorvathHaltsByEachFoundDepotAndItsGunsDestroyThemUnti
 
 TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfterGivingUp)
 {
+    // The bots leaving the same building would stand in the car's way.
+    ReleaseEveryBot(*m_world);
     CRoadWarrior* car = EnterTheCar();
     ASSERT_NE(car, nullptr);
     Play(1.0f);
