@@ -69,7 +69,10 @@ function(skarnholm_test_program program label)
   # slower to compile and no more telling; the libraries under test keep the build's optimisation.
   target_compile_options(${program} PRIVATE ${SKARNHOLM_WARNINGS} -O0)
   target_link_libraries(${program} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main)
-  # Properties without a value are left out: the discovered tests' property list loses empty values.
+  # A position-independent sanitized program spends most of its start relocating its own data (over a
+  # million relocations); tests start hundreds of times, and need no address randomisation.
+  target_link_options(${program} PRIVATE -no-pie)
+  # Properties without a value are left out: a property list cannot carry an empty value.
   set(properties LABELS ${label})
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
@@ -80,11 +83,33 @@ function(skarnholm_test_program program label)
   if(ARG_LOCKS)
     list(APPEND properties RESOURCE_LOCK "${ARG_LOCKS}")
   endif()
-  gtest_discover_tests(${program}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ${properties}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60)
+  skarnholm_test_suites(${program} "${properties}")
+endfunction()
+
+# skarnholm_test_suites(<program> <properties>): one CTest test per test suite of the program, listed
+# when CTest runs (the program may not be built yet when CMake configures). Starting a sanitized test
+# program costs about half a second, which per test was most of the suite's time.
+function(skarnholm_test_suites program properties)
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${program}>]==])
+  if(NOT EXISTS [==[${suites_file}]==]
+     OR [==[$<TARGET_FILE:${program}>]==] IS_NEWER_THAN [==[${suites_file}]==]
+     OR [==[${include_file}]==] IS_NEWER_THAN [==[${suites_file}]==]
+     OR [==[${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake]==] IS_NEWER_THAN [==[${suites_file}]==])
+    set(PROGRAM [==[$<TARGET_FILE:${program}>]==])
+    set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_SOURCE_DIR}]==])
+    set(SUITES_FILE [==[${suites_file}]==])
+    set(PROPERTIES [==[${properties}]==])
+    include([==[${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake]==])
+  endif()
+  include([==[${suites_file}]==])
+else()
+  add_test(${program}_NOT_BUILT ${program}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 function(skarnholm_tests target)

@@ -1,0 +1,37 @@
+# Run by CTest before it reads the tests (see skarnholm_test_program): lists the test program's suites
+# and writes one test per suite to SUITES_FILE, so that a suite's tests share one process start.
+# Inputs: PROGRAM, WORKING_DIRECTORY, SUITES_FILE, PROPERTIES (a list of property names and values).
+execute_process(
+  COMMAND "${PROGRAM}" --gtest_list_tests
+  WORKING_DIRECTORY "${WORKING_DIRECTORY}"
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result
+  TIMEOUT 60)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} could not list its tests (${result}):\n${errors}")
+endif()
+
+get_filename_component(program_name "${PROGRAM}" NAME)
+set(script "")
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  # A suite's line starts in the first column and ends its name with a dot; typed suites add a comment.
+  if(line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
+    set(suite "${CMAKE_MATCH_1}")
+    # Two programs may hold suites of one name: the program's name keeps the tests apart.
+    set(test "${program_name}.${suite}")
+    string(APPEND script
+      "add_test([==[${test}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==])\n")
+    set(properties "${PROPERTIES}")
+    while(properties)
+      list(POP_FRONT properties name value)
+      string(APPEND script "set_tests_properties([==[${test}]==] PROPERTIES ${name} [==[${value}]==])\n")
+    endwhile()
+  endif()
+endforeach()
+if(script STREQUAL "")
+  message(FATAL_ERROR "${program_name} lists no test suite")
+endif()
+file(WRITE "${SUITES_FILE}" "${script}")
