@@ -88,10 +88,11 @@ TEST_F(RoadWarriorBot, AHoldingBotIgnoresThreatsButEachStillStartsANewInterval)
     bot.Flee(At(3), 50.0f);
     EXPECT_FALSE(bot.IsInFleeMode());
     bot.GoTo(6, false);
-    Wait(30);
+    Wait(60);
+    bot.Update(3.0f);
     bot.Flee(At(3), 50.0f);
-    EXPECT_FALSE(bot.IsInFleeMode()) << "3 s after the ignored threat";
-    Wait(21);
+    EXPECT_FALSE(bot.IsInFleeMode()) << "3 s of frame time after the ignored threat, whatever the machine's clock";
+    bot.Update(2.1f);
     bot.Flee(At(3), 50.0f);
     EXPECT_TRUE(bot.IsInFleeMode());
 }
