@@ -227,6 +227,30 @@ TEST_F(RoadWarriorBot, TheViewedBotShowsItsStateLineOnceWhileTheDebugSwitchIsOn)
     bot.SetProject(nullptr);
 }
 
+TEST_F(RoadWarriorBot, AHelpingBotWithoutAProjectShowsTheCoveredCarsName)
+{
+    CAIMidRWEntity& bot = Bot(At(1));
+    GetCameraManager()->AddVehicleView(bot.GetVehicle());
+    CCameraEntity& view = *GetCameraManager()->GetCurrentView();
+    CRoadWarrior& helped = MakeCar(At(4));
+    helped.playerName = "Vane";
+    bot.Help(&helped);
+    m_manager.ToggleShowRWLines();
+    const auto line = [this, &view] {
+        view.bDebugText = true;
+        m_manager.SendSimpleMessage(kMsgDebugStatus);
+        return GetWorld()->hud.GetDebugLines().back();
+    };
+    EXPECT_EQ(line(), "HI Cover: Vane");
+    SRWProject project;
+    project.name = "Escort";
+    bot.SetProject(&project);
+    EXPECT_EQ(line(), "HI Project: Escort") << "a project's name comes first";
+    bot.SetProject(nullptr);
+    bot.Patrol();
+    EXPECT_EQ(line(), "MID Patrol") << "no longer helping";
+}
+
 TEST_F(RoadWarriorBot, ABotWithAProjectDrawsInGreenByPriority)
 {
     CAIMidRWEntity& bot = Bot(At(1));
