@@ -3,7 +3,6 @@
 #include "ai/ai_support.h"
 #include "ai/line_of_sight.h"
 #include "base/message.h"
-#include "base/timer.h"
 #include "platform/crt/random.h"
 #include "world/definition_records.h"
 #include "world/korvath_tank.h"
@@ -19,7 +18,6 @@ namespace gd {
 
 namespace {
 
-constexpr double kStuckCheckInterval = 3.0;
 constexpr float kStuckDistanceSq = 4.0f;
 constexpr double kReverseTime = 1.5;
 constexpr int kReverseSteerSpan = 201;
@@ -83,7 +81,7 @@ void CAILowRWDrive::Bind(CVehicle* vehicle)
     m_pVehicle = vehicle;
     m_bHasTarget = false;
     m_vLastPosition = Vec3(-100.0f, -100.0f, -100.0f);
-    m_dLastStuckCheck = 0.0;
+    m_dLastStuckCheck = m_dClock - kStuckCheckInterval;
     m_bReversing = false;
     m_fSteerAmount = 1.0f;
 }
@@ -108,8 +106,9 @@ void CAILowRWDrive::Stop()
     ReleaseSteering();
 }
 
-void CAILowRWDrive::Update(float /*t*/)
+void CAILowRWDrive::Update(float t)
 {
+    m_dClock += t;
     if (!m_pVehicle || !m_bHasTarget) {
         return;
     }
@@ -125,11 +124,10 @@ void CAILowRWDrive::Update(float /*t*/)
 
 void CAILowRWDrive::StuckCheck()
 {
-    const double now = GetTimer().GetTime();
-    if (now - m_dLastStuckCheck < kStuckCheckInterval) {
+    if (m_dClock - m_dLastStuckCheck < kStuckCheckInterval) {
         return;
     }
-    m_dLastStuckCheck = now;
+    m_dLastStuckCheck = m_dClock;
     const float moved = m_vLastPosition.DistanceSquaredXZ(m_pVehicle->position);
     m_vLastPosition = m_pVehicle->position;
     if (moved < kStuckDistanceSq && !m_bReversing) {
@@ -302,7 +300,7 @@ float CAILowRWDrive::ObstacleProbe()
     }
     if (a && b && c && d && !m_bReversing) {
         // Walled in on every side: back out.
-        m_dLastStuckCheck = GetTimer().GetTime();
+        m_dLastStuckCheck = m_dClock;
         m_vLastPosition = m_pVehicle->position;
         StartReversing();
     }

@@ -16,6 +16,8 @@ class CVehicle;
 // The positive steer input turns the car towards -s, where s = up x forward.
 class CAILowRWDrive : public CEntity {
 public:
+    static constexpr double kStuckCheckInterval = 3.0;
+
     CAILowRWDrive();
 
     // 7 is answered with no action.
@@ -26,7 +28,8 @@ public:
     void SetTarget(const Vec3& target) { SetTarget(target.x, target.z); }
     void SetTarget(const Vec2& target) { SetTarget(target.x, target.y); }
     void Stop();
-    // One driving pass; the bot calls it every drive-controls delay.
+    // One driving pass over the t seconds of frame time since the previous one; the bot calls it every
+    // drive-controls delay. The stuck checks count this time, never the machine's clock.
     void Update(float t);
 
     int GetStuckCount() const { return m_iStuckCount; }
@@ -62,8 +65,10 @@ private:
     float m_fSpeedFactor = 1.0f;
     float m_fReverseSteer = 0.0f;
     Vec3 m_vLastPosition{-100.0f, -100.0f, -100.0f};
-    // The absolute clock runs for days: a float would lose the 1.5 s steps.
-    double m_dLastStuckCheck = 0.0;
+    // The frame time this driver has been given; a level runs for hours, so a float would lose the
+    // 1.5 s steps. The first pass checks at once.
+    double m_dClock = 0.0;
+    double m_dLastStuckCheck = -kStuckCheckInterval;
     std::int32_t m_iStuckCount = 0;
     bool m_bReversing = false;
     float m_fSteerAmount = 1.0f;

@@ -4,7 +4,6 @@
 #include "ai/ai_manager_entity.h"
 #include "ai/korvath/ai_high_kor_entity.h"
 #include "base/message.h"
-#include "base/timer.h"
 #include "physics/debug_lines.h"
 #include "platform/crt/random.h"
 #include "script/script_call.h"
@@ -121,8 +120,9 @@ const CStaticEntity* CAILowRWShoot::GetTargetEntity() const
     return m_target.missile;
 }
 
-void CAILowRWShoot::Update(float /*dt*/)
+void CAILowRWShoot::Update(float dt)
 {
+    m_dSinceSelection += dt;
     if (!m_pVehicle) {
         return;
     }
@@ -146,11 +146,10 @@ void CAILowRWShoot::Update(float /*dt*/)
 
 void CAILowRWShoot::SelectTarget()
 {
-    const double now = GetTimer().GetTime();
-    if (now - m_dLastSelection < m_fTargetWaitTime) {
+    if (m_dSinceSelection < m_fTargetWaitTime) {
         return;
     }
-    m_dLastSelection = now;
+    m_dSinceSelection = 0.0;
     CheckDestroyed();
     const CWeapon* weapon = Weapon();
     const Vec3 from = weapon ? weapon->position : m_pVehicle->position;

@@ -5,6 +5,7 @@
 #include "base/vectors.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace gd {
@@ -35,6 +36,8 @@ public:
     void Bind(CWheeledVehicle* vehicle);
     void SetTargetKind(EIdentityTarget kind) { m_iPreferredKind = kind; }
     int GetLastDestroyedKind() const { return m_iLastDestroyedKind; }
+    // One pass over dt seconds of frame time; the target waits count this time, never the machine's
+    // clock.
     void Update(float dt);
     // The missile no longer exists: a target of it is dropped, counted as destroyed.
     void ForgetTarget(const CStaticEntity* missile);
@@ -75,7 +78,8 @@ private:
     CWheeledVehicle* m_pVehicle = nullptr;
     Vec3 m_vAimPoint{50.0f, 0.0f, 50.0f};
     bool m_bHasTarget = false;
-    double m_dLastSelection = 0.0;
+    // Frame time since the last choice of target; the first pass chooses at once.
+    double m_dSinceSelection = std::numeric_limits<double>::infinity();
     float m_fTargetWaitTime = 0.0f;
     EIdentityTarget m_iPreferredKind = kIdentityTargetNone;
     std::vector<SCandidate> m_candidates;

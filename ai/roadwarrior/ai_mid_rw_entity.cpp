@@ -6,7 +6,6 @@
 #include "ai/roadwarrior/ai_low_rw_shoot.h"
 #include "ai/waypoint_graph.h"
 #include "base/message.h"
-#include "base/timer.h"
 #include "physics/debug_lines.h"
 #include "platform/crt/random.h"
 #include "presentation/cameras/camera_entity.h"
@@ -239,6 +238,7 @@ void CAIMidRWEntity::Respawn(int waypoint, std::int32_t vehicleClass)
 
 void CAIMidRWEntity::Update(float dt)
 {
+    m_dSinceThreat += dt;
     if (!IsVehicleAlive()) {
         return;
     }
@@ -347,11 +347,10 @@ void CAIMidRWEntity::SetRandomRabbit()
 
 void CAIMidRWEntity::Flee(const Vec3& position, float radius)
 {
-    const double now = GetTimer().GetTime();
-    if (now - m_dLastThreatTime < m_fFleeDelay) {
+    if (m_dSinceThreat < m_fFleeDelay) {
         return;
     }
-    m_dLastThreatTime = now;
+    m_dSinceThreat = 0.0;
     // A bot holding a place, or on its way to hold it, stands its ground.
     if (m_bStopAtDestination) {
         return;

@@ -6,6 +6,7 @@
 #include "world/spline_path.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace gd {
 
@@ -134,8 +135,8 @@ private:
     float m_fOutOfAmmoAccumulator = 0.0f;
     bool m_bFleeMode = false;
     float m_fFleeDelay = 0.0f;
-    // The absolute clock runs for days; the first threat is always heard.
-    double m_dLastThreatTime = -1.0e300;
+    // Frame time since the last threat was heard; the first threat is always heard.
+    double m_dSinceThreat = std::numeric_limits<double>::infinity();
     Vec3 m_vThreatPosition;
     float m_fThreatRadiusSquared = 0.0f;
     bool m_bOrderSaved = false;

@@ -88,10 +88,11 @@ TEST_F(RoadWarriorBot, AHoldingBotIgnoresThreatsButEachStillStartsANewInterval)
     bot.Flee(At(3), 50.0f);
     EXPECT_FALSE(bot.IsInFleeMode());
     bot.GoTo(6, false);
-    Wait(30);
+    Wait(60);
+    bot.Update(3.0f);
     bot.Flee(At(3), 50.0f);
-    EXPECT_FALSE(bot.IsInFleeMode()) << "3 s after the ignored threat";
-    Wait(21);
+    EXPECT_FALSE(bot.IsInFleeMode()) << "3 s of frame time after the ignored threat, whatever the machine's clock";
+    bot.Update(2.1f);
     bot.Flee(At(3), 50.0f);
     EXPECT_TRUE(bot.IsInFleeMode());
 }
@@ -224,6 +225,30 @@ TEST_F(RoadWarriorBot, TheViewedBotShowsItsStateLineOnceWhileTheDebugSwitchIsOn)
     m_manager.SendSimpleMessage(kMsgDebugStatus);
     EXPECT_EQ(lines().size(), before + 1) << "until the view asks again";
     bot.SetProject(nullptr);
+}
+
+TEST_F(RoadWarriorBot, AHelpingBotWithoutAProjectShowsTheCoveredCarsName)
+{
+    CAIMidRWEntity& bot = Bot(At(1));
+    GetCameraManager()->AddVehicleView(bot.GetVehicle());
+    CCameraEntity& view = *GetCameraManager()->GetCurrentView();
+    CRoadWarrior& helped = MakeCar(At(4));
+    helped.playerName = "Vane";
+    bot.Help(&helped);
+    m_manager.ToggleShowRWLines();
+    const auto line = [this, &view] {
+        view.bDebugText = true;
+        m_manager.SendSimpleMessage(kMsgDebugStatus);
+        return GetWorld()->hud.GetDebugLines().back();
+    };
+    EXPECT_EQ(line(), "HI Cover: Vane");
+    SRWProject project;
+    project.name = "Escort";
+    bot.SetProject(&project);
+    EXPECT_EQ(line(), "HI Project: Escort") << "a project's name comes first";
+    bot.SetProject(nullptr);
+    bot.Patrol();
+    EXPECT_EQ(line(), "MID Patrol") << "no longer helping";
 }
 
 TEST_F(RoadWarriorBot, ABotWithAProjectDrawsInGreenByPriority)

@@ -27,8 +27,6 @@ protected:
         // Without vehicle definitions a respawn leaves the car out of play: no model is loaded.
         m_vehicleDefs = std::move(GetWorldDefinitions().vehicleDefs);
         GetWorldDefinitions().vehicleDefs.clear();
-        // A clock paused before its first step reads the live counter: one step makes it the test's.
-        Wait(1);
         m_road = std::make_unique<CWorldGraphLists>(kGraphRoadWarrior);
         for (int i = 0; i < kRoad; ++i) {
             m_road->AddWaypoint(float(i), kSpacing * float(i), 0.0f, 0.0f, kWaypointRadius);

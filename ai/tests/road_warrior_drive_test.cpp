@@ -127,19 +127,19 @@ TEST_F(RoadWarriorDrive, ThrottleFollowsTheSpeedRatioAndAlignment)
     }
 }
 
-TEST_F(RoadWarriorDrive, ACarThatDoesNotMoveBacksOutForHalfTheCheckInterval)
+TEST_F(RoadWarriorDrive, ACarThatDoesNotMoveForThreeSecondsOfFrameTimeBacksOutForHalfTheCheckInterval)
 {
     CAILowRWDrive drive;
     CRoadWarrior& car = CarAheadOfTarget(drive);
-    Wait(31);  // past the first check, which only notes the position
     SeedQuiet();
-    drive.Update(0.0f);
+    drive.Update(0.0f);  // the first pass only notes the position
     EXPECT_FALSE(drive.IsReversing());
-    Wait(29);
+    Wait(40);
     drive.Update(0.0f);
+    EXPECT_FALSE(drive.IsReversing()) << "the machine's clock moved on, the frame time did not";
+    drive.Update(2.9f);
     EXPECT_FALSE(drive.IsReversing()) << "checks are 3 s apart";
-    Wait(2);
-    drive.Update(0.0f);
+    drive.Update(0.2f);
     ASSERT_TRUE(drive.IsReversing());
     EXPECT_EQ(drive.GetStuckCount(), 1);
     EXPECT_TRUE(car.reverse);
@@ -148,17 +148,14 @@ TEST_F(RoadWarriorDrive, ACarThatDoesNotMoveBacksOutForHalfTheCheckInterval)
     EXPECT_EQ(car.steerRight, steer >= 30.0f);
     EXPECT_EQ(car.steerLeft, steer <= -30.0f);
 
-    Wait(14);
-    drive.Update(0.0f);
+    drive.Update(1.4f);
     EXPECT_TRUE(drive.IsReversing());
-    Wait(2);
-    drive.Update(0.0f);
+    drive.Update(0.2f);
     EXPECT_FALSE(drive.IsReversing()) << "the next check comes 1.5 s later and ends the manoeuvre";
     EXPECT_EQ(drive.GetStuckCount(), 1);
 
     car.position = Vec3(0.0f, 0.0f, 2.5f);
-    Wait(31);
-    drive.Update(0.0f);
+    drive.Update(3.1f);
     EXPECT_FALSE(drive.IsReversing()) << "moved more than 2 units";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The road warriors' layers on the Korvath team's small level, with the game clock paused and moved on
-// by hand, and cars armed with a weapon made without models.
+// The road warriors' layers on the Korvath team's small level, with the game's clock paused and moved on
+// by hand (the layers count the frame time they are given, never that clock), and cars armed with a
+// weapon made without models.
 
 #include "ai/tests/korvath_team_fixture.h"
 #include "base/timer.h"
@@ -29,7 +30,8 @@ protected:
         KorvathTeam::TearDown();
     }
 
-    // The paused clock moves on by a tenth of a second per step.
+    // The paused game clock moves on by a tenth of a second per step, as the machine's time passes
+    // while a frame's does not.
     static void Wait(int tenths)
     {
         for (int i = 0; i < tenths; ++i) {

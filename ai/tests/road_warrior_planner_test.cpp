@@ -296,7 +296,6 @@ TEST_F(RoadWarriorPlanner, AForgottenMissileReachesTheShootersOfDeadBotsToo)
     missile.alive = true;
     missile.position = At(0) + Vec3(0, 0, 40);
     GetWorld()->projectiles.push_back(&missile);
-    Wait(51);
     bot.GetShoot()->Update(0.0f);
     ASSERT_EQ(bot.GetShoot()->GetTargetKind(), kIdentityTargetMissile);
     car.alive = false;

@@ -16,7 +16,7 @@ protected:
     static constexpr int kRange = 100;
 
     // A car of the class at the origin facing +z, armed, driven by a bot of the level's planner, with a
-    // shooter bound to it and the level's planners, the game clock past the first selection.
+    // shooter bound to it and the level's planners.
     CRoadWarrior& ArmedCar(CAILowRWShoot& shoot, std::int32_t vehicleClass)
     {
         CRoadWarrior& car = MakeCar(Vec3());
@@ -25,7 +25,6 @@ protected:
         m_manager.GetHighRW()->AddBot(&car);
         shoot.SetPlanners(m_manager.GetHighRW(), &Planner());
         shoot.Bind(&car);
-        Wait(51);
         return car;
     }
 
@@ -158,7 +157,7 @@ TEST_F(RoadWarriorShoot, AForgottenMissileEndsItsTargetCountedAsDestroyed)
     EXPECT_EQ(shoot.GetLastDestroyedKind(), kIdentityTargetMissile);
 }
 
-TEST_F(RoadWarriorShoot, SelectionWaitsButTheTargetIsAimedAtEveryUpdate)
+TEST_F(RoadWarriorShoot, SelectionWaitsFiveSecondsOfFrameTimeButTheTargetIsAimedAtEveryUpdate)
 {
     CDrone& drone = MakeDrone(Vec3(0, 0, 30));
     CAILowRWShoot shoot;
@@ -169,13 +168,12 @@ TEST_F(RoadWarriorShoot, SelectionWaitsButTheTargetIsAimedAtEveryUpdate)
     EXPECT_NEAR(shoot.GetAimPoint().y, -0.6f, 1e-5f) << "a medium car aims 0.6 low";
     MakeDrone(Vec3(0, 0, 10));
     drone.position = Vec3(0, 0, 35);
-    Wait(49);
-    shoot.Update(0.0f);
-    EXPECT_EQ(shoot.GetTargetEntity(), &drone) << "no new selection before 5 s";
+    Wait(60);
+    shoot.Update(4.9f);
+    EXPECT_EQ(shoot.GetTargetEntity(), &drone) << "no new selection before 5 s of frame time";
     EXPECT_EQ(shoot.GetAimPoint().z, 35.0f);
     drone.alive = false;
-    Wait(2);
-    shoot.Update(0.0f);
+    shoot.Update(0.2f);
     EXPECT_EQ(shoot.GetLastDestroyedKind(), kIdentityTargetDrone);
 }
 

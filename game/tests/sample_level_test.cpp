@@ -4,6 +4,7 @@
 #include "ai/roadwarrior/ai_mid_rw_entity.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
+#include "platform/crt/random.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
 #include "presentation/cameras/camera_entity.h"
@@ -19,6 +20,7 @@
 #include "world/spawn_point.h"
 #include "world/surface_grid.h"
 #include "world/timed_trigger.h"
+#include "world/wall_clock.h"
 #include "world/weapon.h"
 #include "world/world_network.h"
 
@@ -27,7 +29,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,7 +39,9 @@ namespace gd::test {
 namespace {
 
 // The game in a run folder of the staged content (its scripts copied, its data linked) with the sample
-// level started single-player; what the start printed to the debugger output is kept.
+// level started single-player; what the start printed to the debugger output is kept. A test that sets
+// `m_mapChanges` before this SetUp plays a test map script: the sample level's with those lines added;
+// one that sets `m_seed` plays with the random numbers of that seed instead of the time's.
 class SampleLevel : public StartedGame {
 protected:
     void SetUp() override
@@ -54,12 +60,28 @@ protected:
         std::filesystem::copy_file(stage / "scripts" / "DefaultKeyBindings.lua",
                                    m_folder.Root() / "scripts" / "UserKeyBindings.lua",
                                    std::filesystem::copy_options::overwrite_existing);
+        if (m_mapChanges) {
+            WriteTestMap(stage);
+        }
         testing::internal::CaptureStderr();
         StartGame();
+        if (m_seed != 0) {
+            crt::SeedRandom(m_seed);
+        }
+        if (m_mapChanges) {
+            GetConfigSystem()->SetElementString("mapScript", kTestMap);
+        }
         const bool started = m_started && m_game.StartSinglePlayer();
         m_report = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(started) << m_report;
         m_world = m_game.pWorld;
+    }
+
+    void WriteTestMap(const std::filesystem::path& stage)
+    {
+        std::ifstream sample(stage / "scripts" / "Skarnholm.lua");
+        std::ofstream map(m_folder.Root() / kTestMap);
+        map << sample.rdbuf() << "\n" << m_mapChanges << "\n";
     }
 
     static bool IsFunction(const char* name)
@@ -71,6 +93,9 @@ protected:
         return function;
     }
 
+    static constexpr const char* kTestMap = "./scripts/TestMap.lua";
+    const char* m_mapChanges = nullptr;
+    unsigned int m_seed = 0;
     std::string m_report;
     CWorldEntity* m_world = nullptr;
 };
@@ -527,6 +552,93 @@ TEST_F(SampleLevelPlay, TheEngineSoundComesFromTheCarAsItDrivesAway)
         previous = place;
         Play(2.0f);
     }
+}
+
+// A played level run to its end by the AI alone: the bots capture, the tankers drive, the Korvath fights.
+// Each run replays the same: its random numbers come from one seed, and the script triggers' clock
+// counts the seconds played, whatever the machine's speed.
+class SampleLevelEnd : public SampleLevelPlay {
+protected:
+    void SetUp() override
+    {
+        PlayedSeconds() = 0;
+        SetWallClock([] { return PlayedSeconds(); });
+        m_seed = 2;
+        SampleLevelPlay::SetUp();
+    }
+
+    void TearDown() override
+    {
+        SampleLevelPlay::TearDown();
+        SetWallClock(nullptr);
+    }
+
+    static std::int64_t& PlayedSeconds()
+    {
+        static std::int64_t seconds = 0;
+        return seconds;
+    }
+
+    // Plays whole seconds until the end screen opens or ten minutes have passed; the seconds played.
+    int PlayToTheEnd()
+    {
+        int second = 0;
+        while (second < 600 && GetUIEntity().iMenuState != kMenuEndScreen) {
+            Play(1.0f);
+            ++second;
+            ++PlayedSeconds();
+        }
+        return second;
+    }
+
+    bool BothDepotsCaptured() const
+    {
+        return std::count_if(m_world->spawnPoints.begin(), m_world->spawnPoints.end(), [](const CSpawnPoint* building) {
+                   return building->GetTypeAsInt() == kSpawnFuelDepot && building->activated;
+               }) == 2;
+    }
+};
+
+// The Korvath's side idles: no drones, and the tank holds its start, far from the depots and the road.
+class SampleLevelIdleKorvath : public SampleLevelEnd {
+protected:
+    void SetUp() override
+    {
+        m_mapChanges = "LevelPlacements.vehicles.drones = 0\n"
+                       "local start = LevelPlacements.korvath\n"
+                       "KorvathPathLocations = { { id = 0, x = start.x, y = start.y, z = start.z } }\n";
+        SampleLevelEnd::SetUp();
+    }
+};
+
+TEST_F(SampleLevelIdleKorvath, TheBotsCaptureBothDepotsAndTheirTankersReachTheCrossingToWin)
+{
+    const int seconds = PlayToTheEnd();
+    ASSERT_EQ(GetUIEntity().iMenuState, kMenuEndScreen) << "the level ends within " << seconds << " s";
+    EXPECT_EQ(GetUIEntity().strEndText, "The tankers are through. The valley holds.");
+    EXPECT_TRUE(BothDepotsCaptured());
+    EXPECT_EQ(CallScriptFunction<int>("GetTankersRescued"), 2);
+}
+
+// The tank is parked by depot A on the road its tankers take, its only roam point there; its drones
+// lift off from it.
+class SampleLevelParkedTank : public SampleLevelEnd {
+protected:
+    void SetUp() override
+    {
+        m_mapChanges = "local road = KorvathPathLocations[1]\n"
+                       "LevelPlacements.korvath = { x = road.x, y = road.y, z = road.z }\n"
+                       "KorvathPathLocations = { road }\n";
+        SampleLevelEnd::SetUp();
+    }
+};
+
+TEST_F(SampleLevelParkedTank, TheTankOnTheTankersRoadDestroysThemAndTheLevelIsLost)
+{
+    const int seconds = PlayToTheEnd();
+    ASSERT_EQ(GetUIEntity().iMenuState, kMenuEndScreen) << "the level ends within " << seconds << " s";
+    EXPECT_EQ(GetUIEntity().strEndText, "Too many tankers have been lost.");
+    EXPECT_EQ(CallScriptFunction<int>("GetTankersRescued"), 0);
 }
 
 }  // namespace
