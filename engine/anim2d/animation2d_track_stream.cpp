@@ -121,11 +121,21 @@ Animation2DKeyframe* ReadKeyframeBody(ChunkBody* body)
         return nullptr;
     }
     Animation2DKeyframe* keyframe = Animation2DKeyframeCreate(head[1]);
+    // The records are counted before they are read: one block holds them all.
+    if (keyframe != nullptr && head[2] > 0) {
+        keyframe->records = static_cast<Animation2DKeyframeRecord*>(
+            MemoryAlloc(static_cast<std::size_t>(head[2]) * sizeof(Animation2DKeyframeRecord), kHintToolkit2DGrow));
+        if (keyframe->records == nullptr) {
+            ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
+            body->failed = true;
+        }
+    }
     for (std::int32_t r = 0; keyframe != nullptr && r < head[2]; ++r) {
-        Animation2DKeyframeRecord record;
-        if (!ReadRecord(body, &record) || Animation2DKeyframeAddRecord(keyframe, &record) == nullptr) {
+        if (keyframe->records == nullptr || !ReadRecord(body, &keyframe->records[r])) {
             Animation2DKeyframeDestroy(keyframe);
             keyframe = nullptr;
+        } else {
+            keyframe->count = r + 1;
         }
     }
     if (keyframe == nullptr || !ChunkBodyFinish(body)) {

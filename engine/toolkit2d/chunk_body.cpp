@@ -1,9 +1,12 @@
 #include "engine/toolkit2d/chunk_body.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/chunk.h"
 #include "engine/core/error.h"
+#include "engine/core/memory.h"
 #include "engine/core/stream_typed.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 #include "engine/toolkits/file_functions.h"
@@ -13,6 +16,9 @@ namespace ox {
 namespace {
 
 constexpr std::uint32_t kUnbounded = 0xFFFFFFFFu;
+// A stream whose end is unknown is read in pieces of growing size, so that a chunk lying about its size
+// costs memory only for the bytes that really come.
+constexpr std::uint32_t kFirstPiece = 64 * 1024;
 
 bool Take(ChunkBody* body, std::uint32_t count, std::uint32_t size)
 {
@@ -27,6 +33,20 @@ bool Fail(ChunkBody* body)
 {
     body->failed = true;
     return false;
+}
+
+// Copies the next count bytes straight from a body held in memory, sparing the stream call per field;
+// false when the stream is not in memory or ends early, for the caller's own stream read to decide.
+bool CopyFromMemory(ChunkBody* body, void* out, std::uint32_t count)
+{
+    Stream* stream = body->stream;
+    if (stream->type != kStreamTypeMemory || stream->access != kStreamAccessRead ||
+        stream->memory.size - stream->memory.position < count) {
+        return false;
+    }
+    std::memcpy(out, stream->memory.buffer + stream->memory.position, count);
+    stream->memory.position += count;
+    return true;
 }
 
 // The bytes the stream still holds, so that a chunk claiming more than there is can be refused
@@ -118,7 +138,8 @@ bool ChunkBodyReadInt32(ChunkBody* body, std::int32_t* values, std::uint32_t cou
     if (!Take(body, count, 4)) {
         return false;
     }
-    return count == 0 || StreamReadInt32(body->stream, values, count * 4) != nullptr || Fail(body);
+    return count == 0 || CopyFromMemory(body, values, count * 4) ||
+           StreamReadInt32(body->stream, values, count * 4) != nullptr || Fail(body);
 }
 
 bool ChunkBodyReadInt16(ChunkBody* body, std::int16_t* values, std::uint32_t count)
@@ -126,7 +147,8 @@ bool ChunkBodyReadInt16(ChunkBody* body, std::int16_t* values, std::uint32_t cou
     if (!Take(body, count, 2)) {
         return false;
     }
-    return count == 0 || StreamReadInt16(body->stream, values, count * 2) != nullptr || Fail(body);
+    return count == 0 || CopyFromMemory(body, values, count * 2) ||
+           StreamReadInt16(body->stream, values, count * 2) != nullptr || Fail(body);
 }
 
 bool ChunkBodyReadReal(ChunkBody* body, float* values, std::uint32_t count)
@@ -134,7 +156,8 @@ bool ChunkBodyReadReal(ChunkBody* body, float* values, std::uint32_t count)
     if (!Take(body, count, 4)) {
         return false;
     }
-    if (count != 0 && StreamReadReal(body->stream, values, count * 4) == nullptr) {
+    if (count != 0 && !CopyFromMemory(body, values, count * 4) &&
+        StreamReadReal(body->stream, values, count * 4) == nullptr) {
         return Fail(body);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -150,7 +173,8 @@ bool ChunkBodyReadBytes(ChunkBody* body, void* bytes, std::uint32_t count)
     if (!Take(body, count, 1)) {
         return false;
     }
-    return count == 0 || StreamRead(body->stream, bytes, count) == count || Fail(body);
+    return count == 0 || CopyFromMemory(body, bytes, count) || StreamRead(body->stream, bytes, count) == count ||
+           Fail(body);
 }
 
 bool ChunkBodyFinish(ChunkBody* body)
@@ -162,6 +186,75 @@ bool ChunkBodyFinish(ChunkBody* body)
         return Fail(body);
     }
     body->left = 0;
+    return true;
+}
+
+ChunkBodyMemory::ChunkBodyMemory() : stream{}, owned(nullptr) {}
+
+ChunkBodyMemory::~ChunkBodyMemory()
+{
+    MemoryFree(owned);
+}
+
+bool ChunkBodyLoad(ChunkBody* body, ChunkBodyMemory* memory)
+{
+    if (body->failed) {
+        return false;
+    }
+    Stream* source = body->stream;
+    const std::uint32_t size = body->left;
+    const std::uint8_t* bytes = nullptr;
+    if (source->type == kStreamTypeMemory && source->access == kStreamAccessRead) {
+        bytes = source->memory.buffer + source->memory.position;
+        if (StreamSkip(source, size) == nullptr) {
+            return Fail(body);
+        }
+    } else {
+        std::uint64_t known = 0;
+        const bool bounded = StreamBytesLeft(source, &known) && known >= size;
+        std::uint32_t filled = 0;
+        while (filled < size) {
+            const std::uint32_t capacity = bounded ? size : std::min(size, std::max(kFirstPiece, 2 * filled));
+            auto* grown = static_cast<std::uint8_t*>(MemoryRealloc(memory->owned, capacity, kHintToolkit2DGrow));
+            if (grown == nullptr) {
+                ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
+                return Fail(body);
+            }
+            memory->owned = grown;
+            const std::uint32_t read = StreamRead(source, grown + filled, capacity - filled);
+            filled += read;
+            if (filled < capacity) {
+                // A caller's stream says nothing of its own when it ends early.
+                ErrorReport(kPluginIdCore, kErrorRead);
+                return Fail(body);
+            }
+        }
+        bytes = memory->owned;
+    }
+    StreamMemory view{const_cast<std::uint8_t*>(bytes), size};
+    if (StreamInitialize(&memory->stream, 0, kStreamTypeMemory, kStreamAccessRead, &view) == nullptr) {
+        return Fail(body);
+    }
+    body->stream = &memory->stream;
+    return true;
+}
+
+bool ChunkBodySplitOff(ChunkBody* body, std::uint32_t length, Stream* part)
+{
+    if (!ChunkBodyHasRoom(body, length, 1)) {
+        return false;
+    }
+    Stream* whole = body->stream;
+    if (whole->type != kStreamTypeMemory || whole->access != kStreamAccessRead) {
+        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
+        return Fail(body);
+    }
+    StreamMemory view{whole->memory.buffer + whole->memory.position, length};
+    if (StreamInitialize(part, 0, kStreamTypeMemory, kStreamAccessRead, &view) == nullptr ||
+        StreamSkip(whole, length) == nullptr) {
+        return Fail(body);
+    }
+    body->left -= length;
     return true;
 }
 

@@ -32,4 +32,21 @@ bool ChunkBodyRefuse(ChunkBody* body);
 // A nested chunk's header, its size checked against the enclosing body, which it then leaves.
 bool ChunkBodyOpenNested(ChunkBody* nested, ChunkBody* enclosing, std::uint32_t type);
 
+// A body decoded from memory, where every field costs a copy instead of a call into a file: the bytes
+// are read in one go, or used in place when the stream already holds them in memory.
+struct ChunkBodyMemory {
+    Stream stream;
+    std::uint8_t* owned;  // the bytes read from a file or custom stream
+    ChunkBodyMemory();
+    ~ChunkBodyMemory();
+    ChunkBodyMemory(const ChunkBodyMemory&) = delete;
+    ChunkBodyMemory& operator=(const ChunkBodyMemory&) = delete;
+};
+// Moves what the body has left into memory and points the body at it; the stream it came from stands
+// after the chunk. A stream ending early fails the body.
+bool ChunkBodyLoad(ChunkBody* body, ChunkBodyMemory* memory);
+// A memory stream over the next length bytes of a loaded body, which leaves them: a nested reader that
+// finds its own chunk cannot read past them.
+bool ChunkBodySplitOff(ChunkBody* body, std::uint32_t length, Stream* part);
+
 }  // namespace ox
