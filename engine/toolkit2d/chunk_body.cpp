@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/chunk.h"
 #include "engine/core/error.h"
@@ -33,20 +32,6 @@ bool Fail(ChunkBody* body)
 {
     body->failed = true;
     return false;
-}
-
-// Copies the next count bytes straight from a body held in memory, sparing the stream call per field;
-// false when the stream is not in memory or ends early, for the caller's own stream read to decide.
-bool CopyFromMemory(ChunkBody* body, void* out, std::uint32_t count)
-{
-    Stream* stream = body->stream;
-    if (stream->type != kStreamTypeMemory || stream->access != kStreamAccessRead ||
-        stream->memory.size - stream->memory.position < count) {
-        return false;
-    }
-    std::memcpy(out, stream->memory.buffer + stream->memory.position, count);
-    stream->memory.position += count;
-    return true;
 }
 
 // The bytes the stream still holds, so that a chunk claiming more than there is can be refused
@@ -133,31 +118,28 @@ bool ChunkBodyHasRoom(ChunkBody* body, std::uint32_t count, std::uint32_t size)
     return true;
 }
 
-bool ChunkBodyReadInt32(ChunkBody* body, std::int32_t* values, std::uint32_t count)
+bool ChunkBodyReadInt32FromStream(ChunkBody* body, std::int32_t* values, std::uint32_t count)
 {
     if (!Take(body, count, 4)) {
         return false;
     }
-    return count == 0 || CopyFromMemory(body, values, count * 4) ||
-           StreamReadInt32(body->stream, values, count * 4) != nullptr || Fail(body);
+    return count == 0 || StreamReadInt32(body->stream, values, count * 4) != nullptr || Fail(body);
 }
 
-bool ChunkBodyReadInt16(ChunkBody* body, std::int16_t* values, std::uint32_t count)
+bool ChunkBodyReadInt16FromStream(ChunkBody* body, std::int16_t* values, std::uint32_t count)
 {
     if (!Take(body, count, 2)) {
         return false;
     }
-    return count == 0 || CopyFromMemory(body, values, count * 2) ||
-           StreamReadInt16(body->stream, values, count * 2) != nullptr || Fail(body);
+    return count == 0 || StreamReadInt16(body->stream, values, count * 2) != nullptr || Fail(body);
 }
 
-bool ChunkBodyReadReal(ChunkBody* body, float* values, std::uint32_t count)
+bool ChunkBodyReadRealFromStream(ChunkBody* body, float* values, std::uint32_t count)
 {
     if (!Take(body, count, 4)) {
         return false;
     }
-    if (count != 0 && !CopyFromMemory(body, values, count * 4) &&
-        StreamReadReal(body->stream, values, count * 4) == nullptr) {
+    if (count != 0 && StreamReadReal(body->stream, values, count * 4) == nullptr) {
         return Fail(body);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -168,13 +150,12 @@ bool ChunkBodyReadReal(ChunkBody* body, float* values, std::uint32_t count)
     return true;
 }
 
-bool ChunkBodyReadBytes(ChunkBody* body, void* bytes, std::uint32_t count)
+bool ChunkBodyReadBytesFromStream(ChunkBody* body, void* bytes, std::uint32_t count)
 {
     if (!Take(body, count, 1)) {
         return false;
     }
-    return count == 0 || CopyFromMemory(body, bytes, count) || StreamRead(body->stream, bytes, count) == count ||
-           Fail(body);
+    return count == 0 || StreamRead(body->stream, bytes, count) == count || Fail(body);
 }
 
 bool ChunkBodyFinish(ChunkBody* body)
