@@ -5,6 +5,7 @@
 
 #include "engine/core/chunk.h"
 #include "engine/core/error.h"
+#include "engine/core/matrix_stream.h"
 #include "engine/core/memory.h"
 #include "engine/core/stream_typed.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
@@ -52,6 +53,11 @@ std::uint32_t StreamBytesLeft(Stream* stream)
                                                                      : kUnbounded;
     }
     return kUnbounded;
+}
+
+bool IsFinite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 }  // namespace
@@ -167,6 +173,39 @@ bool ChunkBodyFinish(ChunkBody* body)
         return Fail(body);
     }
     body->left = 0;
+    return true;
+}
+
+bool ChunkBodyReadMatrix(ChunkBody* body, Matrix* matrix)
+{
+    ChunkBody nested;
+    if (!ChunkBodyOpenNested(&nested, body, kChunkMatrix)) {
+        return false;
+    }
+    MatrixStreamStruct record;
+    std::uint32_t bytesRead = 0;
+    if (MatrixStreamReadStruct(body->stream, &record, &bytesRead) == nullptr) {
+        body->failed = true;
+        return false;
+    }
+    if (bytesRead > nested.left || !IsFinite(record.right) || !IsFinite(record.up) || !IsFinite(record.at) ||
+        !IsFinite(record.pos)) {
+        return ChunkBodyRefuse(body);
+    }
+    nested.left -= bytesRead;
+    if (!ChunkBodyFinish(&nested)) {
+        body->failed = true;
+        return false;
+    }
+    *matrix = Matrix{};
+    matrix->right = record.right;
+    matrix->up = record.up;
+    matrix->at = record.at;
+    matrix->pos = record.pos;
+    matrix->flags = record.flags & kMatrixFlagOrthonormal;
+    if (matrix->flags == kMatrixFlagOrthonormal) {
+        MatrixOrthoNormalize(matrix, matrix);
+    }
     return true;
 }
 

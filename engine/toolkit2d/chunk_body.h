@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/matrix.h"
 #include "engine/core/stream.h"
 
 namespace ox {
@@ -83,6 +84,9 @@ inline bool ChunkBodyReadBytes(ChunkBody* body, void* bytes, std::uint32_t count
 
 // A nested chunk's header, its size checked against the enclosing body, which it then leaves.
 bool ChunkBodyOpenNested(ChunkBody* nested, ChunkBody* enclosing, std::uint32_t type);
+// A nested matrix chunk: its struct must lie within the bytes the chunk's header gives and its rows be
+// finite, or the body is refused; an orthonormal-flagged matrix is orthonormalised.
+bool ChunkBodyReadMatrix(ChunkBody* body, Matrix* matrix);
 
 // A body decoded from memory, where every field costs a copy instead of a call into a file: the bytes
 // are read in one go, or used in place when the stream already holds them in memory.

@@ -367,9 +367,8 @@ Object2D* ReadObject(ChunkBody* body, ReadContext* context, std::int32_t nesting
         ChunkBodyRefuse(body);
         return nullptr;
     }
-    ChunkBody matrix;
     Matrix local;
-    if (!ChunkBodyOpenNested(&matrix, body, kChunkMatrix) || MatrixStreamRead(body->stream, &local) == nullptr) {
+    if (!ChunkBodyReadMatrix(body, &local)) {
         return nullptr;
     }
     // The shape data and the hit path come from the chunk, so none is made only to be replaced.
