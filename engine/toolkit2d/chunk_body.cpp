@@ -198,14 +198,7 @@ bool ChunkBodyReadMatrix(ChunkBody* body, Matrix* matrix)
         return false;
     }
     *matrix = Matrix{};
-    matrix->right = record.right;
-    matrix->up = record.up;
-    matrix->at = record.at;
-    matrix->pos = record.pos;
-    matrix->flags = record.flags & kMatrixFlagOrthonormal;
-    if (matrix->flags == kMatrixFlagOrthonormal) {
-        MatrixOrthoNormalize(matrix, matrix);
-    }
+    MatrixFromStreamStruct(&record, matrix);
     return true;
 }
 
