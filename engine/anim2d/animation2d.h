@@ -238,6 +238,12 @@ bool Animation2DFrameEntryMake(Animation2D* animation, Animation2DFrameEntry* en
 Animation2DFrameEntry* Animation2DFrameEntryAddButton(Animation2DFrameEntry* entry, std::int32_t button,
                                                       std::int32_t* index);
 void Animation2DFrameEntryRelease(Animation2DFrameEntry* entry);
+// A frame entry of its own, made as Animation2DFrameEntryMake makes one: null, with the engine error
+// set, when the frame label is absent or memory ran out. Animation2DAddSubAnimation copies it; the
+// maker destroys it, buttons included.
+Animation2DFrameEntry* Animation2DFrameEntryCreate(Animation2D* animation, const char* frameLabel, std::int32_t word,
+                                                   std::int32_t messageList);
+void Animation2DFrameEntryDestroy(Animation2DFrameEntry* entry);
 // The pointer pass with a point in 2D units.
 Animation2D* Animation2DUpdatePointer(Animation2D* animation, float x, float y);
 // The looks a button shows before any pointer has moved.

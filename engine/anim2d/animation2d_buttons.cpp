@@ -4,6 +4,7 @@
 #include "engine/anim2d/animation2d.h"
 #include "engine/anim2d/animation2d_grow.h"
 #include "engine/core/error.h"
+#include "engine/core/memory.h"
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 
@@ -196,6 +197,27 @@ void Animation2DFrameEntryRelease(Animation2DFrameEntry* entry)
         entry->buttonCount = 0;
         entry->buttonCapacity = 0;
     }
+}
+
+Animation2DFrameEntry* Animation2DFrameEntryCreate(Animation2D* animation, const char* frameLabel, std::int32_t word,
+                                                   std::int32_t messageList)
+{
+    auto* entry = static_cast<Animation2DFrameEntry*>(MemoryAlloc(sizeof(Animation2DFrameEntry), kHintToolkit2DRecord));
+    if (entry == nullptr) {
+        ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
+        return nullptr;
+    }
+    if (!Animation2DFrameEntryMake(animation, entry, frameLabel, word, messageList)) {
+        MemoryFree(entry);
+        return nullptr;
+    }
+    return entry;
+}
+
+void Animation2DFrameEntryDestroy(Animation2DFrameEntry* entry)
+{
+    Animation2DFrameEntryRelease(entry);
+    MemoryFree(entry);
 }
 
 Animation2D* Animation2DUpdatePointer(Animation2D* animation, float x, float y)

@@ -74,10 +74,14 @@ bool ReadScene(ChunkBody* body, Animation2D* animation)
     if (length == 0) {
         return true;
     }
-    if (length < 0 || static_cast<std::uint32_t>(length) > body->left) {
+    Stream part;
+    if (length < 0) {
         return ChunkBodyRefuse(body);
     }
-    Object2D* scene = Scene2DStreamRead(body->stream);
+    if (!ChunkBodySplitOff(body, static_cast<std::uint32_t>(length), &part)) {
+        return false;
+    }
+    Object2D* scene = Scene2DStreamRead(&part);
     if (scene == nullptr) {
         body->failed = true;
         return false;
@@ -85,11 +89,7 @@ bool ReadScene(ChunkBody* body, Animation2D* animation)
     animation->scene = scene;
     // The scene chunk, its header included, must fill exactly the bytes it was given, or what follows would be read out
     // of step.
-    if (Scene2DStreamGetSize(scene) != static_cast<std::uint32_t>(length)) {
-        return ChunkBodyRefuse(body);
-    }
-    body->left -= static_cast<std::uint32_t>(length);
-    return true;
+    return part.memory.position == part.memory.size || ChunkBodyRefuse(body);
 }
 
 bool ReadButtons(ChunkBody* body, Animation2D* animation)
@@ -437,7 +437,8 @@ Animation2D* Animation2DStreamRead(Animation2D* animation, Stream* stream)
         return nullptr;
     }
     ChunkBody body;
-    if (!ChunkBodyOpen(&body, stream, kChunkAnimation2D, nullptr)) {
+    ChunkBodyMemory memory;
+    if (!ChunkBodyOpen(&body, stream, kChunkAnimation2D, nullptr) || !ChunkBodyLoad(&body, &memory)) {
         return nullptr;
     }
     Animation2D* read = animation != nullptr ? animation : Animation2DCreate();

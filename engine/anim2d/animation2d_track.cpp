@@ -208,11 +208,15 @@ Animation2DTrack* Animation2DTrackAddKeyframe(Animation2DTrack* track, Animation
     if (!Animation2DGrow(&track->entries, &track->capacity, track->count + 1)) {
         return nullptr;
     }
-    track->entries[track->count++] = Animation2DKeyframeEntry{time, keyframe};
-    if (track->current < 0 && track->next == track->count - 1) {
+    const std::int32_t added = track->count++;
+    track->entries[added] = Animation2DKeyframeEntry{time, keyframe};
+    if (track->current < 0 && track->next == added) {
         track->next = 0;
     }
-    track->last = LastEntry(track);
+    // The first of the latest keyframes, as a scan from the start finds it, without scanning again.
+    if (track->last < 0 || time > track->entries[track->last].time) {
+        track->last = added;
+    }
     return track;
 }
 

@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "engine/anim2d/animation2d_ids.h"
 #include "engine/anim2d/animation2d_track.h"
 #include "engine/core/chunk.h"
@@ -40,44 +38,6 @@ std::uint32_t RecordSize(const Animation2DKeyframeRecord& record)
     return size;
 }
 
-bool IsFinite(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool ReadMatrix(ChunkBody* body, Matrix* matrix)
-{
-    ChunkBody nested;
-    if (!ChunkBodyOpenNested(&nested, body, kChunkMatrix)) {
-        return false;
-    }
-    MatrixStreamStruct record;
-    std::uint32_t bytesRead = 0;
-    if (MatrixStreamReadStruct(body->stream, &record, &bytesRead) == nullptr) {
-        body->failed = true;
-        return false;
-    }
-    if (bytesRead > nested.left || !IsFinite(record.right) || !IsFinite(record.up) || !IsFinite(record.at) ||
-        !IsFinite(record.pos)) {
-        return ChunkBodyRefuse(body);
-    }
-    nested.left -= bytesRead;
-    if (!ChunkBodyFinish(&nested)) {
-        body->failed = true;
-        return false;
-    }
-    *matrix = Matrix{};
-    matrix->right = record.right;
-    matrix->up = record.up;
-    matrix->at = record.at;
-    matrix->pos = record.pos;
-    matrix->flags = record.flags & kMatrixFlagOrthonormal;
-    if (matrix->flags == kMatrixFlagOrthonormal) {
-        MatrixOrthoNormalize(matrix, matrix);
-    }
-    return true;
-}
-
 bool ReadRecord(ChunkBody* body, Animation2DKeyframeRecord* record)
 {
     *record = Animation2DKeyframeRecord{};
@@ -91,7 +51,7 @@ bool ReadRecord(ChunkBody* body, Animation2DKeyframeRecord* record)
     if ((record->parts & ~kAnimation2DPartsKnown) != 0) {
         return ChunkBodyRefuse(body);
     }
-    if ((record->parts & kAnimation2DPartMatrix) != 0 && !ReadMatrix(body, &record->matrix)) {
+    if ((record->parts & kAnimation2DPartMatrix) != 0 && !ChunkBodyReadMatrix(body, &record->matrix)) {
         return false;
     }
     if ((record->parts & kAnimation2DPartOffset) != 0 && !ChunkBodyReadReal(body, &record->offset.r, 4)) {
@@ -121,11 +81,21 @@ Animation2DKeyframe* ReadKeyframeBody(ChunkBody* body)
         return nullptr;
     }
     Animation2DKeyframe* keyframe = Animation2DKeyframeCreate(head[1]);
+    // The records are counted before they are read: one block holds them all.
+    if (keyframe != nullptr && head[2] > 0) {
+        keyframe->records = static_cast<Animation2DKeyframeRecord*>(
+            MemoryAlloc(static_cast<std::size_t>(head[2]) * sizeof(Animation2DKeyframeRecord), kHintToolkit2DGrow));
+        if (keyframe->records == nullptr) {
+            ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
+            body->failed = true;
+        }
+    }
     for (std::int32_t r = 0; keyframe != nullptr && r < head[2]; ++r) {
-        Animation2DKeyframeRecord record;
-        if (!ReadRecord(body, &record) || Animation2DKeyframeAddRecord(keyframe, &record) == nullptr) {
+        if (keyframe->records == nullptr || !ReadRecord(body, &keyframe->records[r])) {
             Animation2DKeyframeDestroy(keyframe);
             keyframe = nullptr;
+        } else {
+            keyframe->count = r + 1;
         }
     }
     if (keyframe == nullptr || !ChunkBodyFinish(body)) {

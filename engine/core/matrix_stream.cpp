@@ -88,18 +88,20 @@ Matrix* MatrixStreamRead(Stream* stream, Matrix* matrix)
         return nullptr;
     }
     Matrix* target = matrix ? matrix : MatrixCreate();
-    if (!target) {
-        return nullptr;
+    return target ? MatrixFromStreamStruct(&record, target) : nullptr;
+}
+
+Matrix* MatrixFromStreamStruct(const MatrixStreamStruct* record, Matrix* matrix)
+{
+    matrix->right = record->right;
+    matrix->up = record->up;
+    matrix->at = record->at;
+    matrix->pos = record->pos;
+    matrix->flags = record->flags & kMatrixFlagOrthonormal;
+    if (matrix->flags == kMatrixFlagOrthonormal) {
+        MatrixOrthoNormalize(matrix, matrix);
     }
-    target->right = record.right;
-    target->up = record.up;
-    target->at = record.at;
-    target->pos = record.pos;
-    target->flags = record.flags & kMatrixFlagOrthonormal;
-    if (target->flags == kMatrixFlagOrthonormal) {
-        MatrixOrthoNormalize(target, target);
-    }
-    return target;
+    return matrix;
 }
 
 }  // namespace ox

@@ -28,5 +28,7 @@ Matrix* MatrixStreamRead(Stream* stream, Matrix* matrix);
 // Finds the struct chunk and reads its first 52 bytes; any further struct bytes are skipped. The
 // out count is the struct chunk's size with its header.
 MatrixStreamStruct* MatrixStreamReadStruct(Stream* stream, MatrixStreamStruct* record, std::uint32_t* bytesRead);
+// The rows and flags of a read struct into the matrix, orthonormalised when so flagged.
+Matrix* MatrixFromStreamStruct(const MatrixStreamStruct* record, Matrix* matrix);
 
 }  // namespace ox

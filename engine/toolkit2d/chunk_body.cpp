@@ -1,9 +1,12 @@
 #include "engine/toolkit2d/chunk_body.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/chunk.h"
 #include "engine/core/error.h"
+#include "engine/core/matrix_stream.h"
+#include "engine/core/memory.h"
 #include "engine/core/stream_typed.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 #include "engine/toolkits/file_functions.h"
@@ -13,6 +16,9 @@ namespace ox {
 namespace {
 
 constexpr std::uint32_t kUnbounded = 0xFFFFFFFFu;
+// A stream whose end is unknown is read in pieces of growing size, so that a chunk lying about its size
+// costs memory only for the bytes that really come.
+constexpr std::uint32_t kFirstPiece = 64 * 1024;
 
 bool Take(ChunkBody* body, std::uint32_t count, std::uint32_t size)
 {
@@ -47,6 +53,11 @@ std::uint32_t StreamBytesLeft(Stream* stream)
                                                                      : kUnbounded;
     }
     return kUnbounded;
+}
+
+bool IsFinite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 }  // namespace
@@ -113,7 +124,7 @@ bool ChunkBodyHasRoom(ChunkBody* body, std::uint32_t count, std::uint32_t size)
     return true;
 }
 
-bool ChunkBodyReadInt32(ChunkBody* body, std::int32_t* values, std::uint32_t count)
+bool ChunkBodyReadInt32FromStream(ChunkBody* body, std::int32_t* values, std::uint32_t count)
 {
     if (!Take(body, count, 4)) {
         return false;
@@ -121,7 +132,7 @@ bool ChunkBodyReadInt32(ChunkBody* body, std::int32_t* values, std::uint32_t cou
     return count == 0 || StreamReadInt32(body->stream, values, count * 4) != nullptr || Fail(body);
 }
 
-bool ChunkBodyReadInt16(ChunkBody* body, std::int16_t* values, std::uint32_t count)
+bool ChunkBodyReadInt16FromStream(ChunkBody* body, std::int16_t* values, std::uint32_t count)
 {
     if (!Take(body, count, 2)) {
         return false;
@@ -129,7 +140,7 @@ bool ChunkBodyReadInt16(ChunkBody* body, std::int16_t* values, std::uint32_t cou
     return count == 0 || StreamReadInt16(body->stream, values, count * 2) != nullptr || Fail(body);
 }
 
-bool ChunkBodyReadReal(ChunkBody* body, float* values, std::uint32_t count)
+bool ChunkBodyReadRealFromStream(ChunkBody* body, float* values, std::uint32_t count)
 {
     if (!Take(body, count, 4)) {
         return false;
@@ -145,7 +156,7 @@ bool ChunkBodyReadReal(ChunkBody* body, float* values, std::uint32_t count)
     return true;
 }
 
-bool ChunkBodyReadBytes(ChunkBody* body, void* bytes, std::uint32_t count)
+bool ChunkBodyReadBytesFromStream(ChunkBody* body, void* bytes, std::uint32_t count)
 {
     if (!Take(body, count, 1)) {
         return false;
@@ -162,6 +173,101 @@ bool ChunkBodyFinish(ChunkBody* body)
         return Fail(body);
     }
     body->left = 0;
+    return true;
+}
+
+bool ChunkBodyReadMatrix(ChunkBody* body, Matrix* matrix)
+{
+    ChunkBody nested;
+    if (!ChunkBodyOpenNested(&nested, body, kChunkMatrix)) {
+        return false;
+    }
+    MatrixStreamStruct record;
+    std::uint32_t bytesRead = 0;
+    if (MatrixStreamReadStruct(body->stream, &record, &bytesRead) == nullptr) {
+        body->failed = true;
+        return false;
+    }
+    if (bytesRead > nested.left || !IsFinite(record.right) || !IsFinite(record.up) || !IsFinite(record.at) ||
+        !IsFinite(record.pos)) {
+        return ChunkBodyRefuse(body);
+    }
+    nested.left -= bytesRead;
+    if (!ChunkBodyFinish(&nested)) {
+        body->failed = true;
+        return false;
+    }
+    *matrix = Matrix{};
+    MatrixFromStreamStruct(&record, matrix);
+    return true;
+}
+
+ChunkBodyMemory::ChunkBodyMemory() : stream{}, owned(nullptr) {}
+
+ChunkBodyMemory::~ChunkBodyMemory()
+{
+    MemoryFree(owned);
+}
+
+bool ChunkBodyLoad(ChunkBody* body, ChunkBodyMemory* memory)
+{
+    if (body->failed) {
+        return false;
+    }
+    Stream* source = body->stream;
+    const std::uint32_t size = body->left;
+    const std::uint8_t* bytes = nullptr;
+    if (source->type == kStreamTypeMemory && source->access == kStreamAccessRead) {
+        bytes = source->memory.buffer + source->memory.position;
+        if (StreamSkip(source, size) == nullptr) {
+            return Fail(body);
+        }
+    } else {
+        std::uint64_t known = 0;
+        const bool bounded = StreamBytesLeft(source, &known) && known >= size;
+        std::uint32_t filled = 0;
+        while (filled < size) {
+            const std::uint32_t capacity = bounded ? size : std::min(size, std::max(kFirstPiece, 2 * filled));
+            auto* grown = static_cast<std::uint8_t*>(MemoryRealloc(memory->owned, capacity, kHintToolkit2DGrow));
+            if (grown == nullptr) {
+                ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
+                return Fail(body);
+            }
+            memory->owned = grown;
+            const std::uint32_t read = StreamRead(source, grown + filled, capacity - filled);
+            filled += read;
+            if (filled < capacity) {
+                // A caller's stream says nothing of its own when it ends early.
+                ErrorReport(kPluginIdCore, kErrorRead);
+                return Fail(body);
+            }
+        }
+        bytes = memory->owned;
+    }
+    StreamMemory view{const_cast<std::uint8_t*>(bytes), size};
+    if (StreamInitialize(&memory->stream, 0, kStreamTypeMemory, kStreamAccessRead, &view) == nullptr) {
+        return Fail(body);
+    }
+    body->stream = &memory->stream;
+    return true;
+}
+
+bool ChunkBodySplitOff(ChunkBody* body, std::uint32_t length, Stream* part)
+{
+    if (!ChunkBodyHasRoom(body, length, 1)) {
+        return false;
+    }
+    Stream* whole = body->stream;
+    if (whole->type != kStreamTypeMemory || whole->access != kStreamAccessRead) {
+        ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
+        return Fail(body);
+    }
+    StreamMemory view{whole->memory.buffer + whole->memory.position, length};
+    if (StreamInitialize(part, 0, kStreamTypeMemory, kStreamAccessRead, &view) == nullptr ||
+        StreamSkip(whole, length) == nullptr) {
+        return Fail(body);
+    }
+    body->left -= length;
     return true;
 }
 

@@ -134,11 +134,16 @@ std::int32_t Object2DSetFreeListParams(std::int32_t entriesPerBlock, std::int32_
 
 Object2D* Scene2DCreate()
 {
-    Object2D* scene = NewObject(kObject2DScene);
-    if (scene != nullptr) {
-        scene->flags |= kObject2DSeparateChildren;
+    return Object2DCreateForReading(kObject2DScene);
+}
+
+Object2D* Object2DCreateForReading(std::int32_t kind)
+{
+    Object2D* object = NewObject(kind);
+    if (object != nullptr && kind == kObject2DScene) {
+        object->flags |= kObject2DSeparateChildren;
     }
-    return scene;
+    return object;
 }
 
 Object2D* Shape2DCreate()
@@ -184,28 +189,37 @@ Object2D* Scene2DAddChild(Object2D* scene, Object2D* child)
         return nullptr;
     }
     Object2DScene& part = scene->scene;
-    if (part.count == part.capacity) {
-        const std::int32_t capacity = part.capacity < 4 ? 4 : part.capacity * 2;
-        const std::size_t bytes = sizeof(Object2D*) * static_cast<std::size_t>(capacity);
-        auto* children = static_cast<Object2D**>(MemoryRealloc(part.children, bytes, kHintToolkit2DGrow));
-        if (children == nullptr) {
-            ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
-            return nullptr;
-        }
-        part.children = children;
-        auto* drawList = static_cast<Object2D**>(MemoryRealloc(part.drawList, bytes, kHintToolkit2DGrow));
-        if (drawList == nullptr) {
-            ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
-            return nullptr;
-        }
-        part.drawList = drawList;
-        part.capacity = capacity;
+    if (part.count == part.capacity && !Scene2DReserveChildren(scene, part.capacity < 4 ? 4 : part.capacity * 2)) {
+        return nullptr;
     }
     part.children[part.count] = child;
     part.drawList[part.count] = child;
     ++part.count;
     part.resort = true;
     return child;
+}
+
+bool Scene2DReserveChildren(Object2D* scene, std::int32_t count)
+{
+    Object2DScene& part = scene->scene;
+    if (count <= part.capacity) {
+        return true;
+    }
+    const std::size_t bytes = sizeof(Object2D*) * static_cast<std::size_t>(count);
+    auto* children = static_cast<Object2D**>(MemoryRealloc(part.children, bytes, kHintToolkit2DGrow));
+    if (children == nullptr) {
+        ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
+        return false;
+    }
+    part.children = children;
+    auto* drawList = static_cast<Object2D**>(MemoryRealloc(part.drawList, bytes, kHintToolkit2DGrow));
+    if (drawList == nullptr) {
+        ErrorReport(kPluginIdToolkit2D, kErrorOutOfMemory);
+        return false;
+    }
+    part.drawList = drawList;
+    part.capacity = count;
+    return true;
 }
 
 Object2D* Scene2DAddObject(Object2D* scene, std::int32_t kind)

@@ -9,6 +9,7 @@
 #include "engine/toolkit2d/chunk_body.h"
 #include "engine/toolkit2d/nested_chunks.h"
 #include "engine/toolkit2d/object2d.h"
+#include "engine/toolkit2d/object2d_records.h"
 #include "engine/toolkit2d/path2d.h"
 #include "engine/toolkit2d/toolkit2d_ids.h"
 
@@ -233,7 +234,8 @@ bool ReadScene(ChunkBody* body, Object2D* scene, ReadContext* context, std::int3
     if (children < 0) {
         return ChunkBodyRefuse(body);
     }
-    if (!ChunkBodyHasRoom(body, static_cast<std::uint32_t>(children), kLeastObjectBytes)) {
+    if (!ChunkBodyHasRoom(body, static_cast<std::uint32_t>(children), kLeastObjectBytes) ||
+        !Scene2DReserveChildren(scene, children)) {
         return false;
     }
     if (!context->tableRead) {
@@ -365,15 +367,12 @@ Object2D* ReadObject(ChunkBody* body, ReadContext* context, std::int32_t nesting
         ChunkBodyRefuse(body);
         return nullptr;
     }
-    ChunkBody matrix;
     Matrix local;
-    if (!ChunkBodyOpenNested(&matrix, body, kChunkMatrix) || MatrixStreamRead(body->stream, &local) == nullptr) {
+    if (!ChunkBodyReadMatrix(body, &local)) {
         return nullptr;
     }
-    Object2D* object = kind == kObject2DScene     ? Scene2DCreate()
-                       : kind == kObject2DShape   ? Shape2DCreate()
-                       : kind == kObject2DHitArea ? HitArea2DCreate()
-                                                  : Text2DCreate("", nullptr);
+    // The shape data and the hit path come from the chunk, so none is made only to be replaced.
+    Object2D* object = kind == kObject2DText ? Text2DCreate("", nullptr) : Object2DCreateForReading(kind);
     if (object == nullptr) {
         return nullptr;
     }

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "engine/toolkit2d/path2d.h"
@@ -61,7 +64,7 @@ std::int32_t Path2DTriangulate(const Path2DPoint* points, std::int32_t count, st
     std::int32_t emitted = 0;
     std::vector<Polygon> pending{whole};
     while (!pending.empty()) {
-        const Polygon polygon = pending.back();
+        Polygon polygon = std::move(pending.back());
         pending.pop_back();
         const std::size_t n = polygon.size();
         if (n < 3) {
@@ -111,7 +114,11 @@ std::int32_t Path2DTriangulate(const Path2DPoint* points, std::int32_t count, st
             pending.push_back(Part(polygon, farthest, ib));
         } else {
             pending.push_back(Polygon{polygon[ia], polygon[ib], polygon[ic]});
-            pending.push_back(Part(polygon, ic, ia));
+            // The rest from C round to A: B cut out in place and C brought to the head.
+            polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(ib));
+            const std::size_t head = ic > ib ? ic - 1 : ic;
+            std::rotate(polygon.begin(), polygon.begin() + static_cast<std::ptrdiff_t>(head), polygon.end());
+            pending.push_back(std::move(polygon));
         }
     }
     return emitted;

@@ -132,4 +132,35 @@ TEST_F(Animation2DPlayerTest, ExpandingMergesAChildsRecordsAndCompactingDropsEmp
     Animation2DKeyframeDestroy(keyframe);
 }
 
+TEST_F(Animation2DPlayerTest, FrameEntriesCreatedByFrameLabelNameOutliveTheirCopiesInASubAnimation)
+{
+    Animation2DFrameEntry* entry = Animation2DFrameEntryCreate(m_animation, "frSecond", 7, 0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->label, kSecondFrameLabel);
+    EXPECT_EQ(entry->word, 7);
+    EXPECT_EQ(entry->messageList, 0);
+    std::int32_t index = -1;
+    ASSERT_NE(Animation2DFrameEntryAddButton(entry, 0, &index), nullptr);
+    EXPECT_EQ(index, 0);
+
+    Animation2DTrack track;
+    MakeFixtureTrack(&track);
+    const Animation2DFrameEntry entries[3] = {*entry, *entry, *entry};
+    std::int32_t sub = -1;
+    ASSERT_NE(Animation2DAddSubAnimation(m_animation, 0, 0, &track, entries, 3, &sub), nullptr);
+    Animation2DTrackRelease(&track);
+    Animation2DFrameEntryDestroy(entry);
+    const Animation2DFrameTable& frames = m_animation->subs[sub].frames;
+    ASSERT_EQ(frames.count, 3);
+    EXPECT_EQ(frames.entries[2].label, kSecondFrameLabel);
+    ASSERT_EQ(frames.entries[2].buttonCount, 1);
+    EXPECT_EQ(frames.entries[2].buttons[0], 0);
+
+    // Only a frame label names a frame.
+    for (const char* name : {"onClicked", "frMissing"}) {
+        EXPECT_EQ(Animation2DFrameEntryCreate(m_animation, name, 0, -1), nullptr) << name;
+        EXPECT_NE(TakeError().code, kErrorNone) << name;
+    }
+}
+
 }  // namespace ox::test

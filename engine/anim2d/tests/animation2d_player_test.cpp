@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/anim2d/animation2d.h"
@@ -7,6 +10,7 @@
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/path2d.h"
 #include "engine/toolkit2d/tests/toolkit2d_fixture.h"
+#include "engine/toolkit2d/toolkit2d_ids.h"
 
 namespace ox::test {
 
@@ -140,6 +144,114 @@ TEST_F(Animation2DPlayerTest, FilesThatLieAreRefused)
     for (std::size_t length = 0; length < good.size(); length += 7) {
         EXPECT_EQ(Read(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length))), nullptr) << length;
         TakeError();
+    }
+}
+
+TEST_F(Animation2DPlayerTest, SceneBytesOtherThanTheSceneChunkAreRefused)
+{
+    const Bytes good = Write(m_animation);
+    // The scene's length word stands just before the scene chunk, whose header it counts.
+    std::size_t scene = 0;
+    for (std::size_t at = 16; at + 8 <= good.size() && scene == 0; ++at) {
+        std::uint32_t words[2];
+        std::int32_t length = 0;
+        std::memcpy(words, good.data() + at, 8);
+        std::memcpy(&length, good.data() + at - 4, 4);
+        scene = words[0] == kChunkScene2D && std::int64_t{words[1]} + 12 == length ? at : 0;
+    }
+    ASSERT_NE(scene, 0u);
+    std::uint32_t sceneSize = 0;
+    std::memcpy(&sceneSize, good.data() + scene + 4, 4);
+    // Four zero bytes put after the scene chunk (or not), and the words that count them grown.
+    struct Case {
+        const char* name;
+        bool fourBytesAfterScene;
+        std::int32_t sceneLength;
+        std::int32_t sceneChunkSize;
+        std::int32_t outerChunkSize;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"trailing bytes after the scene chunk", true, 4, 0, 4, false},
+        {"scene bytes missing", false, -4, 0, 0, false},
+        {"a scene chunk longer than its part", true, 0, 4, 4, false},
+        {"bytes the outer chunk alone counts, after everything", false, 0, 0, 4, true},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = good;
+        if (c.fourBytesAfterScene) {
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(scene + 12 + sceneSize), 4, 0);
+        } else if (c.outerChunkSize != 0) {
+            bytes.insert(bytes.end(), 4, 0);
+        }
+        for (const auto& [at, delta] : {std::pair{scene - 4, c.sceneLength}, std::pair{scene + 4, c.sceneChunkSize},
+                                        std::pair{std::size_t{4}, c.outerChunkSize}}) {
+            std::int32_t word = 0;
+            std::memcpy(&word, bytes.data() + at, 4);
+            word += delta;
+            std::memcpy(bytes.data() + at, &word, 4);
+        }
+        Animation2D* read = Read(bytes);
+        EXPECT_EQ(read != nullptr, c.reads) << c.name;
+        EXPECT_EQ(TakeError().code != kErrorNone, !c.reads) << c.name;
+        Animation2DDestroy(read);
+    }
+}
+
+namespace {
+
+// A caller's stream over bytes, which cannot tell how many are left.
+struct CustomSource {
+    const Bytes* bytes;
+    std::size_t at;
+
+    static std::uint32_t Read(void* data, void* buffer, std::uint32_t length)
+    {
+        auto* source = static_cast<CustomSource*>(data);
+        const std::size_t count = std::min<std::size_t>(length, source->bytes->size() - source->at);
+        std::memcpy(buffer, source->bytes->data() + source->at, count);
+        source->at += count;
+        return static_cast<std::uint32_t>(count);
+    }
+    static int Skip(void* data, std::uint32_t length)
+    {
+        auto* source = static_cast<CustomSource*>(data);
+        const bool whole = length <= source->bytes->size() - source->at;
+        source->at = whole ? source->at + length : source->bytes->size();
+        return whole ? 1 : 0;
+    }
+};
+
+Animation2D* ReadThroughCustomStream(const Bytes& bytes)
+{
+    CustomSource source{&bytes, 0};
+    StreamCustom custom{nullptr, &CustomSource::Read, nullptr, &CustomSource::Skip, &source};
+    Stream* stream = StreamOpen(kStreamTypeCustom, kStreamAccessRead, &custom);
+    Animation2D* read = Animation2DStreamRead(nullptr, stream);
+    StreamClose(stream, nullptr);
+    return read;
+}
+
+}  // namespace
+
+TEST_F(Animation2DPlayerTest, AStreamOfUnknownLengthReadsAsMemoryDoesAndItsLiesAreRefused)
+{
+    // Labels long enough that the chunk takes more than one of the reader's pieces.
+    for (int i = 0; i < 400; ++i) {
+        Animation2DLabelAdd(m_animation, kLabel2DMessage, std::string(200, static_cast<char>('a' + i % 26)).c_str(), i,
+                            nullptr);
+    }
+    const Bytes bytes = Write(m_animation);
+    ASSERT_GT(bytes.size(), 64u * 1024u * 1.2);
+    Animation2D* read = ReadThroughCustomStream(bytes);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Write(read), bytes);
+    Animation2DDestroy(read);
+    for (const std::int32_t size : {static_cast<std::int32_t>(bytes.size() - 12 + 1), 0x7FFFFFFF}) {
+        Bytes lying = bytes;
+        std::memcpy(lying.data() + 4, &size, 4);
+        EXPECT_EQ(ReadThroughCustomStream(lying), nullptr) << size;
+        EXPECT_NE(TakeError().code, kErrorNone) << size;
     }
 }
 

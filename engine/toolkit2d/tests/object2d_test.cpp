@@ -346,6 +346,7 @@ TEST_F(Font2DTest, SceneChunksThatLieAreRefused)
         {"a text longer than the chunk", textBody, 0x7FFFFFFF},
         {"a negative font-name length", textBody + 8 + 3, 0xFFFFFFFF},
         {"a font name longer than the chunk", textBody + 8 + 3, 0x7FFFFFF0},
+        {"a matrix row that is not finite", child + 44 + 2 * kChunkHeaderSize, 0x7F800000},
     };
     for (const auto& broken : cases) {
         Bytes bytes = good;
@@ -353,6 +354,14 @@ TEST_F(Font2DTest, SceneChunksThatLieAreRefused)
         EXPECT_EQ(ReadScene(bytes), nullptr) << broken.what;
         EXPECT_NE(TakeError().code, kErrorNone) << broken.what;
     }
+    // A child's matrix chunk claiming none of its struct's bytes, with bytes after the scene for the
+    // reader to run on into: refused rather than read out of step.
+    Bytes shortMatrix = good;
+    const std::uint32_t none = 0;
+    std::memcpy(&shortMatrix[child + 44 + 4], &none, 4);
+    shortMatrix.insert(shortMatrix.end(), 256, 0);
+    EXPECT_EQ(ReadScene(shortMatrix), nullptr);
+    EXPECT_NE(TakeError().code, kErrorNone);
     // A scene where a standalone shape belongs has no shape table to refer to.
     Bytes shapeAsScene = good;
     const std::uint32_t shapeChunk = 0x1A4;
