@@ -13,11 +13,15 @@
 #include "game/game.h"
 #include "platform/d3d9/null/null_device.h"
 #include "presentation/cameras/camera_manager.h"
+#include "presentation/effects/shadow_silhouette.h"
+#include "presentation/effects/shadow_volume.h"
 #include "presentation/effects/terrain_clutter.h"
+#include "presentation/models/model.h"
 #include "presentation/ui/ui_entity.h"
 #include "script/scripting.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
+#include "world/static_entity.h"
 #include "world/world_entity.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -308,6 +313,66 @@ void BM_GameFrameClutterFill(benchmark::State& state)
     game.ClearLevel();
 }
 
+// The models under the entity whose shadow volumes the last update left in view, depth first.
+void CollectCastersInView(const gd::CEntity& entity, std::vector<gd::CModel*>& casters)
+{
+    const auto* placed = dynamic_cast<const gd::CStaticEntity*>(&entity);
+    const gd::CShadowVolume* volume =
+        placed && placed->model && placed->model->IsInWorld() ? placed->model->GetShadowVolume() : nullptr;
+    if (volume && volume->IsVisible() && volume->GetSilhouette()) {
+        casters.push_back(placed->model);
+    }
+    for (const gd::CEntity* child = entity.GetFirstChild(); child; child = child->GetNextSibling()) {
+        CollectCastersInView(*child, casters);
+    }
+}
+
+// The shadow volumes of every caster in view built afresh (1), against drawing those casters' models
+// once (0), on the level of sixteen cars after its warm-up: the builders are made from the casters'
+// own shadow meshes, so that the level's volumes keep their rebuild timing.
+void BM_ShadowVolumesOfCastersInView(benchmark::State& state)
+{
+    const bool build = state.range(0) != 0;
+    bench::SStagedGameRun& run = bench::StagedGameRun();
+    gd::CGame& game = gd::GetGame();
+    if (!run.nullVideo || !run.ready || !StartLevel(game, 16, false) || !game.pWorld->volumeShadows) {
+        state.SkipWithError("the staged level with shadows could not be built on the null video back end");
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        Frame(game);
+    }
+    std::vector<gd::CModel*> casters;
+    CollectCastersInView(*game.pWorld, casters);
+    std::vector<std::unique_ptr<gd::CShadowSilhouette>> builders;
+    int volumeVertices = 0;
+    for (gd::CModel* caster : casters) {
+        builders.push_back(gd::CShadowSilhouette::Init(caster->GetShadowVolume()->GetAtomic()));
+        builders.back()->Build(gd::CShadowSilhouette::kBuildAlways);
+        volumeVertices += builders.back()->GetVertexCount();
+    }
+    ox::Camera* camera = game.pCameraManager->GetViewCamera();
+    if (build) {
+        for (auto _ : state) {
+            for (const auto& builder : builders) {
+                builder->Build(gd::CShadowSilhouette::kBuildAlways);
+            }
+        }
+    } else if (ox::CameraBeginUpdate(camera)) {
+        for (auto _ : state) {
+            for (gd::CModel* caster : casters) {
+                caster->Render();
+            }
+        }
+        ox::CameraEndUpdate(camera);
+    } else {
+        state.SkipWithError("the view's camera could not begin its update");
+    }
+    state.counters["casters"] = static_cast<double>(casters.size());
+    state.counters["volume_vertices"] = volumeVertices;
+    game.ClearLevel();
+}
+
 }  // namespace
 
 // The road warriors in the level and whether bots drive them: the player's car alone, or sixteen with
@@ -324,3 +389,5 @@ BENCHMARK(BM_GameFrame)
 // four (0); each in a program of its own, as the models read their shadow meshes once.
 BENCHMARK(BM_GameFrameEffects)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1200);
 BENCHMARK(BM_GameFrameClutterFill)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(600);
+// Building the shadow volumes of every caster in view (1) against drawing their models once (0).
+BENCHMARK(BM_ShadowVolumesOfCastersInView)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(2000);
