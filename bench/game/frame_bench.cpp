@@ -334,6 +334,22 @@ void BM_GameFrameEffects(benchmark::State& state)
     game.ClearLevel();
 }
 
+// The level of `cars` cars under held keys, after its warm-up frames; false, with the benchmark skipped,
+// when it could not be built on the null video back end.
+bool StartWarmedUpLevel(benchmark::State& state, std::uint8_t cars)
+{
+    bench::SStagedGameRun& run = bench::StagedGameRun();
+    gd::CGame& game = gd::GetGame();
+    if (!run.nullVideo || !run.ready || !StartLevel(game, cars, false)) {
+        state.SkipWithError("the staged level could not be built on the null video back end");
+        return false;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        Frame(game);
+    }
+    return true;
+}
+
 // The clutter cell of the view's eye.
 gd::SClutterCell EyeCell(ox::Camera* camera)
 {
@@ -349,14 +365,13 @@ gd::SClutterCell EyeCell(ox::Camera* camera)
 void BM_GameFrameClutterFill(benchmark::State& state)
 {
     const bool fill = state.range(0) != 0;
-    bench::SStagedGameRun& run = bench::StagedGameRun();
     gd::CGame& game = gd::GetGame();
-    if (!run.nullVideo || !run.ready || !StartLevel(game, 1, false) || !game.pWorld->clutter) {
-        state.SkipWithError("the staged level with its clutter could not be built on the null video back end");
+    if (!StartWarmedUpLevel(state, 1)) {
         return;
     }
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        Frame(game);
+    if (!game.pWorld->clutter) {
+        state.SkipWithError("the staged level has no clutter");
+        return;
     }
     gd::CTerrainClutter& clutter = *game.pWorld->clutter;
     ox::Camera* camera = game.pCameraManager->GetViewCamera();
@@ -399,14 +414,13 @@ void CollectCastersInView(const gd::CEntity& entity, std::vector<gd::CModel*>& c
 void BM_ShadowVolumesOfCastersInView(benchmark::State& state)
 {
     const bool build = state.range(0) != 0;
-    bench::SStagedGameRun& run = bench::StagedGameRun();
     gd::CGame& game = gd::GetGame();
-    if (!run.nullVideo || !run.ready || !StartLevel(game, 16, false) || !game.pWorld->volumeShadows) {
-        state.SkipWithError("the staged level with shadows could not be built on the null video back end");
+    if (!StartWarmedUpLevel(state, 16)) {
         return;
     }
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        Frame(game);
+    if (!game.pWorld->volumeShadows) {
+        state.SkipWithError("the staged level draws no shadows");
+        return;
     }
     std::vector<gd::CModel*> casters;
     CollectCastersInView(*game.pWorld, casters);
