@@ -6,6 +6,7 @@
 
 #include "ai/ai_manager_entity.h"
 #include "base/config_system.h"
+#include "base/profiler.h"
 #include "bench/game/staged_game_run.h"
 #include "engine/core/camera.h"
 #include "engine/core/frame.h"
@@ -13,25 +14,35 @@
 #include "game/game.h"
 #include "platform/d3d9/null/null_device.h"
 #include "presentation/cameras/camera_manager.h"
+#include "presentation/effects/effect_manager.h"
+#include "presentation/effects/shadow_silhouette.h"
+#include "presentation/effects/shadow_volume.h"
 #include "presentation/effects/terrain_clutter.h"
+#include "presentation/models/model.h"
 #include "presentation/ui/ui_entity.h"
 #include "script/scripting.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
+#include "world/static_entity.h"
 #include "world/world_entity.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 120;
+// The played level runs half a minute before it is measured: the bots have left their buildings and
+// the Korvath's drones are out.
+constexpr int kPlayedWarmUpFrames = 1800;
 constexpr int kGridColumns = 4;
 constexpr float kGridSpacing = 14.0f;
 constexpr float kGridAhead = 30.0f;
@@ -168,6 +179,46 @@ void Frame(gd::CGame& game)
     game.Draw(kFrame);
 }
 
+// The planners' own time so far, in seconds: the sections the AI manager profiles each planning step in.
+double PlanningSeconds()
+{
+    double seconds = 0.0;
+    for (const char* section : {"AI Planning - RW", "AI Planning - NPC", "AI Planning - Korvath"}) {
+        seconds += gd::GetProfiler().GetTotalTime(section);
+    }
+    return seconds;
+}
+
+// The measured frames, with the pictures shown, the planners' time and its share of the frames' wall
+// time, the live effect instances and projectiles (means per frame) and the cars alive at the end.
+void MeasureFrames(benchmark::State& state, gd::CGame& game)
+{
+    const d3d9::NullDevice& device = *d3d9::NullDevice::From(ox::d3d9Device.device);
+    const unsigned picturesBefore = device.PresentCount();
+    const double planningBefore = PlanningSeconds();
+    std::size_t effects = 0;
+    std::size_t projectiles = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Frame(game);
+        effects += gd::GetEffectManager() ? gd::GetEffectManager()->GetInstances().size() : 0;
+        projectiles += game.pWorld->projectiles.size();
+    }
+    const std::chrono::duration<double> looped = std::chrono::steady_clock::now() - start;
+    const double planning = PlanningSeconds() - planningBefore;
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["pictures_per_frame"] = static_cast<double>(device.PresentCount() - picturesBefore) / frames;
+    state.counters["planning_ms_per_frame"] = planning * 1000.0 / frames;
+    state.counters["planning_share"] = planning / looped.count();
+    state.counters["live_effects"] = static_cast<double>(effects) / frames;
+    state.counters["projectiles"] = static_cast<double>(projectiles) / frames;
+    int driving = 0;
+    for (const gd::CRoadWarrior* car : game.pWorld->roadWarriors) {
+        driving += car->alive ? 1 : 0;
+    }
+    state.counters["cars_alive"] = driving;
+}
+
 void BM_GameFrame(benchmark::State& state)
 {
     bench::SStagedGameRun& run = bench::StagedGameRun();
@@ -183,18 +234,38 @@ void BM_GameFrame(benchmark::State& state)
     for (int i = 0; i < kWarmUpFrames; ++i) {
         Frame(game);
     }
-    const d3d9::NullDevice& device = *d3d9::NullDevice::From(ox::d3d9Device.device);
-    const unsigned picturesBefore = device.PresentCount();
-    for (auto _ : state) {
+    MeasureFrames(state, game);
+    game.ClearLevel();
+}
+
+// The sample level started as the game starts it, its scripts giving the bots their projects and the
+// Korvath its work: fifteen bots and the player's car (held throttle and trigger, steered into a circle,
+// followed by its camera), the Korvath with its drones, the tankers, the effects of whatever fighting the half
+// minute before brought, shadows, the HUD and its radar.
+void BM_PlayedFrame(benchmark::State& state)
+{
+    bench::SStagedGameRun& run = bench::StagedGameRun();
+    gd::CGame& game = gd::GetGame();
+    if (!run.nullVideo) {
+        state.SkipWithError("the frame is measured on the null video back end");
+        return;
+    }
+    game.ClearLevel();
+    gd::CWorldEntity& world = *game.pWorld;
+    gd::CRoadWarrior* player = run.ready && game.StartSinglePlayer() ? world.GetLocalVehicle() : nullptr;
+    if (!player || world.spawnPoints.empty() || !world.SpawnPlayer(0, world.spawnPoints.front()->position)) {
+        state.SkipWithError("the sample level could not be started with the player's car");
+        return;
+    }
+    gd::GetUIEntity().CloseMenu();
+    player->forward = true;
+    player->steerLeft = true;
+    player->steerLeftAmount = kSteer;
+    player->SetFireButton(true);
+    for (int i = 0; i < kPlayedWarmUpFrames; ++i) {
         Frame(game);
     }
-    state.counters["pictures_per_frame"] =
-        static_cast<double>(device.PresentCount() - picturesBefore) / static_cast<double>(state.iterations());
-    int driving = 0;
-    for (const gd::CRoadWarrior* car : game.pWorld->roadWarriors) {
-        driving += car->alive ? 1 : 0;
-    }
-    state.counters["cars_alive"] = driving;
+    MeasureFrames(state, game);
     game.ClearLevel();
 }
 
@@ -263,6 +334,22 @@ void BM_GameFrameEffects(benchmark::State& state)
     game.ClearLevel();
 }
 
+// The level of `cars` cars under held keys, after its warm-up frames; false, with the benchmark skipped,
+// when it could not be built on the null video back end.
+bool StartWarmedUpLevel(benchmark::State& state, std::uint8_t cars)
+{
+    bench::SStagedGameRun& run = bench::StagedGameRun();
+    gd::CGame& game = gd::GetGame();
+    if (!run.nullVideo || !run.ready || !StartLevel(game, cars, false)) {
+        state.SkipWithError("the staged level could not be built on the null video back end");
+        return false;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        Frame(game);
+    }
+    return true;
+}
+
 // The clutter cell of the view's eye.
 gd::SClutterCell EyeCell(ox::Camera* camera)
 {
@@ -278,14 +365,13 @@ gd::SClutterCell EyeCell(ox::Camera* camera)
 void BM_GameFrameClutterFill(benchmark::State& state)
 {
     const bool fill = state.range(0) != 0;
-    bench::SStagedGameRun& run = bench::StagedGameRun();
     gd::CGame& game = gd::GetGame();
-    if (!run.nullVideo || !run.ready || !StartLevel(game, 1, false) || !game.pWorld->clutter) {
-        state.SkipWithError("the staged level with its clutter could not be built on the null video back end");
+    if (!StartWarmedUpLevel(state, 1)) {
         return;
     }
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        Frame(game);
+    if (!game.pWorld->clutter) {
+        state.SkipWithError("the staged level has no clutter");
+        return;
     }
     gd::CTerrainClutter& clutter = *game.pWorld->clutter;
     ox::Camera* camera = game.pCameraManager->GetViewCamera();
@@ -308,6 +394,65 @@ void BM_GameFrameClutterFill(benchmark::State& state)
     game.ClearLevel();
 }
 
+// The models under the entity whose shadow volumes the last update left in view, depth first.
+void CollectCastersInView(const gd::CEntity& entity, std::vector<gd::CModel*>& casters)
+{
+    const auto* placed = dynamic_cast<const gd::CStaticEntity*>(&entity);
+    const gd::CShadowVolume* volume =
+        placed && placed->model && placed->model->IsInWorld() ? placed->model->GetShadowVolume() : nullptr;
+    if (volume && volume->IsVisible() && volume->GetSilhouette()) {
+        casters.push_back(placed->model);
+    }
+    for (const gd::CEntity* child = entity.GetFirstChild(); child; child = child->GetNextSibling()) {
+        CollectCastersInView(*child, casters);
+    }
+}
+
+// The shadow volumes of every caster in view built afresh (1), against drawing those casters' models
+// once (0), on the level of sixteen cars after its warm-up: the builders are made from the casters'
+// own shadow meshes, so that the level's volumes keep their rebuild timing.
+void BM_ShadowVolumesOfCastersInView(benchmark::State& state)
+{
+    const bool build = state.range(0) != 0;
+    gd::CGame& game = gd::GetGame();
+    if (!StartWarmedUpLevel(state, 16)) {
+        return;
+    }
+    if (!game.pWorld->volumeShadows) {
+        state.SkipWithError("the staged level draws no shadows");
+        return;
+    }
+    std::vector<gd::CModel*> casters;
+    CollectCastersInView(*game.pWorld, casters);
+    std::vector<std::unique_ptr<gd::CShadowSilhouette>> builders;
+    int volumeVertices = 0;
+    for (gd::CModel* caster : casters) {
+        builders.push_back(gd::CShadowSilhouette::Init(caster->GetShadowVolume()->GetAtomic()));
+        builders.back()->Build(gd::CShadowSilhouette::kBuildAlways);
+        volumeVertices += builders.back()->GetVertexCount();
+    }
+    ox::Camera* camera = game.pCameraManager->GetViewCamera();
+    if (build) {
+        for (auto _ : state) {
+            for (const auto& builder : builders) {
+                builder->Build(gd::CShadowSilhouette::kBuildAlways);
+            }
+        }
+    } else if (ox::CameraBeginUpdate(camera)) {
+        for (auto _ : state) {
+            for (gd::CModel* caster : casters) {
+                caster->Render();
+            }
+        }
+        ox::CameraEndUpdate(camera);
+    } else {
+        state.SkipWithError("the view's camera could not begin its update");
+    }
+    state.counters["casters"] = static_cast<double>(casters.size());
+    state.counters["volume_vertices"] = volumeVertices;
+    game.ClearLevel();
+}
+
 }  // namespace
 
 // The road warriors in the level and whether bots drive them: the player's car alone, or sixteen with
@@ -324,3 +469,7 @@ BENCHMARK(BM_GameFrame)
 // four (0); each in a program of its own, as the models read their shadow meshes once.
 BENCHMARK(BM_GameFrameEffects)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1200);
 BENCHMARK(BM_GameFrameClutterFill)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(600);
+// Building the shadow volumes of every caster in view (1) against drawing their models once (0).
+BENCHMARK(BM_ShadowVolumesOfCastersInView)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+// The played level against BM_GameFrame/16/0: the same cars under held keys, without projects or scripts.
+BENCHMARK(BM_PlayedFrame)->Unit(benchmark::kMillisecond)->Iterations(1200);

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace bench {
@@ -26,7 +28,10 @@ struct SStagedGameRun {
     SStagedGameRun()
     {
         std::error_code error;
-        folder = std::filesystem::temp_directory_path() / "skarnholm_game_bench";
+        // One run folder per build tree: benchmarks of two trees running at once would otherwise remove
+        // and copy each other's folder in the middle of a run.
+        folder = std::filesystem::temp_directory_path() /
+                 ("skarnholm_game_bench_" + std::to_string(std::hash<std::string_view>{}(SKARNHOLM_STAGE_DIR)));
         const std::filesystem::path pack = folder / "data" / "textures" / "textures.pak";
         const std::filesystem::path keptPack = folder.string() + ".textures.pak";
         std::filesystem::rename(pack, keptPack, error);

@@ -22,6 +22,7 @@ constexpr std::int32_t kWheelSides = 8;
 constexpr float kSphereFactor = 1.0f / 0.9f;
 // An inside box's rows keep this far from the texture's edges: a texel of the 32-row textures.
 constexpr float kInsideRowMargin = 1.0f / 32.0f;
+constexpr std::uint32_t kPrelitWhite = 0xFFFFFFFFu;
 
 struct SSolid {
     std::vector<ox::Vector3> positions;
@@ -94,9 +95,11 @@ ox::Geometry* MakeGeometry(const SModelPart& part)
     const float rowMargin = inside ? kInsideRowMargin : 0.0f;
     const auto vertexCount = static_cast<std::int32_t>(solid.positions.size());
     const auto triangleCount = static_cast<std::int32_t>(solid.triangles.size());
+    // The sky shows its own colours: lit by the sun from outside, its inner faces would take only the
+    // ambient light and draw a dull grey.
+    const std::uint32_t lighting = inside ? ox::kGeometryPrelit : ox::kGeometryNormals | ox::kGeometryLight;
     ox::Geometry* geometry =
-        ox::GeometryCreate(vertexCount, triangleCount,
-                           ox::kGeometryPositions | ox::kGeometryTextured | ox::kGeometryNormals | ox::kGeometryLight);
+        ox::GeometryCreate(vertexCount, triangleCount, ox::kGeometryPositions | ox::kGeometryTextured | lighting);
     if (!geometry) {
         return nullptr;
     }
@@ -105,11 +108,13 @@ ox::Geometry* MakeGeometry(const SModelPart& part)
     for (std::int32_t i = 0; i < vertexCount; ++i) {
         const ox::Vector3& p = solid.positions[i];
         target.positions[i] = p;
-        const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-        const float facing = inside ? -1.0f : 1.0f;
-        target.normals[i] = length > 0.0f
-                                ? ox::Vector3{facing * p.x / length, facing * p.y / length, facing * p.z / length}
-                                : ox::Vector3{1.0f, 0.0f, 0.0f};
+        if (inside) {
+            geometry->prelitColors[i] = kPrelitWhite;
+        } else {
+            const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+            target.normals[i] =
+                length > 0.0f ? ox::Vector3{p.x / length, p.y / length, p.z / length} : ox::Vector3{1.0f, 0.0f, 0.0f};
+        }
         const float row = 0.5f - 0.5f * p.y / part.hy;
         geometry->texCoords[0][i] =
             ox::TexCoords{part.uRepeats * (0.5f + 0.5f * p.z / depth), rowMargin + row * (1.0f - 2.0f * rowMargin)};

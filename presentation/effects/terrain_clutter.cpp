@@ -1,6 +1,7 @@
 #include "presentation/effects/terrain_clutter.h"
 
 #include "engine/core/camera.h"
+#include "engine/core/engine_instance.h"
 #include "engine/core/frame.h"
 #include "engine/world/atomic.h"
 #include "engine/world/atomic_group.h"
@@ -359,8 +360,13 @@ void CTerrainClutter::UpdateVariants(const Vec3& camera)
 
 void CTerrainClutter::Render()
 {
+    // An item wholly outside the view would leave no pixel: it is not sent at all.
+    const ox::Camera* camera = ox::engineInstance ? ox::engineInstance->currentCamera : nullptr;
     for (const SClutterItem& item : m_items) {
-        item.pCurrent->renderCallback(item.pCurrent);
+        if (!camera || ox::CameraFrustumTestSphere(camera, ox::AtomicGetWorldBoundingSphere(item.pCurrent)) !=
+                           ox::kFrustumOutside) {
+            item.pCurrent->renderCallback(item.pCurrent);
+        }
     }
 }
 

@@ -59,7 +59,7 @@ public:
     void LoadAtomicGroups();
     // Per-frame placement and variant choice around the camera; nothing without a camera frame.
     void Update(ox::Camera* camera);
-    // Draws every item's current variant through the fading callback.
+    // Draws the current variant of every item in the current camera's view through the fading callback.
     void Render();
     // Removes every item and gives up the sets; a second call does nothing more.
     void Release();

@@ -4,6 +4,7 @@
 #include "presentation/effects/terrain_clutter.h"
 
 #include "engine/core/camera.h"
+#include "engine/core/engine_instance.h"
 #include "engine/core/frame.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -407,6 +409,66 @@ TEST_F(TerrainClutterTest, TheFadeSetsTheAlphaForTheDistanceAndDrawsNothingBeyon
         EXPECT_EQ(material->color.alpha, c.alpha);
     }
     m_clutter->Render();
+}
+
+// The atomics that Render sent to be drawn.
+std::set<const ox::Atomic*> g_sentAtomics;
+
+ox::Atomic* RecordSent(ox::Atomic* atomic)
+{
+    g_sentAtomics.insert(atomic);
+    return atomic;
+}
+
+TEST_F(TerrainClutterTest, RenderSendsTheItemsInTheCurrentCamerasViewAndEveryItemWithoutOne)
+{
+    Make(128.0f);
+    m_clutter->ResetAt({0.0f, 0.0f});
+    for (const SClutterItem& item : m_clutter->GetItems()) {
+        item.pCurrent->renderCallback = &RecordSent;
+    }
+    // Straight down over the cell's middle from 20 units above the ground: the view reaches 40 units
+    // either side of the middle on the ground, an item's sphere (scale at most 1.5) under 2 units.
+    constexpr float kHeight = 20.0f;
+    constexpr float kReach = 40.0f;
+    constexpr float kItemRadius = 2.0f;
+    ox::Matrix down{};
+    down.right = ox::Vector3{1.0f, 0.0f, 0.0f};
+    down.up = ox::Vector3{0.0f, 0.0f, 1.0f};
+    down.at = ox::Vector3{0.0f, -1.0f, 0.0f};
+    down.pos = ox::Vector3{64.0f, kGround + kHeight, 64.0f};
+    ox::FrameTransform(ox::CameraGetFrame(m_camera), &down, ox::kCombineReplace);
+    const ox::Vector2 window{kReach / kHeight, kReach / kHeight};
+    ox::CameraSetViewWindow(m_camera, &window);
+    ox::CameraSetFarClipPlane(m_camera, 1000.0f);
+    ox::CameraSyncFrame(m_camera);
+
+    ox::Camera* const previous = ox::engineInstance->currentCamera;
+    ox::engineInstance->currentCamera = m_camera;
+    m_clutter->Render();
+    ox::engineInstance->currentCamera = previous;
+    int inView = 0;
+    int outOfView = 0;
+    for (const SClutterItem& item : m_clutter->GetItems()) {
+        const Vec3 at = PositionOf(item);
+        const float across = std::max(std::fabs(at.x - 64.0f), std::fabs(at.z - 64.0f));
+        const bool sent = g_sentAtomics.count(item.pCurrent) != 0;
+        if (across < kReach - kItemRadius) {
+            ++inView;
+            EXPECT_TRUE(sent) << at.x << ", " << at.z;
+        } else if (across > kReach + kItemRadius) {
+            ++outOfView;
+            EXPECT_FALSE(sent) << at.x << ", " << at.z;
+        }
+    }
+    EXPECT_GT(inView, 0);
+    EXPECT_GT(outOfView, 0);
+
+    // Outside a camera's update every item is sent.
+    g_sentAtomics.clear();
+    m_clutter->Render();
+    EXPECT_EQ(g_sentAtomics.size(), m_clutter->GetItems().size());
+    g_sentAtomics.clear();
 }
 
 TEST_F(TerrainClutterTest, ACameraBeyondTheIntegerRangeFillsNoCell)

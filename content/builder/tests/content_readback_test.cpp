@@ -119,6 +119,11 @@ TEST_F(ContentReadBack, TheSkyIsALoneBoxSeenFromInsideFadingToTheFogAtTheHorizon
     const std::vector<ox::Atomic*> atomics = gd::AtomicsOf(set->pAtomicGroup);
     ASSERT_EQ(atomics.size(), 1u);
     const ox::Geometry* geometry = atomics.front()->geometry;
+    EXPECT_EQ(geometry->format & (ox::kGeometryLight | ox::kGeometryPrelit), ox::kGeometryPrelit)
+        << "the sun does not light the sky";
+    for (std::int32_t i = 0; i < geometry->vertexCount; ++i) {
+        ASSERT_EQ(geometry->prelitColors[i], 0xFFFFFFFFu) << "the sky shows its texture's own colours";
+    }
     const ox::Vector3* positions = geometry->morphTargets[0].positions;
     float half = 0.0f;
     float topRow = 1.0f;
