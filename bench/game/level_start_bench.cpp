@@ -1,4 +1,5 @@
-// The single-player start of the staged sample level up to its first presented frame, on the video
+// The program's start up to the menus' first frame, and the single-player start of the staged sample level
+// up to its first presented frame, on the video
 // back end SKARNHOLM_VIDEO=gl (on llvmpipe under Xvfb), against unpacking
 // every entry of every level archive and reading every model file of the run folder. The game starts
 // once per program, so each start is measured once: the first run of the program finds no textures.pak
@@ -87,6 +88,34 @@ void BM_UnpackArchivesAndReadModels(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// The start itself happens once, before the first benchmark that asks for the run: its time is kept, and
+// the menus' first frame is added to it.
+void BM_ProgramStartToMenusFirstFrame(benchmark::State& state)
+{
+    bench::SStagedGameRun& run = bench::StagedGameRun();
+    if (run.nullVideo) {
+        state.SkipWithError("the start is measured on a video back end that draws (SKARNHOLM_VIDEO=gl)");
+        return;
+    }
+    if (!run.ready) {
+        state.SkipWithError("the game could not start in the staged run folder");
+        return;
+    }
+    gd::CGame& game = gd::GetGame();
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        game.Update(kFrame);
+        game.Draw(kFrame);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        seconds = run.startSeconds + took.count();
+        state.SetIterationTime(seconds);
+    }
+    if (g_contentSeconds > 0.0) {
+        state.counters["vs_unpack_and_read"] = seconds / g_contentSeconds;
+    }
+}
+
 void BM_LevelStartToFirstFrame(benchmark::State& state)
 {
     bench::SStagedGameRun& run = bench::StagedGameRun();
@@ -126,4 +155,5 @@ void BM_LevelStartToFirstFrame(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_UnpackArchivesAndReadModels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProgramStartToMenusFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LevelStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,13 +1,15 @@
 #pragma once
 // The game started once for the program in a copy of the staged run folder, on the video back end that
 // SKARNHOLM_VIDEO names (null when unset) and the null sound, with the staged map script's level
-// properties read. A textures.pak that an earlier run of the program wrote at shut-down is kept.
+// properties read. A textures.pak that an earlier run of the program wrote at shut-down is kept. The
+// time from the game's initialisation to its engine started with the menus loaded is kept as well.
 
 #include "game/game.h"
 #include "platform/win32/window.h"
 #include "skel/shell_dispatch.h"
 #include "skel/shell_state.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,7 @@ struct SStagedGameRun {
     static constexpr int kWindowHeight = 48;
     bool ready = false;
     bool nullVideo = true;
+    double startSeconds = 0.0;
     std::filesystem::path folder;
 
     SStagedGameRun()
@@ -55,6 +58,7 @@ struct SStagedGameRun {
                 << "SetElement(\"screenWidth\", " << kWindowWidth << ")\n"
                 << "SetElement(\"screenHeight\", " << kWindowHeight << ")\n";
         options.close();
+        const auto start = std::chrono::steady_clock::now();
         if (!game.OnInitialise()) {
             return;
         }
@@ -65,7 +69,9 @@ struct SStagedGameRun {
         HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, GetShellState().clientWidth,
                                       GetShellState().clientHeight, nullptr, nullptr, nullptr, nullptr);
         ShellSetGameEventHandler(&gd::CGame::HandleAppEvent);
-        ready = window && game.OnEngineStarted(window) && game.LoadMapScript("./scripts/Skarnholm.lua");
+        ready = window && game.OnEngineStarted(window);
+        startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ready = ready && game.LoadMapScript("./scripts/Skarnholm.lua");
     }
 };
 
