@@ -29,15 +29,11 @@ namespace gd {
 namespace {
 
 using namespace test;
+using d3d9::testing::ColourChannel;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kLeftButton = 0;
-
-int Channel(D3DCOLOR colour, int shift)
-{
-    return static_cast<int>((colour >> shift) & 0xFF);
-}
 
 class MenuRun : public PlayedLevel {
 protected:
@@ -153,7 +149,7 @@ void ExpectMainMenuButtons(const d3d9::testing::SurfacePixels& picture, const st
         for (int y = top; y < bottom; ++y) {
             for (int x = left; x < right; ++x) {
                 const D3DCOLOR c = MenuRun::Pixel(picture, x, y);
-                count += Channel(c, 16) > 180 && Channel(c, 8) > 180 && Channel(c, 0) > 180 ? 1 : 0;
+                count += ColourChannel(c, 16) > 180 && ColourChannel(c, 8) > 180 && ColourChannel(c, 0) > 180 ? 1 : 0;
             }
         }
         return count;
@@ -165,7 +161,8 @@ void ExpectMainMenuButtons(const d3d9::testing::SurfacePixels& picture, const st
         const auto top = static_cast<int>(r.y);
         EXPECT_GT(bright(left + 4, top + 4, left + static_cast<int>(r.w) - 4, top + static_cast<int>(r.h) - 4), 20);
         const D3DCOLOR edge = MenuRun::Pixel(picture, left + 1, top + static_cast<int>(r.h / 2.0f));
-        const bool yellow = Channel(edge, 16) > 150 && Channel(edge, 8) > 150 && Channel(edge, 0) < 100;
+        const bool yellow =
+            ColourChannel(edge, 16) > 150 && ColourChannel(edge, 8) > 150 && ColourChannel(edge, 0) < 100;
         EXPECT_EQ(yellow, caption == hovered) << std::hex << edge;
     }
     EXPECT_EQ(bright(700, 240, 1000, 540), 0) << "nothing beside the buttons";
