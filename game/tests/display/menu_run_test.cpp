@@ -2,8 +2,11 @@
 // frame 1/60 s, driven by a scripted mouse and keyboard through the input as a player drives them: the
 // splash, Launch, the intro into the main menu with its music, the buttons' hover and click sounds, a new
 // single-player game through the spawn screen into the level, the in-game menu's Resume and End Game,
-// with the pictures of the main menu and the spawn screen.
+// with the pictures of the main menu and the spawn screen; and on a later start the options pages (a
+// typed name, the volume bar, a captured key) and Exit.
 
+#include "base/config_system.h"
+#include "base/key_action.h"
 #include "content/builder/layout_map.h"
 #include "content/builder/menu_layout.h"
 #include "engine/anim2d/animation2d.h"
@@ -16,6 +19,7 @@
 #include "presentation/audio/sound_instance.h"
 #include "presentation/ui/menu_neighbours.h"
 #include "presentation/ui/ui_entity.h"
+#include "skel/shell_state.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +279,122 @@ TEST_F(MenuRun, ThePlayerLaunchesHearsTheMenusAndPlaysANewGameFromTheSpawnScreen
     Click();
     EXPECT_TRUE(Reaches(kFrameMain, 120)) << "ending the game returns to the main menu";
     EXPECT_EQ(Menus().iMenuState, kMenuMain);
+}
+
+// The options pages by mouse and keyboard, on a start after the intro was seen, which Escape then skips.
+class MenuRunSecondStart : public MenuRun {
+protected:
+    MenuRunSecondStart()
+    {
+        std::ofstream("scripts/UserConfig.lua", std::ios::app) << "SetElement(\"hasSeenIntro\", true)\n";
+    }
+
+    // The key pressed and released as a player types it.
+    void Type(int code)
+    {
+        m_keys.SetKey(code, true);
+        Frames(1);
+        m_keys.SetKey(code, false);
+        Frames(1);
+    }
+};
+
+TEST_F(MenuRunSecondStart, TheOptionsStoreATypedNameTheVolumeAndACapturedKeyAndExitYesQuits)
+{
+    constexpr int kBackspace = 14;
+    constexpr int kEnter = 28;
+    constexpr int kKeyQ = 16;
+    ASSERT_TRUE(Reaches(kFrameSplash, 60));
+    MoveMouseOnto(ButtonRect("frSplash", "Launch"));
+    Click();
+    ASSERT_TRUE(Reaches(kFrameIntro, 60));
+    Hold(DIK_ESCAPE, 2);
+    ASSERT_TRUE(Reaches(kFrameMain, 60)) << "Escape skips an intro seen before";
+
+    MoveMouseOnto(ButtonRect("frMain", "Options"));
+    Click();
+    ASSERT_TRUE(Reaches(kFrameOptions, 120));
+    MoveMouseOnto(ButtonRect("frOptions", "Player Settings"));
+    Click();
+    ASSERT_TRUE(Reaches(kFramePlayerSettings, 120));
+    const std::vector<content::SMenuButton>& settings = [] {
+        for (const content::SMenuScreen& screen : content::MenuScreens()) {
+            if (screen.frame == "frPlayerSettings") {
+                return screen.buttons;
+            }
+        }
+        return std::vector<content::SMenuButton>{};
+    }();
+    ASSERT_FALSE(settings.empty());
+    MoveMouseOnto(settings.front().rect);
+    Click();
+    ASSERT_TRUE(Menus().bTextEditing) << "the name box takes the keys";
+    for (int i = 0; i < 40 && !Menus().strPlayerNameBox.empty(); ++i) {
+        Type(kBackspace);
+    }
+    // R, O, A, D, space, 9.
+    for (const int code : {19, 24, 30, 32, 57, 10}) {
+        Type(code);
+    }
+    Type(kEnter);
+    EXPECT_EQ(GetMenuNeighbours().pMultiplayer->GetPlayerName(), "ROAD 9");
+    MoveMouseOnto(ButtonRect("frPlayerSettings", "Back"));
+    Click();
+    ASSERT_TRUE(Reaches(kFrameOptions, 120));
+
+    MoveMouseOnto(ButtonRect("frOptions", "Audio & Video"));
+    Click();
+    ASSERT_TRUE(Reaches(kFrameAudioVideo, 120));
+    fsound::StartRecordingCalls();
+    const content::SMenuObject& volume = content::MenuObjects()[kObjectAudioVolumeScrollBar];
+    ASSERT_EQ(volume.path, "/AudioVolumeScrollBar/");
+    // The bar's segment at a quarter of its length: position 25.
+    MoveMouseTo(volume.rect.x + volume.rect.w * 0.2525f, volume.rect.y + volume.rect.h / 2.0f);
+    Click();
+    int masterVolume = -1;
+    for (const fsound::RecordedCall& call : fsound::RecordedCalls()) {
+        masterVolume = call.function == "FSOUND_SetSFXMasterVolume" ? static_cast<int>(call.numbers[0]) : masterVolume;
+    }
+    EXPECT_EQ(masterVolume, 25 * 255 / 100) << "the volume bar sets the master volume";
+    MoveMouseOnto(ButtonRect("frAudioVideo", "Back"));
+    Click();
+    ASSERT_TRUE(Reaches(kFrameOptions, 120));
+
+    MoveMouseOnto(ButtonRect("frOptions", "Controls"));
+    Click();
+    ASSERT_TRUE(Reaches(kFrameControls, 120));
+    const content::SMenuScreen& controls = [] {
+        for (const content::SMenuScreen& screen : content::MenuScreens()) {
+            if (screen.frame == "frControls") {
+                return screen;
+            }
+        }
+        return content::SMenuScreen{};
+    }();
+    ASSERT_FALSE(controls.buttons.empty());
+    MoveMouseOnto(controls.buttons.front().rect);
+    Click();
+    ASSERT_TRUE(Menus().bKeyCapture) << "the Forward box waits for a key";
+    Type(kKeyQ);
+    EXPECT_FALSE(Menus().bKeyCapture);
+    EXPECT_EQ(GetConfigSystem()->GetKeyAction(kKeyQ), kKeyActionForward) << "the next key drives forward";
+    MoveMouseOnto(ButtonRect("frControls", "Back"));
+    Click();
+    ASSERT_TRUE(Reaches(kFrameOptions, 120));
+    MoveMouseOnto(ButtonRect("frOptions", "Back"));
+    Click();
+    ASSERT_TRUE(Reaches(kFrameMain, 120));
+
+    MoveMouseOnto(ButtonRect("frMain", "Exit"));
+    Click();
+    ASSERT_TRUE(Reaches(kFrameExitToWindows, 120));
+    MoveMouseOnto(ButtonRect("frExitToWindows", "Yes"));
+    Click();
+    for (int i = 0; i < 120 && !GetShellState().quit; ++i) {
+        Frames(1);
+    }
+    EXPECT_TRUE(GetShellState().quit) << "Yes asks the program to quit";
+    GetShellState().quit = 0;
 }
 
 }  // namespace
