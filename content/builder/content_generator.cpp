@@ -169,7 +169,7 @@ bool GenerateContent(const std::string& runFolder, const std::string& wayforgePa
         !WriteLevel(layout, runFolder, scratch.Path(), error) || !WriteModels(runFolder, error) ||
         !WriteTextures(runFolder, error) || !WriteHudImages(layout, runFolder, error) ||
         !WriteSounds(runFolder, error) || !WriteFonts(runFolder, error) || !WriteMenuAnimation(runFolder, error) ||
-        !WriteMenuContent(runFolder, error)) {
+        !WriteMenuContent(layout, runFolder, error)) {
         return false;
     }
     if (!WriteTextFile(runFolder + "/scripts/Skarnholm.lua", MapScriptText(layout))) {

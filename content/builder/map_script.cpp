@@ -2,6 +2,7 @@
 
 #include "content/builder/hud_images.h"
 #include "content/builder/lua_text.h"
+#include "content/builder/menu_content.h"
 
 #include <sstream>
 
@@ -64,6 +65,7 @@ std::string MapScriptText(const SLevelLayout& layout)
          << "\tgLevelDef.strSkyBoxPath = \"" << kSkyBoxPath << "\"\n"
          << "\tgLevelDef.strHUDMap = \"" << kRadarMapName << "\"\n"
          << "\tgLevelDef.strInGameMap = \"" << kInGameMapName << "\"\n"
+         << "\tgLevelDef.strSelectionMap = \"" << kSelectionMapName << "\"\n"
          << "\tgLevelDef.strObjOnePath = \"" << kObjectiveImageName
          << "\"\n"
             "\tgLevelDef.strObjOne = \"Escort the tankers to the crossing\"\n"

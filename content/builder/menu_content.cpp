@@ -1,5 +1,6 @@
 #include "content/builder/menu_content.h"
 
+#include "content/builder/layout_map.h"
 #include "content/builder/output_files.h"
 #include "content/builder/png_writer.h"
 #include "content/builder/sound_catalogue.h"
@@ -15,7 +16,6 @@ namespace content {
 namespace {
 
 constexpr const char* kHudFolder = "data/textures/hud/";
-constexpr const char* kSelectionFolder = "data/ui/selection_screen/";
 constexpr std::int32_t kIconSide = 64;
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kLoudness = 10000.0f;
@@ -64,12 +64,25 @@ SColour Scaled(SColour c, float f)
     return {s(c.r), s(c.g), s(c.b)};
 }
 
+// The spawn screen puts world x = z = 0 at the map's lower right corner and a level square of a fixed
+// side over its width, x growing leftwards and z upwards; a smaller level fills the lower right part.
+SRgbaImage SelectionMap(const SLevelLayout& layout)
+{
+    SMapPlacement placement;
+    placement.width = kSelectionMapSide;
+    placement.height = kSelectionMapSide;
+    placement.side = static_cast<float>(kSelectionMapSide) * layout.extent / kSelectionMapLevelSide;
+    placement.left = static_cast<float>(kSelectionMapSide) - placement.side;
+    placement.top = placement.left;
+    return LayoutMapImage(layout, placement);
+}
+
 struct SMenuPicture {
     std::string path;
     SRgbaImage image;
 };
 
-std::vector<SMenuPicture> MenuPictures()
+std::vector<SMenuPicture> MenuPictures(const SLevelLayout& layout)
 {
     const std::string hud = kHudFolder;
     const std::string selection = kSelectionFolder;
@@ -130,6 +143,7 @@ std::vector<SMenuPicture> MenuPictures()
                                            mix(picture.top.b, picture.bottom.b)};
                             })});
     }
+    pictures.push_back({selection + kSelectionMapName, SelectionMap(layout)});
     return pictures;
 }
 
@@ -192,9 +206,9 @@ bool WriteMenuSounds(const std::string& runFolder, std::string& error)
 
 }  // namespace
 
-bool WriteMenuContent(const std::string& runFolder, std::string& error)
+bool WriteMenuContent(const SLevelLayout& layout, const std::string& runFolder, std::string& error)
 {
-    for (const SMenuPicture& picture : MenuPictures()) {
+    for (const SMenuPicture& picture : MenuPictures(layout)) {
         const std::string path = runFolder + "/" + picture.path;
         if (!WritePng(picture.image, path)) {
             error = "cannot write the picture " + path;

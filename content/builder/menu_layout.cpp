@@ -1,6 +1,6 @@
 #include "content/builder/menu_layout.h"
 
-#include <cstdio>
+#include "presentation/ui/menu_labels.h"
 
 namespace content {
 
@@ -387,101 +387,16 @@ const SMenuButton& SpawnButton()
 
 std::string ScrollLabel(std::int32_t position)
 {
-    char name[32];
-    std::snprintf(name, sizeof(name), "onScrollbar%03d", position + 1);
-    return name;
+    return gd::ScrollLabelName(position);
 }
 
 const std::vector<std::string>& MenuMessageLabels()
 {
     static const std::vector<std::string> labels = [] {
-        std::vector<std::string> names = {"onMultiplayerServerbtn",
-                                          "onSinglePlayerbtn",
-                                          "onOptionsbtn",
-                                          "onCreditsbtn",
-                                          "onExitbtn",
-                                          "onLaunchbtn",
-                                          "onResumeGamebtn",
-                                          "onEndGamebtn",
-                                          "onButtonOver",
-                                          "onJoinGamebtn",
-                                          "onCreateGamebtn",
-                                          "onRefreshListbtn",
-                                          "onTextBoxServerNamebtn",
-                                          "onStartServerbtn",
-                                          "onBackbtn",
-                                          "onYesRestartLevelbtn",
-                                          "onNoRestartLevelbtn",
-                                          "onYesEndCurrentGamebtn",
-                                          "onNoEndCurrentGamebtn",
-                                          "onYesExitToWindowbtn",
-                                          "onNoExitToWindowsbtn",
-                                          "onNewGamebtn",
-                                          "onPlayerSettingsbtn",
-                                          "onAudioVideobtn",
-                                          "onControlsbtn",
-                                          "onPlayerNamebtn",
-                                          "onShowCrosshairOnbtn",
-                                          "onShowCrosshairOffbtn",
-                                          "onShowCrosshairInfoOnbtn",
-                                          "onShowCrosshairInfoOffbtn",
-                                          "onVehicleLeftbtn",
-                                          "onVehicleRightbtn",
-                                          "onMostNeedbtn",
-                                          "onSpawnbtn",
-                                          "onCancelbtn",
-                                          "nxfrMultiplayerServer",
-                                          "nxfrSinglePlayer",
-                                          "nxfrOptions",
-                                          "nxfrCredits",
-                                          "nxfrExitToWindows",
-                                          "nxfrMultiplayerCreate",
-                                          "nxfrPlayerSettings",
-                                          "nxfrAudioVideo",
-                                          "nxfrControls",
-                                          "nxfrEndGame",
-                                          "nxfrExiting",
-                                          "nxfrLoading",
-                                          "nxfrMain",
-                                          "nxfrMainIG",
-                                          "nxfrDeactivate",
-                                          "nxfrCurrentMain",
-                                          "changeFrame",
-                                          "nxfrResumeGame",
-                                          "lastLoadingFrame",
-                                          "MultiplayerPageOn",
-                                          "MultiplayerPageOff",
-                                          "MultiplayerCreatePageOn",
-                                          "MultiplayerCreatePageOff",
-                                          "PlayerSettingsPageOn",
-                                          "PlayerSettingsPageOff",
-                                          "VehicleSelectionPageOn",
-                                          "VehicleSelectionPageOff",
-                                          "QUIT",
-                                          "ConfigOn",
-                                          "ConfigOff",
-                                          "onTextBoxForwardbtn",
-                                          "onTextBoxStopbtn",
-                                          "onTextBoxLeftbtn",
-                                          "onTextBoxRightbtn",
-                                          "onTextBoxFirebtn",
-                                          "onTextBoxEquipmentbtn",
-                                          "onTextBoxTurbobtn",
-                                          "onTextBoxShowMapbtn",
-                                          "onSuicidebtn",
-                                          "onTextBoxObjectivebtn",
-                                          "onCheckBoxInvertYOnbtn",
-                                          "onCheckBoxInvertYOffbtn",
-                                          "onSetToDefaultsControlsbtn",
-                                          "onApplyChangesControlsbtn",
-                                          "onAudioVideoOn",
-                                          "onAudioVideoOff",
-                                          "onSetToDefaultsAudioVideobtn",
-                                          "onApplyChangesAudioVideobtn",
-                                          "onMouseSensScrollOn",
-                                          "onMouseSensScrollOff",
-                                          "onAudioVolScrollOn",
-                                          "onAudioVolScrollOff"};
+        std::vector<std::string> names;
+        for (std::int32_t label = 0; label < gd::kMenuLabelCount; ++label) {
+            names.emplace_back(gd::MenuLabelName(static_cast<gd::EMenuLabel>(label)));
+        }
         for (std::int32_t position = 0; position < kMenuScrollPositions; ++position) {
             names.push_back(ScrollLabel(position));
         }

@@ -4,6 +4,8 @@
 // menus look up. Positions are design pixels of a 1024 x 768 screen from its top-left corner, y down;
 // the animation builder turns them into the scene's units (y up, the bottom edge at -768).
 
+#include "presentation/ui/menu_labels.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -16,7 +18,7 @@ constexpr float kMenuHeight = 768.0f;
 // Every track of the menu steps at this one interval, so that a boundary of the track that sets the
 // pace of a call falls on every keyframe and no keyframe's messages are stepped over.
 constexpr float kMenuKeyframeSeconds = 0.125f;
-constexpr std::int32_t kMenuScrollPositions = 100;
+constexpr std::int32_t kMenuScrollPositions = gd::kScrollLabelCount;
 
 struct SMenuRect {
     float x;

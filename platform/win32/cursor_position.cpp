@@ -44,7 +44,23 @@ BOOL SetCursorPos(int x, int y)
         g_memoryCursor = POINT{x, y};
         return TRUE;
     }
-    return SdlVideoStarted() && SDL_WarpMouseGlobal(x, y) == 0 ? TRUE : FALSE;
+    if (!SdlVideoStarted()) {
+        return FALSE;
+    }
+    // A warp inside a window is not counted as the mouse's relative motion, which the input reads: the
+    // menus place the cursor where they draw it, and the place must not come back to them as movement.
+    SDL_Window* window = SDL_GetMouseFocus();
+    if (!window) {
+        window = SDL_GetKeyboardFocus();
+    }
+    if (!window) {
+        return SDL_WarpMouseGlobal(x, y) == 0 ? TRUE : FALSE;
+    }
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_WarpMouseInWindow(window, x - left, y - top);
+    return TRUE;
 }
 
 BOOL GetCursorPos(POINT* point)

@@ -1,6 +1,8 @@
 #include "content/builder/hud_images.h"
 #include "content/builder/layout_map.h"
 #include "content/builder/level_layout.h"
+#include "content/builder/menu_content.h"
+#include "content/builder/tests/bare_lua.h"
 #include "content/builder/tests/content_engine_fixture.h"
 #include "content/builder/tests/generated_content.h"
 #include "engine/core/image.h"
@@ -64,7 +66,10 @@ TEST_F(HudContent, EveryHudImageAndLevelPictureReadsUnderAUniqueBaseName)
 // A generated picture's pixel as red, green, blue, alpha.
 class HudPicture {
 public:
-    explicit HudPicture(const std::string& name) : m_pImage(ox::ImageReadPNG(("data/textures/hud/" + name).c_str())) {}
+    explicit HudPicture(const std::string& name, const std::string& folder = "data/textures/hud/")
+        : m_pImage(ox::ImageReadPNG((folder + name).c_str()))
+    {
+    }
     ~HudPicture()
     {
         if (m_pImage) {
@@ -112,6 +117,35 @@ TEST_F(HudContent, TheMapsShowEachBuildingWhereTheHudPlacesIt)
         EXPECT_EQ(inGame.At(static_cast<int>(767 - x / 6), static_cast<int>(767 - z / 6)), Colour(kMapBuilding));
     }
     EXPECT_EQ(inGame.At(10, 10), Colour(kMapOutside));
+}
+
+// The spawn screen stretches the picture over its map and maps a world position (x, z) to the map's
+// lower right corner less (x, z) in 3072ths of the map's width: x grows leftwards and z upwards.
+TEST_F(HudContent, TheSelectionMapTheLevelNamesShowsEachBuildingWhereTheSpawnScreenPlacesIt)
+{
+    testing::CBareLua lua;
+    ASSERT_TRUE(lua.Run("gLevelDef = {} function Vec3(x, y, z) return { x = x, y = y, z = z } end"));
+    ASSERT_TRUE(lua.RunFile("scripts/Skarnholm.lua")) << lua.Error();
+    ASSERT_TRUE(lua.Run("SetLevelProperties()")) << lua.Error();
+    const std::string name = lua.Text("gLevelDef.strSelectionMap");
+    // The menus search their folder for it.
+    gd::GetTextureManager().AddSearchPath(kSelectionFolder);
+    ASSERT_NE(gd::GetTextureManager().GetTexture(name), nullptr) << name;
+
+    const HudPicture map(name, kSelectionFolder);
+    ASSERT_TRUE(map.IsRead());
+    const float width = static_cast<float>(map.Width());
+    const float height = static_cast<float>(map.Height());
+    const SLevelLayout layout = MakeLevelLayout();
+    ASSERT_FALSE(layout.buildings.empty());
+    for (const SPlacement& building : layout.buildings) {
+        const float x = building.position.x;
+        const float z = building.position.z;
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(z));
+        EXPECT_EQ(
+            map.At(static_cast<int>(width * (1.0f - x / 3072.0f)), static_cast<int>(height * (1.0f - z / 3072.0f))),
+            Colour(kMapBuilding));
+    }
 }
 
 TEST_F(HudContent, TheMaskIsOpaqueOnlyInTheRadarDisc)

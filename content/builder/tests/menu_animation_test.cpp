@@ -15,33 +15,6 @@ namespace content::testing {
 
 namespace {
 
-const char* const kFrameLabels[23] = {"frIntro",
-                                      "frSplash",
-                                      "frMain",
-                                      "frMainIG",
-                                      "frMultiplayerServer",
-                                      "frOptions",
-                                      "frMultiplayerCreate",
-                                      "frSinglePlayer",
-                                      "frPlayerSettings",
-                                      "frAudioVideo",
-                                      "frControls",
-                                      "frExitToWindows",
-                                      "frRestartLevel",
-                                      "frEndCurrentGame",
-                                      "frCredits",
-                                      "frExiting",
-                                      "frLoading",
-                                      "frConnectionFailed",
-                                      "frServerDisconnected",
-                                      "frSelection",
-                                      "frSelectionOff",
-                                      "frFailed",
-                                      "frSuccessful"};
-const char* const kObjectPaths[7] = {
-    "/CrossHair/",          "/CrossHairInfo/",   "/InvertY/",    "/AudioVolumeScrollBar/",
-    "/MouseSensScrollBar/", "/SelectedVehicle/", "/SpawnButton/"};
-
 std::vector<std::string> UserLabels(const std::vector<SMenuMessage>& messages)
 {
     std::vector<std::string> labels;
@@ -90,14 +63,16 @@ TEST_F(MenuAnimationTest, ReadsBackWithEveryLabelTheMenusLookUp)
         EXPECT_GE(LabelIndex(ox::kLabel2DMessage, name), 0) << name;
     }
     const std::int32_t screens = ox::Animation2DTrackGetKeyframeCount(&m_menu->subs[0].track);
-    for (const char* frame : kFrameLabels) {
+    for (std::int32_t k = 0; k < gd::kMenuFrameCount; ++k) {
+        const char* frame = gd::MenuFrameName(static_cast<gd::EMenuFrame>(k));
         const ox::Animation2DLabel* label = ox::Animation2DLabelGet(m_menu, LabelIndex(ox::kLabel2DFrame, frame));
         ASSERT_NE(label, nullptr) << frame;
         EXPECT_GE(label->data, 0) << frame;
         EXPECT_LT(label->data, screens) << frame;
         EXPECT_EQ(m_menu->subs[0].frames.entries[label->data].label, LabelIndex(ox::kLabel2DFrame, frame)) << frame;
     }
-    for (const char* path : kObjectPaths) {
+    for (std::int32_t k = 0; k < gd::kMenuObjectCount; ++k) {
+        const char* path = gd::MenuObjectName(static_cast<gd::EMenuObject>(k));
         const std::int32_t sub = SubOf(path);
         ASSERT_GT(sub, 1) << path;
         ASSERT_LT(sub, m_menu->subCount) << path;

@@ -3,6 +3,8 @@
 #include "skel/shell_mouse_position.h"
 #include "skel/tests/display/gl_shell_fixture.h"
 
+#include <SDL.h>
+
 #include <vector>
 
 namespace {
@@ -69,6 +71,30 @@ TEST_F(MouseOnDisplay, TheCursorLandsAtTheWindowsPlacePlusThePointAndItsNextMove
     EXPECT_FLOAT_EQ(g_moves[0].x, 15.0f);
     EXPECT_FLOAT_EQ(g_moves[0].dx, 3.0f) << "measured from the placed cursor";
     EXPECT_FLOAT_EQ(g_moves[0].dy, -4.0f);
+}
+
+// The input reads the mouse's relative motion: a cursor the game places must not come back as motion,
+// or the menus, which place the pointer where they draw their cursor, would chase it off the screen.
+TEST_F(MouseOnDisplay, PlacingTheCursorInTheWindowIsNoRelativeMotion)
+{
+    ShowWindow(m_window, SW_SHOW);
+    PumpMessages(20);
+    GetShellState().windowActive = 1;
+    ASSERT_EQ(ShellSetMousePosition(12.0f, 34.0f), 1);
+    PumpMessages(10);
+    SDL_GetRelativeMouseState(nullptr, nullptr);
+
+    ASSERT_EQ(ShellSetMousePosition(60.0f, 90.0f), 1);
+    PumpMessages(10);
+    int dx = 0;
+    int dy = 0;
+    SDL_GetRelativeMouseState(&dx, &dy);
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(dy, 0);
+    POINT cursor{};
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    EXPECT_EQ(cursor.x, m_place.x + 60);
+    EXPECT_EQ(cursor.y, m_place.y + 90);
 }
 
 }  // namespace

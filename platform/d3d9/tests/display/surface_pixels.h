@@ -55,6 +55,12 @@ inline SurfacePixels ReadBackBufferPixels(IDirect3DDevice9* device)
     return result;
 }
 
+// One 8-bit channel of an X8R8G8B8 value: shift 16 red, 8 green, 0 blue.
+inline int ColourChannel(D3DCOLOR colour, int shift)
+{
+    return static_cast<int>((colour >> shift) & 0xFF);
+}
+
 // Each of red, green and blue within the tolerance; alpha is not compared.
 inline bool ColourNear(D3DCOLOR actual, D3DCOLOR expected, int tolerance = 3)
 {
