@@ -115,6 +115,17 @@ SEffectsBench& EffectsBench()
     return bench;
 }
 
+// The effects' set-up, or null with the benchmark skipped.
+SEffectsBench* ReadyEffects(benchmark::State& state)
+{
+    SEffectsBench& bench = EffectsBench();
+    if (!bench.ready) {
+        state.SkipWithError("the effects could not be set up");
+        return nullptr;
+    }
+    return &bench;
+}
+
 // Spread over the half-ring of the distances in front of the camera, the same places every time.
 gd::Vec3 PlaceInRing(int index, int count, float nearest, float furthest)
 {
@@ -156,11 +167,11 @@ void KeepExplosions(const CExplosionRing& ring, int count, int& spawned)
 // spawns that keep the count are not timed.
 void BM_ExplosionsThroughTheEffectManager(benchmark::State& state)
 {
-    SEffectsBench& bench = EffectsBench();
-    if (!bench.ready) {
-        state.SkipWithError("the effects could not be set up");
+    SEffectsBench* ready = ReadyEffects(state);
+    if (!ready) {
         return;
     }
+    SEffectsBench& bench = *ready;
     gd::CEffectManager& effects = *gd::GetEffectManager();
     effects.ClearEffects();
     effects.LoadLaserBeams();
@@ -259,9 +270,7 @@ private:
 
 void BM_ExplosionsThroughTheParticleUpdate(benchmark::State& state)
 {
-    SEffectsBench& bench = EffectsBench();
-    if (!bench.ready) {
-        state.SkipWithError("the effects could not be set up");
+    if (!ReadyEffects(state)) {
         return;
     }
     const CExplosionRing ring(0.0f, 150.0f);
@@ -311,6 +320,10 @@ public:
             for (int piece = 0; piece < gd::ScorchDecal().segments; ++piece) {
                 m_decals.back()->AddSegment(point, gd::Vec3(0.0f, 0.0f, 4.0f));
             }
+        }
+        // A second of frames: the emitters full and every beam drawn.
+        for (int i = 0; i < 60; ++i) {
+            Run();
         }
     }
     ~CEffectsFrame()
@@ -365,15 +378,12 @@ int LiveParticles()
 
 void BM_EffectsFrame(benchmark::State& state)
 {
-    SEffectsBench& bench = EffectsBench();
-    if (!bench.ready) {
-        state.SkipWithError("the effects could not be set up");
+    SEffectsBench* ready = ReadyEffects(state);
+    if (!ready) {
         return;
     }
+    SEffectsBench& bench = *ready;
     CEffectsFrame frame(bench);
-    for (int i = 0; i < 60; ++i) {
-        frame.Run();
-    }
     for (auto _ : state) {
         frame.Run();
     }
@@ -386,15 +396,12 @@ void BM_EffectsFrame(benchmark::State& state)
 // The frame's particles advanced by the engine alone.
 void BM_EffectsFrameParticleUpdate(benchmark::State& state)
 {
-    SEffectsBench& bench = EffectsBench();
-    if (!bench.ready) {
-        state.SkipWithError("the effects could not be set up");
+    SEffectsBench* ready = ReadyEffects(state);
+    if (!ready) {
         return;
     }
+    SEffectsBench& bench = *ready;
     CEffectsFrame frame(bench);
-    for (int i = 0; i < 60; ++i) {
-        frame.Run();
-    }
     const std::vector<gd::CParticleEmitter*> emitters = LiveEmitters();
     const ox::ParticleUpdateData data{kFrame};
     for (auto _ : state) {
