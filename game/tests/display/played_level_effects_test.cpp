@@ -1,7 +1,8 @@
 // The effects of the played single-player level on the staged sample content: the wheels raise dust
 // while the car drives, the machine gun drops shell sparks and its hits spawn live effects, K blows
 // the car up into a live explosion and debris that flies and is gone after its time, and the medium
-// car's laser draws a beam that fades within a second of letting go of the trigger.
+// car's laser draws a beam that fades within a second of letting go of the trigger, and the heavy
+// car's missile trails smoke and explodes where its flight ends.
 
 #include "engine/world/particle_standard.h"
 #include "game/tests/display/played_level_fixture.h"
@@ -9,6 +10,7 @@
 #include "presentation/effects/laser_beam_renderer.h"
 #include "presentation/effects/particle_emitter.h"
 #include "world/gib_manager.h"
+#include "world/projectile.h"
 #include "world/road_warrior.h"
 #include "world/weapon.h"
 #include "world/wheel.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 #include <map>
 
 namespace gd {
@@ -181,6 +184,45 @@ TEST_F(PlayedLevelEffects, TheMediumCarsLaserDrawsABeamThatFadesWithinASecondOfR
     }
     EXPECT_TRUE(lasers->GetBeams().empty());
     EXPECT_LE(frames, 61) << "the beam outlives its second";
+}
+
+TEST_F(PlayedLevelEffects, TheHeavyCarsMissileTrailsSmokeAndExplodesWhereItsFlightEnds)
+{
+    CRoadWarrior* car = InClassAwayFromTheBuilding(kVehicleClassHeavy);
+    ASSERT_NE(car, nullptr);
+    // The view raised a little, to aim beyond the launcher's shortest range.
+    for (int frame = 0; frame < 10; ++frame) {
+        m_keys.Move(0, -4);
+        Frames(1);
+    }
+    m_keys.Move(0, 0);
+    std::list<CProjectile*>& flying = m_game.pWorld->projectiles;
+    m_keys.SetButton(kFireButton, true);
+    for (int frame = 0; frame < 120 && flying.empty(); ++frame) {
+        Frames(1);
+    }
+    m_keys.SetButton(kFireButton, false);
+    ASSERT_FALSE(flying.empty()) << "the left button launches a missile";
+    const CProjectile* missile = flying.front();
+    ASSERT_FALSE(missile->trailEffect.empty());
+    int smoke = 0;
+    Vec3 last = missile->position;
+    for (int frame = 0; frame < 900 && std::find(flying.begin(), flying.end(), missile) != flying.end(); ++frame) {
+        if (const CEffectInstance* trail = GetEffectManager()->FindInstance(missile, missile->trailEffect)) {
+            for (const auto& emitter : trail->GetEmitters()) {
+                smoke = std::max(smoke, DrawnParticles(emitter.get()));
+            }
+        }
+        last = missile->position;
+        Frames(1);
+    }
+    ASSERT_EQ(std::find(flying.begin(), flying.end(), missile), flying.end()) << "the missile explodes";
+    EXPECT_GT(smoke, 0) << "the missile trails no smoke";
+    const auto& live = GetEffectManager()->GetInstances();
+    const bool exploded = std::any_of(live.begin(), live.end(), [&last](const auto& instance) {
+        return instance->GetKey() == "Effect_particle_exp01" && Distance(instance->GetPosition(), last) < 10.0f;
+    });
+    EXPECT_TRUE(exploded) << "no explosion where the flight ended";
 }
 
 }  // namespace
