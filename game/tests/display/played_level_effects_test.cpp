@@ -2,7 +2,7 @@
 // while the car drives, the machine gun drops shell sparks and its hits spawn live effects, K blows
 // the car up into a live explosion and debris that flies and is gone after its time, and the medium
 // car's laser draws a beam that fades within a second of letting go of the trigger, and the heavy
-// car's missile trails smoke and explodes where its flight ends.
+// car's missile trails smoke and explodes where its flight ends; a destroyed Korvath part explodes.
 
 #include "engine/world/particle_standard.h"
 #include "game/tests/display/played_level_fixture.h"
@@ -10,6 +10,8 @@
 #include "presentation/effects/laser_beam_renderer.h"
 #include "presentation/effects/particle_emitter.h"
 #include "world/gib_manager.h"
+#include "world/korvath_part.h"
+#include "world/korvath_tank.h"
 #include "world/projectile.h"
 #include "world/road_warrior.h"
 #include "world/weapon.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <list>
 #include <map>
 
@@ -223,6 +226,33 @@ TEST_F(PlayedLevelEffects, TheHeavyCarsMissileTrailsSmokeAndExplodesWhereItsFlig
         return instance->GetKey() == "Effect_particle_exp01" && Distance(instance->GetPosition(), last) < 10.0f;
     });
     EXPECT_TRUE(exploded) << "no explosion where the flight ended";
+}
+
+TEST_F(PlayedLevelEffects, ADestroyedKorvathPartExplodesWhereItIs)
+{
+    // A map script without path locations: the tank stands where the level made it.
+    std::ofstream("scripts/Skarnholm.lua", std::ios::app) << "\nKorvathPathLocations = nil\n";
+    CRoadWarrior* car = StartAndSpawn();
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(m_game.pWorld->korvathTank, nullptr);
+    CKorvathPart* radar = m_game.pWorld->korvathTank->radar;
+    ASSERT_NE(radar, nullptr);
+    // Put down beside the tank, well within the level's effect distance.
+    const ox::Quaternion facing = car->orientation;
+    car->Reset();
+    car->Spawn(kVehicleClassLight, m_game.pWorld->korvathTank->position + Vec3(40.0f, 0.0f, 0.0f), facing);
+    Frames(60);
+    ASSERT_TRUE(radar->alive);
+
+    radar->health = 0.0f;
+    Frames(2);
+    EXPECT_FALSE(radar->alive) << "the part is destroyed";
+    const auto& live = GetEffectManager()->GetInstances();
+    const Vec3 where = radar->position;
+    const bool exploded = std::any_of(live.begin(), live.end(), [&where](const auto& instance) {
+        return instance->GetKey() == "Effect_particle_exp01" && Distance(instance->GetPosition(), where) < 5.0f;
+    });
+    EXPECT_TRUE(exploded) << "no explosion at the destroyed part";
 }
 
 }  // namespace
