@@ -193,20 +193,9 @@ TEST_F(PlayedLevelEffects, TheHeavyCarsMissileTrailsSmokeAndExplodesWhereItsFlig
 {
     CRoadWarrior* car = InClassAwayFromTheBuilding(kVehicleClassHeavy);
     ASSERT_NE(car, nullptr);
-    // The view raised a little, to aim beyond the launcher's shortest range.
-    for (int frame = 0; frame < 10; ++frame) {
-        m_keys.Move(0, -4);
-        Frames(1);
-    }
-    m_keys.Move(0, 0);
-    std::list<CProjectile*>& flying = m_game.pWorld->projectiles;
-    m_keys.SetButton(kFireButton, true);
-    for (int frame = 0; frame < 120 && flying.empty(); ++frame) {
-        Frames(1);
-    }
-    m_keys.SetButton(kFireButton, false);
-    ASSERT_FALSE(flying.empty()) << "the left button launches a missile";
-    const CProjectile* missile = flying.front();
+    const std::list<CProjectile*>& flying = m_game.pWorld->projectiles;
+    const CProjectile* missile = RaiseTheViewAndLaunch();
+    ASSERT_NE(missile, nullptr) << "the left button launches a missile";
     ASSERT_FALSE(missile->trailEffect.empty());
     int smoke = 0;
     Vec3 last = missile->position;
