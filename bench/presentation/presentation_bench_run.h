@@ -1,12 +1,15 @@
 #pragma once
 // What the presentation's benchmarks run on, made once for the program: the driver over the null back
-// end with native textures, the world and user-data plug-ins that model files need, and one run folder
+// end with native textures, the world and user-data plug-ins that model files need, the particle
+// plug-ins that the effects need, and one run folder
 // served as the game's current folder and made the working folder.
 
 #include <filesystem>
 
 #include "engine/d3d9/fuzz/texture_fuzz_engine.h"
 #include "engine/toolkits/tests/served_temp_folder.h"
+#include "engine/world/particle.h"
+#include "engine/world/particle_batch.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world_plugin.h"
 
@@ -29,6 +32,8 @@ struct SPresentationRun {
     {
         ox::WorldPluginAttach();
         ox::UserDataPluginAttach();
+        ox::ParticleBatchPluginAttach();
+        ox::ParticlePluginAttach();
     }
 };
 

@@ -311,6 +311,24 @@ TEST_F(TextureManagerTest, ATextureFoundNowhereEndsTheProgramWithExitCode1)
     }
 }
 
+TEST_F(TextureManagerTest, ATextureAskedForOutsideStartUpToShutDownIsNullAndTheFirstAskIsReported)
+{
+    WriteImage(kHud);
+    CTextureManager manager;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(manager.GetTexture("hud.png"), nullptr);
+    EXPECT_EQ(manager.GetTexture("wall.png"), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: the texture manager is asked for hud.png while it is not started; no texture answers\n");
+
+    manager.Startup();
+    manager.AddSearchPath("data/textures/");
+    manager.Shutdown();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(manager.GetTexture("hud.png"), nullptr) << "after shut-down";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(TextureManagerTest, OneBaseNameNamesOneTextureWhateverItsExtensionOrLetterCase)
 {
     WriteImage(kHud);

@@ -2,6 +2,7 @@
 
 #include "engine/core/image_formats.h"
 #include "engine/d3d9/d3d9_dds_reader.h"
+#include "platform/win32/message_box.h"
 #include "skel/shell_report.h"
 
 #include <algorithm>
@@ -76,6 +77,10 @@ ox::Texture* CTextureManager::GetTexture(const std::string& fileName)
     if (fileName.empty()) {
         return nullptr;
     }
+    if (!m_pDictionary) {
+        ReportNotStarted(fileName);
+        return nullptr;
+    }
     const std::string baseName = StoredName(GetBaseName(fileName));
     if (ox::Texture* texture = FindStored(m_pDictionary, baseName)) {
         return texture;
@@ -104,6 +109,17 @@ void CTextureManager::Shutdown()
     ox::TextureDictionaryDestroy(m_pDictionary);
     m_pDictionary = nullptr;
     ox::TextureSetReadCallback(m_pPreviousRead);
+}
+
+void CTextureManager::ReportNotStarted(const std::string& fileName)
+{
+    if (m_bReportedNotStarted) {
+        return;
+    }
+    m_bReportedNotStarted = true;
+    const std::string line =
+        "Error: the texture manager is asked for " + fileName + " while it is not started; no texture answers\n";
+    OutputDebugStringA(line.c_str());
 }
 
 void CTextureManager::SaveTextures() const

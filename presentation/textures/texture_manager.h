@@ -21,8 +21,9 @@ public:
     // Adds the folder once, in the order added, and gives the image readers the joined path.
     void AddSearchPath(const std::string& folder);
     void RemoveSearchPath(const std::string& folder);
-    // The texture of the file's base name, loaded on first use; null only for an empty name. A texture
-    // that cannot be loaded ends the program with exit code 1. The caller takes no reference:
+    // The texture of the file's base name, loaded on first use; null for an empty name, and outside
+    // start-up to shut-down, where the first such call is reported. A texture that cannot be loaded
+    // ends the program with exit code 1. The caller takes no reference:
     // textures live until shut-down.
     ox::Texture* GetTexture(const std::string& fileName);
     // Saves the dictionary when a texture was added, destroys it with its textures and gives the engine
@@ -42,6 +43,9 @@ public:
 private:
     // Writes the texture file unless start-up refused it; a warning says when it is kept as it was.
     void SaveTextures() const;
+    // One "Error: " line to the debugger output for the first texture asked for while not started:
+    // there is no dictionary to answer from or add to.
+    void ReportNotStarted(const std::string& fileName);
 
     ox::TextureDictionary* m_pDictionary = nullptr;
     ox::TextureReadFunction m_pPreviousRead = nullptr;
@@ -49,6 +53,7 @@ private:
     std::vector<std::string> m_vecFolders;
     ETextureFileStatus m_eFileStatus = kTextureFileMissing;
     bool m_bDirty = false;  // a texture was added since start-up
+    bool m_bReportedNotStarted = false;
 };
 
 // The text before the last "." (the whole name when it has none).

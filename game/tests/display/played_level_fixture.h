@@ -7,6 +7,7 @@
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
 #include "presentation/ui/ui_entity.h"
+#include "world/projectile.h"
 #include "world/road_warrior.h"
 #include "world/surface_grid.h"
 #include "world/world_entity.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <string>
 
 #include <unistd.h>
@@ -176,6 +178,24 @@ protected:
         m_keys.SetKey(kKeyW, false);
         BrakeToRest(car);
         return YawChange(before, Yaw(car.at));
+    }
+
+    // The view raised a little, to aim beyond a launcher's shortest range, and the left button held
+    // until a missile flies, for at most two seconds: the first one flying, or null.
+    const CProjectile* RaiseTheViewAndLaunch()
+    {
+        for (int frame = 0; frame < 10; ++frame) {
+            m_keys.Move(0, -4);
+            Frames(1);
+        }
+        m_keys.Move(0, 0);
+        const std::list<CProjectile*>& flying = m_game.pWorld->projectiles;
+        m_keys.SetButton(kFireButton, true);
+        for (int frame = 0; frame < 120 && flying.empty(); ++frame) {
+            Frames(1);
+        }
+        m_keys.SetButton(kFireButton, false);
+        return flying.empty() ? nullptr : flying.front();
     }
 
     float HeightAboveGround(const CRoadWarrior& car) const

@@ -141,21 +141,10 @@ TEST_F(PlayedLevel, TheHeavyCarsLauncherFiresAMissileThatFliesAndExplodes)
     Frames(150);
     m_keys.SetKey(kKeyW, false);
     BrakeToRest(*car);
-    // The view raised a little, to aim beyond the launcher's shortest range.
-    for (int frame = 0; frame < 10; ++frame) {
-        m_keys.Move(0, -4);
-        Frames(1);
-    }
-
     std::list<CProjectile*>& flying = m_game.pWorld->projectiles;
     ASSERT_TRUE(flying.empty());
-    m_keys.SetButton(kFireButton, true);
-    for (int frame = 0; frame < 120 && flying.empty(); ++frame) {
-        Frames(1);
-    }
-    m_keys.SetButton(kFireButton, false);
-    ASSERT_FALSE(flying.empty()) << "the left button launches a missile";
-    const CProjectile* missile = flying.front();
+    const CProjectile* missile = RaiseTheViewAndLaunch();
+    ASSERT_NE(missile, nullptr) << "the left button launches a missile";
     const Vec3 launched = missile->position;
     float flown = 0.0f;
     // A missile that meets nothing explodes at the end of its path, beyond the aim point.

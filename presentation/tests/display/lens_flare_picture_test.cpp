@@ -5,12 +5,12 @@
 #include "engine/core/frame.h"
 #include "engine/core/matrix.h"
 #include "engine/core/vector.h"
-#include "engine/d3d9/tests/d3d9_texture_fixture.h"
 #include "engine/world/light.h"
 #include "presentation/effects/lens_flare.h"
 #include "presentation/models/model.h"
 #include "presentation/tests/camera_test_world.h"
 #include "presentation/tests/display/model_picture_fixture.h"
+#include "presentation/tests/display/solid_dds.h"
 #include "presentation/tests/model_test_files.h"
 #include "presentation/tests/texture_test_images.h"
 
@@ -51,22 +51,6 @@ struct SElement {
 const SElement kElements[CLensFlare::kElementCount] = {
     {255, 0, 0, kRed, 1.0f}, {0, 255, 0, kGreen, 0.6f}, {0, 0, 255, kBlue, 0.2f}, {255, 255, 255, kWhite, -0.2f}};
 
-// An 8 x 8 ".dds" of one opaque colour, 32 bits a texel.
-std::vector<std::uint8_t> SolidDDS(const SElement& element)
-{
-    ox::testing::DDSFile dds;
-    dds.pixelFlags = ox::kDDSPixelRGB | ox::kDDSPixelAlpha;
-    dds.bitCount = 32;
-    dds.masks[0] = 0x00FF0000u;
-    dds.masks[1] = 0x0000FF00u;
-    dds.masks[2] = 0x000000FFu;
-    dds.masks[3] = 0xFF000000u;
-    for (int texel = 0; texel < 64; ++texel) {
-        dds.data.insert(dds.data.end(), {element.blue, element.green, element.red, 0xFF});
-    }
-    return dds.Bytes();
-}
-
 // Which of the elements' colours a pixel shows, whatever share of it was blended over black or the
 // marker.
 EHue HueOf(D3DCOLOR pixel)
@@ -100,7 +84,8 @@ protected:
     {
         ModelPictureTest::SetUp();
         for (int i = 0; i < CLensFlare::kElementCount; ++i) {
-            m_served.Write("data/textures/effects/lens" + std::to_string(i + 1) + ".dds", SolidDDS(kElements[i]));
+            m_served.Write("data/textures/effects/lens" + std::to_string(i + 1) + ".dds",
+                           test_images::SolidDDS(kElements[i].red, kElements[i].green, kElements[i].blue));
         }
         GetTextureManager().AddSearchPath("data/textures/effects/");
         SetCameraWorld(&m_views);

@@ -1,6 +1,6 @@
 #pragma once
-// Models drawn by the engine world through the gl back end: the engine with the world, user-data and
-// material-effects plug-ins attached as the game attaches them, textures read through the texture
+// Models drawn by the engine world through the gl back end: the engine with the world, user-data,
+// material-effects and particle plug-ins attached as the game attaches them, textures read through the texture
 // manager from data/textures/ of a served folder of the test's own, an engine world handed to the
 // model manager, and a camera at the origin looking along +z.
 
@@ -12,6 +12,8 @@
 #include "engine/toolkits/image_file_readers.h"
 #include "engine/toolkits/tests/served_temp_folder.h"
 #include "engine/world/material_effects.h"
+#include "engine/world/particle.h"
+#include "engine/world/particle_batch.h"
 #include "engine/world/user_data.h"
 #include "engine/world/world.h"
 #include "engine/world/world_membership.h"
@@ -43,8 +45,9 @@ protected:
         ox::EngineSetDriver(ox::D3D9GetEngineDriver());
         ox::EngineOpenParams params{window};
         return ox::EngineInit(nullptr, 0, 0x400000) == 1 && ox::WorldPluginAttach() &&
-               ox::UserDataPluginAttach() == 1 && ox::MaterialEffectsPluginAttach() && ox::EngineOpen(&params) == 1 &&
-               ox::EngineStart() == 1;
+               ox::UserDataPluginAttach() == 1 && ox::MaterialEffectsPluginAttach() &&
+               ox::ParticleBatchPluginAttach() == 1 && ox::ParticlePluginAttach() == 1 &&
+               ox::EngineOpen(&params) == 1 && ox::EngineStart() == 1;
     }
 
     void SetUp() override
