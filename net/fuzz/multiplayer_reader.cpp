@@ -9,6 +9,7 @@
 #include "net/multiplayer_game.h"
 #include "platform/netlib/network_factory.h"
 #include "script/scripting.h"
+#include "world/projectile.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 
@@ -69,9 +70,15 @@ public:
         }
     }
 
-    // Every car in play, alive and named again, as a message may have destroyed, reset or renamed it.
+    // Every car in play, alive and named again, as a message may have destroyed, reset or renamed it;
+    // no missile that a launch made is left.
     void Restore()
     {
+        gd::CWorldEntity& world = *gd::GetWorld();
+        for (gd::CProjectile* projectile : world.projectiles) {
+            projectile->alive = false;
+        }
+        world.RemoveDeadProjectiles();
         for (gd::CRoadWarrior& car : m_cars) {
             car.inPlay = true;
             car.alive = true;
