@@ -4,6 +4,7 @@
 #include "net/static_data.h"
 #include "platform/netlib/network_factory.h"
 #include "platform/netlib/packet_ids.h"
+#include "script/tests/script_test_folder.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 
@@ -257,6 +258,39 @@ TEST_F(ClientOfScriptedServer, TheServerLeavingEndsTheClientsGame)
     m_server->Disconnect(300);
     EXPECT_TRUE(PumpUntil([this] { return !m_game.calls.empty(); }));
     EXPECT_EQ(m_game.calls, (std::vector<std::string>{"disconnected"}));
+}
+
+// The facade as a client, with the level's script holding the mission counters.
+class ClientOfScriptedServerWithScripts : public ClientOfScriptedServer {
+protected:
+    void SetUp() override
+    {
+        m_scripts.CopyGameScripts();
+        ASSERT_TRUE(InitScriptLayerHost());
+        ClientOfScriptedServer::SetUp();
+    }
+
+    ScriptTestFolder m_scripts;
+};
+
+TEST_F(ClientOfScriptedServerWithScripts, TheServersMissionCountersGoIntoTheLevelsScript)
+{
+    RunLua(R"(
+        counters = {}
+        function SetReinforcePoints(v) table.insert(counters, "points " .. v) end
+        function SetTankersRescued(v) table.insert(counters, "rescued " .. v) end
+        function SetTankersLost(v) table.insert(counters, "lost " .. v) end
+        function SetFuelDepotsDestroyed(v) table.insert(counters, "destroyed " .. v) end
+    )");
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    ASSERT_TRUE(PumpUntil([] { return !GetMultiplayer().GetClient()->IsConnecting(); }));
+    CBitStream stream;
+    SMissionCountersMessage{250, 4, 3, 1}.Write(stream);
+    const SSendParameters send = GetSendParameters(ID_MISSION_COUNTERS);
+    m_server->Send(stream.Data(), stream.BytesUsed(), send.priority, send.reliability, send.channel, m_client, false);
+    EXPECT_TRUE(PumpUntil([] { return EvaluateLua("", "#counters") == "4"; }));
+    EXPECT_EQ(EvaluateLua("", "table.concat(counters, ', ')"), "points 250, rescued 3, lost 4, destroyed 1");
 }
 
 netlib::Packet Notice(std::vector<unsigned char> bytes)
