@@ -1,14 +1,15 @@
 // The listen server's frame (update and draw, 1/60 s) on the staged sample level, with no clients and
-// with 15 clients on loopback addresses of their own. Each client joined, said it is ready, and sends
-// its car's motion every frame, as a client does at its full rate; the server applies each and relays
-// it to the other ready clients. The clients' own sending and receiving is kept out of the measured
-// time. Binds the game's ports on 127.0.0.x; run one at a time, pinned to one core.
+// with 15 clients on loopback addresses of their own. Each client joined, said it is ready, put its car
+// into play beside the first spawn point and sends its car's motion every frame, as a client does at its full rate; the
+// server applies each and relays it to the other ready clients. The clients' own sending and receiving is kept out of
+// the measured time. Binds the game's ports on 127.0.0.x; run one at a time, pinned to one core.
 #include "bench/game/staged_game_run.h"
 #include "game/game.h"
 #include "net/game_messages.h"
 #include "net/multiplayer.h"
 #include "platform/netlib/network_factory.h"
 #include "world/road_warrior.h"
+#include "world/spawn_point.h"
 #include "world/world_entity.h"
 
 #include <benchmark/benchmark.h>
@@ -71,6 +72,22 @@ public:
         }
     }
 
+    // Puts its car into play beside the first spawn point, as the spawn screen does.
+    void SendPlacement(const gd::CWorldEntity& world, int number)
+    {
+        if (car >= world.roadWarriors.size() || world.spawnPoints.empty()) {
+            return;
+        }
+        const gd::Vec3 at = world.spawnPoints.front()->position;
+        gd::SVehiclePlacementMessage placement;
+        placement.vehicle = world.roadWarriors[car]->slot;
+        placement.position = {at.x + 12.0f * static_cast<float>(number % 4), at.y + 3.0f,
+                              at.z + 12.0f * static_cast<float>(number / 4)};
+        placement.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
+        placement.player = true;
+        Send(placement, gd::ID_VEHICLE_PLACEMENT);
+    }
+
     // The motion of its car where the server has it, as its owner would report it.
     void SendMotion(const gd::CWorldEntity& world)
     {
@@ -80,7 +97,7 @@ public:
         const gd::CRoadWarrior& own = *world.roadWarriors[car];
         gd::SVehicleMotionMessage motion;
         motion.stamp = gd::GetNetTime();
-        motion.vehicle = car;
+        motion.vehicle = own.slot;
         motion.position = {own.position.x, own.position.y, own.position.z};
         motion.orientation = {own.orientation.x, own.orientation.y, own.orientation.z, own.orientation.w};
         motion.hasVelocities = true;
@@ -88,6 +105,7 @@ public:
         Send(motion, gd::ID_VEHICLE_MOTION);
     }
 
+    // Its car in the road-warrior list, from the join message; messages name the car by its vehicle slot.
     std::uint8_t car = 255;
 
 private:
@@ -133,6 +151,9 @@ void BM_ServerFrame(benchmark::State& state)
     if (ready < clients.size()) {
         state.SkipWithError("not every client joined");
     } else {
+        for (std::size_t k = 0; k < clients.size(); ++k) {
+            clients[k]->SendPlacement(*game.pWorld, static_cast<int>(k));
+        }
         for (int i = 0; i < kWarmUpFrames; ++i) {
             Frame(game);
             receiveAll();
@@ -148,6 +169,13 @@ void BM_ServerFrame(benchmark::State& state)
         }
     }
     state.counters["clients"] = static_cast<double>(ready);
+    // The clients' cars alive on the server, so that their motion was applied, not dropped.
+    int alive = 0;
+    for (const auto& client : clients) {
+        alive +=
+            client->car < game.pWorld->roadWarriors.size() && game.pWorld->roadWarriors[client->car]->alive ? 1 : 0;
+    }
+    state.counters["client_cars_alive"] = alive;
     clients.clear();
     game.EndGame(true, 0.0f);
     game.Update(kFrame);
