@@ -51,13 +51,13 @@ public:
     void ServiceConnections();
     // Handles what waited when it began; a packet it cannot read is dropped and the loop goes on.
     void Receive(CMultiplayer& multiplayer);
+    // One received packet or notice of the layer, read by the connection's state.
+    void Handle(CMultiplayer& multiplayer, const netlib::Packet& packet);
     // The connection's statistics at the overlay's level of detail; empty without them.
     std::string GetStatisticsText(int verbosity);
     netlib::ClientInterface& Interface() { return *m_interface; }
 
 private:
-    void Handle(CMultiplayer& multiplayer, const netlib::Packet& packet);
-
     netlib::ClientInterface* m_interface;
     SClientStaticData m_clientData;
     SServerStaticData m_serverData;

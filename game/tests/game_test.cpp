@@ -53,9 +53,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gd {
@@ -798,12 +800,42 @@ TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisco
 }
 
 // A game started with "-join=HOST": the first frame connects and the menus wait in their connecting frame.
+// No server answers on loopback: the attempt gives up after half a second.
 class GameRunJoining : public GameRun {
 protected:
     void SetUp() override
     {
         m_arguments = "-join=127.0.0.1";
+        netlib::Settings settings = netlib::DefaultSettings();
+        settings.bindAddress = "127.0.0.1";
+        settings.timeoutMilliseconds = 500;
+        GetMultiplayer().SetNetworkSettings(settings);
         GameRun::SetUp();
+    }
+
+    void TearDown() override
+    {
+        GameRun::TearDown();
+        GetMultiplayer().SetNetworkSettings(netlib::DefaultSettings());
+    }
+
+    // The menu frame whose section of the menus' scene is showing: the last frame label at or before
+    // the scene's keyframe.
+    static int ShowingMenuFrame()
+    {
+        const CUIEntity& menus = GetUIEntity();
+        const ox::Animation2D* scene = menus.GetAnimation();
+        const std::int32_t keyframe = scene->subs[0].track.current;
+        int showing = -1;
+        std::int32_t start = -1;
+        for (int frame = 0; frame < kMenuFrameCount; ++frame) {
+            const std::int32_t label = menus.FrameLabel(static_cast<EMenuFrame>(frame));
+            if (label >= 0 && scene->labels[label].data <= keyframe && scene->labels[label].data > start) {
+                start = scene->labels[label].data;
+                showing = frame;
+            }
+        }
+        return showing;
     }
 };
 
@@ -815,6 +847,23 @@ TEST_F(GameRunJoining, TheFirstFrameJoinsTheHostWithTheMenusConnecting)
     EXPECT_TRUE(GetMultiplayer().GetClient()->IsConnecting());
     EXPECT_TRUE(GetUIEntity().bMenusOpen);
     EXPECT_EQ(GetUIEntity().iMenuState, kMenuJoining);
+}
+
+TEST_F(GameRunJoining, WithoutAServerTheJoinEndsInTheMenusConnectionFailedFrame)
+{
+    Frames(1);
+    ASSERT_EQ(m_game.GetState(), kGameStateClient);
+    // Bounded: four times the attempt's timeout.
+    for (int frame = 0; frame < 400 && m_game.GetState() == kGameStateClient; ++frame) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(m_game.GetState(), kGameStateNone);
+    Frames(1);
+    EXPECT_TRUE(GetUIEntity().bMenusOpen);
+    EXPECT_EQ(GetUIEntity().iMenuState, kMenuMain);
+    EXPECT_EQ(ShowingMenuFrame(), kFrameConnectionFailed);
+    EXPECT_FALSE(GetMultiplayer().GetClient() && GetMultiplayer().GetClient()->IsConnecting());
 }
 
 TEST_F(GameRun, AClientGivenASlotPastTheRoadWarriorsFailsToStartAndClearsTheLevel)

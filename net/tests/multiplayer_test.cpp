@@ -4,6 +4,7 @@
 #include "net/static_data.h"
 #include "platform/netlib/network_factory.h"
 #include "platform/netlib/packet_ids.h"
+#include "script/tests/script_test_folder.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 
@@ -134,7 +135,7 @@ protected:
         SetMultiplayerGame(&m_game);
         netlib::Settings settings = netlib::DefaultSettings();
         settings.bindAddress = "127.0.0.1";
-        settings.timeoutMilliseconds = 2000;
+        settings.timeoutMilliseconds = m_timeoutMilliseconds;
         m_server = netlib::NetworkFactory::GetServerInterface(settings);
         SServerStaticData data;
         data.mapScript = "./scripts/Served.lua";
@@ -187,6 +188,8 @@ protected:
     }
 
     CRecordingGame m_game;
+    // How long the server waits for a silent client before it counts the client lost.
+    std::uint32_t m_timeoutMilliseconds = 2000;
     netlib::ServerInterface* m_server = nullptr;
     netlib::SPeerId m_client = netlib::UNASSIGNED_PLAYER_ID;
     SClientStaticData m_clientData;
@@ -255,6 +258,138 @@ TEST_F(ClientOfScriptedServer, TheServerLeavingEndsTheClientsGame)
     m_server->Disconnect(300);
     EXPECT_TRUE(PumpUntil([this] { return !m_game.calls.empty(); }));
     EXPECT_EQ(m_game.calls, (std::vector<std::string>{"disconnected"}));
+}
+
+// The facade as a client, with the level's script holding the mission counters.
+class ClientOfScriptedServerWithScripts : public ClientOfScriptedServer {
+protected:
+    void SetUp() override
+    {
+        m_scripts.CopyGameScripts();
+        ASSERT_TRUE(InitScriptLayerHost());
+        ClientOfScriptedServer::SetUp();
+    }
+
+    ScriptTestFolder m_scripts;
+};
+
+TEST_F(ClientOfScriptedServerWithScripts, TheServersMissionCountersGoIntoTheLevelsScript)
+{
+    RunLua(R"(
+        counters = {}
+        function SetReinforcePoints(v) table.insert(counters, "points " .. v) end
+        function SetTankersRescued(v) table.insert(counters, "rescued " .. v) end
+        function SetTankersLost(v) table.insert(counters, "lost " .. v) end
+        function SetFuelDepotsDestroyed(v) table.insert(counters, "destroyed " .. v) end
+    )");
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    ASSERT_TRUE(PumpUntil([] { return !GetMultiplayer().GetClient()->IsConnecting(); }));
+    CBitStream stream;
+    SMissionCountersMessage{250, 4, 3, 1}.Write(stream);
+    const SSendParameters send = GetSendParameters(ID_MISSION_COUNTERS);
+    m_server->Send(stream.Data(), stream.BytesUsed(), send.priority, send.reliability, send.channel, m_client, false);
+    EXPECT_TRUE(PumpUntil([] { return EvaluateLua("", "#counters") == "4"; }));
+    EXPECT_EQ(EvaluateLua("", "table.concat(counters, ', ')"), "points 250, rescued 3, lost 4, destroyed 1");
+}
+
+netlib::Packet Notice(std::vector<unsigned char> bytes)
+{
+    netlib::Packet packet{};
+    packet.bytes = std::move(bytes);
+    packet.data = packet.bytes.data();
+    packet.length = static_cast<unsigned int>(packet.bytes.size());
+    packet.bitSize = packet.length * 8;
+    return packet;
+}
+
+std::vector<unsigned char> ServerDataNotice(const std::string& mapScript, std::size_t length)
+{
+    SServerStaticData data;
+    data.mapScript = mapScript;
+    const auto record = WriteServerStaticData(data);
+    std::vector<unsigned char> bytes{netlib::ID_RECEIVED_STATIC_DATA};
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    bytes.resize(length, 'X');
+    return bytes;
+}
+
+// The layer's notices of the server's data and of a refusal, as the client's state reads them: a
+// refusal fails a connection still being made and ends one that was made; the server's data ends the
+// connecting, read bounded whatever its length, and a second copy changes nothing.
+TEST(ClientNotices, AreReadByTheStateOfTheConnection)
+{
+    CRecordingGame game;
+    SetMultiplayerGame(&game);
+    CMultiplayer& multiplayer = GetMultiplayer();
+    struct SNoticeCase {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        const char* call;  // empty: none
+        const char* mapScript;
+    };
+    // Each list from a fresh connection attempt.
+    const std::vector<std::vector<SNoticeCase>> attempts = {
+        {
+            {"a refusal while connecting", {netlib::ID_NO_FREE_INCOMING_CONNECTIONS}, "failed", ""},
+            {"the server's data after the refusal", ServerDataNotice("./scripts/Late.lua", 121), "", ""},
+        },
+        {
+            {"the server's data of 1,024 bytes", ServerDataNotice("./scripts/First.lua", 1024), "",
+             "./scripts/First.lua"},
+            {"a second copy", ServerDataNotice("./scripts/Second.lua", 121), "", "./scripts/First.lua"},
+            {"a refusal after connecting",
+             {netlib::ID_NO_FREE_INCOMING_CONNECTIONS},
+             "disconnected",
+             "./scripts/First.lua"},
+        },
+    };
+    for (const std::vector<SNoticeCase>& notices : attempts) {
+        multiplayer.Shutdown();
+        ASSERT_TRUE(multiplayer.Connect("127.0.0.1", 6004, 6005));
+        CNetClient& client = *multiplayer.GetClient();
+        ASSERT_TRUE(client.IsConnecting());
+        for (const SNoticeCase& c : notices) {
+            SCOPED_TRACE(c.what);
+            game.calls.clear();
+            client.Handle(multiplayer, Notice(c.bytes));
+            EXPECT_FALSE(client.IsConnecting());
+            EXPECT_EQ(game.calls, *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+            EXPECT_EQ(client.GetMapScript(), c.mapScript);
+        }
+    }
+    multiplayer.Shutdown();
+    SetMultiplayerGame(nullptr);
+}
+
+// A server that counts a client lost after 300 ms of silence.
+class ClientOfImpatientServer : public ClientOfScriptedServer {
+protected:
+    ClientOfImpatientServer() { m_timeoutMilliseconds = 300; }
+};
+
+// A client loads its level between the join and its ready message, keeping its connection serviced:
+// the server does not lose it however long the load, and what arrives meanwhile waits for the frame.
+TEST_F(ClientOfImpatientServer, ServicingDuringALongLoadKeepsTheConnectionAndLeavesThePacketsWaiting)
+{
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    ASSERT_TRUE(PumpUntil([] { return !GetMultiplayer().GetClient()->IsConnecting(); }));
+    SendJoin(m_client, 1);
+    bool lost = false;
+    for (int step = 0; step < 80; ++step) {
+        GetMultiplayer().ServiceConnections();
+        while (netlib::Packet* packet = m_server->Receive()) {
+            lost = lost || packet->data[0] == netlib::ID_CONNECTION_LOST ||
+                   packet->data[0] == netlib::ID_DISCONNECTION_NOTIFICATION;
+            m_server->DeallocatePacket(packet);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    EXPECT_FALSE(lost) << "four times the server's timeout";
+    EXPECT_TRUE(m_game.calls.empty()) << "the join waits for the frame";
+    EXPECT_TRUE(PumpUntil([this] { return !m_game.calls.empty(); }));
+    EXPECT_EQ(m_game.calls, (std::vector<std::string>{"start ./scripts/Served.lua 1"}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "net/tests/loopback_fixture.h"
+#include "script/tests/script_test_folder.h"
 
 #include <cmath>
 #include <limits>
@@ -264,6 +265,120 @@ TEST_F(LoopbackServer, AVehicleMadeAfterThePeerJoinedGrowsItsThrottleRows)
     EXPECT_EQ(Player(client).throttle.size(), 41u);
     EXPECT_GT(41u, rows);
     EXPECT_EQ(client.Count(ID_VEHICLE_HEALTH), 1);
+}
+
+class LoopbackServerWithScripts : public LoopbackServer {
+protected:
+    void SetUp() override
+    {
+        m_scripts.CopyGameScripts();
+        ASSERT_TRUE(InitScriptLayerHost());
+        LoopbackServer::SetUp();
+    }
+
+    // Made with the fixture, in the folder the test started in, where the game's scripts are found.
+    ScriptTestFolder m_scripts;
+};
+
+// The mission counters, which live in the level's script, go to all only when one of the four changed
+// since they last went to all; a named peer gets its own copy whatever was sent before.
+TEST_F(LoopbackServerWithScripts, MissionCountersGoToAllOnlyWhenTheyChangeAndToANamedPeerAlways)
+{
+    RunLua("lost, rescued, destroyed = 0, 0, 0\n"
+           "function GetTankersLost() return lost end\n"
+           "function GetTankersRescued() return rescued end\n"
+           "function GetFuelDepotsDestroyed() return destroyed end\n");
+    CScriptedClient& client = JoinReady("127.0.0.2");
+    const netlib::SPeerId peer = client.Interface().GetPlayerID();
+    struct SCountersCase {
+        const char* change;
+        bool toPeer;
+        bool arrives;
+    };
+    // Points no earlier send used, so that the first broadcast is a change.
+    m_world->levelDef.iReinforcePoints = 9173;
+    const SCountersCase cases[] = {
+        {"", false, true},
+        {"", false, false},
+        {"", true, true},
+        {"lost = 1", false, true},
+        {"rescued = 2", false, true},
+        {"destroyed = 3", false, true},
+        {"", false, false},
+        {"", true, true},
+    };
+    for (const SCountersCase& c : cases) {
+        SCOPED_TRACE(std::string(c.change) + (c.toPeer ? " to the peer" : " to all"));
+        RunLua(c.change);
+        client.received.clear();
+        GetMultiplayer().SendMissionCounters(*m_world, c.toPeer ? peer : netlib::UNASSIGNED_PLAYER_ID);
+        Pump(All());
+        ASSERT_EQ(client.Count(ID_MISSION_COUNTERS), c.arrives ? 1 : 0);
+    }
+    SMissionCountersMessage counters;
+    ASSERT_TRUE(ReadReceived(*Last(client, ID_MISSION_COUNTERS), &counters));
+    EXPECT_EQ(counters.reinforcePoints, 9173);
+    EXPECT_EQ(counters.tankersLost, 1);
+    EXPECT_EQ(counters.tankersRescued, 2);
+    EXPECT_EQ(counters.fuelDepotsDestroyed, 3);
+    m_world->levelDef.iReinforcePoints = 9174;
+    client.received.clear();
+    GetMultiplayer().SendMissionCounters(*m_world, netlib::UNASSIGNED_PLAYER_ID);
+    Pump(All());
+    EXPECT_EQ(client.Count(ID_MISSION_COUNTERS), 1) << "the points are one of the four";
+}
+
+// The owner's placements of its car, in turn: the player flag's change and the name decide the chat
+// line the host sees; the car is put where the placement says in every case.
+TEST_F(LoopbackServer, APlacementShowsTheChatLineItsFlagAndNameCallFor)
+{
+    m_world->localVehicle = m_host;
+    CScriptedClient& owner = JoinReady("127.0.0.2");
+    CRoadWarrior& car = *m_cars[1];
+    car.playerDriven = false;
+    car.screenName = "BOT";
+    struct SPlacementCase {
+        bool player;
+        const char* name;
+        const char* chat;  // empty: no line
+        const char* nameAfter;
+    };
+    const SPlacementCase cases[] = {
+        {true, "", "", "BOT"},                                      // the flag changes, no name: no line
+        {false, "", "", "BOT"},                                     // back again, silently
+        {true, "ANNA", "ANNA joined the game", "ANNA"},             // 1: set with a name
+        {false, "NOBODY", "ANNA left the game", "NOBODY"},          // 1: cleared, the old name leaves
+        {false, "BERT", "", "BERT"},                                // 2: clear and unchanged, renamed
+        {true, "CARL", "CARL joined the game", "CARL"},             // 1 again
+        {true, "DORA", "CARL changed their name to DORA", "DORA"},  // 3: set, another name
+        {true, "DORA", "", "DORA"},                                 // 3: the same name
+        {true, "", "", "DORA"},                                     // 3: no name
+    };
+    float x = 150.0f;
+    for (const SPlacementCase& c : cases) {
+        SCOPED_TRACE(std::string(c.player ? "player " : "computer ") + c.name);
+        const std::size_t lines = m_world->hud.GetDebugLines().size();
+        SVehiclePlacementMessage placement;
+        placement.vehicle = 1;
+        placement.position = {x, 10.0f, 150.0f};
+        placement.orientation = {0, 0, 0, 1};
+        placement.player = c.player;
+        placement.name = c.name;
+        // A car is placed only once it is out of play.
+        owner.SendMessage(SVehicleResetMessage{1, false});
+        owner.SendMessage(placement);
+        ASSERT_TRUE(PumpUntil(All(), [&car, x] { return car.position.x == x; })) << "placed in every case";
+        const std::vector<std::string> after = m_world->hud.GetDebugLines();
+        if (*c.chat) {
+            ASSERT_EQ(after.size(), lines + 1);
+            EXPECT_EQ(after.back(), c.chat);
+        } else {
+            EXPECT_EQ(after.size(), lines);
+        }
+        EXPECT_EQ(car.playerDriven, c.player);
+        EXPECT_EQ(car.screenName, c.nameAfter);
+        x += 10.0f;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+// Feeds arbitrary packets to the multiplayer facade's readers, on both sides, over a small world of
+// three road warriors: the host's, one the fuzzed peer owns and a computer's. The first byte picks the
+// side and, on the server, whether the packet comes from that car's owner or from a stranger; the rest
+// is the packet. Each input starts from the same world, so that any message may find its cars alive.
+// The cars are in play without models: a placement or state cannot put them elsewhere, which would
+// load the models of their class.
+#include "engine/core/fuzz/fuzz_engine.h"
+#include "net/multiplayer.h"
+#include "net/multiplayer_game.h"
+#include "platform/netlib/network_factory.h"
+#include "script/scripting.h"
+#include "world/projectile.h"
+#include "world/road_warrior.h"
+#include "world/world_entity.h"
+
+#include <lua.hpp>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const netlib::SPeerId kOwner{0x0200007Fu, 6005, 0};
+const netlib::SPeerId kStranger{0x0300007Fu, 6005, 0};
+
+// The game as the network reaches it: a join names no level to load here.
+class CNoGame : public gd::CMultiplayerGame {
+public:
+    bool StartClient(const std::string&, int) override { return false; }
+    void OnConnectionFailed() override {}
+    void OnServerDisconnected() override {}
+};
+
+class CSmallWorld {
+public:
+    CSmallWorld() : m_cars{gd::CRoadWarrior(0, 0), gd::CRoadWarrior(1, 1), gd::CRoadWarrior(2, 2)}
+    {
+        // The vehicles' motion uses the engine's vector math.
+        if (!fuzz::StartEngine([] {})) {
+            std::abort();
+        }
+        // The mission counters a client receives go to the level's script.
+        gd::GetScripting().ResetLuaState();
+        if (luaL_dostring(gd::GetScripting().m_pLuaState,
+                          "function SetReinforcePoints() end function SetTankersRescued() end\n"
+                          "function SetTankersLost() end function SetFuelDepotsDestroyed() end") != LUA_OK) {
+            std::abort();
+        }
+        gd::SetMultiplayerGame(&m_game);
+        gd::CWorldEntity& world = *gd::GetWorld();
+        for (gd::CRoadWarrior& car : m_cars) {
+            world.roadWarriors.push_back(&car);
+            world.vehicles.push_back(&car);
+        }
+        m_cars[0].isLocalPlayer = true;
+        m_cars[1].SetOwnerPeerId(kOwner);
+        world.localVehicle = &m_cars[0];
+        // A server on a port of the system's choosing and a client that connects nowhere.
+        netlib::Settings settings = netlib::DefaultSettings();
+        settings.bindAddress = "127.0.0.1";
+        gd::CMultiplayer& multiplayer = gd::GetMultiplayer();
+        multiplayer.SetNetworkSettings(settings);
+        if (!multiplayer.StartServer("./scripts/Skarnholm.lua", 4, 0) || !multiplayer.CreateClient() ||
+            !multiplayer.AddPeer(kOwner) || !multiplayer.SetPeerReady(kOwner)) {
+            std::abort();
+        }
+    }
+
+    // Every car in play, alive and named again, as a message may have destroyed, reset or renamed it;
+    // no missile that a launch made is left.
+    void Restore()
+    {
+        gd::CWorldEntity& world = *gd::GetWorld();
+        for (gd::CProjectile* projectile : world.projectiles) {
+            projectile->alive = false;
+        }
+        world.RemoveDeadProjectiles();
+        for (gd::CRoadWarrior& car : m_cars) {
+            car.inPlay = true;
+            car.alive = true;
+            car.health = 100.0f;
+            car.screenName = "CAR";
+            car.playerDriven = false;
+        }
+    }
+
+private:
+    CNoGame m_game;
+    std::array<gd::CRoadWarrior, 3> m_cars;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CSmallWorld world;
+    if (size < 1) {
+        return 0;
+    }
+    world.Restore();
+    netlib::Packet packet{};
+    packet.bytes.assign(data + 1, data + size);
+    packet.data = packet.bytes.data();
+    packet.length = static_cast<unsigned int>(packet.bytes.size());
+    packet.bitSize = packet.length * 8;
+    packet.playerId = (data[0] & 2) ? kStranger : kOwner;
+    if (data[0] & 1) {
+        gd::GetMultiplayer().ReadOnServer(packet);
+    } else {
+        gd::GetMultiplayer().ReadOnClient(packet);
+    }
+    return 0;
+}
