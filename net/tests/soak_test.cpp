@@ -240,8 +240,12 @@ TEST_F(Soak, FifteenPlayersComeAndGoAndTheServerEndsIdle)
 {
     const double seconds = SoakSeconds();
     const double start = GetTimer().GetTime();
+    // Reserved up front, so that the heap figures show the server's memory and not this bookkeeping:
+    // a frame takes at least the loop's 5 ms pause.
     std::vector<double> frames;
+    frames.reserve(static_cast<std::size_t>(seconds * 1000.0 / 5.0) + 1);
     std::vector<std::size_t> heap;
+    heap.reserve(static_cast<std::size_t>(seconds / kHeapInterval) + 2);
     for (double now = start; now - start < seconds; now = GetTimer().GetTime()) {
         if (now - start >= kHeapInterval * static_cast<double>(heap.size())) {
             heap.push_back(HeapInUse());
