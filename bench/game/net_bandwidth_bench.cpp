@@ -171,9 +171,17 @@ gd::CRoadWarrior* HostLevel(gd::CGame& game)
     return host;
 }
 
+// Set once a level was hosted: a second in the same program does not get its players their cars.
+bool g_bHosted = false;
+
 void BM_NetworkBandwidth(benchmark::State& state)
 {
     const float spacing = static_cast<float>(state.range(0));
+    if (g_bHosted) {
+        state.SkipWithError("run each case in a program of its own (--benchmark_filter)");
+        return;
+    }
+    g_bHosted = true;
     bench::SStagedGameRun& run = bench::StagedGameRun();
     gd::CGame& game = gd::GetGame();
     gd::CRoadWarrior* host = run.ready ? HostLevel(game) : nullptr;
@@ -275,5 +283,6 @@ void BM_NetworkBandwidth(benchmark::State& state)
 
 }  // namespace
 
-// The spacing of the 4 x 4 grid: 768 units (the goal's case) and 90 (all sixteen within 400 units).
+// The spacing of the 4 x 4 grid: 768 units (the goal's case) and 90 (all sixteen within 400 units),
+// each in a program of its own.
 BENCHMARK(BM_NetworkBandwidth)->Arg(768)->Arg(90)->Iterations(1)->Unit(benchmark::kSecond);
