@@ -1,7 +1,8 @@
 // The network's bandwidth in a served game: the staged sample level hosted as `-server` hosts it, on
 // loopback, with fifteen scripted players that the server gives road warriors, so that all sixteen are
-// players. Every player's car sends its motion and weapon state every 0.05 s round a 50-unit circle;
-// the host's car drives in a circle under held keys; the level's server-driven vehicles run as they do.
+// players. Every player places its car, then sends its motion and weapon state every 0.05 s round a
+// 50-unit circle; the host's car drives in a circle under held keys; the level's server-driven
+// vehicles run as they do.
 // Down per player: the bytes of the datagrams its socket received (the layer's framing included) a
 // second, the goal being at most 4 KB/s for the mean of the fifteen with the cars on a 4 x 4 grid 768
 // units apart; the same with all sixteen within 400 units is reported, not held to the goal. Beside it
@@ -92,13 +93,30 @@ public:
                 auto stream = gd::CBitStream::CBitStreamFromData(packet->data, length, false);
                 gd::SMessageHeader header;
                 gd::SJoinMessage join;
-                if (gd::ReadMessageHeader(stream, &header) && join.Read(stream)) {
-                    car = join.roadWarrior;
+                // The join names the road warrior; the messages name the world's vehicle, which the
+                // player's own world would look up as the server's does here.
+                const gd::CRoadWarrior* given = gd::ReadMessageHeader(stream, &header) && join.Read(stream)
+                                                    ? gd::GetWorld()->GetRoadWarrior(join.roadWarrior)
+                                                    : nullptr;
+                if (given) {
+                    car = given->slot;
                     Send(gd::SClientReadyMessage{});
                 }
             }
             m_interface->DeallocatePacket(packet);
         }
+    }
+
+    // Puts its car into play at the circle's start, as a player leaving the spawn screen does.
+    void Place(const gd::Vec3& centre, const std::string& name)
+    {
+        gd::SVehiclePlacementMessage placement;
+        placement.vehicle = static_cast<std::uint8_t>(car);
+        placement.position = {centre.x + kCircleRadius, centre.y, centre.z};
+        placement.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
+        placement.player = true;
+        placement.name = name;
+        Send(placement);
     }
 
     void SendCircling(const gd::Vec3& centre, double time)
@@ -221,6 +239,7 @@ void BM_NetworkBandwidth(benchmark::State& state)
     for (int k = 1; k <= kPlayers; ++k) {
         centres.push_back(gd::Vec3(origin.x + stepX * static_cast<float>(k % kGridColumns), origin.y,
                                    origin.z + stepZ * static_cast<float>(k / kGridColumns)));
+        players[k - 1]->Place(centres.back(), "Player " + std::to_string(k));
     }
 
     const double seconds = BenchSeconds();
