@@ -207,9 +207,9 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
         }
     }
     Rounds(11);
-    // Over 4 KB, under a message id and under none.
+    // Over 4 KB, under a message id (a motion's stamp and id first) and under none.
     std::vector<unsigned char> oversized(5000, 1);
-    std::memcpy(oversized.data(), Bytes(Motion(kHostileCar, Vec3(10, kGround, 10))).data(), 4);
+    std::memcpy(oversized.data(), Bytes(Motion(kHostileCar, Vec3(10, kGround, 10))).data(), 6);
     SendRaw(oversized);
     oversized[0] = 200;
     SendRaw(oversized);
