@@ -1,0 +1,309 @@
+// A hostile player beside three honest ones, against the real server on loopback: it sends what a
+// broken or malicious client could, and the server must apply none of it, relay none of it, keep the
+// honest players' traffic flowing, and finally cut the flooder off and give its car back to the AI.
+// The game clock is paused and stepped a tenth of a second each round, so that the budget's seconds
+// are counted as the server counts them.
+
+#include "base/timer.h"
+#include "net/tests/loopback_fixture.h"
+#include "platform/netlib/packet_ids.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace gd {
+namespace {
+
+constexpr std::uint8_t kHostCar = 0;
+constexpr std::uint8_t kHostileCar = 4;
+constexpr std::uint8_t kBotCar = 5;
+
+// What the hostile player must not be able to change about a vehicle.
+struct SVehicleSnapshot {
+    Vec3 position;
+    float health;
+    bool inPlay;
+    bool alive;
+    netlib::SPeerId owner;
+    bool authority;
+
+    explicit SVehicleSnapshot(const CVehicle& vehicle)
+        : position(vehicle.position),
+          health(vehicle.health),
+          inPlay(vehicle.inPlay),
+          alive(vehicle.alive),
+          owner(vehicle.ownerPeer),
+          authority(vehicle.authority)
+    {
+    }
+    bool operator==(const SVehicleSnapshot& other) const
+    {
+        return position.x == other.position.x && position.y == other.position.y && position.z == other.position.z &&
+               health == other.health && inPlay == other.inPlay && alive == other.alive && owner == other.owner &&
+               authority == other.authority;
+    }
+};
+
+template <typename Message> std::vector<unsigned char> Bytes(const Message& message)
+{
+    CBitStream stream;
+    message.Write(stream);
+    return std::vector<unsigned char>(stream.Data(), stream.Data() + stream.BytesUsed());
+}
+
+// The vehicle a relayed motion names; 255 when it does not read.
+std::uint8_t MotionVehicle(const SReceived& packet)
+{
+    auto stream = CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
+    SMessageHeader header;
+    SVehicleMotionMessage motion;
+    return ReadMessageHeader(stream, &header) && motion.Read(stream) ? motion.vehicle : 255;
+}
+
+SVehicleMotionMessage Motion(std::uint8_t vehicle, const Vec3& at)
+{
+    SVehicleMotionMessage motion;
+    motion.stamp = GetNetTime();
+    motion.vehicle = vehicle;
+    motion.position = {at.x, at.y, at.z};
+    motion.orientation = {0, 0, 0, 1};
+    return motion;
+}
+
+// Every message a client may send, about one vehicle, as the given peer.
+std::vector<std::vector<unsigned char>> EveryClientMessage(std::uint8_t vehicle, const netlib::SPeerId& as,
+                                                           const Vec3& at)
+{
+    SVehiclePlacementMessage placement;
+    placement.vehicle = vehicle;
+    placement.position = {at.x + 50, at.y, at.z};
+    placement.orientation = {0, 0, 0, 1};
+    placement.player = true;
+    placement.name = "placed";
+    SWeaponStateMessage weapon;
+    weapon.stamp = GetNetTime();
+    weapon.vehicle = vehicle;
+    weapon.firing = true;
+    weapon.hasAmmunition = true;
+    weapon.ammunition = 99;
+    SProjectileLaunchMessage launch;
+    launch.stamp = GetNetTime();
+    launch.owner = as;
+    launch.vehicle = vehicle;
+    launch.effect = 5;
+    launch.vectors = {SVector3{at.x, at.y, at.z}, SVector3{0, 0, 1}, SVector3{0, 1, 0}};
+    SVehicleMotionMessage motion = Motion(vehicle, Vec3(at.x + 30, at.y, at.z));
+    motion.hasVelocities = true;
+    motion.velocity = {10, 0, 0};
+    return {Bytes(motion),
+            Bytes(SVehicleResetMessage{vehicle, true}),
+            Bytes(SVehicleFlagMessage{vehicle, true}),
+            Bytes(placement),
+            Bytes(weapon),
+            Bytes(launch)};
+}
+
+class HostileClient : public LoopbackServer {
+protected:
+    void SetUp() override
+    {
+        LoopbackServer::SetUp();
+        AddCar(Vec3(100, kGround, 200), false);
+        AddCar(Vec3(200, kGround, 200), false);
+        AddCar(Vec3(300, kGround, 200), false);
+        m_pool.limit = kBotCar;
+        GetTimer().Reset();
+        GetTimer().Pause();
+        for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+            CScriptedClient& honest = JoinReady(address);
+            honest.SetName(address);
+            m_honest.push_back(&honest);
+        }
+        m_hostile = &JoinReady("127.0.0.5");
+        m_hostileId = m_hostile->Interface().GetPlayerID();
+        ASSERT_EQ(Player(*m_hostile).roadWarrior, kHostileCar);
+        Rounds(15);
+    }
+
+    // One round: the clock steps, each honest player sends its car's motion, the server runs its
+    // frame and everyone takes what arrived.
+    void Rounds(int rounds)
+    {
+        for (int round = 0; round < rounds; ++round) {
+            GetTimer().Step();
+            for (CScriptedClient* honest : m_honest) {
+                const std::uint8_t car = Player(*honest).roadWarrior;
+                honest->SendMessage(Motion(car, m_cars[car]->position));
+            }
+            Pump(All(), 2);
+        }
+    }
+
+    // Sent as a reliable message, so that it certainly reaches the server: the layer thins out a
+    // busy peer's unreliable sends.
+    void SendRaw(const std::vector<unsigned char>& bytes)
+    {
+        const SSendParameters reliable = GetSendParameters(ID_VEHICLE_FLAG);
+        m_hostile->Interface().Send(bytes.data(), static_cast<int>(bytes.size()), reliable.priority,
+                                    reliable.reliability, reliable.channel);
+    }
+
+    // How many motions of other honest players' cars each honest player has received.
+    std::vector<int> HonestMotionsReceived()
+    {
+        std::vector<int> counts;
+        for (CScriptedClient* honest : m_honest) {
+            int count = 0;
+            for (const SReceived& packet : honest->received) {
+                const std::uint8_t car = packet.id == ID_VEHICLE_MOTION ? MotionVehicle(packet) : 255;
+                count += car >= 1 && car <= 3 && car != Player(*honest).roadWarrior ? 1 : 0;
+            }
+            counts.push_back(count);
+        }
+        return counts;
+    }
+
+    std::vector<SVehicleSnapshot> Snapshot() const
+    {
+        std::vector<SVehicleSnapshot> snapshot;
+        for (const CVehicle* vehicle : m_world->vehicles) {
+            snapshot.emplace_back(*vehicle);
+        }
+        return snapshot;
+    }
+
+    std::vector<CScriptedClient*> m_honest;
+    CScriptedClient* m_hostile = nullptr;
+    netlib::SPeerId m_hostileId;
+};
+
+TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOff)
+{
+    const std::vector<SVehicleSnapshot> before = Snapshot();
+    const std::vector<std::string> honestNames = {Player(*m_honest[0]).name, Player(*m_honest[1]).name,
+                                                  Player(*m_honest[2]).name};
+    for (CScriptedClient* honest : m_honest) {
+        honest->received.clear();
+    }
+    m_network.sends.clear();
+    const std::size_t projectiles = m_world->projectiles.size();
+
+    // The ownership table: every client message about the host's car, an honest player's, a bot and
+    // an index past the list.
+    for (std::uint8_t target : {kHostCar, std::uint8_t{1}, kBotCar, std::uint8_t{200}}) {
+        for (const auto& bytes : EveryClientMessage(target, m_hostileId, Vec3(10, kGround, 10))) {
+            SendRaw(bytes);
+        }
+    }
+    // Each batch in a second of its own, inside the message budget.
+    Rounds(11);
+    // A launch from its own car under an honest player's id.
+    SendRaw(EveryClientMessage(kHostileCar, m_honest[0]->Interface().GetPlayerID(), Vec3(10, kGround, 10))[5]);
+    // Its own car's messages cut at every length.
+    for (const auto& bytes : EveryClientMessage(kHostileCar, m_hostileId, Vec3(10, kGround, 10))) {
+        for (std::size_t length = 1; length < bytes.size(); ++length) {
+            SendRaw(std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(length)));
+        }
+    }
+    Rounds(11);
+    // Over 4 KB, under a message id (a motion's stamp and id first) and under none.
+    std::vector<unsigned char> oversized(5000, 1);
+    std::memcpy(oversized.data(), Bytes(Motion(kHostileCar, Vec3(10, kGround, 10))).data(), 6);
+    SendRaw(oversized);
+    oversized[0] = 200;
+    SendRaw(oversized);
+    // The ids the server does not take from a client, naming an honest player's car, and the layer's
+    // own notices, plain and behind a time stamp.
+    for (int id = 0; id < 256; ++id) {
+        const bool taken = id == ID_CLIENT_READY || id == ID_VEHICLE_FLAG || id == ID_VEHICLE_PLACEMENT ||
+                           id == ID_VEHICLE_RESET || id == ID_VEHICLE_MOTION || id == ID_PROJECTILE_LAUNCH ||
+                           id == ID_WEAPON_STATE;
+        if (taken || id == netlib::ID_TIMESTAMP) {
+            continue;
+        }
+        std::vector<unsigned char> bytes(40, 1);
+        bytes[0] = static_cast<unsigned char>(id);
+        bytes[1] = bytes[2] = bytes[3] = 0;
+        SendRaw(bytes);
+        if (id < kFirstGameMessageId) {
+            SendRaw({static_cast<unsigned char>(id)});
+            SendRaw({netlib::ID_TIMESTAMP, 0, 0, 0, 0, static_cast<unsigned char>(id), 0, 0, 0, 1, 1});
+        }
+    }
+    // A second ready, which must not make the server send it the world again.
+    m_hostile->SendMessage(SClientReadyMessage{});
+    // A name of 254 characters.
+    std::string longName(254, 'N');
+    m_hostile->Interface().SetStaticClientData(netlib::UNASSIGNED_PLAYER_ID, longName.c_str(),
+                                               static_cast<int>(longName.size() + 1));
+    Rounds(30);
+
+    EXPECT_TRUE(Snapshot() == before) << "no vehicle changed, its own included";
+    EXPECT_EQ(m_world->projectiles.size(), projectiles);
+    EXPECT_TRUE(m_network.sends.empty()) << "the world was not asked to send anything";
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Player(*m_honest[k]).name, honestNames[k]);
+        for (const SReceived& packet : m_honest[k]->received) {
+            if (packet.id < kFirstGameMessageId) {
+                continue;
+            }
+            EXPECT_EQ(packet.id, ID_VEHICLE_MOTION);
+            EXPECT_NE(MotionVehicle(packet), kHostileCar);
+            EXPECT_NE(MotionVehicle(packet), 255);
+        }
+    }
+    for (int count : HonestMotionsReceived()) {
+        EXPECT_GE(count, 10) << "the honest players kept hearing each other";
+    }
+    ASSERT_NE(GetMultiplayer().FindPeer(m_hostileId), nullptr) << "no forged notice ended its connection";
+    EXPECT_LE(Player(*m_hostile).name.size(), 31u);
+    EXPECT_EQ(Player(*m_hostile).refusedMessages, 3 * 6 + 1) << "an index past the list is no one's car to refuse";
+
+    // Its own car's motion, stamped an hour off either way: the age the car extrapolates by stays bounded.
+    for (const std::int64_t offset : {-3600000LL, 3600000LL}) {
+        const float sentX = offset < 0 ? 400.0f : 500.0f;
+        SVehicleMotionMessage motion = Motion(kHostileCar, Vec3(sentX, kGround, 400));
+        motion.stamp = static_cast<std::uint32_t>(static_cast<std::int64_t>(GetNetTime()) + offset);
+        motion.hasVelocities = true;
+        motion.velocity = {10, 0, 0};
+        SendRaw(Bytes(motion));
+        const Vec3& at = m_cars[kHostileCar]->position;
+        for (int round = 0; round < 100 && std::fabs(at.z - 400.0f) > 1.0f; ++round) {
+            Rounds(1);
+        }
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.z));
+        EXPECT_NEAR(at.x, sentX, 10.0f * 2.0f + 1.0f) << offset;
+        m_cars[kHostileCar]->position.z = 200.0f;
+    }
+
+    // Its own motion 10,000 times a second: a hundred a round, which takes some 10 ms on the wall
+    // clock and a tenth of a second on the game's, well over the budget there. Over budget for three
+    // seconds of the game clock in a row, it is cut off.
+    const double floodStart = GetTimer().GetTime();
+    const std::vector<int> beforeFlood = HonestMotionsReceived();
+    int rounds = 0;
+    while (GetMultiplayer().FindPeer(m_hostileId) && rounds < 80) {
+        for (int k = 0; k < 100; ++k) {
+            SendRaw(Bytes(Motion(kHostileCar, Vec3(400, kGround, 400))));
+        }
+        Rounds(1);
+        ++rounds;
+    }
+    const double floodSeconds = GetTimer().GetTime() - floodStart;
+    EXPECT_EQ(GetMultiplayer().FindPeer(m_hostileId), nullptr) << "cut off";
+    EXPECT_GT(floodSeconds, 1.0) << "not in its first second over budget";
+    EXPECT_LE(floodSeconds, 4.0);
+    EXPECT_EQ(m_cars[kHostileCar]->ownerPeer, netlib::UNASSIGNED_PLAYER_ID);
+    EXPECT_TRUE(m_cars[kHostileCar]->authority) << "the car is the AI's again";
+    EXPECT_EQ(m_pool.returned, (std::vector<CRoadWarrior*>{m_cars[kHostileCar].get()}));
+    EXPECT_EQ(GetMultiplayer().GetPlayers().size(), 3u) << "the honest players stay";
+    const std::vector<int> afterFlood = HonestMotionsReceived();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(afterFlood[k] - beforeFlood[k], 10) << "honest traffic went on through the flood";
+    }
+}
+
+}  // namespace
+}  // namespace gd

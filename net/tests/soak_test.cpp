@@ -1,0 +1,309 @@
+// The soak: fifteen scripted players on loopback (127.0.0.2 to 127.0.0.16) join, say they are ready,
+// send their car's motion and weapon state every 0.05 s round a 50-unit circle, launch a missile every
+// few seconds, now and then rename themselves or take their own car out of play, then leave gracefully or vanish,
+// and join again, for SOAK_SECONDS (20 by default) against the server in this process. It reports the
+// frames' times, the heap in use every ten seconds and the peak resident memory; with every player
+// gone the server is back to its idle sizes. scripts/soak.sh runs it long in an optimised build without
+// sanitizers, where the heap in use at the end is held within 1 MB of its level after two minutes.
+
+#include "base/timer.h"
+#include "net/tests/loopback_fixture.h"
+#include "platform/crt/random.h"
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace gd {
+namespace {
+
+constexpr int kPlayers = 15;
+constexpr double kSendInterval = 0.05;
+constexpr double kHeapInterval = 10.0;
+constexpr double kWarmUpSeconds = 120.0;
+constexpr double kHeapToleranceBytes = 1024.0 * 1024.0;
+// A vanished player is noticed by the server after this long.
+constexpr std::uint32_t kServerTimeoutMilliseconds = 3000;
+
+// Hands out the free road warriors and takes them back, as the AI's planner does.
+class CRecyclingPool : public CRoadWarriorPool {
+public:
+    int Release() override
+    {
+        if (free.empty()) {
+            return -1;
+        }
+        const int index = free.back();
+        free.pop_back();
+        return index;
+    }
+    void Return(CRoadWarrior* car) override { free.push_back(car->slot); }
+
+    std::vector<int> free;
+};
+
+double RandomSeconds(int low, int high)
+{
+    return low + crt::Random() % (high - low + 1);
+}
+
+struct SSoakPlayer {
+    enum class EState {
+        kOffline,
+        kJoining,
+        kPlaying
+    };
+
+    std::string address;
+    std::unique_ptr<CScriptedClient> client;
+    EState state = EState::kOffline;
+    double deadline = 0.0;  // when the state's next step is due
+    double nextSend = 0.0;
+    double nextMissile = 0.0;
+    std::uint8_t car = 0;
+    std::uint32_t shot = 0;
+    int joins = 0;
+    int relaysReceived = 0;
+};
+
+class Soak : public LoopbackServer {
+protected:
+    void SetUp() override
+    {
+        LoopbackServer::SetUp();
+        for (int k = 3; k <= kPlayers; ++k) {
+            AddCar(Vec3(100.0f + 120.0f * static_cast<float>(k % 4), kGround, 220.0f + 120.0f * (k / 4)), false);
+        }
+        for (int index = kPlayers; index >= 1; --index) {
+            m_recycling.free.push_back(index);
+        }
+        GetMultiplayer().Shutdown();
+        netlib::Settings settings = netlib::DefaultSettings();
+        settings.timeoutMilliseconds = kServerTimeoutMilliseconds;
+        GetMultiplayer().SetNetworkSettings(settings);
+        GetMultiplayer().SetRoadWarriorPool(&m_recycling);
+        ASSERT_TRUE(GetMultiplayer().StartServer("./scripts/Skarnholm.lua", kPlayers + 1, 6004));
+        GetTimer().Reset();
+        crt::SeedRandom(52);
+        for (int k = 0; k < kPlayers; ++k) {
+            m_players.emplace_back();
+            m_players.back().address = "127.0.0." + std::to_string(k + 2);
+        }
+    }
+
+    void TearDown() override
+    {
+        m_players.clear();
+        GetMultiplayer().SetNetworkSettings(netlib::DefaultSettings());
+        LoopbackServer::TearDown();
+    }
+
+    void Step(SSoakPlayer& player, double now)
+    {
+        switch (player.state) {
+        case SSoakPlayer::EState::kOffline:
+            if (now >= player.deadline) {
+                player.client = std::make_unique<CScriptedClient>(player.address.c_str());
+                player.client->SetName(player.address.c_str());
+                player.client->Connect();
+                player.state = SSoakPlayer::EState::kJoining;
+                player.deadline = now + 4.0;
+            }
+            break;
+        case SSoakPlayer::EState::kJoining:
+            Joining(player, now);
+            break;
+        case SSoakPlayer::EState::kPlaying:
+            Playing(player, now);
+            break;
+        }
+    }
+
+    void Joining(SSoakPlayer& player, double now)
+    {
+        player.client->Drain();
+        for (const SReceived& packet : player.client->received) {
+            auto stream =
+                CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
+            SMessageHeader header;
+            SJoinMessage join;
+            if (packet.id == ID_JOIN && ReadMessageHeader(stream, &header) && join.Read(stream)) {
+                player.car = join.roadWarrior;
+                player.client->SendMessage(SClientReadyMessage{});
+                player.state = SSoakPlayer::EState::kPlaying;
+                player.deadline = now + RandomSeconds(3, 8);
+                player.nextSend = now;
+                player.nextMissile = now + RandomSeconds(1, 3);
+                ++player.joins;
+            }
+        }
+        player.client->received.clear();
+        // No free car, or the server still holds the vanished self: try again later.
+        if (player.state == SSoakPlayer::EState::kJoining && now >= player.deadline) {
+            Leave(player, now, false);
+        }
+    }
+
+    void Playing(SSoakPlayer& player, double now)
+    {
+        player.client->Drain();
+        for (const SReceived& packet : player.client->received) {
+            player.relaysReceived += packet.id == ID_VEHICLE_MOTION ? 1 : 0;
+        }
+        player.client->received.clear();
+        for (; player.nextSend <= now; player.nextSend += kSendInterval) {
+            SendMotionAndWeapon(player, now);
+        }
+        if (now >= player.nextMissile) {
+            player.nextMissile = now + RandomSeconds(2, 5);
+            SProjectileLaunchMessage launch;
+            launch.stamp = GetNetTime();
+            launch.owner = player.client->Interface().GetPlayerID();
+            launch.shot = ++player.shot;
+            launch.vehicle = player.car;
+            launch.effect = 5;
+            const Vec3 at = m_cars[player.car]->position;
+            launch.vectors = {SVector3{at.x, at.y + 2, at.z}, SVector3{at.x, at.y + 20, at.z + 30},
+                              SVector3{at.x, at.y, at.z + 60}};
+            player.client->SendMessage(launch);
+            const int chance = crt::Random() % 8;
+            if (chance == 0) {
+                player.client->SetName((player.address + " renamed " + std::to_string(player.shot)).c_str());
+            } else if (chance == 1) {
+                // Out of play rather than destroyed: a wreck calls the level's script, which this
+                // level has none of.
+                player.client->SendMessage(SVehicleResetMessage{player.car, false});
+            }
+        }
+        if (now >= player.deadline) {
+            Leave(player, now, crt::Random() % 2 == 0);
+        }
+    }
+
+    void SendMotionAndWeapon(SSoakPlayer& player, double now)
+    {
+        const float angle = static_cast<float>(now) * 0.4f + player.car;
+        const Vec3 centre(100.0f + 30.0f * player.car, kGround, 320.0f);
+        SVehicleMotionMessage motion;
+        motion.stamp = GetNetTime();
+        motion.vehicle = player.car;
+        motion.steering = 0.3f;
+        motion.throttle = 1.0f;
+        motion.position = {centre.x + 50.0f * std::cos(angle), kGround, centre.z + 50.0f * std::sin(angle)};
+        motion.orientation = {0, std::sin(angle / 2), 0, std::cos(angle / 2)};
+        motion.hasVelocities = true;
+        motion.velocity = {-20.0f * std::sin(angle), 0, 20.0f * std::cos(angle)};
+        motion.angularVelocity = {0, 0.4f, 0};
+        player.client->SendMessage(motion);
+        SWeaponStateMessage weapon;
+        weapon.stamp = motion.stamp;
+        weapon.vehicle = player.car;
+        weapon.firing = crt::Random() % 4 == 0;
+        weapon.yaw = angle;
+        weapon.target = motion.position;
+        player.client->SendMessage(weapon);
+    }
+
+    // Gracefully, or by vanishing: the server has to notice it by the timeout.
+    void Leave(SSoakPlayer& player, double now, bool graceful)
+    {
+        if (graceful) {
+            player.client->Interface().Disconnect(100);
+        }
+        player.client.reset();
+        player.state = SSoakPlayer::EState::kOffline;
+        player.deadline = now + RandomSeconds(1, 2);
+    }
+
+    CRecyclingPool m_recycling;
+    std::vector<SSoakPlayer> m_players;
+};
+
+double SoakSeconds()
+{
+    const char* text = std::getenv("SOAK_SECONDS");
+    const double seconds = text ? std::atof(text) : 0.0;
+    return seconds > 0.0 ? seconds : 20.0;
+}
+
+std::size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+TEST_F(Soak, FifteenPlayersComeAndGoAndTheServerEndsIdle)
+{
+    const double seconds = SoakSeconds();
+    const double start = GetTimer().GetTime();
+    // Reserved up front, so that the heap figures show the server's memory and not this bookkeeping:
+    // a frame takes at least the loop's 5 ms pause.
+    std::vector<double> frames;
+    frames.reserve(static_cast<std::size_t>(seconds * 1000.0 / 5.0) + 1);
+    std::vector<std::size_t> heap;
+    heap.reserve(static_cast<std::size_t>(seconds / kHeapInterval) + 2);
+    for (double now = start; now - start < seconds; now = GetTimer().GetTime()) {
+        if (now - start >= kHeapInterval * static_cast<double>(heap.size())) {
+            heap.push_back(HeapInUse());
+            std::printf("soak: %5.0f s heap in use %zu bytes, %zu players\n", now - start, heap.back(),
+                        GetMultiplayer().GetPlayers().size());
+        }
+        const double frameStart = GetTimer().GetTime();
+        GetMultiplayer().Update();
+        frames.push_back(GetTimer().GetTime() - frameStart);
+        for (SSoakPlayer& player : m_players) {
+            Step(player, now);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (SSoakPlayer& player : m_players) {
+        if (player.client) {
+            Leave(player, 0.0, true);
+        }
+    }
+    const auto idle = [] {
+        return GetMultiplayer().GetPlayers().empty() &&
+               GetMultiplayer().GetServer()->Interface().GetConnectedPlayers() == 0;
+    };
+    for (int round = 0; round < 1000 && !idle(); ++round) {
+        GetMultiplayer().Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    std::sort(frames.begin(), frames.end());
+    const double median = frames[frames.size() / 2];
+    const auto slow = frames.end() - std::upper_bound(frames.begin(), frames.end(), 4.0 * median);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("soak: %zu frames, median %.3f ms, longest %.3f ms, %td over four times the median; "
+                "peak resident %ld KB\n",
+                frames.size(), median * 1000.0, frames.back() * 1000.0, slow, usage.ru_maxrss);
+
+    EXPECT_TRUE(idle()) << "every player and connection is gone";
+    EXPECT_EQ(GetMultiplayer().GetServer()->GetStaticData().players, 1);
+    EXPECT_EQ(m_recycling.free.size(), static_cast<std::size_t>(kPlayers)) << "every car went back";
+    for (const auto& car : m_cars) {
+        EXPECT_EQ(car->ownerPeer, netlib::UNASSIGNED_PLAYER_ID);
+    }
+    int joins = 0;
+    for (const SSoakPlayer& player : m_players) {
+        joins += player.joins;
+        EXPECT_GT(player.relaysReceived, 0) << player.address << " heard the others";
+    }
+    std::printf("soak: %d joins of %d players in %.0f s\n", joins, kPlayers, seconds);
+    EXPECT_GT(joins, kPlayers) << "players joined again after leaving";
+#if !defined(__SANITIZE_ADDRESS__)
+    const std::size_t warm = static_cast<std::size_t>(kWarmUpSeconds / kHeapInterval);
+    if (heap.size() > warm + 1) {
+        const double growth = static_cast<double>(heap.back()) - static_cast<double>(heap[warm]);
+        EXPECT_LE(std::fabs(growth), kHeapToleranceBytes) << "heap in use after the warm-up";
+    }
+#endif
+}
+
+}  // namespace
+}  // namespace gd
