@@ -124,16 +124,25 @@ bool BlockHoldsAddress(const FreeList* freeList, ListLink* block, std::uintptr_t
     return address >= first && address < first + std::uintptr_t{freeList->entriesPerBlock} * freeList->entrySize;
 }
 
-// The block that holds an entry: the one last freed into, which a run of releases keeps hitting, else
-// a search; null when no block holds it.
+// The block that holds an entry, null when none does. Releases come in runs through neighbouring
+// blocks, so the search starts at the block last freed into and walks away from it both ways.
 ListLink* FindBlock(FreeList* freeList, std::uintptr_t address)
 {
-    if (freeList->lastBlock != &freeList->blocks && BlockHoldsAddress(freeList, freeList->lastBlock, address)) {
-        return freeList->lastBlock;
-    }
-    for (ListLink* block = freeList->blocks.next; block != &freeList->blocks; block = block->next) {
-        if (BlockHoldsAddress(freeList, block, address)) {
-            return block;
+    ListLink* const head = &freeList->blocks;
+    ListLink* forward = freeList->lastBlock != head ? freeList->lastBlock : head->next;
+    ListLink* backward = forward->previous;
+    while (forward != head || backward != head) {
+        if (forward != head) {
+            if (BlockHoldsAddress(freeList, forward, address)) {
+                return forward;
+            }
+            forward = forward->next;
+        }
+        if (backward != head) {
+            if (BlockHoldsAddress(freeList, backward, address)) {
+                return backward;
+            }
+            backward = backward->previous;
         }
     }
     return nullptr;
