@@ -53,7 +53,7 @@ void BM_MallocFrames(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_FreeListFrames)->Args({1, 0})->Args({50, 0})->Args({200, 0})->Args({1, 1})->Args({50, 1});
-BENCHMARK(BM_MallocFrames)->Arg(1)->Arg(50)->Arg(200);
+BENCHMARK(BM_FreeListFrames)->Args({1, 0})->Args({50, 0})->Args({200, 0})->Args({2000, 0})->Args({1, 1})->Args({50, 1});
+BENCHMARK(BM_MallocFrames)->Arg(1)->Arg(50)->Arg(200)->Arg(2000);
 
 }  // namespace

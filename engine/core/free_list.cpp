@@ -1,5 +1,6 @@
 #include "engine/core/free_list.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +20,22 @@ FreeList freeListOfFreeLists;
 bool freeListOfFreeListsExists = false;
 bool reserveBlocks = true;
 
-// A block is one allocation: its links, its bitmap, then the entries from the first aligned address.
+// A block is one allocation: its header, its bitmap, then the entries from the first aligned address.
+struct Block {
+    ListLink link;        // first, so a block and its link share an address
+    std::uint64_t order;  // place in the list: a block before another has a higher number
+    std::uint32_t used;
+    std::uint32_t firstFreeByte;  // every bitmap byte before it is full
+};
+
+Block* AsBlock(ListLink* link)
+{
+    return reinterpret_cast<Block*>(link);
+}
+
 std::uint8_t* BlockBitmap(ListLink* block)
 {
-    return reinterpret_cast<std::uint8_t*>(block + 1);
+    return reinterpret_cast<std::uint8_t*>(block) + sizeof(Block);
 }
 
 std::uintptr_t BlockFirstEntry(const FreeList* freeList, ListLink* block)
@@ -33,30 +46,47 @@ std::uintptr_t BlockFirstEntry(const FreeList* freeList, ListLink* block)
 
 std::size_t BlockAllocationSize(const FreeList* freeList)
 {
-    return sizeof(ListLink) + freeList->bitmapBytes + (freeList->alignment - 1) +
+    return sizeof(Block) + freeList->bitmapBytes + (freeList->alignment - 1) +
            static_cast<std::size_t>(freeList->entriesPerBlock) * freeList->entrySize;
 }
 
-bool BlockIsEmpty(const FreeList* freeList, ListLink* block)
+bool BlockIsEmpty(ListLink* block)
 {
-    const std::uint8_t* bitmap = BlockBitmap(block);
-    for (std::uint32_t i = 0; i < freeList->bitmapBytes; ++i) {
-        if (bitmap[i] != 0) {
-            return false;
-        }
-    }
-    return true;
+    return AsBlock(block)->used == 0;
+}
+
+bool BlockHasRoom(const FreeList* freeList, ListLink* block)
+{
+    return AsBlock(block)->used < freeList->entriesPerBlock;
+}
+
+// The head stands before every block.
+std::uint64_t BlockOrder(const FreeList* freeList, const ListLink* block)
+{
+    return block == &freeList->blocks ? 0 : AsBlock(const_cast<ListLink*>(block))->order;
+}
+
+void ForgetBlockHints(FreeList* freeList)
+{
+    freeList->roomBlock = &freeList->blocks;
+    freeList->lastBlock = &freeList->blocks;
 }
 
 ListLink* AddBlock(FreeList* freeList, MemoryHint hint)
 {
-    auto* block = static_cast<ListLink*>(MemoryAlloc(BlockAllocationSize(freeList), hint));
-    if (block == nullptr) {
+    void* memory = MemoryAlloc(BlockAllocationSize(freeList), hint);
+    if (memory == nullptr) {
         return nullptr;
     }
-    std::memset(BlockBitmap(block), 0, freeList->bitmapBytes);
-    ListLinkAddAfter(&freeList->blocks, block);
-    return block;
+    auto* block = static_cast<Block*>(memory);
+    block->order = ++freeList->newestOrder;
+    block->used = 0;
+    block->firstFreeByte = 0;
+    std::memset(BlockBitmap(static_cast<ListLink*>(memory)), 0, freeList->bitmapBytes);
+    auto* link = static_cast<ListLink*>(memory);
+    ListLinkAddAfter(&freeList->blocks, link);
+    freeList->roomBlock = link;
+    return link;
 }
 
 void FreeAllBlocks(FreeList* freeList)
@@ -66,13 +96,56 @@ void FreeAllBlocks(FreeList* freeList)
         ListLinkRemove(block);
         MemoryFree(block);
     }
+    ForgetBlockHints(freeList);
 }
 
-void* TakeEntry(FreeList* freeList, ListLink* block, std::uint32_t index)
+// Takes the lowest free entry of a block with room. Bits past the last entry stay clear, but a
+// lower free entry always comes first.
+void* TakeEntry(FreeList* freeList, ListLink* link)
 {
-    BlockBitmap(block)[index / 8] |= static_cast<std::uint8_t>(0x80u >> (index % 8));
-    return reinterpret_cast<void*>(BlockFirstEntry(freeList, block) +
-                                   static_cast<std::uintptr_t>(index) * freeList->entrySize);
+    Block* block = AsBlock(link);
+    std::uint8_t* bitmap = BlockBitmap(link);
+    std::uint32_t byte = block->firstFreeByte;
+    while (bitmap[byte] == 0xFF) {
+        ++byte;
+    }
+    block->firstFreeByte = byte;
+    const auto freeBits = static_cast<std::uint32_t>(~bitmap[byte] & 0xFFu);
+    const auto bit = static_cast<std::uint32_t>(__builtin_clz(freeBits << 24));
+    bitmap[byte] |= static_cast<std::uint8_t>(0x80u >> bit);
+    ++block->used;
+    return reinterpret_cast<void*>(BlockFirstEntry(freeList, link) +
+                                   static_cast<std::uintptr_t>(byte * 8 + bit) * freeList->entrySize);
+}
+
+bool BlockHoldsAddress(const FreeList* freeList, ListLink* block, std::uintptr_t address)
+{
+    const std::uintptr_t first = BlockFirstEntry(freeList, block);
+    return address >= first && address < first + std::uintptr_t{freeList->entriesPerBlock} * freeList->entrySize;
+}
+
+// The block that holds an entry, null when none does. Releases come in runs through neighbouring
+// blocks, so the search starts at the block last freed into and walks away from it both ways.
+ListLink* FindBlock(FreeList* freeList, std::uintptr_t address)
+{
+    ListLink* const head = &freeList->blocks;
+    ListLink* forward = freeList->lastBlock != head ? freeList->lastBlock : head->next;
+    ListLink* backward = forward->previous;
+    while (forward != head || backward != head) {
+        if (forward != head) {
+            if (BlockHoldsAddress(freeList, forward, address)) {
+                return forward;
+            }
+            forward = forward->next;
+        }
+        if (backward != head) {
+            if (BlockHoldsAddress(freeList, backward, address)) {
+                return backward;
+            }
+            backward = backward->previous;
+        }
+    }
+    return nullptr;
 }
 
 bool FreeListShapeIsValid(std::uint32_t entrySize, std::uint32_t entriesPerBlock, std::uint32_t alignment)
@@ -81,7 +154,7 @@ bool FreeListShapeIsValid(std::uint32_t entrySize, std::uint32_t entriesPerBlock
         return false;
     }
     const std::uint64_t rounded = (std::uint64_t{entrySize} + alignment - 1) / alignment * alignment;
-    return rounded * entriesPerBlock + entriesPerBlock / 8 + alignment + sizeof(ListLink) <= INT32_MAX;
+    return rounded * entriesPerBlock + entriesPerBlock / 8 + alignment + sizeof(Block) <= INT32_MAX;
 }
 
 FreeList* FreeListFromEngineLink(ListLink* link)
@@ -109,7 +182,9 @@ void InitRecord(FreeList* freeList, std::uint32_t entrySize, std::uint32_t entri
     freeList->entriesPerBlock = entriesPerBlock;
     freeList->bitmapBytes = (entriesPerBlock + 7) / 8;
     freeList->flags = flags;
+    freeList->newestOrder = 0;
     ListLinkInitHead(&freeList->blocks);
+    ForgetBlockHints(freeList);
 }
 
 }  // namespace
@@ -176,40 +251,46 @@ FreeList* FreeListFree(FreeList* freeList, void* entry)
 
 void* FreeListAllocPooled(FreeList* freeList, MemoryHint hint)
 {
-    for (ListLink* block = freeList->blocks.next; block != &freeList->blocks; block = block->next) {
-        const std::uint8_t* bitmap = BlockBitmap(block);
-        for (std::uint32_t byte = 0; byte < freeList->bitmapBytes; ++byte) {
-            if (bitmap[byte] == 0xFF) {
-                continue;
-            }
-            for (std::uint32_t index = byte * 8; index < byte * 8 + 8 && index < freeList->entriesPerBlock; ++index) {
-                if ((bitmap[byte] & (0x80u >> (index % 8))) == 0) {
-                    return TakeEntry(freeList, block, index);
-                }
-            }
+    // The newest block with room serves, so a hole in an older block is filled only once the newer are full.
+    for (ListLink* block = freeList->roomBlock; block != &freeList->blocks; block = block->next) {
+        if (BlockHasRoom(freeList, block)) {
+            freeList->roomBlock = block;
+            return TakeEntry(freeList, block);
         }
     }
     ListLink* block = AddBlock(freeList, hint);
-    return block != nullptr ? TakeEntry(freeList, block, 0) : nullptr;
+    return block != nullptr ? TakeEntry(freeList, block) : nullptr;
 }
 
 FreeList* FreeListFreePooled(FreeList* freeList, void* entry)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(entry);
-    for (ListLink* block = freeList->blocks.next; block != &freeList->blocks; block = block->next) {
-        const std::uintptr_t first = BlockFirstEntry(freeList, block);
-        if (address < first || address >= first + std::uintptr_t{freeList->entriesPerBlock} * freeList->entrySize) {
-            continue;
-        }
-        const auto index = static_cast<std::uint32_t>((address - first) / freeList->entrySize);
-        BlockBitmap(block)[index / 8] &= static_cast<std::uint8_t>(~(0x80u >> (index % 8)));
-        if ((freeList->flags & kFreeListFreeEmptyBlocks) != 0 && BlockIsEmpty(freeList, block)) {
-            ListLinkRemove(block);
-            MemoryFree(block);
-        }
-        return freeList;
+    ListLink* link = FindBlock(freeList, address);
+    if (link == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    Block* block = AsBlock(link);
+    const auto index = static_cast<std::uint32_t>((address - BlockFirstEntry(freeList, link)) / freeList->entrySize);
+    std::uint8_t& bits = BlockBitmap(link)[index / 8];
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (index % 8));
+    if ((bits & mask) != 0) {
+        bits &= static_cast<std::uint8_t>(~mask);
+        --block->used;
+        block->firstFreeByte = std::min(block->firstFreeByte, index / 8);
+        if (block->order > BlockOrder(freeList, freeList->roomBlock)) {
+            freeList->roomBlock = link;
+        }
+    }
+    freeList->lastBlock = link;
+    if ((freeList->flags & kFreeListFreeEmptyBlocks) != 0 && BlockIsEmpty(link)) {
+        if (freeList->roomBlock == link) {
+            freeList->roomBlock = link->next;
+        }
+        freeList->lastBlock = &freeList->blocks;
+        ListLinkRemove(link);
+        MemoryFree(link);
+    }
+    return freeList;
 }
 
 void* FreeListAllocUnpooled(FreeList* freeList, MemoryHint hint)
@@ -231,7 +312,7 @@ std::int32_t FreeListPurge(FreeList* freeList)
     std::int32_t freed = 0;
     while (block != end) {
         ListLink* next = block->next;
-        if (BlockIsEmpty(freeList, block)) {
+        if (BlockIsEmpty(block)) {
             MemoryFree(block);
             ++freed;
         } else {
@@ -239,6 +320,12 @@ std::int32_t FreeListPurge(FreeList* freeList)
         }
         block = next;
     }
+    // The kept blocks changed places: number them again, oldest lowest.
+    freeList->newestOrder = 0;
+    for (ListLink* kept = freeList->blocks.previous; kept != &freeList->blocks; kept = kept->previous) {
+        AsBlock(kept)->order = ++freeList->newestOrder;
+    }
+    ForgetBlockHints(freeList);
     return freed * static_cast<std::int32_t>(freeList->entrySize);
 }
 

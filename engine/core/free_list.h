@@ -7,14 +7,17 @@
 
 namespace ox {
 
-// A pool of fixed-size entries carved from blocks; each block holds its links, a bitmap of the
-// entries in use (most significant bit first) and the entries.
+// A pool of fixed-size entries carved from blocks; each block holds its links, its count of entries
+// in use, a bitmap of the entries in use (most significant bit first) and the entries.
 struct FreeList {
     std::uint32_t entrySize;
     std::uint32_t entriesPerBlock;
     std::uint32_t bitmapBytes;
     std::uint32_t alignment;
-    ListLink blocks;  // newest block first
+    ListLink blocks;            // newest block first
+    ListLink* roomBlock;        // every block before it is full; the head when none is known to have room
+    ListLink* lastBlock;        // the block last freed into, tried first by the next release
+    std::uint64_t newestOrder;  // blocks are numbered in list order, newest highest
     std::uint32_t flags;
     ListLink engineLink;  // in the engine's list of free lists
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/chunk.h"
 #include "engine/core/error.h"
@@ -58,6 +59,63 @@ std::uint32_t StreamBytesLeft(Stream* stream)
 bool IsFinite(const Vector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsFinite(const MatrixStreamStruct& record)
+{
+    return IsFinite(record.right) && IsFinite(record.up) && IsFinite(record.at) && IsFinite(record.pos);
+}
+
+struct HeaderWords {
+    std::uint32_t type;
+    std::uint32_t size;
+    std::uint32_t stamp;
+};
+
+bool HeaderIs(const HeaderWords& header, std::uint32_t type)
+{
+    std::uint32_t version = 0;
+    std::uint32_t build = 0;
+    ChunkLibraryUnstamp(header.stamp, &version, &build);
+    return header.type == type && ChunkVersionAccepted(version);
+}
+
+// The layout every writer produces, decoded in place from a body held in memory: a matrix chunk whose
+// struct chunk comes first and lies within it. Anything else (other chunks first, a bad version, a
+// short or non-finite struct) answers false with nothing taken, and the stream reading decides.
+bool TakeMatrixFromMemory(ChunkBody* body, MatrixStreamStruct* record)
+{
+    const Stream* stream = body->stream;
+    if (body->failed || stream->type != kStreamTypeMemory || stream->access != kStreamAccessRead) {
+        return false;
+    }
+    const std::uint32_t available = std::min(body->left, stream->memory.size - stream->memory.position);
+    if (available < 2 * kChunkHeaderSize + kMatrixStructSize) {
+        return false;
+    }
+    const std::uint8_t* bytes = stream->memory.buffer + stream->memory.position;
+    HeaderWords matrix;
+    HeaderWords structure;
+    std::memcpy(&matrix, bytes, kChunkHeaderSize);
+    std::memcpy(&structure, bytes + kChunkHeaderSize, kChunkHeaderSize);
+    if (!HeaderIs(matrix, kChunkMatrix) || matrix.size > available - kChunkHeaderSize ||
+        matrix.size < kChunkHeaderSize || !HeaderIs(structure, kChunkStruct) || structure.size < kMatrixStructSize ||
+        structure.size > matrix.size - kChunkHeaderSize) {
+        return false;
+    }
+    const std::uint8_t* words = bytes + 2 * kChunkHeaderSize;
+    std::memcpy(&record->right, words, sizeof(Vector3));
+    std::memcpy(&record->up, words + 12, sizeof(Vector3));
+    std::memcpy(&record->at, words + 24, sizeof(Vector3));
+    std::memcpy(&record->pos, words + 36, sizeof(Vector3));
+    std::memcpy(&record->flags, words + 48, sizeof record->flags);
+    if (!IsFinite(*record)) {
+        return false;
+    }
+    const std::uint32_t taken = kChunkHeaderSize + matrix.size;
+    body->stream->memory.position += taken;
+    body->left -= taken;
+    return true;
 }
 
 }  // namespace
@@ -178,24 +236,25 @@ bool ChunkBodyFinish(ChunkBody* body)
 
 bool ChunkBodyReadMatrix(ChunkBody* body, Matrix* matrix)
 {
-    ChunkBody nested;
-    if (!ChunkBodyOpenNested(&nested, body, kChunkMatrix)) {
-        return false;
-    }
     MatrixStreamStruct record;
-    std::uint32_t bytesRead = 0;
-    if (MatrixStreamReadStruct(body->stream, &record, &bytesRead) == nullptr) {
-        body->failed = true;
-        return false;
-    }
-    if (bytesRead > nested.left || !IsFinite(record.right) || !IsFinite(record.up) || !IsFinite(record.at) ||
-        !IsFinite(record.pos)) {
-        return ChunkBodyRefuse(body);
-    }
-    nested.left -= bytesRead;
-    if (!ChunkBodyFinish(&nested)) {
-        body->failed = true;
-        return false;
+    if (!TakeMatrixFromMemory(body, &record)) {
+        // Any other chunk is skipped within the matrix chunk's own bytes, which leave the body as one.
+        ChunkBody matrixBody;
+        ChunkBody structBody;
+        float rows[12];
+        std::int32_t flags = 0;
+        if (!ChunkBodyOpenNested(&matrixBody, body, kChunkMatrix) ||
+            !ChunkBodyOpenNested(&structBody, &matrixBody, kChunkStruct) || !ChunkBodyReadReal(&structBody, rows, 12) ||
+            !ChunkBodyReadInt32(&structBody, &flags, 1) || !ChunkBodyFinish(&structBody) ||
+            !ChunkBodyFinish(&matrixBody)) {
+            body->failed = true;
+            return false;
+        }
+        record = MatrixStreamStruct{{rows[0], rows[1], rows[2]},
+                                    {rows[3], rows[4], rows[5]},
+                                    {rows[6], rows[7], rows[8]},
+                                    {rows[9], rows[10], rows[11]},
+                                    static_cast<std::uint32_t>(flags)};
     }
     *matrix = Matrix{};
     MatrixFromStreamStruct(&record, matrix);

@@ -60,6 +60,38 @@ TEST_F(FreeListTest, FiveEntriesPerBlockUseOneBitmapByteAndASixthEntryOpensANewB
     FreeListDestroy(list);
 }
 
+TEST_F(FreeListTest, HolesAcrossManyBlocksAreRefilledBeforeANewBlockOpens)
+{
+    FreeList* list = FreeListCreate(16, 3, 8, 0x40000);
+    std::vector<void*> entries;
+    for (int i = 0; i < 30; ++i) {
+        entries.push_back(FreeListAlloc(list, 0x30000));
+    }
+    const std::int64_t tenBlocks = Blocks();
+    // Filling a hole in the oldest block, then holes in newer blocks: the search must come back to them.
+    ASSERT_EQ(FreeListFree(list, entries[1]), list);
+    EXPECT_EQ(FreeListAlloc(list, 0x30000), entries[1]);
+    std::set<void*> holes;
+    for (int i : {29, 1, 13, 4, 5, 1, 0}) {
+        ASSERT_EQ(FreeListFree(list, entries[i]), list);
+        holes.insert(entries[i]);
+    }
+    // The second release of entry 1 counts once: its block still holds entry 2 and stays.
+    EXPECT_EQ(Blocks(), tenBlocks);
+    std::set<void*> refilled;
+    for (int i = 0; i < 6; ++i) {
+        refilled.insert(FreeListAlloc(list, 0x30000));
+    }
+    EXPECT_EQ(refilled, holes);
+    EXPECT_EQ(Blocks(), tenBlocks);
+    EXPECT_EQ(FreeListPurge(list), 0);
+    void* next = FreeListAlloc(list, 0x30000);
+    EXPECT_EQ(holes.count(next), 0u);
+    EXPECT_EQ(Blocks(), tenBlocks + 1);
+    FreeListDestroy(list);
+    EXPECT_EQ(Memory().live, m_liveBefore);
+}
+
 TEST_F(FreeListTest, EntrySizeIsRoundedToTheAlignment)
 {
     FreeList* list = FreeListCreate(12, 4, 16, 0x40000);
