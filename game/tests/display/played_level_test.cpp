@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/tests/display/played_level_fixture.h"
+#include "platform/crt/random.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
 #include "platform/win32/command_line.h"
@@ -160,6 +161,16 @@ TEST_F(PlayedLevel, TheHeavyCarsLauncherFiresAMissileThatFliesAndExplodes)
 // ray, which runs from the car's weapon along the view, points at a spot on the tank.
 class PlayedLevelAtTheKorvath : public PlayedLevel {
 protected:
+    // The game seeds its random sequence from the time of day, and the shots' scatter draws from it:
+    // a fixed seed makes every run fire the same shots, whatever the clock or the tests before it.
+    static constexpr unsigned int kSeed = 2;
+
+    void SetUp() override
+    {
+        PlayedLevel::SetUp();
+        crt::SeedRandom(kSeed);
+    }
+
     // The mouse turns the view a quarter of a degree per count at 60 frames a second.
     static constexpr float kDegreesPerCount = 0.25f;
     static constexpr float kDegreesPerRadian = 57.29578f;
