@@ -1,5 +1,7 @@
 #include "engine/d3d9/x87_transform_kernels.h"
 
+#include "engine/d3d9/floating_point_sections.h"
+
 namespace ox {
 
 namespace {
@@ -8,26 +10,26 @@ namespace {
 using Extended = long double;
 
 // (x right + y up) + z at, for one column of the matrix.
-Extended VectorSum(const Vector3& in, float right, float up, float at)
+OX_FLOATING_POINT_CODE Extended VectorSum(const Vector3& in, float right, float up, float at)
 {
     return (static_cast<Extended>(in.x) * right + static_cast<Extended>(in.y) * up) + static_cast<Extended>(in.z) * at;
 }
 
 // (x right + position) + ((y up) + (z at)), for one column of the matrix.
-Extended PointSum(const Vector3& in, float right, float up, float at, float position)
+OX_FLOATING_POINT_CODE Extended PointSum(const Vector3& in, float right, float up, float at, float position)
 {
     return (static_cast<Extended>(in.x) * right + position) +
            (static_cast<Extended>(in.y) * up + static_cast<Extended>(in.z) * at);
 }
 
-Vector3 TimesRotation(const Vector3& in, const Matrix& m)
+OX_FLOATING_POINT_CODE Vector3 TimesRotation(const Vector3& in, const Matrix& m)
 {
     return Vector3{static_cast<float>(VectorSum(in, m.right.x, m.up.x, m.at.x)),
                    static_cast<float>(VectorSum(in, m.right.y, m.up.y, m.at.y)),
                    static_cast<float>(VectorSum(in, m.right.z, m.up.z, m.at.z))};
 }
 
-Vector3 TimesMatrix(const Vector3& in, const Matrix& m)
+OX_FLOATING_POINT_CODE Vector3 TimesMatrix(const Vector3& in, const Matrix& m)
 {
     return Vector3{static_cast<float>(PointSum(in, m.right.x, m.up.x, m.at.x, m.pos.x)),
                    static_cast<float>(PointSum(in, m.right.y, m.up.y, m.at.y, m.pos.y)),
@@ -36,31 +38,33 @@ Vector3 TimesMatrix(const Vector3& in, const Matrix& m)
 
 }  // namespace
 
-void Vector3TransformPointX87(Vector3* out, const Vector3* in, const Matrix* matrix)
+OX_FLOATING_POINT_CODE void Vector3TransformPointX87(Vector3* out, const Vector3* in, const Matrix* matrix)
 {
     *out = TimesMatrix(*in, *matrix);
 }
 
-void Vector3TransformPointsX87(Vector3* out, const Vector3* in, std::int32_t count, const Matrix* matrix)
+OX_FLOATING_POINT_CODE void Vector3TransformPointsX87(Vector3* out, const Vector3* in, std::int32_t count,
+                                                      const Matrix* matrix)
 {
     for (std::int32_t i = 0; i < count; ++i) {
         out[i] = TimesMatrix(in[i], *matrix);
     }
 }
 
-void Vector3TransformVectorX87(Vector3* out, const Vector3* in, const Matrix* matrix)
+OX_FLOATING_POINT_CODE void Vector3TransformVectorX87(Vector3* out, const Vector3* in, const Matrix* matrix)
 {
     *out = TimesRotation(*in, *matrix);
 }
 
-void Vector3TransformVectorsX87(Vector3* out, const Vector3* in, std::int32_t count, const Matrix* matrix)
+OX_FLOATING_POINT_CODE void Vector3TransformVectorsX87(Vector3* out, const Vector3* in, std::int32_t count,
+                                                       const Matrix* matrix)
 {
     for (std::int32_t i = 0; i < count; ++i) {
         out[i] = TimesRotation(in[i], *matrix);
     }
 }
 
-void MatrixMultiplyX87(Matrix* out, const Matrix* a, const Matrix* b)
+OX_FLOATING_POINT_CODE void MatrixMultiplyX87(Matrix* out, const Matrix* a, const Matrix* b)
 {
     const Vector3 right = TimesRotation(a->right, *b);
     const Vector3 up = TimesRotation(a->up, *b);

@@ -22,6 +22,9 @@
 #include "engine/d3d9/transform_kernels.h"
 #include "engine/d3d9/x87_transform_kernels.h"
 
+// The bounds of the driver's floating-point sections, from the linker.
+extern "C" char __start__oxcseg[], __stop__oxcseg[], __start__oxdseg[], __stop__oxdseg[];
+
 namespace ox {
 
 namespace {
@@ -295,6 +298,42 @@ TEST(TransformKernelsTest, FloatingPointStateIsRestoredAtStopButFlushToZeroStays
     _FPU_SETCW(x87Before);
     EXPECT_NE(_mm_getcsr() & 0x8000u, 0u);
     _mm_setcsr(before);
+}
+
+TEST(TransformKernelsTest, TheFloatingPointCodeAndSavedWordsSitInSectionsOfTheirOwn)
+{
+    const void* const code[] = {
+        reinterpret_cast<const void*>(&Vector3TransformPointX87),
+        reinterpret_cast<const void*>(&Vector3TransformPointsX87),
+        reinterpret_cast<const void*>(&Vector3TransformVectorX87),
+        reinterpret_cast<const void*>(&Vector3TransformVectorsX87),
+        reinterpret_cast<const void*>(&MatrixMultiplyX87),
+        reinterpret_cast<const void*>(&FpuSetControlWord),
+        reinterpret_cast<const void*>(&FpuReapplyControlWord),
+        reinterpret_cast<const void*>(&FpuRestoreControlWord),
+    };
+    for (const void* function : code) {
+        EXPECT_GE(function, static_cast<const void*>(__start__oxcseg));
+        EXPECT_LT(function, static_cast<const void*>(__stop__oxcseg));
+    }
+    EXPECT_LT(reinterpret_cast<const void*>(&Vector3TransformPointSSE), static_cast<const void*>(__start__oxcseg));
+
+    // The x87 word found at start is kept in the data section.
+    const unsigned control = _mm_getcsr();
+    const fpu_control_t found = X87Control();
+    fpu_control_t marked = static_cast<fpu_control_t>(found | 0x0C00);  // rounding toward zero
+    _FPU_SETCW(marked);
+    FpuSetControlWord(1);
+    bool kept = false;
+    for (const char* at = __start__oxdseg; at + sizeof marked <= __stop__oxdseg; ++at) {
+        kept = kept || std::memcmp(at, &marked, sizeof marked) == 0;
+    }
+    EXPECT_TRUE(kept);
+    FpuRestoreControlWord();
+    EXPECT_EQ(X87Control(), marked);
+    fpu_control_t before = found;
+    _FPU_SETCW(before);
+    _mm_setcsr(control);
 }
 
 // The engine started on the driver, with the vector and matrix modules open.
