@@ -6,8 +6,6 @@
 
 namespace ox {
 
-// A null slot stands for the core's built-in kernel, which is also the set for processors
-// without SSE.
 struct D3D9TransformKernelSet {
     VectorTransformKernel point;
     VectorTransformArrayKernel points;
@@ -15,12 +13,12 @@ struct D3D9TransformKernelSet {
     VectorTransformArrayKernel vectors;
 };
 
-// Without SSE the built-in set; with SSE and SSE2 and without 3DNow! the scalar-store set;
-// otherwise the SSE set.
+// Without SSE the x87 set; with SSE and SSE2 and without 3DNow! the scalar-store set; otherwise the
+// SSE set.
 D3D9TransformKernelSet D3D9ChooseTransformKernels(const D3D9CpuFeatures& features);
 
-// Sets up the floating-point state, installs the built-in matrix multiply and the vector kernels
-// chosen for the processor. The vector and matrix modules must be open.
+// Sets up the floating-point state, installs the x87 matrix multiply (on every processor) and the
+// vector kernels chosen for the processor. The vector and matrix modules must be open.
 void D3D9InstallTransformKernels(const D3D9CpuFeatures& features);
 
 }  // namespace ox

@@ -33,6 +33,36 @@ FileSystemFile* FileSystemFOpen(const char* path, const char* mode)
     return fileSystem ? FileSystemOpenFile(fileSystem, path, FileSystemModeFlags(mode)) : nullptr;
 }
 
+FileSystemFile* FileSystemFOpenEx(const char* path, std::uint32_t flags, FileSystemCallback callback, void* userData)
+{
+    FileSystem* fileSystem = FileSystemManagerFindByPath(path);
+    return fileSystem ? FileSystemOpenFile(fileSystem, path, flags, callback, userData) : nullptr;
+}
+
+FileSystemFile* FileSystemFSetCallback(FileSystemFile* file, FileSystemCallback callback, void* userData)
+{
+    if (file) {
+        file->callback = callback;
+        file->userData = userData;
+    }
+    return file;
+}
+
+void FileSystemFNotify(FileSystemFile* file)
+{
+    if (!file) {
+        return;
+    }
+    const FileSystemPendingOperation operation = file->pending;
+    file->pending = FileSystemPendingOperation::None;
+    if (!file->asynchronous || operation == FileSystemPendingOperation::None || !file->callback) {
+        return;
+    }
+    const std::uint32_t value =
+        operation == FileSystemPendingOperation::Seek ? static_cast<std::uint32_t>(file->position) : file->resultValue;
+    file->callback(file, value, file->state, operation, file->userData);
+}
+
 int FileSystemFClose(FileSystemFile* file)
 {
     if (file) {
@@ -75,6 +105,10 @@ int FileSystemFSeek(FileSystemFile* file, long offset, int origin)
                                                         FileSystemSeekOrigin::End};
     if (!file || origin < 0 || origin > 2) {
         return -1;
+    }
+    if (file->asynchronous) {
+        file->state = FileSystemFileState::Busy;
+        file->pending = FileSystemPendingOperation::Seek;
     }
     return file->owner->fileOperations.seek(file, offset, kOrigins[origin]) < 0 ? -1 : 0;
 }

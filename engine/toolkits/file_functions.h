@@ -21,6 +21,17 @@ std::uint32_t FileSystemModeFlags(const char* mode);
 // The file, or null when no file system serves the path or the open fails.
 FileSystemFile* FileSystemFOpen(const char* path, const char* mode);
 
+// FileSystemFOpen with the open flags themselves; an asynchronous file (flag 0x10) reports each
+// completed operation to the callback, with the user data.
+FileSystemFile* FileSystemFOpenEx(const char* path, std::uint32_t flags, FileSystemCallback callback, void* userData);
+
+// Replaces the file's completion callback and user data; returns the file.
+FileSystemFile* FileSystemFSetCallback(FileSystemFile* file, FileSystemCallback callback, void* userData);
+
+// Delivers the completion of an asynchronous file's pending operation to its callback; the file waits
+// for nothing afterwards in any case.
+void FileSystemFNotify(FileSystemFile* file);
+
 // Closes the file and frees its slot; returns 0.
 int FileSystemFClose(FileSystemFile* file);
 
@@ -29,7 +40,8 @@ std::size_t FileSystemFRead(void* buffer, std::size_t itemSize, std::size_t coun
 std::size_t FileSystemFWrite(const void* buffer, std::size_t itemSize, std::size_t count, FileSystemFile* file);
 
 // Origin 0 from the start, 1 from the current position, 2 from the end. 0, or -1 for another origin
-// (nothing moves) or a seek the system refuses.
+// (nothing moves) or a seek the system refuses. An asynchronous file reports the new position at
+// its next poll.
 int FileSystemFSeek(FileSystemFile* file, long offset, int origin);
 
 // The position; -1 for no file.

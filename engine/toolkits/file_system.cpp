@@ -27,8 +27,11 @@ int FileSystemInit(FileSystem* fileSystem, std::int32_t slots, const char* name,
     std::strncpy(fileSystem->name, name, kFileSystemNameLength);
     fileSystem->name[kFileSystemNameLength] = '\0';
     fileSystem->slotCount = slots;
+    fileSystem->asyncDefault = false;
     for (std::int32_t index = 0; index < slots; ++index) {
-        fileSystem->operations.getFile(fileSystem, index)->state = FileSystemFileState::Free;
+        FileSystemFile* file = fileSystem->operations.getFile(fileSystem, index);
+        file->state = FileSystemFileState::Free;
+        file->asynchronous = false;
     }
     if (FileSystemManagerFindByRoot(root)) {
         return kFileSystemInitRootInUse;
@@ -40,7 +43,8 @@ int FileSystemInit(FileSystem* fileSystem, std::int32_t slots, const char* name,
     return kFileSystemInitDone;
 }
 
-FileSystemFile* FileSystemOpenFile(FileSystem* fileSystem, const char* path, std::uint32_t flags)
+FileSystemFile* FileSystemOpenFile(FileSystem* fileSystem, const char* path, std::uint32_t flags,
+                                   FileSystemCallback callback, void* userData)
 {
     FileSystemManager* manager = FileSystemManagerGet();
     if (!fileSystem) {
@@ -63,6 +67,15 @@ FileSystemFile* FileSystemOpenFile(FileSystem* fileSystem, const char* path, std
         FileSystemManagerNotify(kFileSystemNotifyNoFreeSlot);
         return nullptr;
     }
+    if (fileSystem->asyncDefault) {
+        flags |= kFileSystemAsync;
+    }
+    if ((flags & kFileSystemAsync) || file->asynchronous) {
+        file->pending = FileSystemPendingOperation::Open;
+    }
+    // Set on every open, so that no callback of an earlier user of the slot is left behind.
+    file->callback = callback;
+    file->userData = userData;
     if (fileSystem->fileOperations.open(fileSystem, file, path, flags) == kFileSystemOpenDone) {
         file->openStatus = kFileSystemFileOpened;
         return file;
@@ -112,6 +125,26 @@ const char* FileSystemGetRoot(const FileSystem* fileSystem)
 std::int32_t FileSystemGetStatus(const FileSystem* fileSystem)
 {
     return fileSystem->status;
+}
+
+void FileSystemSetAsync(FileSystem* fileSystem, int async)
+{
+    fileSystem->asyncDefault = async != 0;
+}
+
+int FileSystemGetAsync(const FileSystem* fileSystem)
+{
+    return fileSystem->asyncDefault ? 1 : 0;
+}
+
+void FileSystemSyncFiles(FileSystem* fileSystem)
+{
+    for (std::int32_t index = 0; index < fileSystem->slotCount; ++index) {
+        FileSystemFile* file = fileSystem->operations.getFile(fileSystem, index);
+        if (file->state != FileSystemFileState::Free) {
+            fileSystem->fileOperations.poll(file);
+        }
+    }
 }
 
 int FileSystemProbeFile(FileSystem* fileSystem, const char* path)

@@ -18,6 +18,9 @@ constexpr std::uint32_t kFileSystemRead = 0x1;
 constexpr std::uint32_t kFileSystemWrite = 0x2;
 constexpr std::uint32_t kFileSystemCreate = 0x4;
 constexpr std::uint32_t kFileSystemAppend = 0x8;  // keep the contents and start at the end
+// Reads, writes and seeks return at once; each completes at the next poll of the file, which calls
+// the file's completion callback.
+constexpr std::uint32_t kFileSystemAsync = 0x10;
 
 // Results of a file system's open.
 constexpr int kFileSystemOpenDone = 1;
@@ -42,6 +45,20 @@ enum class FileSystemFileState : std::int32_t {
     Opening = 5
 };
 
+// The operation an asynchronous file waits to complete.
+enum class FileSystemPendingOperation : std::int32_t {
+    None = 1,
+    Open = 2,
+    Write = 3,
+    Seek = 4,
+    Read = 5
+};
+
+// Called when an asynchronous operation completes: the value is the file size's low word after an
+// open, the position's low word after a seek and the bytes moved after a read or write.
+using FileSystemCallback = void (*)(FileSystemFile* file, std::uint32_t value, FileSystemFileState state,
+                                    FileSystemPendingOperation operation, void* userData);
+
 // Seek origins as the file systems take them.
 enum class FileSystemSeekOrigin : std::int32_t {
     Start = 1,
@@ -63,8 +80,12 @@ struct FileSystemFileOperations {
     std::size_t (*write)(FileSystemFile* file, const void* buffer, std::size_t bytes);
     // The new position, or -1 when the system refused the seek.
     std::int64_t (*seek)(FileSystemFile* file, std::int64_t offset, FileSystemSeekOrigin origin);
+    // Completes the asynchronous operation under way, waiting for it when asked; the file's state.
+    FileSystemFileState (*sync)(FileSystemFile* file, bool wait);
     int (*release)(FileSystemFile* file);
     bool (*atEnd)(const FileSystemFile* file);
+    // Syncs a file that is not free without waiting; the file's state.
+    FileSystemFileState (*poll)(FileSystemFile* file);
     bool (*exists)(FileSystem* fileSystem, const char* path);
 };
 
@@ -81,6 +102,12 @@ struct FileSystemFile {
     std::int64_t position = 0;
     std::int32_t openStatus = 0;
     FileSystemFileState state = FileSystemFileState::Free;
+    bool asynchronous = false;
+    FileSystemPendingOperation pending = FileSystemPendingOperation::None;
+    std::uint32_t resultValue = 0;  // what the completion passes on, but for a seek
+    FileSystemCallback callback = nullptr;
+    void* userData = nullptr;
+    std::size_t transferred = 0;  // bytes the asynchronous transfer under way moved
     bool handleOpen = false;
     FileSystem* owner = nullptr;
     int handle = -1;
@@ -92,6 +119,7 @@ struct FileSystem {
     std::int32_t slotCount = 0;
     std::int32_t status = 0;
     std::string root;
+    bool asyncDefault = false;  // every file opens asynchronously
     FileSystemOperations operations{};
     FileSystemFileOperations fileOperations{};
     FileSystemHook registerHook = nullptr;
@@ -106,8 +134,10 @@ struct FileSystem {
 int FileSystemInit(FileSystem* fileSystem, std::int32_t slots, const char* name, const char* root);
 
 // Takes the first free slot and opens the path in it; null when no slot is free (the manager's last
-// error word becomes 8) or the open fails.
-FileSystemFile* FileSystemOpenFile(FileSystem* fileSystem, const char* path, std::uint32_t flags);
+// error word becomes 8) or the open fails. An asynchronous file (asked for, or the file system's
+// default) keeps the callback and completes its open at its first poll.
+FileSystemFile* FileSystemOpenFile(FileSystem* fileSystem, const char* path, std::uint32_t flags,
+                                   FileSystemCallback callback = nullptr, void* userData = nullptr);
 
 // Frees the file's slot and closes the file, under the manager's lock.
 void FileSystemCloseFile(FileSystemFile* file);
@@ -120,6 +150,13 @@ FileSystemHook FileSystemGetHook(const FileSystem* fileSystem, int kind);
 int FileSystemSetRoot(FileSystem* fileSystem, const char* root);
 const char* FileSystemGetRoot(const FileSystem* fileSystem);
 std::int32_t FileSystemGetStatus(const FileSystem* fileSystem);
+
+// While set, every file the file system opens is asynchronous.
+void FileSystemSetAsync(FileSystem* fileSystem, int async);
+int FileSystemGetAsync(const FileSystem* fileSystem);
+
+// Polls every file of the file system that is not free, without waiting.
+void FileSystemSyncFiles(FileSystem* fileSystem);
 
 // 1 when the path opens for reading on this file system (the file is closed again), else 0.
 int FileSystemProbeFile(FileSystem* fileSystem, const char* path);

@@ -173,6 +173,13 @@ FileSystem* FileSystemManagerGetDefault()
     return g_manager.defaultFileSystem;
 }
 
+void FileSystemManagerSyncAll()
+{
+    for (FileSystem* fileSystem = g_manager.head; fileSystem; fileSystem = fileSystem->next) {
+        FileSystemSyncFiles(fileSystem);
+    }
+}
+
 FileSystemManager* FileSystemManagerGet()
 {
     return &g_manager;

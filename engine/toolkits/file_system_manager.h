@@ -68,6 +68,9 @@ FileSystem* FileSystemManagerFindByRoot(const char* root);
 void FileSystemManagerSetDefault(FileSystem* fileSystem);
 FileSystem* FileSystemManagerGetDefault();
 
+// Polls every file that is not free, of every file system, without waiting.
+void FileSystemManagerSyncAll();
+
 FileSystemManager* FileSystemManagerGet();
 
 }  // namespace ox

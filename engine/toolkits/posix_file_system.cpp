@@ -1,6 +1,8 @@
 #include "engine/toolkits/posix_file_system.h"
 
 #include "engine/toolkits/file_system_manager.h"
+#include "engine/toolkits/posix_async_transfer.h"
+#include "engine/toolkits/posix_move_all.h"
 #include "platform/win32/posix_path.h"
 
 #include <fcntl.h>
@@ -107,36 +109,15 @@ int Open(FileSystem* fileSystem, FileSystemFile* file, const char* path, std::ui
         RecordError(errno);
         return kFileSystemOpenRefused;
     }
-    file->state = FileSystemFileState::Idle;
+    // An asynchronous file waits for its first poll to complete the open.
+    file->asynchronous = (flags & kFileSystemAsync) != 0;
+    file->state = file->asynchronous ? FileSystemFileState::Busy : FileSystemFileState::Idle;
     file->handle = handle;
     file->handleOpen = true;
     file->size = info.st_size;
     file->position = (flags & kFileSystemAppend) ? ::lseek(handle, 0, SEEK_END) : 0;
     RecordError(0);
     return kFileSystemOpenDone;
-}
-
-// Moves bytes until all are done, the file ends or the system fails; the count done. A failure leaves
-// its error code in error.
-template <typename Transfer, typename Buffer>
-std::size_t MoveAll(int handle, Buffer* buffer, std::size_t bytes, Transfer transfer, int& error)
-{
-    std::size_t done = 0;
-    while (done < bytes) {
-        ssize_t moved = transfer(handle, buffer + done, bytes - done);
-        if (moved < 0 && errno == EINTR) {
-            continue;
-        }
-        if (moved < 0) {
-            error = errno;
-            break;
-        }
-        if (moved == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(moved);
-    }
-    return done;
 }
 
 // Reads into the caller's buffer through the read-ahead: what it holds first, then one system read
@@ -188,6 +169,9 @@ bool ReturnToPosition(FileSystemFile* file)
 
 std::size_t Read(FileSystemFile* file, void* buffer, std::size_t bytes)
 {
+    if (file->asynchronous) {
+        return PosixAsyncRead(file, buffer, bytes);
+    }
     if (file->state != FileSystemFileState::Idle) {
         return 0;
     }
@@ -202,6 +186,9 @@ std::size_t Read(FileSystemFile* file, void* buffer, std::size_t bytes)
 
 std::size_t Write(FileSystemFile* file, const void* buffer, std::size_t bytes)
 {
+    if (file->asynchronous) {
+        return PosixAsyncWrite(file, buffer, bytes);
+    }
     if (file->state != FileSystemFileState::Idle) {
         return 0;
     }
@@ -261,6 +248,11 @@ int Release(FileSystemFile* file)
     return 1;
 }
 
+FileSystemFileState Poll(FileSystemFile* file)
+{
+    return file->state == FileSystemFileState::Free ? file->state : PosixAsyncSync(file, false);
+}
+
 bool AtEnd(const FileSystemFile* file)
 {
     return file->position >= file->size;
@@ -283,7 +275,8 @@ FileSystem* PosixFileSystemCreate(std::int32_t slots, const char* root, const ch
     // Plain allocation until the engine's memory functions exist: they take the hint 0x401be.
     FileSystem* fileSystem = new FileSystem;
     fileSystem->operations = {&GetFile, &Close};
-    fileSystem->fileOperations = {&Open, &CloseFile, &Read, &Write, &Seek, &Release, &AtEnd, &Exists};
+    fileSystem->fileOperations = {&Open,           &CloseFile, &Read,  &Write, &Seek,
+                                  &PosixAsyncSync, &Release,   &AtEnd, &Poll,  &Exists};
     fileSystem->files.resize(static_cast<std::size_t>(slots));
     for (FileSystemFile& file : fileSystem->files) {
         file.owner = fileSystem;

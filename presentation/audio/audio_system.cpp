@@ -207,6 +207,19 @@ void CAudioSystem::Update3DSound(SSoundInstance* sound) const
     sound->bPositioned = true;
 }
 
+SSoundInstance CAudioSystem::StartSample(const std::string& name)
+{
+    SSoundInstance sound;
+    AttachSample(name, &sound);
+    sound.StartSound();
+    return sound;
+}
+
+std::int32_t CAudioSystem::GetChannelsPlaying() const
+{
+    return FSOUND_GetChannelsPlaying();
+}
+
 SSoundInstance CAudioSystem::PlayUISound(const std::string& name)
 {
     SSoundInstance sound;
@@ -251,6 +264,13 @@ void CAudioSystem::SetStreamVolume(const SMusic& music, std::int32_t volume) con
 void CAudioSystem::PlayStream(SMusic& music) const
 {
     music.iChannel = FSOUND_Stream_Play(FSOUND_FREE, music.pStream);
+}
+
+void CAudioSystem::PlayStreamIfStopped(SMusic& music) const
+{
+    if (music.iChannel < 0) {
+        PlayStream(music);
+    }
 }
 
 CAudioSystem* GetAudioSystem()

@@ -80,6 +80,11 @@ public:
     void ComputeSoundDistance(SSoundInstance* sound) const;
     // A started sound is placed at its entity (or its own position), and unpaused.
     void Update3DSound(SSoundInstance* sound) const;
+    // A new sound of the named sample, started paused on any free channel and not listed; the caller
+    // places and unpauses it.
+    SSoundInstance StartSample(const std::string& name);
+    // How many channels play now, the lists' sounds, 2-D sounds and music alike.
+    std::int32_t GetChannelsPlaying() const;
 
     // 2-D sounds and music, outside the lists.
     // The named sample once, on any free channel.
@@ -95,6 +100,8 @@ public:
     void SetStreamVolume(const SMusic& music, std::int32_t volume) const;
     // Plays the music on any free channel and keeps the channel.
     void PlayStream(SMusic& music) const;
+    // PlayStream, only when the music has no channel yet or was stopped (a negative channel).
+    void PlayStreamIfStopped(SMusic& music) const;
 
     const std::vector<SSoundInstance*>& GetLoopingSounds() const { return m_vecLoopingSounds; }
     const std::vector<SSoundInstance*>& GetOneShotSounds() const { return m_vecOneShotSounds; }

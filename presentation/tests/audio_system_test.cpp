@@ -307,6 +307,38 @@ TEST_F(AudioTest, MusicPlaysOnAFreeChannelThatThePairKeeps)
     EXPECT_TRUE(FSOUND_IsPlaying(0));
 }
 
+TEST_F(AudioTest, AStartedSampleWaitsPausedOnAFreeChannelOutsideTheLists)
+{
+    FSOUND_PlaySound(FSOUND_FREE, Sound("shot.wav", false, Vec3()).pSample);
+    EXPECT_EQ(m_audio.GetChannelsPlaying(), 1);
+
+    SSoundInstance hum = m_audio.StartSample("hum.wav");
+    EXPECT_EQ(hum.iChannel, 1) << "channel 0 is taken";
+    EXPECT_TRUE(hum.bStarted);
+    EXPECT_TRUE(hum.OwnsChannel());
+    EXPECT_TRUE(hum.IsSoundPaused());
+    EXPECT_EQ(RecordedCallsOf("FSOUND_PlaySoundEx").size(), 1u);
+    EXPECT_TRUE(m_audio.GetLoopingSounds().empty());
+    EXPECT_TRUE(m_audio.GetOneShotSounds().empty());
+    EXPECT_EQ(m_audio.GetChannelsPlaying(), 2);
+
+    hum.StopSoundChannel();
+    EXPECT_EQ(m_audio.GetChannelsPlaying(), 1);
+    EXPECT_EQ(m_audio.StartSample("never.wav").iChannel, -1) << "an unknown name has nothing to start";
+}
+
+TEST_F(AudioTest, MusicIsPlayedAgainOnlyWhenItHasNoChannel)
+{
+    m_audio.AddMusic("tune.ogg", true);
+    SMusic music{m_audio.GetStream("tune.ogg"), -1};
+    m_audio.PlayStreamIfStopped(music);
+    EXPECT_EQ(music.iChannel, 0);
+    m_audio.PlayStreamIfStopped(music);
+    EXPECT_EQ(music.iChannel, 0);
+    EXPECT_EQ(RecordedCallsOf("FSOUND_Stream_Play").size(), 1u);
+    EXPECT_EQ(m_audio.GetChannelsPlaying(), 1);
+}
+
 TEST_F(AudioTest, TheAudioSystemStopsEveryChannelWhenItGoes)
 {
     {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fpu_control.h>
 #include <xmmintrin.h>
 
 #include <cmath>
@@ -19,6 +20,10 @@
 #include "engine/d3d9/fpu_setup.h"
 #include "engine/d3d9/transform_kernel_install.h"
 #include "engine/d3d9/transform_kernels.h"
+#include "engine/d3d9/x87_transform_kernels.h"
+
+// The bounds of the driver's floating-point sections, from the linker.
+extern "C" char __start__oxcseg[], __stop__oxcseg[], __start__oxdseg[], __stop__oxdseg[];
 
 namespace ox {
 
@@ -32,11 +37,13 @@ struct KernelSet {
     VectorTransformArrayKernel vectors;
 };
 
-const KernelSet kVectorisedSets[] = {
-    {"SSE", Vector3TransformPointSSE, Vector3TransformPointsSSE, Vector3TransformVectorSSE, Vector3TransformVectorsSSE},
-    {"SSE scalar store", Vector3TransformPointSSEScalar, Vector3TransformPointsSSEScalar,
-     Vector3TransformVectorSSEScalar, Vector3TransformVectorsSSEScalar},
-};
+const KernelSet kSseSet = {"SSE", Vector3TransformPointSSE, Vector3TransformPointsSSE, Vector3TransformVectorSSE,
+                           Vector3TransformVectorsSSE};
+const KernelSet kSseScalarSet = {"SSE scalar store", Vector3TransformPointSSEScalar, Vector3TransformPointsSSEScalar,
+                                 Vector3TransformVectorSSEScalar, Vector3TransformVectorsSSEScalar};
+const KernelSet kX87Set = {"x87", Vector3TransformPointX87, Vector3TransformPointsX87, Vector3TransformVectorX87,
+                           Vector3TransformVectorsX87};
+const KernelSet kKernelSets[] = {kSseSet, kSseScalarSet, kX87Set};
 
 Matrix MakeMatrix(float seed, std::uint32_t flags)
 {
@@ -76,10 +83,10 @@ struct MisalignedMatrix {
     }
 };
 
-TEST(TransformKernelsTest, VectorisedKernelsMatchThePlainOnesOnATableOfCases)
+TEST(TransformKernelsTest, EveryKernelSetMatchesThePlainOnesOnATableOfCases)
 {
     MisalignedMatrix misaligned;
-    for (const KernelSet& set : kVectorisedSets) {
+    for (const KernelSet& set : kKernelSets) {
         for (float seed : {1.0f, -2.5f, 1.0e-3f}) {
             for (std::uint32_t flags : {0u, 0xFFFFFFFFu, 0x20003u}) {
                 alignas(16) const Matrix aligned = MakeMatrix(seed, flags);
@@ -115,7 +122,7 @@ TEST(TransformKernelsTest, TranslationOnlyMatrixMovesPointsButNotVectors)
     m.at = Vector3{0.0f, 0.0f, 1.0f};
     m.pos = Vector3{10.0f, 20.0f, 30.0f};
     const Vector3 in{1.0f, 2.0f, 3.0f};
-    for (const KernelSet& set : kVectorisedSets) {
+    for (const KernelSet& set : kKernelSets) {
         Vector3 out{};
         set.point(&out, &in, &m);
         EXPECT_EQ(out.x, 11.0f);
@@ -131,7 +138,7 @@ TEST(TransformKernelsTest, TranslationOnlyMatrixMovesPointsButNotVectors)
 TEST(TransformKernelsTest, ArrayKernelsWriteExactlyCountElements)
 {
     const Matrix m = MakeMatrix(1.0f, 0);
-    for (const KernelSet& set : kVectorisedSets) {
+    for (const KernelSet& set : kKernelSets) {
         std::vector<Vector3> out(4, Vector3{-9.0f, -9.0f, -9.0f});
         set.points(out.data(), kInputs.data(), 3, &m);
         set.vectors(out.data(), kInputs.data(), 0, &m);
@@ -151,7 +158,7 @@ TEST(TransformKernelsTest, ArrayKernelsGiveTheBitsOfOneElementAtATime)
     }
     MisalignedMatrix misaligned;
     const Matrix* m = misaligned.Place(MakeMatrix(1.7f, 0xFFFFFFFF));
-    for (const KernelSet& set : kVectorisedSets) {
+    for (const KernelSet& set : kKernelSets) {
         for (const bool points : {true, false}) {
             const VectorTransformKernel one = points ? set.point : set.vector;
             const VectorTransformArrayKernel array = points ? set.points : set.vectors;
@@ -176,21 +183,82 @@ TEST(TransformKernelsTest, ChoiceFollowsTheProcessorFeatures)
 {
     struct Case {
         D3D9CpuFeatures features;
-        VectorTransformKernel expected;
+        const KernelSet& expected;
     };
     const Case cases[] = {
-        {{1, 0, 0, 0}, nullptr},
-        {{1, 1, 0, 0}, Vector3TransformPointSSE},
-        {{1, 1, 1, 1}, Vector3TransformPointSSE},
-        {{1, 1, 1, 0}, Vector3TransformPointSSEScalar},
-        {{1, 1, 0, 1}, Vector3TransformPointSSE},
+        {{1, 0, 0, 0}, kX87Set},       {{1, 1, 0, 0}, kSseSet}, {{1, 1, 1, 1}, kSseSet},
+        {{1, 1, 1, 0}, kSseScalarSet}, {{1, 1, 0, 1}, kSseSet},
     };
     for (const Case& c : cases) {
         const D3D9TransformKernelSet set = D3D9ChooseTransformKernels(c.features);
-        EXPECT_EQ(set.point, c.expected);
-        EXPECT_EQ(set.points == nullptr, c.expected == nullptr);
-        EXPECT_EQ(set.vector == nullptr, c.expected == nullptr);
-        EXPECT_EQ(set.vectors == nullptr, c.expected == nullptr);
+        EXPECT_EQ(set.point, c.expected.point) << c.expected.name;
+        EXPECT_EQ(set.points, c.expected.points) << c.expected.name;
+        EXPECT_EQ(set.vector, c.expected.vector) << c.expected.name;
+        EXPECT_EQ(set.vectors, c.expected.vectors) << c.expected.name;
+    }
+}
+
+fpu_control_t X87Control()
+{
+    fpu_control_t word;
+    _FPU_GETCW(word);
+    return word;
+}
+
+// In the single precision that device start sets, the x87 sums round as the SSE ones do.
+TEST(TransformKernelsTest, X87KernelsGiveTheBitsOfTheSseKernelsInSinglePrecision)
+{
+    const unsigned control = _mm_getcsr();
+    FpuSetControlWord(0);
+    const Matrix m = MakeMatrix(1.7f, 0xFFFFFFFF);
+    std::vector<Vector3> inputs = kInputs;
+    inputs.push_back(Vector3{0.1f, 1.0f / 3.0f, 16777217.0f});
+    for (const Vector3& in : inputs) {
+        Vector3 x87;
+        Vector3 sse;
+        Vector3TransformPointX87(&x87, &in, &m);
+        Vector3TransformPointSSEScalar(&sse, &in, &m);
+        EXPECT_EQ(std::memcmp(&x87, &sse, sizeof x87), 0) << in.x;
+        Vector3TransformVectorX87(&x87, &in, &m);
+        Vector3TransformVectorSSEScalar(&sse, &in, &m);
+        EXPECT_EQ(std::memcmp(&x87, &sse, sizeof x87), 0) << in.x;
+    }
+    FpuRestoreControlWord();
+    _mm_setcsr(control);
+}
+
+TEST(TransformKernelsTest, X87MatrixMultiplyComposesAffineMatricesWritingOnlyTheirNumbers)
+{
+    const Matrix a = MakeMatrix(1.3f, 0x20003);
+    const Matrix b = MakeMatrix(-0.7f, 0xFFFFFFFF);
+    Matrix expected = a;
+    MatrixMultiplyPlain(&expected, &a, &b);
+    Matrix out = MakeMatrix(9.0f, 0x12345);
+    MatrixMultiplyX87(&out, &a, &b);
+    ExpectClose(out.right, expected.right, "right");
+    ExpectClose(out.up, expected.up, "up");
+    ExpectClose(out.at, expected.at, "at");
+    ExpectClose(out.pos, expected.pos, "position");
+    EXPECT_EQ(out.flags, 0x12345u);
+    EXPECT_EQ(out.spare2, 0xFFFFFFFFu);
+
+    // (1, 2, 3) through a then b lands where it lands through the product.
+    const Vector3 p{1.0f, 2.0f, 3.0f};
+    Vector3 throughA;
+    Vector3 throughBoth;
+    Vector3TransformPointX87(&throughA, &p, &a);
+    Vector3TransformPointX87(&throughBoth, &throughA, &b);
+    Vector3 throughProduct;
+    Vector3TransformPointX87(&throughProduct, &p, &out);
+    ExpectClose(throughProduct, throughBoth, "composition");
+
+    for (const bool intoA : {true, false}) {
+        Matrix left = a;
+        Matrix right = b;
+        MatrixMultiplyX87(intoA ? &left : &right, &left, &right);
+        const Matrix& result = intoA ? left : right;
+        EXPECT_EQ(std::memcmp(&result.right, &out.right, sizeof(Vector3)), 0) << intoA;
+        EXPECT_EQ(std::memcmp(&result.pos, &out.pos, sizeof(Vector3)), 0) << intoA;
     }
 }
 
@@ -209,18 +277,63 @@ TEST(TransformKernelsTest, FloatingPointStateIsRestoredAtStopButFlushToZeroStays
     const unsigned before = _mm_getcsr();
     _mm_setcsr(before & ~0x8000u & ~0x0200u);  // start without flush-to-zero, divide-by-zero unmasked
     const unsigned found = _mm_getcsr();
+    const fpu_control_t x87Found = X87Control();
+    fpu_control_t x87Unmasked = static_cast<fpu_control_t>(x87Found & ~0x0004);  // divide-by-zero unmasked
+    _FPU_SETCW(x87Unmasked);
     FpuSetControlWord(1);
+    EXPECT_EQ(X87Control() & 0x33F, 0x3F) << "single precision, every x87 exception masked";
     EXPECT_EQ(_mm_getcsr() & 0x1F80u, 0x1F80u);
     EXPECT_NE(_mm_getcsr() & 0x8000u, 0u);
     volatile float tiny = 1.0e-38f;
     EXPECT_EQ(tiny * 1.0e-3f, 0.0f);  // a denormal result is flushed
     _mm_setcsr(_mm_getcsr() & ~0x0200u);
+    _FPU_SETCW(x87Unmasked);
     FpuReapplyControlWord();
     EXPECT_EQ(_mm_getcsr() & 0x1F80u, 0x1F80u);
+    EXPECT_EQ(X87Control() & 0x33F, 0x3F);
     FpuRestoreControlWord();
     EXPECT_EQ(_mm_getcsr() & ~0x8000u, found);
+    EXPECT_EQ(X87Control(), x87Unmasked);
+    fpu_control_t x87Before = x87Found;
+    _FPU_SETCW(x87Before);
     EXPECT_NE(_mm_getcsr() & 0x8000u, 0u);
     _mm_setcsr(before);
+}
+
+TEST(TransformKernelsTest, TheFloatingPointCodeAndSavedWordsSitInSectionsOfTheirOwn)
+{
+    const void* const code[] = {
+        reinterpret_cast<const void*>(&Vector3TransformPointX87),
+        reinterpret_cast<const void*>(&Vector3TransformPointsX87),
+        reinterpret_cast<const void*>(&Vector3TransformVectorX87),
+        reinterpret_cast<const void*>(&Vector3TransformVectorsX87),
+        reinterpret_cast<const void*>(&MatrixMultiplyX87),
+        reinterpret_cast<const void*>(&FpuSetControlWord),
+        reinterpret_cast<const void*>(&FpuReapplyControlWord),
+        reinterpret_cast<const void*>(&FpuRestoreControlWord),
+    };
+    for (const void* function : code) {
+        EXPECT_GE(function, static_cast<const void*>(__start__oxcseg));
+        EXPECT_LT(function, static_cast<const void*>(__stop__oxcseg));
+    }
+    EXPECT_LT(reinterpret_cast<const void*>(&Vector3TransformPointSSE), static_cast<const void*>(__start__oxcseg));
+
+    // The x87 word found at start is kept in the data section.
+    const unsigned control = _mm_getcsr();
+    const fpu_control_t found = X87Control();
+    fpu_control_t marked = static_cast<fpu_control_t>(found | 0x0C00);  // rounding toward zero
+    _FPU_SETCW(marked);
+    FpuSetControlWord(1);
+    bool kept = false;
+    for (const char* at = __start__oxdseg; at + sizeof marked <= __stop__oxdseg; ++at) {
+        kept = kept || std::memcmp(at, &marked, sizeof marked) == 0;
+    }
+    EXPECT_TRUE(kept);
+    FpuRestoreControlWord();
+    EXPECT_EQ(X87Control(), marked);
+    fpu_control_t before = found;
+    _FPU_SETCW(before);
+    _mm_setcsr(control);
 }
 
 // The engine started on the driver, with the vector and matrix modules open.
@@ -229,6 +342,7 @@ protected:
     void SetUp() override
     {
         ::setenv("SKARNHOLM_VIDEO", "null", 1);
+        m_x87Control = X87Control();
         EngineSetDriver(D3D9GetEngineDriver());
         ASSERT_EQ(EngineInit(nullptr, 0, 0), 1);
         EngineOpenParams params{nullptr};
@@ -243,9 +357,11 @@ protected:
         EngineStop();
         EngineClose();
         EngineTerm();
+        _FPU_SETCW(m_x87Control);
     }
 
     unsigned m_control = 0;
+    fpu_control_t m_x87Control = 0;
 };
 
 TEST_F(KernelInstallTest, InstallPutsTheChosenKernelsInTheVectorModule)
@@ -254,12 +370,14 @@ TEST_F(KernelInstallTest, InstallPutsTheChosenKernelsInTheVectorModule)
     D3D9InstallTransformKernels(features);
     const VectorModule* vectors = static_cast<VectorModule*>(EnginePluginData(EngineGetPluginOffset(kPluginIdVectors)));
     const D3D9TransformKernelSet chosen = D3D9ChooseTransformKernels(features);
-    EXPECT_EQ(vectors->point, chosen.point ? chosen.point : Vector3TransformPointPlain);
-    EXPECT_EQ(vectors->vectors, chosen.vectors ? chosen.vectors : Vector3TransformVectorsPlain);
-    EXPECT_EQ(MatrixModuleData()->multiply, MatrixMultiplyPlain);
+    EXPECT_EQ(vectors->point, chosen.point);
+    EXPECT_EQ(vectors->vectors, chosen.vectors);
+    EXPECT_EQ(MatrixModuleData()->multiply, MatrixMultiplyX87);
 
     D3D9InstallTransformKernels(D3D9CpuFeatures{1, 0, 0, 0});
-    EXPECT_EQ(vectors->point, Vector3TransformPointPlain);
+    EXPECT_EQ(vectors->point, Vector3TransformPointX87);
+    EXPECT_EQ(vectors->vectors, Vector3TransformVectorsX87);
+    EXPECT_EQ(MatrixModuleData()->multiply, MatrixMultiplyX87);
 }
 
 }  // namespace
