@@ -72,8 +72,9 @@ function(skarnholm_test_program program label)
   # A position-independent sanitized program spends most of its start relocating its own data (over a
   # million relocations); tests start hundreds of times, and need no address randomisation.
   target_link_options(${program} PRIVATE -no-pie)
-  # Properties without a value are left out: a property list cannot carry an empty value.
-  set(properties LABELS ${label})
+  # Properties without a value are left out: a property list cannot carry an empty value. A suite that
+  # hangs (a message box nobody answers) fails after a quarter of an hour instead of holding the run.
+  set(properties LABELS ${label} TIMEOUT 900)
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()

@@ -33,6 +33,7 @@ protected:
         if (m_game.pWorld) {
             m_game.pWorld->hud.SetPainter(nullptr);
         }
+        PlayedLevel::TearDown();
     }
     CRoadWarrior* Start()
     {
