@@ -92,24 +92,29 @@ struct SFontFiles {
     std::string metrics;
 };
 
-// "METRICS1": glyphs in a grid with a clear texel column and row after each; a glyph's rectangle runs
-// from its first texel to the clear column and row, the texel-centre convention of the reader.
+// "METRICS1": glyphs in a grid, each after a clear texel column and row and followed by two clear
+// columns and a clear row. The reader puts a rectangle's edges on texel centres, so a glyph drawn one
+// texel to a pixel samples the texels from its rectangle's first or from its second, as the sub-pixel
+// position falls: the rectangle starts on the clear column and row before the glyph and ends on its
+// last row, which the charset keeps clear, and on its last column, which only a bold face inks: a bold
+// rectangle takes in the clear column after it. Either way every inked texel is drawn.
 SFontFiles RectangleFont(const SFont& font)
 {
     const std::vector<std::int32_t> codes = FontCodes(font);
     const std::int32_t glyphWidth = FontGlyphWidth(font);
     const std::int32_t slotWidth = glyphWidth + 2;
     const std::int32_t slotHeight = font.pixels + 2;
-    const std::int32_t columns = kPictureWidth / slotWidth;
+    const std::int32_t columns = (kPictureWidth - 1) / slotWidth;
     const auto rows = static_cast<std::int32_t>((codes.size() + columns - 1) / columns);
-    SFontFiles files{ClearPicture(PowerOfTwoAtLeast(rows * slotHeight)), {}};
+    SFontFiles files{ClearPicture(PowerOfTwoAtLeast(rows * slotHeight + 1)), {}};
     files.metrics = std::string("METRICS1\n") + font.name + "\n" + std::to_string(BaselineTexels(font)) + "\n";
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const auto x0 = static_cast<std::int32_t>(i % columns) * slotWidth;
         const auto y0 = static_cast<std::int32_t>(i / columns) * slotHeight;
-        DrawScaled(SourcePicture(font, codes[i]), font.bold, files.picture, x0, y0, glyphWidth, font.pixels);
+        DrawScaled(SourcePicture(font, codes[i]), font.bold, files.picture, x0 + 1, y0 + 1, glyphWidth, font.pixels);
         char line[64];
-        std::snprintf(line, sizeof(line), "%d %d %d %d %d\n", codes[i], x0, y0, x0 + glyphWidth, y0 + font.pixels);
+        std::snprintf(line, sizeof(line), "%d %d %d %d %d\n", codes[i], x0, y0, x0 + glyphWidth + (font.bold ? 1 : 0),
+                      y0 + font.pixels);
         files.metrics += line;
     }
     return files;

@@ -186,7 +186,11 @@ void CUIEntity::DrawSpawnSelection(float dt)
     if (fElapsedPrepTime < fElapsedPrepCap && dt < kLongestStep) {
         fElapsedPrepTime += dt;
     }
+    // A ready class keeps its bar full: an empty box would tell the player to go on waiting.
     if (!bPrepCounting) {
+        if (bPrepReady) {
+            DrawPreparationBar(1.0f);
+        }
         return;
     }
     // A class with no preparation time is ready at once.

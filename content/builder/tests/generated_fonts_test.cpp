@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -52,13 +53,17 @@ float DigitAdvancesOfRectangles(const std::string& metrics)
     return sum;
 }
 
-// The alpha summed over the texels of a glyph's rectangle, whose edges are texel centres.
-std::int64_t InkOf(const ox::Image* picture, const ox::Font2DGlyph& glyph)
+// The alpha summed over the texels of a glyph's rectangle, whose edges are texel centres, grown by the
+// margin on every side (shrunk when negative) and kept inside the picture.
+std::int64_t InkOf(const ox::Image* picture, const ox::Font2DGlyph& glyph, std::int32_t margin = 0)
 {
-    const auto x0 = static_cast<std::int32_t>(std::lround(glyph.uL * static_cast<float>(picture->width) - 0.5f));
-    const auto x1 = static_cast<std::int32_t>(std::lround(glyph.uR * static_cast<float>(picture->width) - 0.5f));
-    const auto y0 = static_cast<std::int32_t>(std::lround(glyph.vT * static_cast<float>(picture->height) - 0.5f));
-    const auto y1 = static_cast<std::int32_t>(std::lround(glyph.vB * static_cast<float>(picture->height) - 0.5f));
+    const auto texel = [](float coordinate, std::int32_t side) {
+        return static_cast<std::int32_t>(std::lround(coordinate * static_cast<float>(side) - 0.5f));
+    };
+    const std::int32_t x0 = std::max(0, texel(glyph.uL, picture->width) - margin);
+    const std::int32_t x1 = std::min(picture->width - 1, texel(glyph.uR, picture->width) + margin);
+    const std::int32_t y0 = std::max(0, texel(glyph.vT, picture->height) - margin);
+    const std::int32_t y1 = std::min(picture->height - 1, texel(glyph.vB, picture->height) + margin);
     std::int64_t ink = 0;
     for (std::int32_t y = y0; y <= y1; ++y) {
         for (std::int32_t x = x0; x <= x1; ++x) {
@@ -95,6 +100,19 @@ protected:
         ContentEngineTest::TearDown();
     }
 
+    // The font's first texture as a 32-bit image, or null.
+    static ox::Image* PictureOf(const ox::Font2D* font)
+    {
+        ox::Raster* raster = font->textures[0]->raster;
+        ox::Image* picture = ox::ImageCreate(raster->width, raster->height, 32);
+        if (picture != nullptr &&
+            (ox::ImageAllocatePixels(picture) == nullptr || ox::ImageSetFromRaster(picture, raster) == nullptr)) {
+            ox::ImageDestroy(picture);
+            return nullptr;
+        }
+        return picture;
+    }
+
     ox::Camera* m_camera = nullptr;
     bool m_bToolkitOpen = false;
 };
@@ -112,9 +130,8 @@ TEST_F(GeneratedFonts, EachReadsInItsFormatCoversItsCodesAndMeasuresTheDigitsAsI
         EXPECT_EQ(read->kind, ox::kFont2DBitmap);
         EXPECT_EQ(read->height, static_cast<float>(font.pixels));
         EXPECT_EQ(ox::Font2DIsWide(read), 0);
-        ox::Image* picture = ox::ImageCreate(read->textures[0]->raster->width, read->textures[0]->raster->height, 32);
-        ASSERT_NE(ox::ImageAllocatePixels(picture), nullptr);
-        ASSERT_NE(ox::ImageSetFromRaster(picture, read->textures[0]->raster), nullptr);
+        ox::Image* picture = PictureOf(read);
+        ASSERT_NE(picture, nullptr);
         const std::vector<std::int32_t> codes = FontCodes(font);
         EXPECT_EQ(ox::Font2DGetGlyphCount(read), static_cast<std::int32_t>(codes.size()));
         for (const std::int32_t code : codes) {
@@ -128,6 +145,30 @@ TEST_F(GeneratedFonts, EachReadsInItsFormatCoversItsCodesAndMeasuresTheDigitsAsI
                                  : 10.0f * static_cast<float>(FontGlyphWidth(font)) / static_cast<float>(font.pixels);
         EXPECT_GT(digits, 0.0f);
         EXPECT_FLOAT_EQ(ox::Font2DGetStringWidth(read, "0123456789", 2.0f), 2.0f * digits);
+        ox::Font2DDestroy(read);
+    }
+}
+
+// A glyph drawn one texel to a pixel samples the texels from the first of its rectangle or from the
+// second, as its sub-pixel position falls (the HUD centres its lines anywhere): drawn either way it
+// shows all its ink only when the ink keeps off the texels its edges stand on.
+TEST_F(GeneratedFonts, RectangleGlyphsKeepTheirInkOffTheTexelsTheirEdgesStandOn)
+{
+    for (const SFont& font : FontCatalogue()) {
+        if (font.format != EFontFormat::kRectangles) {
+            continue;
+        }
+        SCOPED_TRACE(font.name);
+        ox::Font2D* read = ox::Font2DRead(font.name);
+        ASSERT_NE(read, nullptr);
+        ox::Image* picture = PictureOf(read);
+        ASSERT_NE(picture, nullptr);
+        for (const std::int32_t code : FontCodes(font)) {
+            const ox::Font2DGlyph* glyph = ox::Font2DGetGlyph(read, static_cast<std::uint32_t>(code));
+            ASSERT_NE(glyph, nullptr) << code;
+            EXPECT_EQ(InkOf(picture, *glyph, -1), InkOf(picture, *glyph, 1)) << static_cast<char>(code);
+        }
+        ox::ImageDestroy(picture);
         ox::Font2DDestroy(read);
     }
 }

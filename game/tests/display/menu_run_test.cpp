@@ -256,6 +256,10 @@ TEST_F(MenuRun, ThePlayerLaunchesHearsTheMenusAndPlaysANewGameFromTheSpawnScreen
     EXPECT_FALSE(Menus().bPrepReady);
     Frames(40);
     EXPECT_TRUE(Menus().bPrepReady);
+    const d3d9::testing::SurfacePixels ready = NextPicture();
+    const D3DCOLOR barEnd = Pixel(ready, 945, 621);
+    EXPECT_TRUE(ColourChannel(barEnd, 16) > 150 && ColourChannel(barEnd, 8) > 150 && ColourChannel(barEnd, 0) < 100)
+        << "the filled bar stays drawn once the class is ready: " << std::hex << barEnd;
     MoveMouseOnto(content::SpawnButton().rect);
     Click();
     EXPECT_TRUE(Closes(60));
