@@ -423,13 +423,21 @@ bool CMultiplayer::TakeFromBudget(const netlib::SPeerId& peer)
     }
     const double now = Now();
     if (now - player->budgetSecondStart >= 1.0) {
-        const bool wasOver = player->budgetMessages > kPeerMessagesPerSecond;
-        player->budgetSecondsOver = wasOver ? player->budgetSecondsOver + 1 : 0;
+        // A second within the budget, or one without any message, ends a run over it.
+        const bool keptWithin = player->budgetMessages <= kPeerMessagesPerSecond;
+        if (keptWithin || now - player->budgetSecondStart >= 2.0) {
+            player->budgetOverSince = -1.0;
+        }
         player->budgetSecondStart = now;
         player->budgetMessages = 0;
     }
     ++player->budgetMessages;
     if (player->budgetMessages > kPeerMessagesPerSecond) {
+        // The run is timed from the first message over, so that the partly used second in which a
+        // flood begins does not count as a whole one.
+        if (player->budgetOverSince < 0.0) {
+            player->budgetOverSince = now;
+        }
         ++player->droppedMessages;
         return false;
     }
@@ -439,7 +447,7 @@ bool CMultiplayer::TakeFromBudget(const netlib::SPeerId& peer)
 bool CMultiplayer::IsOverBudgetTooLong(const netlib::SPeerId& peer) const
 {
     const SPlayerInfo* player = FindPeer(peer);
-    return player && player->budgetSecondsOver + 1 >= kBudgetSecondsBeforeCutOff;
+    return player && player->budgetOverSince >= 0.0 && Now() - player->budgetOverSince >= kBudgetSecondsBeforeCutOff;
 }
 
 void CMultiplayer::Refuse(const netlib::SPeerId& peer)

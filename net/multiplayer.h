@@ -45,10 +45,11 @@ struct SPlayerInfo {
     std::vector<SThrottleRow> throttle;
     // Messages about vehicles it does not own, which the server refused.
     int refusedMessages = 0;
-    // The message budget: what arrived in the current second, and the seconds it ran over in a row.
+    // The message budget: what arrived in the current second, and since when (game time) it has
+    // run over in every second; negative while it keeps within.
     double budgetSecondStart = 0.0;
     int budgetMessages = 0;
-    int budgetSecondsOver = 0;
+    double budgetOverSince = -1.0;
     int droppedMessages = 0;
 };
 
@@ -159,7 +160,7 @@ public:
     void ReadOnServer(const netlib::Packet& packet);
     // Counts a message of the peer against its budget; false when it is to be dropped.
     bool TakeFromBudget(const netlib::SPeerId& peer);
-    // The peer has run over its budget for kBudgetSecondsBeforeCutOff seconds in a row.
+    // The peer has run over its budget for kBudgetSecondsBeforeCutOff whole seconds in a row.
     bool IsOverBudgetTooLong(const netlib::SPeerId& peer) const;
     // The statistics overlay: the mode steps -1 (off), 0, 1, 2 and off again; the selected peer
     // steps through the player list. Drawing starts at the row given and leaves it after the last.

@@ -140,9 +140,12 @@ bool CProjectile::InitFromNetwork(const netlib::SPeerId& peer, std::uint32_t sho
                                   const Vec3& endPoint, float flightAge)
 {
     const CWorldEntity* world = GetWorld();
-    if (!IsMissileEffect(effectSlot) || !startPoint.IsFinite() || !controlPoint.IsFinite() || !endPoint.IsFinite() ||
-        std::isnan(flightAge) || !world || !world->GetVehicle(slot)) {
-        ShellReportWarning("A missile launch with an unknown effect, launcher or points was refused");
+    // An effect without forward speed would fly for ever: the missile would never leave the world.
+    if (!IsMissileEffect(effectSlot) ||
+        !(GetWorldDefinitions().weaponEffects[static_cast<std::size_t>(effectSlot)].fSpeed > 0.0f) ||
+        !startPoint.IsFinite() || !controlPoint.IsFinite() || !endPoint.IsFinite() || std::isnan(flightAge) || !world ||
+        !world->GetVehicle(slot)) {
+        ShellReportWarning("A missile launch with an unknown or unflyable effect, launcher or points was refused");
         return false;
     }
     Init(peer, shot, slot, effectSlot);

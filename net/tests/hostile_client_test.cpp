@@ -280,7 +280,7 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
 
     // Its own motion 10,000 times a second: a hundred a round, which takes some 10 ms on the wall
     // clock and a tenth of a second on the game's, well over the budget there. Over budget for three
-    // seconds of the game clock in a row, it is cut off.
+    // whole seconds of the game clock in a row, it is cut off.
     const double floodStart = GetTimer().GetTime();
     const std::vector<int> beforeFlood = HonestMotionsReceived();
     int rounds = 0;
@@ -293,8 +293,8 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     }
     const double floodSeconds = GetTimer().GetTime() - floodStart;
     EXPECT_EQ(GetMultiplayer().FindPeer(m_hostileId), nullptr) << "cut off";
-    EXPECT_GT(floodSeconds, 1.0) << "not in its first second over budget";
-    EXPECT_LE(floodSeconds, 4.0);
+    EXPECT_GE(floodSeconds, CMultiplayer::kBudgetSecondsBeforeCutOff) << "three whole seconds over budget";
+    EXPECT_LE(floodSeconds, CMultiplayer::kBudgetSecondsBeforeCutOff + 1.0);
     EXPECT_EQ(m_cars[kHostileCar]->ownerPeer, netlib::UNASSIGNED_PLAYER_ID);
     EXPECT_TRUE(m_cars[kHostileCar]->authority) << "the car is the AI's again";
     EXPECT_EQ(m_pool.returned, (std::vector<CRoadWarrior*>{m_cars[kHostileCar].get()}));

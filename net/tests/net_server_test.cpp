@@ -210,11 +210,14 @@ TEST_F(LoopbackServer, AMotionThatIsNotFiniteOrTooLongIsDropped)
 TEST_F(LoopbackServer, AFloodingPeerIsDroppedAboveItsBudget)
 {
     CScriptedClient& owner = JoinReady("127.0.0.2");
+    // In batches of a quarter, within what the layer keeps waiting of one peer.
     const int sent = 2 * CMultiplayer::kPeerMessagesPerSecond;
     for (int k = 0; k < sent; ++k) {
         owner.SendMessage(SVehicleFlagMessage{1, k % 2 == 0});
+        if ((k + 1) % (sent / 4) == 0) {
+            Pump(All(), 10);
+        }
     }
-    Pump(All(), 40);
     EXPECT_GE(Player(owner).droppedMessages, sent - CMultiplayer::kPeerMessagesPerSecond - 1);
 }
 

@@ -9,6 +9,7 @@
 #include "base/timer.h"
 #include "net/tests/loopback_fixture.h"
 #include "platform/crt/random.h"
+#include "world/projectile.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -210,6 +211,20 @@ protected:
     }
 
     // Gracefully, or by vanishing: the server has to notice it by the timeout.
+    // The part of the server's world cycle that the soak needs: projectiles fly and the spent ones
+    // leave the world, so that the players' missiles do not pile up as they never would in play.
+    void FlyProjectiles(float dt)
+    {
+        const SMessageArg time = SMessageArg::InitFloat(&dt);
+        SMessage step;
+        step.iId = kMsgPhysicsStep;
+        step.pArg1 = &time;
+        for (CProjectile* projectile : m_world->projectiles) {
+            projectile->HandleMessage(step);
+        }
+        m_world->RemoveDeadProjectiles();
+    }
+
     void Leave(SSoakPlayer& player, double now, bool graceful)
     {
         if (graceful) {
@@ -246,6 +261,7 @@ TEST_F(Soak, FifteenPlayersComeAndGoAndTheServerEndsIdle)
     frames.reserve(static_cast<std::size_t>(seconds * 1000.0 / 5.0) + 1);
     std::vector<std::size_t> heap;
     heap.reserve(static_cast<std::size_t>(seconds / kHeapInterval) + 2);
+    double lastFrame = start;
     for (double now = start; now - start < seconds; now = GetTimer().GetTime()) {
         if (now - start >= kHeapInterval * static_cast<double>(heap.size())) {
             heap.push_back(HeapInUse());
@@ -254,6 +270,8 @@ TEST_F(Soak, FifteenPlayersComeAndGoAndTheServerEndsIdle)
         }
         const double frameStart = GetTimer().GetTime();
         GetMultiplayer().Update();
+        FlyProjectiles(static_cast<float>(now - lastFrame));
+        lastFrame = now;
         frames.push_back(GetTimer().GetTime() - frameStart);
         for (SSoakPlayer& player : m_players) {
             Step(player, now);
@@ -269,8 +287,9 @@ TEST_F(Soak, FifteenPlayersComeAndGoAndTheServerEndsIdle)
         return GetMultiplayer().GetPlayers().empty() &&
                GetMultiplayer().GetServer()->Interface().GetConnectedPlayers() == 0;
     };
-    for (int round = 0; round < 1000 && !idle(); ++round) {
+    for (int round = 0; round < 1000 && !(idle() && m_world->projectiles.empty()); ++round) {
         GetMultiplayer().Update();
+        FlyProjectiles(0.01f);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
@@ -284,6 +303,7 @@ TEST_F(Soak, FifteenPlayersComeAndGoAndTheServerEndsIdle)
                 frames.size(), median * 1000.0, frames.back() * 1000.0, slow, usage.ru_maxrss);
 
     EXPECT_TRUE(idle()) << "every player and connection is gone";
+    EXPECT_TRUE(m_world->projectiles.empty()) << "every missile flew out";
     EXPECT_EQ(GetMultiplayer().GetServer()->GetStaticData().players, 1);
     EXPECT_EQ(m_recycling.free.size(), static_cast<std::size_t>(kPlayers)) << "every car went back";
     for (const auto& car : m_cars) {

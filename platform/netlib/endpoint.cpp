@@ -269,7 +269,18 @@ void Endpoint::DeliverPacket(std::unique_ptr<Packet> packet)
     packet->data = packet->bytes.data();
     packet->length = static_cast<unsigned>(packet->bytes.size());
     packet->bitSize = packet->length * 8;
-    m_inbox.push_back(std::move(packet));
+    m_inbox.push_back(WaitingPacket{std::move(packet), false});
+}
+
+void Endpoint::DeliverWithinWaitingLimit(Connection& from, std::unique_ptr<Packet> packet)
+{
+    if (from.packetsWaiting >= kMaxWaitingPacketsPerPeer) {
+        ++from.statistics.messagesDroppedOverWaitingLimit;
+        return;
+    }
+    ++from.packetsWaiting;
+    DeliverPacket(std::move(packet));
+    m_inbox.back().counted = true;
 }
 
 Packet* Endpoint::NextPacket()
@@ -280,9 +291,15 @@ Packet* Endpoint::NextPacket()
     if (m_inbox.empty()) {
         return nullptr;
     }
-    Packet* packet = m_inbox.front().release();
+    WaitingPacket waiting = std::move(m_inbox.front());
     m_inbox.pop_front();
-    return packet;
+    if (waiting.counted) {
+        Connection* from = Find(waiting.packet->playerId);
+        if (from && from->packetsWaiting > 0) {
+            --from->packetsWaiting;
+        }
+    }
+    return waiting.packet.release();
 }
 
 void Endpoint::Flush()
@@ -387,7 +404,7 @@ void Endpoint::HandleReceive(Connection& from, const ENetEvent& event)
 void Endpoint::OnUserPacket(Connection& from, std::unique_ptr<Packet> packet)
 {
     if (from.accepted) {
-        DeliverPacket(std::move(packet));
+        DeliverWithinWaitingLimit(from, std::move(packet));
     } else {
         Warn("a game packet from a connection that was not accepted", from.id);
     }

@@ -31,6 +31,8 @@ struct Connection {
     int lastPing = -1;
     std::deque<int> recentPings;
     uint32_t nextPingTime = 0;
+    // Its game packets in the inbox, not yet taken by the game.
+    size_t packetsWaiting = 0;
     LossCounter loss;
     Statistics statistics{};
 };
@@ -41,6 +43,11 @@ struct Connection {
 // holds back (reliable data beyond its send window) waits, in the order sent, whatever its priority.
 class Endpoint {
 public:
+    // At most this many game packets of one peer wait for the game. The game takes 1,024 a frame, so
+    // beside a flooding peer (or three) the others' packets are taken in the frame they arrive; an
+    // honest peer's burst, even the reliable ones held back by a loss and released together, fits.
+    static constexpr size_t kMaxWaitingPacketsPerPeer = 256;
+
     explicit Endpoint(const Settings& settings);
     virtual ~Endpoint();
     Endpoint(const Endpoint&) = delete;
@@ -75,6 +82,10 @@ protected:
     void SendDatagram(const ENetAddress& to, const std::vector<unsigned char>& bytes);
     void Deliver(unsigned char id, const SPeerId& from, const unsigned char* payload, size_t length);
     void DeliverPacket(std::unique_ptr<Packet> packet);
+    // Delivers a game packet of the connection unless it already has kMaxWaitingPacketsPerPeer
+    // waiting: then the packet is dropped and counted, so that one flooding peer cannot hold back
+    // the others' packets.
+    void DeliverWithinWaitingLimit(Connection& from, std::unique_ptr<Packet> packet);
     // The next received packet; services the host first when none is waiting.
     Packet* NextPacket();
     // Sends what ENet holds for sending, as far as its windows allow.
@@ -109,7 +120,11 @@ private:
     void ObserveLossCounts();
     static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent* event);
 
-    std::deque<std::unique_ptr<Packet>> m_inbox;
+    struct WaitingPacket {
+        std::unique_ptr<Packet> packet;
+        bool counted;  // against its connection's packetsWaiting
+    };
+    std::deque<WaitingPacket> m_inbox;
 };
 
 // Reports a dropped packet or another fault of a peer on the debugger output.

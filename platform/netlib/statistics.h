@@ -47,6 +47,8 @@ struct Statistics {
     unsigned windowSize;
     unsigned lossySize;
     uint32_t connectionStartTime;  // the layer's clock, milliseconds
+    // Game messages dropped because the peer already had its most waiting for the game.
+    unsigned messagesDroppedOverWaitingLimit;
 };
 
 }  // namespace netlib

@@ -196,6 +196,9 @@ TEST_F(ProjectileTest, APeersLaunchStartsAsFarAlongAsItsAgeAndIsRefusedWhenItCan
     m_world->SpawnProjectile(netlib::UNASSIGNED_PLAYER_ID, 11, car.slot, 5, Vec3(nan, 0, 0), control, end, 0.0f);
     m_world->SpawnProjectile(netlib::UNASSIGNED_PLAYER_ID, 12, car.slot, 5, start, control, end, nan);
     m_world->SpawnProjectile(netlib::UNASSIGNED_PLAYER_ID, 13, 200, 5, start, control, end, 0.0f);
+    GetWorldDefinitions().weaponEffects[5].fSpeed = 0.0f;
+    m_world->SpawnProjectile(netlib::UNASSIGNED_PLAYER_ID, 14, car.slot, 5, start, control, end, 0.0f);
+    GetWorldDefinitions().weaponEffects[5].fSpeed = kMissileSpeed;
     EXPECT_EQ(m_world->projectiles.size(), kept);
 }
 

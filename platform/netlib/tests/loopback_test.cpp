@@ -1,6 +1,7 @@
 #include "platform/netlib/tests/loopback_harness.h"
 
 #include "platform/netlib/byte_order.h"
+#include "platform/netlib/endpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -504,6 +505,52 @@ TEST(NetlibLoopback, ForgedNoticesAndCutStampsAreDroppedAndLaterPacketsStillArri
     ASSERT_TRUE(client->Send(good.data(), 5, HIGH_PRIORITY, RELIABLE_ORDERED, 0));
     ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ServerLog(), 48); }));
     EXPECT_EQ(harness.ServerLog().size(), before + 1);
+}
+
+TEST(NetlibLoopback, AFloodingPeerCannotHoldBackTheOtherPeersPackets)
+{
+    // Each frame the flooder sends more than the game takes in a frame (each send a datagram of its
+    // own, few enough for the socket's buffer), the honest client one message; the game takes at most
+    // kTakenPerFrame packets a frame, as its receive loop does.
+    constexpr int kFrames = 12;
+    constexpr int kFloodPerFrame = 450;
+    constexpr int kTakenPerFrame = 300;
+    static_assert(Endpoint::kMaxWaitingPacketsPerPeer < kTakenPerFrame, "a flooder's waiting packets fit a frame");
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41119, 4);
+    ClientInterface* flooder = ConnectClient(harness, 41119, "FLOOD");
+    ClientInterface* honest = ConnectClient(harness, 41119, "ALICE");
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Count(harness.ServerLog(), ID_RECEIVED_STATIC_DATA) == 2; }));
+
+    uint32_t flooded = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int k = 0; k < kFloodPerFrame; ++k) {
+            const auto message = Message(61, flooded++);
+            flooder->Send(message.data(), static_cast<int>(message.size()), HIGH_PRIORITY, UNRELIABLE_SEQUENCED, 0);
+        }
+        const auto message = Message(62, static_cast<uint32_t>(frame));
+        ASSERT_TRUE(honest->Send(message.data(), static_cast<int>(message.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        flooder->ServiceConnections();
+        honest->ServiceConnections();
+
+        server->ServiceConnections();
+        bool heard = false;
+        for (int taken = 0; taken < kTakenPerFrame; ++taken) {
+            Packet* packet = server->Receive();
+            if (!packet) {
+                break;
+            }
+            heard = heard || (packet->data[0] == 62 && ReadUInt32(packet->data + 1) == static_cast<uint32_t>(frame));
+            server->DeallocatePacket(packet);
+        }
+        EXPECT_TRUE(heard) << "the honest message of this frame was taken in this frame";
+    }
+    const Statistics* statistics = server->GetStatistics(flooder->GetPlayerID());
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_GT(statistics->messagesDroppedOverWaitingLimit, 0u);
+    EXPECT_EQ(server->GetStatistics(honest->GetPlayerID())->messagesDroppedOverWaitingLimit, 0u);
 }
 
 TEST(NetlibLoopback, InvalidOrUnconnectedSendsFail)
