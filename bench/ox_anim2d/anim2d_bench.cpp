@@ -5,22 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/null_engine_2d.h"
 #include "engine/anim2d/animation2d.h"
-#include "engine/core/camera.h"
-#include "engine/core/engine.h"
-#include "engine/core/raster.h"
 #include "engine/core/stream.h"
-#include "engine/d3d9/d3d9_device.h"
 #include "engine/toolkit2d/font2d.h"
-#include "engine/toolkit2d/toolkit2d.h"
 #include "engine/toolkits/file_system_manager.h"
 #include "engine/toolkits/posix_file_system.h"
-#include "engine/world/world_plugin.h"
 
 namespace {
 
@@ -30,24 +24,13 @@ ox::Font2D* EmptyFont(const char*)
 }
 
 struct Menu {
-    ox::Camera* camera = nullptr;
+    static constexpr ox::Vector2 kViewWindow{0.5f, 0.375f};
+    bench::SNullEngine2D engine{1024, 768, &kViewWindow};
     std::string path = std::string(SKARNHOLM_STAGE_DIR) + "/data/ui/fullmenu.anm";
     std::uint32_t size = 0;
 
     Menu()
     {
-        ::setenv("SKARNHOLM_VIDEO", "null", 1);
-        ox::EngineSetDriver(ox::D3D9GetEngineDriver());
-        ox::EngineInit(nullptr, 0, 0);
-        ox::WorldPluginAttach();
-        ox::EngineOpenParams params{nullptr};
-        ox::EngineOpen(&params);
-        ox::EngineStart();
-        camera = ox::CameraCreate();
-        camera->frameBuffer = ox::RasterCreate(1024, 768, 0, ox::kRasterTypeCamera);
-        const ox::Vector2 window{0.5f, 0.375f};
-        ox::CameraSetViewWindow(camera, &window);
-        ox::Toolkit2DOpen(camera);
         ox::Font2DSetReadCallback(&EmptyFont);
         ox::Animation2DOpen();
         ox::FileSystemManagerOpen(-1);
@@ -62,12 +45,6 @@ struct Menu {
     {
         ox::FileSystemManagerClose();
         ox::Animation2DClose();
-        ox::Toolkit2DClose();
-        ox::RasterDestroy(camera->frameBuffer);
-        ox::CameraDestroy(camera);
-        ox::EngineStop();
-        ox::EngineClose();
-        ox::EngineTerm();
     }
 
     ox::Stream* Open() const { return ox::StreamOpen(ox::kStreamTypeFileName, ox::kStreamAccessRead, path.c_str()); }

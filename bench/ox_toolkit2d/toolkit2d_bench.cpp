@@ -9,28 +9,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/null_engine_2d.h"
 #include "engine/core/camera.h"
-#include "engine/core/engine.h"
-#include "engine/core/engine_instance.h"
 #include "engine/core/image.h"
 #include "engine/core/raster.h"
 #include "engine/core/stream.h"
 #include "engine/core/texture.h"
-#include "engine/d3d9/d3d9_device.h"
 #include "engine/toolkit2d/brush2d.h"
 #include "engine/toolkit2d/font2d.h"
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/path2d.h"
 #include "engine/toolkit2d/toolkit2d.h"
 #include "engine/toolkits/charset.h"
-#include "engine/world/world_plugin.h"
 
 namespace {
 
@@ -40,7 +36,8 @@ static_assert(sizeof(kLine) == 65, "a line of 64 characters");
 // The engine on the null back end with a camera in update, the toolkit open on it, a font of one
 // glyph a printable character on one texture, and a charset.
 struct Scene {
-    ox::Camera* camera = nullptr;
+    bench::SNullEngine2D engine{640, 480};
+    ox::Camera* camera = engine.camera;
     ox::Font2D* font = nullptr;
     ox::Brush2D* brush = nullptr;
     ox::Charset* charset = nullptr;
@@ -48,16 +45,6 @@ struct Scene {
 
     Scene()
     {
-        ::setenv("SKARNHOLM_VIDEO", "null", 1);
-        ox::EngineSetDriver(ox::D3D9GetEngineDriver());
-        ox::EngineInit(nullptr, 0, 0);
-        ox::WorldPluginAttach();
-        ox::EngineOpenParams params{nullptr};
-        ox::EngineOpen(&params);
-        ox::EngineStart();
-        camera = ox::CameraCreate();
-        camera->frameBuffer = ox::RasterCreate(640, 480, 0, ox::kRasterTypeCamera);
-        ox::Toolkit2DOpen(camera);
         texture = ox::TextureCreate(ox::RasterCreate(256, 256, 0, ox::kRasterTypeTexture));
         font = ox::Font2DCreate();
         font->kind = ox::kFont2DBitmap;
@@ -87,12 +74,6 @@ struct Scene {
         ox::Brush2DDestroy(brush);
         ox::Font2DDestroy(font);
         ox::TextureDestroy(texture);
-        ox::Toolkit2DClose();
-        ox::RasterDestroy(camera->frameBuffer);
-        ox::CameraDestroy(camera);
-        ox::EngineStop();
-        ox::EngineClose();
-        ox::EngineTerm();
     }
 };
 
