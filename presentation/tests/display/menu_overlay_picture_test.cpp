@@ -5,11 +5,9 @@
 // nothing of its own, so every lit pixel is the overlays'.
 
 #include "base/config_system.h"
-#include "engine/core/engine.h"
-#include "engine/d3d9/d3d9_device.h"
 #include "engine/d3d9/tests/display/gl_picture_fixture.h"
 #include "engine/toolkits/image_file_readers.h"
-#include "engine/world/world_plugin.h"
+#include "engine/world/tests/display/gl_world_engine.h"
 #include "presentation/tests/menu_test_bench.h"
 #include "presentation/ui/ui_entity.h"
 
@@ -57,13 +55,7 @@ class MenuOverlayPicture : public ox::testing::GlPictureTest, public ::testing::
 protected:
     MenuOverlayPicture() : GlPictureTest(GetParam().width, GetParam().height, "MenuOverlayPicture") {}
 
-    bool OpenEngine(HWND window) override
-    {
-        ox::EngineSetDriver(ox::D3D9GetEngineDriver());
-        ox::EngineOpenParams params{window};
-        return ox::EngineInit(nullptr, 0, 0x400000) == 1 && ox::WorldPluginAttach() && ox::EngineOpen(&params) == 1 &&
-               ox::EngineStart() == 1;
-    }
+    bool OpenEngine(HWND window) override { return ox::testing::OpenEngineWithWorldPlugin(window); }
 
     void SetUp() override
     {

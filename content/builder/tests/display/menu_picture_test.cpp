@@ -17,7 +17,7 @@
 #include "engine/toolkits/file_system_manager.h"
 #include "engine/toolkits/image_file_readers.h"
 #include "engine/toolkits/posix_file_system.h"
-#include "engine/world/world_plugin.h"
+#include "engine/world/tests/display/gl_world_engine.h"
 #include "presentation/textures/texture_manager.h"
 
 #include <gtest/gtest.h>
@@ -69,13 +69,7 @@ class MenuPicture : public ox::testing::GlCameraPictureTest, public ::testing::W
 protected:
     MenuPicture() : GlCameraPictureTest("MenuPicture", GetParam().width, GetParam().height) {}
 
-    bool OpenEngine(HWND window) override
-    {
-        ox::EngineSetDriver(ox::D3D9GetEngineDriver());
-        ox::EngineOpenParams params{window};
-        return ox::EngineInit(nullptr, 0, 0x400000) == 1 && ox::WorldPluginAttach() && ox::EngineOpen(&params) == 1 &&
-               ox::EngineStart() == 1;
-    }
+    bool OpenEngine(HWND window) override { return ox::testing::OpenEngineWithWorldPlugin(window); }
 
     void SetUp() override
     {
