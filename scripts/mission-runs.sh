@@ -26,7 +26,11 @@ fi
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DSKARNHOLM_TESTS=OFF -DSKARNHOLM_BENCH=OFF -DSKARNHOLM_STAGE_DIR="$root/build/stage" >/dev/null
-cmake --build build/release --target skarnholm stage -j "$(scripts/cores.sh)" >/dev/null
+# The build's lines only when it fails.
+if ! built=$(cmake --build build/release --target skarnholm stage -j "$(scripts/cores.sh)" 2>&1); then
+  echo "$built" >&2
+  exit 1
+fi
 
 program=$root/build/release/skel/skarnholm
 stage=$root/build/stage
