@@ -10,6 +10,7 @@
 #include "engine/core/texture.h"
 #include "game/game_wiring.h"
 #include "game/input.h"
+#include "game/mission_run.h"
 #include "game/server_map_script.h"
 #include "net/multiplayer.h"
 #include "platform/crt/random.h"
@@ -101,6 +102,9 @@ std::string ConfigText(const char* key, const char* fallback)
 
 }  // namespace
 
+CGame::CGame() = default;
+CGame::~CGame() = default;
+
 CGame& GetGame()
 {
     static CGame game;
@@ -149,6 +153,7 @@ bool CGame::OnInitialise()
     // The arguments come after this event: a game started again in the process parses its own.
     m_eStartMode = kStartModeNone;
     m_strJoinHost.clear();
+    m_pMissionRun.reset();
     InstallGameWiring();
     if (!GetScripting().Init()) {
         return Fail("Cannot initialize scripting system.");
@@ -329,6 +334,9 @@ void CGame::OnFrame()
     Update(dt);
     Draw(dt);
     ++m_iFrameCounter;
+    if (m_pMissionRun) {
+        m_pMissionRun->AfterFrame(pWorld);
+    }
 }
 
 void CGame::Update(float dt)
@@ -578,6 +586,8 @@ void CGame::OnShutdown()
         m_pCharset = nullptr;
     }
     ShellCloseEngine();
+    // The system's clocks again.
+    m_pMissionRun.reset();
 }
 
 void CGame::Shutdown()
@@ -641,7 +651,10 @@ void CGame::ReleaseChildren()
 
 void CGame::ParseCommandLine(const std::string& argument)
 {
-    if (argument.find("-single") != std::string::npos) {
+    if (const std::optional<SMissionRunSettings> run = ParseMissionRun(argument)) {
+        m_pMissionRun = std::make_unique<CMissionRun>(*run);
+        m_eStartMode = kStartModeSinglePlayer;
+    } else if (argument.find("-single") != std::string::npos) {
         m_eStartMode = kStartModeSinglePlayer;
     } else if (argument.find("-server") != std::string::npos) {
         m_eStartMode = kStartModeServer;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ox {
@@ -20,6 +21,7 @@ class CAudioSystem;
 class CCameraManager;
 class CEffectManager;
 class CInput;
+class CMissionRun;
 class CModelManager;
 class CTextureManager;
 class CUIEntity;
@@ -49,6 +51,9 @@ class CGame : public CEntity {
 public:
     static constexpr int kServerPort = 6004;
     static constexpr int kClientPort = 6005;
+
+    CGame();
+    ~CGame() override;
 
     // The shell's second dispatcher slot; every event goes to the one game object.
     static EShellResult HandleAppEvent(EShellEvent event, void* argument);
@@ -151,6 +156,8 @@ private:
     double m_dLastFramesPerSecondTime = 0.0;
     bool m_bFirstFrame = true;
     bool m_bCommandLineStartPending = false;
+    // Only for the switch "-missionrun" (game/mission_run.h).
+    std::unique_ptr<CMissionRun> m_pMissionRun;
 };
 
 // The one game object.

@@ -413,6 +413,7 @@ bool CWorldEntity::SpawnPlayer(std::int32_t vehicleClass, Vec3& position)
 void CWorldEntity::Clear()
 {
     running = false;
+    levelOutcome = kLevelNotEnded;
     localVehicle = nullptr;
     if (gibs) {
         gibs->Clear();

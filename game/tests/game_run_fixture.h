@@ -182,6 +182,22 @@ inline void EnsureMenuContent()
     EXPECT_TRUE(menu_test::WriteTestMenu(CUIEntity::kMenuFile));
 }
 
+// The staged sample content in the run folder: its scripts copied, the default settings in place of a
+// player's own that the staged folder may hold from a run (without any, the loader would report each
+// missing file before it falls back on the defaults), and its data linked.
+inline void UseStagedContent(const ScriptTestFolder& folder)
+{
+    const std::filesystem::path stage = SKARNHOLM_STAGE_DIR;
+    const std::filesystem::path scripts = folder.Root() / "scripts";
+    std::filesystem::copy(stage / "scripts", scripts,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directory_symlink(stage / "data", folder.Root() / "data");
+    std::filesystem::copy_file(scripts / "DefaultConfig.lua", scripts / "UserConfig.lua",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(scripts / "DefaultKeyBindings.lua", scripts / "UserKeyBindings.lua",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 // The road-warrior bots give up their cars, as when players join: the level plays without them.
 inline void ReleaseEveryBot(const CWorldEntity& world)
 {
