@@ -327,7 +327,11 @@ TEST_F(ParticleEmitterTest, EngineCloseFreesEmittersLeftOnAtomics)
 {
     Atomic* atomic = MakeSteadyEmitter(4);
     ASSERT_TRUE(Update(atomic, 0.25f));
-    EXPECT_EQ(ParticleAtomicGetEmitter(atomic)->header.liveCount, 4);
+    ASSERT_EQ(ParticleAtomicGetEmitter(atomic)->header.liveCount, 4);
+    ASSERT_EQ(EngineStop(), 1);
+    ASSERT_EQ(EngineClose(), 1);
+    ASSERT_EQ(EngineTerm(), 1);
+    EXPECT_EQ(Memory().live, 0);
 }
 
 }  // namespace

@@ -139,38 +139,26 @@ TEST_F(RenderTagTest, MaterialsCarryTheTagToo)
 
 using DefaultPipelineTest = WorldTest;
 
-TEST_F(DefaultPipelineTest, DefaultsAreSetAndANullRestoresTheBuiltInOne)
+TEST_F(DefaultPipelineTest, DefaultsAreSetAndANullRestoresTheBuiltInOneNotNull)
 {
     Pipeline* pipeline = PipelineCreate();
+    // The engine's open gives atomics and sectors a built-in pipeline; materials have none.
     const struct {
         int (*set)(Pipeline*);
         Pipeline* (*get)();
-    } kinds[] = {{&AtomicSetDefaultPipeline, &AtomicGetDefaultPipeline},
-                 {&WorldSectorSetDefaultPipeline, &WorldSectorGetDefaultPipeline},
-                 {&MaterialSetDefaultPipeline, &MaterialGetDefaultPipeline}};
+        bool hasBuiltIn;
+    } kinds[] = {{&AtomicSetDefaultPipeline, &AtomicGetDefaultPipeline, true},
+                 {&WorldSectorSetDefaultPipeline, &WorldSectorGetDefaultPipeline, true},
+                 {&MaterialSetDefaultPipeline, &MaterialGetDefaultPipeline, false}};
     for (const auto& kind : kinds) {
         Pipeline* builtIn = kind.get();
+        EXPECT_EQ(builtIn != nullptr, kind.hasBuiltIn);
         EXPECT_EQ(kind.set(pipeline), 1);
         EXPECT_EQ(kind.get(), pipeline);
         EXPECT_EQ(kind.set(nullptr), 1);
         EXPECT_EQ(kind.get(), builtIn);
     }
     PipelineDestroy(pipeline);
-}
-
-TEST_F(DefaultPipelineTest, RestoringGivesBackTheBuiltInPipelineNotNull)
-{
-    Pipeline* builtIn = PipelineCreate();
-    Pipeline* replacement = PipelineCreate();
-    DefaultPipelineSetBuiltIn(kDefaultPipelineAtomic, builtIn);
-    EXPECT_EQ(AtomicGetDefaultPipeline(), builtIn);
-    AtomicSetDefaultPipeline(replacement);
-    EXPECT_EQ(AtomicGetDefaultPipeline(), replacement);
-    AtomicSetDefaultPipeline(nullptr);
-    EXPECT_EQ(AtomicGetDefaultPipeline(), builtIn);
-    DefaultPipelineSetBuiltIn(kDefaultPipelineAtomic, nullptr);
-    PipelineDestroy(builtIn);
-    PipelineDestroy(replacement);
 }
 
 TEST_F(DefaultPipelineTest, OpenMakesTheAllInOnePipelinesTheBuiltInDefaults)
@@ -246,13 +234,21 @@ TEST_F(AttachTest, AttachingAfterTheEngineOpenedFails)
 
 using EngineCloseTest = WorldTest;
 
-TEST_F(EngineCloseTest, ModulesWithoutObjectsCountTheirOpens)
+TEST_F(EngineCloseTest, ModulesWithoutObjectsCountEachStartUntilItsStop)
 {
     EXPECT_EQ(WorldSectorModuleOpenCount(), 1);
     EXPECT_EQ(BinWorldModuleOpenCount(), 1);
     ASSERT_EQ(EngineStop(), 1);
     EXPECT_EQ(WorldSectorModuleOpenCount(), 0);
     EXPECT_EQ(BinWorldModuleOpenCount(), 0);
+    // A stop of a stopped engine closes nothing a second time; a new start counts once again.
+    EXPECT_EQ(EngineStop(), 0);
+    EXPECT_EQ(WorldSectorModuleOpenCount(), 0);
+    EXPECT_EQ(BinWorldModuleOpenCount(), 0);
+    TakeError();
+    ASSERT_EQ(EngineStart(), 1);
+    EXPECT_EQ(WorldSectorModuleOpenCount(), 1);
+    EXPECT_EQ(BinWorldModuleOpenCount(), 1);
 }
 
 TEST_F(EngineCloseTest, LiveGroupsAndLooseObjectsGoWithTheEngine)
