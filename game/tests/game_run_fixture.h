@@ -217,6 +217,14 @@ class StartedGame : public testing::Test {
 protected:
     void StartGame()
     {
+        ASSERT_NO_FATAL_FAILURE(PrepareStart());
+        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
+        m_started = true;
+    }
+
+    // Everything up to the engine's start: the game initialised with its arguments, and its window.
+    void PrepareStart()
+    {
         ::setenv("SKARNHOLM_VIDEO", m_videoBackEnd, 1);
         ::setenv("SKARNHOLM_SOUND", m_soundBackEnd, 1);
         GetMultiplayer().Shutdown();
@@ -244,8 +252,6 @@ protected:
         fsound::StartRecordingCalls();
         // The engine's plug-ins, the game's own among them, attach through the game's answer.
         ShellSetGameEventHandler(&CGame::HandleAppEvent);
-        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
-        m_started = true;
     }
 
     void TearDown() override
