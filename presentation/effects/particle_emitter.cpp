@@ -1,5 +1,6 @@
 #include "presentation/effects/particle_emitter.h"
 
+#include "base/engine_vectors.h"
 #include "engine/core/frame.h"
 #include "engine/core/vector.h"
 #include "engine/world/atomic.h"
@@ -7,7 +8,6 @@
 #include "engine/world/particle.h"
 #include "engine/world/particle_standard.h"
 #include "presentation/effects/depth_writes.h"
-#include "presentation/effects/engine_vectors.h"
 #include "presentation/effects/framed_atomic.h"
 #include "presentation/textures/texture_manager.h"
 
