@@ -11,6 +11,8 @@
 #include "engine/world/geometry.h"
 #include "engine/world/light.h"
 #include "engine/world/material.h"
+#include "engine/world/particle.h"
+#include "engine/world/particle_batch.h"
 #include "engine/world/world_ids.h"
 #include "engine/world/world_module.h"
 #include "engine/world/world_plugin.h"
@@ -230,6 +232,34 @@ TEST_F(AttachTest, AttachingAfterTheEngineOpenedFails)
     EngineOpenParams params{nullptr};
     ASSERT_EQ(EngineOpen(&params), 1);
     EXPECT_FALSE(WorldPluginAttach());
+}
+
+TEST_F(AttachTest, PlugInsAttachedToAnEarlierEngineAreNotAttachedToTheNext)
+{
+    ASSERT_TRUE(WorldPluginAttach());
+    ASSERT_EQ(ParticleBatchPluginAttach(), 1);
+    ASSERT_EQ(ParticlePluginAttach(), 1);
+    EngineOpenParams params{nullptr};
+    ASSERT_EQ(EngineOpen(&params), 1);
+    ASSERT_EQ(EngineStart(), 1);
+    Atomic* batch = ParticleBatchCreate(4, kParticlePosition, 0);
+    ASSERT_NE(batch, nullptr);
+    ParticleBatchDestroy(batch);
+    ASSERT_EQ(EngineStop(), 1);
+    ASSERT_EQ(EngineClose(), 1);
+    ASSERT_EQ(EngineTerm(), 1);
+
+    // The next engine has neither: its atomics have no room for their data.
+    ASSERT_EQ(EngineInit(nullptr, 0, 0x400000), 1);
+    ASSERT_TRUE(WorldPluginAttach());
+    ASSERT_EQ(EngineOpen(&params), 1);
+    ASSERT_EQ(EngineStart(), 1);
+    EXPECT_EQ(ParticleBatchCreate(4, kParticlePosition, 0), nullptr);
+    Atomic* atomic = AtomicCreate();
+    EXPECT_EQ(ParticleBatchOf(atomic), nullptr);
+    EXPECT_EQ(ParticleAtomicGetEmitter(atomic), nullptr);
+    AtomicDestroy(atomic);
+    EXPECT_EQ(EngineStop(), 1);
 }
 
 using EngineCloseTest = WorldTest;
