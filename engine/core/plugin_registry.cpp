@@ -4,6 +4,7 @@
 #include "engine/core/engine_instance.h"
 #include "engine/core/error.h"
 #include "engine/core/free_list.h"
+#include "engine/core/plugin_offset.h"
 
 namespace ox {
 

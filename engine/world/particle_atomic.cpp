@@ -1,7 +1,7 @@
 // The particles plug-in on atomics: the module state, the attach, the atomic's emitter list with
 // its construction, destruction and copy, and the atomic-level create, update and render.
 #include "engine/core/engine.h"
-#include "engine/core/plugin_registry.h"
+#include "engine/core/plugin_offset.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
 #include "engine/world/particle_module.h"

@@ -6,7 +6,7 @@
 #include "engine/core/engine_instance.h"
 #include "engine/core/engine_render_state.h"
 #include "engine/core/memory.h"
-#include "engine/core/plugin_registry.h"
+#include "engine/core/plugin_offset.h"
 #include "engine/d3d9/d3d9_particle_device.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
