@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/camera.h"
+#include "engine/core/engine.h"
 #include "engine/core/engine_instance.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device_state.h"
