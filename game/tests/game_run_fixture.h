@@ -233,6 +233,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EnsureMenuContent());
         GetProfiler().Reset();
 
+        // The world outlives the games of the process: a level an earlier test played leaves its
+        // properties (sky, fog, terrain) to a test map that sets fewer of them.
+        GetWorld()->levelDef = SLevelDefinition();
         // A program run in process by an earlier test leaves its quit message in the queue.
         MSG stale{};
         while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {
