@@ -1,6 +1,7 @@
 #include "presentation/effects/particle_emitter.h"
 
 #include "base/engine_vectors.h"
+#include "base/finite_values.h"
 #include "engine/core/frame.h"
 #include "engine/core/vector.h"
 #include "engine/world/atomic.h"
@@ -73,16 +74,6 @@ void WriteAnimations(const SParticleInfo& info, ox::ParticleEmitter* emitter)
         rotation->end = info.fEndRotate;
         rotation->endBias = info.fEndRotateBias;
     }
-}
-
-bool AllFinite(std::initializer_list<float> values)
-{
-    for (const float value : values) {
-        if (!std::isfinite(value)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
