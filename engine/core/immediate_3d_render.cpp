@@ -26,6 +26,7 @@ Immediate3DState* OpenState()
     return state;
 }
 
+// Types 1 to 5 are drawn; another records error 37.
 bool IsDrawable(std::int32_t type)
 {
     if (type < kPrimitiveLineList || type > kPrimitiveTriangleFan) {
