@@ -57,6 +57,9 @@ constexpr ox::ColorRGBA kIdleFrameColour = {0, 0, 0, 255};
 constexpr std::int32_t kClearFrameAndDepth = 0x3;
 constexpr std::int32_t kTextFromTopLeft = kShellTextLeft | kShellTextTop;
 
+// A command line the game cannot act on ends the program before its window opens.
+constexpr int kExitBadCommandLine = 2;
+
 constexpr const char* kDefaultMapScript = "./scripts/Skarnholm.lua";
 constexpr const char* kDefaultMapPath = "/level_01/";
 
@@ -201,6 +204,11 @@ bool CGame::OnEngineStarted(HWND window)
     const SMessageArg name = SMessageArg::InitText("Game top level entity");
     SendSimpleMessage(kMsgSetName, &name);
     if (!Init()) {
+        // What started before the failing step goes as at a normal end; the shell then closes the engine.
+        Shutdown();
+        ReleaseChildren();
+        Detach();
+        ReleaseShellParts();
         return Fail("Error initializing game.");
     }
 
@@ -580,12 +588,17 @@ void CGame::OnShutdown()
     if (CConfigSystem* config = GetConfigSystem()) {
         config->SaveConfig();
     }
+    ReleaseShellParts();
+    ShellCloseEngine();
+}
+
+void CGame::ReleaseShellParts()
+{
     SetProfilerLinePrinter(nullptr);
     if (m_pCharset) {
         ShellCharsetCalls().destroy(m_pCharset);
         m_pCharset = nullptr;
     }
-    ShellCloseEngine();
     // The system's clocks again.
     m_pMissionRun.reset();
 }
@@ -660,12 +673,9 @@ void CGame::ParseCommandLine(const std::string& argument)
         m_eStartMode = kStartModeServer;
     } else if (argument.find("-join") != std::string::npos) {
         const std::string::size_type equals = argument.find('=');
-        if (equals == std::string::npos) {
-            return;
-        }
-        const std::string host = argument.substr(equals + 1);
+        const std::string host = equals == std::string::npos ? "" : argument.substr(equals + 1);
         if (host.empty()) {
-            return;
+            ShellFatalError("-join needs the host to join: -join=HOST", kExitBadCommandLine);
         }
         m_strJoinHost = host;
         m_eStartMode = kStartModeJoin;

@@ -67,6 +67,7 @@ public:
     void OnFrame();
     void OnShutdown();
     void OnResize(const SShellRect& rectangle);
+    // A "-join" without a host ends the program with a fatal error that says what it needs.
     void ParseCommandLine(const std::string& argument);
 
     // Creates and links the managers and hands them to the scripts; false at the first step that fails.
@@ -125,6 +126,8 @@ private:
     void Shutdown();
     // Unlinks the remaining children (menus, input, world, models) and deletes the input.
     void ReleaseChildren();
+    // The profiler's printer and the raster charset, made when the engine started.
+    void ReleaseShellParts();
     // Stops the network and removes the level.
     void StopPlaying();
     // A single-player or server start after a failure message: the main menu's state, menus on the

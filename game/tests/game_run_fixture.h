@@ -233,6 +233,14 @@ class StartedGame : public testing::Test {
 protected:
     void StartGame()
     {
+        ASSERT_NO_FATAL_FAILURE(PrepareStart());
+        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
+        m_started = true;
+    }
+
+    // Everything up to the engine's start: the game initialised with its arguments, and its window.
+    void PrepareStart()
+    {
         ::setenv("SKARNHOLM_VIDEO", m_videoBackEnd, 1);
         ::setenv("SKARNHOLM_SOUND", m_soundBackEnd, 1);
         GetMultiplayer().Shutdown();
@@ -241,6 +249,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EnsureMenuContent());
         GetProfiler().Reset();
 
+        // The world outlives the games of the process: a level an earlier test played leaves its
+        // properties (sky, fog, terrain) to a test map that sets fewer of them.
+        GetWorld()->levelDef = SLevelDefinition();
         // A program run in process by an earlier test leaves its quit message in the queue.
         MSG stale{};
         while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {
@@ -260,8 +271,6 @@ protected:
         fsound::StartRecordingCalls();
         // The engine's plug-ins, the game's own among them, attach through the game's answer.
         ShellSetGameEventHandler(&CGame::HandleAppEvent);
-        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
-        m_started = true;
     }
 
     void TearDown() override

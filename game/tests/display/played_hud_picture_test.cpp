@@ -72,6 +72,7 @@ protected:
         if (m_game.pWorld) {
             m_game.pWorld->hud.SetPainter(nullptr);
         }
+        // The game shuts down, so that the program's next test can start the engine again.
         PlayedLevel::TearDown();
     }
 
