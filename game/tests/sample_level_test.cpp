@@ -3,6 +3,7 @@
 #include "ai/roadwarrior/ai_high_rw_entity.h"
 #include "ai/roadwarrior/ai_low_rw_drive.h"
 #include "ai/roadwarrior/ai_mid_rw_entity.h"
+#include "content/builder/level_layout.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "platform/crt/random.h"
@@ -586,6 +587,45 @@ TEST_F(SampleLevelPlay, ABotThatBrakesOnTurboDrivesForwardsAtItsTargetAgainWithi
                                   << ", the target "
                                   << std::acos(std::clamp(bot.GetDrive()->GetAlignment(), -1.0f, 1.0f)) * 57.3f
                                   << " degrees off its heading";
+}
+
+// Within this of a road's centre line the tank is on it (the roads are 24 wide); once on the roads it
+// keeps within the other, its bends at the junctions included.
+constexpr float kOnTheRoad = 12.0f;
+constexpr float kKeepsToTheRoad = 25.0f;
+
+// How far the Korvath is from the nearest road's centre line, by the layout the sample level is made from.
+float KorvathOffRoad(const content::SLevelLayout& layout, const CKorvathTank& tank)
+{
+    return content::DistanceToRoads(layout, tank.position.x, tank.position.z);
+}
+
+TEST_F(SampleLevelPlay, TheKorvathDrivesOntoItsRoadsAndKeepsToThemForFiveMinutes)
+{
+    const content::SLevelLayout layout = content::MakeLevelLayout();
+    const CKorvathTank& tank = *m_world->korvathTank;
+    const Vec3 start = tank.position;
+    const float startOffRoad = KorvathOffRoad(layout, tank);
+    float farthest = startOffRoad;
+    float farthestOnceOnTheRoad = 0.0f;
+    bool reachedTheRoad = false;
+    float travelled = 0.0f;
+    for (int second = 0; second < 300; ++second) {
+        const Vec3 before = tank.position;
+        Play(1.0f);
+        travelled += Horizontal(tank.position, before);
+        const float offRoad = KorvathOffRoad(layout, tank);
+        farthest = std::max(farthest, offRoad);
+        reachedTheRoad = reachedTheRoad || offRoad < kOnTheRoad;
+        if (reachedTheRoad) {
+            farthestOnceOnTheRoad = std::max(farthestOnceOnTheRoad, offRoad);
+        }
+    }
+    EXPECT_GT(travelled, 1000.0f) << "the tank drives";
+    EXPECT_LE(farthest, startOffRoad + 1.0f) << "never farther from the roads than its start, " << start.x << ", "
+                                             << start.z << ", " << startOffRoad << " away";
+    EXPECT_TRUE(reachedTheRoad);
+    EXPECT_LT(farthestOnceOnTheRoad, kKeepsToTheRoad);
 }
 
 // A played level run to its end by the AI alone: the bots capture, the tankers drive, the Korvath fights.
