@@ -247,7 +247,9 @@ void CVehicle::UpdateControls(float dt)
         ApproachClamped(steering, 0.0f, steerRightAmount, dt, d.fMaxTurnRate);
     }
 
-    if (turbo && (forward || reverse)) {
+    // Turbo drives forwards only. A reverse throttle is never boosted (a braking car would shoot off
+    // backwards), nor one that both pedals let decay (boosted each frame, it would grow without bound).
+    if (turbo && forward && !reverse && throttle > 0.0f) {
         ApproachClamped(turboLevel, 0.0f, 100.0f, dt, turboCostPerSec);
         if (turboLevel > 0.0f) {
             throttle *= kTurboBoost;

@@ -1,7 +1,9 @@
 #include "ai/ai_manager_entity.h"
 #include "ai/korvath/ai_high_kor_entity.h"
 #include "ai/roadwarrior/ai_high_rw_entity.h"
+#include "ai/roadwarrior/ai_low_rw_drive.h"
 #include "ai/roadwarrior/ai_mid_rw_entity.h"
+#include "content/builder/level_layout.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "platform/crt/random.h"
@@ -552,6 +554,78 @@ TEST_F(SampleLevelPlay, TheEngineSoundComesFromTheCarAsItDrivesAway)
         previous = place;
         Play(2.0f);
     }
+}
+
+TEST_F(SampleLevelPlay, ABotThatBrakesOnTurboDrivesForwardsAtItsTargetAgainWithinThreeSeconds)
+{
+    // With no player in the game the bots are moved without their bodies, as in a game left alone. The
+    // first bot out takes its turbo along the longest stretch of its path, heading for its target.
+    const CAIMidRWEntity& bot = *GetAIManager()->GetHighRW()->GetBots().front();
+    CRoadWarrior& car = *bot.GetVehicle();
+    const auto onTurboAtItsTarget = [&] {
+        return car.alive && car.turbo && car.forward && bot.GetDrive()->GetAlignment() > 0.9f;
+    };
+    for (int frame = 0; frame < 60 * 60 && !onTurboAtItsTarget(); ++frame) {
+        m_game.Update(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(onTurboAtItsTarget()) << "within a minute";
+    // Told to slow down, it has pressed stop: the throttle is at full reverse within a frame, and the
+    // car rolls backwards.
+    car.forward = false;
+    car.reverse = true;
+    car.throttle = -1.0f;
+    m_game.Update(1.0f / 60.0f);
+    ASSERT_LT(car.velocity.Dot(car.at), 0.0f);
+
+    bool forwardsAtTarget = false;
+    for (int frame = 0; frame < 180 && !forwardsAtTarget; ++frame) {
+        m_game.Update(1.0f / 60.0f);
+        forwardsAtTarget = car.velocity.Dot(car.at) > 0.0f && bot.GetDrive()->GetAlignment() > 0.0f;
+    }
+    EXPECT_TRUE(forwardsAtTarget) << "still " << (car.velocity.Dot(car.at) < 0.0f ? "backwards" : "forwards") << " at "
+                                  << car.velocity.Length() << " with the throttle at " << car.throttle
+                                  << ", the target "
+                                  << std::acos(std::clamp(bot.GetDrive()->GetAlignment(), -1.0f, 1.0f)) * 57.3f
+                                  << " degrees off its heading";
+}
+
+// Within this of a road's centre line the tank is on it (the roads are 24 wide); once on the roads it
+// keeps within the other, its bends at the junctions included.
+constexpr float kOnTheRoad = 12.0f;
+constexpr float kKeepsToTheRoad = 25.0f;
+
+// How far the Korvath is from the nearest road's centre line, by the layout the sample level is made from.
+float KorvathOffRoad(const content::SLevelLayout& layout, const CKorvathTank& tank)
+{
+    return content::DistanceToRoads(layout, tank.position.x, tank.position.z);
+}
+
+TEST_F(SampleLevelPlay, TheKorvathDrivesOntoItsRoadsAndKeepsToThemForFiveMinutes)
+{
+    const content::SLevelLayout layout = content::MakeLevelLayout();
+    const CKorvathTank& tank = *m_world->korvathTank;
+    const Vec3 start = tank.position;
+    const float startOffRoad = KorvathOffRoad(layout, tank);
+    float farthest = startOffRoad;
+    float farthestOnceOnTheRoad = 0.0f;
+    bool reachedTheRoad = false;
+    float travelled = 0.0f;
+    for (int second = 0; second < 300; ++second) {
+        const Vec3 before = tank.position;
+        Play(1.0f);
+        travelled += Horizontal(tank.position, before);
+        const float offRoad = KorvathOffRoad(layout, tank);
+        farthest = std::max(farthest, offRoad);
+        reachedTheRoad = reachedTheRoad || offRoad < kOnTheRoad;
+        if (reachedTheRoad) {
+            farthestOnceOnTheRoad = std::max(farthestOnceOnTheRoad, offRoad);
+        }
+    }
+    EXPECT_GT(travelled, 1000.0f) << "the tank drives";
+    EXPECT_LE(farthest, startOffRoad + 1.0f) << "never farther from the roads than its start, " << start.x << ", "
+                                             << start.z << ", " << startOffRoad << " away";
+    EXPECT_TRUE(reachedTheRoad);
+    EXPECT_LT(farthestOnceOnTheRoad, kKeepsToTheRoad);
 }
 
 // A played level run to its end by the AI alone: the bots capture, the tankers drive, the Korvath fights.
