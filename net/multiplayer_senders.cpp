@@ -46,6 +46,24 @@ template <typename Message> CBitStream Packed(const Message& message, int bytes 
     return stream;
 }
 
+SVehicleMotionMessage MotionOf(const CVehicle& vehicle)
+{
+    SVehicleMotionMessage motion;
+    motion.stamp = GetNetTime();
+    motion.vehicle = vehicle.slot;
+    motion.steering = vehicle.steering;
+    motion.throttle = vehicle.throttle;
+    motion.position = ToWire(vehicle.position);
+    motion.orientation = ToWire(vehicle.orientation);
+    motion.hasVelocities =
+        !vehicle.IsDrone() && !vehicle.IsKorvathTank() && vehicle.physicsState.physicsLod != kPhysicsLodTerrainFollow;
+    if (motion.hasVelocities) {
+        motion.velocity = ToWire(vehicle.velocity);
+        motion.angularVelocity = ToWire(vehicle.angularVelocity);
+    }
+    return motion;
+}
+
 }  // namespace
 
 void CMultiplayer::SendClientReady()
@@ -140,21 +158,17 @@ void CMultiplayer::SendVehicleMotion(const CVehicle& vehicle)
     if (!IsNetworked() || !IsLocalSender(vehicle)) {
         return;
     }
-    SVehicleMotionMessage motion;
-    motion.stamp = GetNetTime();
-    motion.vehicle = vehicle.slot;
-    motion.steering = vehicle.steering;
-    motion.throttle = vehicle.throttle;
-    motion.position = ToWire(vehicle.position);
-    motion.orientation = ToWire(vehicle.orientation);
-    motion.hasVelocities =
-        !vehicle.IsDrone() && !vehicle.IsKorvathTank() && vehicle.physicsState.physicsLod != kPhysicsLodTerrainFollow;
-    if (motion.hasVelocities) {
-        motion.velocity = ToWire(vehicle.velocity);
-        motion.angularVelocity = ToWire(vehicle.angularVelocity);
-    }
+    const SVehicleMotionMessage motion = MotionOf(vehicle);
     if (motion.IsFinite()) {
         Send(Packed(motion, 64), GetSendParameters(ID_VEHICLE_MOTION), &vehicle);
+    }
+}
+
+void CMultiplayer::SendMotionCorrection(const netlib::SPeerId& owner, const CVehicle& vehicle)
+{
+    const SVehicleMotionMessage motion = MotionOf(vehicle);
+    if (IsServerActive() && motion.IsFinite()) {
+        SendTo(owner, Packed(motion, 64), GetSendParameters(ID_VEHICLE_MOTION));
     }
 }
 

@@ -217,8 +217,8 @@ void CAIHighRWEntity::AddBot(CRoadWarrior* vehicle)
         name = m_names[index];
         m_names.erase(m_names.begin() + static_cast<std::ptrdiff_t>(index));
     }
-    // The respawn shows the screen name as the player name: both carry the pooled name.
-    vehicle->playerName = name;
+    // The car's next placement carries the new name, as it differs from the one of its last life: a
+    // player's car handed back makes every machine say that the player left.
     vehicle->screenName = name;
 }
 

@@ -78,9 +78,13 @@ TEST(MultiplayerFacade, AStaticDataNameIsBoundedAndRenamesOnlyTheCarThePeerOwns)
 
     ASSERT_TRUE(multiplayer.AddPeer(kPeer));
     std::vector<unsigned char> flood(1024, 'N');
-    flood[3] = '\n';
     EXPECT_FALSE(multiplayer.OnRemoteStaticData(kPeer, flood.data(), static_cast<int>(flood.size())))
-        << "no car to rename";
+        << "longer than a name needs";
+    EXPECT_EQ(multiplayer.FindPeer(kPeer)->name, "");
+    std::vector<unsigned char> control = ClientData(std::string(40, 'N'));
+    control[3] = '\n';
+    EXPECT_TRUE(multiplayer.OnRemoteStaticData(kPeer, control.data(), static_cast<int>(control.size())))
+        << "taken without a car to rename";
     EXPECT_EQ(multiplayer.FindPeer(kPeer)->name, "NNN?" + std::string(27, 'N'));
 
     CWorldEntity* world = GetWorld();
@@ -88,12 +92,12 @@ TEST(MultiplayerFacade, AStaticDataNameIsBoundedAndRenamesOnlyTheCarThePeerOwns)
     world->roadWarriors.push_back(&car);
     multiplayer.FindPeer(kPeer)->roadWarrior = 0;
     data = ClientData("ANNA");
-    EXPECT_FALSE(multiplayer.OnRemoteStaticData(kPeer, data.data(), static_cast<int>(data.size())))
-        << "the car is not the peer's";
-    EXPECT_NE(car.screenName, "ANNA");
-    car.SetOwnerPeerId(kPeer);
     EXPECT_TRUE(multiplayer.OnRemoteStaticData(kPeer, data.data(), static_cast<int>(data.size())));
-    EXPECT_EQ(car.screenName, "ANNA");
+    EXPECT_NE(car.screenName, "ANNA") << "the car is not the peer's";
+    car.SetOwnerPeerId(kPeer);
+    data = ClientData("BERT");
+    EXPECT_TRUE(multiplayer.OnRemoteStaticData(kPeer, data.data(), static_cast<int>(data.size())));
+    EXPECT_EQ(car.screenName, "BERT");
     EXPECT_TRUE(multiplayer.SetPeerReady(kPeer));
     EXPECT_TRUE(multiplayer.FindPeer(kPeer)->ready);
     EXPECT_FALSE(multiplayer.SetPeerReady(netlib::SPeerId{1, 2, 0}));
@@ -155,6 +159,7 @@ protected:
     {
         for (int round = 0; round < 400; ++round) {
             GetMultiplayer().Update();
+            m_server->FlushSends();
             while (netlib::Packet* packet = m_server->Receive()) {
                 if (packet->length > 0 && packet->data[0] == netlib::ID_NEW_INCOMING_CONNECTION) {
                     m_client = packet->playerId;
@@ -379,6 +384,7 @@ TEST_F(ClientOfImpatientServer, ServicingDuringALongLoadKeepsTheConnectionAndLea
     bool lost = false;
     for (int step = 0; step < 80; ++step) {
         GetMultiplayer().ServiceConnections();
+        m_server->FlushSends();
         while (netlib::Packet* packet = m_server->Receive()) {
             lost = lost || packet->data[0] == netlib::ID_CONNECTION_LOST ||
                    packet->data[0] == netlib::ID_DISCONNECTION_NOTIFICATION;

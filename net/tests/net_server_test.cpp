@@ -233,10 +233,16 @@ TEST_F(LoopbackServer, ThrottledMessagesThinOutWithHorizontalDistanceAndWaitASec
     EXPECT_EQ(client.Count(ID_VEHICLE_HEALTH), 0) << "nothing throttled in the first second";
     EXPECT_EQ(client.Count(ID_PROJECTILE_EXPLODE), 1) << "what is not throttled arrives at once";
 
+    // Vehicle health is unreliable: the layer promises it at most once, not that it arrives, so the
+    // throttle is judged by what the server handed the layer for the peer.
+    const netlib::SPeerId peer = client.Interface().GetPlayerID();
+    const auto healthSent = [this, peer] {
+        return GetMultiplayer().GetServer()->Interface().GetStatistics(peer)->messagesSent[netlib::LOW_PRIORITY];
+    };
     struct SDistanceCase {
         float dx;
         float height;
-        int arrivals;
+        unsigned sends;
     };
     const Vec3 car = m_cars[1]->position;
     for (const SDistanceCase& c : {SDistanceCase{400, 0, 2}, SDistanceCase{400, 900, 2}, SDistanceCase{600, 0, 1},
@@ -247,10 +253,12 @@ TEST_F(LoopbackServer, ThrottledMessagesThinOutWithHorizontalDistanceAndWaitASec
         }
         m_host->position = Vec3(car.x + c.dx, car.y + c.height, car.z);
         client.received.clear();
+        const unsigned before = healthSent();
         GetMultiplayer().SendVehicleHealth(*m_host);
         GetMultiplayer().SendVehicleHealth(*m_host);
         Pump(All());
-        EXPECT_EQ(client.Count(ID_VEHICLE_HEALTH), c.arrivals);
+        EXPECT_EQ(healthSent() - before, c.sends);
+        EXPECT_LE(client.Count(ID_VEHICLE_HEALTH), static_cast<int>(c.sends));
     }
 }
 
