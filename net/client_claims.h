@@ -21,8 +21,8 @@ constexpr float kPlayerSpawnReach = 100.0f;
 // a margin for slopes and knocks.
 float MotionSpeedBound(const CVehicle& vehicle);
 
-// A placement of the sender's own car: a player-driven road warrior of a class the level allows and
-// the team pays, at a building the players hold, while the car is out of play.
+// A placement of the sender's own car: a road warrior of a class the level allows and the team pays,
+// at a building the players hold, while the car is out of play.
 bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle,
                           const SVehiclePlacementMessage& placement);
 

@@ -50,20 +50,23 @@ protected:
         return car;
     }
 
-    // A player connected and given its car (its join message arrived).
-    CScriptedClient& Join(const char* address)
+    // A player connected and given its car (its join message arrived), named when a name is given.
+    CScriptedClient& Join(const char* address, const char* name = nullptr)
     {
         m_clients.push_back(std::make_unique<CScriptedClient>(address));
         CScriptedClient& client = *m_clients.back();
+        if (name) {
+            client.SetName(name);
+        }
         EXPECT_TRUE(client.Connect());
         EXPECT_TRUE(PumpUntil(All(), [&client] { return client.Count(ID_JOIN) > 0; })) << address;
         return client;
     }
 
     // A joined player that said it is ready.
-    CScriptedClient& JoinReady(const char* address)
+    CScriptedClient& JoinReady(const char* address, const char* name = nullptr)
     {
-        CScriptedClient& client = Join(address);
+        CScriptedClient& client = Join(address, name);
         client.SendMessage(SClientReadyMessage{});
         const netlib::SPeerId peer = client.Interface().GetPlayerID();
         EXPECT_TRUE(PumpUntil(All(), [peer] {
