@@ -6,6 +6,8 @@
 #include "world/weapon.h"
 #include "world/world_entity.h"
 
+#include <algorithm>
+
 namespace gd {
 
 namespace {
@@ -15,6 +17,10 @@ namespace {
 constexpr float kTopSpeedMargin = 1.5f * 1.25f;
 // What a motion may be off by besides its speed: the physics settling a car on its wheels.
 constexpr float kMotionSlack = 3.0f;
+// A client sends its car's motion twenty times a second: a longer silence (lost motions, or none
+// sent on purpose) lets the next motion go no further than this many seconds at the bound, so that a
+// car cannot wait and then leap onto another.
+constexpr double kLongestMotionGap = 0.5;
 // A car's size: the largest road warrior's muzzle lies within this of its position.
 constexpr float kCarReach = 8.0f;
 // The most weapons a vehicle carries.
@@ -35,10 +41,9 @@ float MotionSpeedBound(const CVehicle& vehicle)
 
 bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle, const SVehiclePlacementMessage& placement)
 {
-    // A level without buildings (the tests' flat ones) has no spawn screen to hold a car to.
-    const bool nearBuilding = world.spawnPoints.empty() || world.FindPlayerSpawnPointNear(FromWire(placement.position),
-                                                                                          kPlayerSpawnReach) != nullptr;
-    return vehicle.IsRoadWarrior() && !vehicle.inPlay && world.IsClassSpawnable(placement.type) && nearBuilding;
+    // A client never clears its own player flag: the server says that a player left when it drops it.
+    return vehicle.IsRoadWarrior() && !vehicle.inPlay && placement.player && world.IsClassSpawnable(placement.type) &&
+           world.FindPlayerSpawnPointNear(FromWire(placement.position), kPlayerSpawnReach) != nullptr;
 }
 
 bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& motion, const Vec3& lastPosition,
@@ -46,7 +51,7 @@ bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& mot
 {
     const float bound = MotionSpeedBound(vehicle);
     const float jump = (FromWire(motion.position) - lastPosition).Length();
-    const double seconds = secondsSinceLast > 0.0 ? secondsSinceLast : 0.0;
+    const double seconds = std::clamp(secondsSinceLast, 0.0, kLongestMotionGap);
     return FromWire(motion.velocity).Length() <= bound && jump <= static_cast<float>(bound * seconds) + kMotionSlack;
 }
 

@@ -21,13 +21,13 @@ constexpr float kPlayerSpawnReach = 100.0f;
 // a margin for slopes and knocks.
 float MotionSpeedBound(const CVehicle& vehicle);
 
-// A placement of the sender's own car: a road warrior of a class the level allows and the team pays,
-// at a building the players hold, while the car is out of play.
+// A placement of the sender's own car: a player-driven road warrior of a class the level allows and
+// the team pays, at a building the players hold, while the car is out of play.
 bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle,
                           const SVehiclePlacementMessage& placement);
 
 // A motion of the sender's own car: no faster than the bound, and no further from the motion last
-// taken than the bound allows over the seconds between them.
+// taken than the bound allows over the seconds between them (half a second at most).
 bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& motion, const Vec3& lastPosition,
                        double secondsSinceLast);
 

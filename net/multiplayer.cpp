@@ -388,6 +388,16 @@ bool CMultiplayer::RemovePeer(const netlib::SPeerId& peer)
     return m_players.erase(peer) > 0;
 }
 
+void CMultiplayer::OnPlayerLeft(const netlib::SPeerId& peer)
+{
+    const SPlayerInfo* player = FindPeer(peer);
+    CWorldEntity* world = GetWorld();
+    if (player && world && !player->name.empty()) {
+        world->ShowChatText(player->name + " left the game");
+    }
+    RemovePeer(peer);
+}
+
 bool CMultiplayer::OnRemoteStaticData(const netlib::SPeerId& peer, const unsigned char* data, int length)
 {
     SPlayerInfo* player = FindPeer(peer);

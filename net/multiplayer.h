@@ -148,6 +148,9 @@ public:
     // also when the peer is listed; false when the list is full.
     bool AddPeer(const netlib::SPeerId& peer);
     bool RemovePeer(const netlib::SPeerId& peer);
+    // A player has gone (the server dropped it, or a client heard so from the layer): its name's "left
+    // the game" line on this machine, then the player is forgotten.
+    void OnPlayerLeft(const netlib::SPeerId& peer);
     // A player's static data: only a record a name fits, whose name differs from the player's, is
     // taken (its chat line shown, its car renamed), on the server at most once a kRenameSeconds. True
     // when taken: the server then passes it on to the other players.

@@ -111,9 +111,10 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
     }
     const std::string& name = placement.name;
     std::string chat;
-    if (placement.player != vehicle->playerDriven) {
+    // A player taking the car is said here; one giving it back was said when the player left.
+    if (placement.player && !vehicle->playerDriven) {
         if (!name.empty()) {
-            chat = placement.player ? name + " joined the game" : vehicle->screenName + " left the game";
+            chat = name + " joined the game";
         }
     } else if (placement.player && !name.empty() && name != vehicle->screenName) {
         chat = vehicle->screenName + " changed their name to " + name;

@@ -181,10 +181,6 @@ void CNetServer::OnPeerLost(CMultiplayer& multiplayer, const netlib::SPeerId& pe
         return;
     }
     CWorldEntity* world = GetWorld();
-    // The clients hear it from the car's next placement, which carries the computer's name for it.
-    if (world && player->ready) {
-        world->ShowChatText(player->name + " left the game");
-    }
     CRoadWarrior* car =
         world && player->roadWarrior != kNoRoadWarrior ? world->GetRoadWarrior(player->roadWarrior) : nullptr;
     if (car) {
@@ -193,7 +189,7 @@ void CNetServer::OnPeerLost(CMultiplayer& multiplayer, const netlib::SPeerId& pe
         car->Reset();
         multiplayer.GetRoadWarriorPool().Return(car);
     }
-    multiplayer.RemovePeer(peer);
+    multiplayer.OnPlayerLeft(peer);
     if (m_data.players > 1) {
         --m_data.players;
     }

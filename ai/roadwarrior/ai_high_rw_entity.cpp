@@ -218,7 +218,7 @@ void CAIHighRWEntity::AddBot(CRoadWarrior* vehicle)
         m_names.erase(m_names.begin() + static_cast<std::ptrdiff_t>(index));
     }
     // The car's next placement carries the new name, as it differs from the one of its last life: a
-    // player's car handed back makes every machine say that the player left.
+    // player's car handed back takes the computer's name on every machine.
     vehicle->screenName = name;
 }
 

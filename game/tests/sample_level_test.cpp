@@ -905,42 +905,5 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
     EXPECT_GT(GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages, 10);
 }
 
-// A player who leaves: the host says so at once, and the car's next placement, once the computer
-// drives it again, carries the computer's name for it with the player flag clear, from which every
-// client says so.
-TEST_F(SampleLevelHostileClient, APlayerWhoLeavesIsAnnouncedOnTheHostAndByItsCarsNextPlacement)
-{
-    m_hostile->SetName("LEAVER");
-    SVehiclePlacementMessage placement =
-        Placement(*m_hostileCar, 0, m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f));
-    placement.name = "LEAVER";
-    m_hostile->SendMessage(placement);
-    ASSERT_TRUE(FramesUntil([this] { return m_hostileCar->inPlay && m_hostileCar->screenName == "LEAVER"; }));
-    m_honest->received.clear();
-    m_hostile->Interface().Disconnect(300);
-    ASSERT_TRUE(FramesUntil([] { return GetMultiplayer().GetPlayers().size() == 1; }));
-    const std::vector<std::string> lines = m_world->hud.GetDebugLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "LEAVER left the game"), lines.end());
-
-    const std::uint8_t slot = m_hostileCar->slot;
-    SVehiclePlacementMessage handedBack;
-    const auto placedByTheComputer = [&] {
-        for (const SReceived& packet : m_honest->received) {
-            auto stream =
-                CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
-            SMessageHeader header;
-            if (packet.id == ID_VEHICLE_PLACEMENT && ReadMessageHeader(stream, &header) && handedBack.Read(stream) &&
-                handedBack.vehicle == slot) {
-                return true;
-            }
-        }
-        return false;
-    };
-    ASSERT_TRUE(FramesUntil(placedByTheComputer));
-    EXPECT_FALSE(handedBack.player);
-    EXPECT_FALSE(handedBack.name.empty()) << "a name, so that the client's line says who left";
-    EXPECT_NE(handedBack.name, "LEAVER");
-}
-
 }  // namespace
 }  // namespace gd::test

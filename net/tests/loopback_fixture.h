@@ -6,6 +6,7 @@
 #include "net/multiplayer.h"
 #include "net/net_server.h"
 #include "net/tests/scripted_client.h"
+#include "world/spawn_point.h"
 #include "world/tests/vehicle_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ protected:
         GetMultiplayer().Shutdown();
         GetMultiplayer().SetRoadWarriorPool(nullptr);
         m_world->vehicles.clear();
+        m_world->spawnPoints.clear();
+        m_buildings.clear();
         VehicleTest::TearDown();
     }
 
@@ -48,6 +51,18 @@ protected:
         m_world->vehicles.push_back(&car);
         m_world->AddToGroup(kGroupVehicles, &car);
         return car;
+    }
+
+    // A building the players hold, without a model: a player's placement of its car near it meets the
+    // spawn rules.
+    CSpawnPoint& AddHeldBuilding(const Vec3& at)
+    {
+        m_buildings.push_back(std::make_unique<CSpawnPoint>(static_cast<std::uint8_t>(m_world->spawnPoints.size()),
+                                                            kSpawnPlain, at, ox::Quaternion{0, 0, 0, 1}, "held"));
+        CSpawnPoint& building = *m_buildings.back();
+        building.activated = true;
+        m_world->spawnPoints.push_back(&building);
+        return building;
     }
 
     // A player connected and given its car (its join message arrived), named when a name is given.
@@ -93,6 +108,7 @@ protected:
     CFirstCarPool m_pool;
     CRoadWarrior* m_host = nullptr;
     std::vector<std::unique_ptr<CScriptedClient>> m_clients;
+    std::vector<std::unique_ptr<CSpawnPoint>> m_buildings;
 };
 
 }  // namespace gd

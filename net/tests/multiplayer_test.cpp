@@ -2,6 +2,7 @@
 #include "net/multiplayer_game.h"
 #include "net/net_client.h"
 #include "net/static_data.h"
+#include "net/tests/scripted_client.h"
 #include "platform/netlib/network_factory.h"
 #include "platform/netlib/packet_ids.h"
 #include "script/tests/script_test_folder.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -145,11 +147,16 @@ protected:
         data.mapScript = "./scripts/Served.lua";
         const auto record = WriteServerStaticData(data);
         m_server->SetStaticServerData(record.data(), static_cast<int>(record.size()));
+        // The client on loopback too, which leaves the client port of other loopback addresses free.
+        netlib::Settings client = netlib::DefaultSettings();
+        client.bindAddress = "127.0.0.1";
+        GetMultiplayer().SetNetworkSettings(client);
     }
 
     void TearDown() override
     {
         GetMultiplayer().Shutdown();
+        GetMultiplayer().SetNetworkSettings(netlib::DefaultSettings());
         netlib::NetworkFactory::DestroyServerInterface(m_server);
         SetMultiplayerGame(nullptr);
     }
@@ -166,6 +173,9 @@ protected:
                 }
                 if (packet->length > 0 && packet->data[0] == netlib::ID_RECEIVED_STATIC_DATA) {
                     m_clientData = ReadClientStaticData(packet->data + 1, static_cast<int>(packet->length) - 1);
+                    // Passed on to the other players, as the game's server does with a name it takes.
+                    m_server->SetStaticClientData(packet->playerId, reinterpret_cast<const char*>(packet->data + 1),
+                                                  static_cast<int>(packet->length) - 1);
                 }
                 m_server->DeallocatePacket(packet);
             }
@@ -263,6 +273,32 @@ TEST_F(ClientOfScriptedServer, TheServerLeavingEndsTheClientsGame)
     m_server->Disconnect(300);
     EXPECT_TRUE(PumpUntil([this] { return !m_game.calls.empty(); }));
     EXPECT_EQ(m_game.calls, (std::vector<std::string>{"disconnected"}));
+}
+
+// Another player comes and goes, as the layer tells this client: its name's lines in the chat.
+TEST_F(ClientOfScriptedServer, AnotherPlayerWhoLeavesIsNamed)
+{
+    // Chat lines show while this player's car is alive.
+    CRoadWarrior own(0, 0);
+    own.alive = true;
+    GetWorld()->localVehicle = &own;
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    ASSERT_TRUE(PumpUntil([] { return !GetMultiplayer().GetClient()->IsConnecting(); }));
+    const auto said = [](const char* line) {
+        const std::vector<std::string> lines = GetWorld()->hud.GetDebugLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    CScriptedClient other("127.0.0.3");
+    other.SetName("LEAVER");
+    ASSERT_TRUE(other.Connect());
+    ASSERT_TRUE(PumpUntil([&other, &said] {
+        other.Drain();
+        return said("LEAVER connected");
+    }));
+    other.Interface().Disconnect(300);
+    EXPECT_TRUE(PumpUntil([&said] { return said("LEAVER left the game"); }));
+    GetWorld()->localVehicle = nullptr;
 }
 
 // The facade as a client, with the level's script holding the mission counters.
