@@ -1,15 +1,16 @@
 // The network's bandwidth in a served game: the staged sample level hosted as `-server` hosts it, on
 // loopback, with fifteen scripted players that the server gives road warriors, so that all sixteen are
-// players. Every player places its car, then sends its motion and weapon state every 0.05 s round a
-// 50-unit circle; the host's car drives in a circle under held keys; the level's server-driven
-// vehicles run as they do.
+// players. The host puts every player's car into play at its place on the grid, then each player sends
+// its motion and weapon state every 0.05 s round a 50-unit circle; the host's car drives in a circle
+// under held keys; the level's server-driven vehicles run as they do.
 // Down per player: the bytes of the datagrams its socket received (the layer's framing included) a
-// second, and the datagrams themselves with the bytes of their UDP and IP headers, the goal being at most 4 KB/s for
-// the mean of the fifteen with the cars on a 4 x 4 grid 768 units apart; the same with all sixteen within 400 units is
-// reported, not held to the goal. Beside it the game-message bytes delivered, by id, and their ratio (the layer's
-// overhead). The frames keep to the wall clock, so each case takes BANDWIDTH_SECONDS (default 60) and a few seconds to
-// settle.
+// second, and the datagrams themselves and the bytes with their UDP and IP headers; the goal is at most
+// 4 KB/s for the mean of the fifteen with the cars on a 4 x 4 grid 768 units apart; the same with all
+// sixteen within 400 units is reported, not held to the goal. Beside it the game-message bytes
+// delivered, by id, and their ratio (the layer's overhead). The frames keep to the wall clock, so each
+// case takes BANDWIDTH_SECONDS (default 60) and a few seconds to settle.
 
+#include "base/vehicle_class.h"
 #include "bench/game/staged_game_run.h"
 #include "game/game.h"
 #include "net/game_messages.h"
@@ -113,18 +114,6 @@ public:
         }
     }
 
-    // Puts its car into play at the circle's start, as a player leaving the spawn screen does.
-    void Place(const gd::Vec3& centre, const std::string& name)
-    {
-        gd::SVehiclePlacementMessage placement;
-        placement.vehicle = static_cast<std::uint8_t>(car);
-        placement.position = {centre.x + kCircleRadius, centre.y, centre.z};
-        placement.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
-        placement.player = true;
-        placement.name = name;
-        Send(placement);
-    }
-
     void SendCircling(const gd::Vec3& centre, double time)
     {
         const float angle = static_cast<float>(time) * kCircleSpeed / kCircleRadius;
@@ -157,6 +146,16 @@ public:
 private:
     netlib::ClientInterface* m_interface;
 };
+
+// Puts a player's car into play at its circle's start, on the host itself: the host takes a player's
+// own placement only at a building the players hold, and the grid's places lie far from them.
+void PlaceOnHost(gd::CWorldEntity& world, int car, const gd::Vec3& centre)
+{
+    if (gd::CVehicle* vehicle = world.GetVehicle(static_cast<std::uint8_t>(car))) {
+        vehicle->Spawn(gd::kVehicleClassLight, gd::Vec3(centre.x + kCircleRadius, centre.y, centre.z),
+                       ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    }
+}
 
 void Frame(gd::CGame& game, std::vector<std::unique_ptr<CBandwidthPlayer>>& players)
 {
@@ -246,7 +245,7 @@ void BM_NetworkBandwidth(benchmark::State& state)
     for (int k = 1; k <= kPlayers; ++k) {
         centres.push_back(gd::Vec3(origin.x + stepX * static_cast<float>(k % kGridColumns), origin.y,
                                    origin.z + stepZ * static_cast<float>(k / kGridColumns)));
-        players[k - 1]->Place(centres.back(), "Player " + std::to_string(k));
+        PlaceOnHost(*game.pWorld, players[k - 1]->car, centres.back());
     }
 
     const double seconds = BenchSeconds();
