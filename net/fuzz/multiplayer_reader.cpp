@@ -1,11 +1,11 @@
 // Feeds arbitrary packets to the multiplayer facade's readers, on both sides, over a small world of
 // three road warriors: the host's, one the fuzzed peer owns and a computer's. The first byte picks the
-// side and, on the server, whether the packet comes from that car's owner or from a stranger, whether
-// the owner's car is out of play (so that its placements meet the spawn rules) and whether the rest is
-// the owner's static data instead of a packet. Each input starts from the same world and a fresh record
-// of the owner, so that any message may find its cars alive and its claims unmeasured.
-// The cars are in play without models: a placement or state cannot put them elsewhere, which would
-// load the models of their class.
+// side and, on the server, whether the packet comes from that car's owner or from a stranger and whether
+// the owner's car is out of play (so that its placements meet the spawn rules, which refuse them all in
+// this world without buildings); and whether the rest is the owner's static data instead of a packet. Each input starts
+// from the same world and a fresh record of the owner, so that any message may find its cars alive and its claims
+// unmeasured. The cars are in play without models: a placement or state cannot put them elsewhere, which would load the
+// models of their class.
 #include "engine/core/fuzz/fuzz_engine.h"
 #include "net/multiplayer.h"
 #include "net/multiplayer_game.h"
@@ -110,7 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) {
         return 0;
     }
-    world.Restore((data[0] & 4) != 0);
+    const bool onServer = (data[0] & 1) != 0;
+    // Out of play on the server only: a client takes the server's placements, which would load the
+    // models of the class they name.
+    world.Restore(onServer && (data[0] & 4) != 0);
     if (data[0] & 8) {
         gd::GetMultiplayer().OnRemoteStaticData(kOwner, data + 1, static_cast<int>(size - 1));
         return 0;
@@ -121,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     packet.length = static_cast<unsigned int>(packet.bytes.size());
     packet.bitSize = packet.length * 8;
     packet.playerId = (data[0] & 2) ? kStranger : kOwner;
-    if (data[0] & 1) {
+    if (onServer) {
         gd::GetMultiplayer().ReadOnServer(packet);
     } else {
         gd::GetMultiplayer().ReadOnClient(packet);
