@@ -354,14 +354,15 @@ TEST_F(LoopbackServer, APlayerWhoLeavesIsNamedOnTheHost)
 }
 
 // The owner's placements of its car, in turn, each while the car is out of play near a building the
-// players hold: the car's player flag and the placement's name decide the chat line the host sees.
-// A placement that clears the flag is refused: a client does not say that it left; the host says so
-// when it drops the player.
+// players hold: the car's player flag and the placement's name decide the chat line the host sees, and
+// only a placement taken reaches the other players. A placement that clears the flag is refused: a
+// client does not say that it left; the host says so when it drops the player.
 TEST_F(LoopbackServer, APlacementShowsTheChatLineItsFlagAndNameCallFor)
 {
     m_world->localVehicle = m_host;
     AddHeldBuilding(Vec3(200, kGround, 150));
     CScriptedClient& owner = JoinReady("127.0.0.2");
+    CScriptedClient& other = JoinReady("127.0.0.3");
     CRoadWarrior& car = *m_cars[1];
     car.screenName = "BOT";
     struct SPlacementCase {
@@ -388,8 +389,10 @@ TEST_F(LoopbackServer, APlacementShowsTheChatLineItsFlagAndNameCallFor)
         owner.SendMessage(SVehicleResetMessage{1, false});
         ASSERT_TRUE(PumpUntil(All(), [&car] { return !car.inPlay; }));
         car.playerDriven = c.driven;
-        const std::size_t lines = m_world->hud.GetDebugLines().size();
+        // The lists are compared whole: the HUD keeps its last eight lines only.
+        const std::vector<std::string> before = m_world->hud.GetDebugLines();
         const int refused = Player(owner).refusedMessages;
+        other.received.clear();
         SVehiclePlacementMessage placement;
         placement.vehicle = 1;
         placement.position = {x, 10.0f, 150.0f};
@@ -399,18 +402,22 @@ TEST_F(LoopbackServer, APlacementShowsTheChatLineItsFlagAndNameCallFor)
         owner.SendMessage(placement);
         if (c.placed) {
             ASSERT_TRUE(PumpUntil(All(), [&car, x] { return car.position.x == x; }));
+            EXPECT_TRUE(PumpUntil(All(), [&other] { return other.Count(ID_VEHICLE_PLACEMENT) == 1; })) << "relayed";
             EXPECT_EQ(car.playerDriven, c.player);
         } else {
             ASSERT_TRUE(PumpUntil(All(), [this, &owner, refused] { return Player(owner).refusedMessages > refused; }));
+            Pump(All());
+            EXPECT_EQ(other.Count(ID_VEHICLE_PLACEMENT), 0) << "not relayed";
             EXPECT_FALSE(car.inPlay);
             EXPECT_EQ(car.playerDriven, c.driven);
         }
         const std::vector<std::string> after = m_world->hud.GetDebugLines();
         if (*c.chat) {
-            ASSERT_EQ(after.size(), lines + 1);
+            EXPECT_NE(after, before);
+            ASSERT_FALSE(after.empty());
             EXPECT_EQ(after.back(), c.chat);
         } else {
-            EXPECT_EQ(after.size(), lines);
+            EXPECT_EQ(after, before);
         }
         EXPECT_EQ(car.screenName, c.nameAfter);
         x += 10.0f;
