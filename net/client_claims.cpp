@@ -1,6 +1,7 @@
 #include "net/client_claims.h"
 
 #include "base/vehicle_class.h"
+#include "net/wire_vectors.h"
 #include "world/definition_records.h"
 #include "world/vehicle.h"
 #include "world/weapon.h"
@@ -25,11 +26,6 @@ constexpr double kLongestMotionGap = 0.5;
 constexpr float kCarReach = 8.0f;
 // The most weapons a vehicle carries.
 constexpr std::int32_t kMostWeapons = 8;
-
-Vec3 FromWire(const SVector3& v)
-{
-    return Vec3(v[0], v[1], v[2]);
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "net/multiplayer_game.h"
 #include "net/net_client.h"
 #include "net/net_server.h"
+#include "net/wire_vectors.h"
 #include "world/korvath_tank.h"
 #include "world/mission_counters.h"
 #include "world/projectile.h"
@@ -30,16 +31,6 @@ constexpr float kCapturedValue = 100.0f;
 constexpr float kLaunchBurst = 2.0f;
 // Before the first motion the server took, the car's place on the server is this many seconds old.
 constexpr double kFirstMotionSeconds = 0.5;
-
-Vec3 FromWire(const SVector3& v)
-{
-    return Vec3(v[0], v[1], v[2]);
-}
-
-ox::Quaternion FromWire(const SQuaternion4& q)
-{
-    return ox::Quaternion{q[0], q[1], q[2], q[3]};
-}
 
 float AgeOf(const SMessageHeader& header)
 {

@@ -4,6 +4,7 @@
 
 #include "net/net_client.h"
 #include "net/net_server.h"
+#include "net/wire_vectors.h"
 #include "physics/physics_state.h"
 #include "world/korvath_tank.h"
 #include "world/mission_counters.h"
@@ -16,16 +17,6 @@
 namespace gd {
 
 namespace {
-
-SVector3 ToWire(const Vec3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
-SQuaternion4 ToWire(const ox::Quaternion& q)
-{
-    return {q.x, q.y, q.z, q.w};
-}
 
 SProjectileLaunchMessage LaunchOf(const CProjectile& projectile, std::uint8_t launcher)
 {

@@ -49,6 +49,13 @@ enum EWorldGroup : std::int32_t {
 
 constexpr int kWorldGroupCount = 6;
 
+// How the running level ended, as its script's EndLevel said.
+enum ELevelOutcome : std::int32_t {
+    kLevelNotEnded = 0,
+    kLevelWon = 1,
+    kLevelLost = 2,
+};
+
 // The one object that holds a running level: its properties, waypoint graphs, entity lists, the
 // group nodes that place those entities in the entity tree, the terrain and the visual helpers. It
 // lives for the whole run; levels are built into it, run and cleared out of it again.
@@ -182,6 +189,7 @@ public:
     ox::Light* ambientLight = nullptr;
     std::array<bool, 3> availableVehicles{};
     bool running = false;
+    ELevelOutcome levelOutcome = kLevelNotEnded;  // back to not ended when the level is cleared
     SLevelDefinition levelDef;
     float frameTime = 0.0f;
     float spawnTime = 0.0f;

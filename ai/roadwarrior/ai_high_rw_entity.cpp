@@ -236,6 +236,11 @@ int CAIHighRWEntity::ReleaseBot()
     m_bots.erase(chosen);
     const int index = bot->GetVehicleIndex();
     CRoadWarrior* vehicle = bot->GetVehicle();
+    // The car goes to a player; its name is free for the next bot, so that a pool with a name for each
+    // bot lasts however often players come and go.
+    if (vehicle && vehicle->screenName != kNoName) {
+        m_names.push_back(vehicle->screenName);
+    }
     LeaveProject(bot);
     ForgetSpawnedClass(bot);
     if (index >= 0) {

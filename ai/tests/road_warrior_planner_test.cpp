@@ -196,6 +196,23 @@ TEST_F(RoadWarriorPlanner, BotsAreNamedFromThePoolWithoutRepeatsThenNoNameAI)
     EXPECT_EQ(handedBack.playerName, "LEAVER");
 }
 
+TEST_F(RoadWarriorPlanner, AReleasedBotsNameGoesBackToThePoolForTheCarHandedBack)
+{
+    // A player joins and takes a bot's car, then leaves and hands it back: with a name for every bot,
+    // the car handed back is named again.
+    Planner().AddName("Rust");
+    Planner().AddName("Cinder");
+    Bot(At(0));
+    Bot(At(1));
+    const int index = Planner().ReleaseBot();
+    ASSERT_GE(index, 0);
+    CRoadWarrior& car = *GetWorld()->roadWarriors[static_cast<std::size_t>(index)];
+    const std::string released = car.screenName;
+    car.screenName = car.playerName = "A PLAYER";
+    Planner().AddBot(&car);
+    EXPECT_EQ(car.screenName, released);
+}
+
 TEST_F(RoadWarriorPlanner, TheSpawnClassFollowsTheAllowedClassesAndTheHeavyLimit)
 {
     GetWorld()->SetAvailableVehicles(kVehicleClassHeavy, true);

@@ -52,22 +52,9 @@ class SampleLevel : public StartedGame {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path stage = SKARNHOLM_STAGE_DIR;
-        std::filesystem::copy(stage / "scripts", m_folder.Root() / "scripts",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::create_directory_symlink(stage / "data", m_folder.Root() / "data");
-        // A player's own settings exist after the first run; without them the loader reports each
-        // missing file before it falls back on the defaults.
-        // The staged folder may hold a player's own settings from a run: the defaults take their place.
-        std::filesystem::copy_file(stage / "scripts" / "DefaultConfig.lua",
-                                   m_folder.Root() / "scripts" / "UserConfig.lua",
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(stage / "scripts" / "DefaultKeyBindings.lua",
-                                   m_folder.Root() / "scripts" / "UserKeyBindings.lua",
-                                   std::filesystem::copy_options::overwrite_existing);
+        UseStagedContent(m_folder);
         if (m_mapChanges) {
-            WriteTestMap(stage);
+            WriteTestMap();
         }
         testing::internal::CaptureStderr();
         StartGame();
@@ -83,9 +70,9 @@ protected:
         m_world = m_game.pWorld;
     }
 
-    void WriteTestMap(const std::filesystem::path& stage)
+    void WriteTestMap()
     {
-        std::ifstream sample(stage / "scripts" / "Skarnholm.lua");
+        std::ifstream sample(m_folder.Root() / "scripts" / "Skarnholm.lua");
         std::ofstream map(m_folder.Root() / kTestMap);
         map << sample.rdbuf() << "\n" << m_mapChanges << "\n";
     }
@@ -498,6 +485,20 @@ TEST_F(SampleLevelPlay, NamedBotsLeaveTheFirstBuildingOnePerSpawnDelayAndDriveTh
     EXPECT_GE(farthest, 150.0f) << "the bot drives away along the roads";
 }
 
+TEST_F(SampleLevel, EveryBotGetsANameOfItsOwn)
+{
+    const CAIHighRWEntity& planner = *GetAIManager()->GetHighRW();
+    ASSERT_EQ(planner.GetBots().size(), m_world->roadWarriors.size() - 1);
+    std::vector<std::string> names;
+    for (const CAIMidRWEntity* bot : planner.GetBots()) {
+        // The name of the car's next life, which its respawn takes as the player name.
+        names.push_back(bot->GetVehicle()->screenName);
+        EXPECT_NE(names.back(), "NoNameAI");
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "no name is given twice";
+}
+
 TEST_F(SampleLevelPlay, AProjectsBotHoldsAtAFuelDepotAndCapturesIt)
 {
     const auto depotCaptured = [this] {
@@ -587,14 +588,22 @@ protected:
         return seconds;
     }
 
+    // Plays whole seconds, the script triggers' clock with them.
+    void PlaySeconds(int seconds)
+    {
+        for (int second = 0; second < seconds; ++second) {
+            Play(1.0f);
+            ++PlayedSeconds();
+        }
+    }
+
     // Plays whole seconds until the end screen opens or ten minutes have passed; the seconds played.
     int PlayToTheEnd()
     {
         int second = 0;
         while (second < 600 && GetUIEntity().iMenuState != kMenuEndScreen) {
-            Play(1.0f);
+            PlaySeconds(1);
             ++second;
-            ++PlayedSeconds();
         }
         return second;
     }
@@ -606,6 +615,51 @@ protected:
                }) == 2;
     }
 };
+
+// Where every vehicle of the level is, to the centimetre, and whether it is in play.
+std::string VehiclePlaces(const CWorldEntity& world)
+{
+    std::string places;
+    for (const CVehicle* vehicle : world.vehicles) {
+        places += std::to_string(vehicle->inPlay) + " " + std::to_string(std::lround(vehicle->position.x * 100.0f)) +
+                  " " + std::to_string(std::lround(vehicle->position.z * 100.0f)) + "\n";
+    }
+    return places;
+}
+
+TEST_F(SampleLevelEnd, ALevelStartedAgainWithTheSameSeedPlaysAsTheFirstDid)
+{
+    PlaySeconds(60);
+    const std::string first = VehiclePlaces(*m_world);
+    // The first level ends some frames later, as a level played for any time does.
+    Play(0.55f);
+    m_game.EndGame(true, 0.0f);
+    ASSERT_FALSE(m_world->HasLevel());
+    PlayedSeconds() = 0;
+    crt::SeedRandom(m_seed);
+    ASSERT_TRUE(m_game.StartSinglePlayer());
+    m_world = m_game.pWorld;
+    PlaySeconds(60);
+    EXPECT_EQ(VehiclePlaces(*m_world), first);
+}
+
+TEST_F(SampleLevelEnd, ATankerLostWhileADepotIsHeldIsReplacedFromItAndTheMissionGoesOn)
+{
+    m_world->korvathTank->Reset();
+    CSpawnPoint& depot = *m_world->spawnPoints[4];
+    ASSERT_EQ(depot.GetTypeAsInt(), kSpawnFuelDepot);
+    depot.SetIsActivated(true, false, false);
+    ASSERT_EQ(m_world->GetObjVehicleAliveCount(), 1) << "the captured depot sends its tanker";
+    CallScriptFunction("SetTankersRescued", 1);
+    CObjectiveVehicle& tanker = *m_world->objectiveVehicles[0];
+    tanker.health = 0.0f;
+    PlaySeconds(1);
+    ASSERT_EQ(CallScriptFunction<int>("GetTankersLost"), 1);
+    ASSERT_EQ(m_world->GetObjVehicleAliveCount(), 0);
+    PlaySeconds(15);
+    EXPECT_EQ(m_world->GetObjVehicleAliveCount(), 1) << "the held depot sends another tanker";
+    EXPECT_NE(GetUIEntity().iMenuState, kMenuEndScreen);
+}
 
 // The Korvath's side idles: no drones, and the tank holds its start, far from the depots and the road.
 class SampleLevelIdleKorvath : public SampleLevelEnd {

@@ -126,13 +126,6 @@ protected:
         Rounds(15);
     }
 
-    // The other tests keep the clock running.
-    void TearDown() override
-    {
-        GetTimer().Start();
-        LoopbackServer::TearDown();
-    }
-
     // One round: the clock steps, each honest player sends its car's motion, the server runs its
     // frame and everyone takes what arrived.
     void Rounds(int rounds)

@@ -3,6 +3,7 @@
 // cars, spawned far apart, with a pool that hands the joiners the computer cars. Scripted players
 // connect from loopback addresses of their own.
 
+#include "base/timer.h"
 #include "net/multiplayer.h"
 #include "net/net_server.h"
 #include "net/tests/scripted_client.h"
@@ -42,6 +43,8 @@ protected:
         m_world->vehicles.clear();
         m_world->spawnPoints.clear();
         m_buildings.clear();
+        // The clock is the process's: one a test paused would hold every later test's throttles still.
+        GetTimer().Start();
         VehicleTest::TearDown();
     }
 

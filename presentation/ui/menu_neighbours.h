@@ -74,12 +74,6 @@ public:
     virtual void SetLocalVehicleName(const std::string& /*name*/) {}
     virtual void ClearHudMessages() {}
     virtual void AddHudMessage(const std::string& /*text*/) {}
-    // The HUD's screen-size pair; 0 until the HUD has drawn a frame.
-    virtual void GetHudScreenSize(std::int32_t* width, std::int32_t* height) const
-    {
-        *width = 0;
-        *height = 0;
-    }
     // The AI's class for a spawning player: 1 medium, 2 heavy, anything else light.
     virtual std::int32_t ChooseSpawnVehicleClass() const { return 0; }
     // The scripts' "BeginGame".
