@@ -100,16 +100,16 @@ const SVehicleDefinition* CVehicle::DefinitionOfClass(std::int32_t type)
     return &table[static_cast<std::size_t>(type)];
 }
 
-void CVehicle::Spawn(std::int32_t type, const Vec3& spawnPosition, const ox::Quaternion& spawnOrientation)
+bool CVehicle::Spawn(std::int32_t type, const Vec3& spawnPosition, const ox::Quaternion& spawnOrientation)
 {
     // Peers send spawns: a place that is not finite would go into the body.
     if (inPlay || !spawnPosition.IsFinite() || !IsFinite(spawnOrientation)) {
-        return;
+        return false;
     }
     if (type != -1 && type != vehicleType && !SetVehicleType(type)) {
-        return;
+        return false;
     }
-    PlaceAt(spawnPosition, spawnOrientation);
+    return PlaceAt(spawnPosition, spawnOrientation);
 }
 
 bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOrientation)

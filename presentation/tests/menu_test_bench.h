@@ -48,6 +48,10 @@ public:
     bool IsClassAllowed(std::int32_t vehicleClass) const override { return allowed[vehicleClass]; }
     float GetPrepTime(std::int32_t vehicleClass) const override { return prepTimes[vehicleClass]; }
     std::int32_t GetReinforcementCost(std::int32_t vehicleClass) const override { return costs[vehicleClass]; }
+    bool IsClassSpawnable(std::int32_t vehicleClass) const override
+    {
+        return vehicleClass == 0 || (allowed[vehicleClass] && costs[vehicleClass] <= level.iReinforcePoints);
+    }
     std::vector<SMenuSpawnPoint> GetSpawnPoints() const override { return points; }
     ELocalVehicle GetLocalVehicle() const override { return local; }
     bool IsLocalVehicleAwaitingSpawn() const override { return local == kLocalVehicleDead; }

@@ -59,6 +59,9 @@ public:
     virtual void ResetLocalControls() {}
     virtual SMenuLevel GetLevel() const { return {}; }
     virtual bool IsClassAllowed(std::int32_t /*vehicleClass*/) const { return false; }
+    // The light car, or a class the level allows whose cost the team's reinforcement points pay: the
+    // rule the host applies to a client's placement too.
+    virtual bool IsClassSpawnable(std::int32_t /*vehicleClass*/) const { return false; }
     virtual float GetPrepTime(std::int32_t /*vehicleClass*/) const { return 0.0f; }
     virtual std::int32_t GetReinforcementCost(std::int32_t /*vehicleClass*/) const { return 0; }
     // Null entries of the world's list are left out of it.

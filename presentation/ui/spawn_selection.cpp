@@ -59,13 +59,12 @@ void CUIEntity::OnSelectionPageOff()
 void CUIEntity::NextVehicleClass()
 {
     CMenuWorld& world = *GetMenuNeighbours().pWorld;
-    const std::int32_t points = world.GetLevel().iReinforcePoints;
-    if (points < 1) {
+    if (world.GetLevel().iReinforcePoints < 1) {
         return;
     }
     std::int32_t next = kVehicleClassLight;
     for (std::int32_t c = iSelectedClass + 1; iSelectedClass != kVehicleClassHeavy && c <= kVehicleClassHeavy; ++c) {
-        if (world.IsClassAllowed(c) && world.GetReinforcementCost(c) <= points) {
+        if (world.IsClassSpawnable(c)) {
             next = c;
             break;
         }
@@ -77,7 +76,6 @@ void CUIEntity::NextVehicleClass()
 void CUIEntity::PreviousVehicleClass()
 {
     CMenuWorld& world = *GetMenuNeighbours().pWorld;
-    const std::int32_t points = world.GetLevel().iReinforcePoints;
     std::int32_t previous = kVehicleClassLight;
     if (iSelectedClass > kVehicleClassLight) {
         for (std::int32_t c = iSelectedClass - 1; c > kVehicleClassLight; --c) {
@@ -88,7 +86,7 @@ void CUIEntity::PreviousVehicleClass()
         }
     } else {
         for (std::int32_t c = kVehicleClassHeavy; c > kVehicleClassLight; --c) {
-            if (world.IsClassAllowed(c) && world.GetReinforcementCost(c) <= points) {
+            if (world.IsClassSpawnable(c)) {
                 previous = c;
                 break;
             }
