@@ -24,6 +24,8 @@ constexpr std::int32_t kNoWeapon = -1;
 constexpr float kEngineSoundEnableAge = 1.0f;
 constexpr float kCounterBrakeTorque = 100.0f;
 constexpr float kOppositeWithin = 0.1f;
+// Rolling forwards slower than this, a car counts as standing.
+constexpr float kStandingSpeed = 0.5f;
 constexpr float kFrequencyPerWheelSpeed = 0.0078740157f * 70000.0f;
 constexpr float kIdleFrequency = 35000.0f;
 
@@ -257,11 +259,16 @@ void CWheeledVehicle::RenderEffects()
 
 float CWheeledVehicle::CounterBrake(float brake) const
 {
+    const Vec3 heading = QuaternionRotateVector(orientation, Vec3(0.0f, 0.0f, 1.0f));
+    // Reverse held on a car that stands or already backs drives it back: the engine's brake would hold
+    // the front wheels and leave the rear ones too little torque to move it.
+    if (reverse && !forward && velocity.Dot(heading) < kStandingSpeed) {
+        return 0.0f;
+    }
     if (velocity.IsZero()) {
         return brake;
     }
-    const Vec3 direction = velocity.Normalised();
-    const float along = QuaternionRotateVector(orientation, Vec3(0.0f, 0.0f, 1.0f)).Dot(direction);
+    const float along = heading.Dot(velocity.Normalised());
     if (reverse && std::fabs(along - 1.0f) < kOppositeWithin) {
         return kCounterBrakeTorque;
     }

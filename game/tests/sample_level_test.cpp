@@ -565,39 +565,6 @@ TEST_F(SampleLevelPlay, TheEngineSoundComesFromTheCarAsItDrivesAway)
     }
 }
 
-TEST_F(SampleLevelPlay, ABotThatBrakesOnTurboDrivesForwardsAtItsTargetAgainWithinThreeSeconds)
-{
-    // With no player in the game the bots are moved without their bodies, as in a game left alone. The
-    // first bot out takes its turbo along the longest stretch of its path, heading for its target.
-    const CAIMidRWEntity& bot = *GetAIManager()->GetHighRW()->GetBots().front();
-    CRoadWarrior& car = *bot.GetVehicle();
-    const auto onTurboAtItsTarget = [&] {
-        return car.alive && car.turbo && car.forward && bot.GetDrive()->GetAlignment() > 0.9f;
-    };
-    for (int frame = 0; frame < 60 * 60 && !onTurboAtItsTarget(); ++frame) {
-        m_game.Update(1.0f / 60.0f);
-    }
-    ASSERT_TRUE(onTurboAtItsTarget()) << "within a minute";
-    // Told to slow down, it has pressed stop: the throttle is at full reverse within a frame, and the
-    // car rolls backwards.
-    car.forward = false;
-    car.reverse = true;
-    car.throttle = -1.0f;
-    m_game.Update(1.0f / 60.0f);
-    ASSERT_LT(car.velocity.Dot(car.at), 0.0f);
-
-    bool forwardsAtTarget = false;
-    for (int frame = 0; frame < 180 && !forwardsAtTarget; ++frame) {
-        m_game.Update(1.0f / 60.0f);
-        forwardsAtTarget = car.velocity.Dot(car.at) > 0.0f && bot.GetDrive()->GetAlignment() > 0.0f;
-    }
-    EXPECT_TRUE(forwardsAtTarget) << "still " << (car.velocity.Dot(car.at) < 0.0f ? "backwards" : "forwards") << " at "
-                                  << car.velocity.Length() << " with the throttle at " << car.throttle
-                                  << ", the target "
-                                  << std::acos(std::clamp(bot.GetDrive()->GetAlignment(), -1.0f, 1.0f)) * 57.3f
-                                  << " degrees off its heading";
-}
-
 // Within this of a road's centre line the tank is on it (the roads are 24 wide); once on the roads it
 // keeps within the other, its bends at the junctions included.
 constexpr float kOnTheRoad = 12.0f;
@@ -637,10 +604,9 @@ TEST_F(SampleLevelPlay, TheKorvathDrivesOntoItsRoadsAndKeepsToThemForFiveMinutes
     EXPECT_LT(farthestOnceOnTheRoad, kKeepsToTheRoad);
 }
 
-// A played level run to its end by the AI alone: the bots capture, the tankers drive, the Korvath fights.
-// Each run replays the same: its random numbers come from one seed, and the script triggers' clock
-// counts the seconds played, whatever the machine's speed.
-class SampleLevelEnd : public SampleLevelPlay {
+// The sample level replayed: its random numbers come from one seed, and the script triggers' clock
+// counts the seconds played, whatever the machine's speed, so each run plays the same.
+class SampleLevelReplayed : public SampleLevelPlay {
 protected:
     void SetUp() override
     {
@@ -662,15 +628,67 @@ protected:
         return seconds;
     }
 
-    // Plays whole seconds, the script triggers' clock with them.
-    void PlaySeconds(int seconds)
+    // Plays one frame of 1/60 s, the script triggers' clock with each whole second.
+    void PlayFrame()
     {
-        for (int second = 0; second < seconds; ++second) {
-            Play(1.0f);
+        m_game.Update(1.0f / 60.0f);
+        if (++m_frames % 60 == 0) {
             ++PlayedSeconds();
         }
     }
 
+    void PlaySeconds(int seconds)
+    {
+        for (int frame = 0; frame < seconds * 60; ++frame) {
+            PlayFrame();
+        }
+    }
+
+private:
+    int m_frames = 0;
+};
+
+TEST_F(SampleLevelReplayed, ABotThatBrakesOnTurboDrivesForwardsAtItsTargetAgainWithinThreeSeconds)
+{
+    // With no player in the game the bots are moved without their bodies, as in a game left alone. A bot
+    // takes its turbo along the longest stretch of its path; the first seen on it heading for its
+    // target is the one that brakes.
+    const std::vector<CAIMidRWEntity*>& bots = GetAIManager()->GetHighRW()->GetBots();
+    const auto onTurboAtItsTarget = [](const CAIMidRWEntity* bot) {
+        const CRoadWarrior& car = *bot->GetVehicle();
+        return car.alive && car.turbo && car.forward && bot->GetDrive()->GetAlignment() > 0.9f;
+    };
+    auto braking = bots.end();
+    for (int frame = 0; frame < 60 * 60 && braking == bots.end(); ++frame) {
+        PlayFrame();
+        braking = std::find_if(bots.begin(), bots.end(), onTurboAtItsTarget);
+    }
+    ASSERT_NE(braking, bots.end()) << "a bot on turbo within a minute";
+    const CAIMidRWEntity& bot = **braking;
+    CRoadWarrior& car = *bot.GetVehicle();
+    // Told to slow down, it has pressed stop: the throttle is at full reverse within a frame, and the
+    // car rolls backwards.
+    car.forward = false;
+    car.reverse = true;
+    car.throttle = -1.0f;
+    PlayFrame();
+    ASSERT_LT(car.velocity.Dot(car.at), 0.0f);
+
+    bool forwardsAtTarget = false;
+    for (int frame = 0; frame < 180 && !forwardsAtTarget; ++frame) {
+        PlayFrame();
+        forwardsAtTarget = car.velocity.Dot(car.at) > 0.0f && bot.GetDrive()->GetAlignment() > 0.0f;
+    }
+    EXPECT_TRUE(forwardsAtTarget) << "still " << (car.velocity.Dot(car.at) < 0.0f ? "backwards" : "forwards") << " at "
+                                  << car.velocity.Length() << " with the throttle at " << car.throttle
+                                  << ", the target "
+                                  << std::acos(std::clamp(bot.GetDrive()->GetAlignment(), -1.0f, 1.0f)) * 57.3f
+                                  << " degrees off its heading";
+}
+
+// A replayed level run to its end by the AI alone: the bots capture, the tankers drive, the Korvath fights.
+class SampleLevelEnd : public SampleLevelReplayed {
+protected:
     // Plays whole seconds until the end screen opens or ten minutes have passed; the seconds played.
     int PlayToTheEnd()
     {

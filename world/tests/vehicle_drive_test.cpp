@@ -141,6 +141,22 @@ TEST_F(VehicleTest, ReverseWhileRollingStopsSoonerThanRollingOut)
     EXPECT_LT(stopTimes[1], stopTimes[0]) << "braking " << stopTimes[1] << " s, rolling " << stopTimes[0];
 }
 
+TEST_F(VehicleTest, ReverseHeldFromRestBacksTheCarAway)
+{
+    CRoadWarrior& car = SpawnCar(Vec3(320, 0, 100));
+    RunFor(1.0f);
+    const Vec3 start = car.position;
+    car.reverse = true;
+    RunFor(3.0f);
+    ExpectFinite(car);
+    EXPECT_GT(car.up.y, 0.95f) << "upright";
+    // The throttle takes a second to reach full reverse, and the rear wheels then drive the car back
+    // towards their target speed: it backs more than half a second at that speed.
+    const float wheelTarget = LightCar().fMaxRPM * car.wheels[0]->radius;
+    const float backed = -(car.position - start).Dot(car.at);
+    EXPECT_GT(backed, 0.5f * wheelTarget) << "backing at " << -ForwardSpeed(car);
+}
+
 TEST_F(VehicleTest, WithNoInputItComesToRestAndItsBodySleeps)
 {
     CRoadWarrior& car = SpawnCar(Vec3(320, 0, 320));
