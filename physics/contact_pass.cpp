@@ -1,6 +1,7 @@
 #include "base/profiler.h"
 #include "physics/collision_engine.h"
 #include "physics/contact_surface.h"
+#include "physics/contact_twins.h"
 #include "physics/dynamics_engine.h"
 #include "physics/geom_transform.h"
 #include "physics/resting_bodies.h"
@@ -104,7 +105,8 @@ void CCollisionEngine::CollidePair(dGeomID o1, dGeomID o2)
         return;
     }
 
-    const int count = dCollide(o1, o2, kMaxContactsPerPair, &m_contacts[0].geom, sizeof(dContact));
+    const int count = DropTwinContacts(m_contacts.data(),
+                                       dCollide(o1, o2, kMaxContactsPerPair, &m_contacts[0].geom, sizeof(dContact)));
     if (count < 1) {
         return;
     }

@@ -19,7 +19,6 @@ constexpr dReal kWorldStepSize = 0.01;
 
 constexpr int kQuickStepIterations = 10;
 constexpr dReal kWorldCfm = 0.0001;
-constexpr dReal kWorldErp = 0.8;
 constexpr dReal kContactMaxCorrectingVelocity = 1.0;
 
 SWorldMakers g_makers;
@@ -72,7 +71,7 @@ bool CDynamicsEngine::Initialise()
     m_fStepAccumulator = 0.0f;
     m_fUnsteppedTime = 0.0f;
     dWorldSetCFM(m_world, kWorldCfm);
-    dWorldSetERP(m_world, kWorldErp);
+    dWorldSetERP(m_world, CDynamicsEngine::kWorldErp);
     dWorldSetAutoDisableFlag(m_world, 1);
     dWorldSetContactMaxCorrectingVel(m_world, kContactMaxCorrectingVelocity);
     return true;

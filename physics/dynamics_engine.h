@@ -31,6 +31,9 @@ SWorldMakers SetWorldMakers(const SWorldMakers& makers);
 
 class CDynamicsEngine : public CEntity {
 public:
+    // The world's error reduction, which a contact made softer keeps.
+    static constexpr dReal kWorldErp = 0.8;
+
     // 0 runs Initialise, 3 Shutdown; each answers its result. Any other id: false.
     bool HandleMessage(const SMessage& message) override;
 
