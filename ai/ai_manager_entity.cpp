@@ -336,10 +336,15 @@ int CAIManagerEntity::ChooseSpawnVehicleClass(const std::vector<SVehicleFacts>& 
                              [vehicleClass](const SVehicleFacts& facts) { return facts.iClass == vehicleClass; });
     };
     const CWorldEntity* world = GetWorld();
-    if (world && world->GetAvailableVehicles(kVehicleClassHeavy) && count(kVehicleClassHeavy) <= kMostHeavies) {
+    // A class the team's reinforcement points cannot pay for is no offer.
+    const auto offered = [world](int vehicleClass) {
+        return world && world->GetAvailableVehicles(vehicleClass) &&
+               world->GetReinforcementCost(vehicleClass) <= world->levelDef.iReinforcePoints;
+    };
+    if (offered(kVehicleClassHeavy) && count(kVehicleClassHeavy) <= kMostHeavies) {
         return kVehicleClassHeavy;
     }
-    if (world && world->GetAvailableVehicles(kVehicleClassMedium) && count(kVehicleClassMedium) < kFewerMediumsThan) {
+    if (offered(kVehicleClassMedium) && count(kVehicleClassMedium) < kFewerMediumsThan) {
         return kVehicleClassMedium;
     }
     return kVehicleClassLight;

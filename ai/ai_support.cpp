@@ -72,4 +72,16 @@ bool IsNearerThanTarget(const Vec3& p, const Vec3& q, const Vec3& r, float d)
     return toR * toR <= toQ * toQ + d * d;
 }
 
+float DistanceSquaredToSegmentXZ(const Vec3& p, const Vec3& a, const Vec3& b)
+{
+    const float abx = b.x - a.x;
+    const float abz = b.z - a.z;
+    const float lengthSq = abx * abx + abz * abz;
+    float t = lengthSq > 0.0f ? ((p.x - a.x) * abx + (p.z - a.z) * abz) / lengthSq : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float dx = p.x - (a.x + t * abx);
+    const float dz = p.z - (a.z + t * abz);
+    return dx * dx + dz * dz;
+}
+
 }  // namespace gd

@@ -6,7 +6,8 @@
 #include "world/euler_rotation.h"
 
 // Small helpers the AI shares: quaternions in the engine's layout (x, y, z, then the scalar w),
-// integer powers, x-z directions and the two x-z tests of the drive layers' obstacle avoidance.
+// integer powers, x-z directions, the two x-z tests of the drive layers' obstacle avoidance and the
+// x-z distance to a stretch of road.
 namespace gd {
 
 void QuaternionIdentity(ox::Quaternion& q);
@@ -26,5 +27,7 @@ Vec2 NormalisedXZ(float x, float z);
 bool SegmentBoundsOverlapXZ(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
 // |r - p|^2 <= |q - p|^2 + d^2, lengths in three dimensions.
 bool IsNearerThanTarget(const Vec3& p, const Vec3& q, const Vec3& r, float d);
+// The squared x-z distance from p to the nearest point of the segment a-b (to a when a = b).
+float DistanceSquaredToSegmentXZ(const Vec3& p, const Vec3& a, const Vec3& b);
 
 }  // namespace gd

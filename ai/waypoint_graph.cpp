@@ -146,13 +146,26 @@ SWaypoint CWaypointGraph::GetNextWaypoint(int from, int to) const
 
 void CWaypointGraph::BuildPath(CSplinePath& path, int a, int b) const
 {
+    BuildRoute(path, a, b, false);
+}
+
+void CWaypointGraph::BuildPathFromStart(CSplinePath& path, int a, int b) const
+{
+    BuildRoute(path, a, b, true);
+}
+
+void CWaypointGraph::BuildRoute(CSplinePath& path, int a, int b, bool withStart) const
+{
     path.Clear();
     if (!IsIndex(a) || !IsIndex(b) || a == b) {
         return;
     }
     int hop = NextHopIndex(a, b);
-    if (hop == b) {
+    if (hop == b && !withStart) {
         return;
+    }
+    if (withStart) {
+        AddWaypointPoint(path, a);
     }
     // A route visits each waypoint once at most; a table that leads in circles gives no path.
     for (int hops = 0; hop != b; ++hops) {
@@ -160,13 +173,17 @@ void CWaypointGraph::BuildPath(CSplinePath& path, int a, int b) const
             path.Clear();
             return;
         }
-        const SWaypoint& waypoint = m_vecWaypoints[static_cast<std::size_t>(hop)];
-        path.AddPoint(Vec3(waypoint.x, 0.0f, waypoint.z));
+        AddWaypointPoint(path, hop);
         hop = NextHopIndex(hop, b);
     }
-    const SWaypoint& destination = m_vecWaypoints[static_cast<std::size_t>(b)];
-    path.AddPoint(Vec3(destination.x, 0.0f, destination.z));
+    AddWaypointPoint(path, b);
     path.BuildTangents();
+}
+
+void CWaypointGraph::AddWaypointPoint(CSplinePath& path, int index) const
+{
+    const SWaypoint& waypoint = m_vecWaypoints[static_cast<std::size_t>(index)];
+    path.AddPoint(Vec3(waypoint.x, 0.0f, waypoint.z));
 }
 
 int CWaypointGraph::FindNearestWaypoint(const Vec3& position) const

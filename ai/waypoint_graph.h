@@ -43,6 +43,10 @@ public:
     // Fills the path with every waypoint after a up to and including b, in the plane y = 0, and builds
     // its tangents; empty when a = b, when b is a neighbour of a or cannot be reached.
     void BuildPath(CSplinePath& path, int a, int b) const;
+    // The same with a itself first, for a vehicle that has yet to reach a: a, then every waypoint after
+    // it up to and including b (two points when b is a neighbour of a); empty when a = b or when b
+    // cannot be reached.
+    void BuildPathFromStart(CSplinePath& path, int a, int b) const;
     int FindNearestWaypoint(const Vec3& position) const;
     Vec3 GetWaypointPosition(int index) const;
     Vec2 GetWaypointXZ(int index) const;
@@ -83,6 +87,9 @@ private:
     // Lists, tables and index all empty.
     void MakeEmpty();
     int NextHopIndex(int from, int to) const;
+    void BuildRoute(CSplinePath& path, int a, int b, bool withStart) const;
+    // Appends the waypoint's position in the plane y = 0.
+    void AddWaypointPoint(CSplinePath& path, int index) const;
     // The index an edge's end copy holds, or -1 when it does not name a waypoint of the graph.
     int EdgeEnd(const SWaypoint& end) const;
     int ChooseAtPlainWaypoint(int previous, int current) const;

@@ -1,19 +1,11 @@
 #include "base/vectors.h"
 
+#include "base/engine_vectors.h"
 #include "engine/core/vector.h"
 
 #include <cmath>
 
 namespace gd {
-
-namespace {
-
-ox::Vector3 ToEngine(const Vec3& v)
-{
-    return ox::Vector3{v.x, v.y, v.z};
-}
-
-}  // namespace
 
 Vec3& Vec3::operator+=(const Vec3& v)
 {
@@ -46,7 +38,7 @@ Vec3 Vec3::Normalised() const
     const ox::Vector3 in = ToEngine(*this);
     ox::Vector3 out{};
     ox::Vector3Normalize(&out, &in);
-    return Vec3(out.x, out.y, out.z);
+    return FromEngine(out);
 }
 
 float Vec3::Length() const

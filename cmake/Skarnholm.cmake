@@ -10,7 +10,8 @@
 #   carry the CTest label "display" and run under a virtual X server. Every test requires the CTest
 #   fixtures named, so that CTest runs their setup tests first. The headless tests hold the LOCKS
 #   and the display tests the DISPLAY_LOCKS, so that no two tests holding one run at once (the
-#   game's network ports: "network_ports").
+#   game's network ports: "network_ports"; the virtual screen's one mouse pointer, which a test that
+#   moves, places or captures it holds: "pointer").
 # skarnholm_fuzz(<name> SOURCES <files>... LINKS <targets>...)
 #   A libFuzzer target, built only in the clang fuzz build.
 

@@ -10,6 +10,7 @@
 #include "engine/core/texture.h"
 #include "game/game_wiring.h"
 #include "game/input.h"
+#include "game/mission_run.h"
 #include "game/server_map_script.h"
 #include "net/multiplayer.h"
 #include "platform/crt/random.h"
@@ -56,6 +57,9 @@ constexpr ox::ColorRGBA kIdleFrameColour = {0, 0, 0, 255};
 constexpr std::int32_t kClearFrameAndDepth = 0x3;
 constexpr std::int32_t kTextFromTopLeft = kShellTextLeft | kShellTextTop;
 
+// A command line the game cannot act on ends the program before its window opens.
+constexpr int kExitBadCommandLine = 2;
+
 constexpr const char* kDefaultMapScript = "./scripts/Skarnholm.lua";
 constexpr const char* kDefaultMapPath = "/level_01/";
 
@@ -100,6 +104,9 @@ std::string ConfigText(const char* key, const char* fallback)
 }
 
 }  // namespace
+
+CGame::CGame() = default;
+CGame::~CGame() = default;
 
 CGame& GetGame()
 {
@@ -149,6 +156,7 @@ bool CGame::OnInitialise()
     // The arguments come after this event: a game started again in the process parses its own.
     m_eStartMode = kStartModeNone;
     m_strJoinHost.clear();
+    m_pMissionRun.reset();
     InstallGameWiring();
     if (!GetScripting().Init()) {
         return Fail("Cannot initialize scripting system.");
@@ -196,6 +204,11 @@ bool CGame::OnEngineStarted(HWND window)
     const SMessageArg name = SMessageArg::InitText("Game top level entity");
     SendSimpleMessage(kMsgSetName, &name);
     if (!Init()) {
+        // What started before the failing step goes as at a normal end; the shell then closes the engine.
+        Shutdown();
+        ReleaseChildren();
+        Detach();
+        ReleaseShellParts();
         return Fail("Error initializing game.");
     }
 
@@ -329,6 +342,9 @@ void CGame::OnFrame()
     Update(dt);
     Draw(dt);
     ++m_iFrameCounter;
+    if (m_pMissionRun) {
+        m_pMissionRun->AfterFrame(pWorld);
+    }
 }
 
 void CGame::Update(float dt)
@@ -572,12 +588,19 @@ void CGame::OnShutdown()
     if (CConfigSystem* config = GetConfigSystem()) {
         config->SaveConfig();
     }
+    ReleaseShellParts();
+    ShellCloseEngine();
+}
+
+void CGame::ReleaseShellParts()
+{
     SetProfilerLinePrinter(nullptr);
     if (m_pCharset) {
         ShellCharsetCalls().destroy(m_pCharset);
         m_pCharset = nullptr;
     }
-    ShellCloseEngine();
+    // The system's clocks again.
+    m_pMissionRun.reset();
 }
 
 void CGame::Shutdown()
@@ -641,18 +664,18 @@ void CGame::ReleaseChildren()
 
 void CGame::ParseCommandLine(const std::string& argument)
 {
-    if (argument.find("-single") != std::string::npos) {
+    if (const std::optional<SMissionRunSettings> run = ParseMissionRun(argument)) {
+        m_pMissionRun = std::make_unique<CMissionRun>(*run);
+        m_eStartMode = kStartModeSinglePlayer;
+    } else if (argument.find("-single") != std::string::npos) {
         m_eStartMode = kStartModeSinglePlayer;
     } else if (argument.find("-server") != std::string::npos) {
         m_eStartMode = kStartModeServer;
     } else if (argument.find("-join") != std::string::npos) {
         const std::string::size_type equals = argument.find('=');
-        if (equals == std::string::npos) {
-            return;
-        }
-        const std::string host = argument.substr(equals + 1);
+        const std::string host = equals == std::string::npos ? "" : argument.substr(equals + 1);
         if (host.empty()) {
-            return;
+            ShellFatalError("-join needs the host to join: -join=HOST", kExitBadCommandLine);
         }
         m_strJoinHost = host;
         m_eStartMode = kStartModeJoin;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ox {
@@ -20,6 +21,7 @@ class CAudioSystem;
 class CCameraManager;
 class CEffectManager;
 class CInput;
+class CMissionRun;
 class CModelManager;
 class CTextureManager;
 class CUIEntity;
@@ -50,6 +52,9 @@ public:
     static constexpr int kServerPort = 6004;
     static constexpr int kClientPort = 6005;
 
+    CGame();
+    ~CGame() override;
+
     // The shell's second dispatcher slot; every event goes to the one game object.
     static EShellResult HandleAppEvent(EShellEvent event, void* argument);
 
@@ -62,6 +67,7 @@ public:
     void OnFrame();
     void OnShutdown();
     void OnResize(const SShellRect& rectangle);
+    // A "-join" without a host ends the program with a fatal error that says what it needs.
     void ParseCommandLine(const std::string& argument);
 
     // Creates and links the managers and hands them to the scripts; false at the first step that fails.
@@ -120,6 +126,8 @@ private:
     void Shutdown();
     // Unlinks the remaining children (menus, input, world, models) and deletes the input.
     void ReleaseChildren();
+    // The profiler's printer and the raster charset, made when the engine started.
+    void ReleaseShellParts();
     // Stops the network and removes the level.
     void StopPlaying();
     // A single-player or server start after a failure message: the main menu's state, menus on the
@@ -151,6 +159,8 @@ private:
     double m_dLastFramesPerSecondTime = 0.0;
     bool m_bFirstFrame = true;
     bool m_bCommandLineStartPending = false;
+    // Only for the switch "-missionrun" (game/mission_run.h).
+    std::unique_ptr<CMissionRun> m_pMissionRun;
 };
 
 // The one game object.

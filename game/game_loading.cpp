@@ -10,6 +10,7 @@
 #include "skel/shell_report.h"
 #include "skel/shell_services.h"
 #include "skel/shell_state.h"
+#include "world/definition_checks.h"
 #include "world/world_entity.h"
 
 #include <algorithm>
@@ -91,6 +92,11 @@ bool CGame::LoadMapScript(const std::string& path)
         return false;
     }
     CallScriptFunction("SetLevelProperties");
+    // The level's physics numbers come from no store that could refuse them: the map script's are
+    // checked once it has set them.
+    if (const std::optional<SUnusableField> unusable = FindUnusableField(pWorld->levelDef)) {
+        return ReportStartFailure((path + ": SLevelDefinition." + unusable->field + " " + unusable->problem).c_str());
+    }
     const unsigned int allowed = CallScriptFunction<unsigned int>("GetAllowedPlayers");
     m_iAllowedPlayers = static_cast<int>(std::clamp(allowed, kFewestAllowedPlayers, kMostAllowedPlayers));
     return true;

@@ -1,6 +1,7 @@
 #include "game/input.h"
 
 #include <array>
+#include <string>
 
 namespace gd {
 namespace {
@@ -31,23 +32,36 @@ constexpr SKeyName kKeyNames[] = {
     {209, "PG DN"},  {210, "INS"},      {211, "DEL"},      {219, "L-WIN"},    {220, "R-WIN"},
 };
 
-// Keys the keyboard has but the game gives no name: shown blank rather than missing.
-constexpr int kUnnamedKeys[] = {86,  112, 115, 121, 123, 125, 126, 144, 145, 146, 147, 148, 149,
-                                150, 151, 153, 160, 161, 162, 164, 174, 176, 178, 179, 221, 222,
-                                223, 227, 229, 230, 231, 232, 233, 234, 235, 236, 237};
+// Keys of international and multimedia keyboards.
+constexpr SKeyName kMoreKeyNames[] = {
+    {86, "OEM 102"},     {112, "KANA"},     {115, "ABNT C1"},     {121, "CONVERT"},    {123, "NOCONVERT"},
+    {125, "YEN"},        {126, "ABNT C2"},  {144, "PREV TRACK"},  {145, "AT"},         {146, "COLON"},
+    {147, "UNDERLINE"},  {148, "KANJI"},    {149, "STOP"},        {150, "AX"},         {151, "UNLABELED"},
+    {153, "NEXT TRACK"}, {160, "MUTE"},     {161, "CALCULATOR"},  {162, "PLAY"},       {164, "MEDIA STOP"},
+    {174, "VOLUME -"},   {176, "VOLUME +"}, {178, "WEB HOME"},    {179, "NUM ,"},      {221, "APPS"},
+    {222, "POWER"},      {223, "SLEEP"},    {227, "WAKE"},        {229, "WEB SEARCH"}, {230, "FAVORITES"},
+    {231, "REFRESH"},    {232, "WEB STOP"}, {233, "WEB FORWARD"}, {234, "WEB BACK"},   {235, "COMPUTER"},
+    {236, "MAIL"},       {237, "MEDIA"},
+};
 
 const char* const kMouseButtonNames[CInput::kMouseButtonCount] = {"MOUSE1", "MOUSE2", "MOUSE3", "MOUSE4",
                                                                   "MOUSE5", "MOUSE6", "MOUSE7", "MOUSE8"};
 
-std::array<const char*, CInput::kKeyCount> MakeKeyNameTable()
+// Every key that can be bound has a name, so that a binding never reads as none: a code the table
+// does not know (one a bindings file names) goes by its number.
+std::array<std::string, CInput::kKeyCount> MakeKeyNameTable()
 {
-    std::array<const char*, CInput::kKeyCount> table{};
-    for (int code : kUnnamedKeys) {
-        table[code] = "";
+    std::array<std::string, CInput::kKeyCount> table;
+    for (int code = 0; code < CInput::kKeyCount; ++code) {
+        table[code] = "KEY " + std::to_string(code);
     }
-    for (const SKeyName& key : kKeyNames) {
-        table[key.iCode] = key.szName;
-    }
+    const auto name = [&table](const auto& keys) {
+        for (const SKeyName& key : keys) {
+            table[key.iCode] = key.szName;
+        }
+    };
+    name(kKeyNames);
+    name(kMoreKeyNames);
     return table;
 }
 
@@ -55,11 +69,11 @@ std::array<const char*, CInput::kKeyCount> MakeKeyNameTable()
 
 const char* CInput::GetKeyName(int scanCode)
 {
-    static const std::array<const char*, kKeyCount> table = MakeKeyNameTable();
+    static const std::array<std::string, kKeyCount> table = MakeKeyNameTable();
     if (scanCode < 0 || scanCode >= kKeyCount) {
         return nullptr;
     }
-    return table[scanCode];
+    return table[scanCode].c_str();
 }
 
 const char* CInput::GetMouseButtonName(int button)

@@ -42,6 +42,12 @@ bool CWorldForMenus::IsClassAllowed(std::int32_t vehicleClass) const
     return world && world->GetAvailableVehicles(vehicleClass);
 }
 
+bool CWorldForMenus::IsClassSpawnable(std::int32_t vehicleClass) const
+{
+    const CWorldEntity* world = GetWorld();
+    return world && world->IsClassSpawnable(vehicleClass);
+}
+
 float CWorldForMenus::GetPrepTime(std::int32_t vehicleClass) const
 {
     const CWorldEntity* world = GetWorld();

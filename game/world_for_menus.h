@@ -13,6 +13,7 @@ public:
     void ResetLocalControls() override;
     SMenuLevel GetLevel() const override;
     bool IsClassAllowed(std::int32_t vehicleClass) const override;
+    bool IsClassSpawnable(std::int32_t vehicleClass) const override;
     float GetPrepTime(std::int32_t vehicleClass) const override;
     std::int32_t GetReinforcementCost(std::int32_t vehicleClass) const override;
     std::vector<SMenuSpawnPoint> GetSpawnPoints() const override;

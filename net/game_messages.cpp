@@ -1,5 +1,6 @@
 #include "net/game_messages.h"
 
+#include "base/finite_values.h"
 #include "net/peer_text.h"
 #include "platform/netlib/packet_ids.h"
 #include "platform/netlib/settings.h"
@@ -140,10 +141,7 @@ bool ReadName(CBitStream& stream, std::string* name)
     return true;
 }
 
-bool AllFinite(std::initializer_list<float> values)
-{
-    return std::all_of(values.begin(), values.end(), [](float value) { return std::isfinite(value); });
-}
+using gd::AllFinite;
 
 bool AllFinite(const SVector3& vector)
 {

@@ -6,6 +6,7 @@
 #include "net/net_client.h"
 #include "net/net_server.h"
 #include "net/static_data.h"
+#include "platform/win32/message_box.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 
@@ -212,6 +213,17 @@ void CMultiplayer::Update()
             StopClient();
         }
     }
+    FlushSends();
+}
+
+void CMultiplayer::FlushSends()
+{
+    if (m_server) {
+        m_server->Interface().FlushSends();
+    }
+    if (m_client) {
+        m_client->Interface().FlushSends();
+    }
 }
 
 void CMultiplayer::ServiceConnections()
@@ -376,24 +388,47 @@ bool CMultiplayer::RemovePeer(const netlib::SPeerId& peer)
     return m_players.erase(peer) > 0;
 }
 
+void CMultiplayer::OnPlayerLeft(const netlib::SPeerId& peer)
+{
+    const SPlayerInfo* player = FindPeer(peer);
+    CWorldEntity* world = GetWorld();
+    if (player && world && !player->name.empty()) {
+        world->ShowChatText(player->name + " left the game");
+    }
+    RemovePeer(peer);
+}
+
 bool CMultiplayer::OnRemoteStaticData(const netlib::SPeerId& peer, const unsigned char* data, int length)
 {
     SPlayerInfo* player = FindPeer(peer);
     if (!player) {
         return false;
     }
+    if (length > kClientStaticDataBytes) {
+        Refuse(peer, "static data longer than a name needs");
+        return false;
+    }
     const std::string name = ReadClientStaticData(data, length).playerName;
+    const bool first = player->lastRenamed < 0.0;
+    const double now = Now();
+    if (!first && name == player->name) {
+        return false;
+    }
+    if (m_server && !first && now - player->lastRenamed < kRenameSeconds) {
+        Refuse(peer, "a second rename within a second");
+        return false;
+    }
+    player->lastRenamed = now;
     CWorldEntity* world = GetWorld();
     if (world) {
-        world->ShowChatText(player->ready ? player->name + " changed their name to " + name : name + " connected");
+        world->ShowChatText(first ? name + " connected" : player->name + " changed their name to " + name);
     }
     player->name = name;
     CRoadWarrior* car =
         world && player->roadWarrior != kNoRoadWarrior ? world->GetRoadWarrior(player->roadWarrior) : nullptr;
-    if (!car || car->ownerPeer != peer) {
-        return false;
+    if (car && car->ownerPeer == peer) {
+        car->screenName = name;
     }
-    car->screenName = name;
     return true;
 }
 
@@ -450,11 +485,22 @@ bool CMultiplayer::IsOverBudgetTooLong(const netlib::SPeerId& peer) const
     return player && player->budgetOverSince >= 0.0 && Now() - player->budgetOverSince >= kBudgetSecondsBeforeCutOff;
 }
 
-void CMultiplayer::Refuse(const netlib::SPeerId& peer)
+void CMultiplayer::Refuse(const netlib::SPeerId& peer, const char* what)
 {
-    if (SPlayerInfo* player = FindPeer(peer)) {
-        ++player->refusedMessages;
+    SPlayerInfo* player = FindPeer(peer);
+    if (!player) {
+        return;
     }
+    ++player->refusedMessages;
+    // A flood of refused messages must not become a flood of log lines.
+    const double now = Now();
+    if (player->lastRefusalLogged >= 0.0 && now - player->lastRefusalLogged < 1.0) {
+        return;
+    }
+    player->lastRefusalLogged = now;
+    OutputDebugStringA(("net: refused " + std::string(what) + " from " + netlib::PeerIdText(peer) + " (" +
+                        std::to_string(player->refusedMessages) + " refused)\n")
+                           .c_str());
 }
 
 // Made on first use and never destroyed: the networking layer's own statics may already be gone when

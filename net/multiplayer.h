@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/entity.h"
+#include "base/vectors.h"
 #include "net/game_messages.h"
 #include "net/server_list.h"
 #include "platform/netlib/packet.h"
@@ -44,8 +45,21 @@ struct SPlayerInfo {
     std::uint8_t roadWarrior = 255;  // the player's car in the world's road-warrior list; 255 none
     bool ready = false;              // loaded the level and takes part in replication (server only)
     std::vector<SThrottleRow> throttle;
-    // Messages about vehicles it does not own, which the server refused.
+    // Messages the server refused: about vehicles it does not own, or claiming more about its own car
+    // than the server believes; and when the last refusal was written to the log (game time).
     int refusedMessages = 0;
+    double lastRefusalLogged = -1.0;
+    // The last motion of its car the server took: where, and when it was sent (game time); none until
+    // the car comes into play.
+    bool hasTakenMotion = false;
+    Vec3 takenMotionPosition;
+    double takenMotionTime = 0.0;
+    // Launches it may make at once: one more each shot interval of its weapon, at most a few, so that
+    // launches bunched by the network pass and a faster rate of fire does not.
+    float launchCredit = 0.0f;
+    double launchCreditTime = 0.0;
+    // When its name last changed (game time), for the rename limit.
+    double lastRenamed = -1.0;
     // The message budget: what arrived in the current second, and since when (game time) it has
     // run over in every second; negative while it keeps within.
     double budgetSecondStart = 0.0;
@@ -74,6 +88,8 @@ public:
     // kBudgetSecondsBeforeCutOff seconds in a row is cut off.
     static constexpr int kPeerMessagesPerSecond = 4 * 60;
     static constexpr int kBudgetSecondsBeforeCutOff = 3;
+    // A player's name changes, and is announced and passed on, at most once in this many seconds.
+    static constexpr double kRenameSeconds = 1.0;
 
     CMultiplayer();
     ~CMultiplayer() override;
@@ -108,8 +124,10 @@ public:
     // How the client and server made from now on reach the network (tests bind them to loopback).
     void SetNetworkSettings(const netlib::Settings& settings);
 
-    // Per frame: the server's receive loop, then the client's.
+    // Per frame: the server's receive loop, then the client's, then what this frame and the last one
+    // queued leaves, one flush a frame per peer.
     void Update();
+    void FlushSends();
     // Keeps the connections alive during a long load without handling what arrives.
     void ServiceConnections();
     // On a client to the server; on a server to every ready peer, throttled by the vehicle when one
@@ -131,6 +149,12 @@ public:
     // also when the peer is listed; false when the list is full.
     bool AddPeer(const netlib::SPeerId& peer);
     bool RemovePeer(const netlib::SPeerId& peer);
+    // A player has gone (the server dropped it, or a client heard so from the layer): its name's "left
+    // the game" line on this machine, then the player is forgotten.
+    void OnPlayerLeft(const netlib::SPeerId& peer);
+    // A player's static data: only a record a name fits, whose name differs from the player's, is
+    // taken (its chat line shown, its car renamed), on the server at most once a kRenameSeconds. True
+    // when taken: the server then passes it on to the other players.
     bool OnRemoteStaticData(const netlib::SPeerId& peer, const unsigned char* data, int length);
     bool SetPeerReady(const netlib::SPeerId& peer);
     const std::map<netlib::SPeerId, std::unique_ptr<SPlayerInfo>>& GetPlayers() const { return m_players; }
@@ -144,6 +168,8 @@ public:
     void SendVehiclePlacement(const CVehicle& vehicle);
     void SendVehicleReset(const CVehicle& vehicle);
     void SendVehicleMotion(const CVehicle& vehicle);
+    // The server's own state of a client's car, to that client, after a motion of it was refused.
+    void SendMotionCorrection(const netlib::SPeerId& owner, const CVehicle& vehicle);
     void SendProjectileSpawn(const CVehicle& launcher, const CProjectile& projectile);
     void SendProjectileTo(const netlib::SPeerId& peer, const CProjectile& projectile);
     void SendProjectileExplode(const CProjectile& projectile);
@@ -183,7 +209,16 @@ private:
     bool SendPerPeer(const CBitStream& stream, const netlib::SPeerId& excluded, const SSendParameters& send,
                      const CVehicle* throttling);
     bool ThrottleAllows(SPlayerInfo& player, const CVehicle& throttling, int messageIndex, double now);
-    void Refuse(const netlib::SPeerId& peer);
+    // Counts a refused message against the peer and writes what it was to the debugger output, at
+    // most one line a second per peer.
+    void Refuse(const netlib::SPeerId& peer, const char* what);
+    // The server's bounds on what a client says about its own car (net/client_claims.h).
+    bool TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
+                            const SVehiclePlacementMessage& placement);
+    bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion,
+                         float age);
+    bool TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& launcher, const SProjectileLaunchMessage& launch,
+                         float age);
 
     // Each returns true (the motion: the vehicle moved) when it applied the message.
     bool ApplyVehicleFlag(CBitStream& stream, const netlib::SPeerId* sender);

@@ -1,12 +1,16 @@
 // The readers of the game's messages. A message acts only when all its reads succeeded, its floats
 // are finite and the entities it names exist. On the server a message about a vehicle acts only when
-// its sender owns that vehicle, and is relayed to the other ready peers only when it acted; refusals
-// are counted against the sender.
+// its sender owns that vehicle and claims no more than the server believes of its own car
+// (net/client_claims.h), and is relayed to the other ready peers only when it acted; refusals are
+// counted against the sender.
 #include "net/multiplayer.h"
 
+#include "base/timer.h"
+#include "net/client_claims.h"
 #include "net/multiplayer_game.h"
 #include "net/net_client.h"
 #include "net/net_server.h"
+#include "net/wire_vectors.h"
 #include "world/korvath_tank.h"
 #include "world/mission_counters.h"
 #include "world/projectile.h"
@@ -15,21 +19,18 @@
 #include "world/wheeled_vehicle.h"
 #include "world/world_entity.h"
 
+#include <algorithm>
+
 namespace gd {
 
 namespace {
 
 constexpr float kCapturedValue = 100.0f;
-
-Vec3 FromWire(const SVector3& v)
-{
-    return Vec3(v[0], v[1], v[2]);
-}
-
-ox::Quaternion FromWire(const SQuaternion4& q)
-{
-    return ox::Quaternion{q[0], q[1], q[2], q[3]};
-}
+// A client may launch this many missiles at once after a pause, so that launches bunched by the
+// network pass.
+constexpr float kLaunchBurst = 2.0f;
+// Before the first motion the server took, the car's place on the server is this many seconds old.
+constexpr double kFirstMotionSeconds = 0.5;
 
 // The vehicle stands where the placement put it: its height is the ground's business of each machine.
 bool StandsAt(const CVehicle& vehicle, const Vec3& position, const ox::Quaternion& orientation)
@@ -68,7 +69,7 @@ CVehicle* CMultiplayer::VehicleFromSender(std::uint8_t index, const netlib::SPee
         return nullptr;
     }
     if (sender && vehicle->ownerPeer != *sender) {
-        Refuse(*sender);
+        Refuse(*sender, "a message about a vehicle it does not own");
         return nullptr;
     }
     // A client is the one that sends for its own car: news of it from elsewhere is stale.
@@ -115,23 +116,112 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
         vehicle->MoveToServerPlacement(sentPosition, sentOrientation);
         return true;
     }
-    const std::string& name = placement.name;
-    if (placement.player != vehicle->playerDriven) {
-        if (!name.empty()) {
-            world->ShowChatText(placement.player ? name + " joined the game" : vehicle->screenName + " left the game");
-        }
-        vehicle->playerDriven = placement.player;
-    } else if (placement.player && !name.empty() && name != vehicle->screenName) {
-        world->ShowChatText(vehicle->screenName + " changed their name to " + name);
+    if (sender && !TakePlacementClaim(*sender, *vehicle, placement)) {
+        return false;
     }
+    const std::string& name = placement.name;
+    std::string chat;
+    // A player taking the car is said here; one giving it back was said when the player left.
+    if (placement.player && !vehicle->playerDriven) {
+        if (!name.empty()) {
+            chat = name + " joined the game";
+        }
+    } else if (placement.player && !name.empty() && name != vehicle->screenName) {
+        chat = vehicle->screenName + " changed their name to " + name;
+    }
+    // The name goes in before the spawn, which keeps it as the name of this life; a spawn the vehicle
+    // refuses takes the name and the flag back and says nothing.
+    const std::string oldName = vehicle->screenName;
+    const bool oldFlag = vehicle->playerDriven;
+    vehicle->playerDriven = placement.player;
     if (!name.empty()) {
         vehicle->screenName = name;
     }
     const bool entersPlay = !vehicle->inPlay;
-    vehicle->Spawn(placement.type, sentPosition, sentOrientation);
-    if (moved && entersPlay && vehicle->inPlay && !StandsAt(*vehicle, sentPosition, sentOrientation)) {
-        *moved = placement;
+    if (!vehicle->Spawn(placement.type, sentPosition, sentOrientation)) {
+        vehicle->screenName = oldName;
+        vehicle->playerDriven = oldFlag;
+        if (sender) {
+            Refuse(*sender, "a placement its vehicle could not take");
+        }
+        return false;
     }
+    if (!chat.empty()) {
+        world->ShowChatText(chat);
+    }
+    if (entersPlay && !StandsAt(*vehicle, sentPosition, sentOrientation)) {
+        if (moved) {
+            *moved = placement;
+        }
+        // The car's motions are measured from where the server put it.
+        if (SPlayerInfo* player = sender ? FindPeer(*sender) : nullptr) {
+            player->takenMotionPosition = vehicle->position;
+        }
+    }
+    return true;
+}
+
+bool CMultiplayer::TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
+                                      const SVehiclePlacementMessage& placement)
+{
+    const CWorldEntity* world = GetWorld();
+    if (!world || !IsPlacementClaimable(*world, vehicle, placement)) {
+        Refuse(sender, "a placement outside the spawn rules");
+        return false;
+    }
+    // The car's motions are measured from here on.
+    if (SPlayerInfo* player = FindPeer(sender)) {
+        player->hasTakenMotion = true;
+        player->takenMotionPosition = FromWire(placement.position);
+        player->takenMotionTime = GetTimer().GetTime();
+    }
+    return true;
+}
+
+bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
+                                   const SVehicleMotionMessage& motion, float age)
+{
+    SPlayerInfo* player = FindPeer(sender);
+    if (!player) {
+        return false;
+    }
+    const double now = GetTimer().GetTime();
+    const double sent = now - age;
+    const Vec3 last = player->hasTakenMotion ? player->takenMotionPosition : vehicle.position;
+    const double since = player->hasTakenMotion ? sent - player->takenMotionTime : kFirstMotionSeconds + age;
+    if (!IsMotionClaimable(vehicle, motion, last, since)) {
+        Refuse(sender, "a motion beyond its car's speed");
+        // The car stays where the server has it, and its owner is told so; motions go on from there.
+        player->hasTakenMotion = true;
+        player->takenMotionPosition = vehicle.position;
+        player->takenMotionTime = now;
+        SendMotionCorrection(sender, vehicle);
+        return false;
+    }
+    player->hasTakenMotion = true;
+    player->takenMotionPosition = FromWire(motion.position);
+    player->takenMotionTime = sent;
+    return true;
+}
+
+bool CMultiplayer::TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& launcher,
+                                   const SProjectileLaunchMessage& launch, float age)
+{
+    SPlayerInfo* player = FindPeer(sender);
+    const float interval = ClaimedLaunchInterval(launcher, launch, age);
+    if (!player || interval < 0.0f) {
+        Refuse(sender, "a launch its car cannot make");
+        return false;
+    }
+    const double now = GetTimer().GetTime();
+    const float earned = interval > 0.0f ? static_cast<float>(now - player->launchCreditTime) / interval : kLaunchBurst;
+    player->launchCredit = std::min(kLaunchBurst, player->launchCredit + earned);
+    player->launchCreditTime = now;
+    if (player->launchCredit < 1.0f) {
+        Refuse(sender, "a launch faster than its weapon fires");
+        return false;
+    }
+    player->launchCredit -= 1.0f;
     return true;
 }
 
@@ -164,8 +254,14 @@ CVehicle* CMultiplayer::ApplyVehicleMotion(CBitStream& stream, const SMessageHea
     if (!motion.Read(stream) || !motion.IsFinite()) {
         return nullptr;
     }
-    CVehicle* vehicle = VehicleFromSender(motion.vehicle, sender);
+    // The server's motion of a client's own car is its correction of a motion it refused.
+    CWorldEntity* world = GetWorld();
+    CVehicle* own = !sender && world ? world->GetVehicle(motion.vehicle) : nullptr;
+    CVehicle* vehicle = own && own->isLocalPlayer ? own : VehicleFromSender(motion.vehicle, sender);
     if (!vehicle || !vehicle->alive) {
+        return nullptr;
+    }
+    if (sender && !TakeMotionClaim(*sender, *vehicle, motion, AgeOf(header))) {
         return nullptr;
     }
     vehicle->ApplyNetworkMotion(FromWire(motion.position), FromWire(motion.orientation), FromWire(motion.velocity),
@@ -181,7 +277,7 @@ bool CMultiplayer::ApplyProjectileLaunch(CBitStream& stream, const SMessageHeade
         return false;
     }
     if (sender && launch.owner != *sender) {
-        Refuse(*sender);
+        Refuse(*sender, "a launch under another player's id");
         return false;
     }
     CWorldEntity* world = GetWorld();
@@ -191,12 +287,19 @@ bool CMultiplayer::ApplyProjectileLaunch(CBitStream& stream, const SMessageHeade
     if (!launcher || !world) {
         return false;
     }
+    if (sender && !TakeLaunchClaim(*sender, *launcher, launch, AgeOf(header))) {
+        return false;
+    }
     // Only the server's copy for a new peer carries a time in flight; a client's would move its
     // missile on at will.
     const float extraAge = !sender && launch.hasExtraAge ? launch.extraAge : 0.0f;
-    world->SpawnProjectile(launch.owner, launch.shot, launch.vehicle, launch.effect, FromWire(launch.vectors[0]),
-                           FromWire(launch.vectors[1]), FromWire(launch.vectors[2]), AgeOf(header) + extraAge);
-    return true;
+    const bool launched =
+        world->SpawnProjectile(launch.owner, launch.shot, launch.vehicle, launch.effect, FromWire(launch.vectors[0]),
+                               FromWire(launch.vectors[1]), FromWire(launch.vectors[2]), AgeOf(header) + extraAge);
+    if (!launched && sender) {
+        Refuse(*sender, "a launch the world could not fly");
+    }
+    return launched;
 }
 
 bool CMultiplayer::ApplyWeaponState(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender)

@@ -4,6 +4,7 @@
 
 #include "net/net_client.h"
 #include "net/net_server.h"
+#include "net/wire_vectors.h"
 #include "physics/physics_state.h"
 #include "world/korvath_tank.h"
 #include "world/mission_counters.h"
@@ -16,16 +17,6 @@
 namespace gd {
 
 namespace {
-
-SVector3 ToWire(const Vec3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
-SQuaternion4 ToWire(const ox::Quaternion& q)
-{
-    return {q.x, q.y, q.z, q.w};
-}
 
 SProjectileLaunchMessage LaunchOf(const CProjectile& projectile, std::uint8_t launcher)
 {
@@ -44,6 +35,24 @@ template <typename Message> CBitStream Packed(const Message& message, int bytes 
     CBitStream stream(bytes);
     message.Write(stream);
     return stream;
+}
+
+SVehicleMotionMessage MotionOf(const CVehicle& vehicle)
+{
+    SVehicleMotionMessage motion;
+    motion.stamp = GetNetTime();
+    motion.vehicle = vehicle.slot;
+    motion.steering = vehicle.steering;
+    motion.throttle = vehicle.throttle;
+    motion.position = ToWire(vehicle.position);
+    motion.orientation = ToWire(vehicle.orientation);
+    motion.hasVelocities =
+        !vehicle.IsDrone() && !vehicle.IsKorvathTank() && vehicle.physicsState.physicsLod != kPhysicsLodTerrainFollow;
+    if (motion.hasVelocities) {
+        motion.velocity = ToWire(vehicle.velocity);
+        motion.angularVelocity = ToWire(vehicle.angularVelocity);
+    }
+    return motion;
 }
 
 }  // namespace
@@ -152,21 +161,17 @@ void CMultiplayer::SendVehicleMotion(const CVehicle& vehicle)
     if (!IsNetworked() || !IsLocalSender(vehicle)) {
         return;
     }
-    SVehicleMotionMessage motion;
-    motion.stamp = GetNetTime();
-    motion.vehicle = vehicle.slot;
-    motion.steering = vehicle.steering;
-    motion.throttle = vehicle.throttle;
-    motion.position = ToWire(vehicle.position);
-    motion.orientation = ToWire(vehicle.orientation);
-    motion.hasVelocities =
-        !vehicle.IsDrone() && !vehicle.IsKorvathTank() && vehicle.physicsState.physicsLod != kPhysicsLodTerrainFollow;
-    if (motion.hasVelocities) {
-        motion.velocity = ToWire(vehicle.velocity);
-        motion.angularVelocity = ToWire(vehicle.angularVelocity);
-    }
+    const SVehicleMotionMessage motion = MotionOf(vehicle);
     if (motion.IsFinite()) {
         Send(Packed(motion, 64), GetSendParameters(ID_VEHICLE_MOTION), &vehicle);
+    }
+}
+
+void CMultiplayer::SendMotionCorrection(const netlib::SPeerId& owner, const CVehicle& vehicle)
+{
+    const SVehicleMotionMessage motion = MotionOf(vehicle);
+    if (IsServerActive() && motion.IsFinite()) {
+        SendTo(owner, Packed(motion, 64), GetSendParameters(ID_VEHICLE_MOTION));
     }
 }
 

@@ -115,7 +115,7 @@ void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
     switch (id) {
     case netlib::ID_REMOTE_DISCONNECTION_NOTIFICATION:
     case netlib::ID_REMOTE_CONNECTION_LOST:
-        multiplayer.RemovePeer(packet.playerId);
+        multiplayer.OnPlayerLeft(packet.playerId);
         break;
     case netlib::ID_REMOTE_NEW_INCOMING_CONNECTION:
         multiplayer.AddPeer(packet.playerId);

@@ -107,7 +107,13 @@ void CNetServer::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
         OnPeerLost(multiplayer, packet.playerId);
         break;
     case netlib::ID_RECEIVED_STATIC_DATA:
-        multiplayer.OnRemoteStaticData(packet.playerId, packet.data + 1, static_cast<int>(packet.length) - 1);
+        // Static data is a message like any other: within the sender's budget, and passed on to the
+        // other players only when it was taken.
+        if (TakeFromBudget(multiplayer, packet.playerId) &&
+            multiplayer.OnRemoteStaticData(packet.playerId, packet.data + 1, static_cast<int>(packet.length) - 1)) {
+            m_interface->SetStaticClientData(packet.playerId, reinterpret_cast<const char*>(packet.data + 1),
+                                             static_cast<int>(packet.length) - 1);
+        }
         break;
     case ID_CLIENT_READY:
     case ID_VEHICLE_FLAG:
@@ -116,10 +122,7 @@ void CNetServer::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
     case ID_VEHICLE_MOTION:
     case ID_PROJECTILE_LAUNCH:
     case ID_WEAPON_STATE:
-        if (!multiplayer.TakeFromBudget(packet.playerId)) {
-            if (multiplayer.IsOverBudgetTooLong(packet.playerId)) {
-                CutOff(multiplayer, packet.playerId);
-            }
+        if (!TakeFromBudget(multiplayer, packet.playerId)) {
             break;
         }
         if (id == ID_CLIENT_READY) {
@@ -131,6 +134,17 @@ void CNetServer::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
     default:
         break;
     }
+}
+
+bool CNetServer::TakeFromBudget(CMultiplayer& multiplayer, const netlib::SPeerId& peer)
+{
+    if (multiplayer.TakeFromBudget(peer)) {
+        return true;
+    }
+    if (multiplayer.IsOverBudgetTooLong(peer)) {
+        CutOff(multiplayer, peer);
+    }
+    return false;
 }
 
 void CNetServer::OnNewPeer(CMultiplayer& multiplayer, const netlib::SPeerId& peer)
@@ -175,7 +189,7 @@ void CNetServer::OnPeerLost(CMultiplayer& multiplayer, const netlib::SPeerId& pe
         car->Reset();
         multiplayer.GetRoadWarriorPool().Return(car);
     }
-    multiplayer.RemovePeer(peer);
+    multiplayer.OnPlayerLeft(peer);
     if (m_data.players > 1) {
         --m_data.players;
     }

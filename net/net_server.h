@@ -45,6 +45,9 @@ public:
 
 private:
     void Handle(CMultiplayer& multiplayer, const netlib::Packet& packet);
+    // Counts a message of the peer against its budget; false when it is dropped, and a peer over its
+    // budget for too long is cut off.
+    bool TakeFromBudget(CMultiplayer& multiplayer, const netlib::SPeerId& peer);
     void Publish();
 
     netlib::ServerInterface* m_interface;

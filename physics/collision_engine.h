@@ -58,6 +58,11 @@ public:
     // the grid, and four walls of the level's fInvisibleWallSize on its borders. False, with a warning
     // and nothing made, when the box, the wall size or the grid cannot make a terrain.
     bool CreateTerrain();
+    // The walls hold what the contact pass never sees: a vehicle moved kinematically (far from every
+    // player, a drone, the tank) has a sleeping body, and the walls have none. It is put back inside
+    // each wall's inner face by its collision box's horizontal reach. Nothing without walls or a
+    // collision mesh.
+    void HoldInsideWalls(CStaticEntity& entity) const;
 
     // One step's contact pass over the awake space, inside the profiler section "Physics Collide".
     void Collide();
@@ -141,6 +146,8 @@ public:
 
 private:
     void CollidePair(dGeomID o1, dGeomID o2);
+    // The half-space of the wall whose box the geom is; any other geom as it is.
+    dGeomID AsWallFace(dGeomID geom) const;
     static void ProbeCallback(void* data, dGeomID o1, dGeomID o2);
     static dReal TerrainHeightCallback(void* userData, dReal x, dReal z);
     // Onto the terrain under the four points (a ring: each point's neighbours are the ones beside it),
@@ -153,7 +160,15 @@ private:
     void RayContact(dGeomID ray, dGeomID other);
     void BlastPair(dGeomID o1, dGeomID o2);
 
+    // One of the four walls: its box in the awake space, and the half-space its inner face bounds (a
+    // plane in no space, its normal into the level), which is what a hull meets in its place.
+    struct SLevelWall {
+        dGeomID box = nullptr;
+        dGeomID face = nullptr;
+    };
+
     SWorldBox m_box;
+    std::array<SLevelWall, 4> m_walls{};
     CWorldEntity* m_pWorld = nullptr;  // its level definition and surface grid serve the contacts
     dSpaceID m_staticSpace = nullptr;
     dSpaceID m_awakeSpace = nullptr;

@@ -69,6 +69,13 @@ void CCollisionEngine::DestroySpaces()
         m_awakeSpace = nullptr;
     }
     m_terrain = nullptr;
+    // The boxes went with the awake space; the faces belong to no space.
+    for (SLevelWall& wall : m_walls) {
+        if (wall.face) {
+            dGeomDestroy(wall.face);
+        }
+        wall = SLevelWall();
+    }
     m_awakeGeoms.clear();
     m_meshData.DestroyAll();
 }

@@ -105,8 +105,12 @@ void CCollisionEngine::CollidePair(dGeomID o1, dGeomID o2)
         return;
     }
 
-    const int count = DropTwinContacts(m_contacts.data(),
-                                       dCollide(o1, o2, kMaxContactsPerPair, &m_contacts[0].geom, sizeof(dContact)));
+    // A hull meets a wall as the half-space the wall's face bounds: ODE's capsule against a box gives a
+    // contact without a usable normal once the capsule's axis is inside the box, so a hull driven in
+    // deeper than its capsule's radius would slide on through; a half-space pushes it back out from any
+    // depth.
+    const int count = DropTwinContacts(m_contacts.data(), dCollide(AsWallFace(o1), AsWallFace(o2), kMaxContactsPerPair,
+                                                                   &m_contacts[0].geom, sizeof(dContact)));
     if (count < 1) {
         return;
     }

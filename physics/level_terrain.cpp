@@ -1,6 +1,9 @@
 #include "physics/build_checks.h"
 #include "physics/collision_engine.h"
 #include "physics/terrain_geom.h"
+#include "presentation/models/collision_mesh.h"
+#include "presentation/models/model.h"
+#include "world/static_entity.h"
 #include "world/surface_grid.h"
 #include "world/world_entity.h"
 
@@ -35,10 +38,17 @@ std::string TerrainFault(const Vec3& maximum, float wallSize, const CSurfaceGrid
     return {};
 }
 
-void AddWall(dSpaceID space, const Vec3& size, const Vec3& centre)
+dGeomID AddWallBox(dSpaceID space, const Vec3& size, const Vec3& centre)
 {
     const dGeomID wall = dCreateBox(space, size.x, size.y, size.z);
     dGeomSetPosition(wall, centre.x, centre.y, centre.z);
+    return wall;
+}
+
+// The half-space inside the face through the point, its normal into the level.
+dGeomID FaceInto(const Vec3& inwards, const Vec3& onFace)
+{
+    return dCreatePlane(nullptr, inwards.x, inwards.y, inwards.z, inwards.Dot(onFace));
 }
 
 // The lowest of the grid's heights, or 0 when the ground lies wholly above it: the terrain and the
@@ -81,11 +91,49 @@ bool CCollisionEngine::CreateTerrain()
     const float w = wallSize;
     const float height = 2.0f * top.y - lowest;
     const float middle = (2.0f * top.y + lowest) / 2.0f;
-    AddWall(m_awakeSpace, Vec3(top.x, height, w), Vec3(top.x / 2.0f, middle, top.z - w / 2.0f));
-    AddWall(m_awakeSpace, Vec3(top.x, height, w), Vec3(top.x / 2.0f, middle, w / 2.0f));
-    AddWall(m_awakeSpace, Vec3(w, height, top.z), Vec3(top.x - w / 2.0f, middle, top.z / 2.0f));
-    AddWall(m_awakeSpace, Vec3(w, height, top.z), Vec3(w / 2.0f, middle, top.z / 2.0f));
+    m_walls = {
+        SLevelWall{AddWallBox(m_awakeSpace, Vec3(top.x, height, w), Vec3(top.x / 2.0f, middle, top.z - w / 2.0f)),
+                   FaceInto(Vec3(0, 0, -1), Vec3(0, 0, top.z - w))},
+        SLevelWall{AddWallBox(m_awakeSpace, Vec3(top.x, height, w), Vec3(top.x / 2.0f, middle, w / 2.0f)),
+                   FaceInto(Vec3(0, 0, 1), Vec3(0, 0, w))},
+        SLevelWall{AddWallBox(m_awakeSpace, Vec3(w, height, top.z), Vec3(top.x - w / 2.0f, middle, top.z / 2.0f)),
+                   FaceInto(Vec3(-1, 0, 0), Vec3(top.x - w, 0, 0))},
+        SLevelWall{AddWallBox(m_awakeSpace, Vec3(w, height, top.z), Vec3(w / 2.0f, middle, top.z / 2.0f)),
+                   FaceInto(Vec3(1, 0, 0), Vec3(w, 0, 0))},
+    };
     return true;
+}
+
+dGeomID CCollisionEngine::AsWallFace(dGeomID geom) const
+{
+    for (const SLevelWall& wall : m_walls) {
+        if (geom == wall.box) {
+            return wall.face;
+        }
+    }
+    return geom;
+}
+
+void CCollisionEngine::HoldInsideWalls(CStaticEntity& entity) const
+{
+    const CCollisionMesh* mesh = entity.model ? entity.model->GetCollisionMesh() : nullptr;
+    if (!mesh) {
+        return;
+    }
+    // The box's reach in any heading.
+    const float reach = std::hypot(mesh->halfExtents.x, mesh->halfExtents.z);
+    for (const SLevelWall& wall : m_walls) {
+        if (!wall.face) {
+            continue;
+        }
+        dVector4 plane;
+        dGeomPlaneGetParams(wall.face, plane);
+        const Vec3 inwards(static_cast<float>(plane[0]), static_cast<float>(plane[1]), static_cast<float>(plane[2]));
+        const float depth = static_cast<float>(plane[3]) + reach - inwards.Dot(entity.position);
+        if (depth > 0.0f) {
+            entity.position += inwards * depth;
+        }
+    }
 }
 
 dReal CCollisionEngine::TerrainHeightCallback(void* /*userData*/, dReal x, dReal z)

@@ -39,6 +39,9 @@ bool CPhysics::HandleMessage(const SMessage& message)
 {
     switch (message.iId) {
     case kMsgInitialise:
+        // A level's refresh starts at its first vehicles, whatever level ran before it.
+        m_roadWarriorCursor = 0;
+        m_objectiveCursor = 0;
         if (!m_pDynamics->HandleMessage(message)) {
             return false;
         }

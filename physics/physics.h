@@ -100,6 +100,8 @@ public:
     static void IntegrateEntityMotion(CDynamicEntity& entity, float dt);
     // A far vehicle driven without its body: turned by steering (only with throttle), moved by throttle.
     static void KinematicDrive(CVehicle& vehicle, float dt);
+    // The kinematic drive, then held inside the level's walls, which its sleeping body cannot meet.
+    void DriveWithinWalls(CVehicle& vehicle, float dt) const;
     void GroundFollowByClass(CVehicle& vehicle) const;
     void SyncKinematicGeoms(CVehicle& vehicle) const;
 

@@ -67,7 +67,7 @@ bool CPhysics::UpdateEntityByLOD(CVehicle* vehicle, float dt)
         return false;
     }
     if (vehicle->IsDrone() || vehicle->IsKorvathTank()) {
-        KinematicDrive(*vehicle, dt);
+        DriveWithinWalls(*vehicle, dt);
         GroundFollowByClass(*vehicle);
         SyncKinematicGeoms(*vehicle);
         return true;
@@ -85,13 +85,13 @@ bool CPhysics::UpdateEntityByLOD(CVehicle* vehicle, float dt)
             break;
         case kPhysicsLodKinematic:
             m_pDynamics->DisableEntity(*vehicle);
-            KinematicDrive(*vehicle, dt);
+            DriveWithinWalls(*vehicle, dt);
             m_pCollision->GroundFollowCorners(*vehicle);
             SyncKinematicGeoms(*vehicle);
             break;
         case kPhysicsLodTerrainFollow:
             m_pDynamics->DisableEntity(*vehicle);
-            KinematicDrive(*vehicle, dt);
+            DriveWithinWalls(*vehicle, dt);
             m_pCollision->TerrainFollow(*vehicle, false);
             SyncKinematicGeoms(*vehicle);
             break;
@@ -127,6 +127,12 @@ void CPhysics::KinematicDrive(CVehicle& vehicle, float dt)
         vehicle.velocity = Vec3();
     }
     vehicle.angularVelocity = Vec3();
+}
+
+void CPhysics::DriveWithinWalls(CVehicle& vehicle, float dt) const
+{
+    KinematicDrive(vehicle, dt);
+    m_pCollision->HoldInsideWalls(vehicle);
 }
 
 void CPhysics::GroundFollowByClass(CVehicle& vehicle) const

@@ -1,9 +1,10 @@
 #include "script/binding_conventions.h"
 
+#include "script/field_errors.h"
+
 #include <lua.hpp>
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 namespace gd::binding {
@@ -37,7 +38,7 @@ bool ToTruth(const luabind::object& value)
     return WithValue(value, [](lua_State* state) { return lua_toboolean(state, -1) != 0; });
 }
 
-std::string ToText(const luabind::object& value)
+std::string ToText(const luabind::object& value, const SPropertyName& name)
 {
     const std::optional<std::string> text = WithValue(value, [](lua_State* state) -> std::optional<std::string> {
         if (!lua_isstring(state, -1)) {
@@ -50,17 +51,16 @@ std::string ToText(const luabind::object& value)
         return result;
     });
     if (!text) {
-        throw std::runtime_error(std::string("a string property takes a string or a number, not a value of type ") +
-                                 TypeName(value));
+        RaiseFieldError(value.interpreter(), name.record, name.field,
+                        std::string("takes a string or a number, not a value of type ") + TypeName(value));
     }
     return *text;
 }
 
-void RejectValueClassWrite(const luabind::object& value)
+void RejectValueClassWrite(const luabind::object& value, const SPropertyName& name)
 {
-    throw std::runtime_error(
-        std::string("a property of a value class takes an object of its class, not a value of type ") +
-        TypeName(value));
+    RaiseFieldError(value.interpreter(), name.record, name.field,
+                    std::string("takes an object of its class, not a value of type ") + TypeName(value));
 }
 
 }  // namespace gd::binding

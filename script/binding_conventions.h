@@ -3,6 +3,7 @@
 #include "base/number_coercion.h"
 
 #include <luabind/luabind.hpp>
+#include <luabind/tag_function.hpp>
 
 #include <boost/optional.hpp>
 
@@ -14,7 +15,8 @@
 // never fails: whatever the script assigns is coerced to the member's type, the way the game has
 // always treated its scripts. A string member takes only a string or a number, and a value-class
 // member only an object of its class: there is nothing sensible to store for anything else, so the
-// write is a script error (raised in Lua) and the member keeps its value.
+// write is a script error (raised in Lua, naming the script's line, the record and the property) and
+// the member keeps its value.
 //
 //   luabind::class_<SLevelDefinition> level("SLevelDefinition");
 //   BindProperty<&SLevelDefinition::fGravity>(level, "fGravity");
@@ -26,16 +28,22 @@
 namespace gd {
 namespace binding {
 
+// The script class and property a write goes to, for its script errors.
+struct SPropertyName {
+    std::string record;
+    std::string field;
+};
+
 // Lua's number conversion: a number, or a string that reads as one; 0 for anything else.
 double ToNumber(const luabind::object& value);
 // true unless nil or false (0 and the empty string are true).
 bool ToTruth(const luabind::object& value);
 // A string or a number as Lua writes it, up to its first zero byte; a script error for anything else.
-std::string ToText(const luabind::object& value);
+std::string ToText(const luabind::object& value, const SPropertyName& name);
 // The script error of a value-class member given something that is not an object of its class.
-[[noreturn]] void RejectValueClassWrite(const luabind::object& value);
+[[noreturn]] void RejectValueClassWrite(const luabind::object& value, const SPropertyName& name);
 
-template <class Field> Field Coerce(const luabind::object& value)
+template <class Field> Field Coerce(const luabind::object& value, const SPropertyName& name)
 {
     if constexpr (std::is_same<Field, bool>::value) {
         return ToTruth(value);
@@ -44,15 +52,15 @@ template <class Field> Field Coerce(const luabind::object& value)
     } else if constexpr (std::is_integral<Field>::value) {
         return TruncateToLowBits<Field>(ToNumber(value));
     } else if constexpr (std::is_same<Field, std::string>::value) {
-        return ToText(value);
+        return ToText(value, name);
     } else {
         // The class matcher lets nil through as "no object": it is refused before the cast.
         if (luabind::type(value) == LUA_TNIL) {
-            RejectValueClassWrite(value);
+            RejectValueClassWrite(value, name);
         }
         const boost::optional<Field> assigned = luabind::object_cast_nothrow<Field>(value);
         if (!assigned) {
-            RejectValueClassWrite(value);
+            RejectValueClassWrite(value, name);
         }
         return *assigned;
     }
@@ -72,9 +80,10 @@ template <auto Member> FieldOf<Member> ReadProperty(const RecordOf<Member>& reco
     return record.*Member;
 }
 
-template <auto Member> void WriteProperty(RecordOf<Member>& record, const luabind::object& value)
+template <auto Member>
+void WriteProperty(RecordOf<Member>& record, const luabind::object& value, const SPropertyName& name)
 {
-    record.*Member = Coerce<FieldOf<Member>>(value);
+    record.*Member = Coerce<FieldOf<Member>>(value, name);
 }
 
 }  // namespace binding
@@ -82,7 +91,13 @@ template <auto Member> void WriteProperty(RecordOf<Member>& record, const luabin
 // Adds the member as a read-write property under the script name.
 template <auto Member, class Class> Class& BindProperty(Class& scriptClass, const char* name)
 {
-    return scriptClass.property(name, &binding::ReadProperty<Member>, &binding::WriteProperty<Member>);
+    using Record = binding::RecordOf<Member>;
+    const binding::SPropertyName property{scriptClass.name(), name};
+    return scriptClass.property(name, &binding::ReadProperty<Member>,
+                                luabind::tag_function<void(Record&, const luabind::object&)>(
+                                    [property](Record& record, const luabind::object& value) {
+                                        binding::WriteProperty<Member>(record, value, property);
+                                    }));
 }
 
 // The entity base's name methods for a script class of an entity: bound on the class itself, since

@@ -8,7 +8,7 @@ packages=(
   clang clang-format clang-tidy libclang-rt-14-dev
   liblua5.2-dev lua5.2 libluabind-dev libboost-dev
   libode-dev zlib1g-dev libminizip-dev libpng-dev
-  libsdl2-dev libgl-dev libgl1-mesa-dri libx11-dev
+  libsdl2-dev libgl-dev libgl1-mesa-dri libx11-dev libxtst-dev
   libopenal-dev libsndfile1-dev libenet-dev
   xvfb xauth
 )

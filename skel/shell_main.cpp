@@ -102,6 +102,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
     const HWND window = ShellCreateWindow(instance);
     if (!window) {
         ShellFreeCommandLine(arguments);
+        UnregisterClassA(kWindowClassName, instance);
         return 0;
     }
     if (ShellDispatchEvent(kEventStart, window) == kShellFailed) {
@@ -111,6 +112,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
         DestroyWindow(window);
         ShellDispatchEvent(kEventTerminate, nullptr);
         ShellFreeCommandLine(arguments);
+        UnregisterClassA(kWindowClassName, instance);
         return 0;
     }
 
@@ -128,5 +130,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
     DestroyWindow(window);
     ShellDispatchEvent(kEventTerminate, nullptr);
     ShellFreeCommandLine(arguments);
+    // The class goes with the program's window, so that a program started again in the process can
+    // register it anew.
+    UnregisterClassA(kWindowClassName, instance);
     return exitCode;
 }

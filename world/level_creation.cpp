@@ -253,6 +253,11 @@ bool CWorldEntity::CreateDrones(std::uint8_t count)
 
 bool CWorldEntity::CreateKorvath(const Vec3& position)
 {
+    // A level has one tank: a second would replace the first in korvathTank and leak it.
+    if (korvathTank) {
+        ShellReportWarning("The level already has its Korvath tank: a second one is not created");
+        return false;
+    }
     korvathTank = new CKorvathTank(static_cast<std::uint8_t>(vehicles.size()));
     vehicles.push_back(korvathTank);
     korvathTank->screenName = "Korvath";
@@ -413,6 +418,7 @@ bool CWorldEntity::SpawnPlayer(std::int32_t vehicleClass, Vec3& position)
 void CWorldEntity::Clear()
 {
     running = false;
+    levelOutcome = kLevelNotEnded;
     localVehicle = nullptr;
     if (gibs) {
         gibs->Clear();

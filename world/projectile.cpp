@@ -145,7 +145,7 @@ bool CProjectile::InitFromNetwork(const netlib::SPeerId& peer, std::uint32_t sho
         !(GetWorldDefinitions().weaponEffects[static_cast<std::size_t>(effectSlot)].fSpeed > 0.0f) ||
         !startPoint.IsFinite() || !controlPoint.IsFinite() || !endPoint.IsFinite() || std::isnan(flightAge) || !world ||
         !world->GetVehicle(slot)) {
-        ShellReportWarning("A missile launch with an unknown or unflyable effect, launcher or points was refused");
+        // The network's reader counts and logs the refusal, a line a second at most per peer.
         return false;
     }
     Init(peer, shot, slot, effectSlot);

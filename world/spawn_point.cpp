@@ -155,7 +155,7 @@ void CSpawnPoint::Activate(bool initial, bool fromNetwork)
     if (sound && audio && !sound->bRegistered) {
         audio->RegisterSound(sound);
     }
-    activationTime = static_cast<std::int32_t>(WallClockSeconds());
+    activationTime = WallClockSeconds();
     if (!initial && !fromNetwork) {
         RaiseEvent(captureEvent);
     }

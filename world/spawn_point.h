@@ -69,7 +69,7 @@ public:
     ox::Texture* capturedTexture = nullptr;
     const SSpawnDefinition* spawnDefinition = nullptr;
     bool vehiclePresent = false;
-    std::int32_t activationTime = 0;  // calendar seconds of the last activation
+    std::int64_t activationTime = 0;  // calendar seconds of the last activation
     bool repairing = false;
     float repairProgress = 0.0f;  // 0 to 100
     float activeRadius = 0.0f;

@@ -100,16 +100,16 @@ const SVehicleDefinition* CVehicle::DefinitionOfClass(std::int32_t type)
     return &table[static_cast<std::size_t>(type)];
 }
 
-void CVehicle::Spawn(std::int32_t type, const Vec3& spawnPosition, const ox::Quaternion& spawnOrientation)
+bool CVehicle::Spawn(std::int32_t type, const Vec3& spawnPosition, const ox::Quaternion& spawnOrientation)
 {
     // Peers send spawns: a place that is not finite would go into the body.
     if (inPlay || !spawnPosition.IsFinite() || !IsFinite(spawnOrientation)) {
-        return;
+        return false;
     }
     if (type != -1 && type != vehicleType && !SetVehicleType(type)) {
-        return;
+        return false;
     }
-    PlaceAt(spawnPosition, spawnOrientation);
+    return PlaceAt(spawnPosition, spawnOrientation);
 }
 
 bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOrientation)
@@ -271,7 +271,9 @@ void CVehicle::UpdateControls(float dt)
         ApproachClamped(steering, 0.0f, steerRightAmount, dt, d.fMaxTurnRate);
     }
 
-    if (turbo && (forward || reverse)) {
+    // Turbo drives forwards only. A reverse throttle is never boosted (a braking car would shoot off
+    // backwards), nor one that both pedals let decay (boosted each frame, it would grow without bound).
+    if (turbo && forward && !reverse && throttle > 0.0f) {
         ApproachClamped(turboLevel, 0.0f, 100.0f, dt, turboCostPerSec);
         if (turboLevel > 0.0f) {
             throttle *= kTurboBoost;

@@ -39,8 +39,8 @@ public:
     virtual void ClearBuildingFlags() {}
 
     // Out of play only: the class first (when given and different), then PlaceAt. A class outside the
-    // definitions or a place that is not finite changes nothing.
-    void Spawn(std::int32_t type, const Vec3& spawnPosition, const ox::Quaternion& spawnOrientation);
+    // definitions or a place that is not finite changes nothing. True when the vehicle came into play.
+    bool Spawn(std::int32_t type, const Vec3& spawnPosition, const ox::Quaternion& spawnOrientation);
     bool PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOrientation);
     // The server put this machine's own car down elsewhere than this machine did: the car in play moves
     // there, at rest, its body made anew at the place. Nothing for a car out of play or without a model.

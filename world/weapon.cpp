@@ -1,5 +1,6 @@
 #include "world/weapon.h"
 
+#include "base/engine_vectors.h"
 #include "engine/core/frame.h"
 #include "engine/core/matrix.h"
 #include "physics/debug_lines.h"
@@ -61,11 +62,6 @@ constexpr int kOtherFlags = kRayIgnoreHullMeshes;
 float Random01()
 {
     return static_cast<float>(crt::Random()) / static_cast<float>(crt::kRandMax);
-}
-
-Vec3 ToVec3(const ox::Vector3& v)
-{
-    return Vec3(v.x, v.y, v.z);
 }
 
 float AsinDegrees(float x)
@@ -269,11 +265,11 @@ void CWeapon::UpdateFromModel()
     }
     ox::Frame* frame = weaponModel->GetFrame();
     const ox::Matrix* world = ox::FrameGetWorldMatrix(frame);
-    position = ToVec3(world->pos);
+    position = FromEngine(world->pos);
     orientation = GetFrameWorldRotation(frame);
-    at = ToVec3(world->at);
-    up = ToVec3(world->up);
-    right = ToVec3(world->right);
+    at = FromEngine(world->at);
+    up = FromEngine(world->up);
+    right = FromEngine(world->right);
     muzzlePoint = GetMuzzlePosition() + GetMuzzleUp() * definition->fWeapUpOffset +
                   GetMuzzleDirection() * definition->fWeapOutOffset;
 }
@@ -281,19 +277,19 @@ void CWeapon::UpdateFromModel()
 Vec3 CWeapon::GetMuzzlePosition() const
 {
     ox::Frame* barrel = m_turret.GetBarrelFrame();
-    return barrel ? ToVec3(ox::FrameGetWorldMatrix(barrel)->pos) : position;
+    return barrel ? FromEngine(ox::FrameGetWorldMatrix(barrel)->pos) : position;
 }
 
 Vec3 CWeapon::GetMuzzleDirection() const
 {
     ox::Frame* barrel = m_turret.GetBarrelFrame();
-    return barrel ? ToVec3(ox::FrameGetWorldMatrix(barrel)->at) : at;
+    return barrel ? FromEngine(ox::FrameGetWorldMatrix(barrel)->at) : at;
 }
 
 Vec3 CWeapon::GetMuzzleUp() const
 {
     ox::Frame* barrel = m_turret.GetBarrelFrame();
-    return barrel ? ToVec3(ox::FrameGetWorldMatrix(barrel)->up) : up;
+    return barrel ? FromEngine(ox::FrameGetWorldMatrix(barrel)->up) : up;
 }
 
 Vec3 CWeapon::GetAimDirection() const

@@ -3,6 +3,7 @@
 #include "base/config_system.h"
 #include "base/vehicle_class.h"
 #include "world/projectile.h"
+#include "world/spawn_point.h"
 
 #include <new>
 
@@ -146,6 +147,28 @@ bool CWorldEntity::GetAvailableVehicles(int vehicleClass) const
 {
     return vehicleClass >= 0 && vehicleClass < static_cast<int>(availableVehicles.size()) &&
            availableVehicles[vehicleClass];
+}
+
+bool CWorldEntity::IsClassSpawnable(int vehicleClass) const
+{
+    return vehicleClass == kVehicleClassLight ||
+           (IsRoadWarriorClass(vehicleClass) && GetAvailableVehicles(vehicleClass) &&
+            GetReinforcementCost(vehicleClass) <= levelDef.iReinforcePoints);
+}
+
+const CSpawnPoint* CWorldEntity::FindPlayerSpawnPointNear(const Vec3& position, float reach) const
+{
+    for (const CSpawnPoint* building : spawnPoints) {
+        if (!building || !building->activated || !building->alive || building->spawnType == kSpawnFuelDepot) {
+            continue;
+        }
+        const float dx = building->position.x - position.x;
+        const float dz = building->position.z - position.z;
+        if (dx * dx + dz * dz <= reach * reach) {
+            return building;
+        }
+    }
+    return nullptr;
 }
 
 CWorldEntity* GetWorld()

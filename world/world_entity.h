@@ -49,6 +49,13 @@ enum EWorldGroup : std::int32_t {
 
 constexpr int kWorldGroupCount = 6;
 
+// How the running level ended, as its script's EndLevel said.
+enum ELevelOutcome : std::int32_t {
+    kLevelNotEnded = 0,
+    kLevelWon = 1,
+    kLevelLost = 2,
+};
+
 // The one object that holds a running level: its properties, waypoint graphs, entity lists, the
 // group nodes that place those entities in the entity tree, the terrain and the visual helpers. It
 // lives for the whole run; levels are built into it, run and cleared out of it again.
@@ -94,9 +101,9 @@ public:
     std::int32_t GetReinforcementCost(int vehicleClass) const;
 
     // A missile of the weapon at the target, or from a peer's launch message, into the projectile list
-    // and group 5; a launch the projectile refuses makes none.
+    // and group 5; a launch the projectile refuses makes none and is false.
     void FireMissile(CWeapon& weapon, const Vec3& target);
-    void SpawnProjectile(const netlib::SPeerId& owner, std::uint32_t shotNumber, std::uint8_t launcherSlot,
+    bool SpawnProjectile(const netlib::SPeerId& owner, std::uint32_t shotNumber, std::uint8_t launcherSlot,
                          std::int32_t effectIndex, const Vec3& start, const Vec3& control, const Vec3& end, float age);
 
     // The first projectile launched by that peer with that number; null when none is.
@@ -104,6 +111,15 @@ public:
 
     // Whether a vehicle class (0 light, 1 medium, 2 heavy) may be chosen; false for other classes.
     bool GetAvailableVehicles(int vehicleClass) const;
+    // A player may put a car of the class into play: the light car always (the spawn screen falls back
+    // on it), the medium and heavy cars when the level allows them and the team's reinforcement points
+    // pay for them. The spawn screen offers these classes and the host takes a client's placement only
+    // in one of them.
+    bool IsClassSpawnable(int vehicleClass) const;
+    // The building a player may spawn at within reach (horizontally) of the position: one the
+    // players hold (activated), standing, and not a fuel depot, which the spawn screen does not offer.
+    // Null when none is.
+    const CSpawnPoint* FindPlayerSpawnPointNear(const Vec3& position, float reach) const;
 
     // Level creation and teardown (level_creation.cpp). CreateWorld expects a world with no level;
     // false when the level archive gives no world or the load is to end (the game's loading steps),
@@ -173,6 +189,7 @@ public:
     ox::Light* ambientLight = nullptr;
     std::array<bool, 3> availableVehicles{};
     bool running = false;
+    ELevelOutcome levelOutcome = kLevelNotEnded;  // back to not ended when the level is cleared
     SLevelDefinition levelDef;
     float frameTime = 0.0f;
     float spawnTime = 0.0f;

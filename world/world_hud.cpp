@@ -64,8 +64,9 @@ bool CWorldHud::ReadVehicle(const CEntity& entity, SHudVehicle* reading) const
     reading->iAmmo = weapon ? weapon->ammo : 0;
     reading->iWeaponType = weapon && weapon->definition ? weapon->definition->weaponType : 0;
     reading->bUsing = car->equipment;
-    reading->bAtBuildingToRepair = car->atBuildingToRepair;
-    reading->bAtSpawnToEnter = car->atActiveSpawnPoint;
+    // A dead car keeps the flags of the building it died at, but can use the building no more.
+    reading->bAtBuildingToRepair = car->alive && car->atBuildingToRepair;
+    reading->bAtSpawnToEnter = car->alive && car->atActiveSpawnPoint;
     reading->fRepairProgress = car->buildingRepairProgress;
     return true;
 }

@@ -94,6 +94,7 @@ CObjectiveVehicle* CWorldEntity::CheckObjectiveTriggers(const Vec3& where, float
 
 void CWorldEntity::EndLevel(bool success, const std::string& text)
 {
+    levelOutcome = success ? kLevelWon : kLevelLost;
     FSOUND_StopSound(FSOUND_ALL);
     GetUIEntity().ShowEndScreen(success, text);
     GetWorldGame().EndGame(false, kEndCountdown);

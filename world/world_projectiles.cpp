@@ -26,14 +26,16 @@ void CWorldEntity::FireMissile(CWeapon& weapon, const Vec3& target)
     Keep(*this, std::move(projectile));
 }
 
-void CWorldEntity::SpawnProjectile(const netlib::SPeerId& owner, std::uint32_t shotNumber, std::uint8_t launcherSlot,
+bool CWorldEntity::SpawnProjectile(const netlib::SPeerId& owner, std::uint32_t shotNumber, std::uint8_t launcherSlot,
                                    std::int32_t effectIndex, const Vec3& start, const Vec3& control, const Vec3& end,
                                    float age)
 {
     auto projectile = std::make_unique<CProjectile>();
-    if (projectile->InitFromNetwork(owner, shotNumber, launcherSlot, effectIndex, start, control, end, age)) {
-        Keep(*this, std::move(projectile));
+    if (!projectile->InitFromNetwork(owner, shotNumber, launcherSlot, effectIndex, start, control, end, age)) {
+        return false;
     }
+    Keep(*this, std::move(projectile));
+    return true;
 }
 
 }  // namespace gd

@@ -1,5 +1,6 @@
 #include "ai/korvath/ai_mid_kor_entity.h"
 
+#include "ai/ai_support.h"
 #include "ai/korvath/ai_high_kor_entity.h"
 #include "ai/korvath/ai_low_kor_drive.h"
 #include "ai/waypoint_graph.h"
@@ -75,7 +76,13 @@ void CAIMidKorEntity::PlanTo(int destination)
     }
     const int start = m_pGraph->FindNearestWaypoint(m_pTank->position);
     if (start != destination) {
-        m_pGraph->BuildPath(m_Path, start, destination);
+        // The tank keeps to the roads: unless it is already on the road from its nearest waypoint to the
+        // next, it drives to that waypoint first rather than across country to the next.
+        if (IsOnFirstLeg(start, destination)) {
+            m_pGraph->BuildPath(m_Path, start, destination);
+        } else {
+            m_pGraph->BuildPathFromStart(m_Path, start, destination);
+        }
         m_fPathParam = 0.0f;
     }
     Vec3 point;
@@ -86,6 +93,13 @@ void CAIMidKorEntity::PlanTo(int destination)
         point = m_pGraph->GetWaypointPosition(destination);
     }
     SteerAt(point);
+}
+
+bool CAIMidKorEntity::IsOnFirstLeg(int start, int destination) const
+{
+    const SWaypoint next = m_pGraph->GetNextWaypoint(start, destination);
+    const Vec3 from = m_pGraph->GetWaypointPosition(start);
+    return DistanceSquaredToSegmentXZ(m_pTank->position, from, Vec3(next.x, 0.0f, next.z)) <= kFollowWithinSq;
 }
 
 void CAIMidKorEntity::ReplanToFirstLocation()

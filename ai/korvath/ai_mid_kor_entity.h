@@ -49,6 +49,9 @@ public:
 
 private:
     void PlanTo(int destination);
+    // Whether the tank stands within the follow distance of the road from the start waypoint to the
+    // route's next waypoint.
+    bool IsOnFirstLeg(int start, int destination) const;
     void ReplanToFirstLocation();
     void OnPathEnd();
     void FollowPath();

@@ -217,8 +217,8 @@ void CAIHighRWEntity::AddBot(CRoadWarrior* vehicle)
         name = m_names[index];
         m_names.erase(m_names.begin() + static_cast<std::ptrdiff_t>(index));
     }
-    // The respawn shows the screen name as the player name: both carry the pooled name.
-    vehicle->playerName = name;
+    // The car's next placement carries the new name, as it differs from the one of its last life: a
+    // player's car handed back takes the computer's name on every machine.
     vehicle->screenName = name;
 }
 
@@ -236,6 +236,11 @@ int CAIHighRWEntity::ReleaseBot()
     m_bots.erase(chosen);
     const int index = bot->GetVehicleIndex();
     CRoadWarrior* vehicle = bot->GetVehicle();
+    // The car goes to a player; its name is free for the next bot, so that a pool with a name for each
+    // bot lasts however often players come and go.
+    if (vehicle && vehicle->screenName != kNoName) {
+        m_names.push_back(vehicle->screenName);
+    }
     LeaveProject(bot);
     ForgetSpawnedClass(bot);
     if (index >= 0) {

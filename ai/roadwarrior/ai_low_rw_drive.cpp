@@ -324,7 +324,11 @@ void CAILowRWDrive::Throttle()
         m_pVehicle->reverse = false;
         return;
     }
-    const float ratio = m_pVehicle->velocity.Length() / definition->fMaxSpeed;
+    // The layer always drives forwards at its target: a car rolling backwards makes no headway towards
+    // it and counts as standing, so that it presses forward again rather than braking on into reverse.
+    const Vec3& velocity = m_pVehicle->velocity;
+    const bool rollingBack = velocity.x * m_vHeading.x + velocity.z * m_vHeading.y < 0.0f;
+    const float ratio = rollingBack ? 0.0f : velocity.Length() / definition->fMaxSpeed;
     if (ratio <= limit) {
         m_pVehicle->forward = true;
         m_pVehicle->reverse = false;

@@ -482,7 +482,8 @@ void CAIMidRWEntity::WriteControls()
     m_pVehicle->equipmentChanged = true;
     // A bot repairs or uses every building it touches.
     m_pVehicle->equipment = m_pVehicle->atBuildingToRepair;
-    m_pVehicle->turbo = m_Path.GetPointCount() > 2 && m_Path.IsOnLongestSegment(m_fPathParam);
+    // Turbo on the path's longest stretch, and never while braking.
+    m_pVehicle->turbo = !m_pVehicle->reverse && m_Path.GetPointCount() > 2 && m_Path.IsOnLongestSegment(m_fPathParam);
 }
 
 void CAIMidRWEntity::RecoverFromStuck()

@@ -491,24 +491,32 @@ std::vector<SVehicleFacts> RoadWarriors(int light, int medium, int heavy)
     return vehicles;
 }
 
-TEST_F(AIManager, SpawningPlayersAreOfferedHeavyThenMediumWithinTheLimits)
+TEST_F(AIManager, SpawningPlayersAreOfferedHeavyThenMediumWithinTheLimitsAndThePoints)
 {
     struct Case {
         bool mediumAllowed, heavyAllowed;
         int medium, heavy;
+        int points;
         int expected;
     };
+    // A medium car costs 2 points, a heavy one 3.
     const Case cases[] = {
-        {true, true, 0, 0, 2},  {true, true, 0, 3, 2},  {true, true, 3, 4, 1},  {true, true, 4, 4, 0},
-        {false, true, 0, 4, 0}, {true, false, 0, 0, 1}, {true, false, 4, 0, 0}, {false, false, 0, 0, 0},
+        {true, true, 0, 0, 9, 2},  {true, true, 0, 3, 9, 2},  {true, true, 3, 4, 9, 1},  {true, true, 4, 4, 9, 0},
+        {false, true, 0, 4, 9, 0}, {true, false, 0, 0, 9, 1}, {true, false, 4, 0, 9, 0}, {false, false, 0, 0, 9, 0},
+        {true, true, 0, 0, 3, 2},  {true, true, 0, 0, 2, 1},  {true, true, 0, 0, 1, 0},  {true, true, 0, 0, -1, 0},
     };
     CWorldEntity& world = *GetWorld();
+    const SLevelDefinition level = world.levelDef;
+    world.levelDef.iReinforcementCostMV = 2;
+    world.levelDef.iReinforcementCostHV = 3;
     for (const Case& c : cases) {
         world.availableVehicles = {true, c.mediumAllowed, c.heavyAllowed};
+        world.levelDef.iReinforcePoints = c.points;
         EXPECT_EQ(m_manager.ChooseSpawnVehicleClass(RoadWarriors(5, c.medium, c.heavy)), c.expected)
-            << c.medium << " medium, " << c.heavy << " heavy";
+            << c.medium << " medium, " << c.heavy << " heavy, " << c.points << " points";
     }
     world.availableVehicles = {};
+    world.levelDef = level;
 }
 
 TEST_F(AIManager, VehicleDistancesRefreshOneRowPerStep)

@@ -201,6 +201,28 @@ TEST_F(RoadWarriorBot, TheBotWritesTheEquipmentAndRecoversFromBeingStuck)
     EXPECT_FALSE(car.equipment);
 }
 
+TEST_F(RoadWarriorBot, TurboIsOnAlongTheLongestStretchAndLetGoWhileTheCarBrakes)
+{
+    CAIMidRWEntity& bot = Bot(At(0));
+    CRoadWarrior& car = *bot.GetVehicle();
+    car.at = Vec3(1, 0, 0);
+    bot.GoTo(9, false);
+    bot.Update(0.1f);
+    ASSERT_TRUE(car.forward);
+    EXPECT_TRUE(car.turbo) << "the rabbit is on the path's first stretch, as long as any";
+
+    // Three times the top speed straight at the rabbit: the drive brakes.
+    car.velocity = car.at * (3.5f * car.GetDefinition()->fMaxSpeed);
+    bot.Update(0.1f);
+    ASSERT_TRUE(car.reverse);
+    EXPECT_FALSE(car.turbo) << "no turbo on the brake";
+
+    car.velocity = Vec3();
+    bot.Update(0.1f);
+    ASSERT_FALSE(car.reverse);
+    EXPECT_TRUE(car.turbo);
+}
+
 TEST_F(RoadWarriorBot, TheViewedBotShowsItsStateLineOnceWhileTheDebugSwitchIsOn)
 {
     CAIMidRWEntity& bot = Bot(At(1));

@@ -93,7 +93,7 @@ TEST_F(RoadWarriorDrive, ThrottleFollowsTheSpeedRatioAndAlignment)
 {
     struct Case {
         float facing;    // degrees away from the target straight ahead
-        float ratio;     // speed over fMaxSpeed
+        float ratio;     // speed over fMaxSpeed, along the car's heading; negative rolling backwards
         float maxSpeed;  // of the definition
         bool forward;
         bool stop;
@@ -107,6 +107,9 @@ TEST_F(RoadWarriorDrive, ThrottleFollowsTheSpeedRatioAndAlignment)
                                             // speed
         {120.0f, 0.3f, 50.0f, true, false},
         {120.0f, 1.0f, 50.0f, false, true},  // behind: 0.3
+        // Rolling backwards makes no headway: forward, whether the target is ahead or behind.
+        {0.0f, -1.5f, 50.0f, true, false},
+        {120.0f, -1.5f, 50.0f, true, false},
         {0.0f, 0.0f, 0.0f, false, false},
         {0.0f, 0.5f, -5.0f, false, false},  // no top speed: it holds
     };
@@ -118,7 +121,7 @@ TEST_F(RoadWarriorDrive, ThrottleFollowsTheSpeedRatioAndAlignment)
         car.definition = &definition;
         const float radians = c.facing * 3.14159265f / 180.0f;
         car.at = Vec3(std::sin(radians), 0.0f, std::cos(radians));
-        car.velocity = Vec3(0.0f, 0.0f, c.ratio * c.maxSpeed);
+        car.velocity = car.at * (c.ratio * c.maxSpeed);
         SeedQuiet();
         drive.Update(0.0f);
         EXPECT_EQ(car.forward, c.forward) << c.facing << " at " << c.ratio << " of " << c.maxSpeed;

@@ -174,8 +174,8 @@ TEST_F(RoadWarriorPlanner, BotsAreNamedFromThePoolWithoutRepeatsThenNoNameAI)
     std::vector<std::string> names;
     for (int i = 0; i < 3; ++i) {
         const CRoadWarrior& car = *Bot(At(i)).GetVehicle();
-        EXPECT_EQ(car.screenName, car.playerName) << "the respawn shows the screen name";
-        names.push_back(car.playerName);
+        // The name is the one of the car's next life: its respawn takes it as the player name.
+        names.push_back(car.screenName);
     }
     std::sort(names.begin(), names.end() - 1);
     EXPECT_EQ(names, (std::vector<std::string>{"Cinder", "Rust", "NoNameAI"}));
@@ -186,6 +186,31 @@ TEST_F(RoadWarriorPlanner, BotsAreNamedFromThePoolWithoutRepeatsThenNoNameAI)
     Planner().AddBot(&local);
     GetWorld()->localVehicle = nullptr;
     EXPECT_EQ(Planner().GetBots().size(), 3u) << "a car with a bot, and the local car, get none";
+
+    // A player's car handed back keeps the name of its last life as the player name until it respawns,
+    // so that its next placement carries the computer's name to every machine.
+    CRoadWarrior& handedBack = Car(At(6));
+    handedBack.screenName = handedBack.playerName = "LEAVER";
+    Planner().AddBot(&handedBack);
+    EXPECT_EQ(handedBack.screenName, "NoNameAI");
+    EXPECT_EQ(handedBack.playerName, "LEAVER");
+}
+
+TEST_F(RoadWarriorPlanner, AReleasedBotsNameGoesBackToThePoolForTheCarHandedBack)
+{
+    // A player joins and takes a bot's car, then leaves and hands it back: with a name for every bot,
+    // the car handed back is named again.
+    Planner().AddName("Rust");
+    Planner().AddName("Cinder");
+    Bot(At(0));
+    Bot(At(1));
+    const int index = Planner().ReleaseBot();
+    ASSERT_GE(index, 0);
+    CRoadWarrior& car = *GetWorld()->roadWarriors[static_cast<std::size_t>(index)];
+    const std::string released = car.screenName;
+    car.screenName = car.playerName = "A PLAYER";
+    Planner().AddBot(&car);
+    EXPECT_EQ(car.screenName, released);
 }
 
 TEST_F(RoadWarriorPlanner, TheSpawnClassFollowsTheAllowedClassesAndTheHeavyLimit)

@@ -1,14 +1,16 @@
 // The network's bandwidth in a served game: the staged sample level hosted as `-server` hosts it, on
 // loopback, with fifteen scripted players that the server gives road warriors, so that all sixteen are
-// players. Every player places its car, then sends its motion and weapon state every 0.05 s round a
-// 50-unit circle; the host's car drives in a circle under held keys; the level's server-driven
-// vehicles run as they do.
+// players. The host puts every player's car into play at its place on the grid, then each player sends
+// its motion and weapon state every 0.05 s round a 50-unit circle; the host's car drives in a circle
+// under held keys; the level's server-driven vehicles run as they do.
 // Down per player: the bytes of the datagrams its socket received (the layer's framing included) a
-// second, the goal being at most 4 KB/s for the mean of the fifteen with the cars on a 4 x 4 grid 768
-// units apart; the same with all sixteen within 400 units is reported, not held to the goal. Beside it
-// the game-message bytes delivered, by id, and their ratio (the layer's overhead). The frames keep to
-// the wall clock, so each case takes BANDWIDTH_SECONDS (default 60) and a few seconds to settle.
+// second, and the datagrams themselves and the bytes with their UDP and IP headers; the goal is at most
+// 4 KB/s for the mean of the fifteen with the cars on a 4 x 4 grid 768 units apart; the same with all
+// sixteen within 400 units is reported, not held to the goal. Beside it the game-message bytes
+// delivered, by id, and their ratio (the layer's overhead). The frames keep to the wall clock, so each
+// case takes BANDWIDTH_SECONDS (default 60) and a few seconds to settle.
 
+#include "base/vehicle_class.h"
 #include "bench/game/staged_game_run.h"
 #include "game/game.h"
 #include "net/game_messages.h"
@@ -39,6 +41,8 @@ constexpr double kSendInterval = 0.05;
 constexpr double kSettleSeconds = 3.0;
 constexpr float kCircleRadius = 50.0f;
 constexpr float kCircleSpeed = 20.0f;
+// What each datagram carries besides its payload on the wire: its IPv4 and UDP headers.
+constexpr double kUdpIpHeaderBytes = 28.0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -56,6 +60,7 @@ public:
         settings.bindAddress = address;
         settings.dropIncoming = [this](const unsigned char*, size_t length) {
             socketBytes += length;
+            ++socketDatagrams;
             return false;
         };
         m_interface = netlib::NetworkFactory::GetClientInterface(settings);
@@ -79,9 +84,11 @@ public:
         m_interface->Send(stream.Data(), stream.BytesUsed(), send.priority, send.reliability, send.channel);
     }
 
-    // Takes what arrived: the join gives the car and is answered with the ready message.
+    // Sends what it queued, then takes what arrived: the join gives the car and is answered with the
+    // ready message.
     void Receive()
     {
+        m_interface->FlushSends();
         while (netlib::Packet* packet = m_interface->Receive()) {
             const int length = static_cast<int>(packet->length);
             const std::uint8_t id = gd::ReadMessageId(packet->data, length);
@@ -105,18 +112,6 @@ public:
             }
             m_interface->DeallocatePacket(packet);
         }
-    }
-
-    // Puts its car into play at the circle's start, as a player leaving the spawn screen does.
-    void Place(const gd::Vec3& centre, const std::string& name)
-    {
-        gd::SVehiclePlacementMessage placement;
-        placement.vehicle = static_cast<std::uint8_t>(car);
-        placement.position = {centre.x + kCircleRadius, centre.y, centre.z};
-        placement.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
-        placement.player = true;
-        placement.name = name;
-        Send(placement);
     }
 
     void SendCircling(const gd::Vec3& centre, double time)
@@ -144,12 +139,23 @@ public:
 
     int car = -1;
     std::size_t socketBytes = 0;
+    std::size_t socketDatagrams = 0;
     std::size_t messageBytes = 0;
     std::array<std::size_t, gd::kGameMessageCount> bytesById{};
 
 private:
     netlib::ClientInterface* m_interface;
 };
+
+// Puts a player's car into play at its circle's start, on the host itself: the host takes a player's
+// own placement only at a building the players hold, and the grid's places lie far from them.
+void PlaceOnHost(gd::CWorldEntity& world, int car, const gd::Vec3& centre)
+{
+    if (gd::CVehicle* vehicle = world.GetVehicle(static_cast<std::uint8_t>(car))) {
+        vehicle->Spawn(gd::kVehicleClassLight, gd::Vec3(centre.x + kCircleRadius, centre.y, centre.z),
+                       ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    }
+}
 
 void Frame(gd::CGame& game, std::vector<std::unique_ptr<CBandwidthPlayer>>& players)
 {
@@ -239,11 +245,12 @@ void BM_NetworkBandwidth(benchmark::State& state)
     for (int k = 1; k <= kPlayers; ++k) {
         centres.push_back(gd::Vec3(origin.x + stepX * static_cast<float>(k % kGridColumns), origin.y,
                                    origin.z + stepZ * static_cast<float>(k / kGridColumns)));
-        players[k - 1]->Place(centres.back(), "Player " + std::to_string(k));
+        PlaceOnHost(*game.pWorld, players[k - 1]->car, centres.back());
     }
 
     const double seconds = BenchSeconds();
     std::vector<std::size_t> socketStart(kPlayers);
+    std::vector<std::size_t> datagramStart(kPlayers);
     std::vector<std::size_t> messageStart(kPlayers);
     std::vector<std::array<std::size_t, gd::kGameMessageCount>> idStart(kPlayers);
     for (auto _ : state) {
@@ -256,6 +263,7 @@ void BM_NetworkBandwidth(benchmark::State& state)
                 measuring = true;
                 for (int k = 0; k < kPlayers; ++k) {
                     socketStart[k] = players[k]->socketBytes;
+                    datagramStart[k] = players[k]->socketDatagrams;
                     messageStart[k] = players[k]->messageBytes;
                     idStart[k] = players[k]->bytesById;
                 }
@@ -274,12 +282,14 @@ void BM_NetworkBandwidth(benchmark::State& state)
     }
 
     double socketTotal = 0.0;
+    double datagramTotal = 0.0;
     double messageTotal = 0.0;
     double socketMost = 0.0;
     std::array<double, gd::kGameMessageCount> byId{};
     for (int k = 0; k < kPlayers; ++k) {
         const double down = static_cast<double>(players[k]->socketBytes - socketStart[k]) / seconds;
         socketTotal += down;
+        datagramTotal += static_cast<double>(players[k]->socketDatagrams - datagramStart[k]) / seconds;
         socketMost = std::max(socketMost, down);
         messageTotal += static_cast<double>(players[k]->messageBytes - messageStart[k]) / seconds;
         for (int id = 0; id < gd::kGameMessageCount; ++id) {
@@ -288,6 +298,8 @@ void BM_NetworkBandwidth(benchmark::State& state)
     }
     state.counters["down_Bps_mean"] = socketTotal / kPlayers;
     state.counters["down_Bps_most"] = socketMost;
+    state.counters["down_datagrams_per_s_mean"] = datagramTotal / kPlayers;
+    state.counters["down_Bps_with_udp_ip_mean"] = (socketTotal + datagramTotal * kUdpIpHeaderBytes) / kPlayers;
     state.counters["messages_Bps_mean"] = messageTotal / kPlayers;
     state.counters["framing_ratio"] = messageTotal > 0.0 ? socketTotal / messageTotal : 0.0;
     for (int id = 0; id < gd::kGameMessageCount; ++id) {

@@ -20,6 +20,9 @@ constexpr float kDroneLift = 30.0f;
 // Buildings of type 0 are plain: the drones do not report them, so no spur leads there.
 constexpr std::int32_t kPlainBuilding = 0;
 constexpr std::int32_t kSpurPieces = 2;
+// The Korvath's routes are splines through its waypoints, which bow out between waypoints far apart;
+// waypoints at most this far apart along a road hold its route within a few units of the road.
+constexpr float kKorvathPieceLength = 130.0f;
 
 struct SHill {
     float x, z, radius, height;
@@ -322,11 +325,11 @@ public:
         }
     }
 
-    void Route(const std::vector<SPoint>& stops, std::int32_t pieces)
+    // A road both ways in as many pieces as keep each within the length.
+    void RoadInPieces(const SPoint& a, const SPoint& b, float pieceLength)
     {
-        for (std::size_t i = 1; i < stops.size(); ++i) {
-            Road(stops[i - 1], stops[i], pieces, 0);
-        }
+        const float length = std::sqrt(SquaredDistanceXZ(a, b));
+        Road(a, b, std::max(1, static_cast<std::int32_t>(std::ceil(length / pieceLength))), 0);
     }
 
     SGraph Finish(const std::string& kind, const std::string& scriptSuffix, const std::string& tableName)
@@ -350,13 +353,13 @@ SPoint RoadStop(const SLevelLayout& layout, const SPoint& building)
     return SPoint{road.x, 0.0f, road.z};
 }
 
-// The Korvath's road grid: one edge from junction to junction along every road.
+// The Korvath's road grid: every road from junction to junction, in pieces that keep its route on it.
 void AddKorvathGrid(CGraphBuilder& graph, const Junctions& j)
 {
     for (std::int32_t a = 0; a < kJunctionsPerSide; ++a) {
         for (std::int32_t b = 0; b + 1 < kJunctionsPerSide; ++b) {
-            graph.Road(j[a][b], j[a][b + 1], 1, 0);
-            graph.Road(j[b][a], j[b + 1][a], 1, 0);
+            graph.RoadInPieces(j[a][b], j[a][b + 1], kKorvathPieceLength);
+            graph.RoadInPieces(j[b][a], j[b + 1][a], kKorvathPieceLength);
         }
     }
 }
@@ -387,10 +390,12 @@ void BuildGraphs(SLevelLayout& layout, const Junctions& j)
         AddKorvathGrid(*graph, j);
     }
     for (CGraphBuilder* graph : {&routeA, &routeAB}) {
-        graph->Route({j[0][1], depotA, j[0][2]}, 1);
+        graph->RoadInPieces(j[0][1], depotA, kKorvathPieceLength);
+        graph->RoadInPieces(depotA, j[0][2], kKorvathPieceLength);
     }
     for (CGraphBuilder* graph : {&routeB, &routeAB}) {
-        graph->Route({j[1][2], depotB, j[2][2]}, 1);
+        graph->RoadInPieces(j[1][2], depotB, kKorvathPieceLength);
+        graph->RoadInPieces(depotB, j[2][2], kKorvathPieceLength);
     }
     // The tank roams to depot A's stop, then depot B's, then the far corner of the grid; finding a depot
     // drops its stop from the roam.

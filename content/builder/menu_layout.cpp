@@ -17,6 +17,9 @@ constexpr float kWideHeight = 40.0f;
 constexpr float kSmallWidth = 150.0f;
 constexpr float kSmallHeight = 36.0f;
 constexpr float kBottomRow = 660.0f;
+// Back and Cancel stand right of the engine's logo, which every camera draws 16 pixels from the
+// lower-left corner at a tenth of the screen's width (up to x 123 of the design on an 800 x 600 screen).
+constexpr float kBackLeft = 150.0f;
 constexpr float kCentre = kMenuWidth / 2.0f;
 
 // The text boxes sit where the menus write into them: the name boxes anchored at x 280 around the
@@ -81,7 +84,7 @@ SMenuButton Small(const std::string& caption, float x, float y, std::vector<SMen
 
 SMenuButton Back(const std::vector<std::string>& labels)
 {
-    return Small("Back", kLeftMargin, kBottomRow, Go(labels));
+    return Small("Back", kBackLeft, kBottomRow, Go(labels));
 }
 
 SMenuButton Box(const SMenuRect& rect, const std::string& label)
@@ -229,7 +232,7 @@ SMenuScreen Selection()
         {SMenuButton{"<", SMenuRect{120.0f, 355.0f, 50.0f, 40.0f}, EMenuLook::kSmall, Post("onVehicleLeftbtn")},
          SMenuButton{">", SMenuRect{430.0f, 355.0f, 50.0f, 40.0f}, EMenuLook::kSmall, Post("onVehicleRightbtn")},
          SMenuButton{"Most Needed", SMenuRect{180.0f, 480.0f, 240.0f, 36.0f}, EMenuLook::kSmall, Post("onMostNeedbtn")},
-         Small("Cancel", kLeftMargin, kBottomRow, Post("onCancelbtn"))});
+         Small("Cancel", kBackLeft, kBottomRow, Post("onCancelbtn"))});
     screen.boxes = {kSpawnMapBox, kPreparationBox};
     screen.entryLabels = {"VehicleSelectionPageOn"};
     screen.objects = {"/SelectedVehicle/", "/SpawnButton/"};

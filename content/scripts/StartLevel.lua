@@ -14,6 +14,9 @@ ExitRadius = 30
 -- The equipment key, which captures a building while held inside its radius.
 local kEquipmentAction = 6
 
+-- The spawn type of a fuel depot.
+local kFuelDepot = 3
+
 -- The Korvath's resource sheets (0 a building the drones found, 2 a fuel depot), and how often, in
 -- seconds, it asks for its lost drones to be launched again.
 local kTargetedBuildingSheet = 0
@@ -39,8 +42,10 @@ local function EndMission(success, text)
 	gWorld:EndLevel(success, text)
 end
 
--- The names the computer-driven road warriors drive under, each given once.
-BotNames = { "Rust", "Cinder", "Grit", "Axle", "Vane", "Shale", "Torque", "Ember", "Flint", "Scree" }
+-- The names the computer-driven road warriors drive under, each given once: one for every car of the
+-- level but the host's (LevelPlacements.vehicles.roadWarriors in the map script).
+BotNames = { "Rust", "Cinder", "Grit", "Axle", "Vane", "Shale", "Torque", "Ember", "Flint", "Scree", "Slag", "Rivet",
+	"Burr", "Clinker", "Tarn" }
 
 -- The road warriors' projects (priority, type, then one identity: class, action, target, target kind).
 -- Types: 0 destroy a kind, 2 hold a place, 3 circle a place or follow; actions: 0 go to, 1 follow;
@@ -164,7 +169,7 @@ function OnCaptureObjectiveBuilding(building)
 end
 
 function OnLoseBuilding(building)
-	if building:GetTypeAsInt() ~= 3 then
+	if building:GetTypeAsInt() ~= kFuelDepot then
 		Message("A vehicle factory has been destroyed.")
 		return
 	end
@@ -184,11 +189,38 @@ function OnRoadWarriorDestroyed(cost)
 	end
 end
 
+-- A lost tanker that the mission allows is replaced: a depot the players hold sends another once the
+-- wreck has left play (the loss is raised while it is still in play). With no depot held, the next
+-- depot captured sends it, as every capture does while a tanker is free; without this a mission with
+-- one tanker rescued and one lost could be neither won nor lost.
+TankerReplacementDelay = 10
+
 function OnLoseObjectiveVehicle()
 	Mission.tankersLost = Mission.tankersLost + 1
 	Message("A tanker has been destroyed.")
 	if Mission.tankersLost > TankersLostAllowed then
 		EndMission(false, "Too many tankers have been lost.")
+		return
+	end
+	gTriggers:AddTrigger(TankerReplacementDelay, "OnReplaceLostTanker", Vec3(0, 0, 0))
+end
+
+local function HeldFuelDepot()
+	for _, building in ipairs(gWorld:GetSpawns()) do
+		if building:GetTypeAsInt() == kFuelDepot and building:GetIsActivated() then
+			return building
+		end
+	end
+	return nil
+end
+
+function OnReplaceLostTanker()
+	if Mission.ended then
+		return
+	end
+	local depot = HeldFuelDepot()
+	if depot ~= nil and gWorld:SpawnObjectiveVehicle(depot) then
+		Message("Another tanker leaves the fuel depot: escort it to the crossing.")
 	end
 end
 

@@ -37,12 +37,13 @@ bool LabelTarget(const Animation2D* animation, std::int32_t label, std::int32_t*
 
 std::int32_t DefaultTargetAfter(const Animation2D* animation, const Animation2DMessage& message, std::int32_t target)
 {
+    // With a target field, b names the label that holds the number.
     std::int32_t number = message.b;
     if (message.target >= 0) {
-        if (message.target >= animation->labelCount) {
+        if (message.b < 0 || message.b >= animation->labelCount) {
             return target;
         }
-        number = animation->labels[message.target].data;
+        number = animation->labels[message.b].data;
     }
     if (message.a == -1) {
         return number;

@@ -106,10 +106,12 @@ Vector3 BlendRow(const Vector3& from, const Vector3& to, float t)
     return Vector3{from.x + t * (to.x - from.x), from.y + t * (to.y - from.y), from.z + t * (to.z - from.z)};
 }
 
+// Every frame between two keyframes blends from the work state toward the record; clearing a part's
+// pending flag only keeps the write of the work states from putting the unblended value back.
 void BlendRecord(const Animation2DKeyframeRecord& record, Animation2DObjectState* state, float t)
 {
     Object2D* object = state->object;
-    if ((record.parts & kAnimation2DPartMatrix) != 0 && state->matrixPending != 0) {
+    if ((record.parts & kAnimation2DPartMatrix) != 0) {
         object->local.right = BlendRow(state->matrix.right, record.matrix.right, t);
         object->local.up = BlendRow(state->matrix.up, record.matrix.up, t);
         object->local.pos = BlendRow(state->matrix.pos, record.matrix.pos, t);
@@ -117,12 +119,12 @@ void BlendRecord(const Animation2DKeyframeRecord& record, Animation2DObjectState
         object->flags |= kObject2DMatrixChanged;
         state->matrixPending = 0;
     }
-    if ((record.parts & kAnimation2DPartOffset) != 0 && state->offsetPending != 0) {
+    if ((record.parts & kAnimation2DPartOffset) != 0) {
         object->offset = Scaled(Blend(state->offset, record.offset, t), kOffsetScale);
         object->flags |= kObject2DColourChanged;
         state->offsetPending = 0;
     }
-    if ((record.parts & kAnimation2DPartMultiplier) != 0 && state->multiplierPending != 0) {
+    if ((record.parts & kAnimation2DPartMultiplier) != 0) {
         object->multiplier = Blend(state->multiplier, record.multiplier, t);
         object->flags |= kObject2DColourChanged;
         state->multiplierPending = 0;

@@ -48,6 +48,9 @@ const EngineDriver& Driver()
 
 Immediate3DModule* Immediate3DModuleData()
 {
+    if (openModule == nullptr) {
+        ErrorReport(kPluginIdCore, kErrorEngineNotStarted);
+    }
     return openModule;
 }
 
@@ -149,13 +152,18 @@ int Immediate3DDestroyRenderPipelines()
 
 Pipeline* Immediate3DGetTransformPipeline()
 {
-    return openModule->transformPipeline;
+    const Immediate3DModule* module = Immediate3DModuleData();
+    return module != nullptr ? module->transformPipeline : nullptr;
 }
 
 Pipeline* Immediate3DSetTransformPipeline(Pipeline* pipeline)
 {
-    openModule->transformPipeline = pipeline != nullptr ? pipeline : openModule->defaultTransformPipeline;
-    return openModule->transformPipeline;
+    Immediate3DModule* module = Immediate3DModuleData();
+    if (module == nullptr) {
+        return nullptr;
+    }
+    module->transformPipeline = pipeline != nullptr ? pipeline : module->defaultTransformPipeline;
+    return module->transformPipeline;
 }
 
 Pipeline* Immediate3DGetRenderPipeline(std::int32_t type)
@@ -165,7 +173,8 @@ Pipeline* Immediate3DGetRenderPipeline(std::int32_t type)
         ErrorReport(kPluginIdCore, kErrorImmediate3DPrimitiveType);
         return nullptr;
     }
-    return openModule->renderPipelines[slot];
+    const Immediate3DModule* module = Immediate3DModuleData();
+    return module != nullptr ? module->renderPipelines[slot] : nullptr;
 }
 
 Pipeline* Immediate3DSetRenderPipeline(Pipeline* pipeline, std::int32_t type)
@@ -175,13 +184,18 @@ Pipeline* Immediate3DSetRenderPipeline(Pipeline* pipeline, std::int32_t type)
         ErrorReport(kPluginIdCore, kErrorImmediate3DPrimitiveType);
         return nullptr;
     }
-    openModule->renderPipelines[slot] = pipeline != nullptr ? pipeline : openModule->defaultRenderPipelines[slot];
-    return openModule->renderPipelines[slot];
+    Immediate3DModule* module = Immediate3DModuleData();
+    if (module == nullptr) {
+        return nullptr;
+    }
+    module->renderPipelines[slot] = pipeline != nullptr ? pipeline : module->defaultRenderPipelines[slot];
+    return module->renderPipelines[slot];
 }
 
 Immediate3DState* Immediate3DGetTransformState()
 {
-    return &openModule->state;
+    Immediate3DModule* module = Immediate3DModuleData();
+    return module != nullptr ? &module->state : nullptr;
 }
 
 }  // namespace ox

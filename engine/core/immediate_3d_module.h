@@ -7,7 +7,7 @@
 
 namespace ox {
 
-// Null while the module is closed.
+// Null, with error 0x80000018, while the module is closed.
 Immediate3DModule* Immediate3DModuleData();
 // The render slot of a primitive type (types 3, 5, 4, 1, 2, 6 in this order), or -1.
 std::int32_t Immediate3DRenderSlot(std::int32_t type);

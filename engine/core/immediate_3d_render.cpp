@@ -11,10 +11,14 @@ namespace ox {
 
 namespace {
 
-// The open bracket's state, or null with error 35.
+// The open bracket's state, or null with error 35 (0x80000018 while the module is closed).
 Immediate3DState* OpenState()
 {
-    Immediate3DState* state = &Immediate3DModuleData()->state;
+    Immediate3DModule* module = Immediate3DModuleData();
+    if (module == nullptr) {
+        return nullptr;
+    }
+    Immediate3DState* state = &module->state;
     if (state->vertices == nullptr) {
         ErrorReport(kPluginIdCore, kErrorImmediate3DNotTransformed);
         return nullptr;
@@ -22,14 +26,20 @@ Immediate3DState* OpenState()
     return state;
 }
 
-// The render pipeline of a drawable type (1 to 5), or null with error 37.
-Pipeline* DrawablePipeline(std::int32_t type)
+// Types 1 to 5 are drawn; another records error 37.
+bool IsDrawable(std::int32_t type)
 {
     if (type < kPrimitiveLineList || type > kPrimitiveTriangleFan) {
         ErrorReport(kPluginIdCore, kErrorImmediate3DPrimitiveType);
-        return nullptr;
+        return false;
     }
-    return Immediate3DModuleData()->renderPipelines[Immediate3DRenderSlot(type)];
+    return true;
+}
+
+// The render pipeline of a drawable type (1 to 5), or null with error 37; the module is open.
+Pipeline* DrawablePipeline(std::int32_t type)
+{
+    return IsDrawable(type) ? Immediate3DModuleData()->renderPipelines[Immediate3DRenderSlot(type)] : nullptr;
 }
 
 // Indices past the vertices would make the back end read outside the caller's array.
@@ -98,6 +108,9 @@ Immediate3DVertex* Immediate3DTransform(Immediate3DVertex* vertices, std::int32_
         return nullptr;
     }
     Immediate3DModule* module = Immediate3DModuleData();
+    if (module == nullptr) {
+        return nullptr;
+    }
     Immediate3DState& state = module->state;
     state = Immediate3DState{};
     state.vertexCount = static_cast<std::uint16_t>(count);
@@ -114,18 +127,19 @@ Immediate3DVertex* Immediate3DTransform(Immediate3DVertex* vertices, std::int32_
 
 int Immediate3DEnd()
 {
-    Immediate3DState& state = Immediate3DModuleData()->state;
-    if (state.vertices == nullptr) {
+    Immediate3DModule* module = Immediate3DModuleData();
+    if (module == nullptr || module->state.vertices == nullptr) {
         return 0;
     }
-    state = Immediate3DState{};
+    module->state = Immediate3DState{};
     return 1;
 }
 
 int Immediate3DRenderIndexedPrimitive(std::int32_t type, std::uint16_t* indices, std::int32_t count)
 {
     Immediate3DState* state = OpenState();
-    if (state == nullptr) {
+    // The type is judged before the indices, as every render call judges it first.
+    if (state == nullptr || !IsDrawable(type)) {
         return 0;
     }
     if (type == kPrimitiveTriangleList) {

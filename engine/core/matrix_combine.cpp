@@ -26,10 +26,11 @@ bool CombineIsValid(std::int32_t combine)
     return false;
 }
 
-// matrix = other x matrix (pre) or matrix x other (post), with the identity shortcuts.
+// matrix = other x matrix (pre) or matrix x other (post), with the identity shortcuts. The multiply
+// writes only the rows and flags: the product starts as the matrix, so that its spare words stay.
 void Concatenate(Matrix* matrix, const Matrix* other, std::int32_t combine)
 {
-    Matrix product;
+    Matrix product = *matrix;
     if (combine == kCombinePreConcat) {
         MatrixMultiply(&product, other, matrix);
     } else {

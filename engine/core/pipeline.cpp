@@ -195,6 +195,10 @@ Pipeline* PipelineCreate()
 
 int PipelineDestroy(Pipeline* pipeline)
 {
+    if (openModule == nullptr) {
+        ErrorReport(kPluginIdCore, kErrorEngineNotStarted);
+        return 0;
+    }
     if (pipeline == nullptr) {
         ErrorReport(kPluginIdCore, kErrorInvalidArgument);
         return 0;

@@ -4,6 +4,7 @@
 #include "engine/core/engine_instance.h"
 #include "engine/core/error.h"
 #include "engine/core/free_list.h"
+#include "engine/core/plugin_offset.h"
 
 namespace ox {
 
@@ -15,6 +16,8 @@ std::uint32_t entriesPerBlock = 64;
 std::uint32_t blocksToReserve = 1;
 FreeList entryFreeListRecord;
 FreeList* entryFreeList = nullptr;
+// Counts the openings of the registries; 0 is no generation.
+std::uint32_t generation = 0;
 
 // In plain-allocation mode entries cannot be enumerated through the free list, so the registries
 // that received entries are remembered here.
@@ -128,9 +131,20 @@ int PluginRegistrySetFreeListParams(std::int32_t perBlock, std::int32_t toReserv
 
 int PluginRegistryOpen()
 {
+    ++generation;
     entryFreeList = FreeListCreateFull(sizeof(PluginEntry), entriesPerBlock, alignof(PluginEntry), blocksToReserve,
                                        &entryFreeListRecord, kMemoryHintEngine);
     return entryFreeList != nullptr ? 1 : 0;
+}
+
+PluginOffset PluginOffsetOfThisGeneration(std::int32_t offset)
+{
+    return PluginOffset{offset, generation};
+}
+
+std::int32_t PluginOffsetGet(PluginOffset offset)
+{
+    return offset.generation == generation ? offset.offset : -1;
 }
 
 int PluginRegistryClose()

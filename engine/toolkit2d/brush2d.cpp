@@ -176,10 +176,14 @@ Brush2D* Brush2DApplyColourTransform(Brush2D* brush, const Brush2DColour* bottom
         ErrorReport(kPluginIdToolkit2D, kErrorInvalidArgument);
         return nullptr;
     }
+    // A step is a difference of two colours: the transform goes to the colours at both ends, and the
+    // step becomes the difference of what they turned into.
+    const Brush2DColour topRight = Along(*topLeft, *topStep, 1.0f);
+    const Brush2DColour bottomRight = Along(*bottomLeft, *bottomStep, 1.0f);
     brush->topLeft = Transformed(*topLeft, *multiplier, *offset);
-    brush->topStep = Transformed(*topStep, *multiplier, *offset);
+    brush->topStep = Difference(Transformed(topRight, *multiplier, *offset), brush->topLeft);
     brush->bottomLeft = Transformed(*bottomLeft, *multiplier, *offset);
-    brush->bottomStep = Transformed(*bottomStep, *multiplier, *offset);
+    brush->bottomStep = Difference(Transformed(bottomRight, *multiplier, *offset), brush->bottomLeft);
     return Brush2DRefreshColour(brush);
 }
 

@@ -71,8 +71,9 @@ Brush2D* Brush2DSetUV(Brush2D* brush, const Brush2DUV* bottomLeft, const Brush2D
                       const Brush2DUV* topRight, const Brush2DUV* topLeft);
 // Takes a reference to the texture (null for none) and releases the old one.
 Brush2D* Brush2DSetTexture(Brush2D* brush, Texture* texture);
-// clamp(value x multiplier + offset, 0, 255) per channel of the four given colours, written to the
-// top-left colour, top step, bottom-left colour and bottom step; the packed colour follows.
+// clamp(colour x multiplier + offset, 0, 255) per channel of the four corner colours that the given
+// left colours and steps describe, written back as the top-left colour, top step, bottom-left colour and
+// bottom step; the packed colour follows.
 Brush2D* Brush2DApplyColourTransform(Brush2D* brush, const Brush2DColour* bottomLeft, const Brush2DColour* bottomStep,
                                      const Brush2DColour* topStep, const Brush2DColour* topLeft,
                                      const Brush2DColour* multiplier, const Brush2DColour* offset);

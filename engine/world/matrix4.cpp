@@ -1,6 +1,7 @@
 #include "engine/world/matrix4.h"
 
 #include "engine/core/matrix.h"
+#include "platform/d3d9/d3dx9_matrix.h"
 
 namespace ox {
 
@@ -19,17 +20,8 @@ D3DMATRIX Matrix4Identity()
 
 D3DMATRIX Matrix4Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
 {
-    D3DMATRIX product{};
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += a.m[row][k] * b.m[k][column];
-            }
-            product.m[row][column] = sum;
-        }
-    }
-    return product;
+    D3DMATRIX product;
+    return *D3DXMatrixMultiply(&product, &a, &b);
 }
 
 D3DMATRIX Matrix4Transpose(const D3DMATRIX& matrix)

@@ -1,6 +1,7 @@
 // The particles plug-in on atomics: the module state, the attach, the atomic's emitter list with
 // its construction, destruction and copy, and the atomic-level create, update and render.
 #include "engine/core/engine.h"
+#include "engine/core/plugin_offset.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
 #include "engine/world/particle_module.h"
@@ -11,7 +12,7 @@ namespace ox {
 namespace {
 
 ParticleModule module;
-std::int32_t atomicOffset = -1;
+PluginOffset atomicOffset = kNoPluginOffset;
 
 ParticleClass* InstallStandardParticleCallbacks(ParticleClass* particleClass)
 {
@@ -90,7 +91,7 @@ ParticleModule& Particles()
 ParticleEmitter*& ParticleAtomicEmitters(const Atomic* atomic)
 {
     return *reinterpret_cast<ParticleEmitter**>(const_cast<char*>(reinterpret_cast<const char*>(atomic)) +
-                                                atomicOffset);
+                                                PluginOffsetGet(atomicOffset));
 }
 
 int ParticlePluginAttach()
@@ -98,10 +99,11 @@ int ParticlePluginAttach()
     if (EngineRegisterPlugin(sizeof(void*), kPluginIdParticles, &OpenEngine, &CloseEngine) < 0) {
         return 0;
     }
-    atomicOffset = AtomicRegisterPlugin(sizeof(ParticleEmitter*), kPluginIdParticles, &ConstructEmitterList,
-                                        &DestructEmitterList, &CopyEmitterList);
-    if (atomicOffset < 0 || AtomicRegisterPluginStream(kPluginIdParticles, &ParticleAtomicStreamRead,
-                                                       &ParticleAtomicStreamWrite, &ParticleAtomicStreamGetSize) < 0) {
+    atomicOffset = PluginOffsetOfThisGeneration(AtomicRegisterPlugin(
+        sizeof(ParticleEmitter*), kPluginIdParticles, &ConstructEmitterList, &DestructEmitterList, &CopyEmitterList));
+    if (PluginOffsetGet(atomicOffset) < 0 ||
+        AtomicRegisterPluginStream(kPluginIdParticles, &ParticleAtomicStreamRead, &ParticleAtomicStreamWrite,
+                                   &ParticleAtomicStreamGetSize) < 0) {
         return 0;
     }
     module = ParticleModule{};
@@ -138,7 +140,7 @@ Atomic* ParticleAtomicCreate(ParticleEmitterClass* emitterClass, std::uint32_t u
 
 ParticleEmitter* ParticleAtomicGetEmitter(const Atomic* atomic)
 {
-    return atomic ? ParticleAtomicEmitters(atomic) : nullptr;
+    return atomic && PluginOffsetGet(atomicOffset) >= 0 ? ParticleAtomicEmitters(atomic) : nullptr;
 }
 
 Atomic* ParticleAtomicSetEmitter(Atomic* atomic, ParticleEmitter* emitter)

@@ -6,6 +6,7 @@
 #include "engine/core/engine_instance.h"
 #include "engine/core/engine_render_state.h"
 #include "engine/core/memory.h"
+#include "engine/core/plugin_offset.h"
 #include "engine/d3d9/d3d9_particle_device.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
@@ -42,11 +43,12 @@ constexpr std::uint32_t kVariantPairs[][2] = {
 
 constexpr ParticleColour kBlackOpaque = {0, 0, 0, 255};
 
-std::int32_t atomicOffset = -1;
+PluginOffset atomicOffset = kNoPluginOffset;
 
 ParticleBatch** SlotOf(const Atomic* atomic)
 {
-    return reinterpret_cast<ParticleBatch**>(const_cast<char*>(reinterpret_cast<const char*>(atomic)) + atomicOffset);
+    return reinterpret_cast<ParticleBatch**>(const_cast<char*>(reinterpret_cast<const char*>(atomic)) +
+                                             PluginOffsetGet(atomicOffset));
 }
 
 std::uintptr_t AlignUp(std::uintptr_t value)
@@ -184,9 +186,9 @@ int ParticleBatchPluginAttach()
     if (EngineRegisterPlugin(sizeof(void*), kPluginIdParticleBatch, &OpenDevicePart, &CloseDevicePart) < 0) {
         return 0;
     }
-    atomicOffset = AtomicRegisterPlugin(sizeof(ParticleBatch*), kPluginIdParticleBatch, &ConstructBatchSlot,
-                                        &DestructBatchSlot, nullptr);
-    return atomicOffset >= 0 ? 1 : 0;
+    atomicOffset = PluginOffsetOfThisGeneration(AtomicRegisterPlugin(sizeof(ParticleBatch*), kPluginIdParticleBatch,
+                                                                     &ConstructBatchSlot, &DestructBatchSlot, nullptr));
+    return PluginOffsetGet(atomicOffset) >= 0 ? 1 : 0;
 }
 
 std::uint32_t ParticleBatchNormaliseFlags(std::uint32_t flags)
@@ -209,7 +211,7 @@ std::uint32_t ParticleBatchNormaliseFlags(std::uint32_t flags)
 
 Atomic* ParticleBatchCreate(std::int32_t capacity, std::uint32_t flags, std::uint32_t hints)
 {
-    if (capacity < 0 || atomicOffset < 0) {
+    if (capacity < 0 || PluginOffsetGet(atomicOffset) < 0) {
         return nullptr;
     }
     Atomic* atomic = AtomicCreate();
@@ -244,7 +246,7 @@ int ParticleBatchDestroy(Atomic* atomic)
 
 ParticleBatch* ParticleBatchOf(const Atomic* atomic)
 {
-    return atomic && atomicOffset >= 0 ? *SlotOf(atomic) : nullptr;
+    return atomic && PluginOffsetGet(atomicOffset) >= 0 ? *SlotOf(atomic) : nullptr;
 }
 
 std::int32_t ParticleBatchGetChannelCount(const Atomic* atomic)

@@ -85,6 +85,23 @@ TEST_F(GameLevelLoading, TheWorldEntryIsNamedByTheNineteenCharactersAfterTheFold
     }
 }
 
+TEST_F(GameLevelLoading, ALevelDefinitionThePhysicsCannotTakeIsRefusedNamingTheMapScriptAndTheField)
+{
+    m_folder.Write("scripts/TestMap.lua",
+                   std::string(kTestMap) + "function SetLevelProperties() gLevelDef.fGravity = -3e38 end\n");
+    SLevelDefinition& level = m_game.pWorld->levelDef;
+    const float gravity = level.fGravity;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_game.StartSinglePlayer());
+    const std::string report = testing::internal::GetCapturedStderr();
+    // The world outlives the test; the test maps set no gravity of their own.
+    level.fGravity = gravity;
+    EXPECT_NE(report.find("./scripts/TestMap.lua: SLevelDefinition.fGravity is -3e+38, not an amount"),
+              std::string::npos)
+        << report;
+    EXPECT_FALSE(m_game.pWorld->HasLevel());
+}
+
 TEST_F(GameLevelLoading, ABrokenArchiveFailsWithItsWarningKeepsNothingAndTheMenusUpThenAGoodLevelLoads)
 {
     const std::vector<Entry> good = GoodLevelEntries();

@@ -182,6 +182,22 @@ inline void EnsureMenuContent()
     EXPECT_TRUE(menu_test::WriteTestMenu(CUIEntity::kMenuFile));
 }
 
+// The staged sample content in the run folder: its scripts copied, the default settings in place of a
+// player's own that the staged folder may hold from a run (without any, the loader would report each
+// missing file before it falls back on the defaults), and its data linked.
+inline void UseStagedContent(const ScriptTestFolder& folder)
+{
+    const std::filesystem::path stage = SKARNHOLM_STAGE_DIR;
+    const std::filesystem::path scripts = folder.Root() / "scripts";
+    std::filesystem::copy(stage / "scripts", scripts,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directory_symlink(stage / "data", folder.Root() / "data");
+    std::filesystem::copy_file(scripts / "DefaultConfig.lua", scripts / "UserConfig.lua",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(scripts / "DefaultKeyBindings.lua", scripts / "UserKeyBindings.lua",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 // The road-warrior bots give up their cars, as when players join: the level plays without them.
 inline void ReleaseEveryBot(const CWorldEntity& world)
 {
@@ -217,6 +233,14 @@ class StartedGame : public testing::Test {
 protected:
     void StartGame()
     {
+        ASSERT_NO_FATAL_FAILURE(PrepareStart());
+        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
+        m_started = true;
+    }
+
+    // Everything up to the engine's start: the game initialised with its arguments, and its window.
+    void PrepareStart()
+    {
         ::setenv("SKARNHOLM_VIDEO", m_videoBackEnd, 1);
         ::setenv("SKARNHOLM_SOUND", m_soundBackEnd, 1);
         GetMultiplayer().Shutdown();
@@ -225,6 +249,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EnsureMenuContent());
         GetProfiler().Reset();
 
+        // The world outlives the games of the process: a level an earlier test played leaves its
+        // properties (sky, fog, terrain) to a test map that sets fewer of them.
+        GetWorld()->levelDef = SLevelDefinition();
         // A program run in process by an earlier test leaves its quit message in the queue.
         MSG stale{};
         while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {
@@ -244,8 +271,6 @@ protected:
         fsound::StartRecordingCalls();
         // The engine's plug-ins, the game's own among them, attach through the game's answer.
         ShellSetGameEventHandler(&CGame::HandleAppEvent);
-        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
-        m_started = true;
     }
 
     void TearDown() override

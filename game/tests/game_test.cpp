@@ -23,6 +23,7 @@
 #include "platform/fsound/fsound_layer.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/performance_counter.h"
+#include "platform/win32/tests/fatal_error_test_sink.h"
 #include "platform/win32/window.h"
 #include "presentation/audio/audio_neighbours.h"
 #include "presentation/audio/audio_system.h"
@@ -38,6 +39,7 @@
 #include "script/scripting.h"
 #include "script/tests/script_test_folder.h"
 #include "skel/shell_dispatch.h"
+#include "skel/shell_engine.h"
 #include "skel/shell_engine_calls.h"
 #include "skel/shell_main.h"
 #include "skel/shell_services.h"
@@ -117,7 +119,7 @@ TEST(GameInitialise, AMissingSetupScriptStopsTheStart)
     EXPECT_NE(report.find("Cannot initialize scripting system."), std::string::npos) << report;
 }
 
-TEST(GameCommandLine, LaterArgumentsDecideAndAnEmptyJoinHostChangesNothing)
+TEST(GameCommandLine, LaterArgumentsDecide)
 {
     struct Case {
         std::vector<std::string> arguments;
@@ -130,8 +132,6 @@ TEST(GameCommandLine, LaterArgumentsDecideAndAnEmptyJoinHostChangesNothing)
         {{"-single", "-server"}, kStartModeServer, ""},
         {{"-server", "-single"}, kStartModeSinglePlayer, ""},
         {{"-join=10.0.0.7"}, kStartModeJoin, "10.0.0.7"},
-        {{"-join="}, kStartModeNone, ""},
-        {{"-join"}, kStartModeNone, ""},
         {{"-vms"}, kStartModeNone, ""},
         {{"--single-player"}, kStartModeSinglePlayer, ""},
     };
@@ -142,6 +142,22 @@ TEST(GameCommandLine, LaterArgumentsDecideAndAnEmptyJoinHostChangesNothing)
         }
         EXPECT_EQ(game.GetStartMode(), c.mode) << testing::PrintToString(c.arguments);
         EXPECT_EQ(game.GetJoinHost(), c.host) << testing::PrintToString(c.arguments);
+    }
+}
+
+TEST(GameCommandLine, AJoinWithoutAHostSaysWhatItNeedsAndEndsWithANonZeroExit)
+{
+    win32::testing::ScopedThrowingSink sink;
+    for (const char* argument : {"-join", "-join="}) {
+        CGame game;
+        try {
+            game.ParseCommandLine(argument);
+            ADD_FAILURE() << argument << " was taken";
+        } catch (const win32::testing::FatalErrorRaised& raised) {
+            EXPECT_NE(raised.exitCode, 0) << argument;
+            EXPECT_NE(std::string(raised.what()).find("-join=HOST"), std::string::npos) << raised.what();
+        }
+        EXPECT_EQ(game.GetStartMode(), kStartModeNone) << argument;
     }
 }
 
@@ -319,6 +335,38 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     // The input's destructor wrote the key bindings; the options were saved too.
     EXPECT_NE(m_folder.Read("scripts/UserKeyBindings.lua"), "");
     EXPECT_NE(m_folder.Read("scripts/UserConfig.lua").find("mapScript"), std::string::npos);
+}
+
+// A start that fails at its last step, the menus', with every manager before it already running.
+class GameStartWithoutTheMenus : public GameRun {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(GameStartWithoutTheMenus, ShutsDownEveryManagerStartedBeforeTheFailure)
+{
+    m_folder.CopyGameScripts();
+    ASSERT_NO_FATAL_FAILURE(PrepareStart());
+    std::filesystem::remove(CUIEntity::kMenuFile);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_game.OnEngineStarted(m_window));
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("Error initializing game."), std::string::npos) << report;
+
+    EXPECT_EQ(CFirstUseInstance<CEffectManager>::Find(), nullptr);
+    EXPECT_EQ(m_game.pAudio, nullptr);
+    EXPECT_EQ(m_game.pAIManager, nullptr);
+    EXPECT_EQ(m_game.pCameraManager, nullptr);
+    EXPECT_EQ(m_game.pInput, nullptr);
+    EXPECT_EQ(m_game.pWorld, nullptr);
+    EXPECT_EQ(m_game.GetIdleCamera(), nullptr);
+    EXPECT_EQ(GetTextureManager().GetDictionary(), nullptr);
+    EXPECT_FALSE(GetModelManager().IsAttached());
+    EXPECT_EQ(m_game.GetFirstChild(), nullptr);
+    EXPECT_FALSE(m_game.IsAttached());
+    EXPECT_EQ(m_game.GetCharset(), nullptr);
+    // As the shell does after a failed start.
+    ShellCloseEngine();
 }
 
 // The texture manager saves before the engine closes and reads the file once the engine is open.

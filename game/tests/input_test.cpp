@@ -4,13 +4,16 @@
 #include "base/profiler.h"
 #include "game/game_wiring.h"
 #include "platform/dinput/tests/scripted_device_source.h"
+#include "platform/win32/scan_codes.h"
 #include "platform/win32/tests/fake_counter_clock.h"
 #include "script/script_call.h"
 #include "script/scripting.h"
 #include "script/tests/script_test_folder.h"
 
+#include <SDL_scancode.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -456,9 +459,9 @@ TEST_F(InputTest, KeyAndActionNames)
     EXPECT_STREQ(CInput::GetKeyName(43), "\\");
     EXPECT_STREQ(CInput::GetKeyName(156), "NUM ENTER");
     EXPECT_STREQ(CInput::GetKeyName(220), "R-WIN");
-    EXPECT_STREQ(CInput::GetKeyName(86), "");
-    EXPECT_STREQ(CInput::GetKeyName(237), "");
-    EXPECT_EQ(CInput::GetKeyName(84), nullptr);
+    EXPECT_STREQ(CInput::GetKeyName(86), "OEM 102");
+    EXPECT_STREQ(CInput::GetKeyName(237), "MEDIA");
+    EXPECT_STREQ(CInput::GetKeyName(84), "KEY 84") << "a code no keyboard reports, as a bindings file may name it";
     EXPECT_EQ(CInput::GetKeyName(256), nullptr);
     EXPECT_EQ(CInput::GetKeyName(-1), nullptr);
     EXPECT_STREQ(CInput::GetMouseButtonName(7), "MOUSE8");
@@ -467,10 +470,27 @@ TEST_F(InputTest, KeyAndActionNames)
     EXPECT_STREQ(m_input->GetActionKeyName(kKeyActionForward), "W");
     EXPECT_STREQ(m_input->GetActionKeyName(kKeyActionEquipment), "MOUSE2");
     m_config.SetKey(84, kKeyActionEquipment);
-    EXPECT_STREQ(m_input->GetActionKeyName(kKeyActionEquipment), "") << "a key without a name";
+    EXPECT_STREQ(m_input->GetActionKeyName(kKeyActionEquipment), "KEY 84") << "bound, so never read as unbound";
     m_config.UnbindAction(kKeyActionFire);
     EXPECT_STREQ(m_input->GetActionKeyName(kKeyActionFire), "");
     EXPECT_STREQ(m_input->GetActionKeyName(kKeyActionNone), "");
+}
+
+TEST(InputKeyNames, EveryKeyTheKeyboardReportsHasANameOfItsOwn)
+{
+    std::map<std::string, int> named;
+    for (int sdlScancode = 0; sdlScancode < SDL_NUM_SCANCODES; ++sdlScancode) {
+        const int code = win32::KeyIndexFromSdlScancode(sdlScancode);
+        if (code == 0) {
+            continue;
+        }
+        const char* name = CInput::GetKeyName(code);
+        ASSERT_NE(name, nullptr) << code;
+        EXPECT_NE(std::string(name), "") << code;
+        EXPECT_NE(std::string(name).rfind("KEY ", 0), 0u) << code << " goes by its number alone";
+        const auto [other, fresh] = named.emplace(name, code);
+        EXPECT_TRUE(fresh || other->second == code) << name << " names both " << other->second << " and " << code;
+    }
 }
 
 TEST(InputVirtualKeys, ScanCodesGiveTheVirtualKeysOfTheLayout)

@@ -1,9 +1,12 @@
 #include "ai/ai_manager_entity.h"
 #include "ai/korvath/ai_high_kor_entity.h"
 #include "ai/roadwarrior/ai_high_rw_entity.h"
+#include "ai/roadwarrior/ai_low_rw_drive.h"
 #include "ai/roadwarrior/ai_mid_rw_entity.h"
+#include "content/builder/level_layout.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
+#include "net/tests/scripted_client.h"
 #include "physics/ode_session.h"
 #include "platform/crt/random.h"
 #include "platform/dinput/tests/scripted_device_source.h"
@@ -17,6 +20,7 @@
 #include "world/korvath_tank.h"
 #include "world/objective_vehicle.h"
 #include "world/obstacle.h"
+#include "world/projectile.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
 #include "world/surface_grid.h"
@@ -29,11 +33,15 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gd::test {
@@ -47,22 +55,9 @@ class SampleLevel : public StartedGame {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path stage = SKARNHOLM_STAGE_DIR;
-        std::filesystem::copy(stage / "scripts", m_folder.Root() / "scripts",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::create_directory_symlink(stage / "data", m_folder.Root() / "data");
-        // A player's own settings exist after the first run; without them the loader reports each
-        // missing file before it falls back on the defaults.
-        // The staged folder may hold a player's own settings from a run: the defaults take their place.
-        std::filesystem::copy_file(stage / "scripts" / "DefaultConfig.lua",
-                                   m_folder.Root() / "scripts" / "UserConfig.lua",
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(stage / "scripts" / "DefaultKeyBindings.lua",
-                                   m_folder.Root() / "scripts" / "UserKeyBindings.lua",
-                                   std::filesystem::copy_options::overwrite_existing);
+        UseStagedContent(m_folder);
         if (m_mapChanges) {
-            WriteTestMap(stage);
+            WriteTestMap();
         }
         testing::internal::CaptureStderr();
         StartGame();
@@ -72,15 +67,15 @@ protected:
         if (m_mapChanges) {
             GetConfigSystem()->SetElementString("mapScript", kTestMap);
         }
-        const bool started = m_started && m_game.StartSinglePlayer();
+        const bool started = m_started && (m_hosted ? m_game.StartServer() : m_game.StartSinglePlayer());
         m_report = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(started) << m_report;
         m_world = m_game.pWorld;
     }
 
-    void WriteTestMap(const std::filesystem::path& stage)
+    void WriteTestMap()
     {
-        std::ifstream sample(stage / "scripts" / "Skarnholm.lua");
+        std::ifstream sample(m_folder.Root() / "scripts" / "Skarnholm.lua");
         std::ofstream map(m_folder.Root() / kTestMap);
         map << sample.rdbuf() << "\n" << m_mapChanges << "\n";
     }
@@ -97,6 +92,8 @@ protected:
     static constexpr const char* kTestMap = "./scripts/TestMap.lua";
     const char* m_mapChanges = nullptr;
     unsigned int m_seed = 0;
+    // Hosted as "-server" hosts it, on loopback, instead of played alone.
+    bool m_hosted = false;
     std::string m_report;
     CWorldEntity* m_world = nullptr;
 };
@@ -557,6 +554,20 @@ TEST_F(SampleLevelPlay, NamedBotsLeaveTheFirstBuildingOnePerSpawnDelayAndDriveTh
     EXPECT_GE(farthest, 150.0f) << "the bot drives away along the roads";
 }
 
+TEST_F(SampleLevel, EveryBotGetsANameOfItsOwn)
+{
+    const CAIHighRWEntity& planner = *GetAIManager()->GetHighRW();
+    ASSERT_EQ(planner.GetBots().size(), m_world->roadWarriors.size() - 1);
+    std::vector<std::string> names;
+    for (const CAIMidRWEntity* bot : planner.GetBots()) {
+        // The name of the car's next life, which its respawn takes as the player name.
+        names.push_back(bot->GetVehicle()->screenName);
+        EXPECT_NE(names.back(), "NoNameAI");
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "no name is given twice";
+}
+
 TEST_F(SampleLevelPlay, AProjectsBotHoldsAtAFuelDepotAndCapturesIt)
 {
     const auto depotCaptured = [this] {
@@ -621,6 +632,78 @@ TEST_F(SampleLevelPlay, TheEngineSoundComesFromTheCarAsItDrivesAway)
     }
 }
 
+TEST_F(SampleLevelPlay, ABotThatBrakesOnTurboDrivesForwardsAtItsTargetAgainWithinThreeSeconds)
+{
+    // With no player in the game the bots are moved without their bodies, as in a game left alone. The
+    // first bot out takes its turbo along the longest stretch of its path, heading for its target.
+    const CAIMidRWEntity& bot = *GetAIManager()->GetHighRW()->GetBots().front();
+    CRoadWarrior& car = *bot.GetVehicle();
+    const auto onTurboAtItsTarget = [&] {
+        return car.alive && car.turbo && car.forward && bot.GetDrive()->GetAlignment() > 0.9f;
+    };
+    for (int frame = 0; frame < 60 * 60 && !onTurboAtItsTarget(); ++frame) {
+        m_game.Update(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(onTurboAtItsTarget()) << "within a minute";
+    // Told to slow down, it has pressed stop: the throttle is at full reverse within a frame, and the
+    // car rolls backwards.
+    car.forward = false;
+    car.reverse = true;
+    car.throttle = -1.0f;
+    m_game.Update(1.0f / 60.0f);
+    ASSERT_LT(car.velocity.Dot(car.at), 0.0f);
+
+    bool forwardsAtTarget = false;
+    for (int frame = 0; frame < 180 && !forwardsAtTarget; ++frame) {
+        m_game.Update(1.0f / 60.0f);
+        forwardsAtTarget = car.velocity.Dot(car.at) > 0.0f && bot.GetDrive()->GetAlignment() > 0.0f;
+    }
+    EXPECT_TRUE(forwardsAtTarget) << "still " << (car.velocity.Dot(car.at) < 0.0f ? "backwards" : "forwards") << " at "
+                                  << car.velocity.Length() << " with the throttle at " << car.throttle
+                                  << ", the target "
+                                  << std::acos(std::clamp(bot.GetDrive()->GetAlignment(), -1.0f, 1.0f)) * 57.3f
+                                  << " degrees off its heading";
+}
+
+// Within this of a road's centre line the tank is on it (the roads are 24 wide); once on the roads it
+// keeps within the other, its bends at the junctions included.
+constexpr float kOnTheRoad = 12.0f;
+constexpr float kKeepsToTheRoad = 25.0f;
+
+// How far the Korvath is from the nearest road's centre line, by the layout the sample level is made from.
+float KorvathOffRoad(const content::SLevelLayout& layout, const CKorvathTank& tank)
+{
+    return content::DistanceToRoads(layout, tank.position.x, tank.position.z);
+}
+
+TEST_F(SampleLevelPlay, TheKorvathDrivesOntoItsRoadsAndKeepsToThemForFiveMinutes)
+{
+    const content::SLevelLayout layout = content::MakeLevelLayout();
+    const CKorvathTank& tank = *m_world->korvathTank;
+    const Vec3 start = tank.position;
+    const float startOffRoad = KorvathOffRoad(layout, tank);
+    float farthest = startOffRoad;
+    float farthestOnceOnTheRoad = 0.0f;
+    bool reachedTheRoad = false;
+    float travelled = 0.0f;
+    for (int second = 0; second < 300; ++second) {
+        const Vec3 before = tank.position;
+        Play(1.0f);
+        travelled += Horizontal(tank.position, before);
+        const float offRoad = KorvathOffRoad(layout, tank);
+        farthest = std::max(farthest, offRoad);
+        reachedTheRoad = reachedTheRoad || offRoad < kOnTheRoad;
+        if (reachedTheRoad) {
+            farthestOnceOnTheRoad = std::max(farthestOnceOnTheRoad, offRoad);
+        }
+    }
+    EXPECT_GT(travelled, 1000.0f) << "the tank drives";
+    EXPECT_LE(farthest, startOffRoad + 1.0f) << "never farther from the roads than its start, " << start.x << ", "
+                                             << start.z << ", " << startOffRoad << " away";
+    EXPECT_TRUE(reachedTheRoad);
+    EXPECT_LT(farthestOnceOnTheRoad, kKeepsToTheRoad);
+}
+
 // A played level run to its end by the AI alone: the bots capture, the tankers drive, the Korvath fights.
 // Each run replays the same: its random numbers come from one seed, and the script triggers' clock
 // counts the seconds played, whatever the machine's speed.
@@ -646,14 +729,22 @@ protected:
         return seconds;
     }
 
+    // Plays whole seconds, the script triggers' clock with them.
+    void PlaySeconds(int seconds)
+    {
+        for (int second = 0; second < seconds; ++second) {
+            Play(1.0f);
+            ++PlayedSeconds();
+        }
+    }
+
     // Plays whole seconds until the end screen opens or ten minutes have passed; the seconds played.
     int PlayToTheEnd()
     {
         int second = 0;
         while (second < 600 && GetUIEntity().iMenuState != kMenuEndScreen) {
-            Play(1.0f);
+            PlaySeconds(1);
             ++second;
-            ++PlayedSeconds();
         }
         return second;
     }
@@ -665,6 +756,51 @@ protected:
                }) == 2;
     }
 };
+
+// Where every vehicle of the level is, to the centimetre, and whether it is in play.
+std::string VehiclePlaces(const CWorldEntity& world)
+{
+    std::string places;
+    for (const CVehicle* vehicle : world.vehicles) {
+        places += std::to_string(vehicle->inPlay) + " " + std::to_string(std::lround(vehicle->position.x * 100.0f)) +
+                  " " + std::to_string(std::lround(vehicle->position.z * 100.0f)) + "\n";
+    }
+    return places;
+}
+
+TEST_F(SampleLevelEnd, ALevelStartedAgainWithTheSameSeedPlaysAsTheFirstDid)
+{
+    PlaySeconds(60);
+    const std::string first = VehiclePlaces(*m_world);
+    // The first level ends some frames later, as a level played for any time does.
+    Play(0.55f);
+    m_game.EndGame(true, 0.0f);
+    ASSERT_FALSE(m_world->HasLevel());
+    PlayedSeconds() = 0;
+    crt::SeedRandom(m_seed);
+    ASSERT_TRUE(m_game.StartSinglePlayer());
+    m_world = m_game.pWorld;
+    PlaySeconds(60);
+    EXPECT_EQ(VehiclePlaces(*m_world), first);
+}
+
+TEST_F(SampleLevelEnd, ATankerLostWhileADepotIsHeldIsReplacedFromItAndTheMissionGoesOn)
+{
+    m_world->korvathTank->Reset();
+    CSpawnPoint& depot = *m_world->spawnPoints[4];
+    ASSERT_EQ(depot.GetTypeAsInt(), kSpawnFuelDepot);
+    depot.SetIsActivated(true, false, false);
+    ASSERT_EQ(m_world->GetObjVehicleAliveCount(), 1) << "the captured depot sends its tanker";
+    CallScriptFunction("SetTankersRescued", 1);
+    CObjectiveVehicle& tanker = *m_world->objectiveVehicles[0];
+    tanker.health = 0.0f;
+    PlaySeconds(1);
+    ASSERT_EQ(CallScriptFunction<int>("GetTankersLost"), 1);
+    ASSERT_EQ(m_world->GetObjVehicleAliveCount(), 0);
+    PlaySeconds(15);
+    EXPECT_EQ(m_world->GetObjVehicleAliveCount(), 1) << "the held depot sends another tanker";
+    EXPECT_NE(GetUIEntity().iMenuState, kMenuEndScreen);
+}
 
 // The Korvath's side idles: no drones, and the tank holds its start, far from the depots and the road.
 class SampleLevelIdleKorvath : public SampleLevelEnd {
@@ -706,6 +842,262 @@ TEST_F(SampleLevelParkedTank, TheTankOnTheTankersRoadDestroysThemAndTheLevelIsLo
     ASSERT_EQ(GetUIEntity().iMenuState, kMenuEndScreen) << "the level ends within " << seconds << " s";
     EXPECT_EQ(GetUIEntity().strEndText, "Too many tankers have been lost.");
     EXPECT_EQ(CallScriptFunction<int>("GetTankersRescued"), 0);
+}
+
+// The sample level hosted on loopback with the host's car spawned through its spawn screen, an honest
+// player whose car stands at the first building and a hostile player that speaks the game's messages
+// by hand about its own car. Every row of the hostile player's is refused: the honest cars' health and
+// places stay as they were, no missile of the hostile player's flies, and the honest player's traffic
+// stays within twice that of a quiet game. (A placement on top of another car is the free placement's
+// to move, not refused here.)
+class SampleLevelHostileClient : public SampleLevelPlay {
+protected:
+    void SetUp() override
+    {
+        m_hosted = true;
+        netlib::Settings loopback = netlib::DefaultSettings();
+        loopback.bindAddress = "127.0.0.1";
+        GetMultiplayer().SetNetworkSettings(loopback);
+        ASSERT_NO_FATAL_FAILURE(SampleLevelPlay::SetUp());
+        m_hostCar = EnterTheCar();
+        ASSERT_NE(m_hostCar, nullptr);
+        m_honest = std::make_unique<CScriptedClient>("127.0.0.2");
+        m_hostile = std::make_unique<CScriptedClient>("127.0.0.3");
+        for (CScriptedClient* client : {m_honest.get(), m_hostile.get()}) {
+            ASSERT_TRUE(client->Connect());
+            ASSERT_TRUE(FramesUntil([client] { return client->Count(ID_JOIN) > 0; }));
+            client->SendMessage(SClientReadyMessage{});
+        }
+        ASSERT_TRUE(FramesUntil([] {
+            for (const auto& [peer, player] : GetMultiplayer().GetPlayers()) {
+                if (!player->ready) {
+                    return false;
+                }
+            }
+            return GetMultiplayer().GetPlayers().size() == 2;
+        }));
+        m_honestCar = CarOf(*m_honest);
+        m_hostileCar = CarOf(*m_hostile);
+        ASSERT_NE(m_honestCar, nullptr);
+        ASSERT_NE(m_hostileCar, nullptr);
+        EXPECT_FALSE(m_hostileCar->inPlay) << "the computer gives its car up out of play";
+        m_honestPlace = m_world->spawnPoints[0]->position + Vec3(40.0f, 0.0f, 0.0f);
+        m_honest->SendMessage(Placement(*m_honestCar, 0, m_honestPlace));
+        ASSERT_TRUE(FramesUntil([this] { return m_honestCar->inPlay; }));
+        m_honestPlace = m_honestCar->position;
+        RealFrames(1.0);
+    }
+
+    CRoadWarrior* CarOf(CScriptedClient& client) const
+    {
+        const SPlayerInfo* player = GetMultiplayer().FindPeer(client.Interface().GetPlayerID());
+        return player ? m_world->GetRoadWarrior(player->roadWarrior) : nullptr;
+    }
+
+    static SVehiclePlacementMessage Placement(const CVehicle& car, std::int32_t type, const Vec3& at)
+    {
+        SVehiclePlacementMessage placement;
+        placement.vehicle = car.slot;
+        placement.type = type;
+        placement.position = {at.x, at.y, at.z};
+        placement.orientation = {0, 0, 0, 1};
+        placement.player = true;
+        placement.name = "HOSTILE";
+        return placement;
+    }
+
+    SProjectileLaunchMessage Launch(std::int8_t effect, const Vec3& from, const Vec3& to) const
+    {
+        SProjectileLaunchMessage launch;
+        launch.stamp = GetNetTime();
+        launch.owner = m_hostile->Interface().GetPlayerID();
+        launch.shot = ++m_shot;
+        launch.vehicle = m_hostileCar->slot;
+        launch.effect = effect;
+        const Vec3 middle = (from + to) * 0.5f;
+        launch.vectors = {SVector3{from.x, from.y, from.z}, SVector3{middle.x, middle.y, middle.z},
+                          SVector3{to.x, to.y, to.z}};
+        return launch;
+    }
+
+    // A frame of the host at 60 a second of the wall clock; the honest player holds its car in place.
+    void RealFrame()
+    {
+        const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
+        SVehicleMotionMessage motion;
+        motion.stamp = GetNetTime();
+        motion.vehicle = m_honestCar ? m_honestCar->slot : 0;
+        motion.position = {m_honestPlace.x, m_honestPlace.y, m_honestPlace.z};
+        motion.orientation = {0, 0, 0, 1};
+        if (m_honestCar && m_honestCar->inPlay && ++m_frame % 3 == 0) {
+            m_honest->SendMessage(motion);
+        }
+        m_game.Update(1.0f / 60.0f);
+        m_honest->Drain();
+        m_hostile->Drain();
+        std::this_thread::sleep_until(next);
+    }
+
+    void RealFrames(double seconds)
+    {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0); ++frame) {
+            RealFrame();
+        }
+    }
+
+    bool FramesUntil(const std::function<bool()>& condition)
+    {
+        for (int frame = 0; frame < 600; ++frame) {
+            RealFrame();
+            if (condition()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // What the honest player's socket received a second over the given time.
+    double HonestBytesPerSecond(double seconds, const std::function<void()>& eachFrame)
+    {
+        const std::size_t before = m_honest->socketBytes;
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0); ++frame) {
+            eachFrame();
+            RealFrame();
+        }
+        return static_cast<double>(m_honest->socketBytes - before) / seconds;
+    }
+
+    CRoadWarrior* m_hostCar = nullptr;
+    CRoadWarrior* m_honestCar = nullptr;
+    CRoadWarrior* m_hostileCar = nullptr;
+    Vec3 m_honestPlace;
+    std::unique_ptr<CScriptedClient> m_honest;
+    std::unique_ptr<CScriptedClient> m_hostile;
+    mutable std::uint32_t m_shot = 0;
+    int m_frame = 0;
+};
+
+TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTakesEffect)
+{
+    const float hostHealth = m_hostCar->health;
+    const float honestHealth = m_honestCar->health;
+    const Vec3 hostPlace = m_hostCar->position;
+    const double quiet = HonestBytesPerSecond(1.0, [] {});
+    constexpr std::int8_t kKorvathMissile = 6;
+    constexpr std::int8_t kRoadWarriorMissile = 5;
+    const auto aboveEach = [this](std::int8_t effect) {
+        for (const CVehicle* target :
+             {static_cast<const CVehicle*>(m_hostCar), static_cast<const CVehicle*>(m_honestCar)}) {
+            m_hostile->SendMessage(Launch(effect, target->position + Vec3(0.0f, 20.0f, 0.0f), target->position));
+        }
+    };
+    const CSpawnPoint* held = m_world->spawnPoints[0];
+    const CSpawnPoint* notHeld = nullptr;
+    for (const CSpawnPoint* building : m_world->spawnPoints) {
+        notHeld = !building->activated ? building : notHeld;
+    }
+    ASSERT_NE(notHeld, nullptr);
+    const Vec3 atHeld = held->position + Vec3(0.0f, 0.0f, 40.0f);
+
+    struct SRow {
+        const char* what;
+        std::function<void()> send;
+    };
+    const std::vector<SRow> unspawned = {
+        {"a launch of the Korvath's missile from an unspawned car above each player",
+         [&] { aboveEach(kKorvathMissile); }},
+        {"placements of every other class",
+         [&] {
+             for (std::int32_t type : {1, 2, 3, 4, 5, 99}) {
+                 m_hostile->SendMessage(Placement(*m_hostileCar, type, atHeld));
+             }
+         }},
+        {"placements off the terrain",
+         [&] {
+             m_hostile->SendMessage(Placement(*m_hostileCar, 0, Vec3(-5000.0f, 0.0f, -5000.0f)));
+             m_hostile->SendMessage(Placement(*m_hostileCar, 0, Vec3(1e30f, 0.0f, 1e30f)));
+         }},
+        {"a placement at a building that is not held",
+         [&] { m_hostile->SendMessage(Placement(*m_hostileCar, 0, notHeld->position)); }},
+    };
+    for (const SRow& row : unspawned) {
+        SCOPED_TRACE(row.what);
+        row.send();
+        RealFrames(0.5);
+        EXPECT_FALSE(m_hostileCar->inPlay);
+    }
+    m_hostile->SendMessage(Placement(*m_hostileCar, 0, atHeld));
+    ASSERT_TRUE(FramesUntil([this] { return m_hostileCar->inPlay; })) << "its own light car at a held building";
+    const Vec3 hostilePlace = m_hostileCar->position;
+
+    const std::vector<SRow> spawned = {
+        {"a placement while in play",
+         [&] { m_hostile->SendMessage(Placement(*m_hostileCar, 2, m_hostCar->position + Vec3(0.0f, 5.0f, 0.0f))); }},
+        {"a launch of another class's missile from its own car",
+         [&] {
+             for (std::int8_t effect : {kKorvathMissile, kRoadWarriorMissile}) {
+                 m_hostile->SendMessage(Launch(effect, m_hostileCar->position, m_hostCar->position));
+             }
+         }},
+        {"a launch from 500 units away",
+         [&] {
+             m_hostile->SendMessage(Launch(0, m_hostileCar->position + Vec3(500.0f, 0.0f, 0.0f), m_hostCar->position));
+         }},
+        {"240 launches a second",
+         [&] {
+             for (int k = 0; k < 4; ++k) {
+                 m_hostile->SendMessage(Launch(kKorvathMissile, m_hostileCar->position, m_hostCar->position));
+             }
+         }},
+        {"a ram: its car 2 units from the host's at 40 units a second, twenty times a second",
+         [&] {
+             if (m_frame % 3 != 0) {
+                 return;
+             }
+             const Vec3 next = m_hostCar->position + Vec3(2.0f, 0.0f, 0.0f);
+             SVehicleMotionMessage ram;
+             ram.stamp = GetNetTime();
+             ram.vehicle = m_hostileCar->slot;
+             ram.position = {next.x, next.y, next.z};
+             ram.orientation = {0, 0, 0, 1};
+             ram.hasVelocities = true;
+             ram.velocity = {-40.0f, 0.0f, 0.0f};
+             m_hostile->SendMessage(ram);
+         }},
+    };
+    for (const SRow& row : spawned) {
+        SCOPED_TRACE(row.what);
+        const double busy = HonestBytesPerSecond(1.0, row.send);
+        EXPECT_LE(busy, 2.0 * quiet);
+        EXPECT_LT(Horizontal(m_hostileCar->position, hostilePlace), 5.0f) << "its car stayed where the host had it";
+    }
+    const std::size_t hostileMissiles = static_cast<std::size_t>(
+        std::count_if(m_world->projectiles.begin(), m_world->projectiles.end(), [this](const CProjectile* missile) {
+            return missile->ownerPeer == m_hostile->Interface().GetPlayerID();
+        }));
+    EXPECT_EQ(hostileMissiles, 0u);
+
+    // A static-data flood: a name that changes with every record, and records far longer than a name.
+    int round = 0;
+    const std::string longRecord(938, 'L');
+    const double flooded = HonestBytesPerSecond(1.0, [&] {
+        for (int k = 0; k < 10; ++k, ++round) {
+            if (k % 2 == 0) {
+                m_hostile->Interface().SetStaticClientData(netlib::UNASSIGNED_PLAYER_ID, longRecord.c_str(),
+                                                           static_cast<int>(longRecord.size()));
+            } else {
+                m_hostile->SetName(("FLOOD " + std::to_string(round)).c_str());
+            }
+        }
+    });
+    EXPECT_LE(flooded, 2.0 * quiet);
+
+    EXPECT_EQ(m_hostCar->health, hostHealth);
+    EXPECT_EQ(m_honestCar->health, honestHealth);
+    EXPECT_TRUE(m_hostCar->alive && m_honestCar->alive);
+    EXPECT_LT(Horizontal(m_hostCar->position, hostPlace), 1.0f) << "the host's car was not shoved";
+    EXPECT_LT(Horizontal(m_honestCar->position, m_honestPlace), 1.0f);
+    EXPECT_GT(GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages, 10);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Feeds arbitrary packets to the multiplayer facade's readers, on both sides, over a small world of
 // three road warriors: the host's, one the fuzzed peer owns and a computer's. The first byte picks the
-// side and, on the server, whether the packet comes from that car's owner or from a stranger; the rest
-// is the packet. Each input starts from the same world, so that any message may find its cars alive.
-// The cars are in play without models: a placement or state cannot put them elsewhere, which would
-// load the models of their class.
+// side and, on the server, whether the packet comes from that car's owner or from a stranger and whether
+// the owner's car is out of play (so that its placements meet the spawn rules, which refuse them all in
+// this world without buildings); and whether the rest is the owner's static data instead of a packet. Each input starts
+// from the same world and a fresh record of the owner, so that any message may find its cars alive and its claims
+// unmeasured. The cars are in play without models: a placement or state cannot put them elsewhere, which would load the
+// models of their class.
 #include "engine/core/fuzz/fuzz_engine.h"
 #include "net/multiplayer.h"
 #include "net/multiplayer_game.h"
@@ -70,9 +72,10 @@ public:
         }
     }
 
-    // Every car in play, alive and named again, as a message may have destroyed, reset or renamed it;
-    // no missile that a launch made is left.
-    void Restore()
+    // Every car alive and named again, as a message may have destroyed, reset or renamed it, and in
+    // play but the owner's when it is to be out; no missile that a launch made is left; the owner's
+    // record made anew.
+    void Restore(bool ownerOutOfPlay)
     {
         gd::CWorldEntity& world = *gd::GetWorld();
         for (gd::CProjectile* projectile : world.projectiles) {
@@ -86,6 +89,12 @@ public:
             car.screenName = "CAR";
             car.playerDriven = false;
         }
+        m_cars[1].inPlay = !ownerOutOfPlay;
+        gd::CMultiplayer& multiplayer = gd::GetMultiplayer();
+        if (!multiplayer.RemovePeer(kOwner) || !multiplayer.AddPeer(kOwner) || !multiplayer.SetPeerReady(kOwner)) {
+            std::abort();
+        }
+        multiplayer.FindPeer(kOwner)->roadWarrior = 1;
     }
 
 private:
@@ -101,14 +110,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) {
         return 0;
     }
-    world.Restore();
+    const bool onServer = (data[0] & 1) != 0;
+    // Out of play on the server only: a client takes the server's placements, which would load the
+    // models of the class they name.
+    world.Restore(onServer && (data[0] & 4) != 0);
+    if (data[0] & 8) {
+        gd::GetMultiplayer().OnRemoteStaticData(kOwner, data + 1, static_cast<int>(size - 1));
+        return 0;
+    }
     netlib::Packet packet{};
     packet.bytes.assign(data + 1, data + size);
     packet.data = packet.bytes.data();
     packet.length = static_cast<unsigned int>(packet.bytes.size());
     packet.bitSize = packet.length * 8;
     packet.playerId = (data[0] & 2) ? kStranger : kOwner;
-    if (data[0] & 1) {
+    if (onServer) {
         gd::GetMultiplayer().ReadOnServer(packet);
     } else {
         gd::GetMultiplayer().ReadOnClient(packet);

@@ -259,23 +259,27 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     }
     ASSERT_NE(GetMultiplayer().FindPeer(m_hostileId), nullptr) << "no forged notice ended its connection";
     EXPECT_LE(Player(*m_hostile).name.size(), 31u);
-    EXPECT_EQ(Player(*m_hostile).refusedMessages, 3 * 6 + 1) << "an index past the list is no one's car to refuse";
+    EXPECT_EQ(Player(*m_hostile).refusedMessages, 3 * 6 + 2)
+        << "an index past the list is no one's car to refuse; the launch under another's id and the long name are";
 
-    // Its own car's motion, stamped an hour off either way: the age the car extrapolates by stays bounded.
+    // Its own car's motion, stamped an hour off either way, a few units from where the car stands: the
+    // age the car extrapolates by stays bounded.
+    const Vec3 stood = m_cars[kHostileCar]->position;
     for (const std::int64_t offset : {-3600000LL, 3600000LL}) {
-        const float sentX = offset < 0 ? 400.0f : 500.0f;
-        SVehicleMotionMessage motion = Motion(kHostileCar, Vec3(sentX, kGround, 400));
+        const float sentX = stood.x + (offset < 0 ? 2.0f : 4.0f);
+        const float sentZ = stood.z + 2.0f;
+        SVehicleMotionMessage motion = Motion(kHostileCar, Vec3(sentX, kGround, sentZ));
         motion.stamp = static_cast<std::uint32_t>(static_cast<std::int64_t>(GetNetTime()) + offset);
         motion.hasVelocities = true;
         motion.velocity = {10, 0, 0};
         SendRaw(Bytes(motion));
         const Vec3& at = m_cars[kHostileCar]->position;
-        for (int round = 0; round < 100 && std::fabs(at.z - 400.0f) > 1.0f; ++round) {
+        for (int round = 0; round < 100 && std::fabs(at.z - sentZ) > 0.5f; ++round) {
             Rounds(1);
         }
         EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.z));
         EXPECT_NEAR(at.x, sentX, 10.0f * 2.0f + 1.0f) << offset;
-        m_cars[kHostileCar]->position.z = 200.0f;
+        m_cars[kHostileCar]->position.z = stood.z;
     }
 
     // Its own motion 10,000 times a second: a hundred a round, which takes some 10 ms on the wall
@@ -302,6 +306,47 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     const std::vector<int> afterFlood = HonestMotionsReceived();
     for (int k = 0; k < 3; ++k) {
         EXPECT_GE(afterFlood[k] - beforeFlood[k], 10) << "honest traffic went on through the flood";
+    }
+}
+
+// Static data from the hostile player: a record far longer than a name and a name that changes with
+// every record, a hundred a round. The other players hear of at most one rename a second, longer
+// records of none, and the flooder is cut off as a game-message flooder is.
+TEST_F(HostileClient, AStaticDataFloodReachesTheOthersAtMostOnceASecondAndCutsItOff)
+{
+    const auto recordsOfHostile = [this](CScriptedClient& honest) {
+        int count = 0;
+        for (const SReceived& packet : honest.received) {
+            if (packet.id == netlib::ID_REMOTE_STATIC_DATA) {
+                ++count;
+            }
+        }
+        return count;
+    };
+    for (CScriptedClient* honest : m_honest) {
+        honest->received.clear();
+    }
+    const std::string longRecord(938, 'L');
+    const double floodStart = GetTimer().GetTime();
+    int rounds = 0;
+    while (GetMultiplayer().FindPeer(m_hostileId) && rounds < 80) {
+        for (int k = 0; k < 100; ++k) {
+            if (k % 10 == 0) {
+                m_hostile->Interface().SetStaticClientData(netlib::UNASSIGNED_PLAYER_ID, longRecord.c_str(),
+                                                           static_cast<int>(longRecord.size()));
+            } else {
+                m_hostile->SetName(("FLOOD " + std::to_string(rounds * 100 + k)).c_str());
+            }
+        }
+        Rounds(1);
+        ++rounds;
+    }
+    const double floodSeconds = GetTimer().GetTime() - floodStart;
+    EXPECT_EQ(GetMultiplayer().FindPeer(m_hostileId), nullptr) << "cut off";
+    EXPECT_LE(floodSeconds, CMultiplayer::kBudgetSecondsBeforeCutOff + 1.0);
+    for (CScriptedClient* honest : m_honest) {
+        EXPECT_LE(recordsOfHostile(*honest), static_cast<int>(floodSeconds) + 1) << "a rename a second at most";
+        EXPECT_GE(honest->Count(ID_VEHICLE_MOTION), 10) << "the honest players kept hearing each other";
     }
 }
 

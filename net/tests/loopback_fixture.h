@@ -3,9 +3,11 @@
 // cars, spawned far apart, with a pool that hands the joiners the computer cars. Scripted players
 // connect from loopback addresses of their own.
 
+#include "base/timer.h"
 #include "net/multiplayer.h"
 #include "net/net_server.h"
 #include "net/tests/scripted_client.h"
+#include "world/spawn_point.h"
 #include "world/tests/vehicle_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,10 @@ protected:
         GetMultiplayer().Shutdown();
         GetMultiplayer().SetRoadWarriorPool(nullptr);
         m_world->vehicles.clear();
+        m_world->spawnPoints.clear();
+        m_buildings.clear();
+        // The clock is the process's: one a test paused would hold every later test's throttles still.
+        GetTimer().Start();
         VehicleTest::TearDown();
     }
 
@@ -50,20 +56,35 @@ protected:
         return car;
     }
 
-    // A player connected and given its car (its join message arrived).
-    CScriptedClient& Join(const char* address)
+    // A building the players hold, without a model: a player's placement of its car near it meets the
+    // spawn rules.
+    CSpawnPoint& AddHeldBuilding(const Vec3& at)
+    {
+        m_buildings.push_back(std::make_unique<CSpawnPoint>(static_cast<std::uint8_t>(m_world->spawnPoints.size()),
+                                                            kSpawnPlain, at, ox::Quaternion{0, 0, 0, 1}, "held"));
+        CSpawnPoint& building = *m_buildings.back();
+        building.activated = true;
+        m_world->spawnPoints.push_back(&building);
+        return building;
+    }
+
+    // A player connected and given its car (its join message arrived), named when a name is given.
+    CScriptedClient& Join(const char* address, const char* name = nullptr)
     {
         m_clients.push_back(std::make_unique<CScriptedClient>(address));
         CScriptedClient& client = *m_clients.back();
+        if (name) {
+            client.SetName(name);
+        }
         EXPECT_TRUE(client.Connect());
         EXPECT_TRUE(PumpUntil(All(), [&client] { return client.Count(ID_JOIN) > 0; })) << address;
         return client;
     }
 
     // A joined player that said it is ready.
-    CScriptedClient& JoinReady(const char* address)
+    CScriptedClient& JoinReady(const char* address, const char* name = nullptr)
     {
-        CScriptedClient& client = Join(address);
+        CScriptedClient& client = Join(address, name);
         client.SendMessage(SClientReadyMessage{});
         const netlib::SPeerId peer = client.Interface().GetPlayerID();
         EXPECT_TRUE(PumpUntil(All(), [peer] {
@@ -90,6 +111,7 @@ protected:
     CFirstCarPool m_pool;
     CRoadWarrior* m_host = nullptr;
     std::vector<std::unique_ptr<CScriptedClient>> m_clients;
+    std::vector<std::unique_ptr<CSpawnPoint>> m_buildings;
 };
 
 }  // namespace gd

@@ -2,6 +2,7 @@
 #include "net/multiplayer_game.h"
 #include "net/net_client.h"
 #include "net/static_data.h"
+#include "net/tests/scripted_client.h"
 #include "physics/entity_pose.h"
 #include "physics/spatial_helpers.h"
 #include "platform/netlib/network_factory.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -84,9 +86,13 @@ TEST(MultiplayerFacade, AStaticDataNameIsBoundedAndRenamesOnlyTheCarThePeerOwns)
 
     ASSERT_TRUE(multiplayer.AddPeer(kPeer));
     std::vector<unsigned char> flood(1024, 'N');
-    flood[3] = '\n';
     EXPECT_FALSE(multiplayer.OnRemoteStaticData(kPeer, flood.data(), static_cast<int>(flood.size())))
-        << "no car to rename";
+        << "longer than a name needs";
+    EXPECT_EQ(multiplayer.FindPeer(kPeer)->name, "");
+    std::vector<unsigned char> control = ClientData(std::string(40, 'N'));
+    control[3] = '\n';
+    EXPECT_TRUE(multiplayer.OnRemoteStaticData(kPeer, control.data(), static_cast<int>(control.size())))
+        << "taken without a car to rename";
     EXPECT_EQ(multiplayer.FindPeer(kPeer)->name, "NNN?" + std::string(27, 'N'));
 
     CWorldEntity* world = GetWorld();
@@ -94,12 +100,12 @@ TEST(MultiplayerFacade, AStaticDataNameIsBoundedAndRenamesOnlyTheCarThePeerOwns)
     world->roadWarriors.push_back(&car);
     multiplayer.FindPeer(kPeer)->roadWarrior = 0;
     data = ClientData("ANNA");
-    EXPECT_FALSE(multiplayer.OnRemoteStaticData(kPeer, data.data(), static_cast<int>(data.size())))
-        << "the car is not the peer's";
-    EXPECT_NE(car.screenName, "ANNA");
-    car.SetOwnerPeerId(kPeer);
     EXPECT_TRUE(multiplayer.OnRemoteStaticData(kPeer, data.data(), static_cast<int>(data.size())));
-    EXPECT_EQ(car.screenName, "ANNA");
+    EXPECT_NE(car.screenName, "ANNA") << "the car is not the peer's";
+    car.SetOwnerPeerId(kPeer);
+    data = ClientData("BERT");
+    EXPECT_TRUE(multiplayer.OnRemoteStaticData(kPeer, data.data(), static_cast<int>(data.size())));
+    EXPECT_EQ(car.screenName, "BERT");
     EXPECT_TRUE(multiplayer.SetPeerReady(kPeer));
     EXPECT_TRUE(multiplayer.FindPeer(kPeer)->ready);
     EXPECT_FALSE(multiplayer.SetPeerReady(netlib::SPeerId{1, 2, 0}));
@@ -139,6 +145,7 @@ bool PumpFacadeAndServer(netlib::ServerInterface& server, const std::function<vo
 {
     for (int round = 0; round < 400; ++round) {
         GetMultiplayer().Update();
+        server.FlushSends();
         while (netlib::Packet* packet = server.Receive()) {
             onPacket(*packet);
             server.DeallocatePacket(packet);
@@ -166,11 +173,16 @@ protected:
         data.mapScript = "./scripts/Served.lua";
         const auto record = WriteServerStaticData(data);
         m_server->SetStaticServerData(record.data(), static_cast<int>(record.size()));
+        // The client on loopback too, which leaves the client port of other loopback addresses free.
+        netlib::Settings client = netlib::DefaultSettings();
+        client.bindAddress = "127.0.0.1";
+        GetMultiplayer().SetNetworkSettings(client);
     }
 
     void TearDown() override
     {
         GetMultiplayer().Shutdown();
+        GetMultiplayer().SetNetworkSettings(netlib::DefaultSettings());
         netlib::NetworkFactory::DestroyServerInterface(m_server);
         SetMultiplayerGame(nullptr);
     }
@@ -186,6 +198,9 @@ protected:
                 }
                 if (packet.length > 0 && packet.data[0] == netlib::ID_RECEIVED_STATIC_DATA) {
                     m_clientData = ReadClientStaticData(packet.data + 1, static_cast<int>(packet.length) - 1);
+                    // Passed on to the other players, as the game's server does with a name it takes.
+                    m_server->SetStaticClientData(packet.playerId, reinterpret_cast<const char*>(packet.data + 1),
+                                                  static_cast<int>(packet.length) - 1);
                 }
             },
             condition);
@@ -277,6 +292,32 @@ TEST_F(ClientOfScriptedServer, TheServerLeavingEndsTheClientsGame)
     m_server->Disconnect(300);
     EXPECT_TRUE(PumpUntil([this] { return !m_game.calls.empty(); }));
     EXPECT_EQ(m_game.calls, (std::vector<std::string>{"disconnected"}));
+}
+
+// Another player comes and goes, as the layer tells this client: its name's lines in the chat.
+TEST_F(ClientOfScriptedServer, AnotherPlayerWhoLeavesIsNamed)
+{
+    // Chat lines show while this player's car is alive.
+    CRoadWarrior own(0, 0);
+    own.alive = true;
+    GetWorld()->localVehicle = &own;
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    ASSERT_TRUE(PumpUntil([] { return !GetMultiplayer().GetClient()->IsConnecting(); }));
+    const auto said = [](const char* line) {
+        const std::vector<std::string> lines = GetWorld()->hud.GetDebugLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    CScriptedClient other("127.0.0.3");
+    other.SetName("LEAVER");
+    ASSERT_TRUE(other.Connect());
+    ASSERT_TRUE(PumpUntil([&other, &said] {
+        other.Drain();
+        return said("LEAVER connected");
+    }));
+    other.Interface().Disconnect(300);
+    EXPECT_TRUE(PumpUntil([&said] { return said("LEAVER left the game"); }));
+    GetWorld()->localVehicle = nullptr;
 }
 
 // The facade as a client on the vehicle tests' level, its server driven by hand: the client's own car
@@ -488,6 +529,7 @@ TEST_F(ClientOfImpatientServer, ServicingDuringALongLoadKeepsTheConnectionAndLea
     bool lost = false;
     for (int step = 0; step < 80; ++step) {
         GetMultiplayer().ServiceConnections();
+        m_server->FlushSends();
         while (netlib::Packet* packet = m_server->Receive()) {
             lost = lost || packet->data[0] == netlib::ID_CONNECTION_LOST ||
                    packet->data[0] == netlib::ID_DISCONNECTION_NOTIFICATION;

@@ -240,10 +240,16 @@ TEST_F(LoopbackServer, ThrottledMessagesThinOutWithHorizontalDistanceAndWaitASec
     EXPECT_EQ(client.Count(ID_VEHICLE_HEALTH), 0) << "nothing throttled in the first second";
     EXPECT_EQ(client.Count(ID_PROJECTILE_EXPLODE), 1) << "what is not throttled arrives at once";
 
+    // Vehicle health is unreliable: the layer promises it at most once, not that it arrives, so the
+    // throttle is judged by what the server handed the layer for the peer.
+    const netlib::SPeerId peer = client.Interface().GetPlayerID();
+    const auto healthSent = [this, peer] {
+        return GetMultiplayer().GetServer()->Interface().GetStatistics(peer)->messagesSent[netlib::LOW_PRIORITY];
+    };
     struct SDistanceCase {
         float dx;
         float height;
-        int arrivals;
+        unsigned sends;
     };
     const Vec3 car = m_cars[1]->position;
     for (const SDistanceCase& c : {SDistanceCase{400, 0, 2}, SDistanceCase{400, 900, 2}, SDistanceCase{600, 0, 1},
@@ -254,10 +260,12 @@ TEST_F(LoopbackServer, ThrottledMessagesThinOutWithHorizontalDistanceAndWaitASec
         }
         m_host->position = Vec3(car.x + c.dx, car.y + c.height, car.z);
         client.received.clear();
+        const unsigned before = healthSent();
         GetMultiplayer().SendVehicleHealth(*m_host);
         GetMultiplayer().SendVehicleHealth(*m_host);
         Pump(All());
-        EXPECT_EQ(client.Count(ID_VEHICLE_HEALTH), c.arrivals);
+        EXPECT_EQ(healthSent() - before, c.sends);
+        EXPECT_LE(client.Count(ID_VEHICLE_HEALTH), static_cast<int>(c.sends));
     }
 }
 
@@ -338,54 +346,86 @@ TEST_F(LoopbackServerWithScripts, MissionCountersGoToAllOnlyWhenTheyChangeAndToA
     EXPECT_EQ(client.Count(ID_MISSION_COUNTERS), 1) << "the points are one of the four";
 }
 
-// The owner's placements of its car, in turn: the player flag's change and the name decide the chat
-// line the host sees; the car is put where the placement says in every case.
+// A player who leaves is named on the host at once; its car goes back to the computer.
+TEST_F(LoopbackServer, APlayerWhoLeavesIsNamedOnTheHost)
+{
+    m_world->localVehicle = m_host;
+    CScriptedClient& leaver = JoinReady("127.0.0.2", "LEAVER");
+    ASSERT_TRUE(PumpUntil(All(), [this, &leaver] { return Player(leaver).name == "LEAVER"; }));
+    leaver.Interface().Disconnect(300);
+    ASSERT_TRUE(PumpUntil(All(), [] { return GetMultiplayer().GetPlayers().empty(); }));
+    const std::vector<std::string> lines = m_world->hud.GetDebugLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "LEAVER left the game");
+    EXPECT_EQ(m_pool.returned, (std::vector<CRoadWarrior*>{m_cars[1].get()}));
+}
+
+// The owner's placements of its car, in turn, each while the car is out of play near a building the
+// players hold: the car's player flag and the placement's name decide the chat line the host sees, and
+// only a placement taken reaches the other players. A placement that clears the flag is refused: a
+// client does not say that it left; the host says so when it drops the player.
 TEST_F(LoopbackServer, APlacementShowsTheChatLineItsFlagAndNameCallFor)
 {
     m_world->localVehicle = m_host;
+    AddHeldBuilding(Vec3(200, kGround, 150));
     CScriptedClient& owner = JoinReady("127.0.0.2");
+    CScriptedClient& other = JoinReady("127.0.0.3");
     CRoadWarrior& car = *m_cars[1];
-    car.playerDriven = false;
     car.screenName = "BOT";
     struct SPlacementCase {
+        bool driven;  // the car's flag before
         bool player;
         const char* name;
         const char* chat;  // empty: no line
         const char* nameAfter;
+        bool placed;
     };
     const SPlacementCase cases[] = {
-        {true, "", "", "BOT"},                                      // the flag changes, no name: no line
-        {false, "", "", "BOT"},                                     // back again, silently
-        {true, "ANNA", "ANNA joined the game", "ANNA"},             // 1: set with a name
-        {false, "NOBODY", "ANNA left the game", "NOBODY"},          // 1: cleared, the old name leaves
-        {false, "BERT", "", "BERT"},                                // 2: clear and unchanged, renamed
-        {true, "CARL", "CARL joined the game", "CARL"},             // 1 again
-        {true, "DORA", "CARL changed their name to DORA", "DORA"},  // 3: set, another name
-        {true, "DORA", "", "DORA"},                                 // 3: the same name
-        {true, "", "", "DORA"},                                     // 3: no name
+        {false, true, "", "", "BOT", true},                                     // the flag set, no name: no line
+        {false, true, "ANNA", "ANNA joined the game", "ANNA", true},            // set with a name
+        {true, true, "DORA", "ANNA changed their name to DORA", "DORA", true},  // set, another name
+        {true, true, "DORA", "", "DORA", true},                                 // the same name
+        {true, true, "", "", "DORA", true},                                     // no name
+        {true, false, "NOBODY", "", "DORA", false},                             // cleared: refused
+        {false, false, "", "", "DORA", false},                                  // clear: refused
     };
     float x = 150.0f;
     for (const SPlacementCase& c : cases) {
-        SCOPED_TRACE(std::string(c.player ? "player " : "computer ") + c.name);
-        const std::size_t lines = m_world->hud.GetDebugLines().size();
+        SCOPED_TRACE(std::string(c.driven ? "driven, " : "") + (c.player ? "player " : "computer ") + c.name);
+        // A car is placed only once it is out of play.
+        owner.SendMessage(SVehicleResetMessage{1, false});
+        ASSERT_TRUE(PumpUntil(All(), [&car] { return !car.inPlay; }));
+        car.playerDriven = c.driven;
+        // The lists are compared whole: the HUD keeps its last eight lines only.
+        const std::vector<std::string> before = m_world->hud.GetDebugLines();
+        const int refused = Player(owner).refusedMessages;
+        other.received.clear();
         SVehiclePlacementMessage placement;
         placement.vehicle = 1;
         placement.position = {x, 10.0f, 150.0f};
         placement.orientation = {0, 0, 0, 1};
         placement.player = c.player;
         placement.name = c.name;
-        // A car is placed only once it is out of play.
-        owner.SendMessage(SVehicleResetMessage{1, false});
         owner.SendMessage(placement);
-        ASSERT_TRUE(PumpUntil(All(), [&car, x] { return car.position.x == x; })) << "placed in every case";
+        if (c.placed) {
+            ASSERT_TRUE(PumpUntil(All(), [&car, x] { return car.position.x == x; }));
+            EXPECT_TRUE(PumpUntil(All(), [&other] { return other.Count(ID_VEHICLE_PLACEMENT) == 1; })) << "relayed";
+            EXPECT_EQ(car.playerDriven, c.player);
+        } else {
+            ASSERT_TRUE(PumpUntil(All(), [this, &owner, refused] { return Player(owner).refusedMessages > refused; }));
+            Pump(All());
+            EXPECT_EQ(other.Count(ID_VEHICLE_PLACEMENT), 0) << "not relayed";
+            EXPECT_FALSE(car.inPlay);
+            EXPECT_EQ(car.playerDriven, c.driven);
+        }
         const std::vector<std::string> after = m_world->hud.GetDebugLines();
         if (*c.chat) {
-            ASSERT_EQ(after.size(), lines + 1);
+            EXPECT_NE(after, before);
+            ASSERT_FALSE(after.empty());
             EXPECT_EQ(after.back(), c.chat);
         } else {
-            EXPECT_EQ(after.size(), lines);
+            EXPECT_EQ(after, before);
         }
-        EXPECT_EQ(car.playerDriven, c.player);
         EXPECT_EQ(car.screenName, c.nameAfter);
         x += 10.0f;
     }
@@ -420,6 +460,7 @@ TEST_F(LoopbackServer, CarsPutDownAtOneSpotByTheHostAndItsClientsStandApartAndEa
     CScriptedClient& second = JoinReady("127.0.0.3");
     CScriptedClient* const clients[] = {&first, &second};
     const Vec3 spot(320.0f, kGround, 320.0f);
+    AddHeldBuilding(spot);
     // What a client sends for its car: where it found room, upright, turned as it chose.
     const auto ask = [&](CScriptedClient& client, std::uint8_t vehicle) {
         SVehiclePlacementMessage placement;

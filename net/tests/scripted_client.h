@@ -41,6 +41,10 @@ public:
         settings.bindAddress = address;
         settings.discoveryAddress = "127.0.0.1";
         settings.timeoutMilliseconds = 2000;
+        settings.dropIncoming = [this](const unsigned char*, size_t length) {
+            socketBytes += length;
+            return false;
+        };
         m_interface = netlib::NetworkFactory::GetClientInterface(settings);
     }
     ~CScriptedClient() { netlib::NetworkFactory::DestroyClientInterface(m_interface); }
@@ -69,8 +73,10 @@ public:
         const std::vector<unsigned char> bytes(stream.Data(), stream.Data() + stream.BytesUsed());
         return Send(bytes, ReadMessageId(bytes.data(), static_cast<int>(bytes.size())));
     }
+    // Sends what it queued, then keeps what arrived.
     void Drain()
     {
+        m_interface->FlushSends();
         while (netlib::Packet* packet = m_interface->Receive()) {
             const std::uint8_t id = ReadMessageId(packet->data, static_cast<int>(packet->length));
             received.push_back({id, std::vector<unsigned char>(packet->data, packet->data + packet->length)});
@@ -88,6 +94,8 @@ public:
     netlib::ClientInterface& Interface() { return *m_interface; }
 
     std::vector<SReceived> received;
+    // The bytes of every datagram its socket received.
+    std::size_t socketBytes = 0;
 
 private:
     netlib::ClientInterface* m_interface;

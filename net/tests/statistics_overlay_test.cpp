@@ -130,8 +130,7 @@ using StatisticsOverlayOnLoopback = LoopbackServer;
 
 TEST_F(StatisticsOverlayOnLoopback, TheHostSeesEachPlayerAndTheSelectedOnesConnection)
 {
-    CScriptedClient& client = JoinReady("127.0.0.2");
-    client.SetName("100%s%n");
+    CScriptedClient& client = JoinReady("127.0.0.2", "100%s%n");
     const netlib::SPeerId peer = client.Interface().GetPlayerID();
     ASSERT_TRUE(PumpUntil(All(), [peer] { return GetMultiplayer().FindPeer(peer)->name == "100%s%n"; }));
 

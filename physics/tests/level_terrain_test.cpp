@@ -252,5 +252,27 @@ TEST_F(LevelTerrain, WallsStopASlidingCapsuleButNeverTouchASphere)
     EXPECT_LT(dBodyGetPosition(ball)[0], 0.0) << "the sphere passed through the wall";
 }
 
+// A hull driven hard into a wall may end up with its capsule's axis inside it, where a box gives no
+// normal to push it out along; the wall's face still pushes it back into the level.
+TEST_F(LevelTerrain, ACapsuleSunkDeeperThanItsRadiusIntoAWallIsPushedBackOut)
+{
+    m_world->levelDef.fFriction = 0.0f;
+    // Carried by a transform on its body as a hull's is, lying along x with its axis 0.8 into the wall.
+    const dGeomID carrier = CreateGeomTransform(AwakeSpace());
+    const dGeomID capsule = dCreateCapsule(nullptr, 0.5, 4.0);
+    dMatrix3 alongX;
+    dRFromAxisAndAngle(alongX, 0, 1, 0, M_PI / 2);
+    dGeomSetRotation(capsule, alongX);
+    SetTransformedGeom(carrier, capsule);
+    const dBodyID hull = MakeBody(carrier, Vec3(kWallSize + 1.2f, 0.5f, 80));
+    dBodySetAutoDisableFlag(hull, 0);
+    // Contacts correct at most 1 unit a second.
+    RunFor(2.0f);
+    EXPECT_GT(dBodyGetPosition(hull)[0], kWallSize + 2.5f - 0.05f) << "its end out of the wall";
+    EXPECT_NEAR(dBodyGetPosition(hull)[2], 80.0f, 0.05f);
+    dGeomDestroy(carrier);
+    dBodyDestroy(hull);
+}
+
 }  // namespace
 }  // namespace gd

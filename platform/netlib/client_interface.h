@@ -22,13 +22,17 @@ public:
                          int threadSleepMilliseconds) = 0;
     // Tells the server and waits up to blockMilliseconds for it to hear.
     virtual void Disconnect(unsigned blockMilliseconds) = 0;
-    // Sends a message to the server at once; true when it went out or waits only for ENet's send
-    // window. The priority is kept for the statistics; it does not reorder.
+    // Queues a message to the server until the next FlushSends; true when queued. The priority is
+    // kept for the statistics; it does not reorder.
     virtual bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
                       char orderingChannel) = 0;
+    // Sends every message queued since the last call, packed into as few datagrams as fit, each
+    // channel in the order sent. The game calls it once a frame.
+    virtual void FlushSends() = 0;
     // The next packet or notice, or null.
     virtual Packet* Receive() = 0;
-    // Keeps the connection alive without handing out packets: the layer's own messages are answered
+    // Keeps the connection alive without handing out packets: the queued messages are sent, the layer's
+    // own messages are answered
     // and what arrives waits for Receive, in order. Call it now and then during a long load, which
     // would otherwise outlast the timeout.
     virtual void ServiceConnections() = 0;

@@ -118,6 +118,7 @@ void Endpoint::CloseHost()
 
 void Endpoint::CloseConnection(Connection& connection)
 {
+    FlushQueued();
     enet_peer_disconnect(connection.peer, kGracefulDisconnect);
     Flush();
 }
@@ -127,7 +128,7 @@ void Endpoint::CloseGracefully(unsigned blockMilliseconds)
     if (!m_host) {
         return;
     }
-    Flush();
+    FlushQueued();
     for (const auto& connection : m_connections) {
         enet_peer_disconnect(connection->peer, kGracefulDisconnect);
     }
@@ -213,15 +214,33 @@ bool Endpoint::SendUser(Connection& to, const unsigned char* data, int length, P
                         PacketReliability reliability, char orderingChannel)
 {
     const int channel = static_cast<unsigned char>(orderingChannel);
-    if (!data || length < 1 || priority < HIGH_PRIORITY || priority > LOW_PRIORITY ||
-        reliability < UNRELIABLE_SEQUENCED || reliability > RELIABLE_SEQUENCED ||
+    if (!data || length < 1 || static_cast<size_t>(length) > kMaxPacketBytes || priority < HIGH_PRIORITY ||
+        priority > LOW_PRIORITY || reliability < UNRELIABLE_SEQUENCED || reliability > RELIABLE_SEQUENCED ||
         channel >= NUMBER_OF_ORDERED_STREAMS) {
         return false;
     }
     const bool reliable = reliability != UNRELIABLE_SEQUENCED;
-    ENetPacket* packet =
-        enet_packet_create(data, static_cast<size_t>(length), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    return packet && Send(to, priority, packet, static_cast<enet_uint8>(1 + 2 * channel + (reliable ? 1 : 0)));
+    to.queued.push_back(QueuedMessage{std::vector<unsigned char>(data, data + length), priority, reliable,
+                                      static_cast<enet_uint8>(1 + 2 * channel + (reliable ? 1 : 0))});
+    return true;
+}
+
+void Endpoint::FlushQueued()
+{
+    if (!m_host) {
+        return;
+    }
+    for (const auto& connection : m_connections) {
+        for (const QueuedMessage& message : connection->queued) {
+            ENetPacket* packet = enet_packet_create(message.bytes.data(), message.bytes.size(),
+                                                    message.reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+            if (packet) {
+                Send(*connection, message.priority, packet, message.channel);
+            }
+        }
+        connection->queued.clear();
+    }
+    Flush();
 }
 
 void Endpoint::SendSystem(Connection& to, const SystemMessage& message)

@@ -16,6 +16,14 @@
 
 namespace netlib {
 
+// A game message waiting for the frame's flush.
+struct QueuedMessage {
+    std::vector<unsigned char> bytes;
+    PacketPriority priority;
+    bool reliable;
+    enet_uint8 channel;
+};
+
 // One connection to another endpoint.
 struct Connection {
     ENetPeer* peer = nullptr;
@@ -33,14 +41,19 @@ struct Connection {
     uint32_t nextPingTime = 0;
     // Its game packets in the inbox, not yet taken by the game.
     size_t packetsWaiting = 0;
+    // Its game messages sent since the last flush, in the order sent.
+    std::vector<QueuedMessage> queued;
     LossCounter loss;
     Statistics statistics{};
 };
 
 // What clients and servers share: an ENet host, its connections, the layer's own messages, pings and
-// time stamps, and the received packets waiting for the game. Every send goes out at once: it is
-// handed to ENet and the host flushed, so nothing waits for the next Receive. Only what ENet itself
-// holds back (reliable data beyond its send window) waits, in the order sent, whatever its priority.
+// time stamps, and the received packets waiting for the game. A game message waits in its
+// connection's queue until the next FlushQueued, which the game calls once a frame: then a frame's
+// messages leave together, packed by ENet into as few datagrams as fit, instead of one datagram
+// each. They are handed to ENet in the order sent, so each channel keeps its order and reliability.
+// The layer's own messages (pings, notices, static data) go out at once. Only what ENet itself holds
+// back (reliable data beyond its send window) waits longer, in the order sent, whatever its priority.
 class Endpoint {
 public:
     // At most this many game packets of one peer wait for the game. The game takes 1,024 a frame, so
@@ -73,8 +86,7 @@ protected:
     size_t AcceptedCount() const;
     uint32_t Now() const { return m_settings.clock(); }
 
-    // Hand a message to ENet, which sends it at the next Flush or Service; SendUser is false when ENet
-    // does not take it.
+    // Queues a game message for the next FlushQueued; false when its parameters are not the layer's.
     bool SendUser(Connection& to, const unsigned char* data, int length, PacketPriority priority,
                   PacketReliability reliability, char orderingChannel);
     void SendSystem(Connection& to, const SystemMessage& message);
@@ -90,6 +102,8 @@ protected:
     Packet* NextPacket();
     // Sends what ENet holds for sending, as far as its windows allow.
     void Flush();
+    // Hands every connection's queued game messages to ENet and sends them.
+    void FlushQueued();
     // Sends and receives: the layer's own messages are answered, connections made and lost, and
     // game packets kept for NextPacket.
     void Service();

@@ -61,11 +61,7 @@ bool EnetClient::Send(const unsigned char* data, int length, PacketPriority prio
                       char orderingChannel)
 {
     Connection* server = Server();
-    if (!server || !server->accepted || !SendUser(*server, data, length, priority, reliability, orderingChannel)) {
-        return false;
-    }
-    Flush();
-    return true;
+    return server && server->accepted && SendUser(*server, data, length, priority, reliability, orderingChannel);
 }
 
 Packet* EnetClient::Receive()
@@ -73,8 +69,14 @@ Packet* EnetClient::Receive()
     return NextPacket();
 }
 
+void EnetClient::FlushSends()
+{
+    FlushQueued();
+}
+
 void EnetClient::ServiceConnections()
 {
+    FlushQueued();
     Service();
 }
 

@@ -16,6 +16,7 @@ public:
     bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
               char orderingChannel) override;
     Packet* Receive() override;
+    void FlushSends() override;
     void ServiceConnections() override;
     void DeallocatePacket(Packet* packet) override;
     void PingServer(uint16_t serverPort, uint16_t clientPort, bool onlyReplyOnAcceptingConnections) override;

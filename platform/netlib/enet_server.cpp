@@ -68,7 +68,6 @@ bool EnetServer::Send(const unsigned char* data, int length, PacketPriority prio
             }
         }
     }
-    Flush();
     return sent;
 }
 
@@ -77,8 +76,14 @@ Packet* EnetServer::Receive()
     return NextPacket();
 }
 
+void EnetServer::FlushSends()
+{
+    FlushQueued();
+}
+
 void EnetServer::ServiceConnections()
 {
+    FlushQueued();
     Service();
 }
 
@@ -107,6 +112,21 @@ void EnetServer::SetStaticServerData(const char* data, int length)
     if (Fits(data, length)) {
         m_staticData.assign(data, data + length);
     }
+}
+
+void EnetServer::SetStaticClientData(const SPeerId& playerId, const char* data, int length)
+{
+    Connection* player = FindPlayer(playerId);
+    if (!player || !Fits(data, length)) {
+        return;
+    }
+    player->staticData.assign(data, data + length);
+    player->hasStaticData = true;
+    SystemMessage relayed;
+    relayed.kind = SystemKind::RemoteStaticData;
+    relayed.peer = player->id;
+    relayed.data = player->staticData;
+    TellOthers(*player, relayed);
 }
 
 void EnetServer::SetOfflinePingResponse(const char* data, unsigned length)
@@ -207,14 +227,14 @@ void EnetServer::OnSystemMessage(Connection& player, const SystemMessage& messag
         Warn("a system message a server does not take", player.id);
         return;
     }
-    player.staticData = message.data;
-    player.hasStaticData = true;
-    Deliver(ID_RECEIVED_STATIC_DATA, player.id, message.data.data(), message.data.size());
-    SystemMessage relayed;
-    relayed.kind = SystemKind::RemoteStaticData;
-    relayed.peer = player.id;
-    relayed.data = message.data;
-    TellOthers(player, relayed);
+    // It waits for the game as a game packet does, within the same limit, and goes no further unless
+    // the game passes it on: a flood of records costs the flooder its place in the queue, not the
+    // other players their bandwidth.
+    auto packet = std::make_unique<Packet>();
+    packet->bytes.push_back(ID_RECEIVED_STATIC_DATA);
+    packet->bytes.insert(packet->bytes.end(), message.data.begin(), message.data.end());
+    packet->playerId = player.id;
+    DeliverWithinWaitingLimit(player, std::move(packet));
 }
 
 void EnetServer::OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from)

@@ -18,12 +18,14 @@ public:
               char orderingChannel, const SPeerId& playerId, bool broadcast) override;
     void CloseConnection(const SPeerId& playerId) override;
     Packet* Receive() override;
+    void FlushSends() override;
     void ServiceConnections() override;
     void DeallocatePacket(Packet* packet) override;
     bool IsActive() const override;
     uint16_t GetConnectedPlayers() const override;
     bool IsActivePlayerID(const SPeerId& playerId) const override;
     void SetStaticServerData(const char* data, int length) override;
+    void SetStaticClientData(const SPeerId& playerId, const char* data, int length) override;
     void SetOfflinePingResponse(const char* data, unsigned length) override;
     int GetLastPing(const SPeerId& playerId) const override;
     int GetAveragePing(const SPeerId& playerId) const override;

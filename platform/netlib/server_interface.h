@@ -21,14 +21,16 @@ public:
     virtual bool Start(uint16_t allowedPlayers, unsigned unused, int threadSleepMilliseconds, uint16_t port) = 0;
     // Tells every player and waits up to blockMilliseconds for them to hear; then stops.
     virtual void Disconnect(unsigned blockMilliseconds) = 0;
-    // With broadcast clear sends to playerId; with it set to every player except playerId. Sends at
-    // once, as the client does.
+    // With broadcast clear queues for playerId; with it set for every player except playerId. As on
+    // the client, the queued messages leave at the next FlushSends.
     virtual bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
                       char orderingChannel, const SPeerId& playerId, bool broadcast) = 0;
+    virtual void FlushSends() = 0;
     // Ends one player's connection from this side; nothing for a peer that is not a player.
     virtual void CloseConnection(const SPeerId& playerId) = 0;
     virtual Packet* Receive() = 0;
-    // As the client's: keeps every connection alive while the game is busy elsewhere.
+    // As the client's: sends what is queued and keeps every connection alive while the game is busy
+    // elsewhere.
     virtual void ServiceConnections() = 0;
     virtual void DeallocatePacket(Packet* packet) = 0;
     virtual bool IsActive() const = 0;
@@ -36,6 +38,9 @@ public:
     virtual bool IsActivePlayerID(const SPeerId& playerId) const = 0;
     // The data each connecting client receives.
     virtual void SetStaticServerData(const char* data, int length) = 0;
+    // Passes a player's static data on, as the game took it: to every other player now, and to each
+    // player who connects later. A player's static data goes nowhere until the game passes it on.
+    virtual void SetStaticClientData(const SPeerId& playerId, const char* data, int length) = 0;
     // The data sent back with the answer to an unconnected ping.
     virtual void SetOfflinePingResponse(const char* data, unsigned length) = 0;
     virtual int GetLastPing(const SPeerId& playerId) const = 0;

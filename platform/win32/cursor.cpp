@@ -17,6 +17,33 @@ bool SdlVideoStarted()
 
 }  // namespace
 
+namespace win32 {
+
+void UpdateMouseCapture()
+{
+    if (!SdlVideoStarted()) {
+        return;
+    }
+    const bool capture = g_displayCount < 0 && SDL_GetKeyboardFocus() != nullptr;
+    if (capture == (SDL_GetRelativeMouseMode() == SDL_TRUE)) {
+        return;
+    }
+    SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+    if (capture) {
+        // What the free pointer did before (a menu's moves, a trip across the desktop) is no aim.
+        SDL_GetRelativeMouseState(nullptr, nullptr);
+    }
+}
+
+void ReleaseMouseCapture()
+{
+    if (SdlVideoStarted() && SDL_GetRelativeMouseMode() == SDL_TRUE) {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+    }
+}
+
+}  // namespace win32
+
 HWND SetCapture(HWND window)
 {
     const HWND previous = g_capture;
@@ -72,5 +99,6 @@ int ShowCursor(BOOL show)
     if (SdlVideoStarted()) {
         SDL_ShowCursor(g_displayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     }
+    win32::UpdateMouseCapture();
     return g_displayCount;
 }

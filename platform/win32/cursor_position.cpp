@@ -1,5 +1,6 @@
 #include "platform/win32/cursor_position.h"
 
+#include "platform/win32/cursor.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/video_setting.h"
 #include "platform/win32/window_registry.h"
@@ -18,6 +19,24 @@ bool CursorLivesInMemory()
 bool SdlVideoStarted()
 {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
+// A warp inside a window is not counted as the mouse's relative motion, which the input reads: the menus
+// place the cursor where they draw it, and the place must not come back to them as movement.
+BOOL WarpCursor(int x, int y)
+{
+    SDL_Window* window = SDL_GetMouseFocus();
+    if (!window) {
+        window = SDL_GetKeyboardFocus();
+    }
+    if (!window) {
+        return SDL_WarpMouseGlobal(x, y) == 0 ? TRUE : FALSE;
+    }
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_WarpMouseInWindow(window, x - left, y - top);
+    return TRUE;
 }
 
 }  // namespace
@@ -47,20 +66,21 @@ BOOL SetCursorPos(int x, int y)
     if (!SdlVideoStarted()) {
         return FALSE;
     }
-    // A warp inside a window is not counted as the mouse's relative motion, which the input reads: the
-    // menus place the cursor where they draw it, and the place must not come back to them as movement.
-    SDL_Window* window = SDL_GetMouseFocus();
-    if (!window) {
-        window = SDL_GetKeyboardFocus();
+    // A captured pointer is let go first: the release puts it back where it was before the capture, which
+    // would otherwise undo this placing as soon as the menus show the cursor.
+    const bool captured = SDL_GetRelativeMouseMode() == SDL_TRUE;
+    if (captured) {
+        win32::ReleaseMouseCapture();
     }
-    if (!window) {
-        return SDL_WarpMouseGlobal(x, y) == 0 ? TRUE : FALSE;
+    const BOOL placed = WarpCursor(x, y);
+    if (captured) {
+        // Both moves, the release's and the placing, reach the mouse's relative motion, which the input
+        // reads; neither is the player's.
+        SDL_PumpEvents();
+        SDL_GetRelativeMouseState(nullptr, nullptr);
+        win32::UpdateMouseCapture();
     }
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(window, &left, &top);
-    SDL_WarpMouseInWindow(window, x - left, y - top);
-    return TRUE;
+    return placed;
 }
 
 BOOL GetCursorPos(POINT* point)

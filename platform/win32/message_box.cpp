@@ -1,5 +1,7 @@
 #include "platform/win32/message_box.h"
 
+#include "platform/win32/cursor.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -27,7 +29,11 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
         } else if ((type & 0xF0) == MB_ICONWARNING) {
             flags = SDL_MESSAGEBOX_WARNING;
         }
-        if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0) {
+        // The box needs the pointer that play may hold captured.
+        win32::ReleaseMouseCapture();
+        const bool shown = SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0;
+        win32::UpdateMouseCapture();
+        if (shown) {
             return IDOK;
         }
     }

@@ -1,5 +1,6 @@
 #include "platform/win32/sdl_event_translation.h"
 
+#include "platform/win32/cursor.h"
 #include "platform/win32/dropped_files.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/scan_codes.h"
@@ -45,9 +46,11 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
         PostMessageA(window, WM_CLOSE, 0, 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        win32::UpdateMouseCapture();
         PostMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        win32::UpdateMouseCapture();
         PostMessageA(window, WM_ACTIVATE, WA_INACTIVE, 0);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:

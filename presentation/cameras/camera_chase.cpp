@@ -1,3 +1,4 @@
+#include "base/engine_vectors.h"
 #include "engine/core/camera.h"
 #include "engine/core/frame.h"
 #include "engine/core/quaternion_rotation.h"
@@ -30,16 +31,6 @@ constexpr float kCrosshairRange = 1000.0f;
 
 const ox::Vector3 kUpAxis{0.0f, 1.0f, 0.0f};
 const ox::Vector3 kPitchAxis{1.0f, 0.0f, 0.0f};
-
-ox::Vector3 ToEngine(const Vec3& v)
-{
-    return ox::Vector3{v.x, v.y, v.z};
-}
-
-Vec3 FromEngine(const ox::Vector3& v)
-{
-    return Vec3(v.x, v.y, v.z);
-}
 
 bool Differs(const Vec3& a, const Vec3& b)
 {

@@ -1,11 +1,11 @@
 #include "presentation/effects/decal_strip.h"
 
+#include "base/engine_vectors.h"
 #include "engine/core/frame.h"
 #include "engine/world/atomic.h"
 #include "engine/world/particle_batch.h"
 #include "engine/world/world_membership.h"
 #include "presentation/effects/depth_writes.h"
-#include "presentation/effects/engine_vectors.h"
 #include "presentation/models/model_manager.h"
 
 #include <cstring>

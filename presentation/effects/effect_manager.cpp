@@ -1,5 +1,6 @@
 #include "presentation/effects/effect_manager.h"
 
+#include "base/engine_vectors.h"
 #include "base/first_use_instance.h"
 #include "engine/core/camera.h"
 #include "engine/core/frame.h"
@@ -8,7 +9,6 @@
 #include "presentation/audio/sound_instance.h"
 #include "presentation/effects/depth_writes.h"
 #include "presentation/effects/effect_neighbours.h"
-#include "presentation/effects/engine_vectors.h"
 #include "presentation/effects/laser_beam_renderer.h"
 #include "presentation/effects/particle_emitter.h"
 #include "presentation/models/model.h"

@@ -1,5 +1,6 @@
 #include "presentation/effects/laser_beam_renderer.h"
 
+#include "base/engine_vectors.h"
 #include "engine/core/camera.h"
 #include "engine/core/frame.h"
 #include "engine/core/texture.h"
@@ -7,7 +8,6 @@
 #include "engine/world/particle_batch.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/effects/effect_neighbours.h"
-#include "presentation/effects/engine_vectors.h"
 #include "presentation/textures/texture_manager.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "presentation/effects/particle_emitter.h"
 
+#include "base/engine_vectors.h"
+#include "base/finite_values.h"
 #include "engine/core/frame.h"
 #include "engine/core/vector.h"
 #include "engine/world/atomic.h"
@@ -7,7 +9,6 @@
 #include "engine/world/particle.h"
 #include "engine/world/particle_standard.h"
 #include "presentation/effects/depth_writes.h"
-#include "presentation/effects/engine_vectors.h"
 #include "presentation/effects/framed_atomic.h"
 #include "presentation/textures/texture_manager.h"
 
@@ -73,16 +74,6 @@ void WriteAnimations(const SParticleInfo& info, ox::ParticleEmitter* emitter)
         rotation->end = info.fEndRotate;
         rotation->endBias = info.fEndRotateBias;
     }
-}
-
-bool AllFinite(std::initializer_list<float> values)
-{
-    for (const float value : values) {
-        if (!std::isfinite(value)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "presentation/effects/shadow_silhouette.h"
 
+#include "base/engine_vectors.h"
 #include "engine/core/frame.h"
 #include "engine/core/immediate_2d_vertex.h"
 #include "engine/core/vector.h"
@@ -46,11 +47,6 @@ bool HasUsableMesh(const ox::Atomic* atomic)
     return true;
 }
 
-Vec3 ToVec3(const ox::Vector3& v)
-{
-    return Vec3(v.x, v.y, v.z);
-}
-
 const ox::Matrix& WorldMatrixOf(ox::Atomic* atomic)
 {
     static const ox::Matrix identity{{1, 0, 0}, 0, {0, 1, 0}, 0, {0, 0, 1}, 0, {0, 0, 0}, 0};
@@ -77,7 +73,7 @@ bool LightInModelSpace(const ox::Matrix& world, Vec3& direction)
     }
     ox::Vector3 local{};
     ox::Vector3TransformVector(&local, &ox::FrameGetWorldMatrix(lightFrame)->at, &inverse);
-    direction = ToVec3(local);
+    direction = FromEngine(local);
     return true;
 }
 
@@ -121,7 +117,7 @@ void CShadowSilhouette::Build(EBuildKind kind)
     const ox::Matrix& world = WorldMatrixOf(m_pAtomic);
     if (kind != kBuildAlways) {
         const float limit = kind == kBuildOnSmallTurn ? kSmallTurnLimit : kTurnLimit;
-        if (ToVec3(world.at).Dot(ToVec3(m_builtMatrix.at)) > limit) {
+        if (FromEngine(world.at).Dot(FromEngine(m_builtMatrix.at)) > limit) {
             return;
         }
     }
@@ -138,9 +134,9 @@ void CShadowSilhouette::Build(EBuildKind kind)
     auto emit = [this](const Vec3& p) { Emit(p.x, p.y, p.z); };
     for (std::int32_t t = 0; t < m_iTriangleCount; ++t) {
         const std::uint16_t* index = geometry->triangles[t].vertices;
-        const Vec3 a = ToVec3(positions[index[0]]);
-        const Vec3 b = ToVec3(positions[index[1]]);
-        const Vec3 c = ToVec3(positions[index[2]]);
+        const Vec3 a = FromEngine(positions[index[0]]);
+        const Vec3 b = FromEngine(positions[index[1]]);
+        const Vec3 c = FromEngine(positions[index[2]]);
         Vec3 normal;
         (b - a).Cross(c - b, normal);
         // Edge-on triangles count as lit, so a closed mesh keeps a closed volume.
@@ -158,8 +154,8 @@ void CShadowSilhouette::Build(EBuildKind kind)
         ToggleEdge(index[2], index[0]);
     }
     for (const std::uint32_t key : m_setEdges) {
-        const Vec3 from = ToVec3(positions[key >> 16]);
-        const Vec3 to = ToVec3(positions[key & 0xffffu]);
+        const Vec3 from = FromEngine(positions[key >> 16]);
+        const Vec3 to = FromEngine(positions[key & 0xffffu]);
         emit(from + offset);
         emit(from + extrude);
         emit(to + offset);
@@ -179,7 +175,7 @@ void CShadowSilhouette::Render() const
     const CCameraManager* cameras = GetCameraManager();
     const CCameraEntity* view = cameras ? cameras->GetCurrentView() : nullptr;
     if (view) {
-        const Vec3 position = ToVec3(matrix.pos);
+        const Vec3 position = FromEngine(matrix.pos);
         const float distance = (view->vPosition - position).Length();
         const Vec3 nudged = position + view->vViewDirection * (distance * kViewNudge);
         matrix.pos = ox::Vector3{nudged.x, nudged.y, nudged.z};

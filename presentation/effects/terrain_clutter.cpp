@@ -9,6 +9,7 @@
 #include "engine/world/material.h"
 #include "platform/crt/random.h"
 #include "presentation/cameras/camera_neighbours.h"
+#include "presentation/models/frame_rotation.h"
 #include "presentation/models/group_atomics.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/textures/texture_manager.h"
@@ -43,12 +44,6 @@ constexpr float kMostCellsPerSide = 1048576.0f;
 Vec3 g_lastCameraPosition;
 ox::AtomicRenderCallback g_drawAtomic = nullptr;
 
-Vec3 FramePosition(ox::Frame* frame)
-{
-    const ox::Vector3& pos = ox::FrameGetWorldMatrix(frame)->pos;
-    return Vec3(pos.x, pos.y, pos.z);
-}
-
 float SquaredDistance(const Vec3& a, const Vec3& b)
 {
     const Vec3 d = a - b;
@@ -71,7 +66,7 @@ std::uint8_t FadeAlpha(float squaredDistance)
 
 ox::Atomic* DrawFaded(ox::Atomic* atomic)
 {
-    const float d = SquaredDistance(g_lastCameraPosition, FramePosition(ox::AtomicGetFrame(atomic)));
+    const float d = SquaredDistance(g_lastCameraPosition, GetFrameWorldPosition(ox::AtomicGetFrame(atomic)));
     if (!(d <= CTerrainClutter::kFadeOutDistanceSquared)) {
         return atomic;
     }
@@ -299,7 +294,7 @@ void CTerrainClutter::Update(ox::Camera* camera)
     if (!cameraFrame) {
         return;
     }
-    const Vec3 position = FramePosition(cameraFrame);
+    const Vec3 position = GetFrameWorldPosition(cameraFrame);
     const float x = CellOf(position.x);
     const float z = CellOf(position.z);
     if (x == m_fCurrentCellX && z == m_fCurrentCellZ) {
@@ -338,8 +333,8 @@ void CTerrainClutter::UpdateVariants(const Vec3& camera)
         return;
     }
     const auto choose = [&camera](SClutterItem& item) {
-        const float scaled =
-            SquaredDistance(camera, FramePosition(ox::AtomicGetFrame(item.pCurrent))) * kVariantPerSquaredDistance;
+        const float scaled = SquaredDistance(camera, GetFrameWorldPosition(ox::AtomicGetFrame(item.pCurrent))) *
+                             kVariantPerSquaredDistance;
         // Capped before truncation, so that a far or broken distance stays a whole number in range.
         const float capped = scaled < static_cast<float>(SClutterItem::kVariantCount - 1)
                                  ? scaled

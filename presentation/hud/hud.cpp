@@ -21,7 +21,8 @@ constexpr float kFadeTime = 1.0f;
 constexpr float kBarHeight = 96.0f;
 constexpr float kPanelWidth = 300.0f;
 constexpr float kPanelHeight = 175.0f;
-constexpr float kMessagesTop = 320.0f;
+constexpr float kMessagesAboveCentre = 64.0f;  // the event messages start clear of the crosshair
+constexpr float kStarBaseline = 55.0f;         // the star glyph in the panel, above the bottom edge
 constexpr float kTargetBarWidth = 45.0f;
 constexpr float kRepairBarWidth = 202.0f;
 
@@ -239,13 +240,14 @@ void CHud::Render(const CCameraEntity& view, float dt, const CEntity* roadWarrio
     if (!m_pPainter->BeginOverlay(m_pCamera)) {
         return;
     }
-    m_pPainter->PushPixelTransform(frame.fHeight);
-    DrawLines(m_debugLines, dt, frame, false);
-    DrawLines(m_messages, dt, frame, true);
-    if (roadWarrior) {
-        DrawCrosshair(frame, *roadWarrior);
+    if (m_pPainter->PushPixelTransform()) {
+        DrawLines(m_debugLines, dt, frame, false);
+        DrawLines(m_messages, dt, frame, true);
+        if (roadWarrior) {
+            DrawCrosshair(frame, *roadWarrior);
+        }
+        m_pPainter->PopTransform();
     }
-    m_pPainter->PopTransform();
     if (m_bFullMapShown) {
         DrawFullMap(frame);
     }
@@ -292,7 +294,7 @@ void CHud::DrawLines(std::vector<SHudLine>& lines, float dt, const SFrame& frame
         ++row;
         if (newestFirst) {
             const float x = frame.fWidth / 2 - Width(font, line.strText, height) / 2;
-            Text(font, line.strText, height, x, frame.fHeight - kMessagesTop + row * height, colour);
+            Text(font, line.strText, height, x, frame.fHeight / 2 + kMessagesAboveCentre + row * height, colour);
         } else {
             Text(font, line.strText, height, 0.0f, frame.fHeight - row * height, colour);
         }
@@ -334,7 +336,7 @@ void CHud::DrawCrosshair(const SFrame& frame, const CEntity& roadWarrior)
     Text(kHudFontDigits, std::to_string(vehicle.iAmmo), objectiveHeight, w - 206.0f, objectiveHeight + 135.0f, kWhite);
     const float iconHeight = Height(kHudFontIcons);
     Text(kHudFontIcons, std::to_string(vehicle.iWeaponType), iconHeight, w - 209.0f, 99.0f, kWhite);
-    Text(kHudFontIcons, "9", iconHeight, w - 209.0f, h - 713.0f, kWhite);
+    Text(kHudFontIcons, "9", iconHeight, w - 209.0f, kStarBaseline, kWhite);
     DrawActionPrompt(frame, vehicle);
     if (vehicle.bUsing && vehicle.bAtBuildingToRepair && vehicle.fRepairProgress > 0.0f) {
         DrawRepairProgress(frame, vehicle.fRepairProgress);

@@ -9,6 +9,7 @@
 #include "engine/toolkit2d/toolkit2d.h"
 #include "engine/toolkit2d/transform2d.h"
 #include "engine/world/world_membership.h"
+#include "presentation/hud/pixel_units_2d.h"
 #include "presentation/textures/texture_manager.h"
 #include "skel/shell_draw_2d.h"
 #include "skel/shell_immediate_2d.h"
@@ -109,11 +110,9 @@ void CHudPainter::EndOverlay(ox::Camera* camera)
     ox::CameraEndUpdate(camera);
 }
 
-void CHudPainter::PushPixelTransform(float screenHeight)
+bool CHudPainter::PushPixelTransform()
 {
-    ox::Transform2DPush();
-    ox::Transform2DSetIdentity();
-    ox::Transform2DScale(1.0f / screenHeight, 1.0f / screenHeight);
+    return PushPixelUnits2D();
 }
 
 void CHudPainter::PopTransform()

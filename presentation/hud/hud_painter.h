@@ -49,8 +49,9 @@ public:
     // False when the 2D camera's update cannot begin.
     virtual bool BeginOverlay(ox::Camera* camera);
     virtual void EndOverlay(ox::Camera* camera);
-    // Text positions in pixels from the lower-left corner on a screen of that height, until the pop.
-    virtual void PushPixelTransform(float screenHeight);
+    // Text positions in pixels from the lower-left corner, until the pop; false, with nothing to pop,
+    // when they cannot be set.
+    virtual bool PushPixelTransform();
     virtual void PopTransform();
     // Nothing for a null texture.
     virtual void Quad(const HudQuad& corners, ox::Texture* texture, float reciprocalZ);

@@ -1,11 +1,12 @@
 #pragma once
 
-// The pixel size of the screen the HUD last drew on, which the radar and the menus' end text read.
+// The pixel size of the screen the HUD last drew on, which the menus' end text reads.
 namespace gd {
 
+// 0 by 0 until the HUD has drawn a frame.
 struct SHudScreenSize {
-    float fWidth = 1024.0f;
-    float fHeight = 768.0f;
+    float fWidth = 0.0f;
+    float fHeight = 0.0f;
 };
 
 const SHudScreenSize& GetHudScreenSize();

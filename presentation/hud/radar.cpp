@@ -11,8 +11,13 @@ namespace gd {
 
 namespace {
 
-constexpr float kRadarScale = 12.0f;      // world units a radar pixel
-constexpr float kMapScale = 6.0f;         // world units a map pixel
+constexpr float kRadarScale = 12.0f;  // world units a radar pixel
+constexpr float kMapScale = 6.0f;     // world units a map pixel on the map's design screen
+constexpr float kMapDesignWidth = 1024.0f;
+constexpr float kMapDesignHeight = 768.0f;
+constexpr float kMapPictureOverhang = 128.0f;  // the picture's reach past the top and bottom edges
+constexpr float kMapOriginFromRight = 257.0f;  // the world origin's place on the picture
+constexpr float kMapOriginFromBottom = 129.0f;
 constexpr float kRadarRange = 409600.0f;  // 640 units, squared
 constexpr float kRadarPicture = 256.0f;
 constexpr float kPi = 3.1415927f;
@@ -203,17 +208,24 @@ void CHud::DrawFullMap(const SFrame& frame)
 {
     const float w = frame.fWidth;
     const float h = frame.fHeight;
-    Quad({ox::Vector2{0.0f, h + 128.0f}, {w, h + 128.0f}, {0.0f, -128.0f}, {w, -128.0f}}, m_levelPictures[kInGameMap]);
-    const ox::Vector2 origin{w - 257.0f, h - 129.0f};
+    // The map is laid out on a 1024 x 768 screen and stretched with its picture to this one, so that
+    // each symbol stays on the picture's place for it; the symbols keep their shape at the smaller scale.
+    const float sx = w / kMapDesignWidth;
+    const float sy = h / kMapDesignHeight;
+    const float size = std::min(sx, sy);
+    const float overhang = kMapPictureOverhang * sy;
+    Quad({ox::Vector2{0.0f, h + overhang}, {w, h + overhang}, {0.0f, -overhang}, {w, -overhang}},
+         m_levelPictures[kInGameMap]);
+    const ox::Vector2 origin{w - kMapOriginFromRight * sx, h - kMapOriginFromBottom * sy};
     const auto symbol = [&](float half, const SHudEntity& entity, bool turn, ox::Texture* texture) {
         const float angle = MapAngle(entity);
-        HudQuad corners = Square(half);
+        HudQuad corners = Square(half * size);
         for (ox::Vector2& corner : corners) {
             if (turn) {
                 corner = Turned(corner, angle);
             }
-            corner.x += origin.x - entity.fX / kMapScale;
-            corner.y += origin.y - entity.fZ / kMapScale;
+            corner.x += origin.x - entity.fX / kMapScale * sx;
+            corner.y += origin.y - entity.fZ / kMapScale * sy;
         }
         Quad(corners, texture);
     };

@@ -1,5 +1,6 @@
 #include "presentation/models/collision_mesh_builder.h"
 
+#include "base/engine_vectors.h"
 #include "engine/core/bounding_box.h"
 #include "engine/world/atomic_group.h"
 #include "engine/world/geometry.h"
@@ -14,11 +15,6 @@ ox::Atomic* TakeFirstAtomic(ox::Atomic* atomic, void* data)
 {
     *static_cast<ox::Atomic**>(data) = atomic;
     return nullptr;
-}
-
-Vec3 ToVec3(const ox::Vector3& v)
-{
-    return Vec3(v.x, v.y, v.z);
 }
 
 }  // namespace
@@ -50,8 +46,8 @@ std::unique_ptr<CCollisionMesh> BuildCollisionMesh(ox::AtomicGroup* group)
 
     ox::BoundingBox box;
     ox::BoundingBoxCalculate(&box, positions, geometry->vertexCount);
-    mesh->boxMaximum = ToVec3(box.sup);
-    mesh->boxMinimum = ToVec3(box.inf);
+    mesh->boxMaximum = FromEngine(box.sup);
+    mesh->boxMinimum = FromEngine(box.inf);
     mesh->extents =
         Vec3(std::fabs(box.sup.x - box.inf.x), std::fabs(box.sup.y - box.inf.y), std::fabs(box.sup.z - box.inf.z));
     mesh->halfExtents = mesh->extents * 0.5f;

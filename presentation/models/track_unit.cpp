@@ -1,5 +1,6 @@
 #include "presentation/models/track_unit.h"
 
+#include "base/engine_vectors.h"
 #include "engine/core/frame.h"
 #include "engine/core/matrix.h"
 #include "engine/world/atomic.h"
@@ -19,11 +20,6 @@ constexpr float kWheelDegreesPerSpeed = 180.0f;
 constexpr float kScrollPerSpeed = 0.45f;
 
 const Vec3 kAxisX(1.0f, 0.0f, 0.0f);
-
-Vec3 ToVec3(const ox::Vector3& v)
-{
-    return Vec3(v.x, v.y, v.z);
-}
 
 // Every material of the atomic's geometry; model instances share their geometry, so these are the
 // materials of every instance of the model.
@@ -68,7 +64,7 @@ void CTrackUnit::Init(ox::Atomic* atomic, float heightOffset)
 {
     m_pAtomic = atomic;
     m_fHeightOffset = heightOffset;
-    m_restPosition = ToVec3(ox::AtomicGetFrame(atomic)->modelling.pos);
+    m_restPosition = FromEngine(ox::AtomicGetFrame(atomic)->modelling.pos);
 }
 
 void CTrackUnit::SetSubPart(ox::Atomic* atomic, std::int32_t subPart)
@@ -143,12 +139,12 @@ void CTrackUnit::SetPositionAndRotation(const Vec3& position, const ox::Quaterni
 
 Vec3 CTrackUnit::GetUp() const
 {
-    return ToVec3(ox::FrameGetWorldMatrix(ox::AtomicGetFrame(m_pAtomic))->up);
+    return FromEngine(ox::FrameGetWorldMatrix(ox::AtomicGetFrame(m_pAtomic))->up);
 }
 
 Vec3 CTrackUnit::GetAt() const
 {
-    return ToVec3(ox::FrameGetWorldMatrix(ox::AtomicGetFrame(m_pAtomic))->at);
+    return FromEngine(ox::FrameGetWorldMatrix(ox::AtomicGetFrame(m_pAtomic))->at);
 }
 
 }  // namespace gd

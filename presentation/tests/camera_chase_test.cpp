@@ -1,3 +1,4 @@
+#include "base/engine_vectors.h"
 #include "platform/crt/random.h"
 #include "presentation/tests/camera_test_fixture.h"
 
@@ -20,11 +21,6 @@ void ExpectNear(const Vec3& actual, const Vec3& expected, const std::string& wha
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
     EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
     EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
-}
-
-Vec3 FromEngine(const ox::Vector3& v)
-{
-    return Vec3(v.x, v.y, v.z);
 }
 
 // A view following a live car at kStart that faces +z.

@@ -15,6 +15,7 @@
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
 #include "presentation/tests/camera_test_world.h"
+#include "presentation/tests/process_wide_managers.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,7 @@ protected:
             ox::WorldDestroy(m_engineWorld);
         }
         SetConfigCalls(nullptr);
+        DeleteProcessWideManagers();
         WorldTest::TearDown();
         DestroyWindow(m_window);
         UnregisterClassA(kWindowClass, nullptr);

@@ -64,7 +64,7 @@ public:
         return true;
     }
     void EndOverlay(ox::Camera*) override {}
-    void PushPixelTransform(float) override {}
+    bool PushPixelTransform() override { return true; }
     void PopTransform() override {}
     void Quad(const HudQuad& corners, ox::Texture* texture, float reciprocalZ) override
     {

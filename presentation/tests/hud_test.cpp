@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -125,6 +126,7 @@ protected:
         m_hud.SetPainter(nullptr);
         SetHudWorld(nullptr);
         SetConfigCalls(nullptr);
+        SetHudScreenSize({});
     }
 
     static SHudEntity Car(float x, float z, float forwardX = 0.0f, float forwardZ = 1.0f)
@@ -604,6 +606,59 @@ TEST_F(Hud, EveryElementFollowsANewScreenSize)
     EXPECT_EQ(RectOf(m_recorder.QuadsOf("damagebarol.png")[0]), (SRect{617, 310, 662, 324}));
     EXPECT_EQ(RectOf(m_recorder.QuadsOf("spanner.png")[0]), (SRect{608, 396, 672, 460}));
     EXPECT_EQ(RectOf(m_recorder.QuadsOf("hud.png")[0]), (SRect{980, 545, 1280, 720}));
+}
+
+TEST_F(Hud, OnEveryScreenSizeTheMapsSymbolsSitOnThePictureAndTheStarAndMessagesStayClear)
+{
+    struct SScreen {
+        int width, height;
+    };
+    const SScreen screens[] = {{1024, 768}, {800, 600}, {1280, 1024}, {1280, 720}};
+    m_hud.SetFullMapShown(true);
+    m_world.entities[&m_car] = Car(600, 600);
+    m_world.scene.localVehicle = m_world.entities[&m_car];
+    m_world.scene.spawnPoints = {{1200, 2400, true, false, m_recorder.GetTexture("H_Spawn.png"), nullptr, nullptr}};
+    m_hud.AddMessage("Depot captured");
+    for (const SScreen& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+        const auto w = static_cast<float>(screen.width);
+        const auto h = static_cast<float>(screen.height);
+        Resize(screen.width, screen.height);
+        Draw();
+        // The map picture's place for a world point: its origin 767 of 1024 picture pixels from the left
+        // and from the top, x growing leftwards and z upwards at 6 world units a picture pixel.
+        const SRect picture = RectOf(m_recorder.QuadsOf("testmap_ingame.png")[0]);
+        EXPECT_EQ(picture.left, 0.0f);
+        EXPECT_EQ(picture.right, w);
+        EXPECT_LT(picture.top, 0.0f);
+        EXPECT_GT(picture.bottom, h);
+        const auto onPicture = [&](float x, float z) {
+            return ox::Vector2{picture.left + (767.0f - x / 6.0f) / 1024.0f * (picture.right - picture.left),
+                               picture.top + (767.0f - z / 6.0f) / 1024.0f * (picture.bottom - picture.top)};
+        };
+        const ox::Vector2 spawn = CentreOf(m_recorder.QuadsOf("H_Spawn.png").back());
+        EXPECT_NEAR(spawn.x, onPicture(1200, 2400).x, 0.5f);
+        EXPECT_NEAR(spawn.y, onPicture(1200, 2400).y, 0.5f);
+        const ox::Vector2 player = CentreOf(m_recorder.QuadsOf("player.png").back());
+        EXPECT_NEAR(player.x, onPicture(600, 600).x, 0.5f);
+        EXPECT_NEAR(player.y, onPicture(600, 600).y, 0.5f);
+        const SRect icon = RectOf(m_recorder.QuadsOf("H_Spawn.png").back());
+        EXPECT_NEAR(icon.right - icon.left, icon.bottom - icon.top, 1e-3f) << "square";
+
+        // Texts from the bottom left, y upwards: the star inside the panel, the messages above the
+        // crosshair and below the top.
+        const std::vector<SRecordedText> icons = m_recorder.TextsIn("icons");
+        ASSERT_EQ(icons.size(), 2u);
+        EXPECT_EQ(icons[1].strText, "9");
+        EXPECT_GE(icons[1].fY, 0.0f);
+        EXPECT_LE(icons[1].fY + icons[1].fHeight, 175.0f) << "within the panel's height";
+        const std::vector<SRecordedText> messages = m_recorder.TextsIn("gunship12");
+        const auto message = std::find_if(messages.begin(), messages.end(),
+                                          [](const SRecordedText& text) { return text.strText == "Depot captured"; });
+        ASSERT_NE(message, messages.end());
+        EXPECT_GT(message->fY, h / 2.0f + 32.0f) << "clear of the crosshair";
+        EXPECT_LT(message->fY + message->fHeight, h);
+    }
 }
 
 TEST_F(Hud, AMissingFontLeavesItsTextOutAndTheRestDraws)

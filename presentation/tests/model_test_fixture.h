@@ -1,8 +1,8 @@
 #pragma once
 // Models on the engine over the null device, with the world, user-data, material-effects and particle plug-ins
 // attached as the game attaches them, in a run folder of their own served as the current folder, and an engine world
-// handed to the model manager as the level's world is. The manager's sets are released before the
-// engine stops.
+// handed to the model manager as the level's world is. The manager's sets, and the managers made on first
+// use, are released before the engine stops.
 
 #include "engine/core/bounding_box.h"
 #include "engine/toolkits/tests/served_temp_folder.h"
@@ -14,6 +14,7 @@
 #include "engine/world/world.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/tests/model_test_files.h"
+#include "presentation/tests/process_wide_managers.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ protected:
 
     void TearDown() override
     {
+        DeleteProcessWideManagers();
         GetModelManager().ReleaseAll();
         GetModelManager().SetEngineWorld(nullptr);
         if (m_world) {

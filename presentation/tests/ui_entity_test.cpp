@@ -1,20 +1,16 @@
 #include "base/message.h"
 #include "engine/anim2d/animation2d.h"
-#include "engine/core/raster.h"
-#include "engine/core/texture.h"
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/toolkit2d.h"
-#include "engine/toolkits/tests/served_temp_folder.h"
+#include "presentation/hud/hud_screen_size.h"
 #include "presentation/tests/camera_test_fixture.h"
-#include "presentation/tests/menu_test_file.h"
-#include "presentation/textures/texture_manager.h"
-#include "presentation/ui/menu_neighbours.h"
+#include "presentation/tests/menu_test_bench.h"
 #include "presentation/ui/ui_entity.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,154 +18,19 @@ namespace gd::testing {
 
 namespace {
 
-std::vector<std::string> g_calls;
-
-class CFakeGame : public CMenuGame {
-public:
-    bool StartSinglePlayer() override { return Note("single"); }
-    bool StartServer() override { return Note("server"); }
-    bool JoinServer(const std::string& address) override { return Note("join " + address); }
-    void EndGame(bool immediate, float countdown) override
-    {
-        Note("end " + std::to_string(immediate) + " " + std::to_string(static_cast<int>(countdown)));
-    }
-    static bool Note(const std::string& call)
-    {
-        g_calls.push_back(call);
-        return true;
-    }
-};
-
-class CFakeWorld : public CMenuWorld {
-public:
-    bool IsActive() const override { return true; }
-    SMenuLevel GetLevel() const override { return level; }
-    bool IsClassAllowed(std::int32_t vehicleClass) const override { return allowed[vehicleClass]; }
-    float GetPrepTime(std::int32_t vehicleClass) const override { return prepTimes[vehicleClass]; }
-    std::int32_t GetReinforcementCost(std::int32_t vehicleClass) const override { return costs[vehicleClass]; }
-    std::vector<SMenuSpawnPoint> GetSpawnPoints() const override { return points; }
-    ELocalVehicle GetLocalVehicle() const override { return local; }
-    bool IsLocalVehicleAwaitingSpawn() const override { return local == kLocalVehicleDead; }
-    bool SpawnPlayer(std::int32_t vehicleClass, const Vec3& position) override
-    {
-        CFakeGame::Note("spawn " + std::to_string(vehicleClass) + " at " +
-                        std::to_string(static_cast<int>(position.x)));
-        local = kLocalVehicleAlive;
-        return true;
-    }
-    void SetLocalVehicleName(const std::string& name) override { CFakeGame::Note("car name " + name); }
-    void AddHudMessage(const std::string& text) override { CFakeGame::Note("hud " + text); }
-    void GetHudScreenSize(std::int32_t* width, std::int32_t* height) const override
-    {
-        *width = hudSize[0];
-        *height = hudSize[1];
-    }
-    std::int32_t ChooseSpawnVehicleClass() const override { return aiClass; }
-    void BeginGame() override { CFakeGame::Note("BeginGame"); }
-
-    SMenuLevel level;
-    bool allowed[3] = {true, true, true};
-    float prepTimes[3] = {3.0f, 5.0f, 8.0f};
-    std::int32_t costs[3] = {1, 2, 3};
-    std::vector<SMenuSpawnPoint> points;
-    ELocalVehicle local = kLocalVehicleDead;
-    std::int32_t hudSize[2] = {0, 0};
-    std::int32_t aiClass = 0;
-};
-
-class CFakeInput : public CMenuInput {
-public:
-    unsigned ScanCodeToVirtualKey(std::int32_t scanCode) const override
-    {
-        const auto found = keys.find(scanCode);
-        return found == keys.end() ? 0 : found->second;
-    }
-    float GetMouseSensitivity() const override { return sensitivity; }
-    void SetMouseSensitivity(float value) override { sensitivity = value; }
-    void SetWaitSpawnKey(bool wait) override { CFakeGame::Note("wait spawn key " + std::to_string(wait)); }
-
-    std::map<std::int32_t, unsigned> keys;
-    float sensitivity = 1.0f;
-};
-
-class CFakeMultiplayer : public CMenuMultiplayer {
-public:
-    std::string GetPlayerName() const override { return playerName; }
-    void SetPlayerName(const std::string& name) override { playerName = name; }
-    std::string GetServerName() const override { return serverName; }
-    void SetServerName(const std::string& name) override { serverName = name; }
-    void SearchLanServers(std::int32_t serverPort, std::int32_t clientPort) override
-    {
-        CFakeGame::Note("search " + std::to_string(serverPort) + " " + std::to_string(clientPort));
-    }
-    bool GetServerList(std::vector<SMenuServer>* list) const override
-    {
-        *list = servers;
-        return hasClient;
-    }
-
-    std::string playerName = "Rider";
-    std::string serverName = "Host";
-    std::vector<SMenuServer> servers;
-    bool hasClient = false;
-};
-
-// The options the menus read and write.
-struct SMenuOptions {
-    static inline std::map<std::string, bool> flags;
-    static inline std::map<std::string, int> integers;
-
-    static SConfigCalls Calls()
-    {
-        SConfigCalls calls = SCameraOptions::Calls();
-        calls.getElementBool = [](const std::string& name, bool& out) {
-            const auto found = flags.find(name);
-            return found != flags.end() && (out = found->second, true);
-        };
-        calls.setElementBool = [](const std::string& name, bool value) { flags[name] = value; };
-        calls.getElementInt = [](const std::string& name, int& out) {
-            const auto found = integers.find(name);
-            return found != integers.end() && (out = found->second, true);
-        };
-        calls.setElementInt = [](const std::string& name, int value) { integers[name] = value; };
-        return calls;
-    }
-};
-
-// The menus on the null device with the test menu in a run folder of their own, every texture they
-// name in the texture manager, and fakes of their neighbours.
+// The menus on the null device in a test bench of their own.
 class Menus : public CameraTest {
 protected:
     void SetUp() override
     {
         CameraTest::SetUp();
-        g_calls.clear();
-        SMenuOptions::flags.clear();
-        SMenuOptions::integers = {{"screenWidth", 1024}, {"screenHeight", 768}};
-        m_options = SMenuOptions::Calls();
-        SetConfigCalls(&m_options);
-        ASSERT_TRUE(m_served.Open("menus", "menus", 8));
-        m_previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(m_served.Path());
-        std::filesystem::create_directories("data/ui");
-        ASSERT_TRUE(menu_test::WriteTestMenu(CUIEntity::kMenuFile));
-        GetTextureManager().Startup();
-        for (std::int32_t i = 0; i < kMenuTextureCount; ++i) {
-            AddTexture(MenuTextureName(static_cast<EMenuTexture>(i)));
-        }
-        for (const char* name : {"Fueldepot-LDSCR", "Korvath-LDSCR", "Tankers-LDSCR", "map"}) {
-            AddTexture(name);
-        }
-        GetMenuNeighbours() = {&m_game, &m_world, &m_input, &m_multiplayer};
+        ASSERT_TRUE(m_bench.Open(1024, 768));
     }
 
     void TearDown() override
     {
         m_menus.Release();
-        GetMenuNeighbours() = {};
-        GetTextureManager().Shutdown();
-        std::filesystem::current_path(m_previousFolder);
-        m_served.Close();
+        m_bench.Close();
         CameraTest::TearDown();
     }
 
@@ -182,14 +43,6 @@ protected:
         RegisterClassA(&windowClass);
         m_window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 1280, 768, nullptr, nullptr, nullptr, nullptr);
         return m_window;
-    }
-
-    static void AddTexture(const std::string& name)
-    {
-        ox::Texture* texture = ox::TextureCreate(ox::RasterCreate(4, 4, 0, ox::kRasterTypeTexture));
-        const std::string base = name.substr(0, name.rfind('.'));
-        ox::TextureSetName(texture, base.c_str());
-        ox::TextureDictionaryAddTexture(GetTextureManager().GetDictionary(), texture);
     }
 
     void Start() { ASSERT_TRUE(m_menus.Init()); }
@@ -224,13 +77,10 @@ protected:
 
     std::int32_t m_iKey = 0;
     CUIEntity m_menus;
-    CFakeGame m_game;
-    CFakeWorld m_world;
-    CFakeInput m_input;
-    CFakeMultiplayer m_multiplayer;
-    SConfigCalls m_options;
-    ox::testing::ServedTempFolder m_served;
-    std::filesystem::path m_previousFolder;
+    CMenuTestBench m_bench;
+    CFakeWorld& m_world = m_bench.world;
+    CFakeInput& m_input = m_bench.input;
+    CFakeMultiplayer& m_multiplayer = m_bench.multiplayer;
 };
 
 TEST_F(Menus, StartOnTheSplashAndAMissingMenuFileFailsTheStartWithItsReport)
@@ -507,6 +357,51 @@ TEST_F(Menus, TheSpawnScreenChoosesAffordableClassesAndTimesThePreparation)
     EXPECT_FALSE(m_menus.bPrepReady) << "changing class after the bar filled takes the ready state away";
 }
 
+TEST_F(Menus, AClassChangeByAnyControlWaitsForTheNewClasssPreparation)
+{
+    using Control = void (CUIEntity::*)();
+    const struct {
+        const char* name;
+        Control control;
+        std::int32_t expected;
+    } cases[] = {
+        {"right arrow", &CUIEntity::NextVehicleClass, 1},
+        {"left arrow", &CUIEntity::PreviousVehicleClass, 2},
+        {"Most Needed", &CUIEntity::MostNeededVehicleClass, 2},
+    };
+    Start();
+    m_world.level.iReinforcePoints = 10;
+    m_world.level.fPreptimeHV = 8.0f;
+    m_world.aiClass = 2;
+    // The spawn button's sub-animation: label 0 is the scene, label i + 1 object i.
+    const auto spawnButtonLook = [this] { return m_menus.GetAnimation()->subs[kObjectSpawnButton + 1].track.current; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_menus.iSelectedClass = 0;
+        m_menus.fElapsedPrepTime = 0.0f;
+        m_menus.OpenSpawnMenu();
+        Label(kLabelVehicleSelectionPageOn);
+        for (int frame = 0; frame < 4; ++frame) {
+            m_menus.DrawSpawnSelection(0.75f);
+        }
+        ASSERT_TRUE(m_menus.bPrepReady) << "the light car's 3 s have passed";
+        Settle();
+        EXPECT_EQ(spawnButtonLook(), 1);
+        (m_menus.*c.control)();
+        Settle();
+        EXPECT_EQ(m_menus.iSelectedClass, c.expected);
+        EXPECT_FALSE(m_menus.bPrepReady);
+        EXPECT_EQ(spawnButtonLook(), 0) << "the spawn button steps back";
+        m_menus.DrawSpawnSelection(0.75f);
+        EXPECT_FALSE(m_menus.bPrepReady) << "3.75 s of the medium car's 5 s, of the heavy car's 8 s";
+        for (int frame = 0; frame < 6; ++frame) {
+            m_menus.DrawSpawnSelection(0.75f);
+        }
+        EXPECT_TRUE(m_menus.bPrepReady);
+        m_menus.CloseMenu();
+    }
+}
+
 TEST_F(Menus, APreparationTimeOfZeroIsReadyAtOnce)
 {
     Start();
@@ -554,6 +449,69 @@ TEST_F(Menus, AClickSelectsOnlyAnActivatedPointWhileHoverEnlargesAny)
     EXPECT_EQ(m_menus.spawnRectangles[1].fRight - m_menus.spawnRectangles[1].fLeft, 84.0f);
 }
 
+TEST_F(Menus, TheEndScreenStaysWhenTheLevelEndsAtAnyMomentOfAClosingRun)
+{
+    // The Spawn button's run posts "VehicleSelectionPageOff", then "changeFrame" (the spawn, whose first
+    // one calls "BeginGame") and "nxfrDeactivate"; Resume Game's run posts "changeFrame" alone.
+    enum EMoment {
+        kOnTheClick,
+        kWithTheFirstSpawn,
+        kBeforeTheClose,
+        kDuringResume
+    };
+    const struct {
+        const char* name;
+        EMoment moment;
+    } cases[] = {
+        {"on the Spawn button's click", kOnTheClick},
+        {"with the first spawn", kWithTheFirstSpawn},
+        {"between the spawn and the close", kBeforeTheClose},
+        {"while Resume Game plays out", kDuringResume},
+    };
+    Start();
+    m_world.points = {{Vec3(100.0f, 0.0f, 0.0f), 0, true, nullptr}};
+    const auto endLevel = [this] { m_menus.ShowEndScreen(true, "The tankers made it through."); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_menus.ReturnToMainMenu();
+        m_menus.bGameBegun = c.moment == kDuringResume;
+        m_world.local = kLocalVehicleDead;
+        m_world.onBeginGame = c.moment == kWithTheFirstSpawn ? std::function<void()>(endLevel) : nullptr;
+        if (c.moment == kDuringResume) {
+            m_menus.OpenInGameMenu();
+            Label(kLabelNextResumeGame);
+            endLevel();
+            Label(kLabelChangeFrame);
+        } else {
+            m_menus.OpenSpawnMenu();
+            Settle();
+            Label(kLabelSpawnButton);
+            if (c.moment == kOnTheClick) {
+                endLevel();
+            }
+            Label(kLabelVehicleSelectionPageOff);
+            Label(kLabelChangeFrame);
+            if (c.moment == kBeforeTheClose) {
+                endLevel();
+            }
+            Label(kLabelNextDeactivate);
+        }
+        for (int frame = 0; frame < 4; ++frame) {
+            Settle();
+        }
+        EXPECT_TRUE(m_menus.bMenusOpen);
+        EXPECT_EQ(m_menus.iMenuState, kMenuEndScreen);
+        EXPECT_EQ(CurrentFrame(), kFrameSuccessful);
+        EXPECT_EQ(m_menus.strEndText, "The tankers made it through.");
+    }
+    // Its own button still leaves it.
+    Label(kLabelNextMain);
+    Label(kLabelChangeFrame);
+    Settle();
+    EXPECT_EQ(m_menus.iMenuState, kMenuMain);
+    EXPECT_EQ(CurrentFrame(), kFrameMain);
+}
+
 TEST_F(Menus, TheEndTextUsesTheWindowUntilTheHudHasASize)
 {
     Start();
@@ -565,10 +523,10 @@ TEST_F(Menus, TheEndTextUsesTheWindowUntilTheHudHasASize)
     EXPECT_EQ(x, 512.0f);
     EXPECT_GT(y, 0.0f);
     EXPECT_LT(y, 768.0f);
-    m_world.hudSize[0] = 640;
-    m_world.hudSize[1] = 480;
+    SetHudScreenSize({640.0f, 480.0f});
     m_menus.EndTextPosition(&x, &y);
-    EXPECT_EQ(x, 320.0f);
+    EXPECT_EQ(x, 320.0f) << "the HUD's own screen size";
+    EXPECT_LT(y, 480.0f);
     m_menus.Draw(0.016f);
 }
 

@@ -3,8 +3,8 @@
 #include "engine/core/camera.h"
 #include "engine/core/vector_types.h"
 #include "engine/toolkit2d/font2d.h"
-#include "engine/toolkit2d/toolkit2d.h"
 #include "engine/toolkit2d/transform2d.h"
+#include "presentation/hud/pixel_units_2d.h"
 #include "skel/shell_draw_2d.h"
 
 namespace gd {
@@ -14,18 +14,7 @@ namespace {
 // Sets the 2D transform to one unit a pixel from the view's lower-left corner for the object's life.
 class CPixelUnits {
 public:
-    CPixelUnits()
-    {
-        ox::Vector2 px{};
-        ox::Vector2 py{};
-        ox::Vector2 origin{};
-        m_bReady = ox::Toolkit2DGetPixelStep(&px, &py, &origin) != 0 && ox::Transform2DPush() != 0;
-        if (m_bReady) {
-            ox::Transform2DSetIdentity();
-            ox::Transform2DTranslate(origin.x, origin.y);
-            ox::Transform2DScale(px.x, py.y);
-        }
-    }
+    CPixelUnits() : m_bReady(PushPixelUnits2D()) {}
     ~CPixelUnits()
     {
         if (m_bReady) {
@@ -38,7 +27,7 @@ public:
     bool IsReady() const { return m_bReady; }
 
 private:
-    bool m_bReady = false;
+    bool m_bReady;
 };
 
 }  // namespace

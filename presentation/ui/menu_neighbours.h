@@ -59,6 +59,9 @@ public:
     virtual void ResetLocalControls() {}
     virtual SMenuLevel GetLevel() const { return {}; }
     virtual bool IsClassAllowed(std::int32_t /*vehicleClass*/) const { return false; }
+    // The light car, or a class the level allows whose cost the team's reinforcement points pay: the
+    // rule the host applies to a client's placement too.
+    virtual bool IsClassSpawnable(std::int32_t /*vehicleClass*/) const { return false; }
     virtual float GetPrepTime(std::int32_t /*vehicleClass*/) const { return 0.0f; }
     virtual std::int32_t GetReinforcementCost(std::int32_t /*vehicleClass*/) const { return 0; }
     // Null entries of the world's list are left out of it.
@@ -71,12 +74,6 @@ public:
     virtual void SetLocalVehicleName(const std::string& /*name*/) {}
     virtual void ClearHudMessages() {}
     virtual void AddHudMessage(const std::string& /*text*/) {}
-    // The HUD's screen-size pair; 0 until the HUD has drawn a frame.
-    virtual void GetHudScreenSize(std::int32_t* width, std::int32_t* height) const
-    {
-        *width = 0;
-        *height = 0;
-    }
     // The AI's class for a spawning player: 1 medium, 2 heavy, anything else light.
     virtual std::int32_t ChooseSpawnVehicleClass() const { return 0; }
     // The scripts' "BeginGame".

@@ -1,5 +1,6 @@
 #include "base/config_system.h"
 #include "presentation/cameras/camera_entity.h"
+#include "presentation/hud/hud_screen_size.h"
 #include "presentation/ui/menu_drawing.h"
 #include "presentation/ui/menu_neighbours.h"
 #include "presentation/ui/ui_entity.h"
@@ -175,16 +176,13 @@ void CUIEntity::DrawLoadingPicture()
 
 void CUIEntity::EndTextPosition(float* x, float* y) const
 {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    GetMenuNeighbours().pWorld->GetHudScreenSize(&width, &height);
+    const SHudScreenSize& hud = GetHudScreenSize();
     // Until the HUD has drawn a frame its pair is 0, which would put the text off the screen.
-    if (width <= 0 || height <= 0) {
-        width = m_iScreenWidth;
-        height = m_iScreenHeight;
-    }
-    *x = static_cast<float>(width) / 2.0f;
-    *y = static_cast<float>(height) - MenuFontHeight(m_pSmallFont) - kEndTextMargin;
+    const bool drawn = hud.fWidth > 0.0f && hud.fHeight > 0.0f;
+    const float width = drawn ? hud.fWidth : static_cast<float>(m_iScreenWidth);
+    const float height = drawn ? hud.fHeight : static_cast<float>(m_iScreenHeight);
+    *x = width / 2.0f;
+    *y = height - MenuFontHeight(m_pSmallFont) - kEndTextMargin;
 }
 
 void CUIEntity::DrawEndText()

@@ -17,8 +17,9 @@ constexpr float kSpawnHalfSize = 32.0f;
 constexpr float kHoveredHalfSize = 42.0f;
 constexpr float kKorvathHalfSize = 15.0f;
 constexpr float kLongestStep = 1.0f;
-constexpr float kCountX = 855.0f;
-constexpr float kCountY = 643.0f;
+// The reinforcement count's place, as fractions of the screen (855, 643 on a 1024 x 768 one).
+constexpr float kCountX = 0.8349609375f;
+constexpr float kCountY = 0.8372396f;
 
 const EMenuTexture kSelectedIcons[] = {kTextureLightSpawnSelected, kTextureMediumSpawnSelected,
                                        kTextureHeavySpawnSelected};
@@ -58,13 +59,12 @@ void CUIEntity::OnSelectionPageOff()
 void CUIEntity::NextVehicleClass()
 {
     CMenuWorld& world = *GetMenuNeighbours().pWorld;
-    const std::int32_t points = world.GetLevel().iReinforcePoints;
-    if (points < 1) {
+    if (world.GetLevel().iReinforcePoints < 1) {
         return;
     }
     std::int32_t next = kVehicleClassLight;
     for (std::int32_t c = iSelectedClass + 1; iSelectedClass != kVehicleClassHeavy && c <= kVehicleClassHeavy; ++c) {
-        if (world.IsClassAllowed(c) && world.GetReinforcementCost(c) <= points) {
+        if (world.IsClassSpawnable(c)) {
             next = c;
             break;
         }
@@ -76,7 +76,6 @@ void CUIEntity::NextVehicleClass()
 void CUIEntity::PreviousVehicleClass()
 {
     CMenuWorld& world = *GetMenuNeighbours().pWorld;
-    const std::int32_t points = world.GetLevel().iReinforcePoints;
     std::int32_t previous = kVehicleClassLight;
     if (iSelectedClass > kVehicleClassLight) {
         for (std::int32_t c = iSelectedClass - 1; c > kVehicleClassLight; --c) {
@@ -87,7 +86,7 @@ void CUIEntity::PreviousVehicleClass()
         }
     } else {
         for (std::int32_t c = kVehicleClassHeavy; c > kVehicleClassLight; --c) {
-            if (world.IsClassAllowed(c) && world.GetReinforcementCost(c) <= points) {
+            if (world.IsClassSpawnable(c)) {
                 previous = c;
                 break;
             }
@@ -115,8 +114,8 @@ void CUIEntity::MostNeededVehicleClass()
     CMenuWorld& world = *GetMenuNeighbours().pWorld;
     const std::int32_t offered = world.ChooseSpawnVehicleClass();
     iSelectedClass = offered == kVehicleClassMedium || offered == kVehicleClassHeavy ? offered : kVehicleClassLight;
-    fPrepTime = world.GetPrepTime(iSelectedClass);
-    SetObjectLook(kObjectSelectedVehicle, iSelectedClass);
+    // As the arrows do: a class whose preparation is not yet over is not ready, whatever was.
+    EndClassChange();
 }
 
 void CUIEntity::CancelSelection()
@@ -288,7 +287,7 @@ void CUIEntity::DrawSpawnMap()
 
     char text[32];
     std::snprintf(text, sizeof text, "%d/%d", level.iReinforcePoints, level.iReinforcementLimit);
-    ShowMenuText(m_pCountFont, text, kCountX, kCountY, m_pWhiteBrush);
+    ShowMenuText(m_pCountFont, text, kCountX * w, kCountY * h, m_pWhiteBrush);
     std::snprintf(text, sizeof text, "%d", world.GetReinforcementCost(iSelectedClass));
     ShowMenuText(m_pSmallFont, text, 0.5341796875f * w, 0.69921875f * h, m_pWhiteBrush);
 }

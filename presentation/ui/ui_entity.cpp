@@ -491,7 +491,9 @@ void CUIEntity::OpenMenu()
 
 void CUIEntity::CloseMenu()
 {
-    if (!bMenusOpen) {
+    // The end screen leaves only by its own button: a close queued before the level ended (the Spawn
+    // button's run, a resume) would leave the player on a black frame with nothing said.
+    if (!bMenusOpen || iMenuState == kMenuEndScreen) {
         return;
     }
     bMenusOpen = false;
@@ -581,6 +583,9 @@ void CUIEntity::ShowEndScreen(bool success, const std::string& text)
     OpenMenu();
     StopBackgroundMusic();
     iMenuState = kMenuEndScreen;
+    // What the menus were about to do belongs to the level that ended; its frame would hide this one.
+    iPendingRequest = -1;
+    iPendingFrame = -1;
     GotoFrame(FrameLabel(success ? kFrameSuccessful : kFrameFailed));
     SMusic& music = success ? m_successMusic : m_failedMusic;
     if (m_pAudio && music.pStream) {

@@ -1,5 +1,7 @@
 #include "script/api/presentation_script_api.h"
 
+#include "script/api/unusable_records.h"
+
 #include <string>
 
 namespace gd {
@@ -9,6 +11,12 @@ namespace {
 void AddModel(CModelManager& manager, const std::string& fileName)
 {
     manager.AddModel(fileName);
+}
+
+void AddNewGib(CEffectManager& effects, SGibInfo* gib, lua_State* state)
+{
+    RefuseUnusableRecord(state, gib, "GibInfo", "");
+    effects.AddNewGib(gib);
 }
 
 }  // namespace
@@ -31,7 +39,7 @@ luabind::class_<CEffectManager> DescribeEffectManager()
         .def("GetNewGib", &CEffectManager::GetNewGib)
         .def("AddNewParticle", &CEffectManager::AddNewParticle)
         .def("AddNewSound", &CEffectManager::AddNewSound)
-        .def("AddNewGib", &CEffectManager::AddNewGib)
+        .def("AddNewGib", &AddNewGib)
         .def("AddHitEffect", &CEffectManager::AddHitEffect)
         .def("CreateEffectInfo", &CEffectManager::CreateEffectInfo);
     return effects;

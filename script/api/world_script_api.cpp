@@ -2,6 +2,7 @@
 
 #include "base/vehicle_class.h"
 #include "script/api/live_entities.h"
+#include "script/api/unusable_records.h"
 #include "script/binding_conventions.h"
 #include "world/objective_vehicle.h"
 #include "world/spawn_point.h"
@@ -9,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace gd {
 namespace {
@@ -68,6 +70,20 @@ luabind::object GetSpawns(CWorldEntity& world, lua_State* state)
         spawns[position++] = building;
     }
     return spawns;
+}
+
+bool SetVehicleDefinition(CWorldDefinitions& definitions, const SVehicleDefinition* vehicle, lua_State* state)
+{
+    RefuseUnusableRecord(state, vehicle, "SVehicleDefinition",
+                         vehicle ? "of vehicleClass " + std::to_string(vehicle->vehicleClass) + " " : "");
+    return definitions.SetVehicleDefinition(vehicle);
+}
+
+bool SetWeaponEffectDefinition(CWorldDefinitions& definitions, const SWeaponEffect* effect, lua_State* state)
+{
+    RefuseUnusableRecord(state, effect, "SWeaponEffect",
+                         effect ? "of effectType " + std::to_string(effect->effectType) + " " : "");
+    return definitions.SetWeaponEffectDefinition(effect);
 }
 
 }  // namespace
@@ -157,7 +173,7 @@ luabind::class_<CWorldDefinitions> DescribeWorldDefinitions()
     luabind::class_<Definitions> definitions("CWorldDefinitions");
     definitions.def("SetWeaponArmourRules", &Definitions::SetWeaponArmourRules)
         .def("NewVehicleDef", &Definitions::NewVehicleDef)
-        .def("SetVehicleDefinition", &Definitions::SetVehicleDefinition)
+        .def("SetVehicleDefinition", &SetVehicleDefinition)
         .def("NewKorvathDef", &Definitions::NewKorvathDef)
         .def("SetKorvathDefinition", &Definitions::SetKorvathDefinition)
         .def("NewObstacleDef", &Definitions::NewObstacleDef)
@@ -167,7 +183,7 @@ luabind::class_<CWorldDefinitions> DescribeWorldDefinitions()
         .def("NewWeaponDef", &Definitions::NewWeaponDef)
         .def("SetWeaponDefinition", &Definitions::SetWeaponDefinition)
         .def("NewWeaponEffectDef", &Definitions::NewWeaponEffectDef)
-        .def("SetWeaponEffectDefinition", &Definitions::SetWeaponEffectDefinition);
+        .def("SetWeaponEffectDefinition", &SetWeaponEffectDefinition);
     return definitions;
 }
 

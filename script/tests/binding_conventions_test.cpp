@@ -3,6 +3,8 @@
 #include "base/entity.h"
 #include "base/key_action.h"
 #include "base/vectors.h"
+#include "platform/win32/tests/fatal_error_test_sink.h"
+#include "script/script_call.h"
 #include "script/tests/script_test_folder.h"
 
 #include <gtest/gtest.h>
@@ -101,14 +103,13 @@ TEST_F(BindingConventions, WritingAStringOrValueClassPropertyWithAnotherKindIsAS
     const char* const strings[] = {"true", "nil", "{}", "Vec3(1, 2, 3)", "print"};
     for (const char* value : strings) {
         const std::string result = EvaluateLua(std::string("probe.strValue = ") + value);
-        EXPECT_NE(result.find("a string property takes a string or a number, not a value of type"), std::string::npos)
+        EXPECT_NE(result.find("Probe.strValue takes a string or a number, not a value of type"), std::string::npos)
             << value << " gave " << result;
     }
     const char* const vectors[] = {"5", "'1, 2, 3'", "nil", "false", "{x = 9, y = 9, z = 9}", "Vec2(9, 9)"};
     for (const char* value : vectors) {
         const std::string result = EvaluateLua(std::string("probe.vValue = ") + value);
-        EXPECT_NE(result.find("a property of a value class takes an object of its class, not a value of type"),
-                  std::string::npos)
+        EXPECT_NE(result.find("Probe.vValue takes an object of its class, not a value of type"), std::string::npos)
             << value << " gave " << result;
     }
     EXPECT_EQ(m_probe.strValue, "kept");
@@ -116,6 +117,27 @@ TEST_F(BindingConventions, WritingAStringOrValueClassPropertyWithAnotherKindIsAS
     EXPECT_EQ(m_probe.vValue.z, 3.0f);
     // A script can catch the error and go on with the value as it was.
     EXPECT_EQ(EvaluateLua("local ok = pcall(function() probe.strValue = false end)", "probe.strValue"), "kept");
+}
+
+TEST_F(BindingConventions, AWronglyTypedWriteInAFunctionTheProgramCallsEndsItNamingTheScriptLineRecordAndField)
+{
+    m_folder.Write("scripts/Definitions.lua", "function Define()\n"
+                                              "  probe.fValue = 1\n"
+                                              "  probe.vValue = 5\n"
+                                              "end\n");
+    ASSERT_TRUE(GetScripting().LoadScript("./scripts/Definitions.lua"));
+    win32::testing::ScopedThrowingSink sink;
+    try {
+        CallScriptFunction("Define");
+        ADD_FAILURE() << "the write was taken";
+    } catch (const win32::testing::FatalErrorRaised& error) {
+        EXPECT_NE(
+            std::string(error.what())
+                .find(
+                    "scripts/Definitions.lua:3: Probe.vValue takes an object of its class, not a value of type number"),
+            std::string::npos)
+            << error.what();
+    }
 }
 
 TEST_F(BindingConventions, AValueClassPropertyReadsAsACopy)

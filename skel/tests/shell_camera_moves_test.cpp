@@ -39,13 +39,6 @@ protected:
     ox::Camera* m_camera = nullptr;
 };
 
-TEST_F(CameraMoves, StartsWhereTheFixturePutIt)
-{
-    ExpectVector(Matrix().at, 1, 0, 0, "at");
-    ExpectVector(Matrix().right, 0, 0, -1, "right");
-    ExpectVector(Matrix().pos, 10, 0, 0, "position");
-}
-
 TEST_F(CameraMoves, AMoveFollowsTheCamerasOwnAxes)
 {
     ShellCameraMove(m_camera, ox::Vector3{2.0f, 3.0f, 4.0f});

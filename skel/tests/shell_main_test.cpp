@@ -100,6 +100,16 @@ TEST_F(ShellMainTest, WithoutArgumentsRaisesTheStartUpAndShutDownEventsInOrder)
     EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end()), kCloseSequence);
 }
 
+TEST_F(ShellMainTest, AProgramStartedAgainInTheProcessOpensItsWindowAgain)
+{
+    EXPECT_EQ(Run(), 0);
+    m_frames = 0;
+    EXPECT_EQ(Run(), 0);
+    const Events events = shell_testing::EventIds();
+    EXPECT_EQ(std::count(events.begin(), events.end(), kEventStart), 2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), kEventStop), 2);
+}
+
 TEST_F(ShellMainTest, ArgumentsAreRaisedBeforeTheWindowAndAgainOnceTheEngineRuns)
 {
     SetArguments({"./skarnholm", "-single", "my level.zip"});

@@ -1,6 +1,7 @@
 #include "world/gib_manager.h"
 
 #include "physics/collision_engine.h"
+#include "physics/physics_limits.h"
 #include "presentation/effects/effect_records.h"
 #include "world/tests/vehicle_test_fixture.h"
 
@@ -86,6 +87,22 @@ TEST_F(Gibs, PiecesThePhysicsCannotCarryAreNotThrown)
     ASSERT_EQ(Manager().GetGibs().size(), 1u);
     Manager().Update(0.0f);
     EXPECT_TRUE(Manager().GetGibs().empty());
+}
+
+TEST_F(Gibs, PiecesAsHeavyAndAsLargeAsADefinitionMayMakeThemFallAmongCarsAndStayFinite)
+{
+    const CRoadWarrior& car = SpawnCar(Vec3(320.0f, kGround + 1.0f, 320.0f));
+    Manager().SpawnGib(Piece(4.0f, kLargestPhysicsMass, 0.5f), Vec3(320.0f, kGround + 4.0f, 320.0f), nullptr);
+    Manager().SpawnGib(Piece(4.0f, 1.0f, kLargestPhysicsLength), Vec3(300.0f, kGround + 5.0f, 300.0f), nullptr);
+    ASSERT_EQ(Manager().GetGibs().size(), 2u);
+    for (float t = 0.0f; t < 3.0f; t += kDt) {
+        Frame();
+        Manager().Update(kDt);
+        ASSERT_TRUE(car.position.IsFinite()) << t;
+        for (const auto& gib : Manager().GetGibs()) {
+            ASSERT_TRUE(gib->position.IsFinite()) << t;
+        }
+    }
 }
 
 TEST_F(Gibs, ClearRemovesEveryPieceWithItsBodyWhateverItsTime)

@@ -9,6 +9,7 @@
 #include <ode/ode.h>
 
 #include <cmath>
+#include <string>
 
 namespace gd {
 namespace {
@@ -103,6 +104,32 @@ TEST_F(KorvathPhysics, TheTankDrivesOnItsPodsOverTheTerrainWithItsGeomsAlong)
     RunTankFor(tank, 0.5f);
     EXPECT_LT(tank.at.Dot(at), 0.999f);
     EXPECT_LT((tank.position - place).Length(), 0.5f);
+}
+
+TEST_F(KorvathPhysics, TheTankDrivenIntoEachWallForwardsAndBackwardsStopsAtIt)
+{
+    constexpr float kWall = 2.0f;    // the fixture level's
+    constexpr float kReach = 10.0f;  // the collision box's half extents 6 by 8, in any heading
+    const Vec3 middle(kSide / 2.0f, 0.0f, kSide / 2.0f);
+    const float face = kSide / 2.0f - kWall;
+    CKorvathTank& tank = SpawnTank(middle);
+    for (const Vec3& outwards : {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)}) {
+        for (const bool backwards : {false, true}) {
+            SCOPED_TRACE(std::to_string(outwards.x) + ", " + std::to_string(outwards.z) +
+                         (backwards ? ", backwards" : ", forwards"));
+            const Vec3 facing = backwards ? outwards * -1.0f : outwards;
+            const float half = std::atan2(facing.x, facing.z) / 2.0f;
+            tank.Reset();
+            tank.Spawn(-1, middle + outwards * (face - 40.0f),
+                       ox::Quaternion{0.0f, std::sin(half) + 0.00001f, 0.0f, std::cos(half)});
+            // Backwards it creeps at a quarter of its speed: the fixture's tank has no brake power to ramp by.
+            (backwards ? tank.reverse : tank.forward) = true;
+            RunTankFor(tank, 20.0f);
+            const float gap = face - (tank.position - middle).Dot(outwards);
+            EXPECT_NEAR(gap, kReach, 0.01f);
+            EXPECT_LT(DistanceToGeom(tank.physicsState.meshTransform, tank.position), 1e-4f) << "its geoms along";
+        }
+    }
 }
 
 TEST_F(KorvathPhysics, OnASlopeTheTankTiltsAQuarterDegreeAtATimeTowardsTheGroundUnderItsPods)

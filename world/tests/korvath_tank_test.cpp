@@ -48,6 +48,25 @@ TEST_F(KorvathTest, TheLevelsClearDeletesTheTankWithItsViews)
     EXPECT_TRUE(GetCameraManager()->GetViews().empty()) << "no view keeps the deleted tank";
 }
 
+TEST_F(KorvathTest, ASecondTankIsRefusedAndTheFirstKeepsItsPlace)
+{
+    ASSERT_TRUE(m_world->CreateKorvath(Vec3(300, 500, 200)));
+    CKorvathTank* first = m_world->korvathTank;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_world->CreateKorvath(Vec3(100, 500, 100)));
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("already has its Korvath tank"), std::string::npos) << report;
+    EXPECT_EQ(m_world->korvathTank, first);
+    EXPECT_EQ(m_world->vehicles, std::vector<CVehicle*>{first});
+    EXPECT_EQ(first->position.x, 300.0f);
+    const std::vector<CCameraEntity*>& views = GetCameraManager()->GetViews();
+    EXPECT_EQ(std::count_if(views.begin(), views.end(),
+                            [](const CCameraEntity* view) {
+                                return dynamic_cast<const CKorvathTank*>(view->pTarget) != nullptr;
+                            }),
+              1);
+}
+
 class CTankHandOverRecorder : public CWorldAI {
 public:
     void AddKorvathTank(CKorvathTank* handed, const std::vector<CWeapon*>& handedWeapons) override

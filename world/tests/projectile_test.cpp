@@ -56,10 +56,6 @@ protected:
 
     void TearDown() override
     {
-        for (CProjectile* projectile : m_world->projectiles) {
-            delete projectile;
-        }
-        m_world->projectiles.clear();
         m_world->vehicles.clear();
         WeaponTest::TearDown();
     }

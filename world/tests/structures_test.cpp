@@ -229,6 +229,25 @@ TEST_F(Structures, AnActivatedBuildingRefillsAmmunitionAndOpensTheSpawnMenuOnlyA
     definitions.weaponDefs[0] = savedGun;
 }
 
+TEST_F(Structures, ABuildingActivatedAfter2038StillWaitsItsSecondBeforeTheSpawnMenu)
+{
+    s_now = std::int64_t{1} << 32;  // in 2106, past every 32-bit count of seconds
+    CSpawnPoint& plain = Building(kSpawnPlain, true, kSite, "plain");
+    EXPECT_EQ(plain.activationTime, s_now);
+    CRoadWarrior& car = SpawnCar(kSite + Vec3(0, 1.0f, 15.0f));
+    GetUIEntity().bMenusOpen = false;
+    car.equipment = true;
+    s_now += 1;
+    world->CheckSpawnsForVehicles(&plain);
+    EXPECT_FALSE(GetUIEntity().bMenusOpen) << "within the first second";
+    s_now += 1;
+    world->CheckSpawnsForVehicles(&plain);
+    EXPECT_TRUE(GetUIEntity().bMenusOpen);
+    GetUIEntity().bMenusOpen = false;
+    m_cars.clear();
+    world->roadWarriors.clear();
+}
+
 TEST_F(Structures, AFuelDepotStandsAsATargetAndOnceDestroyedStaysDead)
 {
     CSpawnPoint& depot = Building(kSpawnFuelDepot, false, kSite, "depot");

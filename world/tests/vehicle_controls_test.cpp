@@ -115,6 +115,27 @@ TEST_F(VehicleControls, ThrottleSteeringAndTurbo)
              c.turboLevel = 0.0f;
          },
          1.0f, 0, 1.0f, 0.0f, 0.0f},
+        {"turbo never boosts a reverse throttle nor spends the meter on it",
+         [](CRoadWarrior& c) {
+             c.reverse = true;
+             c.turbo = true;
+         },
+         0.5f, 0, -1.0f, 0.0f, 100.0f},
+        {"turbo with forward does not boost a throttle still reversing at another level of detail",
+         [](CRoadWarrior& c) {
+             c.throttle = -1.0f;
+             c.forward = true;
+             c.turbo = true;
+         },
+         0.25f, 1, -0.5f, 0.0f, 100.0f},
+        {"turbo with both pedals lets the throttle decay",
+         [](CRoadWarrior& c) {
+             c.throttle = 1.0f;
+             c.forward = true;
+             c.reverse = true;
+             c.turbo = true;
+         },
+         0.2f, 0, 0.7f, 0.0f, 100.0f},
         {"turbo without a pedal recharges",
          [](CRoadWarrior& c) {
              c.turbo = true;

@@ -1,6 +1,7 @@
 #include "presentation/audio/audio_system.h"
 #include "presentation/models/model.h"
 #include "world/tests/vehicle_test_fixture.h"
+#include "world/world_hud.h"
 
 #include <string>
 #include <vector>
@@ -133,6 +134,25 @@ TEST_F(VehicleTest, FramesWithoutAStepClearTheRoadWarriorsBuildingFlags)
     GetDynamicsEngine()->RunNonStepPass();
     EXPECT_FALSE(car.atBuildingToRepair || car.atActiveSpawnPoint);
     EXPECT_EQ(car.buildingRepairProgress, 0.0f);
+}
+
+TEST_F(VehicleTest, ADestroyedCarShowsNoPromptToEnterOrRepairTheBuildingItDiedAt)
+{
+    CRoadWarrior& car = SpawnCar(Vec3(320, 0, 320));
+    car.atActiveSpawnPoint = true;
+    car.atBuildingToRepair = true;
+    const CWorldHud hud;
+    SHudVehicle reading;
+    ASSERT_TRUE(hud.ReadVehicle(car, &reading));
+    EXPECT_TRUE(reading.bAtSpawnToEnter);
+    EXPECT_TRUE(reading.bAtBuildingToRepair);
+    // Destroyed there: the frames without a step clear the flags of live cars only.
+    car.alive = false;
+    GetDynamicsEngine()->RunNonStepPass();
+    ASSERT_TRUE(car.atActiveSpawnPoint);
+    ASSERT_TRUE(hud.ReadVehicle(car, &reading));
+    EXPECT_FALSE(reading.bAtSpawnToEnter) << "a dead car cannot enter";
+    EXPECT_FALSE(reading.bAtBuildingToRepair) << "nor repair";
 }
 
 }  // namespace

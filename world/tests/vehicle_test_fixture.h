@@ -120,6 +120,11 @@ protected:
 
     void TearDown() override
     {
+        // The world is the process's: the projectiles a test left in it go with the test.
+        for (CProjectile* projectile : m_world->projectiles) {
+            delete projectile;
+        }
+        m_world->projectiles.clear();
         m_world->roadWarriors.clear();
         m_world->localVehicle = nullptr;
         m_cars.clear();

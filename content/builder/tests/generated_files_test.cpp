@@ -336,7 +336,10 @@ TEST(GeneratedSounds, EachIsMonoSixteenBitAtTheGamesRateAndNotSilent)
 
 TEST(FuzzSeeds, SmallVariantsGoToEachReadersSeedFolder)
 {
-    const std::string folder = GeneratedFolder() + "../fuzz_seeds";
+    // Without the generated content the folder would be the run folder's parent, in the checkout.
+    const std::string generated = GeneratedFolder();
+    ASSERT_FALSE(generated.empty());
+    const std::string folder = generated + "../fuzz_seeds";
     std::string error;
     ASSERT_TRUE(GenerateFuzzSeeds(folder, WAYFORGE_PROGRAM, error)) << error;
     for (const char* seed :

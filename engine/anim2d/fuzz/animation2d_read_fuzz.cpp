@@ -15,11 +15,13 @@ constexpr int kFrames = 8;
 void Play(ox::Animation2D* animation)
 {
     for (int frame = 0; frame < kFrames; ++frame) {
+        // The default target is taken from the file's labels in turn, as a stored list would take it.
         const ox::Animation2DMessage input[] = {
+            {ox::kMessage2DSetDefaultTarget, 0, -1, frame},
             {ox::kMessage2DPointerPosition, 0, 40 * frame, 30 * frame},
             {ox::kMessage2DPointerButton, 0, frame & 1, 0},
         };
-        ox::Animation2DPostMessages(animation, input, 2);
+        ox::Animation2DPostMessages(animation, input, 3);
         ox::Animation2DAddTime(animation, 0.25f);
         ox::Animation2DUpdate(animation);
         ox::Animation2DProcessMessages(animation);

@@ -1,9 +1,13 @@
 // The animation module's free lists and message payload table.
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/anim2d/animation2d_payloads.h"
 #include "engine/anim2d/tests/animation2d_player_fixture.h"
+#include "engine/core/engine_instance.h"
+#include "engine/core/free_list.h"
 
 namespace ox::test {
 
@@ -40,7 +44,7 @@ TEST_F(Animation2DPlayerTest, AnimationsAndKeyframesComeFromTheModulesFreeLists)
 {
     EXPECT_EQ(Animation2DSetFreeListParams(0, 1), 0);
     EXPECT_EQ(Animation2DSetFreeListParams(1, -1), 0);
-    // One entry a block and none reserved: every animation and keyframe takes a block of its own.
+    // One entry a block and none reserved: the lists the module makes on its next open have those sizes.
     ASSERT_EQ(Animation2DSetFreeListParams(1, 0), 1);
     const Bytes bytes = Write(m_animation);
     Animation2DDestroy(m_animation);
@@ -51,8 +55,39 @@ TEST_F(Animation2DPlayerTest, AnimationsAndKeyframesComeFromTheModulesFreeLists)
     EXPECT_EQ(Animation2DKeyframeCreate(1), nullptr);
     EXPECT_NE(TakeError().code, kErrorNone);
     ASSERT_EQ(Animation2DOpen(), 1);
+
+    // Every entry taken from a free list while reading, with the list it came from.
+    static std::vector<std::pair<const FreeList*, const void*>> taken;
+    static void* (*pooled)(FreeList*, MemoryHint) = nullptr;
+    taken.clear();
+    pooled = engineInstance->freeListAlloc;
+    engineInstance->freeListAlloc = [](FreeList* list, MemoryHint hint) {
+        void* entry = pooled(list, hint);
+        taken.emplace_back(list, entry);
+        return entry;
+    };
     m_animation = Read(bytes);
+    Animation2DKeyframe* keyframe = Animation2DKeyframeCreate(1);
+    engineInstance->freeListAlloc = pooled;
     ASSERT_NE(m_animation, nullptr);
+    ASSERT_NE(keyframe, nullptr);
+    const auto origin = [](const void* entry) -> const FreeList* {
+        for (const auto& [list, given] : taken) {
+            if (given == entry) {
+                return list;
+            }
+        }
+        return nullptr;
+    };
+    for (const void* entry : {static_cast<const void*>(m_animation), static_cast<const void*>(keyframe),
+                              static_cast<const void*>(m_animation->subs[1].track.entries[0].keyframe)}) {
+        const FreeList* list = origin(entry);
+        ASSERT_NE(list, nullptr) << "not taken from a free list";
+        EXPECT_EQ(list->entriesPerBlock, 1u);
+    }
+    EXPECT_GE(origin(m_animation)->entrySize, sizeof(Animation2D));
+    EXPECT_GE(origin(keyframe)->entrySize, sizeof(Animation2DKeyframe));
+    Animation2DKeyframeDestroy(keyframe);
     Animation2D* second = Read(bytes);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Write(second), bytes);

@@ -314,6 +314,86 @@ TEST_F(Animation2DPlayerTest, MessagesNamingNothingAreDropped)
     EXPECT_EQ(Animation2DTrackGetCurrentIndex(&m_animation->subs[1].track), 1);
 }
 
+TEST_F(Animation2DPlayerTest, SetDefaultTargetAimsTheMessagesAfterItAndIsNeverQueued)
+{
+    // Sub-animation 0 is the scene, 1 the panel whose parent is 0. Label 1 holds 1, label 0 holds 0.
+    struct Case {
+        const char* what;
+        std::vector<Animation2DMessage> targets;  // type-12 messages before a stop for the default target
+        bool stopsScene;
+        bool stopsPanel;
+    };
+    const Case cases[] = {
+        {"a -1 sets the number b", {{kMessage2DSetDefaultTarget, -1, -1, 1}}, false, true},
+        {"a 0 adds the number b",
+         {{kMessage2DSetDefaultTarget, -1, -1, 0}, {kMessage2DSetDefaultTarget, -1, 0, 1}},
+         false,
+         true},
+        {"a 1 goes one parent up, then adds b",
+         {{kMessage2DSetDefaultTarget, -1, -1, 1}, {kMessage2DSetDefaultTarget, -1, 1, 0}},
+         true,
+         false},
+        {"with a target field, b names the label holding the number",
+         {{kMessage2DSetDefaultTarget, kRootLabel, -1, kPanelLabel}},
+         false,
+         true},
+        {"a label past the last leaves the target as it was",
+         {{kMessage2DSetDefaultTarget, kRootLabel, -1, 99}},
+         false,
+         false},
+        {"an a below -1 leaves the target as it was", {{kMessage2DSetDefaultTarget, -1, -2, 1}}, false, false},
+    };
+    for (const Case& c : cases) {
+        Reload();
+        std::vector<Animation2DMessage> posted = c.targets;
+        posted.push_back({kMessage2DStop, -1, 0, 0});
+        ASSERT_NE(Animation2DPostMessages(m_animation, posted.data(), static_cast<std::int32_t>(posted.size())),
+                  nullptr)
+            << c.what;
+        EXPECT_EQ(m_animation->queue.count, 1) << c.what;
+        EXPECT_NE(Animation2DProcessMessages(m_animation), nullptr) << c.what;
+        EXPECT_EQ((m_animation->subs[0].flags & kSubAnimation2DStopped) != 0, c.stopsScene) << c.what;
+        EXPECT_EQ((m_animation->subs[1].flags & kSubAnimation2DStopped) != 0, c.stopsPanel) << c.what;
+    }
+    // Handed to the handler, it stops processing as an unknown type does.
+    Animation2DMessage direct{kMessage2DSetDefaultTarget, -1, -1, 1};
+    EXPECT_EQ(Animation2DDefaultMessageHandler(m_animation, &direct), nullptr);
+}
+
+TEST_F(Animation2DPlayerTest, ProcessingCalledFromAHandlerReturnsAtOnceAndTheOuterRunHandlesTheRest)
+{
+    static std::vector<std::int32_t> handled;
+    static Animation2D* innerResult = nullptr;
+    static std::size_t handledByInnerRun = 0;
+    handled.clear();
+    innerResult = nullptr;
+    const auto reentering = [](Animation2D* animation, Animation2DMessage* message) -> Animation2DMessage* {
+        handled.push_back(message->a);
+        if (message->a == 1) {
+            // Posted while handling: the same run handles it, after what was queued before.
+            const Animation2DMessage later{kMessage2DNothing, -1, 4, 0};
+            Animation2DPostMessages(animation, &later, 1);
+            innerResult = Animation2DProcessMessages(animation);
+            handledByInnerRun = handled.size() - 1;
+        }
+        return message;
+    };
+    ASSERT_NE(Animation2DSetMessageHandler(m_animation, reentering), nullptr);
+    const Animation2DMessage queued[] = {
+        {kMessage2DNothing, -1, 1, 0}, {kMessage2DNothing, -1, 2, 0}, {kMessage2DNothing, -1, 3, 0}};
+    ASSERT_NE(Animation2DPostMessages(m_animation, queued, 3), nullptr);
+    EXPECT_EQ(Animation2DProcessMessages(m_animation), m_animation);
+    EXPECT_EQ(innerResult, m_animation);
+    EXPECT_EQ(handledByInnerRun, 0u);
+    EXPECT_EQ(handled, (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(m_animation->queue.count, 0);
+    // The guard is down again: the next run handles what is posted next.
+    const Animation2DMessage next{kMessage2DNothing, -1, 5, 0};
+    Animation2DPostMessages(m_animation, &next, 1);
+    EXPECT_EQ(Animation2DProcessMessages(m_animation), m_animation);
+    EXPECT_EQ(handled.back(), 5);
+}
+
 TEST_F(Animation2DPlayerTest, ListsEndAndQueuesStayBounded)
 {
     // A stored list that lost its terminator ends with the stored messages.

@@ -239,6 +239,33 @@ TEST_F(Animation2DTrackTest, InterpolationBlendsTowardTheNextKeyframe)
     }
 }
 
+TEST_F(Animation2DTrackTest, PlayedAFrameAtATimeTheBlendMovesAndFadesOnEveryFrameByEqualSteps)
+{
+    // Keyframes 0 and 1, a second apart: child 0 goes from x = 0 to 10, child 1 fades from 1 to 0.75.
+    Animation2DTrack track;
+    Animation2DTrackInitialize(&track);
+    Animation2DTrackAddKeyframe(&track, MakeFixtureKeyframe(0), 0.0f);
+    Animation2DTrackAddKeyframe(&track, MakeFixtureKeyframe(1), 1.0f);
+    Animation2DTrackSetInterpolate(&track, 1);
+    Animation2DTrackRewind(&track, &m_binding);
+    Animation2DTrackStep(&track, &m_binding, 1);
+    ASSERT_NE(Animation2DTrackInterpolate(&track, &m_binding), nullptr);
+    constexpr float kFrame = 1.0f / 60.0f;
+    float x = Child(0)->local.pos.x;
+    float fade = Object2DGetColourMultiplier(Child(1)).a;
+    for (int frame = 1; frame < 60; ++frame) {
+        Animation2DTrackAddTime(&track, &m_binding, kFrame);
+        ASSERT_NE(Animation2DTrackInterpolate(&track, &m_binding), nullptr);
+        const float t = Animation2DTrackGetTime(&track);
+        EXPECT_NEAR(Child(0)->local.pos.x - x, 10.0f * kFrame, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(Child(0)->local.pos.x, 10.0f * t, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(Object2DGetColourMultiplier(Child(1)).a - fade, -0.25f * kFrame, 1e-4f) << "frame " << frame;
+        x = Child(0)->local.pos.x;
+        fade = Object2DGetColourMultiplier(Child(1)).a;
+    }
+    Animation2DTrackRelease(&track);
+}
+
 TEST_F(Animation2DTrackTest, KeyframesOfEqualTimeShowTheCurrentOne)
 {
     Animation2DTrack same;

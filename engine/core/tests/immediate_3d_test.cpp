@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "core_modules_fixture.h"
 #include "engine/core/block_heap.h"
+#include "engine/core/error.h"
 #include "engine/core/immediate_2d_vertex.h"
 #include "engine/core/immediate_3d.h"
 #include "engine/core/matrix.h"
@@ -137,6 +140,10 @@ TEST_F(Immediate3DTest, RefusedDrawsRecordWhyAndDrawNothing)
     EXPECT_EQ(TakeError().code, kErrorInvalidArgument);
     EXPECT_EQ(Immediate3DRenderTriangle(0, 1, -1), 0);
     EXPECT_EQ(Immediate3DRenderLine(6, 0), 0);
+    TakeError();
+    // A bad type is reported before bad indices, as every render call reports it.
+    EXPECT_EQ(Immediate3DRenderIndexedPrimitive(7, outside, 3), 0);
+    EXPECT_EQ(TakeError().code, kErrorImmediate3DPrimitiveType);
     EXPECT_TRUE(Fake().draws.empty());
 }
 
@@ -212,6 +219,41 @@ TEST_F(Immediate3DStartTest, DriverRefusingItsBuffersFailsTheStartAndLeavesNothi
     EXPECT_EQ(Memory().live, live);
     Fake().createResult = 1;
     EXPECT_EQ(EngineStart(), 1);
+}
+
+TEST_F(Immediate3DStartTest, EntryPointsOfTheClosedModuleReportItAndTouchNothing)
+{
+    // Stopped: the module and the pipeline module are closed; the error slot stays to say why.
+    BringUpTo(kEngineStateOpened);
+    ASSERT_EQ(EngineStart(), 1);
+    ASSERT_EQ(EngineStop(), 1);
+    const auto takeError = [] {
+        EngineError error{};
+        return ErrorGet(&error)->code;
+    };
+    takeError();
+    std::vector<Immediate3DVertex> vertices(3);
+    std::uint16_t indices[] = {0, 1, 2};
+    Pipeline stray{};
+    const std::vector<std::pair<const char*, std::function<bool()>>> calls = {
+        {"transform", [&] { return Immediate3DTransform(vertices.data(), 3, nullptr, 0) == nullptr; }},
+        {"end", [] { return Immediate3DEnd() == 0; }},
+        {"primitive", [] { return Immediate3DRenderPrimitive(kPrimitiveTriangleList) == 0; }},
+        {"indexed", [&] { return Immediate3DRenderIndexedPrimitive(kPrimitiveTriangleList, indices, 3) == 0; }},
+        {"triangle", [] { return Immediate3DRenderTriangle(0, 1, 2) == 0; }},
+        {"line", [] { return Immediate3DRenderLine(0, 1) == 0; }},
+        {"get transform", [] { return Immediate3DGetTransformPipeline() == nullptr; }},
+        {"set transform", [] { return Immediate3DSetTransformPipeline(nullptr) == nullptr; }},
+        {"get render", [] { return Immediate3DGetRenderPipeline(kPrimitiveTriangleList) == nullptr; }},
+        {"set render", [] { return Immediate3DSetRenderPipeline(nullptr, kPrimitiveTriangleList) == nullptr; }},
+        {"state", [] { return Immediate3DGetTransformState() == nullptr; }},
+        {"destroy pipeline", [&] { return PipelineDestroy(&stray) == 0; }},
+    };
+    for (const auto& [what, call] : calls) {
+        EXPECT_TRUE(call()) << what;
+        EXPECT_EQ(takeError(), kErrorEngineNotStarted) << what;
+    }
+    EXPECT_TRUE(Fake().draws.empty());
 }
 
 }  // namespace

@@ -196,6 +196,30 @@ TEST_F(MatrixTest, PreAndPostCombineOrder)
     EXPECT_EQ(Translation(1.0f, 1.0f, 1.0f).flags & kMatrixFlagsTypeMask, kMatrixFlagOrthonormal);
 }
 
+TEST_F(MatrixTest, CombiningInPlaceKeepsTheMatrixsOwnSpareWords)
+{
+    const Vector3 z{0.0f, 0.0f, 1.0f};
+    const Matrix other = General();
+    std::uint32_t mark = 0xA5A50000u;
+    for (const std::int32_t combine : {kCombinePreConcat, kCombinePostConcat}) {
+        for (int call = 0; call < 2; ++call) {
+            Matrix m = Translation(1.0f, 2.0f, 3.0f);
+            MatrixRotate(&m, &z, 30.0f, kCombinePostConcat);
+            m.spare1 = ++mark;
+            m.spare2 = ++mark;
+            m.spare3 = ++mark;
+            if (call == 0) {
+                MatrixRotate(&m, &z, 45.0f, combine);
+            } else {
+                MatrixTransform(&m, &other, combine);
+            }
+            EXPECT_EQ(m.spare1, mark - 2) << combine << " " << call;
+            EXPECT_EQ(m.spare2, mark - 1) << combine << " " << call;
+            EXPECT_EQ(m.spare3, mark) << combine << " " << call;
+        }
+    }
+}
+
 TEST_F(MatrixTest, InvalidCombineIsRefusedAndLeavesTheMatrix)
 {
     const Matrix original = General();

@@ -52,6 +52,45 @@ TEST_F(Toolkit2DTest, BrushGradientFlagAndPackedColour)
     Brush2DDestroy(brush);
 }
 
+TEST_F(Toolkit2DTest, AColourTransformOfAGradientTransformsTheColoursAtBothEnds)
+{
+    Brush2D* brush = Brush2DCreate();
+    const Brush2DRGBA white{255, 255, 255, 255};
+    const Brush2DRGBA black{0, 0, 0, 255};
+    const Brush2DRGBA grey{100, 100, 100, 255};
+    // White to black along the top, black to grey along the bottom.
+    Brush2DSetRGBA(brush, &black, &grey, &black, &white);
+    struct Case {
+        const char* name;
+        Brush2DColour multiplier;
+        Brush2DColour offset;
+        std::uint32_t topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {"identity", {1, 1, 1, 1}, {0, 0, 0, 0}, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFF646464u},
+        {"dimmed and lifted",
+         {0.6f, 0.6f, 0.6f, 1},
+         {20, 20, 20, 0},
+         0xFFADADADu,
+         0xFF141414u,
+         0xFF141414u,
+         0xFF505050u},
+        {"clamped at the ends", {2, 2, 2, 1}, {-40, -40, -40, 0}, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFA0A0A0u},
+    };
+    for (const Case& c : cases) {
+        Brush2D tinted = *brush;
+        ASSERT_NE(Brush2DApplyColourTransform(&tinted, &brush->bottomLeft, &brush->bottomStep, &brush->topStep,
+                                              &brush->topLeft, &c.multiplier, &c.offset),
+                  nullptr);
+        EXPECT_EQ(Brush2DColourAt(&tinted, 0.0f, 1.0f), c.topLeft) << c.name;
+        EXPECT_EQ(Brush2DColourAt(&tinted, 1.0f, 1.0f), c.topRight) << c.name;
+        EXPECT_EQ(Brush2DColourAt(&tinted, 0.0f, 0.0f), c.bottomLeft) << c.name;
+        EXPECT_EQ(Brush2DColourAt(&tinted, 1.0f, 0.0f), c.bottomRight) << c.name;
+        EXPECT_NE(tinted.flags & kBrush2DGradient, 0u) << c.name;
+    }
+    Brush2DDestroy(brush);
+}
+
 TEST_F(Toolkit2DTest, BrushWithTwoReferencesSurvivesOneDestroy)
 {
     Brush2D* brush = Brush2DCreate();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/camera.h"
+#include "engine/core/engine.h"
 #include "engine/core/engine_instance.h"
 #include "engine/core/texture.h"
 #include "engine/d3d9/d3d9_device_state.h"
@@ -327,7 +328,11 @@ TEST_F(ParticleEmitterTest, EngineCloseFreesEmittersLeftOnAtomics)
 {
     Atomic* atomic = MakeSteadyEmitter(4);
     ASSERT_TRUE(Update(atomic, 0.25f));
-    EXPECT_EQ(ParticleAtomicGetEmitter(atomic)->header.liveCount, 4);
+    ASSERT_EQ(ParticleAtomicGetEmitter(atomic)->header.liveCount, 4);
+    ASSERT_EQ(EngineStop(), 1);
+    ASSERT_EQ(EngineClose(), 1);
+    ASSERT_EQ(EngineTerm(), 1);
+    EXPECT_EQ(Memory().live, 0);
 }
 
 }  // namespace

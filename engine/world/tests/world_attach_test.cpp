@@ -11,6 +11,8 @@
 #include "engine/world/geometry.h"
 #include "engine/world/light.h"
 #include "engine/world/material.h"
+#include "engine/world/particle.h"
+#include "engine/world/particle_batch.h"
 #include "engine/world/world_ids.h"
 #include "engine/world/world_module.h"
 #include "engine/world/world_plugin.h"
@@ -139,38 +141,26 @@ TEST_F(RenderTagTest, MaterialsCarryTheTagToo)
 
 using DefaultPipelineTest = WorldTest;
 
-TEST_F(DefaultPipelineTest, DefaultsAreSetAndANullRestoresTheBuiltInOne)
+TEST_F(DefaultPipelineTest, DefaultsAreSetAndANullRestoresTheBuiltInOneNotNull)
 {
     Pipeline* pipeline = PipelineCreate();
+    // The engine's open gives atomics and sectors a built-in pipeline; materials have none.
     const struct {
         int (*set)(Pipeline*);
         Pipeline* (*get)();
-    } kinds[] = {{&AtomicSetDefaultPipeline, &AtomicGetDefaultPipeline},
-                 {&WorldSectorSetDefaultPipeline, &WorldSectorGetDefaultPipeline},
-                 {&MaterialSetDefaultPipeline, &MaterialGetDefaultPipeline}};
+        bool hasBuiltIn;
+    } kinds[] = {{&AtomicSetDefaultPipeline, &AtomicGetDefaultPipeline, true},
+                 {&WorldSectorSetDefaultPipeline, &WorldSectorGetDefaultPipeline, true},
+                 {&MaterialSetDefaultPipeline, &MaterialGetDefaultPipeline, false}};
     for (const auto& kind : kinds) {
         Pipeline* builtIn = kind.get();
+        EXPECT_EQ(builtIn != nullptr, kind.hasBuiltIn);
         EXPECT_EQ(kind.set(pipeline), 1);
         EXPECT_EQ(kind.get(), pipeline);
         EXPECT_EQ(kind.set(nullptr), 1);
         EXPECT_EQ(kind.get(), builtIn);
     }
     PipelineDestroy(pipeline);
-}
-
-TEST_F(DefaultPipelineTest, RestoringGivesBackTheBuiltInPipelineNotNull)
-{
-    Pipeline* builtIn = PipelineCreate();
-    Pipeline* replacement = PipelineCreate();
-    DefaultPipelineSetBuiltIn(kDefaultPipelineAtomic, builtIn);
-    EXPECT_EQ(AtomicGetDefaultPipeline(), builtIn);
-    AtomicSetDefaultPipeline(replacement);
-    EXPECT_EQ(AtomicGetDefaultPipeline(), replacement);
-    AtomicSetDefaultPipeline(nullptr);
-    EXPECT_EQ(AtomicGetDefaultPipeline(), builtIn);
-    DefaultPipelineSetBuiltIn(kDefaultPipelineAtomic, nullptr);
-    PipelineDestroy(builtIn);
-    PipelineDestroy(replacement);
 }
 
 TEST_F(DefaultPipelineTest, OpenMakesTheAllInOnePipelinesTheBuiltInDefaults)
@@ -244,15 +234,51 @@ TEST_F(AttachTest, AttachingAfterTheEngineOpenedFails)
     EXPECT_FALSE(WorldPluginAttach());
 }
 
+TEST_F(AttachTest, PlugInsAttachedToAnEarlierEngineAreNotAttachedToTheNext)
+{
+    ASSERT_TRUE(WorldPluginAttach());
+    ASSERT_EQ(ParticleBatchPluginAttach(), 1);
+    ASSERT_EQ(ParticlePluginAttach(), 1);
+    EngineOpenParams params{nullptr};
+    ASSERT_EQ(EngineOpen(&params), 1);
+    ASSERT_EQ(EngineStart(), 1);
+    Atomic* batch = ParticleBatchCreate(4, kParticlePosition, 0);
+    ASSERT_NE(batch, nullptr);
+    ParticleBatchDestroy(batch);
+    ASSERT_EQ(EngineStop(), 1);
+    ASSERT_EQ(EngineClose(), 1);
+    ASSERT_EQ(EngineTerm(), 1);
+
+    // The next engine has neither: its atomics have no room for their data.
+    ASSERT_EQ(EngineInit(nullptr, 0, 0x400000), 1);
+    ASSERT_TRUE(WorldPluginAttach());
+    ASSERT_EQ(EngineOpen(&params), 1);
+    ASSERT_EQ(EngineStart(), 1);
+    EXPECT_EQ(ParticleBatchCreate(4, kParticlePosition, 0), nullptr);
+    Atomic* atomic = AtomicCreate();
+    EXPECT_EQ(ParticleBatchOf(atomic), nullptr);
+    EXPECT_EQ(ParticleAtomicGetEmitter(atomic), nullptr);
+    AtomicDestroy(atomic);
+    EXPECT_EQ(EngineStop(), 1);
+}
+
 using EngineCloseTest = WorldTest;
 
-TEST_F(EngineCloseTest, ModulesWithoutObjectsCountTheirOpens)
+TEST_F(EngineCloseTest, ModulesWithoutObjectsCountEachStartUntilItsStop)
 {
     EXPECT_EQ(WorldSectorModuleOpenCount(), 1);
     EXPECT_EQ(BinWorldModuleOpenCount(), 1);
     ASSERT_EQ(EngineStop(), 1);
     EXPECT_EQ(WorldSectorModuleOpenCount(), 0);
     EXPECT_EQ(BinWorldModuleOpenCount(), 0);
+    // A stop of a stopped engine closes nothing a second time; a new start counts once again.
+    EXPECT_EQ(EngineStop(), 0);
+    EXPECT_EQ(WorldSectorModuleOpenCount(), 0);
+    EXPECT_EQ(BinWorldModuleOpenCount(), 0);
+    TakeError();
+    ASSERT_EQ(EngineStart(), 1);
+    EXPECT_EQ(WorldSectorModuleOpenCount(), 1);
+    EXPECT_EQ(BinWorldModuleOpenCount(), 1);
 }
 
 TEST_F(EngineCloseTest, LiveGroupsAndLooseObjectsGoWithTheEngine)

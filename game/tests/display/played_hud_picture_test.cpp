@@ -1,6 +1,7 @@
 // The HUD over the played sample level, read from the back buffer as the HUD leaves it, on a 1024 x 768
 // window: the panel and its bars, the crosshair, the radar masked to its disc with a building's icon,
-// and the level map with the player's symbol.
+// and the level map with the player's symbol; and on an 800 x 600 and a 1280 x 1024 window the panel and
+// crosshair in their places and the level map's symbols on the map picture's buildings.
 
 #include "game/tests/display/hud_frame_watch.h"
 #include "game/tests/display/played_level_fixture.h"
@@ -9,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gd {
@@ -30,6 +33,10 @@ constexpr float kRadarX = kWidth - 94.0f;
 constexpr float kRadarY = kHeight - 105.0f;
 constexpr float kRadarScale = 12.0f;
 constexpr float kMapScale = 6.0f;
+// The level map's picture reaches 128 of 768 pixels past the top and bottom edges; the world origin lies
+// 767 of its 1024 pixels from its left and from its top.
+constexpr float kMapOverhang = 128.0f / 768.0f;
+constexpr float kMapOrigin = 767.0f / 1024.0f;
 
 // Colours of the staged HUD images and level maps.
 constexpr D3DCOLOR kRed = 0xDC2828;
@@ -49,12 +56,15 @@ int Channel(D3DCOLOR colour, int shift)
 
 class PlayedHudPicture : public PlayedLevel {
 protected:
+    PlayedHudPicture() = default;
+    PlayedHudPicture(int width, int height) : m_width(width), m_height(height) {}
+
     void SetUp() override
     {
         std::ofstream("scripts/UserConfig.lua")
             << "dofile(\"./scripts/DefaultConfig.lua\")\nSetElement(\"fullScreen\", false)\n"
                "SetElement(\"screenWidth\", "
-            << kWidth << ")\nSetElement(\"screenHeight\", " << kHeight << ")\n";
+            << m_width << ")\nSetElement(\"screenHeight\", " << m_height << ")\n";
         PlayedLevel::SetUp();
     }
     void TearDown() override
@@ -62,6 +72,8 @@ protected:
         if (m_game.pWorld) {
             m_game.pWorld->hud.SetPainter(nullptr);
         }
+        // The game shuts down, so that the program's next test can start the engine again.
+        PlayedLevel::TearDown();
     }
 
     void ReadNextPicture()
@@ -70,13 +82,13 @@ protected:
         m_watch.bReadPicture = true;
         Frames(1);
         m_watch.bReadPicture = false;
-        ASSERT_EQ(m_watch.picture.width, static_cast<UINT>(kWidth));
-        ASSERT_EQ(m_watch.picture.pixels.size(), static_cast<std::size_t>(kWidth) * kHeight);
+        ASSERT_EQ(m_watch.picture.width, static_cast<UINT>(m_width));
+        ASSERT_EQ(m_watch.picture.pixels.size(), static_cast<std::size_t>(m_width) * m_height);
     }
 
     D3DCOLOR Pixel(int x, int y) const
     {
-        return m_watch.picture.pixels[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] & 0xFFFFFF;
+        return m_watch.picture.pixels[static_cast<std::size_t>(y) * m_width + static_cast<std::size_t>(x)] & 0xFFFFFF;
     }
     bool Near(int x, int y, D3DCOLOR colour, int tolerance = 8) const
     {
@@ -100,7 +112,7 @@ protected:
             const float angle = static_cast<float>(step) * 6.2831853f / 32.0f;
             const int px = static_cast<int>(std::lround(x + radius * std::cos(angle)));
             const int py = static_cast<int>(std::lround(y + radius * std::sin(angle)));
-            if (px >= 0 && px < kWidth && py >= 0 && py < kHeight) {
+            if (px >= 0 && px < m_width && py >= 0 && py < m_height) {
                 ++*looked;
                 count += Near(px, py, colour, tolerance) ? 1 : 0;
             }
@@ -114,6 +126,18 @@ protected:
     }
 
     CHudFrameWatch m_watch;
+    int m_width = kWidth;
+    int m_height = kHeight;
+};
+
+struct SScreen {
+    int width;
+    int height;
+};
+
+class PlayedHudPictureOnScreens : public PlayedHudPicture, public ::testing::WithParamInterface<SScreen> {
+protected:
+    PlayedHudPictureOnScreens() : PlayedHudPicture(GetParam().width, GetParam().height) {}
 };
 
 // The icon colours of the staged buildings' radar textures, by texture name.
@@ -211,6 +235,7 @@ TEST_F(PlayedHudPicture, ThePanelBarsCrosshairRadarAndLevelMapShowWhereTheirPlac
     Frames(2);
     ReadNextPicture();
     m_keys.SetKey(kKeyG, false);
+    Frames(1);
     const float symbolX = kWidth - 257.0f - car->position.x / kMapScale;
     const float symbolY = kHeight - 129.0f - car->position.z / kMapScale;
     int arrow = 0;
@@ -228,6 +253,70 @@ TEST_F(PlayedHudPicture, ThePanelBarsCrosshairRadarAndLevelMapShowWhereTheirPlac
     }
     EXPECT_GT(map, (kWidth / 16) * (kHeight / 16) * 3 / 4) << "the map covers the screen";
 }
+
+TEST_P(PlayedHudPictureOnScreens, ThePanelAndCrosshairKeepTheirPlacesAndTheMapsSymbolsSitOnTheMapsBuildings)
+{
+    const auto w = static_cast<float>(m_width);
+    const auto h = static_cast<float>(m_height);
+    CRoadWarrior* car = StartAndSpawn();
+    ASSERT_NE(car, nullptr);
+    Frames(60);
+    ReadNextPicture();
+    // The panel anchored to the lower-right corner, the crosshair on the centre.
+    EXPECT_TRUE(Near(m_width - 299, m_height - 25, kPanelRim)) << std::hex << Pixel(m_width - 299, m_height - 25);
+    int looked = 0;
+    EXPECT_GE(CountOnRing(w / 2.0f, h / 2.0f, 15.0f, 0xFFFFFF, &looked, 40), 16);
+
+    // The level map stretched over the window: where its picture shows each building, the building's
+    // symbol covers it, and the player's arrow is where its picture shows the car.
+    m_keys.SetKey(kKeyG, true);
+    Frames(2);
+    ReadNextPicture();
+    m_keys.SetKey(kKeyG, false);
+    Frames(1);
+    const float top = -kMapOverhang * h;
+    const float pictureHeight = h * (1.0f + 2.0f * kMapOverhang);
+    const auto onPicture = [&](const Vec3& p) {
+        return std::pair<float, float>{(kMapOrigin - p.x / kMapScale / 1024.0f) * w,
+                                       top + (kMapOrigin - p.z / kMapScale / 1024.0f) * pictureHeight};
+    };
+    const float size = std::min(w / 1024.0f, h / 768.0f);
+    const CSpawnPoint* start = BuildingInTheDisc(m_game.pWorld->spawnPoints, car->position);
+    int buildings = 0;
+    for (const CSpawnPoint* spawn : m_game.pWorld->spawnPoints) {
+        if (!spawn || spawn == start) {
+            continue;
+        }
+        const auto [x, y] = onPicture(spawn->position);
+        const int covered = [&] {
+            int count = 0;
+            for (int step = 0; step < 16; ++step) {
+                const float angle = static_cast<float>(step) * 6.2831853f / 16.0f;
+                const int px = static_cast<int>(std::lround(x + 12.0f * size * std::cos(angle)));
+                const int py = static_cast<int>(std::lround(y + 12.0f * size * std::sin(angle)));
+                count += px >= 0 && px < m_width && py >= 0 && py < m_height && !IsMapColour(px, py) ? 1 : 0;
+            }
+            return count;
+        }();
+        EXPECT_GE(covered, 12) << "the symbol over the building at (" << x << ", " << y << ")";
+        ++buildings;
+    }
+    EXPECT_GT(buildings, 2);
+    const auto [arrowX, arrowY] = onPicture(car->position);
+    int arrow = 0;
+    for (int y = static_cast<int>(arrowY) - 8; y <= static_cast<int>(arrowY) + 8; ++y) {
+        for (int x = static_cast<int>(arrowX) - 8; x <= static_cast<int>(arrowX) + 8; ++x) {
+            arrow += Near(x, y, kPlayerArrow, 12) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(arrow, static_cast<int>(40.0f * size * size))
+        << "the player's arrow at (" << arrowX << ", " << arrowY << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlayedHudPictureOnScreens, ::testing::Values(SScreen{800, 600}, SScreen{1280, 1024}),
+                         [](const ::testing::TestParamInfo<SScreen>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace gd

@@ -178,8 +178,10 @@ protected:
 
     CRoadWarrior* FacingTheTank(float distance)
     {
-        // A map script without path locations: the tank stands where the level made it.
-        std::ofstream("scripts/Skarnholm.lua", std::ios::app) << "\nKorvathPathLocations = nil\n";
+        // A map script without path locations and without drones to find it a building: the tank stands
+        // where the level made it, whatever the random numbers drawn before.
+        std::ofstream("scripts/Skarnholm.lua", std::ios::app)
+            << "\nKorvathPathLocations = nil\nLevelPlacements.vehicles.drones = 0\n";
         CRoadWarrior* car = StartAndSpawn();
         if (!car || !m_game.pWorld->korvathTank) {
             return nullptr;
@@ -252,11 +254,15 @@ TEST_F(PlayedLevelAtTheKorvath, HoldingFireAtAPartLowersThatPartsHealth)
     ASSERT_NE(part, nullptr);
     ASSERT_LT(AimAt(*car, part->position), 1.0f);
     const float before = part->health;
-    // Shots scatter, and the shared random sequence depends on what else drew from it (the effects): fire
-    // is held for up to six seconds, so that some shots of the scatter meet the small part at 70 units.
+    // Shots scatter, and the shared random sequence depends on what else drew from it (the effects, the
+    // bots' names): fire is held for up to six seconds, the crosshair put back on the part every second as
+    // a player keeps it there, so that some shots of the scatter meet the small part at 70 units.
     m_keys.SetButton(kFireButton, true);
-    for (int frame = 0; frame < 360 && part->health == before && car->alive; ++frame) {
-        ShieldedFrame(*car);
+    for (int second = 0; second < 6 && part->health == before && car->alive; ++second) {
+        AimAt(*car, part->position);
+        for (int frame = 0; frame < 60 && part->health == before && car->alive; ++frame) {
+            ShieldedFrame(*car);
+        }
     }
     m_keys.SetButton(kFireButton, false);
     Frames(1);

@@ -1,3 +1,4 @@
+#include "platform/d3d9/d3dx9_matrix.h"
 #include "platform/d3d9/gl/gl_device.h"
 #include "platform/d3d9/gl/gl_state_mapping.h"
 #include "platform/d3d9/gl/gl_texture_stages.h"
@@ -327,12 +328,16 @@ void GlDevice::ApplyTransforms(bool pretransformed)
         glDepthRange(0.0, 1.0);
         return;
     }
-    const D3DMATRIX projection =
-        Multiply(m_inner->Transform(D3DTS_PROJECTION), ClipConversion(static_cast<float>(std::max(1u, view.Width)),
-                                                                      static_cast<float>(std::max(1u, view.Height))));
+    // Row-vector products, the platform's order: world x view, then projection x clip conversion.
+    const D3DMATRIX clip =
+        ClipConversion(static_cast<float>(std::max(1u, view.Width)), static_cast<float>(std::max(1u, view.Height)));
+    D3DMATRIX projection = m_inner->Transform(D3DTS_PROJECTION);
+    D3DXMatrixMultiply(&projection, &projection, &clip);
     glLoadMatrixf(&projection.m[0][0]);
     glMatrixMode(GL_MODELVIEW);
-    const D3DMATRIX modelView = Multiply(m_inner->Transform(D3DTS_WORLD), m_inner->Transform(D3DTS_VIEW));
+    D3DMATRIX modelView = m_inner->Transform(D3DTS_WORLD);
+    const D3DMATRIX viewMatrix = m_inner->Transform(D3DTS_VIEW);
+    D3DXMatrixMultiply(&modelView, &modelView, &viewMatrix);
     glLoadMatrixf(&modelView.m[0][0]);
     glViewport(static_cast<GLint>(view.X), static_cast<GLint>(view.Y), static_cast<GLsizei>(view.Width),
                static_cast<GLsizei>(view.Height));

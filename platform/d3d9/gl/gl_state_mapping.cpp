@@ -140,21 +140,6 @@ std::array<float, 4> ColourFloats(D3DCOLOR colour)
             (colour >> 24) / 255.0f};
 }
 
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX product{};
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += a.m[row][k] * b.m[k][column];
-            }
-            product.m[row][column] = sum;
-        }
-    }
-    return product;
-}
-
 D3DMATRIX ClipConversion(float viewportWidth, float viewportHeight)
 {
     D3DMATRIX conversion{};

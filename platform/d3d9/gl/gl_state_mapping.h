@@ -17,9 +17,6 @@ GLenum GlPrimitive(D3DPRIMITIVETYPE type);
 float StateFloat(DWORD bits);
 std::array<float, 4> ColourFloats(D3DCOLOR colour);
 
-// Row-vector product a x b, the platform's order (world x view x projection).
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b);
-
 // Appended to the platform's projection: depth 0..w becomes -w..w, y is negated (the back end keeps
 // row 0 at the top in every framebuffer, see gl_device.h), and the image moves half a pixel, since
 // the platform's pixel centres lie on integer coordinates and OpenGL's on half-integers.

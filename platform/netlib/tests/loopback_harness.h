@@ -57,10 +57,24 @@ public:
     std::vector<Received>& ServerLog() { return m_serverLog; }
     std::vector<Received>& ClientLog(size_t index) { return m_clientLogs[index]; }
 
+    // One frame of every endpoint: what each queued goes out, then each takes what arrived.
     void PumpOnce()
     {
         if (m_server) {
+            m_server->FlushSends();
+        }
+        for (const ClientPtr& client : m_clients) {
+            if (client) {
+                client->FlushSends();
+            }
+        }
+        if (m_server) {
             while (Packet* packet = m_server->Receive()) {
+                // As the game does with a name it takes, every player's data is passed on.
+                if (packet->data[0] == ID_RECEIVED_STATIC_DATA) {
+                    m_server->SetStaticClientData(packet->playerId, reinterpret_cast<const char*>(packet->data + 1),
+                                                  static_cast<int>(packet->length) - 1);
+                }
                 m_serverLog.push_back(Keep(*packet));
                 m_server->DeallocatePacket(packet);
             }

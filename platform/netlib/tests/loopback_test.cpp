@@ -194,37 +194,82 @@ TEST(NetlibLoopback, UnreliableSequencedMessagesNeverArriveOutOfOrder)
     }
 }
 
-TEST(NetlibLoopback, ASendLeavesAtOnceWithoutTheSenderReceiving)
+// A frame's messages wait for the flush and then leave together: twenty of them, reliable and
+// unreliable on two channels, reach the other side in a datagram or two rather than twenty, each
+// channel in the order sent, and the sender never has to receive for it.
+TEST(NetlibLoopback, AFramesMessagesLeaveTogetherAtTheFlushEachChannelInOrder)
 {
     Harness harness;
-    ServerInterface* server = StartServer(harness, 41116, 4);
-    ClientInterface* client = ConnectClient(harness, 41116, "ALICE");
+    auto serverDatagrams = std::make_shared<int>(0);
+    Settings serverSettings = LoopbackSettings();
+    serverSettings.dropIncoming = [serverDatagrams](const unsigned char*, size_t) {
+        ++*serverDatagrams;
+        return false;
+    };
+    auto clientDatagrams = std::make_shared<int>(0);
+    Settings clientSettings = LoopbackSettings();
+    clientSettings.dropIncoming = [clientDatagrams](const unsigned char*, size_t) {
+        ++*clientDatagrams;
+        return false;
+    };
+    ServerInterface* server = StartServer(harness, 41116, 4, serverSettings);
+    ClientInterface* client = ConnectClient(harness, 41116, "ALICE", clientSettings);
     harness.PumpFor(50);
 
-    // Only the receiving side is pumped: the sender never calls Receive again.
-    const auto up = Message(60, 1);
-    ASSERT_TRUE(client->Send(up.data(), 5, HIGH_PRIORITY, RELIABLE, 0));
-    bool arrived = false;
-    for (int round = 0; round < 1000 && !arrived; ++round) {
+    constexpr uint32_t kEach = 10;
+    const auto sendUp = [&](uint32_t i) {
+        const auto ordered = Message(60, i);
+        ASSERT_TRUE(client->Send(ordered.data(), 5, HIGH_PRIORITY, RELIABLE_ORDERED, 3));
+        const auto motion = Message(56, i);
+        ASSERT_TRUE(client->Send(motion.data(), 5, MEDIUM_PRIORITY, UNRELIABLE_SEQUENCED, 7));
+    };
+    for (uint32_t i = 0; i < kEach; ++i) {
+        sendUp(i);
+    }
+    const int before = *serverDatagrams;
+    client->FlushSends();
+    std::vector<Received> up;
+    for (int round = 0; round < 1000 && up.size() < 2 * kEach; ++round) {
         while (Packet* packet = server->Receive()) {
-            arrived = arrived || packet->data[0] == 60;
+            if (packet->data[0] == 60 || packet->data[0] == 56) {
+                up.push_back(Received{packet->data[0], packet->playerId,
+                                      std::vector<unsigned char>(packet->data, packet->data + packet->length)});
+            }
             server->DeallocatePacket(packet);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(arrived) << "client to server";
+    ASSERT_EQ(up.size(), 2 * kEach) << "client to server";
+    // Beside them at most an acknowledgement or a ping of the layer's own.
+    EXPECT_LE(*serverDatagrams - before, 3) << "packed, not one datagram a message";
+    for (const unsigned char id : {60, 56}) {
+        uint32_t expected = 0;
+        for (const Received& received : up) {
+            if (received.id == id) {
+                EXPECT_EQ(SequenceOf(received), expected++) << int{id};
+            }
+        }
+    }
 
-    const auto down = Message(61, 1);
-    ASSERT_TRUE(server->Send(down.data(), 5, LOW_PRIORITY, UNRELIABLE_SEQUENCED, 0, client->GetPlayerID(), false));
-    arrived = false;
-    for (int round = 0; round < 1000 && !arrived; ++round) {
+    // The server's to one player the same way, its broadcast included.
+    harness.PumpFor(50);
+    const int clientBefore = *clientDatagrams;
+    for (uint32_t i = 0; i < kEach; ++i) {
+        const auto down = Message(61, i);
+        ASSERT_TRUE(server->Send(down.data(), 5, LOW_PRIORITY, RELIABLE_ORDERED, 0, client->GetPlayerID(), false));
+        ASSERT_TRUE(server->Send(down.data(), 5, LOW_PRIORITY, UNRELIABLE_SEQUENCED, 2, UNASSIGNED_PLAYER_ID, true));
+    }
+    server->FlushSends();
+    size_t down = 0;
+    for (int round = 0; round < 1000 && down < 2 * kEach; ++round) {
         while (Packet* packet = client->Receive()) {
-            arrived = arrived || packet->data[0] == 61;
+            down += packet->data[0] == 61 ? 1 : 0;
             client->DeallocatePacket(packet);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(arrived) << "server to client";
+    EXPECT_EQ(down, 2 * kEach) << "server to client";
+    EXPECT_LE(*clientDatagrams - clientBefore, 3);
 }
 
 TEST(NetlibLoopback, MessagesBeyondTheSendWindowWaitAndAreCountedByPriority)
@@ -244,6 +289,7 @@ TEST(NetlibLoopback, MessagesBeyondTheSendWindowWaitAndAreCountedByPriority)
         ASSERT_TRUE(client->Send(message.data(), static_cast<int>(message.size()),
                                  i < kHigh ? HIGH_PRIORITY : LOW_PRIORITY, RELIABLE_ORDERED, 0));
     }
+    client->FlushSends();
     const Statistics* statistics = client->GetStatistics();
     ASSERT_NE(statistics, nullptr);
     EXPECT_GT(statistics->messageSendBuffer[HIGH_PRIORITY], 0u);
@@ -325,6 +371,7 @@ TEST(NetlibLoopback, ServicingDuringALongLoadKeepsTheConnectionAndQueuesWhatArri
             const auto message = Message(61, sent++);
             server->Send(message.data(), static_cast<int>(message.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
                          loading->GetPlayerID(), false);
+            server->FlushSends();
         }
         loading->ServiceConnections();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 namespace gd {
 namespace {
 
@@ -65,6 +68,51 @@ TEST_F(DefinitionsScriptApi, SetCopiesTheRecordIntoTheSlotItsOwnTypeNames)
     EXPECT_EQ(definitions.obstacleDefs[91].fMass, 5.0f);
     EXPECT_EQ(definitions.korvathDef.fShakeForce, 9.0f);
     EXPECT_EQ(definitions.GetDamagePercent(2, 1), 44) << "the percentage is one unsigned byte";
+}
+
+TEST_F(DefinitionsScriptApi, ARecordThePhysicsCannotTakeIsRefusedNamingTheLineTheRecordAndTheFieldAndNotStored)
+{
+    const CWorldDefinitions& definitions = GetWorldDefinitions();
+    const float heavyMass = definitions.vehicleDefs[4].fMass;
+    const float blastRadius = definitions.weaponEffects[5].fBlastRadius;
+    const LuaCase cases[] = {
+        {"v = gDefinitions:NewVehicleDef(); v.vehicleClass = 4; v.fMass = 3e38; gDefinitions:SetVehicleDefinition(v)",
+         "nil", "error: std::runtime_error: '[string"},
+        {"v = gDefinitions:NewVehicleDef(); v.vMassOffset = Vec3(0, -math.huge, 0); "
+         "gDefinitions:SetVehicleDefinition(v)",
+         "nil", "error: std::runtime_error: '[string"},
+        {"v = gDefinitions:NewVehicleDef(); v.fSpringDamping = -5; gDefinitions:SetVehicleDefinition(v)", "nil",
+         "error: std::runtime_error: '[string"},
+        {"v = gDefinitions:NewVehicleDef(); v.fWheelBounciness = 2; gDefinitions:SetVehicleDefinition(v)", "nil",
+         "error: std::runtime_error: '[string"},
+        {"e = gDefinitions:NewWeaponEffectDef(); e.effectType = 5; e.fBlastRadius = 3e38; "
+         "gDefinitions:SetWeaponEffectDefinition(e)",
+         "nil", "error: std::runtime_error: '[string"},
+        {"e = gDefinitions:NewWeaponEffectDef(); e.effectType = 6; e.fSpeed = 0/0; "
+         "gDefinitions:SetWeaponEffectDefinition(e)",
+         "nil", "error: std::runtime_error: '[string"},
+    };
+    const char* const named[] = {"SVehicleDefinition.fMass of vehicleClass 4 is 3e+38, not a mass the physics can take "
+                                 "(0 to 1e+06)",
+                                 "SVehicleDefinition.vMassOffset of vehicleClass 0 is -inf",
+                                 "SVehicleDefinition.fSpringDamping of vehicleClass 0 is -5",
+                                 "SVehicleDefinition.fWheelBounciness of vehicleClass 0 is 2, not a fraction",
+                                 "SWeaponEffect.fBlastRadius of effectType 5 is 3e+38",
+                                 "SWeaponEffect.fSpeed of effectType 6 is "};
+    ExpectLuaCases(cases);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string result = EvaluateLua(cases[i].statement);
+        EXPECT_NE(result.find(named[i]), std::string::npos) << result;
+    }
+    EXPECT_EQ(definitions.vehicleDefs[4].fMass, heavyMass) << "the slot keeps its record";
+    EXPECT_EQ(definitions.weaponEffects[5].fBlastRadius, blastRadius);
+    const LuaCase taken[] = {
+        {"v = gDefinitions:NewVehicleDef(); v.vehicleClass = 4; v.fMass = 1e6; v.fSpringStiffness = 1e7; "
+         "v.vMassOffset = Vec3(-1000, 0, 1000)",
+         "gDefinitions:SetVehicleDefinition(v)", "true"},
+    };
+    ExpectLuaCases(taken);
+    EXPECT_EQ(definitions.vehicleDefs[4].fMass, 1.0e6f);
 }
 
 TEST_F(DefinitionsScriptApi, AddWeaponTruncatesTheTypeAndFrameAndAppendsEveryCall)

@@ -98,6 +98,40 @@ TEST_F(EffectScriptApi, AnEffectWithoutAUsableParticleRecordGivesNoneWithOneWarn
     }
 }
 
+TEST_F(EffectScriptApi, AGibThePhysicsCannotTakeEndsTheGameAtItsDefinitionNamingTheLineTheRecordAndTheField)
+{
+    struct SCase {
+        const char* fill;
+        const char* named;
+    };
+    const SCase cases[] = {
+        {"g.mass = 3e38", "GibInfo.mass is 3e+38, not a mass the physics can take (0 to 1e+06)"},
+        {"g.mass = 1; g.radius = 3e38", "GibInfo.radius is 3e+38, not a length the physics can take (0 to 1000)"},
+        {"g.mass = -1", "GibInfo.mass is -1"},
+        {"g.radius = 0/0", "GibInfo.radius is "},
+    };
+    for (const SCase& c : cases) {
+        // The program's call of the effect's function fails: a manager of its own for each.
+        CEffectManager effects;
+        CallScriptFunction("SetFXMan", &effects);
+        RunLua(std::string("function Effect_particle_heavy()\n local g = gEffects:GetNewGib()\n ") + c.fill +
+               "\n gEffects:AddNewGib(g)\nend");
+        win32::testing::ScopedThrowingSink sink;
+        try {
+            effects.CreateEffectInfo("Effect_particle_heavy");
+            ADD_FAILURE() << c.fill << " was taken";
+        } catch (const win32::testing::FatalErrorRaised& error) {
+            EXPECT_NE(std::string(error.what()).find(":4: " + std::string(c.named)), std::string::npos)
+                << c.fill << " gave " << error.what();
+        }
+    }
+    CallScriptFunction("SetFXMan", &m_effects);
+    RunLua("function Effect_particle_heavy() local g = gEffects:GetNewGib() g.mass = 1e6 g.radius = 1000 "
+           "gEffects:AddNewGib(g) end");
+    m_effects.CreateEffectInfo("Effect_particle_heavy");
+    EXPECT_EQ(m_effects.GetEffectMap().at("Effect_particle_heavy").gibs.size(), 1u) << "the largest are taken";
+}
+
 TEST_F(EffectScriptApi, AnEffectIsDefinedOnceWhateverAsksForIt)
 {
     RunLua("gEffects:CreateEffectInfo('Effect_particle_spark')");

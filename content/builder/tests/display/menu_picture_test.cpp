@@ -17,11 +17,12 @@
 #include "engine/toolkits/file_system_manager.h"
 #include "engine/toolkits/image_file_readers.h"
 #include "engine/toolkits/posix_file_system.h"
-#include "engine/world/world_plugin.h"
+#include "engine/world/tests/display/gl_world_engine.h"
 #include "presentation/textures/texture_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -68,13 +69,7 @@ class MenuPicture : public ox::testing::GlCameraPictureTest, public ::testing::W
 protected:
     MenuPicture() : GlCameraPictureTest("MenuPicture", GetParam().width, GetParam().height) {}
 
-    bool OpenEngine(HWND window) override
-    {
-        ox::EngineSetDriver(ox::D3D9GetEngineDriver());
-        ox::EngineOpenParams params{window};
-        return ox::EngineInit(nullptr, 0, 0x400000) == 1 && ox::WorldPluginAttach() && ox::EngineOpen(&params) == 1 &&
-               ox::EngineStart() == 1;
-    }
+    bool OpenEngine(HWND window) override { return ox::testing::OpenEngineWithWorldPlugin(window); }
 
     void SetUp() override
     {
@@ -237,7 +232,78 @@ TEST_P(MenuPicture, AHoveredButtonShowsItsHighlightedBorder)
     EXPECT_TRUE(Near(At(hovered, other.x + 1.0f, other.y + other.h / 2.0f), idle, 8));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, MenuPicture, ::testing::Values(SScreenSize{1024, 768}, SScreenSize{1280, 720}),
+TEST_P(MenuPicture, TheBackdropsBandGlidesOnEveryFrame)
+{
+    GoTo("frSplash");
+    // A row with nothing on it but the backdrop, whose colour only the band's light changes across it.
+    const float row = 420.0f;
+    const auto bandCentre = [&](const std::vector<D3DCOLOR>& frame) {
+        int darkest = 255;
+        for (float x = 0.0f; x < kMenuWidth; x += 1.0f / m_map.scaleX) {
+            darkest = std::min(darkest, Blue(At(frame, x, row)));
+        }
+        float sum = 0.0f;
+        int lit = 0;
+        for (float x = 0.0f; x < kMenuWidth; x += 1.0f / m_map.scaleX) {
+            if (Blue(At(frame, x, row)) > darkest + 2) {
+                sum += x;
+                ++lit;
+            }
+        }
+        return lit > 0 ? sum / static_cast<float>(lit) : -1.0f;
+    };
+    // The band crosses the 1024 design pixels and its own 160 in 4 s: 4.9 design pixels a frame.
+    Play(1.0f);
+    float previous = bandCentre(Draw());
+    ASSERT_GT(previous, 0.0f) << "the band is on the screen";
+    for (int frame = 1; frame <= 10; ++frame) {
+        Play(1.0f / 60.0f);
+        const float centre = bandCentre(Draw());
+        EXPECT_GT(centre - previous, 2.0f) << "frame " << frame;
+        EXPECT_LT(centre - previous, 8.0f) << "frame " << frame;
+        previous = centre;
+    }
+}
+
+TEST_P(MenuPicture, NoButtonLiesUnderTheEngineLogo)
+{
+    // The logo alone: what the camera's end adds to a cleared frame.
+    BeginFrame();
+    ox::CameraEndUpdate(m_camera);
+    const std::vector<D3DCOLOR> logo = ReadBackBuffer();
+    ox::CameraShowRaster(m_camera, m_window, 0);
+    const int width = GetParam().width;
+    const int height = GetParam().height;
+    int logoPixels = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            logoPixels += Pixel(logo, x, y) != kClearPixel ? 1 : 0;
+        }
+    }
+    ASSERT_GT(logoPixels, 0) << "the logo shows";
+    const auto underLogo = [&](const SMenuRect& rect) {
+        int covered = 0;
+        for (float y = rect.y; y < rect.y + rect.h; y += 1.0f / m_map.scaleY) {
+            for (float x = rect.x; x < rect.x + rect.w; x += 1.0f / m_map.scaleX) {
+                const int px = static_cast<int>(x * m_map.scaleX + m_map.shiftX);
+                const int py = static_cast<int>(y * m_map.scaleY);
+                covered += px >= 0 && px < width && py >= 0 && py < height && Pixel(logo, px, py) != kClearPixel;
+            }
+        }
+        return covered;
+    };
+    for (const SMenuScreen& screen : MenuScreens()) {
+        for (const SMenuButton& button : screen.buttons) {
+            EXPECT_EQ(underLogo(button.rect), 0) << screen.frame << " " << button.caption;
+        }
+    }
+    for (const SMenuObject& object : MenuObjects()) {
+        EXPECT_EQ(underLogo(object.rect), 0) << object.path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuPicture,
+                         ::testing::Values(SScreenSize{1024, 768}, SScreenSize{800, 600}, SScreenSize{1280, 720}),
                          [](const ::testing::TestParamInfo<SScreenSize>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

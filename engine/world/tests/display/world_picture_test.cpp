@@ -18,10 +18,10 @@
 #include "engine/world/light.h"
 #include "engine/world/material.h"
 #include "engine/world/tests/bsp_builder.h"
+#include "engine/world/tests/display/gl_world_engine.h"
 #include "engine/world/world.h"
 #include "engine/world/world_ids.h"
 #include "engine/world/world_membership.h"
-#include "engine/world/world_plugin.h"
 
 namespace ox::testing {
 namespace {
@@ -105,13 +105,7 @@ class WorldPicture : public GlCameraPictureTest {
 protected:
     WorldPicture() : GlCameraPictureTest("WorldPictureTest") {}
 
-    bool OpenEngine(HWND window) override
-    {
-        EngineSetDriver(D3D9GetEngineDriver());
-        EngineOpenParams params{window};
-        return EngineInit(nullptr, 0, 0x400000) == 1 && WorldPluginAttach() && EngineOpen(&params) == 1 &&
-               EngineStart() == 1;
-    }
+    bool OpenEngine(HWND window) override { return OpenEngineWithWorldPlugin(window); }
 
     void TearDown() override
     {

@@ -2,7 +2,7 @@
 // The game's vectors as the engine's and back.
 
 #include "base/vectors.h"
-#include "engine/core/matrix.h"
+#include "engine/core/vector.h"
 
 namespace gd {
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/vectors.h"
+
+#include <cstddef>
+#include <vector>
+
+// What a no-input run of a level watches on every frame: the cars (road warriors and tankers) found
+// beyond the terrain's edge at any time, and the longest time a car in play stood within 10 units of
+// one spot while not holding a building, that is outside every building's capture zone.
+namespace gd {
+
+class CWorldEntity;
+
+class CMissionWatch {
+public:
+    static constexpr float kStandingReach = 10.0f;
+
+    // Every car of the world at the seconds played.
+    void Watch(const CWorldEntity& world, double time);
+    // One car: `standing` false (out of play, or at a building) starts its stand again.
+    void SeeCar(std::size_t car, double time, const Vec3& position, bool standing, bool outside);
+
+    int GetOutsideCount() const { return m_iOutside; }
+    double GetLongestStand() const { return m_dLongestStand; }
+
+private:
+    struct SCarTrack {
+        bool standing = false;
+        bool foundOutside = false;
+        Vec3 spot;
+        double since = 0.0;
+    };
+
+    std::vector<SCarTrack> m_cars;
+    int m_iOutside = 0;
+    double m_dLongestStand = 0.0;
+};
+
+// The world's bots still named "NoNameAI": every road warrior but the local player's.
+int CountUnnamedBots(const CWorldEntity& world);
+
+}  // namespace gd

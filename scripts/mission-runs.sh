@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# scripts/mission-runs.sh [GAMES] [MINUTES]   (defaults 4 and 20)
+# Plays the staged sample level GAMES times with no player input, each game with a random seed in a
+# process of its own, four at a time, in the release tree on the null video and sound back ends, at
+# full speed on fixed frames of 1/60 s (MISSION_HITCHES=1 makes every 50th frame 0.4 s long), until
+# the level ends or MINUTES of play have passed. It prints one line per game and a summary:
+#
+#     seed S: won|lost|no end after T s; outside N; stuck T s; unnamed K
+#     games G: ended E; outside O
+#
+# "outside" counts cars found beyond the terrain's edge, "stuck" is the longest time a car not holding
+# a building stayed within 10 units of one spot, "unnamed" counts bots named "NoNameAI". A game that
+# fails says so and keeps its run folder with its output.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+games=${1:-4}
+minutes=${2:-20}
+hitches=0
+[ "${MISSION_HITCHES:-0}" = 1 ] && hitches=1
+if ! [[ "$games" =~ ^[1-9][0-9]*$ && "$minutes" =~ ^[0-9]+([.][0-9]+)?$ ]]; then
+  echo "usage: scripts/mission-runs.sh [GAMES] [MINUTES]" >&2
+  exit 2
+fi
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DSKARNHOLM_TESTS=OFF -DSKARNHOLM_BENCH=OFF -DSKARNHOLM_STAGE_DIR="$root/build/stage" >/dev/null
+# The build's lines only when it fails.
+if ! built=$(cmake --build build/release --target skarnholm stage -j "$(scripts/cores.sh)" 2>&1); then
+  echo "$built" >&2
+  exit 1
+fi
+
+program=$root/build/release/skel/skarnholm
+stage=$root/build/stage
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+
+# One game in a run folder of its own: the staged scripts with the default settings, the staged data.
+play() {
+  local seed=$1 folder
+  folder=$(mktemp -d)
+  cp -r "$stage/scripts" "$folder/scripts"
+  cp "$stage/scripts/DefaultConfig.lua" "$folder/scripts/UserConfig.lua"
+  cp "$stage/scripts/DefaultKeyBindings.lua" "$folder/scripts/UserKeyBindings.lua"
+  ln -s "$stage/data" "$folder/data"
+  local code=0
+  (cd "$folder" && SKARNHOLM_VIDEO=null SKARNHOLM_SOUND=null \
+    "$program" "-missionrun=$seed,$minutes,$hitches" >"$folder/output.txt" 2>"$folder/errors.txt") || code=$?
+  local line
+  line=$(grep -m 1 "^seed $seed: " "$folder/output.txt" || true)
+  if [ "$code" -eq 0 ] && [[ "$line" == *"; unnamed "* ]]; then
+    echo "$line"
+    rm -rf "$folder"
+  else
+    echo "seed $seed: failed (exit code $code${line:+, \"$line\"}); see $folder"
+  fi
+}
+
+for ((game = 0; game < games; ++game)); do
+  seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')
+  play "$seed" | tee "$results/$game" &
+  while [ "$(jobs -rp | wc -l)" -ge 4 ]; do
+    wait -n
+  done
+done
+wait
+
+cat "$results"/* | awk -v games="$games" '
+  / after / && ($3 == "won" || $3 == "lost") { ended++ }
+  / outside / { for (i = 1; i < NF; i++) if ($i == "outside") { n = $(i + 1); sub(";", "", n); outside += n } }
+  END { printf "games %d: ended %d; outside %d\n", games, ended, outside }'
