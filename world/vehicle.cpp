@@ -129,7 +129,9 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
         if (vehicleType == kVehicleClassDrone) {
             position = placePosition;
         } else {
-            const Vec3 free = FindFreePlace(placePosition, reach);
+            // A tanker starts where its depot's script puts it, on the road it takes.
+            const Vec3 free =
+                vehicleType == kVehicleClassObjective ? placePosition : FindFreePlace(placePosition, reach);
             moved = free.x != placePosition.x || free.z != placePosition.z;
             position = Vec3(free.x, placePosition.y, free.z);
             const float ground = world && world->surfaceGrid ? world->surfaceGrid->GetHeight(position) : 0.0f;
