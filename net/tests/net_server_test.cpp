@@ -14,13 +14,6 @@
 namespace gd {
 namespace {
 
-template <typename Message> bool ReadReceived(const SReceived& packet, Message* message)
-{
-    auto stream = CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
-    SMessageHeader header;
-    return ReadMessageHeader(stream, &header) && message->Read(stream);
-}
-
 const SReceived* Last(const CScriptedClient& client, int id)
 {
     for (auto it = client.received.rbegin(); it != client.received.rend(); ++it) {
@@ -429,24 +422,6 @@ TEST_F(LoopbackServer, APlacementShowsTheChatLineItsFlagAndNameCallFor)
         EXPECT_EQ(car.screenName, c.nameAfter);
         x += 10.0f;
     }
-}
-
-// The last placement of the car that the client received, or none.
-std::optional<SVehiclePlacementMessage> LastPlacementOf(const CScriptedClient& client, std::uint8_t vehicle)
-{
-    std::optional<SVehiclePlacementMessage> last;
-    for (const SReceived& packet : client.received) {
-        SVehiclePlacementMessage placement;
-        if (packet.id == ID_VEHICLE_PLACEMENT && ReadReceived(packet, &placement) && placement.vehicle == vehicle) {
-            last = placement;
-        }
-    }
-    return last;
-}
-
-bool IsAt(const std::optional<SVehiclePlacementMessage>& placement, const CVehicle& car)
-{
-    return placement && placement->position[0] == car.position.x && placement->position[2] == car.position.z;
 }
 
 // The host, two computer cars and the cars of two clients asked for at one spot, at once or within
