@@ -2,18 +2,15 @@
 
 #include "ai/korvath/ai_high_kor_entity.h"
 #include "ai/level_folder.h"
-#include "ai/line_of_sight.h"
 #include "ai/npc/ai_high_npc_entity.h"
 #include "ai/waypoint_graph.h"
 #include "ai/world_vehicle_facts.h"
 #include "base/first_use_instance.h"
 #include "base/profiler.h"
-#include "physics/physics.h"
 #include "platform/crt/random.h"
 #include "script/script_call.h"
 #include "skel/shell_report.h"
 #include "world/spawn_point.h"
-#include "world/surface_grid.h"
 #include "world/world_entity.h"
 
 #include <algorithm>
@@ -50,12 +47,6 @@ constexpr std::int64_t kHighestPriority = 100;
 constexpr int kMostHeavies = 3;
 constexpr int kFewerMediumsThan = 4;
 
-constexpr float kSpawnStep = 20.0f;
-constexpr int kMovesPerStepSize = 3;
-// Lines of sight are tested 1 above the ground, 5 to either side of the position.
-constexpr float kAboveGround = 1.0f;
-constexpr float kHalfSpan = 5.0f;
-
 // Runs a profiler section around one call.
 template <class Call> void Profiled(const char* section, Call call)
 {
@@ -69,40 +60,6 @@ template <class Owned> void DeleteAndClear(Owned*& pointer)
     delete pointer;
     pointer = nullptr;
 }
-
-const CSurfaceGrid* WorldGrid()
-{
-    const CWorldEntity* world = GetWorld();
-    return world ? world->surfaceGrid : nullptr;
-}
-
-float TerrainExtent(const CSurfaceGrid& grid)
-{
-    return static_cast<float>(grid.cellsPerSide - 1) * grid.cellSize;
-}
-
-std::string Describe(const Vec3& position)
-{
-    return "(" + std::to_string(position.x) + ", " + std::to_string(position.y) + ", " + std::to_string(position.z) +
-           ")";
-}
-
-// Which sides of the terrain a search has been beyond; a position that is not a number is beyond all.
-struct SSidesLeft {
-    bool lowX = false;
-    bool highX = false;
-    bool lowZ = false;
-    bool highZ = false;
-
-    void Note(const Vec3& position, float extent)
-    {
-        lowX = lowX || !(position.x >= 0.0f);
-        highX = highX || !(position.x <= extent);
-        lowZ = lowZ || !(position.z >= 0.0f);
-        highZ = highZ || !(position.z <= extent);
-    }
-    bool All() const { return lowX && highX && lowZ && highZ; }
-};
 
 }  // namespace
 
@@ -391,72 +348,6 @@ int CAIManagerEntity::ChooseSpawnVehicleClass(const std::vector<SVehicleFacts>& 
         return kVehicleClassMedium;
     }
     return kVehicleClassLight;
-}
-
-bool CAIManagerEntity::IsPositionFree(const Vec3& position) const
-{
-    const CSurfaceGrid* grid = WorldGrid();
-    if (!grid) {
-        return false;
-    }
-    const float extent = TerrainExtent(*grid);
-    const float x = position.x;
-    const float z = position.z;
-    if (!(x >= 0.0f && x <= extent && z >= 0.0f && z <= extent)) {
-        return false;
-    }
-    const float h = grid->GetHeight(position) + kAboveGround;
-    const Vec3 lines[4][2] = {
-        {Vec3(x, h, z - kHalfSpan), Vec3(x, h, z + kHalfSpan)},
-        {Vec3(x - kHalfSpan, h, z), Vec3(x + kHalfSpan, h, z)},
-        {Vec3(x + kHalfSpan, h, z - kHalfSpan), Vec3(x - kHalfSpan, h, z + kHalfSpan)},
-        {Vec3(x - kHalfSpan, h, z - kHalfSpan), Vec3(x + kHalfSpan, h, z + kHalfSpan)},
-    };
-    for (const auto& line : lines) {
-        if (!IsLineOfSightClearForAI(line[0], line[1], CPhysics::kIgnoreHullCapsulesAndWheels)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-Vec3 CAIManagerEntity::FindFreeSpawnPosition(const Vec3& start)
-{
-    const CSurfaceGrid* grid = WorldGrid();
-    const float extent = grid ? TerrainExtent(*grid) : 0.0f;
-    SSidesLeft left;
-    Vec3 position = start;
-    float step = kSpawnStep;
-    for (int move = 0; !IsPositionFree(position); ++move) {
-        left.Note(position, extent);
-        if (move > 0 && move % kMovesPerStepSize == 0) {
-            step += kSpawnStep;
-        }
-        Vec3 next = position;
-        switch (move % 4) {
-        case 0:
-            next.x += step;
-            break;
-        case 1:
-            next.z += step;
-            break;
-        case 2:
-            next.x -= step;
-            break;
-        default:
-            next.z -= step;
-            break;
-        }
-        // Beyond the terrain on every side, every later move lands further out; a position too far out
-        // for a step to change it stays where it is.
-        const bool stuck = next.x == position.x && next.z == position.z;
-        if (!grid || left.All() || stuck) {
-            ShellReportWarning(("No free spawn position around " + Describe(start) + ": the start is used").c_str());
-            return start;
-        }
-        position = next;
-    }
-    return position;
 }
 
 void CAIManagerEntity::UpdateVehicleDistances(const std::vector<SVehicleFacts>& vehicles)

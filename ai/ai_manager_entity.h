@@ -47,10 +47,6 @@ public:
     void RunPlanningFrame(float dt, bool physicsStepped, bool authority) override;
     void DrawDebug() override;
     void Clear() override;
-    // The start when it is free; else the first free position of a search that moves +x, +z, -x, -z
-    // in turn, 20 units at first and 20 more every third move. When the search has left the terrain on
-    // every side (or cannot move on) no free position is left to find: the start, with a warning.
-    Vec3 FindFreeSpawnPosition(const Vec3& start) override;
     // Through the road-warrior planner, when it exists.
     void ForgetTarget(const CStaticEntity* entity) override;
     void SendHelpToVehicle(CVehicle* vehicle) override;
@@ -84,8 +80,6 @@ public:
     // The class offered to a spawning player: heavy while heavies are allowed and at most 3 of the road
     // warriors are heavy, else medium while allowed and fewer than 4 are medium, else light.
     int ChooseSpawnVehicleClass(const std::vector<SVehicleFacts>& roadWarriors) const;
-    // On the terrain (0 to its extent in x and z) with all four lines of sight across it clear.
-    bool IsPositionFree(const Vec3& position) const;
     // Refreshes the next row of the squared x-z distances between the vehicles, given in slot order.
     // The table follows the number of vehicles: it is made anew whenever that changes.
     void UpdateVehicleDistances(const std::vector<SVehicleFacts>& vehicles);

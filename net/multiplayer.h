@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,9 @@ public:
 
 private:
     bool SendTo(const netlib::SPeerId& peer, const CBitStream& stream, const SSendParameters& send);
+    // The server's placement of a client's car that it put down elsewhere, with the place the car now
+    // stands at, to every ready peer (its client among them).
+    void SendPlacementAsPut(SVehiclePlacementMessage placement);
     // The server's per-peer sending; the result is false when any send was refused.
     bool SendPerPeer(const CBitStream& stream, const netlib::SPeerId& excluded, const SSendParameters& send,
                      const CVehicle* throttling);
@@ -218,7 +222,9 @@ private:
 
     // Each returns true (the motion: the vehicle moved) when it applied the message.
     bool ApplyVehicleFlag(CBitStream& stream, const netlib::SPeerId* sender);
-    bool ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeerId* sender);
+    // `moved`, when given, receives the placement when the vehicle entered play elsewhere than it says.
+    bool ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeerId* sender,
+                               std::optional<SVehiclePlacementMessage>* moved);
     bool ApplyVehicleReset(CBitStream& stream, const netlib::SPeerId* sender);
     CVehicle* ApplyVehicleMotion(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender);
     bool ApplyProjectileLaunch(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender);

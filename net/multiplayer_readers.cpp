@@ -32,6 +32,15 @@ constexpr float kLaunchBurst = 2.0f;
 // Before the first motion the server took, the car's place on the server is this many seconds old.
 constexpr double kFirstMotionSeconds = 0.5;
 
+// The vehicle stands where the placement put it: its height is the ground's business of each machine.
+bool StandsAt(const CVehicle& vehicle, const Vec3& position, const ox::Quaternion& orientation)
+{
+    const Vec3& p = vehicle.position;
+    const ox::Quaternion& q = vehicle.orientation;
+    return p.x == position.x && p.z == position.z && q.x == orientation.x && q.y == orientation.y &&
+           q.z == orientation.z && q.w == orientation.w;
+}
+
 float AgeOf(const SMessageHeader& header)
 {
     return header.stamped ? GetMessageAgeSeconds(GetNetTime(), header.stamp) : 0.0f;
@@ -86,16 +95,26 @@ bool CMultiplayer::ApplyVehicleFlag(CBitStream& stream, const netlib::SPeerId* s
     return true;
 }
 
-bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeerId* sender)
+bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeerId* sender,
+                                         std::optional<SVehiclePlacementMessage>* moved)
 {
     SVehiclePlacementMessage placement;
     if (!placement.Read(stream) || !placement.IsFinite()) {
         return false;
     }
-    CVehicle* vehicle = VehicleFromSender(placement.vehicle, sender);
     CWorldEntity* world = GetWorld();
+    // The server speaks of a client's own car only when it put the car down elsewhere than the client.
+    CVehicle* vehicle = sender  ? VehicleFromSender(placement.vehicle, sender)
+                        : world ? world->GetVehicle(placement.vehicle)
+                                : nullptr;
     if (!vehicle || !world) {
         return false;
+    }
+    const Vec3 sentPosition = FromWire(placement.position);
+    const ox::Quaternion sentOrientation = FromWire(placement.orientation);
+    if (!sender && vehicle->isLocalPlayer) {
+        vehicle->MoveToServerPlacement(sentPosition, sentOrientation);
+        return true;
     }
     if (sender && !TakePlacementClaim(*sender, *vehicle, placement)) {
         return false;
@@ -118,7 +137,8 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
     if (!name.empty()) {
         vehicle->screenName = name;
     }
-    if (!vehicle->Spawn(placement.type, FromWire(placement.position), FromWire(placement.orientation))) {
+    const bool entersPlay = !vehicle->inPlay;
+    if (!vehicle->Spawn(placement.type, sentPosition, sentOrientation)) {
         vehicle->screenName = oldName;
         vehicle->playerDriven = oldFlag;
         if (sender) {
@@ -128,6 +148,15 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
     }
     if (!chat.empty()) {
         world->ShowChatText(chat);
+    }
+    if (entersPlay && !StandsAt(*vehicle, sentPosition, sentOrientation)) {
+        if (moved) {
+            *moved = placement;
+        }
+        // The car's motions are measured from where the server put it.
+        if (SPlayerInfo* player = sender ? FindPeer(*sender) : nullptr) {
+            player->takenMotionPosition = vehicle->position;
+        }
     }
     return true;
 }
@@ -307,11 +336,18 @@ void CMultiplayer::ReadOnServer(const netlib::Packet& packet)
     case ID_VEHICLE_FLAG:
         ApplyVehicleFlag(stream, &sender);
         break;
-    case ID_VEHICLE_PLACEMENT:
-        if (ApplyVehiclePlacement(stream, &sender)) {
-            relay(nullptr);
+    case ID_VEHICLE_PLACEMENT: {
+        // A car the server put down elsewhere is announced where it stands, to its own client too.
+        std::optional<SVehiclePlacementMessage> moved;
+        if (ApplyVehiclePlacement(stream, &sender, &moved)) {
+            if (moved) {
+                SendPlacementAsPut(*moved);
+            } else {
+                relay(nullptr);
+            }
         }
         break;
+    }
     case ID_VEHICLE_RESET:
         if (ApplyVehicleReset(stream, &sender)) {
             relay(nullptr);
@@ -349,7 +385,7 @@ void CMultiplayer::ReadOnClient(const netlib::Packet& packet)
         ApplyVehicleFlag(stream, nullptr);
         break;
     case ID_VEHICLE_PLACEMENT:
-        ApplyVehiclePlacement(stream, nullptr);
+        ApplyVehiclePlacement(stream, nullptr, nullptr);
         break;
     case ID_VEHICLE_RESET:
         ApplyVehicleReset(stream, nullptr);

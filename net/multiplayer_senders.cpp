@@ -130,6 +130,18 @@ void CMultiplayer::SendVehiclePlacement(const CVehicle& vehicle)
     Send(Packed(placement, 64), GetSendParameters(ID_VEHICLE_PLACEMENT), nullptr);
 }
 
+void CMultiplayer::SendPlacementAsPut(SVehiclePlacementMessage placement)
+{
+    const CWorldEntity* world = GetWorld();
+    const CVehicle* vehicle = world ? world->GetVehicle(placement.vehicle) : nullptr;
+    if (!IsServerActive() || !vehicle) {
+        return;
+    }
+    placement.position = ToWire(vehicle->position);
+    placement.orientation = ToWire(vehicle->orientation);
+    Send(Packed(placement, 64), GetSendParameters(ID_VEHICLE_PLACEMENT), nullptr);
+}
+
 void CMultiplayer::SendVehicleReset(const CVehicle& vehicle)
 {
     const bool destroyed = vehicle.health <= 0.0f;

@@ -1,5 +1,9 @@
 #include "physics/contact.h"
 
+#include "physics/dynamics_engine.h"
+
+#include <algorithm>
+
 namespace gd {
 
 const Vec3& CContact::GetPosition()
@@ -61,13 +65,13 @@ void CContact::SetMotion(float motion1, float motion2)
 
 void CContact::SetSlip1(float slip)
 {
-    m_pContact->surface.slip1 = slip;
+    m_pContact->surface.slip1 = std::max(slip, static_cast<float>(CDynamicsEngine::kWorldCfm));
     AddMode(dContactSlip1);
 }
 
 void CContact::SetSlip2(float slip)
 {
-    m_pContact->surface.slip2 = slip;
+    m_pContact->surface.slip2 = std::max(slip, static_cast<float>(CDynamicsEngine::kWorldCfm));
     AddMode(dContactSlip2);
 }
 

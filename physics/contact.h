@@ -31,6 +31,9 @@ public:
     void SetSoftness(float erp, float cfm);
     // motion2 (with dContactMotion2) only when it is not negative.
     void SetMotion(float motion1, float motion2);
+    // A slip stands in for the world's constraint force mixing on its friction row: one below it (a
+    // wheel at rest slips by 0) leaves the solver a row stiffer than every other, which it can fail on
+    // ("LCP internal error"), so it is raised to the world's.
     void SetSlip1(float slip);
     void SetSlip2(float slip);
 

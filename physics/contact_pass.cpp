@@ -1,6 +1,7 @@
 #include "base/profiler.h"
 #include "physics/collision_engine.h"
 #include "physics/contact_surface.h"
+#include "physics/contact_twins.h"
 #include "physics/dynamics_engine.h"
 #include "physics/geom_transform.h"
 #include "physics/resting_bodies.h"
@@ -108,8 +109,8 @@ void CCollisionEngine::CollidePair(dGeomID o1, dGeomID o2)
     // contact without a usable normal once the capsule's axis is inside the box, so a hull driven in
     // deeper than its capsule's radius would slide on through; a half-space pushes it back out from any
     // depth.
-    const int count =
-        dCollide(AsWallFace(o1), AsWallFace(o2), kMaxContactsPerPair, &m_contacts[0].geom, sizeof(dContact));
+    const int count = DropTwinContacts(m_contacts.data(), dCollide(AsWallFace(o1), AsWallFace(o2), kMaxContactsPerPair,
+                                                                   &m_contacts[0].geom, sizeof(dContact)));
     if (count < 1) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "physics/contact_surface.h"
 
+#include "physics/dynamics_engine.h"
 #include "world/wheel.h"
 #include "world/wheeled_vehicle.h"
 
@@ -9,6 +10,8 @@ namespace {
 
 constexpr float kDebrisBounce = 0.7f;
 constexpr float kKorvathContactStep = 0.01f;
+// Ten times the world's constraint force mixing: about 1.5 cm of give under a light car's wheel.
+constexpr float kStructureContactCfm = 0.001f;
 
 bool HasClass(const SGeomUserData* record, int collisionClass)
 {
@@ -44,12 +47,18 @@ void SetContactSurface(CContact& contact, const SGeomUserData* record1, const SG
 {
     if (CWheel* wheel = WheelOf(record1) ? WheelOf(record1) : WheelOf(record2)) {
         wheel->SetupContact(contact);
-        return;
+    } else {
+        const bool debris = HasClass(record1, kCollisionDebris) || HasClass(record2, kCollisionDebris);
+        contact.AddMode(dContactApprox1);
+        contact.SetBounce(debris ? kDebrisBounce : level.fBounciness, CContact::kUnset);
+        contact.SetFriction(level.fFriction, CContact::kUnset);
     }
-    const bool debris = HasClass(record1, kCollisionDebris) || HasClass(record2, kCollisionDebris);
-    contact.AddMode(dContactApprox1);
-    contact.SetBounce(debris ? kDebrisBounce : level.fBounciness, CContact::kUnset);
-    contact.SetFriction(level.fFriction, CContact::kUnset);
+    // A wheel or hull meeting a building's or an obstacle's wall as stiffly as the world's own
+    // constraints leaves the world step's solver a system it fails on ("LCP internal error"): such
+    // contacts give a little.
+    if (HasClass(record1, kCollisionStructure) || HasClass(record2, kCollisionStructure)) {
+        contact.SetSoftness(static_cast<float>(CDynamicsEngine::kWorldErp), kStructureContactCfm);
+    }
 }
 
 void CountKorvathContact(const SGeomUserData* record1, const SGeomUserData* record2)

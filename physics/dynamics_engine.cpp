@@ -18,8 +18,6 @@ constexpr float kStepSize = 0.01f;
 constexpr dReal kWorldStepSize = 0.01;
 
 constexpr int kQuickStepIterations = 10;
-constexpr dReal kWorldCfm = 0.0001;
-constexpr dReal kWorldErp = 0.8;
 constexpr dReal kContactMaxCorrectingVelocity = 1.0;
 
 SWorldMakers g_makers;
@@ -71,8 +69,8 @@ bool CDynamicsEngine::Initialise()
     dWorldSetGravity(m_world, 0, world ? world->levelDef.fGravity : 0.0f, 0);
     m_fStepAccumulator = 0.0f;
     m_fUnsteppedTime = 0.0f;
-    dWorldSetCFM(m_world, kWorldCfm);
-    dWorldSetERP(m_world, kWorldErp);
+    dWorldSetCFM(m_world, CDynamicsEngine::kWorldCfm);
+    dWorldSetERP(m_world, CDynamicsEngine::kWorldErp);
     dWorldSetAutoDisableFlag(m_world, 1);
     dWorldSetContactMaxCorrectingVel(m_world, kContactMaxCorrectingVelocity);
     return true;

@@ -31,6 +31,11 @@ SWorldMakers SetWorldMakers(const SWorldMakers& makers);
 
 class CDynamicsEngine : public CEntity {
 public:
+    // The world's error reduction, which a contact made softer keeps.
+    static constexpr dReal kWorldErp = 0.8;
+    // The world's constraint force mixing, the least give of any constraint row.
+    static constexpr dReal kWorldCfm = 0.0001;
+
     // 0 runs Initialise, 3 Shutdown; each answers its result. Any other id: false.
     bool HandleMessage(const SMessage& message) override;
 

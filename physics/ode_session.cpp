@@ -2,6 +2,7 @@
 
 #include "physics/terrain_geom.h"
 #include "platform/win32/fatal_error.h"
+#include "skel/shell_report.h"
 
 #include <ode/ode.h>
 
@@ -15,11 +16,24 @@ namespace {
 
 constexpr int kOdeFailureExitCode = 1;
 
-void EndOnOdeFailure(int errorNumber, const char* format, va_list arguments)
+long g_messageCount = 0;
+
+std::string Formatted(int number, const char* format, va_list arguments)
 {
     char text[512];
     std::vsnprintf(text, sizeof(text), format, arguments);
-    win32::FatalError(("Physics error " + std::to_string(errorNumber) + ": " + text).c_str(), kOdeFailureExitCode);
+    return std::to_string(number) + ": " + text;
+}
+
+void EndOnOdeFailure(int errorNumber, const char* format, va_list arguments)
+{
+    win32::FatalError(("Physics error " + Formatted(errorNumber, format, arguments)).c_str(), kOdeFailureExitCode);
+}
+
+void ReportOdeMessage(int messageNumber, const char* format, va_list arguments)
+{
+    ++g_messageCount;
+    ShellReportWarning(("Physics message " + Formatted(messageNumber, format, arguments)).c_str());
 }
 
 }  // namespace
@@ -35,6 +49,7 @@ bool OpenOde()
     }
     dSetErrorHandler(&EndOnOdeFailure);
     dSetDebugHandler(&EndOnOdeFailure);
+    dSetMessageHandler(&ReportOdeMessage);
     dRegisterTerrainCallbackClass();
     return true;
 }
@@ -42,6 +57,11 @@ bool OpenOde()
 void CloseOde()
 {
     dCloseODE();
+}
+
+long OdeMessageCount()
+{
+    return g_messageCount;
 }
 
 }  // namespace gd

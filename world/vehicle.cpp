@@ -6,8 +6,8 @@
 #include "physics/spatial_helpers.h"
 #include "presentation/models/model.h"
 #include "world/surface_grid.h"
+#include "world/vehicle_placement.h"
 #include "world/weapon.h"
-#include "world/world_ai.h"
 #include "world/world_definitions.h"
 #include "world/world_entity.h"
 #include "world/world_network.h"
@@ -120,21 +120,29 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
     if (!model) {
         return false;
     }
-    if (isLocalPlayer || (GetWorldNetwork().IsAuthority() && unowned)) {
+    // The machine with authority puts down every vehicle, a client's too, apart from the others; a
+    // client puts its own car down where it finds room, and the server may move it from there.
+    if (isLocalPlayer || GetWorldNetwork().IsAuthority()) {
         const CWorldEntity* world = GetWorld();
+        const float reach = VehicleReach(*this);
+        bool moved = false;
         if (vehicleType == kVehicleClassDrone) {
             position = placePosition;
         } else {
-            const Vec3 free = vehicleType == kVehicleClassObjective ? placePosition
-                                                                    : GetWorldAI().FindFreeSpawnPosition(placePosition);
+            // A tanker starts where its depot's script puts it, on the road it takes.
+            const Vec3 free =
+                vehicleType == kVehicleClassObjective ? placePosition : FindFreePlace(placePosition, reach);
+            moved = free.x != placePosition.x || free.z != placePosition.z;
             position = Vec3(free.x, placePosition.y, free.z);
             const float ground = world && world->surfaceGrid ? world->surfaceGrid->GetHeight(position) : 0.0f;
-            const CCollisionMesh* mesh = model->GetCollisionMesh();
-            position.y = ground + kPlacementLift * (mesh ? mesh->radius : 0.0f);
+            position.y = ground + kPlacementLift * reach;
         }
         orientation = placeOrientation;
-        if (IsRoadWarriorClass(vehicleType) && IsIdentity(placeOrientation)) {
-            RotateOrientation(orientation, Vec3(0.0f, 1.0f, 0.0f), CornerYaw(position));
+        if (IsRoadWarriorClass(vehicleType) && (moved || IsIdentity(placeOrientation))) {
+            if (IsIdentity(placeOrientation)) {
+                RotateOrientation(orientation, Vec3(0.0f, 1.0f, 0.0f), CornerYaw(position));
+            }
+            FaceOpenGround(position, reach, orientation);
         }
     } else {
         position = placePosition;
@@ -155,6 +163,24 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
     GetWorldNetwork().SendVehiclePlacement(*this);
     Respawn();
     return true;
+}
+
+void CVehicle::MoveToServerPlacement(const Vec3& placePosition, const ox::Quaternion& placeOrientation)
+{
+    if (!inPlay || !model) {
+        return;
+    }
+    GetPhysics()->DestroyVehicle(*this);
+    position = placePosition;
+    orientation = placeOrientation;
+    velocity = Vec3();
+    angularVelocity = Vec3();
+    bodyDirty = false;
+    lastPosition = position;
+    lastOrientation = orientation;
+    lastMotionTime = GetTimer().GetTime();
+    UpdateModelTransform();
+    UpdateBody();
 }
 
 void CVehicle::Reset()

@@ -142,7 +142,10 @@ void CWheel::ApplyDrive(float torque, float targetVelocity, float brakeTorque, f
     if (vehicle->physicsState.physicsLod != kPhysicsLodFull || !physicsState.joint) {
         return;
     }
-    const float force = torque * driveFactor - brakeTorque * brakeFactor;
+    // A driven wheel spun up in the air lands slipping against its motor, and the solver of the world
+    // step fails on such a landing ("LCP internal error"): the engine turns only a wheel on the ground.
+    // Brakes hold whether or not it touches.
+    const float force = (grounded ? torque * driveFactor : 0.0f) - brakeTorque * brakeFactor;
     if (force > 0.0f) {
         dJointSetHinge2Param(physicsState.joint, dParamVel2, targetVelocity);
         dJointSetHinge2Param(physicsState.joint, dParamFMax2, force);
@@ -160,6 +163,7 @@ void CWheel::Sync(float /*dt*/)
         linearVelocity = FromOdeVector(dBodyGetLinearVel(physicsState.body));
         angularVelocity = FromOdeVector(dBodyGetAngularVel(physicsState.body));
         speed = GetDriveSpeed();
+        grounded = inContact;
     } else {
         position = model->GetWheelPosition(wheelIndex);
         const Vec3& v = vehicle->velocity;

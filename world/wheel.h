@@ -40,6 +40,7 @@ public:
     // The axis-2 motor's target velocity of a driven wheel, 0 for a free one.
     float GetDriveSpeed() const;
     float GetSteerAngle() const;
+    // The engine's torque turns the wheel only while it is grounded.
     void ApplyDrive(float torque, float targetVelocity, float brakeTorque, float dt);
     void Sync(float dt);
     void UpdateDustRate(bool on);
@@ -86,6 +87,8 @@ public:
     CParticleEmitter* dustEmitter = nullptr;
     CSurfaceGrid* surfaceGrid = nullptr;
     bool inContact = false;
+    // It touched something in the steps of the last frame that stepped (read back by Sync).
+    bool grounded = false;
     std::int32_t dustCounter = 0;
 
 private:

@@ -1,7 +1,6 @@
 #include "ai/ai_debug_keys.h"
 #include "ai/ai_manager_entity.h"
 #include "ai/korvath/ai_high_kor_entity.h"
-#include "ai/line_of_sight.h"
 #include "ai/npc/ai_high_npc_entity.h"
 #include "ai/roadwarrior/ai_high_rw_entity.h"
 #include "ai/tests/ai_script_classes.h"
@@ -13,16 +12,13 @@
 #include "script/tests/script_test_folder.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
-#include "world/surface_grid.h"
 #include "world/world_definitions.h"
 #include "world/world_entity.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -521,147 +517,6 @@ TEST_F(AIManager, SpawningPlayersAreOfferedHeavyThenMediumWithinTheLimitsAndTheP
     }
     world.availableVehicles = {};
     world.levelDef = level;
-}
-
-// A terrain 100 units across (11 points 10 apart), every height 3, and an oracle for the lines of sight
-// that records them and blocks those through positions it is told.
-class FreePositions : public AIManager {
-protected:
-    void SetUp() override
-    {
-        AIManager::SetUp();
-        SLevelDefinition level;
-        level.iNumTerrainCells = 11;
-        level.fCellSize = 10.0f;
-        m_grid = std::make_unique<CSurfaceGrid>(level);
-        std::fill(m_grid->heights.begin(), m_grid->heights.end(), 3.0f);
-        GetWorld()->surfaceGrid = m_grid.get();
-        Sightlines().clear();
-        Blocked() = [](const Vec3&) { return false; };
-        SetLineOfSightOracle([](const Vec3& from, const Vec3& to, int flags) {
-            Sightlines().push_back({from, to, flags});
-            return !Blocked()((from + to) * 0.5f);
-        });
-    }
-    void TearDown() override
-    {
-        SetLineOfSightOracle(nullptr);
-        GetWorld()->surfaceGrid = nullptr;
-        AIManager::TearDown();
-    }
-
-    struct SSightline {
-        Vec3 from, to;
-        int flags;
-    };
-    static std::vector<SSightline>& Sightlines()
-    {
-        static std::vector<SSightline> lines;
-        return lines;
-    }
-    static std::function<bool(const Vec3&)>& Blocked()
-    {
-        static std::function<bool(const Vec3&)> blocked;
-        return blocked;
-    }
-    // The centre of each position tested, from its first line of sight.
-    static std::vector<Vec3> TestedPositions()
-    {
-        std::vector<Vec3> positions;
-        for (std::size_t i = 0; i < Sightlines().size(); ++i) {
-            const SSightline& line = Sightlines()[i];
-            if (line.from.x == line.to.x) {  // the first line runs along z
-                positions.push_back((line.from + line.to) * 0.5f);
-            }
-        }
-        return positions;
-    }
-
-    std::unique_ptr<CSurfaceGrid> m_grid;
-};
-
-TEST_F(FreePositions, PositionsOnTheTerrainEdgesAreTestedAndJustOutsideAreNot)
-{
-    struct Case {
-        Vec3 position;
-        bool onTerrain;
-    };
-    const Case cases[] = {
-        {{0, 0, 0}, true},
-        {{100, 0, 100}, true},
-        {{50, 0, 100}, true},
-        {{-0.01f, 0, 50}, false},
-        {{100.01f, 0, 50}, false},
-        {{50, 0, 100.01f}, false},
-        {{std::nanf(""), 0, 50}, false},
-    };
-    for (const Case& c : cases) {
-        Sightlines().clear();
-        EXPECT_EQ(m_manager.IsPositionFree(c.position), c.onTerrain) << c.position.x << ", " << c.position.z;
-        EXPECT_EQ(Sightlines().size(), c.onTerrain ? 4u : 0u);
-    }
-
-    Sightlines().clear();
-    ASSERT_TRUE(m_manager.IsPositionFree(Vec3(40, 99, 60)));
-    const SSightline expected[] = {
-        {{40, 4, 55}, {40, 4, 65}, 4},
-        {{35, 4, 60}, {45, 4, 60}, 4},
-        {{45, 4, 55}, {35, 4, 65}, 4},
-        {{35, 4, 55}, {45, 4, 65}, 4},
-    };
-    for (std::size_t i = 0; i < 4; ++i) {
-        const SSightline& line = Sightlines()[i];
-        EXPECT_EQ(line.flags, expected[i].flags);
-        EXPECT_EQ(line.from.x, expected[i].from.x);
-        EXPECT_EQ(line.from.y, expected[i].from.y) << "1 above the ground at the position itself";
-        EXPECT_EQ(line.from.z, expected[i].from.z);
-        EXPECT_EQ(line.to.x, expected[i].to.x);
-        EXPECT_EQ(line.to.z, expected[i].to.z);
-    }
-
-    // The first blocked line ends the test.
-    Sightlines().clear();
-    static int s_calls;
-    s_calls = 0;
-    SetLineOfSightOracle([](const Vec3&, const Vec3&, int) { return ++s_calls < 2; });
-    EXPECT_FALSE(m_manager.IsPositionFree(Vec3(50, 0, 50)));
-    EXPECT_EQ(s_calls, 2);
-}
-
-TEST_F(FreePositions, TheSearchMovesInLegsOfTwentyTwentyTwentyFortyAroundTheStart)
-{
-    EXPECT_EQ(m_manager.FindFreeSpawnPosition(Vec3(50, 7, 50)).x, 50.0f) << "a free start is kept";
-
-    // Everything within 30 of (50, 50) is blocked.
-    Blocked() = [](const Vec3& p) { return std::fabs(p.x - 50.0f) <= 30.0f && std::fabs(p.z - 50.0f) <= 30.0f; };
-    Sightlines().clear();
-    const Vec3 found = m_manager.FindFreeSpawnPosition(Vec3(50, 7, 50));
-    const std::vector<Vec3> tested = TestedPositions();
-    const float expected[][2] = {{50, 50}, {70, 50}, {70, 70}, {50, 70}, {50, 30}, {90, 30}};
-    ASSERT_EQ(tested.size(), std::size(expected));
-    for (std::size_t i = 0; i < tested.size(); ++i) {
-        EXPECT_EQ(tested[i].x, expected[i][0]) << "move " << i;
-        EXPECT_EQ(tested[i].z, expected[i][1]) << "move " << i;
-    }
-    EXPECT_EQ(found.x, 90.0f);
-    EXPECT_EQ(found.y, 7.0f) << "y does not change";
-    EXPECT_EQ(found.z, 30.0f);
-}
-
-TEST_F(FreePositions, ASearchThatLeavesTheTerrainOnEverySideGivesUpWithTheStart)
-{
-    Blocked() = [](const Vec3&) { return true; };
-    for (const Vec3& start : {Vec3(50, 7, 50), Vec3(-500, 7, 20), Vec3(std::nanf(""), 0, 0),
-                              Vec3(std::numeric_limits<float>::infinity(), 0, 0), Vec3(3e9f, 0, 3e9f)}) {
-        Sightlines().clear();
-        testing::internal::CaptureStderr();
-        const Vec3 found = m_manager.FindFreeSpawnPosition(start);
-        const std::string warning = testing::internal::GetCapturedStderr();
-        EXPECT_NE(warning.find("No free spawn position around"), std::string::npos) << start.x << warning;
-        EXPECT_TRUE(found.x == start.x || (std::isnan(found.x) && std::isnan(start.x)));
-        EXPECT_EQ(found.z, start.z);
-        EXPECT_LT(Sightlines().size(), 4u * 100u) << "the search ends soon after leaving the terrain";
-    }
 }
 
 TEST_F(AIManager, VehicleDistancesRefreshOneRowPerStep)

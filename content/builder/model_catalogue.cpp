@@ -196,10 +196,8 @@ std::vector<SWheelPlan> WheelPlans()
     return plans;
 }
 
-std::vector<std::pair<std::string, std::vector<SModelPart>>> ModelVariants(const SModel& model)
+SModelPart CollisionBox(const SModel& model)
 {
-    SModelPart hull = model.parts.front();
-    hull.componentId = kNoComponent;
     float low[3] = {1e30f, 1e30f, 1e30f};
     float high[3] = {-1e30f, -1e30f, -1e30f};
     // Wheels stay out of the collision box: the physics gives them bodies of their own, and takes the
@@ -215,10 +213,24 @@ std::vector<std::pair<std::string, std::vector<SModelPart>>> ModelVariants(const
             high[axis] = std::max(high[axis], centre[axis] + half[axis]);
         }
     }
-    SModelPart around =
-        Box(kNoComponent, 0.5f * (low[0] + high[0]), 0.5f * (low[1] + high[1]), 0.5f * (low[2] + high[2]),
-            0.5f * (high[0] - low[0]), 0.5f * (high[1] - low[1]), 0.5f * (high[2] - low[2]), hull.texture);
-    return {{"", model.parts}, {"_lod1", model.parts}, {"_lod2", model.parts}, {"_col", {around}}, {"_shad", {hull}}};
+    SModelPart around = Box(kNoComponent, 0.5f * (low[0] + high[0]), 0.5f * (low[1] + high[1]),
+                            0.5f * (low[2] + high[2]), 0.5f * (high[0] - low[0]), 0.5f * (high[1] - low[1]),
+                            0.5f * (high[2] - low[2]), model.parts.front().texture);
+    // The physics reads the collision box's vertices as they lie: a building's box stands behind its
+    // spawn point, where the building is drawn, not on the forecourt.
+    around.inModelSpace = true;
+    return around;
+}
+
+std::vector<std::pair<std::string, std::vector<SModelPart>>> ModelVariants(const SModel& model)
+{
+    SModelPart hull = model.parts.front();
+    hull.componentId = kNoComponent;
+    return {{"", model.parts},
+            {"_lod1", model.parts},
+            {"_lod2", model.parts},
+            {"_col", {CollisionBox(model)}},
+            {"_shad", {hull}}};
 }
 
 }  // namespace content

@@ -32,6 +32,8 @@ std::vector<SModel> ModelCatalogue();
 std::vector<SModel> SceneryCatalogue();
 // The wheeled vehicles: the number of wheels and their radius.
 std::vector<SWheelPlan> WheelPlans();
+// The collision box of a model: around every part but the wheels, its vertices in the model's space.
+SModelPart CollisionBox(const SModel& model);
 // The variant files of a model, suffix ("" for the model itself) and parts.
 std::vector<std::pair<std::string, std::vector<SModelPart>>> ModelVariants(const SModel& model);
 

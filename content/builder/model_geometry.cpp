@@ -105,9 +105,10 @@ ox::Geometry* MakeGeometry(const SModelPart& part)
     }
     ox::MorphTarget& target = geometry->morphTargets[0];
     const float depth = part.shape == EShape::kWheel ? part.hy : part.hz;
+    const ox::Vector3 shift = part.inModelSpace ? ox::Vector3{part.x, part.y, part.z} : ox::Vector3{};
     for (std::int32_t i = 0; i < vertexCount; ++i) {
         const ox::Vector3& p = solid.positions[i];
-        target.positions[i] = p;
+        target.positions[i] = ox::Vector3{p.x + shift.x, p.y + shift.y, p.z + shift.z};
         if (inside) {
             geometry->prelitColors[i] = kPrelitWhite;
         } else {
@@ -150,7 +151,7 @@ ox::AtomicGroup* MakeGroup(const std::vector<SModelPart>& parts)
             return nullptr;
         }
         ox::Frame* frame = ox::FrameCreate();
-        const ox::Vector3 position{part.x, part.y, part.z};
+        const ox::Vector3 position = part.inModelSpace ? ox::Vector3{} : ox::Vector3{part.x, part.y, part.z};
         ox::FrameTranslate(frame, &position, ox::kCombineReplace);
         ox::FrameAddChild(root, frame);
         ox::Atomic* atomic = ox::AtomicCreate();

@@ -28,6 +28,9 @@ struct SModelPart {
     float hx = 1.0f, hy = 1.0f, hz = 1.0f;  // half sizes; a wheel takes hy as its radius, hx as half its width
     std::string texture;                    // base name of the part's texture
     float uRepeats = 1.0f;                  // texture repeats along z (tracks tile along u)
+    // The vertices lie around (x, y, z) in the model's own space, under a frame at the origin: the reader
+    // of a collision mesh takes its vertices as they are, whatever their frame.
+    bool inModelSpace = false;
 };
 
 // Half a wheel's width for its radius, so that 0.9 x its bounding sphere (which reaches the rims' edges)

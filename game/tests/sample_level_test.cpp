@@ -7,6 +7,7 @@
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "net/tests/scripted_client.h"
+#include "physics/ode_session.h"
 #include "platform/crt/random.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
@@ -446,6 +447,72 @@ TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfte
     EXPECT_TRUE(car->inPlay) << "and a key there brings a car back";
 }
 
+// Every building a player may spawn at is the players', and three cars already stand on the first one's
+// forecourt, where the bots leave from: the light car put down at each building faces open ground, and
+// W drives it away.
+TEST_F(SampleLevelPlay, TheLightCarSpawnedAtEachBuildingAmongOtherCarsFacesOpenGroundAndDrivesAway)
+{
+    for (CSpawnPoint* building : m_world->spawnPoints) {
+        if (building->GetTypeAsInt() != kSpawnFuelDepot && !building->GetIsActivated()) {
+            building->SetIsActivated(true, false, false);
+        }
+    }
+    ReleaseEveryBot(*m_world);
+    const Vec3 forecourt = m_world->spawnPoints.front()->position;
+    for (std::size_t slot = 1; slot <= 3; ++slot) {
+        m_world->roadWarriors.at(slot)->Spawn(kVehicleClassLight, forecourt, ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    for (const CSpawnPoint* building : m_world->spawnPoints) {
+        if (building->GetTypeAsInt() == kSpawnFuelDepot) {
+            continue;
+        }
+        SCOPED_TRACE(building->GetName());
+        car->Reset();
+        Vec3 at = building->position;
+        ASSERT_TRUE(m_world->SpawnPlayer(kVehicleClassLight, at));
+        const Vec3 start = car->position;
+        m_devices.SetKey(kKeyW, true);
+        Play(5.0f);
+        m_devices.SetKey(kKeyW, false);
+        EXPECT_GE(Horizontal(car->position, start), 20.0f);
+        Play(0.1f);
+    }
+}
+
+// ODE reports a system of contacts and joints that its solver fails on as a message ("LCP internal
+// error"). A minute of play brings none: the player's car, spawned at the first building as the bots
+// leave it, drives off at once, again and again.
+class SampleLevelSolver : public SampleLevelPlay {
+protected:
+    void SetUp() override
+    {
+        m_seed = 7;
+        SampleLevelPlay::SetUp();
+    }
+};
+
+TEST_F(SampleLevelSolver, AMinuteOfSpawningAmongTheBotsLeavingTheFirstBuildingBringsNoSolverFailure)
+{
+    const long before = OdeMessageCount();
+    Play(3.2f);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    for (int life = 0; life < 6; ++life) {
+        if (life > 0) {
+            car->Reset();
+            Vec3 at = m_world->spawnPoints.front()->position;
+            ASSERT_TRUE(m_world->SpawnPlayer(kVehicleClassLight, at));
+        }
+        m_devices.SetKey(kKeyW, true);
+        Play(5.0f);
+        m_devices.SetKey(kKeyW, false);
+        Play(5.0f);
+    }
+    EXPECT_EQ(OdeMessageCount() - before, 0);
+}
+
 // Where the sound output was last told the sound on the channel is, x negated back; false when it was
 // told nothing of that channel in the frames recorded.
 bool LastPlaceOfChannel(std::int32_t channel, Vec3* place)
@@ -472,12 +539,12 @@ TEST_F(SampleLevelPlay, NamedBotsLeaveTheFirstBuildingOnePerSpawnDelayAndDriveTh
     EXPECT_EQ(inPlay(), 0);
     Play(3.1f);
     EXPECT_EQ(inPlay(), 1) << "one bot per spawn delay of 3 s";
-    Play(3.0f);
-    EXPECT_EQ(inPlay(), 2);
     const CSpawnPoint& first = *m_world->spawnPoints.front();
     ASSERT_EQ(first.GetName(), "spawnpoint_light0");
     const CRoadWarrior& car = *planner.GetBots().front()->GetVehicle();
     EXPECT_LT(Horizontal(car.position, first.position), 40.0f) << "put into play at the first building";
+    Play(3.0f);
+    EXPECT_EQ(inPlay(), 2);
     EXPECT_NE(car.playerName, "NoNameAI") << "named from the scripts' pool";
     float farthest = 0.0f;
     for (int second = 0; second < 60 && farthest < 150.0f; ++second) {

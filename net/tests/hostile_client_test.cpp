@@ -7,6 +7,7 @@
 #include "base/timer.h"
 #include "net/tests/loopback_fixture.h"
 #include "platform/netlib/packet_ids.h"
+#include "world/vehicle_placement.h"
 
 #include <cmath>
 #include <cstring>
@@ -307,6 +308,33 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     for (int k = 0; k < 3; ++k) {
         EXPECT_GE(afterFlood[k] - beforeFlood[k], 10) << "honest traffic went on through the flood";
     }
+}
+
+// Its own car put down on top of an honest player's car in play, near a building the players hold: the
+// host takes the placement but puts the car down apart from the other, and tells it where.
+TEST_F(HostileClient, ItsCarPlacedOnTopOfAnotherIsPutDownApartAndItIsToldWhere)
+{
+    const CRoadWarrior& other = *m_cars[1];
+    ASSERT_TRUE(other.inPlay);
+    AddHeldBuilding(other.position);
+    SendRaw(Bytes(SVehicleResetMessage{kHostileCar, false}));
+    Rounds(2);
+    CRoadWarrior& car = *m_cars[kHostileCar];
+    ASSERT_FALSE(car.inPlay);
+    m_hostile->received.clear();
+    SVehiclePlacementMessage placement;
+    placement.vehicle = kHostileCar;
+    placement.position = {other.position.x, other.position.y, other.position.z};
+    placement.orientation = {0, 0, 0, 1};
+    placement.player = true;
+    SendRaw(Bytes(placement));
+    for (int round = 0; round < 20 && !IsAt(LastPlacementOf(*m_hostile, kHostileCar), car); ++round) {
+        Rounds(1);
+    }
+    ASSERT_TRUE(car.inPlay);
+    EXPECT_GT(std::sqrt(car.position.DistanceSquaredXZ(other.position)), VehicleReach(car) + VehicleReach(other));
+    EXPECT_TRUE(IsAt(LastPlacementOf(*m_hostile, kHostileCar), car)) << "told where the host put it";
+    EXPECT_EQ(Player(*m_hostile).refusedMessages, 0);
 }
 
 // Static data from the hostile player: a record far longer than a name and a name that changes with

@@ -13,9 +13,37 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace gd {
+
+// The message a client received, read past its header.
+template <typename Message> inline bool ReadReceived(const SReceived& packet, Message* message)
+{
+    auto stream = CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
+    SMessageHeader header;
+    return ReadMessageHeader(stream, &header) && message->Read(stream);
+}
+
+// The last placement of the car that the client received, or none.
+inline std::optional<SVehiclePlacementMessage> LastPlacementOf(const CScriptedClient& client, std::uint8_t vehicle)
+{
+    std::optional<SVehiclePlacementMessage> last;
+    for (const SReceived& packet : client.received) {
+        SVehiclePlacementMessage placement;
+        if (packet.id == ID_VEHICLE_PLACEMENT && ReadReceived(packet, &placement) && placement.vehicle == vehicle) {
+            last = placement;
+        }
+    }
+    return last;
+}
+
+// The placement puts the car where it stands across the ground.
+inline bool IsAt(const std::optional<SVehiclePlacementMessage>& placement, const CVehicle& car)
+{
+    return placement && placement->position[0] == car.position.x && placement->position[2] == car.position.z;
+}
 
 class LoopbackServer : public VehicleTest {
 protected:

@@ -3,17 +3,23 @@
 #include "net/net_client.h"
 #include "net/static_data.h"
 #include "net/tests/scripted_client.h"
+#include "physics/entity_pose.h"
+#include "physics/spatial_helpers.h"
 #include "platform/netlib/network_factory.h"
 #include "platform/netlib/packet_ids.h"
 #include "script/tests/script_test_folder.h"
 #include "world/road_warrior.h"
+#include "world/tests/vehicle_test_fixture.h"
+#include "world/vehicle_placement.h"
 #include "world/world_entity.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +138,26 @@ public:
     std::vector<std::string> calls;
 };
 
+// Runs the facade and a server the test drives by hand until the condition holds, for at most two
+// seconds; the server's packets go to the handler first.
+bool PumpFacadeAndServer(netlib::ServerInterface& server, const std::function<void(const netlib::Packet&)>& onPacket,
+                         const std::function<bool()>& condition)
+{
+    for (int round = 0; round < 400; ++round) {
+        GetMultiplayer().Update();
+        server.FlushSends();
+        while (netlib::Packet* packet = server.Receive()) {
+            onPacket(*packet);
+            server.DeallocatePacket(packet);
+        }
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 // The facade as a client of a server the test drives through the layer's own server interface.
 class ClientOfScriptedServer : public testing::Test {
 protected:
@@ -164,27 +190,20 @@ protected:
     // Runs both sides until the condition holds, for at most two seconds.
     bool PumpUntil(const std::function<bool()>& condition)
     {
-        for (int round = 0; round < 400; ++round) {
-            GetMultiplayer().Update();
-            m_server->FlushSends();
-            while (netlib::Packet* packet = m_server->Receive()) {
-                if (packet->length > 0 && packet->data[0] == netlib::ID_NEW_INCOMING_CONNECTION) {
-                    m_client = packet->playerId;
+        return PumpFacadeAndServer(
+            *m_server,
+            [this](const netlib::Packet& packet) {
+                if (packet.length > 0 && packet.data[0] == netlib::ID_NEW_INCOMING_CONNECTION) {
+                    m_client = packet.playerId;
                 }
-                if (packet->length > 0 && packet->data[0] == netlib::ID_RECEIVED_STATIC_DATA) {
-                    m_clientData = ReadClientStaticData(packet->data + 1, static_cast<int>(packet->length) - 1);
+                if (packet.length > 0 && packet.data[0] == netlib::ID_RECEIVED_STATIC_DATA) {
+                    m_clientData = ReadClientStaticData(packet.data + 1, static_cast<int>(packet.length) - 1);
                     // Passed on to the other players, as the game's server does with a name it takes.
-                    m_server->SetStaticClientData(packet->playerId, reinterpret_cast<const char*>(packet->data + 1),
-                                                  static_cast<int>(packet->length) - 1);
+                    m_server->SetStaticClientData(packet.playerId, reinterpret_cast<const char*>(packet.data + 1),
+                                                  static_cast<int>(packet.length) - 1);
                 }
-                m_server->DeallocatePacket(packet);
-            }
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+            },
+            condition);
     }
 
     void Pump()
@@ -299,6 +318,96 @@ TEST_F(ClientOfScriptedServer, AnotherPlayerWhoLeavesIsNamed)
     other.Interface().Disconnect(300);
     EXPECT_TRUE(PumpUntil([&said] { return said("LEAVER left the game"); }));
     GetWorld()->localVehicle = nullptr;
+}
+
+// The facade as a client on the vehicle tests' level, its server driven by hand: the client's own car
+// and another player's, as the server tells of it.
+class ClientOnTheVehicleLevel : public VehicleTest {
+protected:
+    void SetUp() override
+    {
+        VehicleTest::SetUp();
+        m_network.authority = false;
+        m_network.networked = true;
+        GetWorldDefinitions().vehicleDefs[0] = QuickCar();
+        GetMultiplayer().Shutdown();
+        netlib::Settings settings = netlib::DefaultSettings();
+        settings.bindAddress = "127.0.0.1";
+        m_server = netlib::NetworkFactory::GetServerInterface(settings);
+    }
+
+    void TearDown() override
+    {
+        GetMultiplayer().Shutdown();
+        netlib::NetworkFactory::DestroyServerInterface(m_server);
+        m_world->vehicles.clear();
+        VehicleTest::TearDown();
+    }
+
+    bool PumpUntil(const std::function<bool()>& condition)
+    {
+        return PumpFacadeAndServer(
+            *m_server,
+            [this](const netlib::Packet& packet) {
+                if (packet.length > 0 && packet.data[0] == netlib::ID_NEW_INCOMING_CONNECTION) {
+                    m_client = packet.playerId;
+                }
+            },
+            condition);
+    }
+
+    void SendPlacement(std::uint8_t vehicle, const Vec3& at, const ox::Quaternion& turn)
+    {
+        SVehiclePlacementMessage placement;
+        placement.vehicle = vehicle;
+        placement.position = {at.x, at.y, at.z};
+        placement.orientation = {turn.x, turn.y, turn.z, turn.w};
+        placement.player = true;
+        CBitStream stream;
+        placement.Write(stream);
+        const SSendParameters send = GetSendParameters(ID_VEHICLE_PLACEMENT);
+        m_server->Send(stream.Data(), stream.BytesUsed(), send.priority, send.reliability, send.channel, m_client,
+                       false);
+    }
+
+    netlib::ServerInterface* m_server = nullptr;
+    netlib::SPeerId m_client = netlib::UNASSIGNED_PLAYER_ID;
+};
+
+// Two players spawned at one building at once: the client put its car where the other one's then
+// arrives; the server moved it and tells it where. It stands and drives there, apart from the other.
+TEST_F(ClientOnTheVehicleLevel, TheServersPlacementOfTheClientsOwnCarMovesItThereApartFromTheOther)
+{
+    CRoadWarrior& own = SpawnCar(Vec3(320, kGround, 320));
+    own.SetAuthority(true);
+    const Vec3 spot = own.position;
+    CRoadWarrior& other = *m_cars.emplace_back(std::make_unique<CRoadWarrior>(1, 1));
+    other.SetVehicleType(kVehicleClassLight);
+    m_world->roadWarriors.push_back(&other);
+    for (CRoadWarrior* car : {&own, &other}) {
+        m_world->vehicles.push_back(car);
+    }
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    ASSERT_TRUE(PumpUntil([] { return !GetMultiplayer().GetClient()->IsConnecting(); }));
+
+    SendPlacement(1, spot, other.orientation);
+    ASSERT_TRUE(PumpUntil([&other] { return other.inPlay; }));
+    EXPECT_EQ(other.position.x, spot.x) << "another player's car stands where the server says";
+    const Vec3 moved(spot.x + 10.0f, spot.y, spot.z);
+    ox::Quaternion turned = own.orientation;
+    RotateOrientation(turned, Vec3(0.0f, 1.0f, 0.0f), 90.0f);
+    SendPlacement(0, moved, turned);
+    ASSERT_TRUE(PumpUntil([&own, &moved] { return own.position.x == moved.x; }));
+    EXPECT_EQ(own.position.z, moved.z);
+    EXPECT_EQ(own.orientation.y, turned.y);
+    const Vec3 body = FromOdeVector(dBodyGetPosition(own.physicsState.body));
+    EXPECT_LT(std::hypot(body.x - moved.x, body.z - moved.z), 0.5f) << "the body went along";
+    EXPECT_GT(std::sqrt(own.position.DistanceSquaredXZ(other.position)), VehicleReach(own) + VehicleReach(other));
+
+    own.forward = true;
+    RunFor(3.0f);
+    EXPECT_GE(std::sqrt(own.position.DistanceSquaredXZ(moved)), 20.0f);
 }
 
 // The facade as a client, with the level's script holding the mission counters.

@@ -1,18 +1,18 @@
 #include "net/tests/loopback_fixture.h"
+#include "physics/ode_session.h"
 #include "script/tests/script_test_folder.h"
+#include "world/vehicle_placement.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace gd {
 namespace {
-
-template <typename Message> bool ReadReceived(const SReceived& packet, Message* message)
-{
-    auto stream = CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
-    SMessageHeader header;
-    return ReadMessageHeader(stream, &header) && message->Read(stream);
-}
 
 const SReceived* Last(const CScriptedClient& client, int id)
 {
@@ -421,6 +421,104 @@ TEST_F(LoopbackServer, APlacementShowsTheChatLineItsFlagAndNameCallFor)
         }
         EXPECT_EQ(car.screenName, c.nameAfter);
         x += 10.0f;
+    }
+}
+
+// The host, two computer cars and the cars of two clients asked for at one spot, at once or within
+// half a second, as players and bots spawning at one building do.
+TEST_F(LoopbackServer, CarsPutDownAtOneSpotByTheHostAndItsClientsStandApartAndEachClientHearsWhere)
+{
+    GetWorldDefinitions().vehicleDefs[0] = QuickCar();
+    AddCar(Vec3(400, kGround, 100), false);
+    AddCar(Vec3(500, kGround, 100), false);
+    CScriptedClient& first = JoinReady("127.0.0.2");
+    CScriptedClient& second = JoinReady("127.0.0.3");
+    CScriptedClient* const clients[] = {&first, &second};
+    const Vec3 spot(320.0f, kGround, 320.0f);
+    AddHeldBuilding(spot);
+    // What a client sends for its car: where it found room, upright, turned as it chose.
+    const auto ask = [&](CScriptedClient& client, std::uint8_t vehicle) {
+        SVehiclePlacementMessage placement;
+        placement.vehicle = vehicle;
+        placement.position = {spot.x, spot.y, spot.z};
+        placement.orientation = {0.0f, 0.00001f, 0.0f, 1.0f};
+        placement.player = true;
+        client.SendMessage(placement);
+    };
+    struct Case {
+        std::vector<std::uint8_t> cars;  // in the order they are asked for; 1 and 2 are the clients'
+        float within;                    // seconds from the first to the last
+    };
+    for (const Case& c :
+         {Case{{0, 1}, 0.0f}, Case{{0, 3, 1, 4, 2}, 0.0f}, Case{{1, 0}, 0.5f}, Case{{1, 3, 0, 2, 4}, 0.5f}}) {
+        SCOPED_TRACE(std::to_string(c.cars.size()) + " cars within " + std::to_string(c.within) + " s");
+        for (const auto& car : m_cars) {
+            car->Reset();
+        }
+        Pump(All());
+        for (CScriptedClient* client : clients) {
+            client->received.clear();
+        }
+        for (std::size_t i = 0; i < c.cars.size(); ++i) {
+            const std::uint8_t car = c.cars[i];
+            if (car == 1 || car == 2) {
+                ask(*clients[car - 1], car);
+            } else {
+                m_cars[car]->Spawn(kVehicleClassLight, spot, ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+            }
+            if (c.within > 0.0f && i + 1 < c.cars.size()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(
+                    static_cast<int>(1000.0f * c.within / static_cast<float>(c.cars.size() - 1))));
+                Pump(All(), 1);
+            }
+        }
+        ASSERT_TRUE(PumpUntil(All(), [&] {
+            return std::all_of(c.cars.begin(), c.cars.end(), [this](std::uint8_t car) { return m_cars[car]->inPlay; });
+        }));
+        for (std::size_t i = 0; i < c.cars.size(); ++i) {
+            for (std::size_t j = i + 1; j < c.cars.size(); ++j) {
+                const CVehicle& a = *m_cars[c.cars[i]];
+                const CVehicle& b = *m_cars[c.cars[j]];
+                EXPECT_GT(std::sqrt(a.position.DistanceSquaredXZ(b.position)), VehicleReach(a) + VehicleReach(b))
+                    << "cars " << int(a.slot) << " and " << int(b.slot);
+            }
+        }
+        // Each client, and the other one, hears where the host put its car, whether it was moved or not.
+        for (std::uint8_t car : {std::uint8_t{1}, std::uint8_t{2}}) {
+            if (std::find(c.cars.begin(), c.cars.end(), car) == c.cars.end()) {
+                continue;
+            }
+            CScriptedClient& owner = *clients[car - 1];
+            CScriptedClient& other = *clients[2 - car];
+            const bool moved = m_cars[car]->position.x != spot.x || m_cars[car]->position.z != spot.z;
+            EXPECT_TRUE(PumpUntil(All(),
+                                  [&] {
+                                      return IsAt(LastPlacementOf(other, car), *m_cars[car]) &&
+                                             (!moved || IsAt(LastPlacementOf(owner, car), *m_cars[car]));
+                                  }))
+                << "car " << int(car);
+            if (!moved) {
+                EXPECT_FALSE(LastPlacementOf(owner, car)) << "a placement kept is not echoed to its sender";
+            }
+        }
+
+        // Every car drives away at full throttle, each as its own driver would drive it, and the
+        // physics' solver never fails on them.
+        const long solverFailures = OdeMessageCount();
+        std::vector<Vec3> starts;
+        for (std::uint8_t car : c.cars) {
+            starts.push_back(m_cars[car]->position);
+            m_cars[car]->SetAuthority(true);
+            m_cars[car]->forward = true;
+        }
+        RunFor(3.0f);
+        EXPECT_EQ(OdeMessageCount(), solverFailures);
+        for (std::size_t i = 0; i < c.cars.size(); ++i) {
+            CRoadWarrior& car = *m_cars[c.cars[i]];
+            EXPECT_GE(std::sqrt(car.position.DistanceSquaredXZ(starts[i])), 20.0f) << "car " << int(car.slot);
+            car.forward = false;
+            car.SetAuthority(car.ownerPeer == netlib::UNASSIGNED_PLAYER_ID);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "base/profiler.h"
 #include "physics/contact.h"
 #include "physics/contact_surface.h"
+#include "physics/contact_twins.h"
 #include "physics/geom_transform.h"
 #include "physics/tests/physics_test_support.h"
 #include "world/static_entity.h"
@@ -65,6 +66,32 @@ TEST(Contact, PositionAndNormalAreCopiedOut)
     CContact editor(&contact);
     EXPECT_EQ(editor.GetPosition().x, 1.5f);
     EXPECT_EQ(editor.GetNormal().y, -1.0f);
+}
+
+TEST(ContactTwins, OfContactsAtNearlyOnePointWithNearlyOneNormalOnlyTheDeepestIsKept)
+{
+    const auto at = [](dReal x, dReal z, dReal normalX, dReal depth) {
+        dContact contact{};
+        contact.geom.pos[0] = x;
+        contact.geom.pos[2] = z;
+        contact.geom.normal[0] = normalX;
+        contact.geom.normal[1] = std::sqrt(1 - normalX * normalX);
+        contact.geom.depth = depth;
+        return contact;
+    };
+    dContact contacts[] = {
+        at(0.0, 0.0, 0.0, 0.1),    // kept, in its place, by its deeper twin
+        at(1.0, 0.0, 0.0, 0.1),    // kept: a unit away
+        at(0.03, 0.0, 0.0, 0.2),   // the deeper twin of the first
+        at(0.0, 0.05, 0.5, 0.3),   // kept: a normal 30 degrees away
+        at(0.02, 0.02, 0.1, 0.05)  // a shallower twin of the first, 6 degrees away
+    };
+    ASSERT_EQ(DropTwinContacts(contacts, 5), 3);
+    EXPECT_EQ(contacts[0].geom.pos[0], 0.03);
+    EXPECT_EQ(contacts[0].geom.depth, 0.2);
+    EXPECT_EQ(contacts[1].geom.pos[0], 1.0);
+    EXPECT_EQ(contacts[2].geom.normal[0], 0.5);
+    EXPECT_EQ(DropTwinContacts(contacts, 0), 0);
 }
 
 TEST(ContactSurface, DebrisBouncesAtItsOwnRateAndEverythingElseAtTheLevels)

@@ -38,6 +38,8 @@ private:
 
 const ox::Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
 
+// The corners lie beyond the test level, more than the search's 600 units from its ground: each car
+// stands where it was put, and with no open ground ahead whichever way it turns it keeps its corner's yaw.
 TEST_F(VehicleTest, PlacementTurnsByTheCornerOfTheLevelRefillsHealthAndRespawnsOnce)
 {
     struct Case {
@@ -47,8 +49,9 @@ TEST_F(VehicleTest, PlacementTurnsByTheCornerOfTheLevelRefillsHealthAndRespawnsO
     const Case cases[] = {{Vec3(1600, 0, 2100), -45.0f},
                           {Vec3(1000, 0, 1600), 90.0f},
                           {Vec3(1600, 0, 500), 45.0f},
-                          {Vec3(1000, 0, 1000), -90.0f},
+                          {Vec3(1400, 0, 1000), -90.0f},
                           {Vec3(1600, 0, 1600), -90.0f}};
+    testing::internal::CaptureStderr();
     m_cars.push_back(std::make_unique<CRoadWarrior>(3, 3));
     CRoadWarrior& car = *m_cars.back();
     for (const Case& c : cases) {
@@ -80,6 +83,7 @@ TEST_F(VehicleTest, PlacementTurnsByTheCornerOfTheLevelRefillsHealthAndRespawnsO
         car.Reset();
         EXPECT_EQ(m_network.sends.size(), 2u) << "a vehicle out of play is not reset again";
     }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("No free spawn position around"), std::string::npos);
 }
 
 TEST_F(VehicleTest, SpawningAClassOutsideTheDefinitionsChangesNothing)

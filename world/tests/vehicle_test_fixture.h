@@ -171,6 +171,16 @@ protected:
         return car;
     }
 
+    // The light car with an engine that takes it 20 units from where it is put down (a drop of a
+    // quarter of its reach included) within 3 s at full throttle on flat ground.
+    static SVehicleDefinition QuickCar()
+    {
+        SVehicleDefinition car = LightCar();
+        car.fEngineTorque = 1200.0f;
+        car.fMaxRPM = 60.0f;
+        return car;
+    }
+
     // A road warrior in the world's list, spawned as a light car at the point facing along +z (a turn
     // that is not exactly the identity keeps the corner yaw away).
     CRoadWarrior& SpawnCar(const Vec3& at, bool localPlayer = true)

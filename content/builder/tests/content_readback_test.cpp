@@ -107,6 +107,23 @@ TEST_F(ContentReadBack, EveryModelLoadsWithItsVariantsAndTaggedParts)
     }
 }
 
+// The physics takes a collision mesh's vertices as they lie in the file: each model's box must lie
+// where its parts (wheels aside) are drawn, a building's behind its spawn point, an obstacle's on the
+// ground.
+TEST_F(ContentReadBack, EveryCollisionBoxLiesWhereItsModelIsDrawn)
+{
+    for (const SModel& model : ModelCatalogue()) {
+        SCOPED_TRACE(model.path);
+        const SModelPart box = CollisionBox(model);
+        const gd::Vec3 centre(box.x, box.y, box.z);
+        const gd::Vec3 half(box.hx, box.hy, box.hz);
+        const gd::CCollisionMesh* mesh = gd::GetModelManager().AddModel(model.path)->pCollisionMesh.get();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_LT((mesh->boxMinimum - (centre - half)).Length(), 0.01f);
+        EXPECT_LT((mesh->boxMaximum - (centre + half)).Length(), 0.01f);
+    }
+}
+
 // Raised 80 units and scaled by 4 around the camera, the sky's horizon lies 20 model units below its
 // centre; from inside, every face looks at the centre, and the row the horizon meets is the fog's.
 TEST_F(ContentReadBack, TheSkyIsALoneBoxSeenFromInsideFadingToTheFogAtTheHorizon)

@@ -1,0 +1,187 @@
+#include "physics/ode_session.h"
+#include "physics/spatial_helpers.h"
+#include "world/tests/structure_fixture.h"
+#include "world/vehicle_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gd {
+namespace {
+
+const ox::Quaternion kNoTurn{0.0f, 0.0f, 0.0f, 1.0f};
+
+// Cars put into play at a building on the flat test level, as the player and the bots put theirs: each
+// asks for the building's own place. The first car made is the player's, so that the physics
+// simulates every car near it in full.
+class VehiclePlacement : public StructureTest {
+protected:
+    void SetUp() override
+    {
+        StructureTest::SetUp();
+        GetWorldDefinitions().vehicleDefs[0] = QuickCar();
+    }
+
+    void TearDown() override
+    {
+        world->vehicles.clear();
+        StructureTest::TearDown();
+    }
+
+    CRoadWarrior& NewCar()
+    {
+        const auto slot = static_cast<std::uint8_t>(m_cars.size());
+        m_cars.push_back(std::make_unique<CRoadWarrior>(slot, slot));
+        CRoadWarrior& car = *m_cars.back();
+        car.isLocalPlayer = slot == 0;
+        car.playerDriven = slot == 0;
+        world->roadWarriors.push_back(&car);
+        world->vehicles.push_back(&car);
+        return car;
+    }
+
+    void RemoveCars()
+    {
+        for (const auto& car : m_cars) {
+            car->Reset();
+            world->roadWarriors.erase(std::find(world->roadWarriors.begin(), world->roadWarriors.end(), car.get()));
+        }
+        m_cars.clear();
+        world->vehicles.clear();
+    }
+
+    static float Apart(const CVehicle& a, const CVehicle& b)
+    {
+        return std::sqrt(a.position.DistanceSquaredXZ(b.position));
+    }
+
+    // Every two cars stand further apart than their hulls reach.
+    void ExpectApart() const
+    {
+        for (std::size_t i = 0; i < m_cars.size(); ++i) {
+            for (std::size_t j = i + 1; j < m_cars.size(); ++j) {
+                const CVehicle& a = *m_cars[i];
+                const CVehicle& b = *m_cars[j];
+                EXPECT_GT(Apart(a, b), VehicleReach(a) + VehicleReach(b)) << "cars " << i << " and " << j;
+            }
+        }
+    }
+
+    // Full throttle on every car at once; each is 20 units from where it was put down within 3 s, and
+    // the physics' solver never fails on them.
+    void ExpectEachDrivesAway()
+    {
+        const long solverFailures = OdeMessageCount();
+        std::vector<Vec3> starts;
+        for (const auto& car : m_cars) {
+            starts.push_back(car->position);
+            car->forward = true;
+        }
+        std::vector<bool> away(m_cars.size(), false);
+        for (int frame = 0; frame < static_cast<int>(3.0f / kDt); ++frame) {
+            Frame();
+            for (std::size_t i = 0; i < m_cars.size(); ++i) {
+                away[i] = away[i] || std::sqrt(m_cars[i]->position.DistanceSquaredXZ(starts[i])) >= 20.0f;
+            }
+        }
+        for (std::size_t i = 0; i < m_cars.size(); ++i) {
+            EXPECT_TRUE(away[i]) << "car " << i << " put down at " << starts[i].x << ", " << starts[i].z;
+        }
+        EXPECT_EQ(OdeMessageCount(), solverFailures);
+    }
+};
+
+TEST_F(VehiclePlacement, CarsPutDownAtOneBuildingInOneFrameOrWithinHalfASecondStandApartAndDriveAway)
+{
+    struct Case {
+        int cars;
+        float within;  // seconds from the first placement to the last
+    };
+    Building(kSpawnPlain, true, kSite, "spawnpoint_light0");
+    for (const Case c : {Case{2, 0.0f}, Case{5, 0.0f}, Case{2, 0.5f}, Case{5, 0.5f}}) {
+        SCOPED_TRACE(std::to_string(c.cars) + " cars within " + std::to_string(c.within) + " s");
+        for (int i = 0; i < c.cars; ++i) {
+            if (i > 0 && c.within > 0.0f) {
+                RunFor(c.within / static_cast<float>(c.cars - 1));
+            }
+            CRoadWarrior& car = NewCar();
+            car.Spawn(kVehicleClassLight, kSite, kNoTurn);
+            ASSERT_TRUE(car.inPlay);
+        }
+        ExpectApart();
+        ExpectEachDrivesAway();
+        RemoveCars();
+    }
+}
+
+TEST_F(VehiclePlacement, AFreePlaceIsKeptAndAPlaceInAStructureMovesToTheNearestFreeOne)
+{
+    CRoadWarrior& car = NewCar();
+    const Vec3 open(300.0f, kGround, 300.0f);
+    car.Spawn(kVehicleClassLight, open, kNoTurn);
+    EXPECT_EQ(car.position.x, open.x) << "a free place is kept";
+    EXPECT_EQ(car.position.z, open.z);
+    car.Reset();
+
+    // The building's box reaches 3 from its centre; the lines of sight 5 from the place.
+    Building(kSpawnPlain, true, kSite, "spawnpoint_light0");
+    EXPECT_FALSE(IsPlaceFree(kSite, VehicleReach(car)));
+    EXPECT_FALSE(IsPlaceFree(kSite + Vec3(7.0f, 0.0f, 0.0f), VehicleReach(car)));
+    const Vec3 found = FindFreePlace(kSite, VehicleReach(car));
+    EXPECT_FLOAT_EQ(std::sqrt(found.DistanceSquaredXZ(kSite)), 10.0f) << "the nearest free place of the grid";
+    EXPECT_EQ(found.y, kSite.y) << "y does not change";
+    EXPECT_TRUE(IsPlaceFree(found, VehicleReach(car)));
+}
+
+TEST_F(VehiclePlacement, APlaceOffTheTerrainOrWithoutRoomAnywhereIsNotFreeAndTheSearchGivesUpWithTheStart)
+{
+    for (const Vec3& outside : {Vec3(-0.01f, kGround, 50.0f), Vec3(kSide + 1.0f, kGround, 50.0f),
+                                Vec3(50.0f, kGround, std::nanf("")), Vec3(std::nanf(""), kGround, 50.0f)}) {
+        EXPECT_FALSE(IsPlaceFree(outside, 1.0f)) << outside.x << ", " << outside.z;
+    }
+    // A reach as wide as the level finds no room anywhere once one car stands in it.
+    NewCar().Spawn(kVehicleClassLight, Vec3(300.0f, kGround, 300.0f), kNoTurn);
+    const Vec3 start(50.0f, kGround, 50.0f);
+    testing::internal::CaptureStderr();
+    const Vec3 found = FindFreePlace(start, 2.0f * kSide);
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warning.find("No free spawn position around"), std::string::npos) << warning;
+    EXPECT_EQ(found.x, start.x);
+    EXPECT_EQ(found.z, start.z);
+}
+
+TEST_F(VehiclePlacement, ACarPutDownBesideItsBuildingFacesOpenGroundAndDrivesAway)
+{
+    // Without an orientation a car east of the level's middle would face west, into the building.
+    Building(kSpawnPlain, true, kSite, "spawnpoint_light0");
+    CRoadWarrior& car = NewCar();
+    car.Spawn(kVehicleClassLight, kSite + Vec3(9.0f, 0.0f, 0.0f), kNoTurn);
+    ASSERT_TRUE(car.inPlay);
+    ASSERT_EQ(car.position.x, kSite.x + 9.0f) << "the place itself is free";
+    const Vec3 heading = QuaternionRotateVector(car.orientation, Vec3(0.0f, 0.0f, 1.0f));
+    const Vec3 toBuilding = Vec3(kSite.x - car.position.x, 0.0f, kSite.z - car.position.z).Normalised();
+    EXPECT_LT(heading.Dot(toBuilding), 0.75f) << "turned at least 45 degrees away from the building";
+    const Vec3 start = car.position;
+    car.forward = true;
+    RunFor(3.0f);
+    EXPECT_GE(std::sqrt(car.position.DistanceSquaredXZ(start)), 15.0f);
+}
+
+TEST_F(VehiclePlacement, AGivenOrientationIsKeptWhereThePlaceIsFree)
+{
+    ox::Quaternion turned = kNoTurn;
+    RotateOrientation(turned, Vec3(0.0f, 1.0f, 0.0f), 30.0f);
+    Building(kSpawnPlain, true, kSite, "spawnpoint_light0");
+    CRoadWarrior& car = NewCar();
+    car.Spawn(kVehicleClassLight, kSite + Vec3(9.0f, 0.0f, 0.0f), turned);
+    EXPECT_EQ(car.orientation.y, turned.y);
+    EXPECT_EQ(car.orientation.w, turned.w);
+}
+
+}  // namespace
+}  // namespace gd

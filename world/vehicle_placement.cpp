@@ -1,0 +1,194 @@
+#include "world/vehicle_placement.h"
+
+#include "physics/physics.h"
+#include "physics/spatial_helpers.h"
+#include "presentation/models/model.h"
+#include "skel/shell_report.h"
+#include "world/surface_grid.h"
+#include "world/vehicle.h"
+#include "world/world_entity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace gd {
+
+namespace {
+
+// Lines of sight are tested 1 above the ground, 5 to either side of the place.
+constexpr float kAboveGround = 1.0f;
+constexpr float kHalfSpan = 5.0f;
+// Two hulls are kept this much further apart than their reaches, for the wheels and the suspension.
+constexpr float kReachMargin = 1.0f;
+
+constexpr float kSearchStep = 10.0f;
+constexpr int kSearchSteps = 60;
+
+constexpr float kOpenGroundAhead = 25.0f;
+constexpr float kOpenGroundStep = 5.0f;
+constexpr float kTurnsTowardsOpenGround[] = {0.0f, 45.0f, -45.0f, 90.0f, -90.0f, 135.0f, -135.0f, 180.0f};
+
+const Vec3 kUp(0.0f, 1.0f, 0.0f);
+const Vec3 kForward(0.0f, 0.0f, 1.0f);
+
+const CSurfaceGrid* WorldGrid()
+{
+    const CWorldEntity* world = GetWorld();
+    return world ? world->surfaceGrid : nullptr;
+}
+
+bool IsOnTerrain(const CSurfaceGrid& grid, const Vec3& place)
+{
+    const float extent = static_cast<float>(grid.cellsPerSide - 1) * grid.cellSize;
+    return place.x >= 0.0f && place.x <= extent && place.z >= 0.0f && place.z <= extent;
+}
+
+Vec3 AboveGround(const CSurfaceGrid& grid, const Vec3& place)
+{
+    return Vec3(place.x, grid.GetHeight(place) + kAboveGround, place.z);
+}
+
+bool IsClear(const Vec3& from, const Vec3& to)
+{
+    return CPhysics::IsLineOfSightClear(from, to, CPhysics::kIgnoreHullCapsulesAndWheels);
+}
+
+// No vehicle in play reaches into the reach around the place.
+bool IsClearOfVehicles(const Vec3& place, float reach)
+{
+    const CWorldEntity* world = GetWorld();
+    if (!world) {
+        return true;
+    }
+    for (const CVehicle* vehicle : world->vehicles) {
+        if (!vehicle || !vehicle->inPlay) {
+            continue;
+        }
+        const float apart = reach + VehicleReach(*vehicle) + kReachMargin;
+        if (place.DistanceSquaredXZ(vehicle->position) < apart * apart) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The grid offsets within the search's radius, nearest first (ties in a fixed order).
+const std::vector<std::pair<int, int>>& OffsetsNearestFirst()
+{
+    static const std::vector<std::pair<int, int>> offsets = [] {
+        std::vector<std::pair<int, int>> made;
+        for (int i = -kSearchSteps; i <= kSearchSteps; ++i) {
+            for (int j = -kSearchSteps; j <= kSearchSteps; ++j) {
+                if (i * i + j * j <= kSearchSteps * kSearchSteps) {
+                    made.emplace_back(i, j);
+                }
+            }
+        }
+        std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) {
+            return a.first * a.first + a.second * a.second < b.first * b.first + b.second * b.second;
+        });
+        return made;
+    }();
+    return offsets;
+}
+
+// How far ahead of the place, along the heading, the way stays open, up to kOpenGroundAhead: the
+// centre line and one on either side, each leg following the ground, and no vehicle's reach on it.
+float OpenDistanceAhead(const CSurfaceGrid& grid, const Vec3& place, const Vec3& heading, float reach)
+{
+    const Vec3 side = Vec3(heading.z, 0.0f, -heading.x) * (reach * 0.5f);
+    const Vec3 lanes[3] = {Vec3(), side, side * -1.0f};
+    float open = 0.0f;
+    while (open < kOpenGroundAhead) {
+        const float next = open + kOpenGroundStep;
+        for (const Vec3& lane : lanes) {
+            const Vec3 from = AboveGround(grid, place + lane + heading * open);
+            const Vec3 to = AboveGround(grid, place + lane + heading * next);
+            if (!IsOnTerrain(grid, to) || !IsClear(from, to)) {
+                return open;
+            }
+        }
+        if (!IsClearOfVehicles(place + heading * next, reach)) {
+            return open;
+        }
+        open = next;
+    }
+    return open;
+}
+
+}  // namespace
+
+float VehicleReach(const CVehicle& vehicle)
+{
+    const CCollisionMesh* mesh = vehicle.model ? vehicle.model->GetCollisionMesh() : nullptr;
+    return mesh ? mesh->radius : 0.0f;
+}
+
+bool IsPlaceFree(const Vec3& place, float reach)
+{
+    const CSurfaceGrid* grid = WorldGrid();
+    if (!grid || !IsOnTerrain(*grid, place) || !IsClearOfVehicles(place, reach)) {
+        return false;
+    }
+    const Vec3 c = AboveGround(*grid, place);
+    const float h = c.y;
+    const Vec3 lines[4][2] = {
+        {Vec3(c.x, h, c.z - kHalfSpan), Vec3(c.x, h, c.z + kHalfSpan)},
+        {Vec3(c.x - kHalfSpan, h, c.z), Vec3(c.x + kHalfSpan, h, c.z)},
+        {Vec3(c.x + kHalfSpan, h, c.z - kHalfSpan), Vec3(c.x - kHalfSpan, h, c.z + kHalfSpan)},
+        {Vec3(c.x - kHalfSpan, h, c.z - kHalfSpan), Vec3(c.x + kHalfSpan, h, c.z + kHalfSpan)},
+    };
+    return std::all_of(std::begin(lines), std::end(lines),
+                       [](const Vec3(&line)[2]) { return IsClear(line[0], line[1]); });
+}
+
+Vec3 FindFreePlace(const Vec3& start, float reach)
+{
+    for (const auto& [i, j] : OffsetsNearestFirst()) {
+        const Vec3 place(start.x + static_cast<float>(i) * kSearchStep, start.y,
+                         start.z + static_cast<float>(j) * kSearchStep);
+        if (IsPlaceFree(place, reach)) {
+            return place;
+        }
+    }
+    ShellReportWarning(("No free spawn position around (" + std::to_string(start.x) + ", " + std::to_string(start.y) +
+                        ", " + std::to_string(start.z) + "): the start is used")
+                           .c_str());
+    return start;
+}
+
+void FaceOpenGround(const Vec3& place, float reach, ox::Quaternion& orientation)
+{
+    const CSurfaceGrid* grid = WorldGrid();
+    if (!grid) {
+        return;
+    }
+    const float ground = grid->GetHeight(place);
+    float bestTurn = 0.0f;
+    float bestOpen = -1.0f;
+    float bestClimb = 0.0f;
+    for (const float turn : kTurnsTowardsOpenGround) {
+        ox::Quaternion turned = orientation;
+        RotateOrientation(turned, kUp, turn);
+        Vec3 heading = QuaternionRotateVector(turned, kForward);
+        heading.y = 0.0f;
+        if (heading.IsZero()) {
+            continue;
+        }
+        heading = heading.Normalised();
+        const float open = OpenDistanceAhead(*grid, place, heading, reach);
+        const float climb = grid->GetHeight(place + heading * open) - ground;
+        // Open the longest; of the wholly open ones, the one that climbs least, so that the car
+        // starts on the flat or downhill.
+        if (open > bestOpen || (open == bestOpen && climb < bestClimb)) {
+            bestOpen = open;
+            bestTurn = turn;
+            bestClimb = climb;
+        }
+    }
+    RotateOrientation(orientation, kUp, bestTurn);
+}
+
+}  // namespace gd
