@@ -4,14 +4,15 @@
 #   One library per folder, made of the folder's .cpp files (tests/, fuzz/, main.cpp and subfolders
 #   with a CMakeLists.txt of their own excluded).
 #   A folder without sources yet gives an interface library, so that others may already link it.
-# skarnholm_tests(<target> [LINKS <targets>...] [FIXTURES <fixtures>...] [LOCKS <resources>...]
-#                 [DISPLAY_LOCKS <resources>...])
+# skarnholm_tests(<target> [SCRIPT_HEADERS] [LINKS <targets>...] [FIXTURES <fixtures>...]
+#                 [LOCKS <resources>...] [DISPLAY_LOCKS <resources>...])
 #   tests/*.cpp become <target>_tests, tests/display/*.cpp become <target>_display_tests, which
 #   carry the CTest label "display" and run under a virtual X server. Every test requires the CTest
 #   fixtures named, so that CTest runs their setup tests first. The headless tests hold the LOCKS
 #   and the display tests the DISPLAY_LOCKS, so that no two tests holding one run at once (the
 #   game's network ports: "network_ports"; the virtual screen's one mouse pointer, which a test that
-#   moves, places or captures it holds: "pointer").
+#   moves, places or captures it holds: "pointer"). SCRIPT_HEADERS: the tests reach the script
+#   bindings' headers, which their precompiled header then holds too.
 # skarnholm_fuzz(<name> SOURCES <files>... LINKS <targets>...)
 #   A libFuzzer target, built only in the clang fuzz build.
 
@@ -22,6 +23,13 @@ set(SKARNHOLM_WARNINGS -Wall -Wextra)
 option(SKARNHOLM_LINE_TABLES_ONLY "Debug information limited to line tables" OFF)
 if(SKARNHOLM_LINE_TABLES_ONLY)
   add_compile_options(-g1)
+endif()
+
+# The sanitized test programs are large; lld links them several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld SKARNHOLM_HAS_LLD)
+if(SKARNHOLM_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 if(SKARNHOLM_SANITIZE)
@@ -63,13 +71,38 @@ function(skarnholm_library target)
   endif()
 endfunction()
 
+# A test program's own code is fixtures and checks, which the optimiser makes several times
+# slower to compile and no more telling; the libraries under test keep the build's optimisation.
+set(SKARNHOLM_TEST_COMPILE_OPTIONS ${SKARNHOLM_WARNINGS} -O0 -pthread)
+
+# The test framework's headers are most of the parsing of every test file, and the script bindings'
+# headers several times more where a test reaches them: each set is compiled once, in a target of its
+# own, and the test programs reuse those headers. Their options are the test programs' own, which the
+# compiler requires of a precompiled header. Made once, before the folders' test programs.
+function(skarnholm_test_precompiled_headers)
+  add_library(skarnholm_test_headers OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_headers.cpp)
+  target_compile_options(skarnholm_test_headers PRIVATE ${SKARNHOLM_TEST_COMPILE_OPTIONS})
+  target_link_libraries(skarnholm_test_headers PRIVATE GTest::gmock GTest::gtest)
+  target_precompile_headers(skarnholm_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+
+  add_library(skarnholm_script_test_headers OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_headers.cpp)
+  target_compile_options(skarnholm_script_test_headers PRIVATE ${SKARNHOLM_TEST_COMPILE_OPTIONS})
+  target_link_libraries(skarnholm_script_test_headers PRIVATE GTest::gmock GTest::gtest PkgConfig::LUABIND
+    PkgConfig::LUA)
+  target_precompile_headers(skarnholm_script_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>
+    <lua.hpp> <luabind/luabind.hpp>)
+endfunction()
+
 function(skarnholm_test_program program label)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT;FIXTURES;LOCKS" ${ARGN})
+  cmake_parse_arguments(ARG "SCRIPT_HEADERS" "" "SOURCES;LINKS;ENVIRONMENT;FIXTURES;LOCKS" ${ARGN})
   add_executable(${program} ${ARG_SOURCES})
-  # A test program's own code is fixtures and checks, which the optimiser makes several times
-  # slower to compile and no more telling; the libraries under test keep the build's optimisation.
-  target_compile_options(${program} PRIVATE ${SKARNHOLM_WARNINGS} -O0)
+  target_compile_options(${program} PRIVATE ${SKARNHOLM_TEST_COMPILE_OPTIONS})
   target_link_libraries(${program} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main)
+  if(ARG_SCRIPT_HEADERS)
+    target_precompile_headers(${program} REUSE_FROM skarnholm_script_test_headers)
+  else()
+    target_precompile_headers(${program} REUSE_FROM skarnholm_test_headers)
+  endif()
   # A position-independent sanitized program spends most of its start relocating its own data (over a
   # million relocations); tests start hundreds of times, and need no address randomisation.
   target_link_options(${program} PRIVATE -no-pie)
@@ -118,17 +151,21 @@ function(skarnholm_tests target)
   if(NOT SKARNHOLM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LINKS;FIXTURES;LOCKS;DISPLAY_LOCKS" ${ARGN})
+  cmake_parse_arguments(ARG "SCRIPT_HEADERS" "" "LINKS;FIXTURES;LOCKS;DISPLAY_LOCKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   file(GLOB display_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*.cpp)
+  set(script_headers "")
+  if(ARG_SCRIPT_HEADERS)
+    set(script_headers SCRIPT_HEADERS)
+  endif()
   if(sources)
-    skarnholm_test_program(${target}_tests headless SOURCES ${sources} LINKS ${target} ${ARG_LINKS}
+    skarnholm_test_program(${target}_tests headless ${script_headers} SOURCES ${sources} LINKS ${target} ${ARG_LINKS}
       FIXTURES ${ARG_FIXTURES} LOCKS ${ARG_LOCKS})
   endif()
   if(display_sources)
     # The software renderer draws on one thread: the leak checker, stopping every thread at exit,
     # now and then crashes on its worker threads.
-    skarnholm_test_program(${target}_display_tests display
+    skarnholm_test_program(${target}_display_tests display ${script_headers}
       SOURCES ${display_sources} ${PROJECT_SOURCE_DIR}/platform/win32/tests/display_test_environment.cpp
       LINKS ${target} ${ARG_LINKS} ENVIRONMENT LP_NUM_THREADS=0 FIXTURES ${ARG_FIXTURES} LOCKS ${ARG_DISPLAY_LOCKS})
   endif()

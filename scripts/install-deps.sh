@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git zip unzip
+  build-essential cmake ninja-build lld ccache pkg-config git zip unzip
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy libclang-rt-14-dev
   liblua5.2-dev lua5.2 libluabind-dev libboost-dev

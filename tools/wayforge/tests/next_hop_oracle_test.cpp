@@ -104,7 +104,9 @@ TEST(NextHopOracle, OneSearchPerSourceMatchesTheRuleOnRandomGraphsWithTies)
 TEST(NextHopOracle, SearchesSpreadOverThreadsBuildTheTableOfOneThreadOnRandomGraphsWithTies)
 {
     std::mt19937 random(20261212);
-    for (int graph = 0; graph < 1000; ++graph) {
+    // Every graph starts dozens of threads, each costing milliseconds under the sanitizers: a quarter
+    // of the one-thread test's graphs keeps this test to seconds.
+    for (int graph = 0; graph < 250; ++graph) {
         SCOPED_TRACE("graph " + std::to_string(graph));
         const CWaypointTableBuilder declared = MakeRandomGraph(random);
         CWaypointTableBuilder oneThread = declared;
