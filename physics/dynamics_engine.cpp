@@ -67,8 +67,10 @@ bool CDynamicsEngine::Initialise()
     dWorldSetQuickStepNumIterations(m_world, kQuickStepIterations);
     const CWorldEntity* world = GetWorld();
     dWorldSetGravity(m_world, 0, world ? world->levelDef.fGravity : 0.0f, 0);
+    // A level's stepping starts in the same phase whatever frame ended the level before it.
     m_fStepAccumulator = 0.0f;
     m_fUnsteppedTime = 0.0f;
+    m_bSteppedThisFrame = false;
     dWorldSetCFM(m_world, CDynamicsEngine::kWorldCfm);
     dWorldSetERP(m_world, CDynamicsEngine::kWorldErp);
     dWorldSetAutoDisableFlag(m_world, 1);

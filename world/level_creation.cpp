@@ -164,6 +164,7 @@ bool CWorldEntity::CreateWorld()
     gibs = new CGibManager();
     availableVehicles = {true, false, false};
     localVehicle = nullptr;
+    RestartCycleTimers();
     // The physics sizes its spaces, terrain and walls by the engine world's box.
     if (CPhysics* physics = GetPhysics()) {
         const ox::BoundingBox& box = engineWorld->box;

@@ -48,7 +48,7 @@ constexpr std::uintptr_t kTextureFilterTrilinear = 6;
 // The frame-rate line shows at most the pictures a second the world draws.
 constexpr int kMostFramesShown = 60;
 
-// Process-wide: they carry over from one level to the next.
+// Process-wide, restarted with each level so that a level plays the same whatever ran before it.
 struct SCycleTimers {
     float planning = 0.0f;
     float detail = 0.0f;
@@ -95,6 +95,11 @@ const CVehicle* FollowedRoadWarrior(const CCameraEntity& view)
 }
 
 }  // namespace
+
+void CWorldEntity::RestartCycleTimers()
+{
+    g_timers = SCycleTimers();
+}
 
 void CWorldEntity::Update(float dt)
 {

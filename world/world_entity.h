@@ -222,6 +222,9 @@ private:
     void DrawShadows(ox::Camera* camera);
     void CreateLights();
     void DestroyLights();
+    // The frame's timers (planning, level of detail, radar, drawing, counters) as at the program's
+    // start, so that each level's schedules begin afresh.
+    static void RestartCycleTimers();
     // Detaches the six group nodes, leaves first; nothing when the groups are not all there.
     void DestroyGroups();
 };

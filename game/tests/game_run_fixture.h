@@ -338,6 +338,7 @@ protected:
         LevelArchiveTest::WriteArchive(kLevelPath + ".zip", GoodLevelEntries());
         ASSERT_TRUE(test_models::WriteModelFile(kUnitModel, {test_models::SPart()}));
         m_savedDefinitions = GetWorldDefinitions();
+        m_definitionsSaved = true;
         NameTheUnitModelEverywhere(GetWorldDefinitions());
         GetConfigSystem()->SetElementString("mapScript", "./scripts/TestMap.lua");
     }
@@ -345,13 +346,16 @@ protected:
     void TearDown() override
     {
         StartedGame::TearDown();
-        if (m_started) {
+        // Also after a test that shut the game down itself: the process-wide world keeps neither this
+        // fixture's painter, freed with it, nor its definitions.
+        GetWorld()->hud.SetPainter(nullptr);
+        if (m_definitionsSaved) {
             GetWorldDefinitions() = m_savedDefinitions;
-            GetWorld()->hud.SetPainter(nullptr);
         }
     }
 
     CWorldDefinitions m_savedDefinitions;
+    bool m_definitionsSaved = false;
     CHudRecorder m_hudPainter;
 };
 

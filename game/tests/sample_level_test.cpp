@@ -790,16 +790,22 @@ TEST_F(SampleLevelEnd, ALevelStartedAgainWithTheSameSeedPlaysAsTheFirstDid)
 {
     PlaySeconds(60);
     const std::string first = VehiclePlaces(*m_world);
-    // The first level ends some frames later, as a level played for any time does.
-    Play(0.55f);
-    m_game.EndGame(true, 0.0f);
-    ASSERT_FALSE(m_world->HasLevel());
-    PlayedSeconds() = 0;
-    crt::SeedRandom(m_seed);
-    ASSERT_TRUE(m_game.StartSinglePlayer());
-    m_world = m_game.pWorld;
-    PlaySeconds(60);
-    EXPECT_EQ(VehiclePlaces(*m_world), first);
+    // A level ends some frames past the minute, at any point of the frame's own schedules (planning,
+    // level of detail); the level started after it plays as the first did all the same.
+    for (const int framesPast : {2, 5}) {
+        SCOPED_TRACE(framesPast);
+        for (int frame = 0; frame < framesPast; ++frame) {
+            m_game.Update(1.0f / 60.0f);
+        }
+        m_game.EndGame(true, 0.0f);
+        ASSERT_FALSE(m_world->HasLevel());
+        PlayedSeconds() = 0;
+        crt::SeedRandom(m_seed);
+        ASSERT_TRUE(m_game.StartSinglePlayer());
+        m_world = m_game.pWorld;
+        PlaySeconds(60);
+        EXPECT_EQ(VehiclePlaces(*m_world), first);
+    }
 }
 
 TEST_F(SampleLevelEnd, ATankerLostWhileADepotIsHeldIsReplacedFromItAndTheMissionGoesOn)

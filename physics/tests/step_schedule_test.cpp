@@ -40,13 +40,29 @@ TEST_F(StepSchedule, BurstsFollowTheTableOfFrameTimes)
         SCOPED_TRACE(c.name);
         Send(*m_physics, kMsgShutdown);
         ASSERT_TRUE(Send(*m_physics, kMsgInitialise));
-        GetDynamicsEngine()->RunNonStepPass();
         std::vector<int> steps;
         for (const float dt : c.frameTimes) {
             steps.push_back(Frame(dt));
         }
         EXPECT_EQ(steps, c.steps);
     }
+}
+
+TEST_F(StepSchedule, ALevelStartedAfterOneThatEndedOnAStepStepsAsTheFirstDid)
+{
+    const std::vector<float> frames(3, 1.0f / 30.0f);
+    std::vector<int> first;
+    for (const float dt : frames) {
+        first.push_back(Frame(dt));
+    }
+    ASSERT_TRUE(m_physics->SteppedThisFrame()) << "the first level ends on a frame that stepped";
+    Send(*m_physics, kMsgShutdown);
+    ASSERT_TRUE(Send(*m_physics, kMsgInitialise));
+    std::vector<int> again;
+    for (const float dt : frames) {
+        again.push_back(Frame(dt));
+    }
+    EXPECT_EQ(again, first);
 }
 
 TEST_F(StepSchedule, TheStallLeavesAboutOneStepOwedBack)
