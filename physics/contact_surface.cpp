@@ -45,7 +45,8 @@ void AddKorvathContact(const SGeomUserData* wheeled)
 void SetContactSurface(CContact& contact, const SGeomUserData* record1, const SGeomUserData* record2,
                        const SLevelDefinition& level)
 {
-    if (CWheel* wheel = WheelOf(record1) ? WheelOf(record1) : WheelOf(record2)) {
+    CWheel* const wheel = WheelOf(record1) ? WheelOf(record1) : WheelOf(record2);
+    if (wheel) {
         wheel->SetupContact(contact);
     } else {
         const bool debris = HasClass(record1, kCollisionDebris) || HasClass(record2, kCollisionDebris);
@@ -53,10 +54,11 @@ void SetContactSurface(CContact& contact, const SGeomUserData* record1, const SG
         contact.SetBounce(debris ? kDebrisBounce : level.fBounciness, CContact::kUnset);
         contact.SetFriction(level.fFriction, CContact::kUnset);
     }
-    // A wheel or hull meeting a building's or an obstacle's wall as stiffly as the world's own
-    // constraints leaves the world step's solver a system it fails on ("LCP internal error"): such
-    // contacts give a little.
-    if (HasClass(record1, kCollisionStructure) || HasClass(record2, kCollisionStructure)) {
+    // A wheel meeting a building's or an obstacle's wall as stiffly as the world's own constraints
+    // leaves the world step's solver a system it fails on ("LCP internal error"): such contacts give a
+    // little. A hull's stay stiff: given way to, a hull driven at a wall sinks past its capsule's
+    // radius, and the wall's one-sided faces then let it through into the building.
+    if (wheel && (HasClass(record1, kCollisionStructure) || HasClass(record2, kCollisionStructure))) {
         contact.SetSoftness(static_cast<float>(CDynamicsEngine::kWorldErp), kStructureContactCfm);
     }
 }

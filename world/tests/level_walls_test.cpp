@@ -1,7 +1,6 @@
 #include "world/objective_vehicle.h"
 #include "world/tests/vehicle_test_fixture.h"
 
-#include <cmath>
 #include <memory>
 #include <string>
 
@@ -65,16 +64,6 @@ protected:
         }
     }
 
-    // Sets the body and its wheels rolling at the speed along the direction, as a car that has come a
-    // long way at it.
-    static void Launch(CWheeledVehicle& vehicle, const Vec3& velocity)
-    {
-        dBodySetLinearVel(vehicle.physicsState.body, velocity.x, velocity.y, velocity.z);
-        for (CWheel* wheel : vehicle.wheels) {
-            dBodySetLinearVel(wheel->physicsState.body, velocity.x, velocity.y, velocity.z);
-        }
-    }
-
     // The vehicle put down at the point with the heading; a tanker near a player has the player's car
     // parked 100 units back from it, towards the middle.
     CWheeledVehicle& PutDown(EDriverKind driver, const Vec3& at, const ox::Quaternion& heading, const Vec3& outwards)
@@ -126,14 +115,6 @@ const SWall kWalls[] = {
     {"+z", Vec3(0, 0, 1)},
     {"-z", Vec3(0, 0, -1)},
 };
-
-// The turn about y that makes a vehicle face the direction (a turn that is never exactly the identity,
-// which would have its placement choose a heading of its own).
-ox::Quaternion Facing(const Vec3& direction)
-{
-    const float half = std::atan2(direction.x, direction.z) / 2.0f;
-    return ox::Quaternion{0.0f, std::sin(half) + 0.00001f, 0.0f, std::cos(half)};
-}
 
 TEST_F(LevelWalls, CarsAndTankersDrivenIntoEachWallForwardsAndBackwardsAtTopSpeedStopAtIt)
 {

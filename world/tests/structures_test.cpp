@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace gd {
 
@@ -341,6 +342,39 @@ TEST_F(Structures, TriggersOnABuildingCallTheirFunctionWithTheBuilding)
     EXPECT_EQ(GetTriggerManager().timedTriggers.back()->position.x, kSite.x);
     GetTriggerManager().Update();
     EXPECT_EQ(Events(), "drone:factory");
+}
+
+// A building's walls hold a car coming at top speed, whatever the frame rate: the car never gets into
+// the building's box and stays pressed against its wall.
+TEST_F(Structures, ACarDrivenAtABuildingAtTopSpeedStopsAtItsWallAtAnyFrameRate)
+{
+    constexpr float kHalfWidth = 3.0f;  // the building's box reaches this far from its centre
+    constexpr float kTopSpeed = 18.0f;  // the fixture's light car on its wheels
+    const Vec3 site(300.0f, kGround, 300.0f);
+    Building(kSpawnPlain, true, site, "spawnpoint_light0");
+    for (const float hertz : {60.0f, 30.0f, 20.0f}) {
+        for (const auto& [side, towards] :
+             {std::pair{"south", Vec3(0.0f, 0.0f, 1.0f)}, {"east", Vec3(-1.0f, 0.0f, 0.0f)}}) {
+            SCOPED_TRACE(std::to_string(hertz) + " Hz, from the " + side);
+            // Far enough that putting the car down wakes nothing round the building.
+            const Vec3 start = site - towards * 70.0f;
+            CRoadWarrior& car = SpawnCar(start);
+            car.Reset();
+            car.Spawn(0, start, Facing(towards));
+            Launch(car, towards * kTopSpeed);
+            car.forward = true;
+            car.turbo = true;
+            float deepest = -1e9f;
+            for (int frame = 0; frame < static_cast<int>(8.0f * hertz); ++frame) {
+                Frame(1.0f / hertz);
+                deepest = std::max(deepest, (car.position - site).Dot(towards));
+            }
+            const float reached = (car.position - site).Dot(towards);
+            EXPECT_LT(deepest, -kHalfWidth) << "inside the building";
+            EXPECT_GT(reached, -kHalfWidth - 6.0f) << "short of the building";
+            car.Reset();
+        }
+    }
 }
 
 }  // namespace

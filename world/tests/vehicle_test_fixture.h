@@ -195,22 +195,39 @@ protected:
         return car;
     }
 
-    // One frame at 60 Hz for every car: drive, the physics update, the physics message.
-    void Frame()
+    // One frame (at 60 Hz unless told) for every car: drive, the physics update, the physics message.
+    void Frame(float dt = kDt)
     {
         for (auto& car : m_cars) {
-            Send(*car, kMsgDrive, kDt);
+            Send(*car, kMsgDrive, dt);
         }
-        m_physics->Update(kDt);
+        m_physics->Update(dt);
         for (auto& car : m_cars) {
-            Send(*car, kMsgPhysicsStep, kDt);
+            Send(*car, kMsgPhysicsStep, dt);
         }
     }
 
-    void RunFor(float seconds)
+    void RunFor(float seconds, float dt = kDt)
     {
-        for (int frame = 0; frame < static_cast<int>(seconds / kDt); ++frame) {
-            Frame();
+        for (int frame = 0; frame < static_cast<int>(seconds / dt); ++frame) {
+            Frame(dt);
+        }
+    }
+
+    // The turn about y that makes a vehicle face the direction (a turn that is never exactly the
+    // identity, which would have its placement choose a heading of its own).
+    static ox::Quaternion Facing(const Vec3& direction)
+    {
+        const float half = std::atan2(direction.x, direction.z) / 2.0f;
+        return ox::Quaternion{0.0f, std::sin(half) + 0.00001f, 0.0f, std::cos(half)};
+    }
+
+    // Sets the body and its wheels rolling at the velocity, as a car that has come a long way at it.
+    static void Launch(CWheeledVehicle& vehicle, const Vec3& velocity)
+    {
+        dBodySetLinearVel(vehicle.physicsState.body, velocity.x, velocity.y, velocity.z);
+        for (CWheel* wheel : vehicle.wheels) {
+            dBodySetLinearVel(wheel->physicsState.body, velocity.x, velocity.y, velocity.z);
         }
     }
 
