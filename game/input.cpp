@@ -29,6 +29,23 @@ bool Released(BYTE now, BYTE before)
     return !(now & kDown) && (before & kDown);
 }
 
+// The controls that act for as long as their key is down; the others act once per press.
+bool IsHeldControl(EKeyAction action)
+{
+    switch (action) {
+    case kKeyActionForward:
+    case kKeyActionStop:
+    case kKeyActionLeft:
+    case kKeyActionRight:
+    case kKeyActionFire:
+    case kKeyActionTurbo:
+    case kKeyActionShowMap:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Moves the current state to the previous one and reads the device into the current one. A failed
 // read leaves the state cleared (so keys that were down are released) and acquires the device again.
 void ReadDevice(IDirectInputDevice8* device, void* current, void* previous, DWORD size)
@@ -221,6 +238,11 @@ void CInput::ProcessMouseMovement()
 
 void CInput::ProcessKeyboard()
 {
+    const bool menusOpen = GetInputNeighbours().pMenus->AreOpen();
+    if (m_bMenusWereOpen && !menusOpen) {
+        ApplyKeysHeldThroughMenus();
+    }
+    m_bMenusWereOpen = menusOpen;
     for (std::int32_t code = 0; code < kKeyCount; ++code) {
         const EKeyAction action = m_pConfig ? m_pConfig->GetKeyAction(code) : kKeyActionNone;
         if (Pressed(m_currentKeys[code], m_previousKeys[code])) {
@@ -241,6 +263,20 @@ void CInput::ProcessKeyboard()
             if (!SendToMenus(kMsgKeyReleased, code) && action != kKeyActionNone) {
                 ApplyAction(action, false);
             }
+        }
+    }
+}
+
+void CInput::ApplyKeysHeldThroughMenus()
+{
+    if (!m_pConfig) {
+        return;
+    }
+    // A key that went down in this very read still brings its own press.
+    for (std::int32_t code = 0; code < kKeyCount; ++code) {
+        const EKeyAction action = m_pConfig->GetKeyAction(code);
+        if ((m_currentKeys[code] & kDown) && (m_previousKeys[code] & kDown) && IsHeldControl(action)) {
+            ApplyAction(action, true);
         }
     }
 }

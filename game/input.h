@@ -57,6 +57,9 @@ private:
     bool ProcessMouseButtons();
     void ProcessMouseMovement();
     void ProcessKeyboard();
+    // The menus took the presses of the keys still held when they close: those of the held controls
+    // go to the vehicle now, since no further press comes while the key stays down.
+    void ApplyKeysHeldThroughMenus();
     // When the player waits to spawn, opens the spawn menu and answers true: the poll ends there.
     bool OpenSpawnMenuWhenWaiting();
     void ApplyAction(EKeyAction action, bool pressed);
@@ -75,6 +78,7 @@ private:
     float m_fMouseSensitivity = 1.0f;
     bool m_bDebugKeys = false;
     bool m_bWaitSpawnKey = false;
+    bool m_bMenusWereOpen = false;
     // Absolute clock readings outgrow a float's precision after days of uptime: kept in double.
     double m_fLastPressTime = 0.0;
     float m_fPollAccumulator = kPollInterval;  // the first update after start polls at once

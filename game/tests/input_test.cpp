@@ -321,6 +321,32 @@ TEST_F(InputTest, ConsumedMessagesApplyNeitherTheActionNorTheDeveloperKey)
     EXPECT_EQ(GetProfiler().bShowReport, showReport);
 }
 
+TEST_F(InputTest, HeldControlsTheMenusTookDriveTheVehicleWhenTheyClose)
+{
+    // W goes down while the closing menus still take every key; it stays down after they close.
+    m_menus.open = true;
+    m_menus.consume = true;
+    m_devices.SetKey(kW, true);
+    m_devices.SetKey(kA, true);
+    m_devices.SetKey(kK, true);    // suicide: once per press, never replayed
+    m_devices.SetKey(kTab, true);  // objectives: the same
+    m_devices.SetKey(kS, true);
+    Poll();
+    m_devices.SetKey(kS, false);  // pressed and let go within the menus: nothing left to apply
+    Poll();
+    TakeLog();
+    m_menus.open = false;
+    m_menus.consume = false;
+    m_devices.SetKey(kD, true);  // goes down with the close: its own press applies it, once
+    Poll();
+    EXPECT_EQ(TakeLog(), (Log{"forward 1", "steer- 1 1", "menu 34 32", "steer+ 1 1"}));
+    Poll();
+    EXPECT_EQ(TakeLog(), Log{}) << "applied once, at the close";
+    m_devices.SetKey(kW, false);
+    Poll();
+    EXPECT_EQ(TakeLog(), (Log{"menu 35 17", "forward 0"}));
+}
+
 TEST_F(InputTest, DeveloperKeysOnlyWithTheOption)
 {
     for (int key = kF1; key <= kF9; ++key) {
