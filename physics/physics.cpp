@@ -61,12 +61,17 @@ bool CPhysics::HandleMessage(const SMessage& message)
     }
 }
 
+float CPhysics::SimulatedTime(float frameTime)
+{
+    return std::min(frameTime, kLongestFrame);
+}
+
 void CPhysics::Update(float dt)
 {
     if (!(dt > 0.0f) || !m_pDynamics->HasWorld()) {
         return;
     }
-    dt = std::min(dt, kLongestFrame);
+    dt = SimulatedTime(dt);
     CProfiler& profiler = GetProfiler();
     profiler.Start("Physics Misc");
     profiler.Start("Physics Dynamics");

@@ -117,7 +117,7 @@ void CWorldEntity::Update(float dt)
     CCameraManager* view = GetCameraManager();
 
     GetTriggerManager().Update();
-    SendToGroup(kGroupDynamic, kMsgDrive, dt);
+    SendToGroup(kGroupDynamic, kMsgDrive, CPhysics::SimulatedTime(dt));
     CPhysics* physics = GetPhysics();
     if (physics) {
         physics->Update(dt);

@@ -608,6 +608,23 @@ TEST_F(SampleLevelPlay, ATankerSentFromADepotDrivesItselfToTheCrossingAndIsRescu
     EXPECT_EQ(CallScriptFunction<int>("GetTankersRescued"), 1) << "the tanker drove itself to the crossing";
 }
 
+TEST_F(SampleLevelPlay, ATankerReachesTheCrossingInGoodTimeWithAStalledFrameInEveryFifty)
+{
+    // On steady frames the tanker from this depot is rescued after about 170 s; the physics plays a
+    // 0.4 s frame as 0.1 s, so with one in every 50 it takes about 235 s of play. A tanker whose
+    // controls ran on for the whole stalled frame backed up on every one and took over 500 s.
+    m_world->korvathTank->Reset();
+    CSpawnPoint& depot = *m_world->spawnPoints[4];
+    ASSERT_TRUE(m_world->SpawnObjectiveVehicle(&depot));
+    float played = 0.0f;
+    for (int frame = 1; played < 300.0f && CallScriptFunction<int>("GetTankersRescued") == 0; ++frame) {
+        const float dt = frame % 50 == 0 ? 0.4f : 1.0f / 60.0f;
+        m_game.Update(dt);
+        played += dt;
+    }
+    EXPECT_EQ(CallScriptFunction<int>("GetTankersRescued"), 1) << "rescued within 300 s of play";
+}
+
 TEST_F(SampleLevelPlay, TheEngineSoundComesFromTheCarAsItDrivesAway)
 {
     CRoadWarrior* car = EnterTheCar();

@@ -210,6 +210,31 @@ TEST_F(WorldCycle, OnlyAnAuthorityPlansAndOnlyOnFramesWithoutAPhysicsStep)
     EXPECT_GT(m_ai.plannedTimes.front(), kDt) << "the client frames' time was kept for the first plan";
 }
 
+TEST_F(WorldCycle, AStalledFrameMovesACarsControlsOnlyForTheTimeThePhysicsPlays)
+{
+    // A 0.4 s frame is played as 0.1 s by the physics: the controls of a car that coasts or accelerates
+    // must not run on for the rest, or a coasting car is thrown into reverse and a bot's throttle rule
+    // overshoots on every long frame.
+    m_world->running = true;
+    CRoadWarrior& car = SpawnCar(Vec3(320.0f, kGround + 1.0f, 320.0f));
+    m_world->AddToGroup(kGroupDynamic, &car);
+    struct Case {
+        bool forward;
+        float throttle;
+    };
+    for (const Case c : {Case{true, 0.3f}, Case{false, 0.5f}}) {
+        car.forward = c.forward;
+        car.throttle = c.throttle;
+        m_world->Update(0.1f);
+        const float afterTenth = car.throttle;
+        ASSERT_NE(afterTenth, c.throttle) << "the controls moved";
+        car.throttle = c.throttle;
+        m_world->Update(0.4f);
+        EXPECT_FLOAT_EQ(car.throttle, afterTenth) << (c.forward ? "accelerating" : "coasting");
+    }
+    car.Detach();
+}
+
 // Counts the counter broadcasts.
 class CCounterNetwork : public CRecordingNetwork {
 public:
