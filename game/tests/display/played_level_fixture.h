@@ -7,6 +7,7 @@
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
 #include "presentation/ui/ui_entity.h"
+#include "world/euler_rotation.h"
 #include "world/projectile.h"
 #include "world/road_warrior.h"
 #include "world/surface_grid.h"
@@ -36,6 +37,11 @@ constexpr int kKeyD = 32;
 // The engine's pitch at rest; driving raises it.
 constexpr double kIdleEngineFrequency = 35000.0;
 constexpr float kAtRest = 0.5f;
+// How far a car drives from the building it was put down at before it fires: the building reaches
+// about 12 from its middle, and the launcher stands ahead of the car.
+constexpr float kClearOfTheBuilding = 20.0f;
+// The turn about the up axis that faces a car along -x.
+constexpr float kWestDegrees = 90.0f;
 constexpr int kFireButton = 0;
 
 inline float Speed(const Vec3& v)
@@ -163,6 +169,40 @@ protected:
             Frames(1);
         }
         m_keys.SetKey(kKeyS, false);
+    }
+
+    // Holds W until the car stands the given distance across the ground from where it was, for at most
+    // ten seconds, then brakes to rest: the car is put down facing open ground, whichever way that is
+    // from its building, and a heavy car is slow to get clear of the building's walls.
+    void DriveAway(const CRoadWarrior& car, float distance)
+    {
+        const Vec3 start = car.position;
+        m_keys.SetKey(kKeyW, true);
+        for (int frame = 0; frame < 600 && Horizontal(car.position - start) < distance; ++frame) {
+            Frames(1);
+        }
+        m_keys.SetKey(kKeyW, false);
+        BrakeToRest(car);
+    }
+
+    // The car of the class at the place the level gave the player, turned west, the way the level's
+    // road leaves the player's building on level ground (the game may turn the light car another way,
+    // downhill, where a launcher cannot aim above the ground), driven clear of the building and braked
+    // to rest.
+    CRoadWarrior* InClassAwayFromTheBuilding(std::int32_t vehicleClass)
+    {
+        CRoadWarrior* car = StartAndSpawn();
+        if (!car) {
+            return nullptr;
+        }
+        Frames(60);
+        const Vec3 place = car->position;
+        ox::Quaternion west;
+        QuaternionFromAxisAngle(west, Vec3(0.0f, 1.0f, 0.0f), kWestDegrees);
+        car->Reset();
+        car->Spawn(vehicleClass, place, west);
+        DriveAway(*car, kClearOfTheBuilding);
+        return car->alive ? car : nullptr;
     }
 
     // The yaw the car turns through, from a two-second straight run from rest, while the key is held
