@@ -55,6 +55,19 @@ void DecayThrottle(float& throttle, float dt)
     }
 }
 
+// Off full simulation the throttle is the car's speed along its heading. Stop on a car that drives
+// forwards brakes it at the brake power to a standstill and no further; only a standing or backing
+// car is driven backwards, its speed built up as the forward pedal builds it. Braking on through zero
+// at the brake power put a braking car into full reverse within a frame.
+void BrakeThenBackUp(float& throttle, float dt, const SVehicleDefinition& d)
+{
+    if (throttle > 0.0f) {
+        ApproachClamped(throttle, 1.0f, 0.0f, dt, -d.fBrakePower);
+    } else {
+        ApproachClamped(throttle, 0.0f, -1.0f, dt, -d.fMaxAcceleration);
+    }
+}
+
 }  // namespace
 
 void ApproachClamped(float& value, float start, float end, float dt, float rate)
@@ -255,8 +268,10 @@ void CVehicle::UpdateControls(float dt)
         DecayThrottle(throttle, dt);
     } else if (forward) {
         ApproachClamped(throttle, full ? kKeyRampStart : -1.0f, 1.0f, dt, d.fMaxAcceleration);
+    } else if (full) {
+        ApproachClamped(throttle, -kKeyRampStart, -1.0f, dt, -d.fBrakePower);
     } else {
-        ApproachClamped(throttle, full ? -kKeyRampStart : 1.0f, -1.0f, dt, -d.fBrakePower);
+        BrakeThenBackUp(throttle, dt, d);
     }
 
     if (steerLeft == steerRight) {

@@ -3,6 +3,8 @@
 #include "ai/tests/line_recorder.h"
 #include "ai/tests/road_warrior_bots_fixture.h"
 #include "base/message.h"
+#include "physics/physics.h"
+#include "physics/spatial_helpers.h"
 #include "presentation/cameras/camera_entity.h"
 
 #include <cmath>
@@ -221,6 +223,71 @@ TEST_F(RoadWarriorBot, TurboIsOnAlongTheLongestStretchAndLetGoWhileTheCarBrakes)
     bot.Update(0.1f);
     ASSERT_FALSE(car.reverse);
     EXPECT_TRUE(car.turbo);
+}
+
+// A bot's car far from every player, moved as the physics moves it without its body: its controls
+// integrated, driven kinematically, its heading read back from its orientation as its model frame gives
+// it. The sample content's light car.
+class FarRoadWarriorBot : public RoadWarriorBot {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    FarRoadWarriorBot()
+    {
+        m_light.fMaxSpeed = 30.0f;
+        m_light.fMaxAcceleration = 1.0f;
+        m_light.fBrakePower = 400.0f;
+        m_light.fMaxTurnRate = 2.0f;
+        m_light.fMaxRotation = 60.0f;
+    }
+
+    // The car faces along the degrees of yaw from +z.
+    CAIMidRWEntity& FarBot(const Vec3& at, float yaw)
+    {
+        CAIMidRWEntity& bot = Bot(at);
+        CRoadWarrior& car = *bot.GetVehicle();
+        car.definition = &m_light;
+        car.maxSpeed = m_light.fMaxSpeed;
+        car.authority = true;
+        car.physicsState.physicsLod = kPhysicsLodTerrainFollow;
+        RotateOrientation(car.orientation, Vec3(0.0f, 1.0f, 0.0f), yaw);
+        car.at = QuaternionRotateVector(car.orientation, Vec3(0.0f, 0.0f, 1.0f));
+        return bot;
+    }
+
+    static void PlayFrame(CAIMidRWEntity& bot)
+    {
+        CRoadWarrior& car = *bot.GetVehicle();
+        bot.Update(kFrame);
+        car.UpdateControls(kFrame);
+        CPhysics::KinematicDrive(car, kFrame);
+        car.at = QuaternionRotateVector(car.orientation, Vec3(0.0f, 0.0f, 1.0f));
+    }
+
+    SVehicleDefinition m_light;
+};
+
+TEST_F(FarRoadWarriorBot, OnTurboWithItsTargetBehindItBrakesAndTurnsRoundRatherThanRocking)
+{
+    // Flat out along the road on turbo, facing +x...
+    CAIMidRWEntity& bot = FarBot(At(5), 90.0f);
+    CRoadWarrior& car = *bot.GetVehicle();
+    car.forward = true;
+    car.turbo = true;
+    car.throttle = 1.5f;
+    // ...when it is sent back down the road: the rabbit lies behind it and it brakes.
+    bot.GoTo(0, false);
+    bool braked = false;
+    int frame = 0;
+    for (; frame < 20 * 60 && car.position.x > At(3).x; ++frame) {
+        PlayFrame(bot);
+        braked = braked || car.reverse;
+    }
+    EXPECT_TRUE(braked);
+    EXPECT_LE(car.position.x, At(3).x) << "200 units back down the road within 20 s; after " << frame / 60
+                                       << " s it is at " << car.position.x << ", " << car.position.z;
+    EXPECT_LT(car.at.x, -0.9f) << "turned round";
+    EXPECT_GT(car.velocity.Dot(car.at), 0.0f) << "driving forwards";
 }
 
 TEST_F(RoadWarriorBot, TheViewedBotShowsItsStateLineOnceWhileTheDebugSwitchIsOn)

@@ -80,6 +80,14 @@ TEST_F(VehicleControls, ThrottleSteeringAndTurbo)
          },
          0.05f, 1, -0.7f, 0.0f, 100.0f},
         {"reverse ramps down to -1", [](CRoadWarrior& c) { c.reverse = true; }, 1.0f, 0, -1.0f, 0.0f, 100.0f},
+        {"stop at another level of detail brakes a car driving forwards to a standstill, not into reverse",
+         [](CRoadWarrior& c) {
+             c.throttle = 0.5f;
+             c.reverse = true;
+         },
+         0.15f, 2, 0.0f, 0.0f, 100.0f},
+        {"stop held on a standing car at another level of detail backs it up as the forward pedal drives it",
+         [](CRoadWarrior& c) { c.reverse = true; }, 0.25f, 1, -0.5f, 0.0f, 100.0f},
         {"both pedals decay the throttle",
          [](CRoadWarrior& c) {
              c.throttle = 0.5f;
