@@ -36,6 +36,8 @@ public:
     void SetStuckCount(int count) { m_iStuckCount = count; }
     bool IsReversing() const { return m_bReversing; }
     bool HasTarget() const { return m_bHasTarget; }
+    // The target's x and z.
+    Vec2 GetTarget() const { return Vec2(m_fTargetX, m_fTargetZ); }
     float GetAlignment() const { return m_fAlignment; }
     float GetSpeedFactor() const { return m_fSpeedFactor; }
     float GetSteerAmount() const { return m_fSteerAmount; }

@@ -95,6 +95,7 @@ void CAIMidRWEntity::Init(CRoadWarrior* vehicle)
     m_bAmmoMode = false;
     m_bFleeMode = false;
     m_bOrderSaved = false;
+    m_bRecovering = false;
     m_iDestination = -1;
     m_pProject = nullptr;
     m_pFollowed = nullptr;
@@ -132,6 +133,7 @@ bool CAIMidRWEntity::IsFollowedAlive() const
 void CAIMidRWEntity::SetRabbit(const Vec3& rabbit)
 {
     m_vRabbit = rabbit;
+    m_bRecovering = false;
     m_pDrive->SetTarget(rabbit);
 }
 
@@ -278,6 +280,11 @@ void CAIMidRWEntity::SeekFollowed()
 
 void CAIMidRWEntity::FollowRabbit()
 {
+    // Reached as a rabbit is, the recovery's point hands the driving layer back to the rabbit: left on
+    // the point, the car circled or rocked about it until its next order.
+    if (m_bRecovering && m_pVehicle->position.DistanceSquaredXZ(m_vRecoveryPoint) <= kRabbitReachedSq) {
+        SetRabbit(m_vRabbit);
+    }
     if (m_pVehicle->position.DistanceSquaredXZ(m_vRabbit) > kRabbitReachedSq) {
         return;
     }
@@ -495,7 +502,9 @@ void CAIMidRWEntity::RecoverFromStuck()
     const int dx = crt::Random() % kStuckOffsetSpan - kStuckOffsetShift;
     const int dz = crt::Random() % kStuckOffsetSpan - kStuckOffsetShift;
     const Vec3& here = m_pVehicle->position;
-    m_pDrive->SetTarget(here.x + static_cast<float>(dx), here.z + static_cast<float>(dz));
+    m_vRecoveryPoint = Vec3(here.x + static_cast<float>(dx), here.y, here.z + static_cast<float>(dz));
+    m_bRecovering = true;
+    m_pDrive->SetTarget(m_vRecoveryPoint);
     if (IsViewedByCurrentCamera()) {
         GetWorld()->hud.AddDebugLine("Setting random rabbit position");
     }

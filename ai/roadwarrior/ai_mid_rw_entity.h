@@ -141,6 +141,10 @@ private:
     float m_fThreatRadiusSquared = 0.0f;
     bool m_bOrderSaved = false;
     float m_fLowAmmoDivider = 0.0f;
+    // The stuck recovery's random point, which the driving layer heads for in place of the rabbit
+    // until the car gets there.
+    bool m_bRecovering = false;
+    Vec3 m_vRecoveryPoint;
 };
 
 }  // namespace gd

@@ -203,6 +203,32 @@ TEST_F(RoadWarriorBot, TheBotWritesTheEquipmentAndRecoversFromBeingStuck)
     EXPECT_FALSE(car.equipment);
 }
 
+TEST_F(RoadWarriorBot, ACarSentAwayFromWhereItStuckDrivesOnToItsRabbitOnceItGetsThere)
+{
+    CAIMidRWEntity& bot = Bot(At(1));
+    CRoadWarrior& car = *bot.GetVehicle();
+    bot.GoTo(8, false);
+    bot.GetDrive()->SetStuckCount(3);
+    bot.Update(0.05f);
+    const Vec2 point = bot.GetDrive()->GetTarget();
+    const Vec3 away(point.x, 0.0f, point.y);
+    ASSERT_GT(away.DistanceSquaredXZ(bot.GetRabbit()), 900.0f) << "a point other than the rabbit";
+
+    // On its way the car keeps to the point...
+    car.position = (car.position + away) * 0.5f;
+    ASSERT_GT(car.position.DistanceSquaredXZ(away), 900.0f);
+    bot.Update(0.05f);
+    EXPECT_EQ(bot.GetDrive()->GetTarget().x, point.x);
+    EXPECT_EQ(bot.GetDrive()->GetTarget().y, point.y);
+
+    // ...and within reach of it, as of a rabbit, it is given its rabbit again.
+    car.position = away + Vec3(20.0f, 0.0f, 20.0f);
+    ASSERT_GT(car.position.DistanceSquaredXZ(bot.GetRabbit()), 900.0f) << "not at the rabbit itself";
+    bot.Update(0.05f);
+    EXPECT_EQ(bot.GetDrive()->GetTarget().x, bot.GetRabbit().x);
+    EXPECT_EQ(bot.GetDrive()->GetTarget().y, bot.GetRabbit().z);
+}
+
 TEST_F(RoadWarriorBot, TurboIsOnAlongTheLongestStretchAndLetGoWhileTheCarBrakes)
 {
     CAIMidRWEntity& bot = Bot(At(0));
