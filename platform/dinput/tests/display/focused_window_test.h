@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dinput/dinput.h"
+#include "platform/dinput/tests/input_devices.h"
 #include "platform/win32/message_queue.h"
 #include "platform/win32/sdl_window.h"
 #include "platform/win32/tests/desktop_hand.h"
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
-#include <vector>
 
 namespace dinput::testing {
 
@@ -35,20 +35,11 @@ protected:
         m_window = CreateWindowExA(0, kClassName, "", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
         Focus(m_window);
-
-        void* created = nullptr;
-        ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &created, nullptr), DI_OK);
-        m_input = static_cast<IDirectInput8*>(created);
     }
 
     void TearDown() override
     {
-        for (IDirectInputDevice8* device : m_devices) {
-            device->Release();
-        }
-        if (m_input) {
-            m_input->Release();
-        }
+        m_devices.Close();
         if (m_window) {
             DestroyWindow(m_window);
         }
@@ -56,17 +47,10 @@ protected:
         Pump();
     }
 
-    // The system keyboard or mouse, acquired; null (with the test failed) when it cannot be opened.
+    // The system keyboard or mouse, acquired.
     IDirectInputDevice8* OpenDevice(const GUID& guid, const DIDATAFORMAT& format)
     {
-        IDirectInputDevice8* device = nullptr;
-        if (m_input->CreateDevice(guid, &device, nullptr) != DI_OK) {
-            ADD_FAILURE() << "no device";
-            return nullptr;
-        }
-        m_devices.push_back(device);
-        EXPECT_EQ(device->SetDataFormat(&format), DI_OK);
-        EXPECT_EQ(device->Acquire(), DI_OK);
+        IDirectInputDevice8* device = m_devices.Open(guid, format);
         Pump();
         return device;
     }
@@ -101,10 +85,9 @@ protected:
 
     win32::testing::DesktopHand m_hand;
     HWND m_window = nullptr;
-    IDirectInput8* m_input = nullptr;
 
 private:
-    std::vector<IDirectInputDevice8*> m_devices;
+    InputDevices m_devices;
 };
 
 }  // namespace dinput::testing

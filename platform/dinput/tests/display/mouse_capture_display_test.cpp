@@ -18,6 +18,7 @@ protected:
         FocusedWindowTest::SetUp();
         if (!HasFatalFailure()) {
             m_mouse = OpenDevice(GUID_SysMouse, c_dfDIMouse2);
+            ASSERT_NE(m_mouse, nullptr);
         }
     }
 

@@ -22,6 +22,8 @@ protected:
         }
         m_keyboard = OpenDevice(GUID_SysKeyboard, c_dfDIKeyboard);
         m_mouse = OpenDevice(GUID_SysMouse, c_dfDIMouse2);
+        ASSERT_NE(m_keyboard, nullptr);
+        ASSERT_NE(m_mouse, nullptr);
         m_hand.PlaceMouse(250, 200);
         PumpFor(std::chrono::milliseconds(50));
     }
