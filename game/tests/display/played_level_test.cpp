@@ -232,8 +232,9 @@ protected:
 
 TEST_F(PlayedLevelAtTheKorvath, HoldingFireAtAPartLowersThatPartsHealth)
 {
-    GTEST_SKIP() << "Skipped until issue 59 mends it: since cars are put down apart and facing open ground, six "
-                    "seconds of fire from 70 units no longer meet the radar";
+    GTEST_SKIP() << "Skipped until issue 59 mends it: the tank now stands still, but from the ground 70 units "
+                    "away on every side its hull's collision shape stands between the car's gun and the radar's "
+                    "middle, and the light car's gun rises only 10 degrees";
     CRoadWarrior* car = FacingTheTank(70.0f);
     ASSERT_NE(car, nullptr);
     const CKorvathTank& tank = *m_game.pWorld->korvathTank;
