@@ -1,5 +1,6 @@
 #include "platform/dinput/dinput.h"
 #include "platform/dinput/sdl_device_source.h"
+#include "platform/dinput/tests/input_devices.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 
 #include <SDL.h>
@@ -11,36 +12,16 @@ namespace {
 
 using dinput::testing::ScriptedDeviceSource;
 
-// The input object and one device of it, released at the end.
+// The input object and devices of it, released at the end.
 class Devices : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        void* created = nullptr;
-        ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &created, nullptr), DI_OK);
-        m_input = static_cast<IDirectInput8*>(created);
-    }
-    void TearDown() override
-    {
-        for (IDirectInputDevice8* device : m_devices) {
-            device->Release();
-        }
-        EXPECT_EQ(m_input->Release(), 0u);
-    }
+    void TearDown() override { EXPECT_EQ(m_devices.Close(), 0u); }
 
-    IDirectInputDevice8* Open(const GUID& guid, const DIDATAFORMAT& format)
-    {
-        IDirectInputDevice8* device = nullptr;
-        EXPECT_EQ(m_input->CreateDevice(guid, &device, nullptr), DI_OK);
-        m_devices.push_back(device);
-        EXPECT_EQ(device->SetDataFormat(&format), DI_OK);
-        EXPECT_EQ(device->Acquire(), DI_OK);
-        return device;
-    }
+    IDirectInputDevice8* Open(const GUID& guid, const DIDATAFORMAT& format) { return m_devices.Open(guid, format); }
 
     ScriptedDeviceSource m_source;
-    IDirectInput8* m_input = nullptr;
-    std::vector<IDirectInputDevice8*> m_devices;
+    dinput::testing::InputDevices m_devices;
+    IDirectInput8* m_input = m_devices.Input();
 };
 
 TEST(DirectInputCreate, OnlyTheVersionAndInterfaceItKnows)
@@ -60,7 +41,7 @@ TEST_F(Devices, OnlyTheSystemKeyboardAndMouseWithTheirOwnFormats)
     EXPECT_EQ(device, nullptr);
 
     ASSERT_EQ(m_input->CreateDevice(GUID_SysKeyboard, &device, nullptr), DI_OK);
-    m_devices.push_back(device);
+    m_devices.Keep(device);
     EXPECT_EQ(device->Acquire(), DIERR_INVALIDPARAM) << "no format yet";
     EXPECT_EQ(device->SetDataFormat(&c_dfDIMouse2), DIERR_INVALIDPARAM);
     EXPECT_EQ(device->SetDataFormat(&c_dfDIKeyboard), DI_OK);

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <functional>
@@ -52,6 +53,27 @@ public:
             dx -= sx;
             dy -= sy;
         }
+    }
+
+    // Puts the pointer at x, y of the screen.
+    void PlaceMouse(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    // Presses (down) or lets go of mouse button `button` (1 left, 2 middle, 3 right).
+    void SetButton(unsigned button, bool down)
+    {
+        XTestFakeButtonEvent(m_display, button, down ? True : False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    // Presses (down) or lets go of the key of the key symbol.
+    void SetKey(KeySym key, bool down)
+    {
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), down ? True : False, CurrentTime);
+        XSync(m_display, False);
     }
 
     // A window of another program, shown on top and given the keyboard focus.

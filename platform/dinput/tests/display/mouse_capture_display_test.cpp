@@ -1,46 +1,25 @@
-#include "platform/dinput/dinput.h"
+#include "platform/dinput/tests/display/focused_window_test.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/cursor_position.h"
-#include "platform/win32/message_queue.h"
-#include "platform/win32/sdl_window.h"
-#include "platform/win32/tests/desktop_hand.h"
-#include "platform/win32/window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <thread>
 
 namespace {
 
-// The mouse device of the input layer over a shown window of the gl back end, which the desktop gives
-// the keyboard focus; the desktop's mouse moved by the test's hand.
-class MouseCapture : public ::testing::Test {
+// The mouse device over the focused window; the desktop's mouse moved by the test's hand.
+class MouseCapture : public dinput::testing::FocusedWindowTest {
 protected:
-    static constexpr const char* kClassName = "MouseCaptureWindow";
-
     void SetUp() override
     {
-        ::setenv("SKARNHOLM_VIDEO", "gl", 1);
-        ASSERT_TRUE(m_hand.IsOpen());
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = &DefWindowProcA;
-        windowClass.lpszClassName = kClassName;
-        ASSERT_NE(RegisterClassA(&windowClass), 0);
-        m_window = CreateWindowExA(0, kClassName, "", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_window, nullptr);
-        Focus(m_window);
-
-        void* created = nullptr;
-        ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &created, nullptr), DI_OK);
-        m_input = static_cast<IDirectInput8*>(created);
-        ASSERT_EQ(m_input->CreateDevice(GUID_SysMouse, &m_mouse, nullptr), DI_OK);
-        ASSERT_EQ(m_mouse->SetDataFormat(&c_dfDIMouse2), DI_OK);
-        ASSERT_EQ(m_mouse->Acquire(), DI_OK);
-        Pump();
+        FocusedWindowTest::SetUp();
+        if (!HasFatalFailure()) {
+            m_mouse = OpenDevice(GUID_SysMouse, c_dfDIMouse2);
+            ASSERT_NE(m_mouse, nullptr);
+        }
     }
 
     void TearDown() override
@@ -48,51 +27,13 @@ protected:
         if (m_hidden) {
             ShowCursor(TRUE);
         }
-        if (m_mouse) {
-            m_mouse->Release();
-        }
-        if (m_input) {
-            m_input->Release();
-        }
-        if (m_window) {
-            DestroyWindow(m_window);
-        }
-        UnregisterClassA(kClassName, nullptr);
-        Pump();
-    }
-
-    // Shows the window on top with the keyboard focus, as a click on it does.
-    static void Focus(HWND window)
-    {
-        ShowWindow(window, SW_SHOW);
-        SDL_Window* sdl = win32::SdlWindowFromHandle(window);
-        SDL_SetWindowInputFocus(sdl);
-        PumpUntil([sdl] { return SDL_GetKeyboardFocus() == sdl; });
+        FocusedWindowTest::TearDown();
     }
 
     void HideCursor()
     {
         ShowCursor(FALSE);
         m_hidden = true;
-        Pump();
-    }
-
-    // Lets the desktop's events reach the windows.
-    static void Pump()
-    {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&message);
-        }
-    }
-
-    // Pumps until the desktop has done what is waited for, for a second at most.
-    static void PumpUntil(const std::function<bool()>& done)
-    {
-        for (int round = 0; round < 200 && !done(); ++round) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            Pump();
-        }
         Pump();
     }
 
@@ -127,9 +68,6 @@ protected:
         return state.lX;
     }
 
-    win32::testing::DesktopHand m_hand;
-    HWND m_window = nullptr;
-    IDirectInput8* m_input = nullptr;
     IDirectInputDevice8* m_mouse = nullptr;
     bool m_hidden = false;
 };
