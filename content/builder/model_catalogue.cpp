@@ -73,7 +73,9 @@ SModel Korvath()
 {
     SModel model{"data/models/korvath/korvath.oxs", {}};
     model.parts.push_back(Box(0, 0.0f, 6.0f, 0.0f, 6.0f, 3.0f, 9.0f, "korvath_hull"));
-    model.parts.push_back(Box(5, 0.0f, 10.0f, 0.0f, 1.0f, 0.6f, 2.5f, "korvath_spinner"));
+    SModelPart spinner = Box(5, 0.0f, 10.0f, 0.0f, 1.0f, 0.6f, 2.5f, "korvath_spinner");
+    spinner.inCollisionBox = false;
+    model.parts.push_back(spinner);
     for (std::int32_t pod = 1; pod <= 4; ++pod) {
         const float x = pod % 2 == 1 ? 7.5f : -7.5f;
         const float z = pod <= 2 ? 6.0f : -6.0f;
@@ -203,7 +205,7 @@ SModelPart CollisionBox(const SModel& model)
     // Wheels stay out of the collision box: the physics gives them bodies of their own, and takes the
     // box for the hull alone.
     for (const SModelPart& part : model.parts) {
-        if (part.shape == EShape::kWheel) {
+        if (part.shape == EShape::kWheel || !part.inCollisionBox) {
             continue;
         }
         const float centre[3] = {part.x, part.y, part.z};

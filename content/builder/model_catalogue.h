@@ -4,8 +4,9 @@
 // Korvath with hull 0, pods 1 to 4, each pod's wheels 10p+0 and 10p+1 and tracks 10p+2 and 10p+3, and
 // its spinner 5; weapons with parts 0 and 1 and barrel 2. Each model comes with its variants: the two
 // lower details ("_lod1", "_lod2", the same parts), the collision mesh ("_col", one box around every
-// part but the wheels) and the shadow volume ("_shad", the first part alone). A wheeled vehicle's
-// origin is its body's centre. Scenery models (the sky, the clutter) come alone, without variants.
+// part but the wheels and the Korvath's spinner) and the shadow volume ("_shad", the first part alone).
+// A wheeled vehicle's origin is its body's centre. Scenery models (the sky, the clutter) come alone,
+// without variants.
 
 #include "content/builder/model_geometry.h"
 
@@ -32,7 +33,8 @@ std::vector<SModel> ModelCatalogue();
 std::vector<SModel> SceneryCatalogue();
 // The wheeled vehicles: the number of wheels and their radius.
 std::vector<SWheelPlan> WheelPlans();
-// The collision box of a model: around every part but the wheels, its vertices in the model's space.
+// The collision box of a model: around every part but the wheels and those kept out of it, its vertices
+// in the model's space.
 SModelPart CollisionBox(const SModel& model);
 // The variant files of a model, suffix ("" for the model itself) and parts.
 std::vector<std::pair<std::string, std::vector<SModelPart>>> ModelVariants(const SModel& model);

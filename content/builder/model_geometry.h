@@ -31,6 +31,9 @@ struct SModelPart {
     // The vertices lie around (x, y, z) in the model's own space, under a frame at the origin: the reader
     // of a collision mesh takes its vertices as they are, whatever their frame.
     bool inModelSpace = false;
+    // Inside the model's collision box. The Korvath's spinner stands above its hull's roof, where the
+    // radar and the coolant pipes sit: boxed in with the hull, it would hide them from every shot.
+    bool inCollisionBox = true;
 };
 
 // Half a wheel's width for its radius, so that 0.9 x its bounding sphere (which reaches the rims' edges)

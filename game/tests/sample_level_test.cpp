@@ -8,6 +8,7 @@
 #include "game/tests/game_run_fixture.h"
 #include "net/tests/scripted_client.h"
 #include "physics/ode_session.h"
+#include "physics/spatial_helpers.h"
 #include "platform/crt/random.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
@@ -478,6 +479,40 @@ TEST_F(SampleLevelPlay, TheLightCarSpawnedAtEachBuildingAmongOtherCarsFacesOpenG
         m_devices.SetKey(kKeyW, false);
         EXPECT_GE(Horizontal(car->position, start), 20.0f);
         Play(0.1f);
+    }
+}
+
+// A player aims each car's gun with the view, which looks up to 70 degrees: the gun rises far enough to
+// reach a drone overhead or the Korvath's roof from beside it, and dips only a little, as a gun on a
+// car's roof that would otherwise shoot the ground in front of it. Aimed beyond its limits the barrel
+// stops at them.
+TEST_F(SampleLevelPlay, EachCarsGunRisesFortyFiveDegreesAndDipsTen)
+{
+    ReleaseEveryBot(*m_world);
+    CRoadWarrior& car = *m_world->roadWarriors.at(1);
+    const Vec3 forecourt = m_world->spawnPoints.front()->position;
+    const struct {
+        float aimedDegrees;
+        float reachedDegrees;
+    } aims[] = {{40.0f, 40.0f}, {60.0f, 45.0f}, {-8.0f, -8.0f}, {-30.0f, -10.0f}};
+    for (const std::int32_t vehicleClass : {kVehicleClassLight, kVehicleClassMedium, kVehicleClassHeavy}) {
+        SCOPED_TRACE(vehicleClass);
+        car.Reset();
+        ASSERT_TRUE(car.Spawn(vehicleClass, forecourt, ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f}));
+        Play(1.0f);
+        CWeapon& gun = *car.weapon;
+        for (const auto& aim : aims) {
+            SCOPED_TRACE(aim.aimedDegrees);
+            // Above or below the car's own heading, whatever the slope it stands on.
+            const float radians = aim.aimedDegrees / kDegreesPerRadian;
+            for (int frame = 0; frame < 180; ++frame) {
+                const Vec3 along = car.at * std::cos(radians) + car.up * std::sin(radians);
+                gun.SetAimTarget(gun.muzzlePoint + along * 50.0f);
+                m_game.Update(1.0f / 60.0f);
+            }
+            const float reached = std::asin(gun.GetMuzzleDirection().Normalised().Dot(car.up)) * kDegreesPerRadian;
+            EXPECT_NEAR(reached, aim.reachedDegrees, 1.5f);
+        }
     }
 }
 

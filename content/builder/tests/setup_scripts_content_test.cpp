@@ -4,6 +4,7 @@
 #include "platform/fsound/fsound_layer.h"
 #include "presentation/audio/audio_system.h"
 #include "presentation/effects/effect_manager.h"
+#include "presentation/models/collision_mesh.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/models/tracked_model.h"
 #include "presentation/models/wheeled_model.h"
@@ -163,6 +164,29 @@ TEST_F(SetupScriptsContent, EachVehiclesWheelCountIsItsModelsWheels)
     const gd::SVehicleDefinition& korvath = definitions.vehicleDefs[4];
     EXPECT_EQ(korvath.strModelPath, "data/models/korvath/korvath.oxs");
     EXPECT_EQ(korvath.uiNumWheels, 2 * gd::CTrackedModel::kPodCount) << "two wheels on each of the four pods";
+}
+
+// The radar and the coolant pipes hang on the Korvath's model where its definition puts them, and the
+// physics gives each its own collision box beside the tank's: a part whose box lies within the tank's
+// is out of reach of every shot, since a shot meets the tank's box first. Each part stands on the
+// tank's box, wholly above its top.
+TEST_F(SetupScriptsContent, TheKorvathsRadarAndPipesStandOnItsCollisionBoxNotInIt)
+{
+    const gd::CWorldDefinitions& definitions = gd::GetWorldDefinitions();
+    const gd::CCollisionMesh* tank =
+        gd::GetModelManager().AddModel(definitions.vehicleDefs[4].strModelPath)->pCollisionMesh.get();
+    ASSERT_NE(tank, nullptr);
+    const gd::SKorvathDefinition& korvath = definitions.korvathDef;
+    const struct {
+        const std::string& model;
+        const gd::Vec3& offset;
+    } parts[] = {{korvath.strRadarModelPath, korvath.vRadarOffset}, {korvath.strPipesModelPath, korvath.vPipesOffset}};
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.model);
+        const gd::CCollisionMesh* mesh = gd::GetModelManager().AddModel(part.model)->pCollisionMesh.get();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_GE(part.offset.y + mesh->boxMinimum.y, tank->boxMaximum.y - 0.01f);
+    }
 }
 
 // The follow camera reads the offset as (distance behind, height above, look-point height).
