@@ -74,6 +74,34 @@ bool IsClearOfVehicles(const Vec3& place, float reach)
     return true;
 }
 
+// No vehicle in play would meet a car at the place within its first seconds of driving straight on: a
+// car put down in the way ahead of another is driven into as soon as the other's driver holds forward.
+bool IsOutOfTheWayOfVehicles(const Vec3& place, float reach)
+{
+    const CWorldEntity* world = GetWorld();
+    if (!world) {
+        return true;
+    }
+    for (const CVehicle* vehicle : world->vehicles) {
+        if (!vehicle || !vehicle->inPlay) {
+            continue;
+        }
+        Vec3 heading = QuaternionRotateVector(vehicle->orientation, kForward);
+        heading.y = 0.0f;
+        if (heading.IsZero()) {
+            continue;
+        }
+        heading = heading.Normalised();
+        const Vec3 offset(place.x - vehicle->position.x, 0.0f, place.z - vehicle->position.z);
+        const float ahead = offset.Dot(heading);
+        const float aside = std::fabs(offset.x * heading.z - offset.z * heading.x);
+        if (ahead > 0.0f && ahead <= kOpenGroundAhead && aside < reach + VehicleReach(*vehicle) + kReachMargin) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The grid offsets within the search's radius, nearest first (ties in a fixed order).
 const std::vector<std::pair<int, int>>& OffsetsNearestFirst()
 {
@@ -129,7 +157,8 @@ float VehicleReach(const CVehicle& vehicle)
 bool IsPlaceFree(const Vec3& place, float reach)
 {
     const CSurfaceGrid* grid = WorldGrid();
-    if (!grid || !IsOnTerrain(*grid, place) || !IsClearOfVehicles(place, reach)) {
+    if (!grid || !IsOnTerrain(*grid, place) || !IsClearOfVehicles(place, reach) ||
+        !IsOutOfTheWayOfVehicles(place, reach)) {
         return false;
     }
     const Vec3 c = AboveGround(*grid, place);

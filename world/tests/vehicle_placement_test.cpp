@@ -172,6 +172,38 @@ TEST_F(VehiclePlacement, ACarPutDownBesideItsBuildingFacesOpenGroundAndDrivesAwa
     EXPECT_GE(std::sqrt(car.position.DistanceSquaredXZ(start)), 15.0f);
 }
 
+// The player's car stands facing -x when a bot is put down near it: the bot never lands in the way
+// ahead of the car (25 units in front of it, as wide as both reaches), wherever it asks to be; behind
+// the car is free. The two then drive away at once.
+TEST_F(VehiclePlacement, ACarIsNeverPutDownInTheWayAheadOfACarInPlay)
+{
+    struct Case {
+        const char* name;
+        Vec3 asked;
+        bool kept;
+    };
+    const Vec3 open(300.0f, kGround, 300.0f);
+    const Case cases[] = {{"at the car's own place", open, false},
+                          {"15 ahead of it", open + Vec3(-15.0f, 0.0f, 0.0f), false},
+                          {"15 behind it", open + Vec3(15.0f, 0.0f, 0.0f), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRoadWarrior& player = NewCar();
+        player.Spawn(kVehicleClassLight, open, Facing(Vec3(-1.0f, 0.0f, 0.0f)));
+        ASSERT_EQ(player.position.x, open.x);
+        CRoadWarrior& bot = NewCar();
+        bot.Spawn(kVehicleClassLight, c.asked, kNoTurn);
+        ASSERT_TRUE(bot.inPlay);
+        EXPECT_EQ(bot.position.x == c.asked.x && bot.position.z == c.asked.z, c.kept);
+        const float ahead = open.x - bot.position.x;
+        const float aside = std::fabs(bot.position.z - open.z);
+        EXPECT_FALSE(ahead > 0.0f && ahead <= 25.0f && aside < VehicleReach(player) + VehicleReach(bot) + 1.0f)
+            << "the bot stands " << ahead << " ahead of the car and " << aside << " aside";
+        ExpectEachDrivesAway();
+        RemoveCars();
+    }
+}
+
 TEST_F(VehiclePlacement, AGivenOrientationIsKeptWhereThePlaceIsFree)
 {
     ox::Quaternion turned = kNoTurn;
