@@ -11,7 +11,7 @@ scripts/format.sh --check || echo "test: the tree is not formatted; CI will fail
 
 jobs=$(scripts/cores.sh)
 # The benchmarks are built and run by scripts/bench.sh, in an optimised build of their own.
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNHOLM_LINE_TABLES_ONLY=ON \
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNHOLM_LINE_TABLES_ONLY=ON -DSKARNHOLM_UNITY_TESTS=ON \
   -DSKARNHOLM_SANITIZE=ON -DSKARNHOLM_TESTS=ON -DSKARNHOLM_BENCH=OFF \
   -DSKARNHOLM_STAGE_DIR="$PWD/build/stage" >/dev/null
 cmake --build build/test -j "$jobs"

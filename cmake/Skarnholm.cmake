@@ -75,6 +75,11 @@ endfunction()
 # slower to compile and no more telling; the libraries under test keep the build's optimisation.
 set(SKARNHOLM_TEST_COMPILE_OPTIONS ${SKARNHOLM_WARNINGS} -O0 -pthread)
 
+# Most of a test file's compile time is parsing and instantiating the headers it shares with its
+# neighbours: compiled eight at a time, a test program builds in about half the time. The test script
+# turns it on; a developer editing one test file may prefer to compile that file alone.
+option(SKARNHOLM_UNITY_TESTS "Compile each test program's files several to a translation unit" OFF)
+
 # The test framework's headers are most of the parsing of every test file, and the script bindings'
 # headers several times more where a test reaches them: each set is compiled once, in a target of its
 # own, and the test programs reuse those headers. Their options are the test programs' own, which the
@@ -106,6 +111,12 @@ function(skarnholm_test_program program label)
   # A position-independent sanitized program spends most of its start relocating its own data (over a
   # million relocations); tests start hundreds of times, and need no address randomisation.
   target_link_options(${program} PRIVATE -no-pie)
+  if(SKARNHOLM_UNITY_TESTS)
+    set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A fixture in a file's anonymous namespace is a test's base: fine in its own file, and still
+    # fine when the file is included into a unity file, where GCC would warn of it.
+    target_compile_options(${program} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   # Properties without a value are left out: a property list cannot carry an empty value. A suite that
   # hangs (a message box nobody answers) fails after a quarter of an hour instead of holding the run.
   set(properties LABELS ${label} TIMEOUT 900)

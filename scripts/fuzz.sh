@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 30), one target
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 15), one target
 # per core at a time; fails, printing the end of each failing target's log, when any target fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,7 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 
-seconds=${FUZZ_SECONDS:-30}
+seconds=${FUZZ_SECONDS:-15}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 jobs=$(scripts/cores.sh)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -82,10 +82,16 @@ void CWheel::SetMaxSteerAngle(float radians)
     if (!physicsState.joint) {
         return;
     }
-    // The low stop first would be refused above a high stop still at 0.
     const dReal limit = std::fabs(steerFactor) * maxSteerAngle;
-    dJointSetHinge2Param(physicsState.joint, dParamHiStop, limit);
-    dJointSetHinge2Param(physicsState.joint, dParamLoStop, -limit);
+    SetSteerStops(-limit, limit);
+}
+
+void CWheel::SetSteerStops(dReal low, dReal high)
+{
+    // The low stop goes out of the way first, so the pair never stands crossed between the two calls.
+    dJointSetHinge2Param(physicsState.joint, dParamLoStop, -dInfinity);
+    dJointSetHinge2Param(physicsState.joint, dParamHiStop, high);
+    dJointSetHinge2Param(physicsState.joint, dParamLoStop, low);
 }
 
 void CWheel::SetSteering(float s)
@@ -93,9 +99,20 @@ void CWheel::SetSteering(float s)
     if (steerFactor * maxSteerAngle == 0.0f || !physicsState.joint) {
         return;
     }
+    const dReal current = dJointGetHinge2Angle1(physicsState.joint);
+    // The two steered wheels of a car in the air turn alike to the last bit, and their motors, meeting
+    // their force limit in the same step, leave the world step's solver a tie it fails on ("LCP internal
+    // error"). Off the ground a steered wheel is held at its angle, as a fixed wheel is held straight;
+    // its motor turns it only on the ground.
+    if (IsInTheAir()) {
+        dJointSetHinge2Param(physicsState.joint, dParamFMax, 0.0);
+        SetSteerStops(current, current);
+        return;
+    }
+    SetMaxSteerAngle(maxSteerAngle);
     const float target = s * maxSteerAngle * steerFactor;
-    const float current = static_cast<float>(dJointGetHinge2Angle1(physicsState.joint));
-    dJointSetHinge2Param(physicsState.joint, dParamVel, (target - current) * std::fabs(steerFactor) * steerGain);
+    dJointSetHinge2Param(physicsState.joint, dParamVel,
+                         (target - static_cast<float>(current)) * std::fabs(steerFactor) * steerGain);
     dJointSetHinge2Param(physicsState.joint, dParamFMax, steerMaxForce);
 }
 
@@ -123,6 +140,12 @@ float CWheel::GetDriveSpeed() const
 bool CWheel::IsSimulated() const
 {
     return vehicle->physicsState.physicsLod == kPhysicsLodFull && vehicle->authority;
+}
+
+bool CWheel::IsInTheAir() const
+{
+    const dBodyID chassis = vehicle->physicsState.body;
+    return !grounded && chassis && dBodyIsEnabled(chassis);
 }
 
 float CWheel::GetSteerAngle() const

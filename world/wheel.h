@@ -32,6 +32,8 @@ public:
     bool Init(CWheeledVehicle* owner, CWheeledModel* wheelModel, std::int32_t index, float wheelMass, dSpaceID space);
     void SetSteerFactor(float factor);
     void SetMaxSteerAngle(float radians);
+    // Turns a steered wheel on the ground towards s of its largest angle; holds one in the air at its
+    // angle.
     void SetSteering(float s);
     void SetSuspension(float stiffness, float damping, float step);
     void SetDriveFactor(float factor) { driveFactor = factor; }
@@ -94,6 +96,11 @@ public:
 private:
     // Whether the vehicle's body drives this wheel: full simulation on the authority.
     bool IsSimulated() const;
+    // Touching nothing in the last steps while its vehicle's body is awake; a body ODE put to sleep at
+    // rest stands on the ground.
+    bool IsInTheAir() const;
+    // The joint's axis-1 stops.
+    void SetSteerStops(dReal low, dReal high);
 };
 
 }  // namespace gd

@@ -165,9 +165,13 @@ void CAIMidKorEntity::OnPathEnd()
         m_pDrive->m_bStopped = true;
         return;
     }
-    if (!m_PathLocations.empty()) {
-        ReplanToFirstLocation();
+    // Without a location to roam to the tank waits where it stands, rather than drive on towards its
+    // drive's first target; the first location added starts it.
+    if (m_PathLocations.empty()) {
+        m_pDrive->m_bStopped = true;
+        return;
     }
+    ReplanToFirstLocation();
 }
 
 void CAIMidKorEntity::FollowPath()

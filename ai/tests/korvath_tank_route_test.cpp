@@ -34,6 +34,8 @@ TEST_F(KorvathTankRoute, TheTankWaitsWithoutLocationsAndTheFirstStartsARouteOnTh
     EXPECT_EQ(Route().GetDestination(), -1) << "no destination yet";
     EXPECT_EQ(Route().GetGoal(), kTankRoam);
     EXPECT_TRUE(Route().GetPath().IsEmpty());
+    Plan(2.0f);
+    EXPECT_TRUE(Route().GetDrive()->m_bStopped) << "the tank waits where it stands through the re-plans";
 
     Planner().AddKorvathPathLocation(0, Vec3(480, 0, 30));
     EXPECT_EQ(Route().GetDestination(), 5);

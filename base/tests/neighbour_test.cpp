@@ -29,13 +29,13 @@ public:
 TEST(Neighbour, TheFirstUseBeforeInstallationIsReportedOnceByNameAndTheDefaultAnswers)
 {
     CNeighbour<CLoudNeighbour> neighbour;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(neighbour.IsInstalled());
     EXPECT_EQ(neighbour.Installed(), nullptr);
-    const std::string asked = testing::internal::GetCapturedStderr();
+    const std::string asked = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(asked, "") << "asking whether one is installed is no use";
 
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(neighbour->Answer(), 0);
     EXPECT_EQ((*neighbour).Answer(), 0);
     CInstalledLoudNeighbour installed;
@@ -43,7 +43,7 @@ TEST(Neighbour, TheFirstUseBeforeInstallationIsReportedOnceByNameAndTheDefaultAn
     EXPECT_EQ(neighbour->Answer(), 7);
     neighbour = nullptr;
     EXPECT_EQ(neighbour.Get().Answer(), 0);
-    const std::string report = testing::internal::GetCapturedStderr();
+    const std::string report = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(report, "Error: the neighbour \"loud test neighbour\" is used before it is installed; its default "
                       "answers in its place\n");
 }
@@ -52,18 +52,18 @@ TEST(Neighbour, AnInstalledNeighbourAnswersWithoutAReport)
 {
     CInstalledLoudNeighbour installed;
     const CNeighbour<CLoudNeighbour> neighbour = &installed;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(neighbour->Answer(), 7);
     EXPECT_EQ(neighbour.Installed(), &installed);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(Neighbour, ANeighbourWhoseInstallerIsNotBuiltYetAnswersQuietly)
 {
     const CNeighbour<CQuietNeighbour> neighbour;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(neighbour->Answer(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

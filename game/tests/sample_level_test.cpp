@@ -483,7 +483,7 @@ TEST_F(SampleLevelPlay, TheLightCarSpawnedAtEachBuildingAmongOtherCarsFacesOpenG
 
 // ODE reports a system of contacts and joints that its solver fails on as a message ("LCP internal
 // error"). A minute of play brings none: the player's car, spawned at the first building as the bots
-// leave it, drives off at once, again and again.
+// leave it, drives off at once, again and again, and the bots put down there land steering.
 class SampleLevelSolver : public SampleLevelPlay {
 protected:
     void SetUp() override
@@ -495,8 +495,6 @@ protected:
 
 TEST_F(SampleLevelSolver, AMinuteOfSpawningAmongTheBotsLeavingTheFirstBuildingBringsNoSolverFailure)
 {
-    GTEST_SKIP() << "Skipped until issue 59 mends it: since a hull meets a building stiffly again, a minute of "
-                    "spawning among the leaving bots brings one solver failure";
     const long before = OdeMessageCount();
     Play(3.2f);
     CRoadWarrior* car = EnterTheCar();

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "bit_stream_bytes.h"
+
 namespace {
 
 using gd::CBitStream;
+using gd::testing::Bytes;
 
 // The written bits in stream order as '0' and '1'.
 std::string Bits(const CBitStream& stream)
@@ -19,11 +22,6 @@ std::string Bits(const CBitStream& stream)
         text += stream.Data()[k / 8] & (0x80 >> (k % 8)) ? '1' : '0';
     }
     return text;
-}
-
-std::vector<unsigned char> Bytes(const CBitStream& stream)
-{
-    return std::vector<unsigned char>(stream.Data(), stream.Data() + stream.BytesUsed());
 }
 
 struct CompressedCase {

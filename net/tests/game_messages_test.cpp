@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "bit_stream_bytes.h"
+
 namespace {
 
 using namespace gd;
-
-std::vector<unsigned char> Bytes(const CBitStream& stream)
-{
-    return std::vector<unsigned char>(stream.Data(), stream.Data() + stream.BytesUsed());
-}
+using gd::testing::Bytes;
 
 template <typename Message> CBitStream Written(const Message& message)
 {

@@ -159,7 +159,7 @@ bool PumpFacadeAndServer(netlib::ServerInterface& server, const std::function<vo
 }
 
 // The facade as a client of a server the test drives through the layer's own server interface.
-class ClientOfScriptedServer : public testing::Test {
+class ClientOfScriptedServer : public ::testing::Test {
 protected:
     void SetUp() override
     {

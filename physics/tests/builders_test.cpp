@@ -10,14 +10,6 @@
 namespace gd {
 namespace {
 
-// The warning a call gave on the debugger output.
-template <class Call> std::string WarningOf(Call call)
-{
-    testing::internal::CaptureStderr();
-    call();
-    return testing::internal::GetCapturedStderr();
-}
-
 void ExpectAt(const dReal* actual, const Vec3& expected)
 {
     EXPECT_NEAR(actual[0], expected.x, 1e-5);

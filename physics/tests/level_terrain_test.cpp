@@ -12,14 +12,6 @@ namespace {
 
 using LevelTerrainData = CPhysicsWorldTest;
 
-// The warning a call gave on the debugger output.
-template <class Call> std::string WarningOf(Call call)
-{
-    testing::internal::CaptureStderr();
-    call();
-    return testing::internal::GetCapturedStderr();
-}
-
 TEST_F(LevelTerrainData, ABoxWithoutFiniteSizeFailsTheLevelWithAMessage)
 {
     const CFatalErrorCatcher fatal;

@@ -20,6 +20,14 @@
 
 namespace gd {
 
+// The warning a call gave on the debugger output.
+template <class Call> std::string WarningOf(Call call)
+{
+    ::testing::internal::CaptureStderr();
+    call();
+    return ::testing::internal::GetCapturedStderr();
+}
+
 inline bool Send(CEntity& entity, std::int32_t id)
 {
     SMessage message;

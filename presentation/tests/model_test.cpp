@@ -129,7 +129,7 @@ TEST_F(ModelTest, WithShadowsOffNoShadowIsLoadedAndLoadedSetsKeepTheirs)
 TEST_F(ModelTest, AMissingModelFileEndsTheProgram)
 {
     win32::testing::ScopedThrowingSink sink;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     CModel model;
     try {
         model.Load("missing.dff");
@@ -138,7 +138,7 @@ TEST_F(ModelTest, AMissingModelFileEndsTheProgram)
         EXPECT_STREQ(raised.what(), "Could not load model at missing.dff");
         EXPECT_EQ(raised.exitCode, 1);
     }
-    testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStderr();
 }
 
 TEST_F(ModelTest, TheCollisionMeshIsTheFirstAtomicsWithItsBoxExtentsAndRadius)

@@ -132,4 +132,10 @@ protected:
     ox::Camera m_camera{};
 };
 
+// An entry callback that answers "disabled" when asked whether the entry is enabled, and takes every change.
+inline int Disabled(int query)
+{
+    return query == 1 ? 0 : 1;
+}
+
 }  // namespace shell_testing

@@ -7,6 +7,7 @@
 namespace {
 
 using shell_testing::Charsets;
+using shell_testing::Disabled;
 using shell_testing::MenuTest;
 using shell_testing::PrintedText;
 
@@ -23,11 +24,6 @@ using Rgba = std::array<int, 4>;
 Rgba Channels(const SShellColour& c)
 {
     return Rgba{c.red, c.green, c.blue, c.alpha};
-}
-
-int Disabled(int query)
-{
-    return query == 1 ? 0 : 1;
 }
 
 std::string Spaces(std::size_t count)

@@ -6,15 +6,11 @@
 
 namespace {
 
+using shell_testing::Disabled;
 using shell_testing::MenuTest;
 
 int g_calls;
 int g_lastQuery;
-
-int Disabled(int query)
-{
-    return query == 1 ? 0 : 1;
-}
 
 int Counting(int query)
 {

@@ -14,17 +14,6 @@ namespace {
 
 constexpr float kMissileSpeed = 100.0f;
 
-// A vehicle of the Korvath's class that is nothing else.
-class CKorvathOwner : public CVehicle {
-public:
-    CKorvathOwner() : CVehicle(41)
-    {
-        vehicleType = 4;
-        alive = true;
-    }
-    bool SetVehicleType(std::int32_t) override { return false; }
-};
-
 // The road warriors' launcher (kind 3, effect 5) on the fixture's car and the giant tank's (kind 6,
 // effect 6); both missiles fly at 100 units a second and blast 5 units round.
 class ProjectileTest : public WeaponTest {

@@ -104,4 +104,15 @@ private:
     std::vector<std::unique_ptr<CTestDrone>> m_drones;
 };
 
+// A vehicle of the Korvath's class that is nothing else.
+class CKorvathOwner : public CVehicle {
+public:
+    CKorvathOwner() : CVehicle(41)
+    {
+        vehicleType = 4;
+        alive = true;
+    }
+    bool SetVehicleType(std::int32_t) override { return false; }
+};
+
 }  // namespace gd

@@ -16,7 +16,7 @@ namespace gd {
 namespace {
 
 // Exactly, not by the engine's quick normalisation.
-float DegreesBetween(const Vec3& a, const Vec3& b)
+float ExactDegreesBetween(const Vec3& a, const Vec3& b)
 {
     const double cosine = static_cast<double>(a.Dot(b)) / std::sqrt(static_cast<double>(a.Dot(a)) * b.Dot(b));
     return static_cast<float>(std::acos(std::clamp(cosine, -1.0, 1.0))) * kDegreesPerRadian;
@@ -28,17 +28,6 @@ Vec3 TurnedAboutUp(const Vec3& v, float degrees)
     RotateOrientation(turn, Vec3(0.0f, 1.0f, 0.0f), degrees);
     return QuaternionRotateVector(turn, v);
 }
-
-// A vehicle of the Korvath's class that is nothing else.
-class CKorvathOwner : public CVehicle {
-public:
-    CKorvathOwner() : CVehicle(41)
-    {
-        vehicleType = 4;
-        alive = true;
-    }
-    bool SetVehicleType(std::int32_t) override { return false; }
-};
 
 TEST_F(WeaponTest, TheTurretTurnsTheBarrelOntoTheAimAndItsShotsHitWhatTheyMeet)
 {
@@ -55,7 +44,7 @@ TEST_F(WeaponTest, TheTurretTurnsTheBarrelOntoTheAimAndItsShotsHitWhatTheyMeet)
         gun.SetAimTarget(drone.position);
         WeaponFrame();
     }
-    EXPECT_LT(DegreesBetween(gun.GetMuzzleDirection(), drone.position - gun.muzzlePoint), 0.2f);
+    EXPECT_LT(ExactDegreesBetween(gun.GetMuzzleDirection(), drone.position - gun.muzzlePoint), 0.2f);
     EXPECT_NEAR(std::fabs(gun.yaw), 90.0f, 3.0f) << "the drone is off to the side";
 
     car.SetFireButton(true);
@@ -157,7 +146,7 @@ TEST_F(WeaponTest, TheAIScattersFourTimesAsWidelyAsAPlayer)
             WeaponFrame();
             if (gun.ammo != ammo) {
                 widest[player ? 0 : 1] =
-                    std::max(widest[player ? 0 : 1], DegreesBetween(gun.shotDirection, gun.GetMuzzleDirection()));
+                    std::max(widest[player ? 0 : 1], ExactDegreesBetween(gun.shotDirection, gun.GetMuzzleDirection()));
             }
         }
     }

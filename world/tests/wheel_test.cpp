@@ -7,6 +7,7 @@
 #include "world/tests/vehicle_test_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace gd {
@@ -93,6 +94,11 @@ TEST_F(WheelTest, WheelsOnTheGroundSetUpTheirContactsInTheStep)
 
 TEST_F(WheelTest, SteeringDrivingAndBraking)
 {
+    // On its wheels: a steered wheel off the ground is held at its angle instead.
+    for (CWheel* wheel : m_car->wheels) {
+        wheel->grounded = true;
+    }
+    m_car->Drive(kDt);
     for (std::size_t i = 0; i < m_car->wheels.size(); ++i) {
         const dJointID joint = m_car->wheels[i]->physicsState.joint;
         const dReal limit = i < 2 ? 0.5 : 0.0;
@@ -117,6 +123,35 @@ TEST_F(WheelTest, SteeringDrivingAndBraking)
     m_car->velocity = m_car->at * 5.0f;
     m_car->Drive(kDt);
     EXPECT_EQ(dJointGetHinge2Param(m_car->wheels[0]->physicsState.joint, dParamFMax2), 0.0) << "rolling forward";
+}
+
+// The two steered wheels of a car in the air turn alike to the last bit: motors meeting their force
+// limit together there leave the solver a tie it fails on, so in the air the wheels are held instead.
+TEST_F(WheelTest, SteeredWheelsOffTheGroundAreHeldAtTheirAngleAndTurnAgainOnceTheyLand)
+{
+    const auto angle = [this](std::size_t i) { return dJointGetHinge2Angle1(m_car->wheels[i]->physicsState.joint); };
+    m_car->steerLeft = true;
+    RunFor(0.5f);
+    m_car->steerLeft = false;
+    const dReal turned = angle(0);
+    ASSERT_GT(std::fabs(turned), 0.1) << "turned on the ground";
+
+    Launch(*m_car, Vec3(0.0f, 12.0f, 0.0f));
+    RunFor(0.1f);
+    ASSERT_FALSE(m_car->wheels[0]->grounded);
+    const dReal held[2] = {angle(0), angle(1)};
+    m_car->steerRight = true;
+    RunFor(0.5f);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(angle(i), held[i], 0.02) << "wheel " << i << " held in the air";
+        EXPECT_EQ(dJointGetHinge2Param(m_car->wheels[i]->physicsState.joint, dParamFMax), 0.0);
+    }
+
+    RunFor(3.0f);
+    ASSERT_TRUE(m_car->wheels[0]->grounded) << "landed";
+    EXPECT_LT(angle(0) * turned, 0.0) << "turned the other way on the ground";
+    EXPECT_NEAR(dJointGetHinge2Param(m_car->wheels[0]->physicsState.joint, dParamHiStop), 0.5, 1e-6);
+    EXPECT_NEAR(dJointGetHinge2Param(m_car->wheels[0]->physicsState.joint, dParamLoStop), -0.5, 1e-6);
 }
 
 TEST_F(WheelTest, AwayFromFullSimulationWheelsFollowTheModelAndSpinAtThreeTimesTheSpeed)

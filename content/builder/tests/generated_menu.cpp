@@ -24,7 +24,7 @@ ox::Animation2D* TurnInterpolationOn(ox::Animation2D* animation, ox::Animation2D
 
 // The 2D units of one pixel across and up, and the scene's scale and shift across, as the menus work
 // them out.
-struct SPlacement {
+struct SMenuPlacement {
     float unitsX;
     float unitsY;
     float scale;
@@ -32,7 +32,7 @@ struct SPlacement {
     float shiftY;
 };
 
-SPlacement Placement(const ox::Animation2D* menu, std::int32_t width, std::int32_t height)
+SMenuPlacement Placement(const ox::Animation2D* menu, std::int32_t width, std::int32_t height)
 {
     ox::Vector2 px{};
     ox::Vector2 py{};
@@ -41,8 +41,8 @@ SPlacement Placement(const ox::Animation2D* menu, std::int32_t width, std::int32
     const float sx = std::fabs(px.x);
     const float sy = std::fabs(py.y);
     const float scale = std::fmin(sy * static_cast<float>(height) / box[3], sx * static_cast<float>(width) / box[2]);
-    return SPlacement{sx, sy, scale, (static_cast<float>(width) * sx / scale - box[2]) / 2.0f,
-                      static_cast<float>(height) * sy / scale};
+    return SMenuPlacement{sx, sy, scale, (static_cast<float>(width) * sx / scale - box[2]) / 2.0f,
+                          static_cast<float>(height) * sy / scale};
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ ox::Animation2D* ReadGeneratedMenu()
 
 void PlaceLikeTheMenus(ox::Animation2D* menu, std::int32_t width, std::int32_t height)
 {
-    const SPlacement placement = Placement(menu, width, height);
+    const SMenuPlacement placement = Placement(menu, width, height);
     ox::Object2D* scene = ox::Animation2DGetScene(menu);
     ox::Object2DScale(scene, placement.scale, placement.scale);
     ox::Object2DTranslate(scene, placement.shiftX, placement.shiftY);
@@ -70,7 +70,7 @@ void PlaceLikeTheMenus(ox::Animation2D* menu, std::int32_t width, std::int32_t h
 
 SMenuPixelMap MenuPixelMap(const ox::Animation2D* menu, std::int32_t width, std::int32_t height)
 {
-    const SPlacement placement = Placement(menu, width, height);
+    const SMenuPlacement placement = Placement(menu, width, height);
     return SMenuPixelMap{placement.scale / placement.unitsX, placement.scale / placement.unitsY,
                          placement.shiftX * placement.scale / placement.unitsX};
 }

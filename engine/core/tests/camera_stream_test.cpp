@@ -64,13 +64,6 @@ protected:
     }
 };
 
-void AppendFloat(std::vector<std::uint8_t>& bytes, float value)
-{
-    std::uint32_t word;
-    std::memcpy(&word, &value, 4);
-    AppendWord(bytes, word);
-}
-
 // A camera chunk with the given struct size (extra bytes are zeros, missing ones cut off), the
 // projection, and an empty extension chunk unless it is left out; near 0.5 and far 200 unless given.
 std::vector<std::uint8_t> Chunk(std::uint32_t structSize, std::int32_t projection, bool extension = true,

@@ -10,19 +10,11 @@
 #include "engine/core/vector.h"
 #include "engine/core/vector_math.h"
 #include "frame_camera_fixture.h"
+#include "vector_expect.h"
 
 namespace ox::test {
 
 namespace {
-
-constexpr float kTolerance = 2.0e-3f;
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = kTolerance)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 Vector3 Along(const Vector3& origin, const Vector3& direction, float distance)
 {
@@ -161,9 +153,9 @@ TEST_F(CameraTest, PerspectiveViewMatrixMapsTheWindowToTheUnitSquare)
                 Along(Along(Along(kEye, kAt, distance), kRight, c.right * distance), kUp, c.up * distance);
             Vector3 out;
             Vector3TransformPoint(&out, &point, &camera->viewMatrix);
-            EXPECT_NEAR(out.z, distance, kTolerance);
-            EXPECT_NEAR(out.x / out.z, c.x, kTolerance);
-            EXPECT_NEAR(out.y / out.z, c.y, kTolerance);
+            EXPECT_NEAR(out.z, distance, kTablePrecision);
+            EXPECT_NEAR(out.x / out.z, c.x, kTablePrecision);
+            EXPECT_NEAR(out.y / out.z, c.y, kTablePrecision);
         }
     }
     Discard(camera);
@@ -212,8 +204,8 @@ TEST_F(CameraTest, FrustumCornersPlanesAndBoxAgree)
         }
         ExpectNear(camera->frustumPlanes[0].normal, kAt);
         ExpectNear(camera->frustumPlanes[1].normal, Vector3Scaled(kAt, -1.0f));
-        EXPECT_NEAR(camera->frustumBox.sup.x, 1.0f + 5.0f, kTolerance);
-        EXPECT_NEAR(camera->frustumBox.inf.x, 1.0f + 1.0f, kTolerance);
+        EXPECT_NEAR(camera->frustumBox.sup.x, 1.0f + 5.0f, kTablePrecision);
+        EXPECT_NEAR(camera->frustumBox.inf.x, 1.0f + 1.0f, kTablePrecision);
         Discard(camera);
     }
 }
@@ -316,7 +308,7 @@ TEST_F(CameraUpdateTest, BeginUpdateMakesTheCameraCurrentSyncsFramesAndCallsTheD
     EXPECT_EQ(CameraBeginUpdate(camera), camera);
     EXPECT_EQ(engineInstance->currentCamera, camera);
     EXPECT_TRUE(DirtyRoots().empty());
-    EXPECT_NEAR(camera->frustumCorners[0].y, 3.25f, kTolerance);
+    EXPECT_NEAR(camera->frustumCorners[0].y, 3.25f, kTablePrecision);
     EXPECT_EQ(driverCalls.slots, std::vector<int>{1});
     EXPECT_EQ(driverCalls.out, nullptr);
     EXPECT_EQ(driverCalls.in, camera);

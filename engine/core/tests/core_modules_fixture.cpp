@@ -77,6 +77,13 @@ void AppendWord(std::vector<std::uint8_t>& bytes, std::uint32_t word)
     }
 }
 
+void AppendFloat(std::vector<std::uint8_t>& bytes, float value)
+{
+    std::uint32_t word;
+    std::memcpy(&word, &value, 4);
+    AppendWord(bytes, word);
+}
+
 void AppendHeader(std::vector<std::uint8_t>& bytes, std::uint32_t type, std::uint32_t size)
 {
     AppendWord(bytes, type);

@@ -33,6 +33,7 @@ protected:
 
 // Little-endian words, as the engine's files hold them.
 void AppendWord(std::vector<std::uint8_t>& bytes, std::uint32_t word);
+void AppendFloat(std::vector<std::uint8_t>& bytes, float value);
 // A chunk header with the stamp of version 0x37002, build 45.
 void AppendHeader(std::vector<std::uint8_t>& bytes, std::uint32_t type, std::uint32_t size);
 

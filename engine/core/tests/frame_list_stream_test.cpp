@@ -71,13 +71,6 @@ protected:
     }
 };
 
-void AppendFloat(std::vector<std::uint8_t>& bytes, float value)
-{
-    std::uint32_t word;
-    std::memcpy(&word, &value, 4);
-    AppendWord(bytes, word);
-}
-
 struct Record {
     float rows[12];
     std::int32_t parent;

@@ -8,21 +8,13 @@
 #include "engine/core/frame_list.h"
 #include "engine/core/vector.h"
 #include "frame_camera_fixture.h"
+#include "vector_expect.h"
 
 namespace ox::test {
 
 namespace {
 
 using FrameTest = FrameCameraTest;
-
-constexpr float kTolerance = 2.0e-3f;
-
-void ExpectNear(const Vector3& actual, const Vector3& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, kTolerance);
-    EXPECT_NEAR(actual.y, expected.y, kTolerance);
-    EXPECT_NEAR(actual.z, expected.z, kTolerance);
-}
 
 std::uint8_t Bits(const Frame* frame)
 {

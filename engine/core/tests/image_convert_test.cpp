@@ -7,11 +7,6 @@
 namespace ox::test {
 namespace {
 
-bool operator==(const ColorRGBA& a, const ColorRGBA& b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
-
 class ImageConvertTest : public RasterDriverTest {
 protected:
     // A palettised image whose pixel (x, y) is index x + y * width and whose entry i is (i, 2i, 3i, 255).

@@ -9,21 +9,13 @@
 #include "engine/core/matrix.h"
 #include "engine/core/matrix_stream.h"
 #include "engine/core/vector.h"
+#include "vector_expect.h"
 
 namespace ox::test {
 
 namespace {
 
 using MatrixTest = CoreModulesTest;
-
-constexpr float kTablePrecision = 2.0e-3f;
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = kTablePrecision)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 Matrix Translation(float x, float y, float z)
 {

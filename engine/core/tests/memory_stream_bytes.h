@@ -1,7 +1,9 @@
 #pragma once
 // Writers and readers run against memory streams, for tests that check or break the bytes between.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/memory.h"
@@ -10,6 +12,12 @@
 namespace ox::test {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Overwrites the little-endian word at a byte offset, to break a written chunk.
+inline void Put(Bytes* bytes, std::size_t at, std::uint32_t value)
+{
+    std::memcpy(&(*bytes)[at], &value, 4);
+}
 
 // The bytes a writer puts into a memory stream; empty when it fails.
 template <typename Writer> Bytes WriteBytes(Writer writer)

@@ -9,11 +9,6 @@
 namespace ox::test {
 namespace {
 
-bool operator==(const ColorRGBA& a, const ColorRGBA& b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
-
 class PaletteQuantizerTest : public RasterDriverTest {
 protected:
     void SetUp() override

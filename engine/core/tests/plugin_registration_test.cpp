@@ -99,28 +99,28 @@ TEST_F(PluginRegistrationTest, TermForgetsEveryRegistration)
     }
 }
 
-// Plug-ins that log their constructor, destructor and copy calls; the one named in failing refuses.
-std::vector<std::string> calls;
-char failing = 0;
+// Plug-ins that log their constructor, destructor and copy calls; the one named in failingPlugin refuses.
+std::vector<std::string> pluginCalls;
+char failingPlugin = 0;
 
 template <char Name> void* Construct(void* object, std::int32_t offset, std::int32_t)
 {
-    calls.push_back(std::string("construct ") + Name);
+    pluginCalls.push_back(std::string("construct ") + Name);
     static_cast<char*>(object)[offset] = Name;
-    return failing == Name ? nullptr : object;
+    return failingPlugin == Name ? nullptr : object;
 }
 
 template <char Name> void* Destruct(void* object, std::int32_t, std::int32_t)
 {
-    calls.push_back(std::string("destruct ") + Name);
+    pluginCalls.push_back(std::string("destruct ") + Name);
     return object;
 }
 
 template <char Name> void* Copy(void* destination, const void* source, std::int32_t offset, std::int32_t)
 {
-    calls.push_back(std::string("copy ") + Name);
+    pluginCalls.push_back(std::string("copy ") + Name);
     static_cast<char*>(destination)[offset] = static_cast<const char*>(source)[offset];
-    return failing == Name ? nullptr : destination;
+    return failingPlugin == Name ? nullptr : destination;
 }
 
 class PluginObjectTest : public EngineTest {
@@ -128,8 +128,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        calls.clear();
-        failing = 0;
+        pluginCalls.clear();
+        failingPlugin = 0;
         BringUpTo(kEngineStateInitialised);
         PluginRegistryAddPlugin(&m_registry, 1, 1, &Construct<'A'>, &Destruct<'A'>, &Copy<'A'>);
         PluginRegistryAddPlugin(&m_registry, 1, 2, &Construct<'B'>, &Destruct<'B'>, &Copy<'B'>);
@@ -147,35 +147,35 @@ TEST_F(PluginObjectTest, ConstructorsRunInOrderAndDestructorsInReverse)
     EXPECT_EQ(m_object[8], 'A');
     EXPECT_EQ(m_object[24], 'C');
     EXPECT_EQ(PluginRegistryDeInitObject(&m_registry, m_object), &m_registry);
-    EXPECT_EQ(calls, (std::vector<std::string>{"construct A", "construct B", "construct C", "destruct C", "destruct B",
-                                               "destruct A"}));
+    EXPECT_EQ(pluginCalls, (std::vector<std::string>{"construct A", "construct B", "construct C", "destruct C",
+                                                     "destruct B", "destruct A"}));
 }
 
 TEST_F(PluginObjectTest, ConstructorFailureUndoesTheEarlierOnesOnly)
 {
-    failing = 'C';
+    failingPlugin = 'C';
     EXPECT_EQ(PluginRegistryInitObject(&m_registry, m_object), nullptr);
-    EXPECT_EQ(calls,
+    EXPECT_EQ(pluginCalls,
               (std::vector<std::string>{"construct A", "construct B", "construct C", "destruct B", "destruct A"}));
-    calls.clear();
-    failing = 'A';
+    pluginCalls.clear();
+    failingPlugin = 'A';
     EXPECT_EQ(PluginRegistryInitObject(&m_registry, m_object), nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"construct A"}));
+    EXPECT_EQ(pluginCalls, (std::vector<std::string>{"construct A"}));
 }
 
 TEST_F(PluginObjectTest, CopyRunsEveryCopyFunctionInOrder)
 {
     char destination[40] = {};
     ASSERT_EQ(PluginRegistryInitObject(&m_registry, m_object), &m_registry);
-    calls.clear();
+    pluginCalls.clear();
     EXPECT_EQ(PluginRegistryCopyObject(&m_registry, destination, m_object), &m_registry);
-    EXPECT_EQ(calls, (std::vector<std::string>{"copy A", "copy B", "copy C"}));
+    EXPECT_EQ(pluginCalls, (std::vector<std::string>{"copy A", "copy B", "copy C"}));
     EXPECT_EQ(destination[16], 'B');
     // A copy that fails fails the whole copy, the others still done.
-    failing = 'B';
-    calls.clear();
+    failingPlugin = 'B';
+    pluginCalls.clear();
     EXPECT_EQ(PluginRegistryCopyObject(&m_registry, destination, m_object), nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"copy A", "copy B", "copy C"}));
+    EXPECT_EQ(pluginCalls, (std::vector<std::string>{"copy A", "copy B", "copy C"}));
 }
 
 std::int32_t SizeOf(const void* object, std::int32_t offset, std::int32_t)

@@ -11,8 +11,6 @@
 namespace ox::test {
 namespace {
 
-constexpr std::int32_t kTexture8888 = kRasterTypeTexture | 0x0500;
-
 class RasterContextTest : public RasterDriverTest {
 protected:
     void SetUp() override

@@ -27,6 +27,14 @@ struct DriverCall {
     std::int32_t argument;
 };
 
+inline bool operator==(const ColorRGBA& a, const ColorRGBA& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+// A 32-bit A8R8G8B8 texture, the raster most tests make.
+constexpr std::int32_t kTexture8888 = kRasterTypeTexture | 0x0500;
+
 // The raster side of the fake driver, answering the standard functions with plain memory.
 struct FakeRasterDriver {
     std::vector<DriverCall> calls;

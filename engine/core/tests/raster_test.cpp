@@ -19,7 +19,6 @@ TEST_F(EngineTest, RasterCreateIsRefusedWhileTheModuleIsClosed)
     EXPECT_EQ(RasterCreate(4, 4, 0, kRasterTypeTexture), nullptr);
 }
 
-constexpr std::int32_t kTexture8888 = kRasterTypeTexture | 0x0500;
 constexpr std::int32_t kMipmapped = kRasterTypeTexture | 0x8500;
 constexpr std::int32_t kDescription = kRasterTypeNormal | kRasterFlagDontAllocate;
 

@@ -17,7 +17,7 @@ namespace {
 
 using Indices = std::vector<std::uint16_t>;
 
-std::vector<Immediate3DVertex> Vertices(int count)
+std::vector<Immediate3DVertex> Vertices3D(int count)
 {
     std::vector<Immediate3DVertex> vertices(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -35,7 +35,7 @@ struct Drawn {
     float u, v;
 };
 
-Drawn DrawnVertex(const d3d9::DrawRecord& draw, std::size_t index)
+Drawn DrawnVertex3D(const d3d9::DrawRecord& draw, std::size_t index)
 {
     Drawn drawn{};
     const std::size_t at = index * draw.stride;
@@ -65,7 +65,7 @@ protected:
         D3D9CameraTest::SetUp();
         ASSERT_EQ(Begin(), 1);
         Null().ClearRecords();
-        m_vertices = Vertices(20);
+        m_vertices = Vertices3D(20);
     }
 
     void TearDown() override
@@ -94,7 +94,7 @@ TEST_F(D3D9Immediate3DTest, VerticesGoAsSixteenBytesOrWithTextureCoordinatesAsTw
     EXPECT_EQ(LastDraw().primitiveCount, 1u);
     EXPECT_EQ(LastDraw().stride, kD3D9Immediate3DPlainStride);
     EXPECT_EQ(d3d9Bindings.declaration, d3d9Immediate3D.plainDeclaration);
-    const Drawn plain = DrawnVertex(LastDraw(), 2);
+    const Drawn plain = DrawnVertex3D(LastDraw(), 2);
     EXPECT_EQ(plain.x, 2.0f);
     EXPECT_EQ(plain.y, 4.0f);
     EXPECT_EQ(plain.z, 6.0f);
@@ -106,7 +106,7 @@ TEST_F(D3D9Immediate3DTest, VerticesGoAsSixteenBytesOrWithTextureCoordinatesAsTw
     EXPECT_EQ(LastDraw().primitiveCount, 2u);
     EXPECT_EQ(LastDraw().stride, kD3D9Immediate3DTexturedStride);
     EXPECT_EQ(d3d9Bindings.declaration, d3d9Immediate3D.texturedDeclaration);
-    const Drawn textured = DrawnVertex(LastDraw(), 3);
+    const Drawn textured = DrawnVertex3D(LastDraw(), 3);
     EXPECT_EQ(textured.colour, 0x80000003u);
     EXPECT_EQ(textured.u, 0.3f);
     EXPECT_EQ(textured.v, 0.15f);
@@ -162,8 +162,8 @@ TEST_F(D3D9Immediate3DTest, ShortIndexedBatchesAreExpandedAndLongOnesGoThroughTh
     ASSERT_EQ(Immediate3DRenderIndexedPrimitive(kPrimitiveTriangleList, six.data(), 6), 1);
     EXPECT_EQ(LastDraw().method, "DrawPrimitive");
     EXPECT_EQ(LastDraw().primitiveCount, 2u);
-    EXPECT_EQ(DrawnVertex(LastDraw(), 0).x, 19.0f);
-    EXPECT_EQ(DrawnVertex(LastDraw(), 5).x, 1.0f);
+    EXPECT_EQ(DrawnVertex3D(LastDraw(), 0).x, 19.0f);
+    EXPECT_EQ(DrawnVertex3D(LastDraw(), 5).x, 1.0f);
 
     // More indices than vertices go through the index buffer however few they are.
     ASSERT_TRUE(Transform(3));
@@ -192,20 +192,20 @@ TEST_F(D3D9Immediate3DTest, IndexedDrawsOfPartPrimitivesDrawTheWholeOnesOnly)
         ASSERT_EQ(Immediate3DRenderIndexedPrimitive(c.type, indices.data(), c.indices), 1) << c.type;
         EXPECT_EQ(LastDraw().type, c.deviceType);
         EXPECT_EQ(LastDraw().primitiveCount, c.primitives) << c.type;
-        EXPECT_EQ(DrawnVertex(LastDraw(), 0).x, 7.0f);
+        EXPECT_EQ(DrawnVertex3D(LastDraw(), 0).x, 7.0f);
     }
 }
 
 TEST_F(D3D9Immediate3DTest, The65535VerticesOfAFullTransformAreDrawn)
 {
-    m_vertices = Vertices(65536);
+    m_vertices = Vertices3D(65536);
     ASSERT_TRUE(Transform(65535));
     EXPECT_FALSE(Transform(65536));
     ASSERT_TRUE(Transform(65535));
     ASSERT_EQ(Immediate3DRenderPrimitive(kPrimitivePolyline), 1);
     EXPECT_EQ(LastDraw().type, D3DPT_LINESTRIP);
     EXPECT_EQ(LastDraw().primitiveCount, 65534u);
-    EXPECT_EQ(DrawnVertex(LastDraw(), 65534).x, 65534.0f);
+    EXPECT_EQ(DrawnVertex3D(LastDraw(), 65534).x, 65534.0f);
 }
 
 TEST_F(D3D9Immediate3DTest, IndexBufferStartsAgainWithADiscardWhenItIsFull)
@@ -267,7 +267,7 @@ TEST_F(D3D9Immediate3DTest, ManySingleTrianglesAndLinesNeverGrowThePipelineHeap)
     EXPECT_EQ(PipelineGetCurrentHeap()->segmentCount, 1);
     EXPECT_EQ(Null().Draws().size(), 4000u);
     EXPECT_EQ(LastDraw().type, D3DPT_LINELIST);
-    EXPECT_EQ(DrawnVertex(LastDraw(), 1).x, static_cast<float>((1999 + 7) % 20));
+    EXPECT_EQ(DrawnVertex3D(LastDraw(), 1).x, static_cast<float>((1999 + 7) % 20));
 }
 
 TEST_F(D3D9Immediate3DTest, LostDeviceReleasesTheBuffersAndMakesThemAgainWithPositionsAtZero)

@@ -20,11 +20,6 @@ Font2D* ReadFont(const Bytes& bytes)
     return ReadBytes(bytes, [](Stream* stream) { return Font2DStreamRead(stream); });
 }
 
-void Put(Bytes* bytes, std::size_t at, std::uint32_t value)
-{
-    std::memcpy(&(*bytes)[at], &value, 4);
-}
-
 }  // namespace
 
 TEST_F(Toolkit2DTest, FontsRoundTripThroughTheirChunk)

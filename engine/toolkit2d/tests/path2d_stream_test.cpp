@@ -18,11 +18,6 @@ Path2D* ReadPath(const Bytes& bytes)
     return ReadBytes(bytes, [](Stream* stream) { return Path2DStreamRead(stream); });
 }
 
-void Put(Bytes* bytes, std::size_t at, std::uint32_t value)
-{
-    std::memcpy(&(*bytes)[at], &value, 4);
-}
-
 }  // namespace
 
 TEST_F(Toolkit2DTest, PathsWithSeveralSubpathsRoundTrip)

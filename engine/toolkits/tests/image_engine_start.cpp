@@ -17,16 +17,16 @@ int AcceptStandardFunction(void*, void*, std::int32_t)
     return 1;
 }
 
-int HandleRequest(std::int32_t request, void* out, void*, std::int32_t argument);
+int HandleImageEngineRequest(std::int32_t request, void* out, void*, std::int32_t argument);
 
-constexpr DeviceRecord kRecord{
-    1.0f, &HandleRequest, 0.0f, 1.0f, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {0, 0, 0, 0},
+constexpr DeviceRecord kImageEngineRecord{
+    1.0f, &HandleImageEngineRequest, 0.0f, 1.0f, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {0, 0, 0, 0},
 };
 
-int HandleRequest(std::int32_t request, void* out, void*, std::int32_t argument)
+int HandleImageEngineRequest(std::int32_t request, void* out, void*, std::int32_t argument)
 {
     if (request == kDeviceRequestGetDeviceRecord) {
-        *static_cast<DeviceRecord*>(out) = kRecord;
+        *static_cast<DeviceRecord*>(out) = kImageEngineRecord;
     } else if (request == kDeviceRequestStandardFunctions) {
         for (std::int32_t i = 0; i < argument; ++i) {
             static_cast<StandardFunction*>(out)[i] =
@@ -36,23 +36,23 @@ int HandleRequest(std::int32_t request, void* out, void*, std::int32_t argument)
     return 1;
 }
 
-const DeviceRecord* GetRecord()
+const DeviceRecord* GetImageEngineRecord()
 {
-    return &kRecord;
+    return &kImageEngineRecord;
 }
 
-int Attach()
+int AttachImageEngine()
 {
     return 1;
 }
 
-constexpr EngineDriver kDriver = test::FakeEngineDriver(&GetRecord, &Attach);
+constexpr EngineDriver kImageEngineDriver = test::FakeEngineDriver(&GetImageEngineRecord, &AttachImageEngine);
 
 }  // namespace
 
 bool StartImageEngine(const MemoryFunctions* memoryFunctions)
 {
-    EngineSetDriver(&kDriver);
+    EngineSetDriver(&kImageEngineDriver);
     if (EngineInit(memoryFunctions, 0, 0) == 0) {
         return false;
     }

@@ -61,7 +61,7 @@ void SetSigned(Bytes& bytes, std::int64_t offset, std::int32_t value)
     SetWord(bytes, offset, static_cast<std::uint32_t>(value));
 }
 
-std::vector<BrokenFixture> Fixtures()
+std::vector<BrokenFixture> BrokenFixtures()
 {
     const std::uint32_t read = kErrorRead;
     return {
@@ -185,7 +185,7 @@ TEST_F(MalformedModelTest, EachBrokenRuleIsRefusedAndLeavesNothingBehind)
 {
     const Bytes model = WriteModel();
     const Offsets offsets = Locate(model);
-    for (const BrokenFixture& fixture : Fixtures()) {
+    for (const BrokenFixture& fixture : BrokenFixtures()) {
         SCOPED_TRACE(fixture.name);
         Bytes broken = model;
         fixture.apply(broken, offsets);

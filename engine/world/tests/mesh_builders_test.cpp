@@ -64,7 +64,7 @@ std::vector<TaggedTriangle> Fan(std::uint16_t spokes, bool closed)
     return triangles;
 }
 
-std::vector<MeshFixture> Fixtures()
+std::vector<MeshFixture> MeshFixtures()
 {
     return {
         {"single triangle", {{0, {0, 1, 2}}}},
@@ -190,7 +190,7 @@ protected:
 
 TEST_F(MeshBuilderTest, EveryBuilderDrawsExactlyTheInputTrianglesOfEveryFixture)
 {
-    for (const MeshFixture& fixture : Fixtures()) {
+    for (const MeshFixture& fixture : MeshFixtures()) {
         for (const BuilderCase& builder : kBuilders) {
             SCOPED_TRACE(fixture.name + " / " + builder.name);
             MeshBuildList* list = ListOf(fixture.triangles);
@@ -216,7 +216,7 @@ TEST_F(MeshBuilderTest, EveryBuilderDrawsExactlyTheInputTrianglesOfEveryFixture)
 // held back because it shares a vertex with a triangle of the pass before.
 TEST_F(MeshBuilderTest, TriangleListPassesShareNoVertexAndFollowTheirBlockers)
 {
-    for (const MeshFixture& fixture : Fixtures()) {
+    for (const MeshFixture& fixture : MeshFixtures()) {
         SCOPED_TRACE(fixture.name);
         MeshBuildList* list = ListOf(fixture.triangles);
         MeshHeader* header = MeshBuildTriangleList(list, nullptr);

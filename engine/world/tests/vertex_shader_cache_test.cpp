@@ -10,7 +10,7 @@ namespace ox::test {
 
 namespace {
 
-constexpr std::uint8_t kMode8 = kEffectModeNormalMap << kKeyModeShift;
+constexpr std::uint8_t kNormalMapKeyMode = kEffectModeNormalMap << kKeyModeShift;
 
 std::size_t ShadersMade()
 {
@@ -20,7 +20,7 @@ std::size_t ShadersMade()
 // Distinct keys of one light each way that all assemble, in ascending order of their values.
 VertexShaderKey LitKey(std::uint8_t lights)
 {
-    return VertexShaderKey{lights, 0x10, kKeyNormals, kMode8};
+    return VertexShaderKey{lights, 0x10, kKeyNormals, kNormalMapKeyMode};
 }
 
 class VertexShaderCacheTest : public WorldTest {

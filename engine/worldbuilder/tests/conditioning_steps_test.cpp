@@ -24,7 +24,7 @@ WorldImport* TwoLooseTriangles()
     return import;
 }
 
-ConditioningMesh* MeshOf(WorldImport* import)
+ConditioningMesh* MeshReplacingImport(WorldImport* import)
 {
     ConditioningMesh* mesh = ConditioningMeshFromImport(import, 1);
     WorldImportDestroy(import);
@@ -39,7 +39,7 @@ ConditioningMesh* OnePolygon(const std::vector<Vector3>& positions, const std::v
         AddVertex(import, p);
     }
     AddTriangle(import, 0, 0, 1, 2);
-    ConditioningMesh* mesh = MeshOf(import);
+    ConditioningMesh* mesh = MeshReplacingImport(import);
     ConditioningPolygon& polygon = mesh->polygons[0];
     polygon.vertices =
         static_cast<std::int32_t*>(MemoryRealloc(polygon.vertices, sizeof(std::int32_t) * corners.size(), 0));
@@ -50,7 +50,7 @@ ConditioningMesh* OnePolygon(const std::vector<Vector3>& positions, const std::v
 
 TEST_F(BuilderTest, WeldJoinsVerticesWithinTheToleranceOnly)
 {
-    ConditioningMesh* mesh = MeshOf(TwoLooseTriangles());
+    ConditioningMesh* mesh = MeshReplacingImport(TwoLooseTriangles());
     ConditioningWeld(mesh, WeldTolerances{0.001f, -1.0f, -1.0f, -1.0f});
     EXPECT_EQ(mesh->polygons[1].vertices[0], mesh->polygons[0].vertices[0]);
     EXPECT_EQ(mesh->polygons[1].vertices[1], mesh->polygons[0].vertices[2]);
@@ -58,7 +58,7 @@ TEST_F(BuilderTest, WeldJoinsVerticesWithinTheToleranceOnly)
     EXPECT_EQ(mesh->vertexCount, 4);
     ConditioningMeshDestroy(mesh);
 
-    mesh = MeshOf(TwoLooseTriangles());
+    mesh = MeshReplacingImport(TwoLooseTriangles());
     ConditioningWeld(mesh, WeldTolerances{0.0001f, -1.0f, -1.0f, -1.0f});
     ConditioningCompact(mesh);
     EXPECT_EQ(mesh->vertexCount, 6);
@@ -82,7 +82,7 @@ TEST_F(BuilderTest, WeldComparesTheAttributesSwitchedOn)
         {"colours", {0.001f, -1.0f, -1.0f, 0.0f}, true},
     };
     for (const Case& c : cases) {
-        ConditioningMesh* mesh = MeshOf(TwoLooseTriangles());
+        ConditioningMesh* mesh = MeshReplacingImport(TwoLooseTriangles());
         const float angle = 5.0f / 57.29578f;
         mesh->vertices[3].normal = Vector3{std::sin(angle), std::cos(angle), 0.0f};
         mesh->vertices[3].texCoords[0].u = 0.1f;
@@ -111,7 +111,7 @@ TEST_F(BuilderTest, DegenerateDuplicateAndSmallPolygonsAreRemoved)
     AddTriangle(import, 0, 1, 2, 0);
     AddTriangle(import, 0, 0, 2, 1);
     AddLooseTriangle(import, 0, Vector3{5, 0, 0}, Vector3{6, 0, 0}, Vector3{7, 0, 0});
-    mesh = MeshOf(import);
+    mesh = MeshReplacingImport(import);
     ConditioningRemoveDuplicatePolygons(mesh);
     // The rotated copy goes; the reversed one faces the other way and stays.
     EXPECT_EQ(mesh->polygonCount, 3);
@@ -130,7 +130,7 @@ TEST_F(BuilderTest, UnshareAndSplitByMaterialCopyVertices)
     }
     AddTriangle(import, 0, 0, 1, 2);
     AddTriangle(import, 1, 0, 2, 3);
-    ConditioningMesh* mesh = MeshOf(import);
+    ConditioningMesh* mesh = MeshReplacingImport(import);
     ConditioningSplitByMaterial(mesh);
     EXPECT_EQ(mesh->vertexCount, 6);
     EXPECT_NE(mesh->polygons[1].vertices[0], 0);
@@ -145,7 +145,7 @@ TEST_F(BuilderTest, UnshareAndSplitByMaterialCopyVertices)
     }
     AddTriangle(import, 0, 0, 1, 2);
     AddTriangle(import, 0, 0, 2, 3);
-    mesh = MeshOf(import);
+    mesh = MeshReplacingImport(import);
     ASSERT_TRUE(ConditioningUnshare(mesh));
     EXPECT_EQ(mesh->vertexCount, 6);
     EXPECT_EQ(mesh->vertices[mesh->polygons[1].vertices[1]].position.x, 1.0f);
@@ -154,7 +154,7 @@ TEST_F(BuilderTest, UnshareAndSplitByMaterialCopyVertices)
 
 TEST_F(BuilderTest, TextureCoordinatesAreShiftedByWholeUnitsIntoTheRange)
 {
-    ConditioningMesh* mesh = MeshOf(TwoLooseTriangles());
+    ConditioningMesh* mesh = MeshReplacingImport(TwoLooseTriangles());
     for (std::int32_t i = 0; i < 3; ++i) {
         mesh->vertices[i].texCoords[0] = TexCoords{20.25f + i * 0.5f, -17.5f};
     }
@@ -176,7 +176,7 @@ TEST_F(BuilderTest, TextureCoordinatesAreShiftedByWholeUnitsIntoTheRange)
 
 TEST_F(BuilderTest, CleanMeshKeepsTheSurfaceAndSharesWeldedVertices)
 {
-    ConditioningMesh* mesh = MeshOf(TwoLooseTriangles());
+    ConditioningMesh* mesh = MeshReplacingImport(TwoLooseTriangles());
     ASSERT_TRUE(ConditioningCleanMesh(mesh));
     EXPECT_EQ(mesh->polygonCount, 2);
     EXPECT_EQ(mesh->vertexCount, 4);

@@ -39,8 +39,8 @@ namespace {
 
 using d3d9::testing::ColourNear;
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
+constexpr int kPictureWidth = 160;
+constexpr int kPictureHeight = 120;
 constexpr float kNear = 2.0f;
 // The view camera's far plane and where its fog begins.
 constexpr float kFar = 10.0f;
@@ -186,8 +186,9 @@ class LevelPicture : public GameRun {
 protected:
     void SetUp() override
     {
-        m_folder.Write("scripts/UserConfig.lua", "SetElement(\"screenWidth\", " + std::to_string(kWidth) +
-                                                     ")\nSetElement(\"screenHeight\", " + std::to_string(kHeight) +
+        m_folder.Write("scripts/UserConfig.lua", "SetElement(\"screenWidth\", " + std::to_string(kPictureWidth) +
+                                                     ")\nSetElement(\"screenHeight\", " +
+                                                     std::to_string(kPictureHeight) +
                                                      ")\nSetElement(\"fullScreen\", false)\n");
         m_videoBackEnd = "gl";
         GameRun::SetUp();
@@ -207,7 +208,7 @@ protected:
 
     D3DCOLOR Pixel(int x, int y) const
     {
-        return m_frame.at(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) & 0xFFFFFF;
+        return m_frame.at(static_cast<std::size_t>(y) * kPictureWidth + static_cast<std::size_t>(x)) & 0xFFFFFF;
     }
 
     // The pixel at the centre of a column's square, as the view camera (view window 0.5 by 0.375) sees it.
@@ -215,8 +216,8 @@ protected:
     {
         const float x = (ColumnLeft(column) + kColumnWidth / 2) / kNear;
         const float y = (kBottom + kTop) / 2 / kNear;
-        const int screenX = static_cast<int>((1.0f - x / camera->viewWindow.x) * kWidth / 2);
-        const int screenY = static_cast<int>((1.0f - y / camera->viewWindow.y) * kHeight / 2);
+        const int screenX = static_cast<int>((1.0f - x / camera->viewWindow.x) * kPictureWidth / 2);
+        const int screenY = static_cast<int>((1.0f - y / camera->viewWindow.y) * kPictureHeight / 2);
         return Pixel(screenX, screenY);
     }
 
@@ -244,7 +245,7 @@ TEST_F(LevelPicture, TheLevelShowsEachSectorsMeshByDistanceTheLitTerrainTheFogAn
         world.Render(1.0f);
         m_frame = capture.Picture().pixels;
     }
-    ASSERT_EQ(m_frame.size(), static_cast<std::size_t>(kWidth * kHeight));
+    ASSERT_EQ(m_frame.size(), static_cast<std::size_t>(kPictureWidth * kPictureHeight));
 
     for (int column = 0; column < kLodColumns; ++column) {
         EXPECT_TRUE(ColourNear(ColumnCentre(camera, column), ScreenColour(kMeshColours[kMeshOfDistance[column]])))
@@ -263,7 +264,7 @@ TEST_F(LevelPicture, TheLevelShowsEachSectorsMeshByDistanceTheLitTerrainTheFogAn
         << std::hex << ColumnCentre(camera, kLitColumn) << " against " << level;
     EXPECT_TRUE(ColourNear(ColumnCentre(camera, kFogColumn), kFogPixel))
         << std::hex << ColumnCentre(camera, kFogColumn);
-    EXPECT_EQ(Pixel(kWidth - 2, kHeight - 2), kClearPixel) << "off the terrain";
+    EXPECT_EQ(Pixel(kPictureWidth - 2, kPictureHeight - 2), kClearPixel) << "off the terrain";
 
     // "FPS: 060" one cell in from the left and the top, glyph by glyph.
     const int lit = ox::test::ExpectCharsetText("FPS: 060", 9, 15, kGlyphPixel, kClearPixel,

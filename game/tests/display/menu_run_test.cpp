@@ -35,8 +35,8 @@ namespace {
 using namespace test;
 using d3d9::testing::ColourChannel;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
 constexpr int kLeftButton = 0;
 
 class MenuRun : public PlayedLevel {
@@ -47,7 +47,7 @@ protected:
         std::ofstream("scripts/UserConfig.lua")
             << "dofile(\"./scripts/DefaultConfig.lua\")\nSetElement(\"fullScreen\", false)\n"
                "SetElement(\"screenWidth\", "
-            << kWidth << ")\nSetElement(\"screenHeight\", " << kHeight << ")\n";
+            << kScreenWidth << ")\nSetElement(\"screenHeight\", " << kScreenHeight << ")\n";
     }
 
     CUIEntity& Menus() { return GetUIEntity(); }
@@ -236,7 +236,7 @@ TEST_F(MenuRun, ThePlayerLaunchesHearsTheMenusAndPlaysANewGameFromTheSpawnScreen
     EXPECT_EQ(TimesPlayed("ui/menuhover.wav"), 1);
     EXPECT_EQ(TimesPlayed("ui/menuclick.wav"), 0);
     const d3d9::testing::SurfacePixels main = NextPicture();
-    ASSERT_EQ(main.width, static_cast<UINT>(kWidth));
+    ASSERT_EQ(main.width, static_cast<UINT>(kScreenWidth));
     ExpectMainMenuButtons(main, "Single Player");
     Click();
     EXPECT_EQ(TimesPlayed("ui/menuclick.wav"), 1);
@@ -248,7 +248,7 @@ TEST_F(MenuRun, ThePlayerLaunchesHearsTheMenusAndPlaysANewGameFromTheSpawnScreen
     EXPECT_EQ(Menus().iMenuState, kMenuSpawnSelection);
     ReleaseEveryBot(*m_game.pWorld);
     const d3d9::testing::SurfacePixels spawn = NextPicture();
-    ASSERT_EQ(spawn.width, static_cast<UINT>(kWidth));
+    ASSERT_EQ(spawn.width, static_cast<UINT>(kScreenWidth));
     ExpectSpawnMap(spawn);
 
     // The light car's preparation takes 3 s.

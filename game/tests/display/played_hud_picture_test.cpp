@@ -5,6 +5,7 @@
 
 #include "game/tests/display/hud_frame_watch.h"
 #include "game/tests/display/played_level_fixture.h"
+#include "platform/d3d9/tests/display/surface_pixels.h"
 #include "skel/shell_draw_2d.h"
 #include "world/spawn_point.h"
 
@@ -20,6 +21,8 @@
 
 namespace gd {
 namespace {
+
+using d3d9::testing::ColourChannel;
 
 using namespace test;
 
@@ -48,11 +51,6 @@ constexpr D3DCOLOR kMapGround = 0x3A522C;
 constexpr D3DCOLOR kMapRoad = 0xAAA082;
 constexpr D3DCOLOR kMapBuilding = 0xE63C28;
 constexpr D3DCOLOR kMapOutside = 0x141814;
-
-int Channel(D3DCOLOR colour, int shift)
-{
-    return static_cast<int>((colour >> shift) & 0xFF);
-}
 
 class PlayedHudPicture : public PlayedLevel {
 protected:
@@ -195,8 +193,8 @@ TEST_F(PlayedHudPicture, ThePanelBarsCrosshairRadarAndLevelMapShowWhereTheirPlac
     // The crosshair's ring and arms around the screen's centre.
     int looked = 0;
     EXPECT_GE(CountOnRing(kWidth / 2.0f, kHeight / 2.0f, 15.0f, 0xFFFFFF, &looked, 40), 16);
-    EXPECT_GE(Channel(Pixel(kWidth / 2, kHeight / 2 - 20), 16), 230);
-    EXPECT_GE(Channel(Pixel(kWidth / 2 + 20, kHeight / 2), 16), 230);
+    EXPECT_GE(ColourChannel(Pixel(kWidth / 2, kHeight / 2 - 20), 16), 230);
+    EXPECT_GE(ColourChannel(Pixel(kWidth / 2 + 20, kHeight / 2), 16), 230);
 
     // The radar map's colours fill the disc and stop at it: above the panel, where the turned map
     // picture would reach without its mask, the scene shows.

@@ -7,10 +7,12 @@
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
 #include "presentation/ui/ui_entity.h"
+#include "world/definition_records.h"
 #include "world/euler_rotation.h"
 #include "world/projectile.h"
 #include "world/road_warrior.h"
 #include "world/surface_grid.h"
+#include "world/weapon.h"
 #include "world/world_entity.h"
 
 #include <gtest/gtest.h>
@@ -220,11 +222,21 @@ protected:
         return YawChange(before, Yaw(car.at));
     }
 
-    // The view raised a little, to aim beyond a launcher's shortest range, and the left button held
-    // until a missile flies, for at most two seconds: the first one flying, or null.
+    // The view raised a degree a frame until the crosshair's point lies beyond the launcher's shortest
+    // range and not below the ground, for at most a second, and the left button held until a missile
+    // flies, for at most two seconds: the first one flying, or null. The chase view starts looking down
+    // at the car by an angle that depends on the ground behind it, so no fixed turn puts the aim there;
+    // and a crosshair ray that meets the car itself aims 1000 along the view, under the ground while the
+    // view looks down.
     const CProjectile* RaiseTheViewAndLaunch()
     {
-        for (int frame = 0; frame < 10; ++frame) {
+        const CWeapon& launcher = *m_game.pWorld->GetLocalVehicle()->weapon;
+        const auto aimedBeyondTheShortestRange = [this, &launcher] {
+            const Vec3& aim = launcher.aimPoint;
+            return Distance(aim, launcher.muzzlePoint) > launcher.definition->fMinRange &&
+                   aim.y > m_game.pWorld->surfaceGrid->GetHeight(aim) - kAtRest;
+        };
+        for (int frame = 0; frame < 60 && !aimedBeyondTheShortestRange(); ++frame) {
             m_keys.Move(0, -4);
             Frames(1);
         }

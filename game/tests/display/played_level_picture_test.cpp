@@ -20,6 +20,8 @@
 namespace gd {
 namespace {
 
+using d3d9::testing::ColourChannel;
+
 using namespace test;
 
 // What the world's picture clears the frame with, as the back buffer holds it.
@@ -41,20 +43,15 @@ struct SPixelPoint {
     float y = 0.0f;
 };
 
-int Channel(D3DCOLOR colour, int shift)
-{
-    return static_cast<int>((colour >> shift) & 0xFF);
-}
-
 bool IsCarColour(D3DCOLOR colour)
 {
-    const int red = Channel(colour, 16);
+    const int red = ColourChannel(colour, 16);
     if (red < kDarkestCarRed) {
         return false;
     }
     const float scale = kCarRed / static_cast<float>(red);
-    return std::fabs(static_cast<float>(Channel(colour, 8)) * scale - kCarGreen) < kCarTolerance &&
-           std::fabs(static_cast<float>(Channel(colour, 0)) * scale - kCarBlue) < kCarTolerance;
+    return std::fabs(static_cast<float>(ColourChannel(colour, 8)) * scale - kCarGreen) < kCarTolerance &&
+           std::fabs(static_cast<float>(ColourChannel(colour, 0)) * scale - kCarBlue) < kCarTolerance;
 }
 
 class PlayedLevelPicture : public PlayedLevel {
@@ -157,7 +154,8 @@ float MeanBrightness(const d3d9::testing::SurfacePixels& picture, int width, int
     for (int row = std::max(0, y - kHalf); row <= std::min(height - 1, y + kHalf); ++row) {
         for (int column = std::max(0, x - kHalf); column <= std::min(width - 1, x + kHalf); ++column) {
             const D3DCOLOR colour = picture.pixels[static_cast<std::size_t>(row) * picture.width + column];
-            sum += static_cast<float>(Channel(colour, 16) + Channel(colour, 8) + Channel(colour, 0)) / 3.0f;
+            sum += static_cast<float>(ColourChannel(colour, 16) + ColourChannel(colour, 8) + ColourChannel(colour, 0)) /
+                   3.0f;
             ++count;
         }
     }

@@ -232,8 +232,9 @@ protected:
 
 TEST_F(PlayedLevelAtTheKorvath, HoldingFireAtAPartLowersThatPartsHealth)
 {
-    GTEST_SKIP() << "Skipped until issue 59 mends it: since cars are put down apart and facing open ground, six "
-                    "seconds of fire from 70 units no longer meet the radar";
+    GTEST_SKIP() << "Skipped until issue 59 mends it: the tank now stands still, but from a car's gun 30 to 80 "
+                    "units away on every side the hull's collision mesh stands between the gun and both the radar "
+                    "and the pipes, whose shapes sit at most 2 units above the hull's top";
     CRoadWarrior* car = FacingTheTank(70.0f);
     ASSERT_NE(car, nullptr);
     const CKorvathTank& tank = *m_game.pWorld->korvathTank;

@@ -36,20 +36,22 @@ constexpr D3DCOLOR kMarkerColour = 0xFF00FF;
 // The elements' textures, lens1 to lens4, and the share of the sun's offset from the centre at which
 // each is centred.
 enum EHue {
-    kRed,
-    kGreen,
-    kBlue,
-    kWhite,
-    kDark,
-    kOther
+    kRedHue,
+    kGreenHue,
+    kBlueHue,
+    kWhiteHue,
+    kDarkHue,
+    kOtherHue
 };
 struct SElement {
     std::uint8_t red, green, blue;
     EHue hue;
     float share;
 };
-const SElement kElements[CLensFlare::kElementCount] = {
-    {255, 0, 0, kRed, 1.0f}, {0, 255, 0, kGreen, 0.6f}, {0, 0, 255, kBlue, 0.2f}, {255, 255, 255, kWhite, -0.2f}};
+const SElement kElements[CLensFlare::kElementCount] = {{255, 0, 0, kRedHue, 1.0f},
+                                                       {0, 255, 0, kGreenHue, 0.6f},
+                                                       {0, 0, 255, kBlueHue, 0.2f},
+                                                       {255, 255, 255, kWhiteHue, -0.2f}};
 
 // Which of the elements' colours a pixel shows, whatever share of it was blended over black or the
 // marker.
@@ -59,21 +61,21 @@ EHue HueOf(D3DCOLOR pixel)
     const int green = static_cast<int>((pixel >> 8) & 0xFF);
     const int blue = static_cast<int>(pixel & 0xFF);
     if (red < 40 && green < 40 && blue < 40) {
-        return kDark;
+        return kDarkHue;
     }
     if (red > 60 && std::abs(red - green) < 20 && std::abs(red - blue) < 20) {
-        return kWhite;
+        return kWhiteHue;
     }
     if (red > 2 * green && red > 2 * blue) {
-        return kRed;
+        return kRedHue;
     }
     if (green > 2 * red && green > 2 * blue) {
-        return kGreen;
+        return kGreenHue;
     }
     if (blue > 2 * red && blue > 2 * green) {
-        return kBlue;
+        return kBlueHue;
     }
-    return kOther;
+    return kOtherHue;
 }
 
 class LensFlarePicture : public ModelPictureTest {
@@ -210,7 +212,7 @@ TEST_F(LensFlarePicture, FourSquaresLieOnTheLineFromTheSunThroughTheCentreAndNon
     // The sun's mirror image about the centre lies beyond the last square.
     const int mirrorX = static_cast<int>(std::lround(2.0f * centreX - sunX));
     const int mirrorY = static_cast<int>(std::lround(2.0f * centreY - sunY));
-    EXPECT_EQ(HueOf(Pixel(flared, mirrorX, mirrorY)), kDark);
+    EXPECT_EQ(HueOf(Pixel(flared, mirrorX, mirrorY)), kDarkHue);
 
     m_views.bFlareRayBlocked = true;
     const std::vector<D3DCOLOR> blocked = Draw(&flare, &drawn);

@@ -8,6 +8,7 @@
 #include "engine/d3d9/tests/display/gl_picture_fixture.h"
 #include "engine/toolkits/image_file_readers.h"
 #include "engine/world/tests/display/gl_world_engine.h"
+#include "platform/d3d9/tests/display/surface_pixels.h"
 #include "presentation/tests/menu_test_bench.h"
 #include "presentation/ui/ui_entity.h"
 
@@ -20,6 +21,8 @@ namespace gd::testing {
 
 namespace {
 
+using d3d9::testing::ColourChannel;
+
 struct SScreenSize {
     int width;
     int height;
@@ -30,20 +33,16 @@ struct SPixelBox {
     int left, top, right, bottom;
 };
 
-int Channel(D3DCOLOR pixel, int shift)
-{
-    return static_cast<int>(pixel >> shift & 0xFF);
-}
-
 bool IsWhite(D3DCOLOR pixel)
 {
-    return Channel(pixel, 16) > 150 && Channel(pixel, 8) > 150 && Channel(pixel, 0) > 150;
+    return ColourChannel(pixel, 16) > 150 && ColourChannel(pixel, 8) > 150 && ColourChannel(pixel, 0) > 150;
 }
 
 // The highlight brush's (194, 186, 50), however faint at a glyph's edge.
 bool IsHighlight(D3DCOLOR pixel)
 {
-    return Channel(pixel, 16) > 90 && Channel(pixel, 8) > 80 && Channel(pixel, 0) * 2 < Channel(pixel, 8);
+    return ColourChannel(pixel, 16) > 90 && ColourChannel(pixel, 8) > 80 &&
+           ColourChannel(pixel, 0) * 2 < ColourChannel(pixel, 8);
 }
 
 bool IsLit(D3DCOLOR pixel)

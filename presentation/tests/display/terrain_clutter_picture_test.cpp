@@ -25,22 +25,23 @@ namespace {
 constexpr int kSidePixels = 256;
 // The camera hangs over the middle of cell (1, 1) of a terrain of five cells a side, looking down
 // with a view window of 3: it sees 3 x 60 = 180 units to each side.
-constexpr float kCameraHeight = 60.0f;
+constexpr float kClutterCameraHeight = 60.0f;
 constexpr float kViewWindow = 3.0f;
 constexpr float kCameraX = 1.5f * CTerrainClutter::kCellSize;
 constexpr float kCameraZ = 1.5f * CTerrainClutter::kCellSize;
 constexpr float kTerrainSize = 5.0f * CTerrainClutter::kCellSize;
 // Items stand on the ground at height 0, so the faded-out distance, seen across the ground, is
 // sqrt(25000 - 60 x 60) ~ 146 units.
-const float kDrawnRadius = std::sqrt(CTerrainClutter::kFadeOutDistanceSquared - kCameraHeight * kCameraHeight);
+const float kDrawnRadius =
+    std::sqrt(CTerrainClutter::kFadeOutDistanceSquared - kClutterCameraHeight * kClutterCameraHeight);
 // An item is a box of half side 2 about its place, scaled by at most 1.5: its top corners stand 3 above
 // the ground and 3 x sqrt(2) across from its place, and being nearer the camera they show further out.
 constexpr float kItemHalf = 2.0f;
 constexpr float kItemTop = 1.5f * kItemHalf;
 const float kItemCorner = kItemTop * std::sqrt(2.0f);
 // How far across the ground from below the camera a drawn item's pixels may show, a pixel to spare.
-const float kMostDrawnReach = (kDrawnRadius + kItemCorner) * kCameraHeight / (kCameraHeight - kItemTop) +
-                              2.0f * kViewWindow * kCameraHeight / kSidePixels;
+const float kMostDrawnReach = (kDrawnRadius + kItemCorner) * kClutterCameraHeight / (kClutterCameraHeight - kItemTop) +
+                              2.0f * kViewWindow * kClutterCameraHeight / kSidePixels;
 
 class TerrainClutterPicture : public ModelPictureTest {
 protected:
@@ -71,7 +72,7 @@ protected:
 
         const ox::Vector2 window{kViewWindow, kViewWindow};
         ox::CameraSetViewWindow(m_camera, &window);
-        LookStraightDownFrom(ox::Vector3{kCameraX, kCameraHeight, kCameraZ});
+        LookStraightDownFrom(ox::Vector3{kCameraX, kClutterCameraHeight, kCameraZ});
     }
 
     void TearDown() override
@@ -91,7 +92,7 @@ protected:
     static float GroundDistanceOfPixel(int x, int y)
     {
         const float half = kSidePixels / 2.0f;
-        const float unitsPerPixel = kViewWindow * kCameraHeight / half;
+        const float unitsPerPixel = kViewWindow * kClutterCameraHeight / half;
         const float dx = (static_cast<float>(x) + 0.5f - half) * unitsPerPixel;
         const float dz = (static_cast<float>(y) + 0.5f - half) * unitsPerPixel;
         return std::sqrt(dx * dx + dz * dz);
@@ -121,7 +122,7 @@ TEST_F(TerrainClutterPicture, ItemsShowAroundTheCameraAndNoneBeyondTheFadeOutDis
         const ox::Vector3& at = ox::FrameGetWorldMatrix(ox::AtomicGetFrame(item.pCurrent))->pos;
         const float dx = std::fabs(at.x - kCameraX);
         const float dz = std::fabs(at.z - kCameraZ);
-        const float seen = kViewWindow * kCameraHeight - kItemCorner * 2.0f;
+        const float seen = kViewWindow * kClutterCameraHeight - kItemCorner * 2.0f;
         hiddenInView += std::sqrt(dx * dx + dz * dz) > kMostDrawnReach && dx < seen && dz < seen ? 1 : 0;
     }
     ASSERT_GT(hiddenInView, 50) << "the test's view must hold items beyond the faded-out distance";

@@ -176,7 +176,7 @@ TEST_F(EffectScriptApi, FreshRecordsAreZeroedAndDistinct)
 
 TEST_F(EffectScriptApi, RecordsAddedOutsideADefinitionAreRefusedWithAWarning)
 {
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const LuaCase cases[] = {
         {"gEffects:AddNewParticle(gEffects:GetNewParticle())", "nil", "nil"},
         {"gEffects:AddNewSound(gEffects:GetNewSFX())", "nil", "nil"},
@@ -185,7 +185,7 @@ TEST_F(EffectScriptApi, RecordsAddedOutsideADefinitionAreRefusedWithAWarning)
     };
     ExpectLuaCases(cases);
     RunLua("function Effect_hit_nil() gEffects:AddNewParticle(nil) end gEffects:CreateEffectInfo('Effect_hit_nil')");
-    const std::string output = testing::internal::GetCapturedStderr();
+    const std::string output = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(output.find("Warning: AddNewParticle called outside an effect's script function"), std::string::npos)
         << output;
     EXPECT_NE(output.find("Warning: AddNewSound called outside"), std::string::npos) << output;
@@ -198,7 +198,7 @@ TEST_F(EffectScriptApi, RecordsAddedOutsideADefinitionAreRefusedWithAWarning)
 TEST_F(EffectScriptApi, AFailingEffectFunctionEndsTheProgramEvenFromInsideABoundCall)
 {
     win32::testing::ScopedThrowingSink sink;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     try {
         m_effects.CreateEffectInfo("Effect_particle_dud");
         ADD_FAILURE() << "the failed effect function did not end the program";
@@ -216,7 +216,7 @@ TEST_F(EffectScriptApi, AFailingEffectFunctionEndsTheProgramEvenFromInsideABound
         EXPECT_EQ(raised.exitCode, 1);
         EXPECT_NE(std::string(raised.what()).find("the second dud fails"), std::string::npos) << raised.what();
     }
-    testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

@@ -16,11 +16,6 @@ namespace {
 constexpr int kWindowSide = 64;
 constexpr const char* kWindowClass = "GlFullScreenTest";
 
-LRESULT QuietProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 TEST(GlFullScreen, FullScreenDeviceCoversTheScreenEvenWithoutAWindowManager)
 {
     ::setenv("SKARNHOLM_VIDEO", "gl", 1);

@@ -12,15 +12,6 @@
 
 namespace d3d9 {
 
-namespace {
-
-LRESULT QuietProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-}  // namespace
-
 std::vector<ScreenVertex> PixelQuad(float left, float top, float right, float bottom, D3DCOLOR colour, float z)
 {
     return {{left - 0.5f, top - 0.5f, z, 1.0f, colour, 0.0f, 0.0f},

@@ -33,16 +33,6 @@ constexpr std::array<D3DCOLOR, 6> kFaces{0xFF800000, 0xFF008000, 0xFF000080, 0xF
 constexpr D3DCOLOR kGreenTexel = 0x00FF00;
 constexpr D3DCOLOR kClear = 0xFF203040;
 
-float Dot3(const Vector4& a, const Vector4& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-D3DCOLOR Grey(float value)
-{
-    return Rgb(value, value, value);
-}
-
 D3DCOLOR Of(const Vector4& v)
 {
     return Rgb(v[0], v[1], v[2]);

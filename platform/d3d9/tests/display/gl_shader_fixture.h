@@ -10,6 +10,18 @@ namespace d3d9 {
 
 using Vector4 = std::array<float, 4>;
 
+// The dot product of x, y and z, as dp3 takes it.
+inline float Dot3(const Vector4& a, const Vector4& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// A grey of the value in each of red, green and blue.
+inline D3DCOLOR Grey(float value)
+{
+    return Rgb(value, value, value);
+}
+
 // A vertex of clip space, drawn through vertex shaders that pass v0 on as oPos.
 struct ClipVertex {
     float x, y, z;

@@ -7,11 +7,11 @@
 namespace d3d9 {
 namespace {
 
-const char kPassPosition[] = "vs_1_1\ndcl_position0 v0\nmov oPos, v0\nmov oD0, c0\n";
+const char kPassPositionAndConstantColour[] = "vs_1_1\ndcl_position0 v0\nmov oPos, v0\nmov oD0, c0\n";
 
 TEST_F(GlShaderPictureTest, RebindingAShaderPairLinksNoNewProgram)
 {
-    const Ref<IDirect3DVertexShader9> vertex = VertexShader(kPassPosition);
+    const Ref<IDirect3DVertexShader9> vertex = VertexShader(kPassPositionAndConstantColour);
     const Ref<IDirect3DPixelShader9> plain = PixelShader("ps_1_1\nmov r0, v0\n");
     const Ref<IDirect3DPixelShader9> halved = PixelShader("ps_1_1\nmov_d2 r0, v0\n");
     VertexConstants(0, {{1.0f, 1.0f, 1.0f, 1.0f}});

@@ -1,6 +1,13 @@
 #include "platform/d3d9/tests/display/gl_test_device.h"
 
+#include "platform/win32/window.h"
+
 namespace d3d9 {
+
+LRESULT QuietProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
 
 Ref<IDirect3DDevice9> CreateGlTestDevice(IDirect3D9* direct3d, HWND window, UINT width, UINT height, bool windowed)
 {

@@ -9,4 +9,7 @@ namespace d3d9 {
 // depth buffer, hardware vertex processing; null when the back end refuses it.
 Ref<IDirect3DDevice9> CreateGlTestDevice(IDirect3D9* direct3d, HWND window, UINT width, UINT height, bool windowed);
 
+// The test windows' procedure: every message goes to the default one.
+LRESULT QuietProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 }  // namespace d3d9

@@ -8,7 +8,7 @@
 namespace d3d9 {
 namespace {
 
-constexpr UINT kCentre = kSide / 2;
+constexpr UINT kCentrePixel = kSide / 2;
 
 // Lit draws whose colour is the texture's: ambient light and material ambient white, no diffuse.
 class GlLitTexturePictureTest : public GlLitPictureTest {
@@ -87,9 +87,9 @@ const GenerationRow kGenerationRows[] = {
     {"camera_space_position_elsewhere", D3DTSS_TCI_CAMERASPACEPOSITION, kTowardsCamera, true, kPositionToPixel, 50, 40,
      50.0f / 64, 40.0f / 64},
     {"camera_space_normal", D3DTSS_TCI_CAMERASPACENORMAL, kTilted, true, kUnitToTexture, 20, 20, 0.8f, 0.5f},
-    {"camera_space_reflection_vector", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, kTilted, true, kUnitToTexture, kCentre,
-     kCentre, 0.98f, 0.5f},
-    {"sphere_map", D3DTSS_TCI_SPHEREMAP, kTilted, false, {}, kCentre, kCentre, 0.9f, 0.5f},
+    {"camera_space_reflection_vector", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, kTilted, true, kUnitToTexture,
+     kCentrePixel, kCentrePixel, 0.98f, 0.5f},
+    {"sphere_map", D3DTSS_TCI_SPHEREMAP, kTilted, false, {}, kCentrePixel, kCentrePixel, 0.9f, 0.5f},
 };
 
 class CoordinateGeneration : public GlLitTexturePictureTest, public ::testing::WithParamInterface<GenerationRow> {};
@@ -121,7 +121,7 @@ TEST_F(GlLitTexturePictureTest, LitDrawsAreFoggedByTheirEyeDepthInVertexAndTable
         m_device->SetRenderState(D3DRS_FOGVERTEXMODE, vertex);
         // Halfway between the fog's start and end: half the lit white, half the fog's blue.
         const std::vector<D3DCOLOR> picture = PlanePicture(20.0f, kTowardsCamera);
-        EXPECT_TRUE(ColourNear(Pixel(picture, kCentre, kCentre), Rgb(0.5f, 0.5f, 1.0f))) << table;
+        EXPECT_TRUE(ColourNear(Pixel(picture, kCentrePixel, kCentrePixel), Rgb(0.5f, 0.5f, 1.0f))) << table;
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(GlPictureTest, PointSizeIsTheStatesOrScaledByDistanceWhenScalingIsOn)
         const std::vector<D3DCOLOR> picture = ReadBackBuffer();
         int width = 0;
         for (UINT x = 0; x < kSide; ++x) {
-            width += (Pixel(picture, x, kCentre) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+            width += (Pixel(picture, x, kCentrePixel) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
         }
         EXPECT_EQ(width, expectedWidth) << (scaled ? "scaled" : "unscaled");
     }

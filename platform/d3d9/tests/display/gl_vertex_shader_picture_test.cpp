@@ -12,29 +12,19 @@ namespace d3d9 {
 namespace {
 
 // The constants every row of the instruction table reads.
-constexpr Vector4 kC1{0.25f, 0.5f, 0.75f, 4.0f};
-constexpr Vector4 kC2{0.5f, 0.25f, 0.125f, 0.5f};
-constexpr Vector4 kC3{0.1f, 0.2f, 0.3f, 0.4f};
-constexpr Vector4 kC4{1.5f, 2.5f, -0.75f, 0.6f};
+constexpr Vector4 kVertexC1{0.25f, 0.5f, 0.75f, 4.0f};
+constexpr Vector4 kVertexC2{0.5f, 0.25f, 0.125f, 0.5f};
+constexpr Vector4 kVertexC3{0.1f, 0.2f, 0.3f, 0.4f};
+constexpr Vector4 kVertexC4{1.5f, 2.5f, -0.75f, 0.6f};
 // Matrix rows.
-constexpr Vector4 kC5{0.1f, 0.2f, 0.3f, 0.4f};
-constexpr Vector4 kC6{0.4f, 0.3f, 0.2f, 0.1f};
-constexpr Vector4 kC7{0.25f, 0.25f, 0.25f, 0.25f};
-constexpr Vector4 kC8{0.5f, 0.0f, 0.5f, 0.0f};
-
-float Dot3(const Vector4& a, const Vector4& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+constexpr Vector4 kVertexC5{0.1f, 0.2f, 0.3f, 0.4f};
+constexpr Vector4 kVertexC6{0.4f, 0.3f, 0.2f, 0.1f};
+constexpr Vector4 kVertexC7{0.25f, 0.25f, 0.25f, 0.25f};
+constexpr Vector4 kVertexC8{0.5f, 0.0f, 0.5f, 0.0f};
 
 float Dot4(const Vector4& a, const Vector4& b)
 {
     return Dot3(a, b) + a[3] * b[3];
-}
-
-D3DCOLOR Grey(float value)
-{
-    return Rgb(value, value, value);
 }
 
 struct VertexRow {
@@ -50,56 +40,72 @@ void PrintTo(const VertexRow& row, std::ostream* out)
 }
 
 const VertexRow kVertexRows[] = {
-    {"mov", "vs_1_1", "mov r0, c1", Rgb(kC1[0], kC1[1], kC1[2])},
-    {"add", "vs_1_1", "add r0, c1, c2", Rgb(kC1[0] + kC2[0], kC1[1] + kC2[1], kC1[2] + kC2[2])},
-    {"sub", "vs_1_1", "sub r0, c1, c2", Rgb(kC1[0] - kC2[0], kC1[1] - kC2[1], kC1[2] - kC2[2])},
-    {"mul", "vs_1_1", "mul r0, c1, c2", Rgb(kC1[0] * kC2[0], kC1[1] * kC2[1], kC1[2] * kC2[2])},
+    {"mov", "vs_1_1", "mov r0, c1", Rgb(kVertexC1[0], kVertexC1[1], kVertexC1[2])},
+    {"add", "vs_1_1", "add r0, c1, c2",
+     Rgb(kVertexC1[0] + kVertexC2[0], kVertexC1[1] + kVertexC2[1], kVertexC1[2] + kVertexC2[2])},
+    {"sub", "vs_1_1", "sub r0, c1, c2",
+     Rgb(kVertexC1[0] - kVertexC2[0], kVertexC1[1] - kVertexC2[1], kVertexC1[2] - kVertexC2[2])},
+    {"mul", "vs_1_1", "mul r0, c1, c2",
+     Rgb(kVertexC1[0] * kVertexC2[0], kVertexC1[1] * kVertexC2[1], kVertexC1[2] * kVertexC2[2])},
     {"mad", "vs_1_1", "mad r0, c1, c2, c3",
-     Rgb(kC1[0] * kC2[0] + kC3[0], kC1[1] * kC2[1] + kC3[1], kC1[2] * kC2[2] + kC3[2])},
-    {"dp3", "vs_1_1", "dp3 r0, c1, c2", Grey(Dot3(kC1, kC2))},
-    {"dp4", "vs_1_1", "dp4 r0, c2, c3", Grey(Dot4(kC2, kC3))},
-    {"rcp of a replicated component", "vs_1_1", "rcp r0, c1.w", Grey(1.0f / kC1[3])},
-    {"rcp without a swizzle reads w", "vs_1_1", "rcp r0, c1", Grey(1.0f / kC1[3])},
-    {"rsq", "vs_1_1", "rsq r0, c1.w", Grey(1.0f / std::sqrt(kC1[3]))},
+     Rgb(kVertexC1[0] * kVertexC2[0] + kVertexC3[0], kVertexC1[1] * kVertexC2[1] + kVertexC3[1],
+         kVertexC1[2] * kVertexC2[2] + kVertexC3[2])},
+    {"dp3", "vs_1_1", "dp3 r0, c1, c2", Grey(Dot3(kVertexC1, kVertexC2))},
+    {"dp4", "vs_1_1", "dp4 r0, c2, c3", Grey(Dot4(kVertexC2, kVertexC3))},
+    {"rcp of a replicated component", "vs_1_1", "rcp r0, c1.w", Grey(1.0f / kVertexC1[3])},
+    {"rcp without a swizzle reads w", "vs_1_1", "rcp r0, c1", Grey(1.0f / kVertexC1[3])},
+    {"rsq", "vs_1_1", "rsq r0, c1.w", Grey(1.0f / std::sqrt(kVertexC1[3]))},
     {"min", "vs_1_1", "min r0, c1, c2",
-     Rgb(std::min(kC1[0], kC2[0]), std::min(kC1[1], kC2[1]), std::min(kC1[2], kC2[2]))},
+     Rgb(std::min(kVertexC1[0], kVertexC2[0]), std::min(kVertexC1[1], kVertexC2[1]),
+         std::min(kVertexC1[2], kVertexC2[2]))},
     {"max", "vs_1_1", "max r0, c1, c2",
-     Rgb(std::max(kC1[0], kC2[0]), std::max(kC1[1], kC2[1]), std::max(kC1[2], kC2[2]))},
+     Rgb(std::max(kVertexC1[0], kVertexC2[0]), std::max(kVertexC1[1], kVertexC2[1]),
+         std::max(kVertexC1[2], kVertexC2[2]))},
     {"slt", "vs_1_1", "slt r0, c2, c1", Rgb(0.0f, 1.0f, 1.0f)},
     {"sge", "vs_1_1", "sge r0, c2, c1", Rgb(1.0f, 0.0f, 0.0f)},
-    {"exp", "vs_1_1", "exp r0, c4.z", Grey(std::exp2(kC4[2]))},
-    {"log of the absolute value", "vs_1_1", "log r0, -c4.x", Grey(std::log2(kC4[0]))},
+    {"exp", "vs_1_1", "exp r0, c4.z", Grey(std::exp2(kVertexC4[2]))},
+    {"log of the absolute value", "vs_1_1", "log r0, -c4.x", Grey(std::log2(kVertexC4[0]))},
     {"expp in four parts in 1.1", "vs_1_1", "expp r0, c4.z",
-     Rgb(std::exp2(std::floor(kC4[2])), kC4[2] - std::floor(kC4[2]), std::exp2(kC4[2]))},
-    {"expp as one value in 2.0", "vs_2_0", "expp r0, c4.z", Grey(std::exp2(kC4[2]))},
+     Rgb(std::exp2(std::floor(kVertexC4[2])), kVertexC4[2] - std::floor(kVertexC4[2]), std::exp2(kVertexC4[2]))},
+    {"expp as one value in 2.0", "vs_2_0", "expp r0, c4.z", Grey(std::exp2(kVertexC4[2]))},
     {"logp in four parts in 1.1", "vs_1_1", "logp r1, c4.y\nmul r0, r1, c2.x",
-     Rgb(std::floor(std::log2(kC4[1])) * kC2[0], kC4[1] / std::exp2(std::floor(std::log2(kC4[1]))) * kC2[0],
-         std::log2(kC4[1]) * kC2[0])},
-    {"logp as one value in 2.0", "vs_2_0", "logp r0, c4.x", Grey(std::log2(kC4[0]))},
-    {"lit", "vs_1_1", "lit r0, c2", Rgb(1.0f, kC2[0], std::pow(kC2[1], kC2[3]))},
+     Rgb(std::floor(std::log2(kVertexC4[1])) * kVertexC2[0],
+         kVertexC4[1] / std::exp2(std::floor(std::log2(kVertexC4[1]))) * kVertexC2[0],
+         std::log2(kVertexC4[1]) * kVertexC2[0])},
+    {"logp as one value in 2.0", "vs_2_0", "logp r0, c4.x", Grey(std::log2(kVertexC4[0]))},
+    {"lit", "vs_1_1", "lit r0, c2", Rgb(1.0f, kVertexC2[0], std::pow(kVertexC2[1], kVertexC2[3]))},
     {"lit facing away", "vs_1_1", "lit r0, -c2", Rgb(1.0f, 0.0f, 0.0f)},
-    {"dst", "vs_1_1", "dst r0, c1, c2", Rgb(1.0f, kC1[1] * kC2[1], kC1[2])},
-    {"frc", "vs_1_1", "frc r0.xy, c4", Rgb(kC4[0] - 1.0f, kC4[1] - 2.0f, 0.0f)},
-    {"m4x4", "vs_1_1", "m4x4 r0, c2, c5", Rgb(Dot4(kC2, kC5), Dot4(kC2, kC6), Dot4(kC2, kC7))},
-    {"m4x3", "vs_1_1", "m4x3 r0.xyz, c2, c6", Rgb(Dot4(kC2, kC6), Dot4(kC2, kC7), Dot4(kC2, kC8))},
-    {"m3x4", "vs_1_1", "m3x4 r0, c2, c5", Rgb(Dot3(kC2, kC5), Dot3(kC2, kC6), Dot3(kC2, kC7))},
-    {"m3x3", "vs_1_1", "m3x3 r0.xyz, c2, c6", Rgb(Dot3(kC2, kC6), Dot3(kC2, kC7), Dot3(kC2, kC8))},
-    {"m3x2", "vs_1_1", "m3x2 r0.xy, c2, c7", Rgb(Dot3(kC2, kC7), Dot3(kC2, kC8), 0.0f)},
+    {"dst", "vs_1_1", "dst r0, c1, c2", Rgb(1.0f, kVertexC1[1] * kVertexC2[1], kVertexC1[2])},
+    {"frc", "vs_1_1", "frc r0.xy, c4", Rgb(kVertexC4[0] - 1.0f, kVertexC4[1] - 2.0f, 0.0f)},
+    {"m4x4", "vs_1_1", "m4x4 r0, c2, c5",
+     Rgb(Dot4(kVertexC2, kVertexC5), Dot4(kVertexC2, kVertexC6), Dot4(kVertexC2, kVertexC7))},
+    {"m4x3", "vs_1_1", "m4x3 r0.xyz, c2, c6",
+     Rgb(Dot4(kVertexC2, kVertexC6), Dot4(kVertexC2, kVertexC7), Dot4(kVertexC2, kVertexC8))},
+    {"m3x4", "vs_1_1", "m3x4 r0, c2, c5",
+     Rgb(Dot3(kVertexC2, kVertexC5), Dot3(kVertexC2, kVertexC6), Dot3(kVertexC2, kVertexC7))},
+    {"m3x3", "vs_1_1", "m3x3 r0.xyz, c2, c6",
+     Rgb(Dot3(kVertexC2, kVertexC6), Dot3(kVertexC2, kVertexC7), Dot3(kVertexC2, kVertexC8))},
+    {"m3x2", "vs_1_1", "m3x2 r0.xy, c2, c7", Rgb(Dot3(kVertexC2, kVertexC7), Dot3(kVertexC2, kVertexC8), 0.0f)},
     {"lrp", "vs_2_0", "lrp r0, c2, c1, c3",
-     Rgb(kC2[0] * kC1[0] + (1 - kC2[0]) * kC3[0], kC2[1] * kC1[1] + (1 - kC2[1]) * kC3[1],
-         kC2[2] * kC1[2] + (1 - kC2[2]) * kC3[2])},
-    {"pow", "vs_2_0", "pow r0, c2.y, c2.x", Grey(std::pow(kC2[1], kC2[0]))},
+     Rgb(kVertexC2[0] * kVertexC1[0] + (1 - kVertexC2[0]) * kVertexC3[0],
+         kVertexC2[1] * kVertexC1[1] + (1 - kVertexC2[1]) * kVertexC3[1],
+         kVertexC2[2] * kVertexC1[2] + (1 - kVertexC2[2]) * kVertexC3[2])},
+    {"pow", "vs_2_0", "pow r0, c2.y, c2.x", Grey(std::pow(kVertexC2[1], kVertexC2[0]))},
     {"crs", "vs_2_0", "crs r1.xyz, c5, c6\nabs r0, r1",
-     Rgb(std::fabs(kC5[1] * kC6[2] - kC5[2] * kC6[1]), std::fabs(kC5[2] * kC6[0] - kC5[0] * kC6[2]),
-         std::fabs(kC5[0] * kC6[1] - kC5[1] * kC6[0]))},
-    {"abs", "vs_2_0", "abs r0, -c3", Rgb(kC3[0], kC3[1], kC3[2])},
-    {"nrm", "vs_2_0", "nrm r0, c8", Rgb(kC8[0] / std::sqrt(Dot3(kC8, kC8)), 0.0f, kC8[2] / std::sqrt(Dot3(kC8, kC8)))},
-    {"negation", "vs_1_1", "mov r0, -c4.z", Grey(-kC4[2])},
-    {"swizzle", "vs_1_1", "mov r0, c1.zyxw", Rgb(kC1[2], kC1[1], kC1[0])},
-    {"write mask", "vs_1_1", "mov r0, c3\nmov r0.y, c1.x", Rgb(kC3[0], kC1[0], kC3[2])},
-    {"summed constant number", "vs_1_1", "mov r0, c[1 + 2]", Rgb(kC3[0], kC3[1], kC3[2])},
+     Rgb(std::fabs(kVertexC5[1] * kVertexC6[2] - kVertexC5[2] * kVertexC6[1]),
+         std::fabs(kVertexC5[2] * kVertexC6[0] - kVertexC5[0] * kVertexC6[2]),
+         std::fabs(kVertexC5[0] * kVertexC6[1] - kVertexC5[1] * kVertexC6[0]))},
+    {"abs", "vs_2_0", "abs r0, -c3", Rgb(kVertexC3[0], kVertexC3[1], kVertexC3[2])},
+    {"nrm", "vs_2_0", "nrm r0, c8",
+     Rgb(kVertexC8[0] / std::sqrt(Dot3(kVertexC8, kVertexC8)), 0.0f,
+         kVertexC8[2] / std::sqrt(Dot3(kVertexC8, kVertexC8)))},
+    {"negation", "vs_1_1", "mov r0, -c4.z", Grey(-kVertexC4[2])},
+    {"swizzle", "vs_1_1", "mov r0, c1.zyxw", Rgb(kVertexC1[2], kVertexC1[1], kVertexC1[0])},
+    {"write mask", "vs_1_1", "mov r0, c3\nmov r0.y, c1.x", Rgb(kVertexC3[0], kVertexC1[0], kVertexC3[2])},
+    {"summed constant number", "vs_1_1", "mov r0, c[1 + 2]", Rgb(kVertexC3[0], kVertexC3[1], kVertexC3[2])},
     {"definition", "vs_1_1", "def c9, 0.6, 0.7, 0.8, 1\nmov r0, c9", Rgb(0.6f, 0.7f, 0.8f)},
-    {"nop and the last temporary register", "vs_2_0", "nop\nmov r11, c3\nmov r0, r11", Rgb(kC3[0], kC3[1], kC3[2])},
+    {"nop and the last temporary register", "vs_2_0", "nop\nmov r11, c3\nmov r0, r11",
+     Rgb(kVertexC3[0], kVertexC3[1], kVertexC3[2])},
 };
 
 class VertexInstruction : public GlShaderPictureTest, public ::testing::WithParamInterface<VertexRow> {};
@@ -113,7 +119,7 @@ TEST_P(VertexInstruction, DrawsTheColourItsFormulaGives)
         std::string(row.version) + "\ndcl_position0 v0\nmov oPos, v0\n" + row.body + "\nmov oD0, r0\n";
     const Ref<IDirect3DVertexShader9> shader = VertexShader(text);
     ASSERT_TRUE(shader);
-    VertexConstants(1, {kC1, kC2, kC3, kC4, kC5, kC6, kC7, kC8});
+    VertexConstants(1, {kVertexC1, kVertexC2, kVertexC3, kVertexC4, kVertexC5, kVertexC6, kVertexC7, kVertexC8});
     UseDiffuseOnly();
     m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     ASSERT_EQ(m_device->SetVertexShader(shader.Get()), D3D_OK);
