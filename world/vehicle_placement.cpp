@@ -169,8 +169,14 @@ bool IsPlaceFree(const Vec3& place, float reach)
         {Vec3(c.x + kHalfSpan, h, c.z - kHalfSpan), Vec3(c.x - kHalfSpan, h, c.z + kHalfSpan)},
         {Vec3(c.x - kHalfSpan, h, c.z - kHalfSpan), Vec3(c.x + kHalfSpan, h, c.z + kHalfSpan)},
     };
-    return std::all_of(std::begin(lines), std::end(lines),
-                       [](const Vec3(&line)[2]) { return IsClear(line[0], line[1]); });
+    if (!std::all_of(std::begin(lines), std::end(lines),
+                     [](const Vec3(&line)[2]) { return IsClear(line[0], line[1]); })) {
+        return false;
+    }
+    // Inside a building wider than the lines the lines meet none of its faces: a line dropped from the
+    // top of the level onto the place meets its roof.
+    const float top = GetWorld()->levelDef.vHighWorldBBox.y;
+    return top <= h || IsClear(Vec3(c.x, top, c.z), c);
 }
 
 Vec3 FindFreePlace(const Vec3& start, float reach)

@@ -18,8 +18,9 @@ class CVehicle;
 float VehicleReach(const CVehicle& vehicle);
 
 // On the terrain (0 to its extent in x and z), the four lines of sight 5 to either side of the place
-// clear, no vehicle in play whose reach meets the reach around the place, and none with the place in
-// its way ahead (up to 25 units in front of it, as wide as the two reaches). False without a level.
+// clear and nothing above it up to the level's top, no vehicle in play whose reach meets the reach around the place,
+// and none with the place in its way ahead (up to 25 units in front of it, as wide as the two reaches). False without a
+// level.
 bool IsPlaceFree(const Vec3& place, float reach);
 
 // The free place nearest the start on a grid of 10 units around it (the start itself when it is

@@ -138,6 +138,21 @@ TEST_F(VehiclePlacement, AFreePlaceIsKeptAndAPlaceInAStructureMovesToTheNearestF
     EXPECT_TRUE(IsPlaceFree(found, VehicleReach(car)));
 }
 
+TEST_F(VehiclePlacement, APlaceInsideABuildingWiderThanTheLinesOfSightIsNotFree)
+{
+    // The hall's walls stand 12 from its centre, beyond the lines of sight 5 to either side of it.
+    Write("hall.dff", {SPart{-1, Vec3(), 12.0f}});
+    Write("hall_col.dff", {test_models::BoxPart(Vec3(12.0f, 4.0f, 12.0f))});
+    GetWorldDefinitions().spawnDefs[kSpawnHeavyVehicles].strModelPath = "hall.dff";
+    Building(kSpawnHeavyVehicles, true, kSite, "spawnpoint_heavy0");
+    CRoadWarrior& car = NewCar();
+    car.Spawn(kVehicleClassLight, kSite, kNoTurn);
+    ASSERT_TRUE(car.inPlay);
+    EXPECT_FALSE(IsPlaceFree(kSite + Vec3(4.0f, 0.0f, -6.0f), VehicleReach(car)));
+    EXPECT_GT(std::max(std::fabs(car.position.x - kSite.x), std::fabs(car.position.z - kSite.z)), 12.0f)
+        << "put down outside the hall";
+}
+
 TEST_F(VehiclePlacement, APlaceOffTheTerrainOrWithoutRoomAnywhereIsNotFreeAndTheSearchGivesUpWithTheStart)
 {
     for (const Vec3& outside : {Vec3(-0.01f, kGround, 50.0f), Vec3(kSide + 1.0f, kGround, 50.0f),
