@@ -123,7 +123,8 @@ const std::vector<std::pair<int, int>>& OffsetsNearestFirst()
 }
 
 // How far ahead of the place, along the heading, the way stays open, up to kOpenGroundAhead: the
-// centre line and one on either side, each leg following the ground, and no vehicle's reach on it.
+// centre line and one on either side, each leg following the ground, and no vehicle's reach nor its way
+// ahead on it.
 float OpenDistanceAhead(const CSurfaceGrid& grid, const Vec3& place, const Vec3& heading, float reach)
 {
     const Vec3 side = Vec3(heading.z, 0.0f, -heading.x) * (reach * 0.5f);
@@ -138,7 +139,8 @@ float OpenDistanceAhead(const CSurfaceGrid& grid, const Vec3& place, const Vec3&
                 return open;
             }
         }
-        if (!IsClearOfVehicles(place + heading * next, reach)) {
+        const Vec3 ahead = place + heading * next;
+        if (!IsClearOfVehicles(ahead, reach) || !IsOutOfTheWayOfVehicles(ahead, reach)) {
             return open;
         }
         open = next;

@@ -29,8 +29,8 @@ Vec3 FindFreePlace(const Vec3& start, float reach);
 
 // The orientation turned about the up axis towards open ground: of the given heading and its turns by
 // 45, -45, 90, -90, 135, -135 and 180 degrees, the one whose way ahead stays clear the longest (up to 25
-// units: no structure, no rise of the terrain across the lines of sight, no vehicle's reach), and of
-// those clear all the way the one that climbs least; the first of them on a tie.
+// units: no structure, no rise of the terrain across the lines of sight, no vehicle's reach nor its own
+// way ahead), and of those clear all the way the one that climbs least; the first of them on a tie.
 void FaceOpenGround(const Vec3& place, float reach, ox::Quaternion& orientation);
 
 }  // namespace gd

@@ -219,6 +219,27 @@ TEST_F(VehiclePlacement, ACarIsNeverPutDownInTheWayAheadOfACarInPlay)
     }
 }
 
+// A car put down beside the way ahead of a car in play turns so that its own way ahead never crosses
+// the other's: without a turn it would face west, across the way of the car standing west of it and
+// facing north.
+TEST_F(VehiclePlacement, ACarPutDownBesideTheWayAheadOfACarInPlayFacesAwayFromIt)
+{
+    const Vec3 open(300.0f, kGround, 300.0f);
+    CRoadWarrior& standing = NewCar();
+    standing.Spawn(kVehicleClassLight, open, Facing(Vec3(0.0f, 0.0f, 1.0f)));
+    CRoadWarrior& car = NewCar();
+    const Vec3 asked = open + Vec3(15.0f, 0.0f, 12.0f);
+    car.Spawn(kVehicleClassLight, asked, kNoTurn);
+    ASSERT_EQ(car.position.x, asked.x) << "the place itself is free";
+    ASSERT_EQ(car.position.z, asked.z);
+    const float lane = VehicleReach(standing) + VehicleReach(car) + 1.0f;
+    for (float along = 0.0f; along <= 25.0f; along += 1.0f) {
+        const Vec3 ahead = car.position + car.at * along;
+        const bool inTheWay = ahead.z > open.z && ahead.z <= open.z + 25.0f && std::fabs(ahead.x - open.x) < lane;
+        EXPECT_FALSE(inTheWay) << along << " ahead of the car is in the other's way";
+    }
+}
+
 TEST_F(VehiclePlacement, AGivenOrientationIsKeptWhereThePlaceIsFree)
 {
     ox::Quaternion turned = kNoTurn;
