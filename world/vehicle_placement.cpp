@@ -55,51 +55,42 @@ bool IsClear(const Vec3& from, const Vec3& to)
     return CPhysics::IsLineOfSightClear(from, to, CPhysics::kIgnoreHullCapsulesAndWheels);
 }
 
-// No vehicle in play reaches into the reach around the place.
-bool IsClearOfVehicles(const Vec3& place, float reach)
+// No vehicle in play for which `meets` holds.
+template <typename Meets> bool NoVehicleInPlay(Meets meets)
 {
     const CWorldEntity* world = GetWorld();
     if (!world) {
         return true;
     }
-    for (const CVehicle* vehicle : world->vehicles) {
-        if (!vehicle || !vehicle->inPlay) {
-            continue;
-        }
-        const float apart = reach + VehicleReach(*vehicle) + kReachMargin;
-        if (place.DistanceSquaredXZ(vehicle->position) < apart * apart) {
-            return false;
-        }
-    }
-    return true;
+    return std::none_of(world->vehicles.begin(), world->vehicles.end(),
+                        [&meets](const CVehicle* vehicle) { return vehicle && vehicle->inPlay && meets(*vehicle); });
+}
+
+// No vehicle in play reaches into the reach around the place.
+bool IsClearOfVehicles(const Vec3& place, float reach)
+{
+    return NoVehicleInPlay([&](const CVehicle& vehicle) {
+        const float apart = reach + VehicleReach(vehicle) + kReachMargin;
+        return place.DistanceSquaredXZ(vehicle.position) < apart * apart;
+    });
 }
 
 // No vehicle in play would meet a car at the place within its first seconds of driving straight on: a
 // car put down in the way ahead of another is driven into as soon as the other's driver holds forward.
 bool IsOutOfTheWayOfVehicles(const Vec3& place, float reach)
 {
-    const CWorldEntity* world = GetWorld();
-    if (!world) {
-        return true;
-    }
-    for (const CVehicle* vehicle : world->vehicles) {
-        if (!vehicle || !vehicle->inPlay) {
-            continue;
-        }
-        Vec3 heading = QuaternionRotateVector(vehicle->orientation, kForward);
+    return NoVehicleInPlay([&](const CVehicle& vehicle) {
+        Vec3 heading = QuaternionRotateVector(vehicle.orientation, kForward);
         heading.y = 0.0f;
         if (heading.IsZero()) {
-            continue;
-        }
-        heading = heading.Normalised();
-        const Vec3 offset(place.x - vehicle->position.x, 0.0f, place.z - vehicle->position.z);
-        const float ahead = offset.Dot(heading);
-        const float aside = std::fabs(offset.x * heading.z - offset.z * heading.x);
-        if (ahead > 0.0f && ahead <= kOpenGroundAhead && aside < reach + VehicleReach(*vehicle) + kReachMargin) {
             return false;
         }
-    }
-    return true;
+        heading = heading.Normalised();
+        const Vec3 offset(place.x - vehicle.position.x, 0.0f, place.z - vehicle.position.z);
+        const float ahead = offset.Dot(heading);
+        const float aside = std::fabs(offset.x * heading.z - offset.z * heading.x);
+        return ahead > 0.0f && ahead <= kOpenGroundAhead && aside < reach + VehicleReach(vehicle) + kReachMargin;
+    });
 }
 
 // The grid offsets within the search's radius, nearest first (ties in a fixed order).
