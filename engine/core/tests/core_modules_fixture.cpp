@@ -1,5 +1,7 @@
 #include "core_modules_fixture.h"
 
+#include <cstring>
+
 #include "engine/core/chunk_group.h"
 #include "engine/core/engine_modules.h"
 #include "engine/core/matrix.h"
