@@ -605,6 +605,9 @@ void CGame::ReleaseShellParts()
 
 void CGame::Shutdown()
 {
+    // The cursor Init hid goes back to the desktop, before the menus give back the one they showed: the
+    // count the platform keeps for the process is as the game found it, for a game started again in it.
+    ShowCursor(TRUE);
     // Whatever was being played, the ending countdown included, stops now.
     if (m_eState != kGameStateNone) {
         StopPlaying();

@@ -133,7 +133,7 @@ TEST_F(GameLevelLoading, ABrokenArchiveFailsWithItsWarningKeepsNothingAndTheMenu
         if (c.damage) {
             DamageFirstEntry(kLevelPath + ".zip");
         }
-        GetUIEntity().bMenusOpen = false;
+        GetUIEntity().CloseMenu();
         testing::internal::CaptureStderr();
         EXPECT_FALSE(m_game.StartSinglePlayer()) << c.what;
         const std::string report = testing::internal::GetCapturedStderr();

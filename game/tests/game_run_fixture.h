@@ -244,8 +244,6 @@ protected:
         ::setenv("SKARNHOLM_VIDEO", m_videoBackEnd, 1);
         ::setenv("SKARNHOLM_SOUND", m_soundBackEnd, 1);
         GetMultiplayer().Shutdown();
-        GetUIEntity().bMenusOpen = false;
-        GetUIEntity().iMenuState = 0;
         ASSERT_NO_FATAL_FAILURE(EnsureMenuContent());
         GetProfiler().Reset();
 
@@ -292,6 +290,16 @@ protected:
         for (int i = 0; i < count; ++i) {
             m_game.OnFrame();
         }
+    }
+
+    // The run ends as the program's does, saving the options, and the game starts again in the folder.
+    void Restart()
+    {
+        m_game.OnShutdown();
+        m_started = false;
+        ASSERT_TRUE(m_game.OnInitialise());
+        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
+        m_started = true;
     }
 
     ScriptTestFolder m_folder;

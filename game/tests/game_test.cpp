@@ -23,6 +23,7 @@
 #include "platform/fsound/fsound_layer.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/performance_counter.h"
+#include "platform/win32/tests/cursor_display_count.h"
 #include "platform/win32/tests/fatal_error_test_sink.h"
 #include "platform/win32/window.h"
 #include "presentation/audio/audio_neighbours.h"
@@ -337,6 +338,24 @@ TEST_F(GameRun, ShutsDownChildrenBeforeTheGameAndDestroysEachManagerOnce)
     EXPECT_NE(m_folder.Read("scripts/UserConfig.lua").find("mapScript"), std::string::npos);
 }
 
+// The game hides the cursor for its run and its open menus show it; the count the platform keeps for the
+// process is left as the run found it, so that a game started again in the process shows the cursor over
+// its menus and hides it in play as the first did, whether the run ended in play or in the menus.
+TEST_F(GameRun, ARunEndedInPlayOrInTheMenusLeavesTheNextStartsMenusShowingTheCursor)
+{
+    for (const bool inPlay : {true, false}) {
+        ASSERT_TRUE(GetUIEntity().bMenusOpen);
+        const int overTheMenus = win32::testing::CursorDisplayCount();
+        if (inPlay) {
+            GetUIEntity().CloseMenu();
+            ASSERT_EQ(win32::testing::CursorDisplayCount(), overTheMenus - 1) << "hidden in play";
+        }
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        EXPECT_TRUE(GetUIEntity().bMenusOpen) << "ended in play: " << inPlay;
+        EXPECT_EQ(win32::testing::CursorDisplayCount(), overTheMenus) << "ended in play: " << inPlay;
+    }
+}
+
 // A start that fails at its last step, the menus', with every manager before it already running.
 class GameStartWithoutTheMenus : public GameRun {
 protected:
@@ -348,6 +367,7 @@ TEST_F(GameStartWithoutTheMenus, ShutsDownEveryManagerStartedBeforeTheFailure)
     m_folder.CopyGameScripts();
     ASSERT_NO_FATAL_FAILURE(PrepareStart());
     std::filesystem::remove(CUIEntity::kMenuFile);
+    const int cursorCount = win32::testing::CursorDisplayCount();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(m_game.OnEngineStarted(m_window));
     const std::string report = testing::internal::GetCapturedStderr();
@@ -365,6 +385,7 @@ TEST_F(GameStartWithoutTheMenus, ShutsDownEveryManagerStartedBeforeTheFailure)
     EXPECT_EQ(m_game.GetFirstChild(), nullptr);
     EXPECT_FALSE(m_game.IsAttached());
     EXPECT_EQ(m_game.GetCharset(), nullptr);
+    EXPECT_EQ(win32::testing::CursorDisplayCount(), cursorCount) << "the cursor the start hid is shown again";
     // As the shell does after a failed start.
     ShellCloseEngine();
 }

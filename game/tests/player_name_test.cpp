@@ -28,16 +28,6 @@ protected:
 
     void Label(EMenuLabel label) { GetUIEntity().OnMenuLabel(GetUIEntity().MessageLabel(label)); }
 
-    // The run ends as the program's does, saving the options, and the game starts again in the folder.
-    void Restart()
-    {
-        m_game.OnShutdown();
-        m_started = false;
-        ASSERT_TRUE(m_game.OnInitialise());
-        ASSERT_TRUE(m_game.OnEngineStarted(m_window));
-        m_started = true;
-    }
-
     // The name the player settings page shows when it opens.
     std::string ShownName()
     {

@@ -2,6 +2,7 @@
 #include "engine/anim2d/animation2d.h"
 #include "engine/toolkit2d/object2d.h"
 #include "engine/toolkit2d/toolkit2d.h"
+#include "platform/win32/tests/cursor_display_count.h"
 #include "presentation/hud/hud_screen_size.h"
 #include "presentation/tests/camera_test_fixture.h"
 #include "presentation/tests/menu_test_bench.h"
@@ -99,6 +100,24 @@ TEST_F(Menus, StartOnTheSplashAndAMissingMenuFileFailsTheStartWithItsReport)
     EXPECT_FALSE(menus.Init());
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("Failed to load object"), std::string::npos);
     EXPECT_EQ(menus.GetAnimation(), nullptr);
+}
+
+// Released while open (the game stopped in the menus), the menus give back the cursor they showed, and a
+// start in the same process opens them afresh on the splash, showing it again.
+TEST_F(Menus, ReleasedWhileOpenTheyGiveBackTheCursorAndTheNextStartShowsItOnTheSplash)
+{
+    const int before = win32::testing::CursorDisplayCount();
+    Start();
+    ASSERT_TRUE(m_menus.bMenusOpen);
+    ASSERT_EQ(win32::testing::CursorDisplayCount(), before + 1);
+    m_menus.Release();
+    EXPECT_FALSE(m_menus.bMenusOpen);
+    EXPECT_EQ(win32::testing::CursorDisplayCount(), before);
+
+    Start();
+    EXPECT_TRUE(m_menus.bMenusOpen);
+    EXPECT_EQ(m_menus.iMenuState, kMenuSplash);
+    EXPECT_EQ(win32::testing::CursorDisplayCount(), before + 1);
 }
 
 TEST_F(Menus, ClosedMenusTakeNoInputAndAKeyPressIsSwallowedOnlyWhileOpen)

@@ -318,6 +318,12 @@ void CUIEntity::LookUpLabels()
 
 void CUIEntity::Release()
 {
+    // Open menus showed the cursor; a game started again in the process opens them afresh on its splash.
+    if (bMenusOpen) {
+        bMenusOpen = false;
+        ShowCursor(FALSE);
+    }
+    iMenuState = kMenuClosed;
     if (g_pAnimationOwner == this) {
         g_pAnimationOwner = nullptr;
     }
