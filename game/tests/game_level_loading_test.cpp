@@ -1,4 +1,5 @@
 #include "game/game.h"
+#include "game/tests/entry_point_run.h"
 #include "game/tests/game_run_fixture.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/message_queue.h"
@@ -278,7 +279,7 @@ TEST(GameLevelLoadingClose, AClosedWindowEndsTheLoadAfterItsStepClearsTheLevelAn
     ShellSetGameEventHandler(&SClosingRun::HandleEvent);
 
     testing::internal::CaptureStderr();
-    const int exitCode = WinMain(nullptr, nullptr, nullptr, 0);
+    const int exitCode = RunEntryPointAsAFreshProcess();
     const std::string report = testing::internal::GetCapturedStderr();
     ShellSetGameEventHandler(nullptr);
     ::unsetenv("SKARNHOLM_SOUND");

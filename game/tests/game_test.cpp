@@ -12,6 +12,7 @@
 #include "engine/d3d9/d3d9_device_state.h"
 #include "engine/world/world.h"
 #include "game/input.h"
+#include "game/tests/entry_point_run.h"
 #include "game/tests/game_run_fixture.h"
 #include "net/multiplayer.h"
 #include "net/net_client.h"
@@ -1052,7 +1053,7 @@ TEST(GameStartup, FailuresShowTheirMessageAndEndWithExitCodeZero)
         win32::SetCommandLineFromArguments(1, arguments);
 
         testing::internal::CaptureStderr();
-        const int exitCode = WinMain(nullptr, nullptr, nullptr, 0);
+        const int exitCode = RunEntryPointAsAFreshProcess();
         const std::string report = testing::internal::GetCapturedStderr();
         EXPECT_EQ(exitCode, 0) << c.message;
         EXPECT_NE(report.find(c.message), std::string::npos) << report;

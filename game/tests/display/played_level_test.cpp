@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/tests/display/played_level_fixture.h"
+#include "game/tests/entry_point_run.h"
 #include "platform/crt/random.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
@@ -293,7 +294,7 @@ TEST(PlayedLevelProgram, ClosingTheWindowWhilePlayingExitsNormallyAndSavesTheOpt
     const char* arguments[] = {"skarnholm", "-single"};
     win32::SetCommandLineFromArguments(2, arguments);
     ShellSetGameEventHandler(&SClosingAfterPlay::HandleEvent);
-    const int exitCode = WinMain(nullptr, nullptr, nullptr, 0);
+    const int exitCode = RunEntryPointAsAFreshProcess();
     ShellSetGameEventHandler(nullptr);
 
     EXPECT_EQ(exitCode, 0);

@@ -5,6 +5,7 @@
 // is bounded by a deadline after which the waiting side closes its window.
 #include "game/game.h"
 #include "game/tests/display/played_level_fixture.h"
+#include "game/tests/entry_point_run.h"
 #include "net/multiplayer.h"
 #include "platform/netlib/settings.h"
 #include "platform/win32/command_line.h"
@@ -54,7 +55,7 @@ int RunProgram(const char* argument, ShellEventHandler handler)
     const char* arguments[] = {"skarnholm", argument};
     win32::SetCommandLineFromArguments(2, arguments);
     ShellSetGameEventHandler(handler);
-    const int exitCode = WinMain(nullptr, nullptr, nullptr, 0);
+    const int exitCode = RunEntryPointAsAFreshProcess();
     ShellSetGameEventHandler(nullptr);
     return exitCode;
 }
