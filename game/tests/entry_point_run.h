@@ -1,7 +1,7 @@
 #pragma once
 // The program's entry point run inside a test process, which may run it several times.
 
-#include "platform/win32/message_queue.h"
+#include "platform/win32/tests/message_queue_drain.h"
 #include "skel/shell_main.h"
 
 namespace gd {
@@ -11,9 +11,7 @@ namespace gd {
 // first message.
 inline int RunEntryPointAsAFreshProcess()
 {
-    MSG leftover{};
-    while (PeekMessageA(&leftover, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    win32::testing::DrainQueue();
     return WinMain(nullptr, nullptr, nullptr, 0);
 }
 

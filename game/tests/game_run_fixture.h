@@ -11,6 +11,7 @@
 #include "net/multiplayer.h"
 #include "platform/fsound/call_log.h"
 #include "platform/win32/message_queue.h"
+#include "platform/win32/tests/message_queue_drain.h"
 #include "platform/win32/window.h"
 #include "presentation/tests/hud_recorder.h"
 #include "presentation/tests/menu_test_file.h"
@@ -251,9 +252,7 @@ protected:
         // properties (sky, fog, terrain) to a test map that sets fewer of them.
         GetWorld()->levelDef = SLevelDefinition();
         // A program run in process by an earlier test leaves its quit message in the queue.
-        MSG stale{};
-        while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        win32::testing::DrainQueue();
         ASSERT_TRUE(m_game.OnInitialise());
         // As the shell does: the arguments come after the game's initialisation.
         if (m_arguments) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/win32/message_queue.h"
+#include "platform/win32/tests/message_queue_drain.h"
 #include "platform/win32/window.h"
 #include "skel/shell_dispatch.h"
 #include "skel/shell_input_handlers.h"
@@ -57,12 +58,7 @@ inline std::vector<EShellEvent> EventIds()
     return ids;
 }
 
-inline void DrainQueue()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-}
+using win32::testing::DrainQueue;
 
 class ShellTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/win32/message_queue.h"
+#include "platform/win32/tests/message_queue_drain.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,6 @@ inline LRESULT RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPAR
 {
     ReceivedMessages().push_back(MSG{window, message, wParam, lParam, 0, POINT{0, 0}});
     return DefWindowProcA(window, message, wParam, lParam);
-}
-
-inline void DrainQueue()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
 }
 
 class MemoryWindowTest : public ::testing::Test {
