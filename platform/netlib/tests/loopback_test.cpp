@@ -134,7 +134,10 @@ TEST(NetlibLoopback, ReliableOrderedMessagesCompleteInOrderUnderLoss)
     clientSettings.timeoutMilliseconds = 5000;
     ClientInterface* client = ConnectClient(harness, 41102, "ALICE", clientSettings);
 
-    constexpr uint32_t kCount = 300;
+    // A loss early on may hold back every later message until it is sent again, and then they arrive
+    // together: the layer keeps up to its waiting limit of one peer's packets, so the burst stays within it.
+    constexpr uint32_t kCount = 250;
+    static_assert(kCount <= Endpoint::kMaxWaitingPacketsPerPeer, "every message may arrive in one burst");
     for (uint32_t i = 0; i < kCount; ++i) {
         const auto up = Message(60, i);
         ASSERT_TRUE(client->Send(up.data(), static_cast<int>(up.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 3));
