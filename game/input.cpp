@@ -169,10 +169,12 @@ void CInput::Poll(float dt)
 
 void CInput::ProcessKeys()
 {
+    // A read's motion comes before its buttons: a click made as the pointer arrives is judged where it
+    // arrived, not where the pointer was at the read before.
+    ProcessMouseMovement();
     if (ProcessMouseButtons()) {
         return;
     }
-    ProcessMouseMovement();
     ProcessKeyboard();
 }
 
@@ -219,14 +221,17 @@ bool CInput::ProcessMouseButtons()
 
 void CInput::ProcessMouseMovement()
 {
-    // The mean of the last two reads smooths the motion.
-    float movement[2] = {
-        (static_cast<float>(m_previousMouse.lX) + static_cast<float>(m_currentMouse.lX)) / 2.0f,
-        (static_cast<float>(m_previousMouse.lY) + static_cast<float>(m_currentMouse.lY)) / 2.0f,
-    };
-    if (SendToMenus(kMsgMouseMoved, SMessageArg::InitPair(movement))) {
+    // The menus' cursor is where the player sees the pointer, so it takes each read whole: half of it
+    // would leave the cursor short of where a click in this read was made.
+    float read[2] = {static_cast<float>(m_currentMouse.lX), static_cast<float>(m_currentMouse.lY)};
+    if (SendToMenus(kMsgMouseMoved, SMessageArg::InitPair(read))) {
         return;
     }
+    // The mean of the last two reads smooths the aim.
+    float movement[2] = {
+        (static_cast<float>(m_previousMouse.lX) + read[0]) / 2.0f,
+        (static_cast<float>(m_previousMouse.lY) + read[1]) / 2.0f,
+    };
     if (m_bInvertMouse) {
         movement[1] = -movement[1];
     }

@@ -53,8 +53,11 @@ public:
             float y = 0.0f;
             message.pArg1->GetPair(&x, &y);
             moves.push_back({x, y});
+            cursor.first += x;
+            cursor.second += y;
         } else {
             m_log.Add("menu " + std::to_string(message.iId) + " " + std::to_string(message.pArg1->GetInt()));
+            buttonsAt.push_back({message.iId, cursor});
         }
         return consume;
     }
@@ -64,6 +67,9 @@ public:
     bool consume = false;
     bool open = false;
     std::vector<std::pair<float, float>> moves;
+    // The sum of the moves, as the menus' cursor follows them, and where it stood at each other message.
+    std::pair<float, float> cursor{0.0f, 0.0f};
+    std::vector<std::pair<std::int32_t, std::pair<float, float>>> buttonsAt;
 
 private:
     SLog& m_log;
@@ -414,7 +420,8 @@ TEST_F(InputTest, MouseMotionIsTheMeanOfTwoReadsScaledIntoTheAim)
     Poll();
     EXPECT_EQ(m_vehicle.aim, std::make_pair(0.0f, 0.0f));
     ASSERT_GE(m_menus.moves.size(), 3u);
-    EXPECT_EQ(m_menus.moves[m_menus.moves.size() - 3], std::make_pair(4.0f, 2.0f)) << "the menus get it unscaled";
+    EXPECT_EQ(m_menus.moves[m_menus.moves.size() - 3], std::make_pair(8.0f, 4.0f))
+        << "the menus' cursor takes each read whole and unscaled";
 
     m_input->SetInvertMouse(true);
     m_devices.Move(-2, 6);
@@ -425,6 +432,21 @@ TEST_F(InputTest, MouseMotionIsTheMeanOfTwoReadsScaledIntoTheAim)
     m_devices.Move(100, 100);
     Poll();
     EXPECT_EQ(m_vehicle.aim, std::make_pair(-0.5f, -1.5f)) << "consumed by the menus";
+}
+
+TEST_F(InputTest, AClickInTheReadThatBringsThePointerIsJudgedWhereThePointerArrived)
+{
+    m_menus.open = true;
+    m_menus.consume = true;
+    const std::pair<float, float> arrived{m_menus.cursor.first + 300.0f, m_menus.cursor.second - 120.0f};
+    m_devices.Move(300, -120);
+    m_devices.SetButton(0, true);
+    Poll();
+    m_devices.SetButton(0, false);
+    Poll();
+    using At = std::pair<std::int32_t, std::pair<float, float>>;
+    EXPECT_EQ(m_menus.buttonsAt,
+              (std::vector<At>{{kMsgMouseButtonPressed, arrived}, {kMsgMouseButtonReleased, arrived}}));
 }
 
 TEST_F(InputTest, WhileWaitingToSpawnAnyKeyButEscOpensTheSpawnMenu)

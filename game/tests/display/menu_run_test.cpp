@@ -92,6 +92,21 @@ protected:
         }
     }
 
+    // The mouse brought onto the point and pressed in one read, as a player flicks it onto a button and
+    // clicks at once, and let go by the next read.
+    void FlickClickAt(float x, float y)
+    {
+        m_keys.Move(static_cast<LONG>(std::lround(x - Menus().fCursor[0])),
+                    static_cast<LONG>(std::lround(y - Menus().fCursor[1])));
+        m_keys.SetButton(kLeftButton, true);
+        const int reads = m_keys.mouseReads;
+        for (int i = 0; i < 4 && m_keys.mouseReads == reads; ++i) {
+            Frames(1);
+        }
+        m_keys.SetButton(kLeftButton, false);
+        Frames(4);
+    }
+
     void Click()
     {
         m_keys.SetButton(kLeftButton, true);
@@ -226,7 +241,7 @@ TEST_F(MenuRun, ThePlayerLaunchesHearsTheMenusAndPlaysANewGameFromTheSpawnScreen
     }
     EXPECT_TRUE(musicPlays) << "the main menu plays its music";
 
-    // From a spot beside the buttons, whose halfway point is beside them too.
+    // From a spot beside the buttons.
     MoveMouseTo(900.0f, 700.0f);
     fsound::StartRecordingCalls();
     const content::SMenuRect single = ButtonRect("frMain", "Single Player");
@@ -260,9 +275,11 @@ TEST_F(MenuRun, ThePlayerLaunchesHearsTheMenusAndPlaysANewGameFromTheSpawnScreen
     const D3DCOLOR barEnd = Pixel(ready, 945, 621);
     EXPECT_TRUE(ColourChannel(barEnd, 16) > 150 && ColourChannel(barEnd, 8) > 150 && ColourChannel(barEnd, 0) < 100)
         << "the filled bar stays drawn once the class is ready: " << std::hex << barEnd;
-    MoveMouseOnto(content::SpawnButton().rect);
-    Click();
-    EXPECT_TRUE(Closes(60));
+    // From far enough that a cursor short of the pointer, halfway, say, would be off the button.
+    MoveMouseTo(512.0f, 100.0f);
+    const content::SMenuRect spawnButton = content::SpawnButton().rect;
+    FlickClickAt(spawnButton.x + spawnButton.w / 2.0f, spawnButton.y + spawnButton.h / 2.0f);
+    EXPECT_TRUE(Closes(60)) << "a click made as the pointer arrives on Spawn spawns";
     const CRoadWarrior* car = m_game.pWorld->GetLocalVehicle();
     ASSERT_NE(car, nullptr);
     EXPECT_TRUE(car->alive);
@@ -352,9 +369,11 @@ TEST_F(MenuRunSecondStart, TheOptionsStoreATypedNameTheVolumeAndACapturedKeyAndE
     fsound::StartRecordingCalls();
     const content::SMenuObject& volume = content::MenuObjects()[kObjectAudioVolumeScrollBar];
     ASSERT_EQ(volume.path, "/AudioVolumeScrollBar/");
-    // The bar's segment at a quarter of its length: position 25.
-    MoveMouseTo(volume.rect.x + volume.rect.w * 0.2525f, volume.rect.y + volume.rect.h / 2.0f);
-    Click();
+    // The bar's segment at a quarter of its length, position 25, pressed as the pointer arrives from below:
+    // the press turns the bar's mode on only where the pointer has arrived.
+    const float quarter = volume.rect.x + volume.rect.w * 0.2525f;
+    MoveMouseTo(quarter, 500.0f);
+    FlickClickAt(quarter, volume.rect.y + volume.rect.h / 2.0f);
     int masterVolume = -1;
     for (const fsound::RecordedCall& call : fsound::RecordedCalls()) {
         masterVolume = call.function == "FSOUND_SetSFXMasterVolume" ? static_cast<int>(call.numbers[0]) : masterVolume;
