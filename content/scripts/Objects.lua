@@ -23,14 +23,16 @@ ObstacleTypes = {
 -- The Korvath's guns: weapon type and attach frame (0 the hull, 1 to 4 the pods), the gun's place in
 -- the tank's model, turn angles, then the yaw and pitch limits (0: none). A gun is hung on its frame
 -- where it is placed, not at an offset from the frame, so each needs a place of its own. The model's
--- origin is the middle of its collision box: the hull's roof is at 4.5, the pods' tops at -0.7 (pods 1
--- and 3 at x 7.5, 2 and 4 at -7.5, 1 and 2 in front at z 6), the hull's belly at -1.5 and the bottoms
--- of the tracks at -4.5. The belly guns hang under the hull beside their pods, their tops at its belly.
+-- origin is the middle of its collision box: the hull's roof is at 4.5 (x within 6, z within 9), the
+-- hull's belly at -1.5 and the bottoms of the tracks at -4.5; pods 1 and 3 are at x 7.5, 2 and 4 at
+-- -7.5, 1 and 2 in front at z 6. The front pods' heavy guns stand on the roof's front corners above
+-- them, where they see over the hull; the belly guns hang under the hull beside their pods, their tops
+-- at its belly.
 KorvathMounts = {
 	{ weaponType = 5, frame = 0, offset = { 0, 4.5, 4 }, yaw = { 0, 0 }, pitch = { -10, 40 } },
 	{ weaponType = 6, frame = 0, offset = { 0, 4.5, -5 }, yaw = { 0, 0 }, pitch = { 0, 60 } },
-	{ weaponType = 4, frame = 1, offset = { 7.5, -0.7, 6 }, yaw = { -90, 90 }, pitch = { -10, 30 } },
-	{ weaponType = 4, frame = 2, offset = { -7.5, -0.7, 6 }, yaw = { -90, 90 }, pitch = { -10, 30 } },
+	{ weaponType = 4, frame = 1, offset = { 4.5, 4.5, 7.5 }, yaw = { -90, 90 }, pitch = { -10, 30 } },
+	{ weaponType = 4, frame = 2, offset = { -4.5, 4.5, 7.5 }, yaw = { -90, 90 }, pitch = { -10, 30 } },
 	{ weaponType = 7, frame = 3, offset = { 3, -2.35, -6 }, yaw = { 0, 0 }, pitch = { -30, 0 } },
 	{ weaponType = 7, frame = 4, offset = { -3, -2.35, -6 }, yaw = { 0, 0 }, pitch = { -30, 0 } },
 }
