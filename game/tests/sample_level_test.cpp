@@ -34,6 +34,7 @@
 #include "world/timed_trigger.h"
 #include "world/wall_clock.h"
 #include "world/weapon.h"
+#include "world/weapon_kind.h"
 #include "world/world_network.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +424,47 @@ TEST_F(SampleLevelPlay, TheKorvathHaltsByEachFoundDepotAndItsGunsDestroyThemUnti
     Play(1.0f);
     EXPECT_EQ(GetUIEntity().iMenuState, kMenuEndScreen);
     EXPECT_EQ(GetUIEntity().strEndText, "The Korvath has destroyed every fuel depot.");
+}
+
+// The tank's own box and its other guns stand in a gun's way as a building would: with a depot off to
+// the tank's side, the laser on the roof and the pod guns on that side see it past the tank and take it
+// on, while the belly gun low on the far side cannot see it through the tank.
+TEST_F(SampleLevelPlay, TheKorvathsGunsOnTheRoofAndOnADepotsSideSeeItPastTheTank)
+{
+    ReleaseEveryBot(*m_world);
+    CKorvathTank& tank = *m_world->korvathTank;
+    tank.Reset();
+    tank.Spawn(-1, KorvathPathLocation(1), tank.orientation);
+    ASSERT_TRUE(tank.inPlay);
+    CSpawnPoint& depot = *m_world->spawnPoints[5];
+    GetAIManager()->KorvathTeamFoundSpawnPoint(&depot);
+    const CAIHighKorEntity& korvath = *GetAIManager()->GetKorvathTeamAI();
+    std::vector<bool> saw(tank.weapons.size(), false);
+    std::vector<bool> fired(tank.weapons.size(), false);
+    for (int second = 0; second < 30; ++second) {
+        Play(1.0f);
+        for (std::size_t i = 0; i < tank.weapons.size(); ++i) {
+            const CWeapon& gun = *tank.weapons[i];
+            saw[i] = saw[i] || korvath.IsTargetVisible(&gun, &depot, static_cast<float>(gun.maxRange));
+            fired[i] = fired[i] || gun.triggerHeld;
+        }
+    }
+    const float depotSide = (depot.position - tank.position).Dot(tank.right);
+    ASSERT_GT(std::fabs(depotSide), 40.0f) << "the depot is off to the tank's side";
+    for (std::size_t i = 0; i < tank.weapons.size(); ++i) {
+        const CWeapon& gun = *tank.weapons[i];
+        SCOPED_TRACE(gun.screenName);
+        const bool podGun = gun.mountFrame != 0;
+        const bool depotsSide = gun.mountOffset.x * depotSide > 0.0f;
+        if (gun.weaponType == kKorvathLaser) {
+            EXPECT_TRUE(saw[i]) << "sees the depot over the hull";
+        } else if (podGun && depotsSide) {
+            EXPECT_TRUE(saw[i]) << "sees the depot past the tank";
+            EXPECT_TRUE(fired[i]) << "takes it on";
+        } else if (gun.weaponType == kKorvathBellyMG) {
+            EXPECT_FALSE(saw[i]) << "the tank stands between";
+        }
+    }
 }
 
 TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfterGivingUp)
