@@ -69,6 +69,8 @@ SModel Vehicle(const SVehicleShape& shape)
     return model;
 }
 
+// Built standing on the ground under its tracks, then moved so that its origin is the middle of its
+// collision box: the physics holds the tank half the box's height above the ground under its pods.
 SModel Korvath()
 {
     SModel model{"data/models/korvath/korvath.oxs", {}};
@@ -87,6 +89,12 @@ SModel Korvath()
             track.uRepeats = 4.0f;
             model.parts.push_back(track);
         }
+    }
+    const SModelPart box = CollisionBox(model);
+    for (SModelPart& part : model.parts) {
+        part.x -= box.x;
+        part.y -= box.y;
+        part.z -= box.z;
     }
     return model;
 }

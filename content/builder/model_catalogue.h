@@ -5,8 +5,8 @@
 // its spinner 5; weapons with parts 0 and 1 and barrel 2. Each model comes with its variants: the two
 // lower details ("_lod1", "_lod2", the same parts), the collision mesh ("_col", one box around every
 // part but the wheels and the Korvath's spinner) and the shadow volume ("_shad", the first part alone).
-// A wheeled vehicle's origin is its body's centre. Scenery models (the sky, the clutter) come alone,
-// without variants.
+// A wheeled vehicle's origin is its body's centre, the Korvath's the middle of its collision box.
+// Scenery models (the sky, the clutter) come alone, without variants.
 
 #include "content/builder/model_geometry.h"
 

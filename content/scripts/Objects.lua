@@ -20,15 +20,23 @@ ObstacleTypes = {
 	{ obstacleType = 2, name = "Boulder", model = "boulder", material = 0, health = 1000, mass = 5000 },
 }
 
--- The Korvath's guns: weapon type and attach frame (0 the hull, 1 to 4 the pods), offset on that
--- frame, turn angles, then the yaw and pitch limits (0: none).
+-- The Korvath's guns: weapon type and attach frame (0 the hull, 1 to 4 the pods), the gun's place in
+-- the tank's model, turn angles, then the yaw and pitch limits (0: none; yaw turns to the right). A gun
+-- is hung on its frame where it is placed, not at an offset from the frame, so each needs a place of
+-- its own. The model's origin is the middle of its collision box, which holds the whole tank: the
+-- hull's roof is at 4.5 (x within 6, z within 9), its belly at -1.5; the pods' tops are at -0.7, pods
+-- 1 and 3 at x 7.5, 2 and 4 at -7.5, 1 and 2 in front at z 6, and the box's sides at x 9.1 and z 9.6.
+-- A gun sees only what its barrel's tip sees past the box and the other guns, so none stands under the
+-- hull: the laser and the launcher stand on the roof's middle, the heavy guns on the front pods' outer
+-- edges, turning from ahead of the hull to their side, and the belly guns low on the rear pods' outer
+-- edges, under the hull's sides, where they see the ground along their flank.
 KorvathMounts = {
-	{ weaponType = 5, frame = 0, offset = { 0, 9, 4 }, yaw = { 0, 0 }, pitch = { -10, 40 } },
-	{ weaponType = 6, frame = 0, offset = { 0, 9, -5 }, yaw = { 0, 0 }, pitch = { 0, 60 } },
-	{ weaponType = 4, frame = 1, offset = { 0, 2, 0 }, yaw = { -90, 90 }, pitch = { -10, 30 } },
-	{ weaponType = 4, frame = 2, offset = { 0, 2, 0 }, yaw = { -90, 90 }, pitch = { -10, 30 } },
-	{ weaponType = 7, frame = 3, offset = { 0, -1, 0 }, yaw = { 0, 0 }, pitch = { -30, 0 } },
-	{ weaponType = 7, frame = 4, offset = { 0, -1, 0 }, yaw = { 0, 0 }, pitch = { -30, 0 } },
+	{ weaponType = 5, frame = 0, offset = { 0, 4.5, 4 }, yaw = { 0, 0 }, pitch = { -10, 40 } },
+	{ weaponType = 6, frame = 0, offset = { 0, 4.5, -5 }, yaw = { 0, 0 }, pitch = { 0, 60 } },
+	{ weaponType = 4, frame = 1, offset = { 8.1, -0.7, 7 }, yaw = { -40, 90 }, pitch = { -10, 30 } },
+	{ weaponType = 4, frame = 2, offset = { -8.1, -0.7, 7 }, yaw = { -90, 40 }, pitch = { -10, 30 } },
+	{ weaponType = 7, frame = 3, offset = { 8.5, -0.7, -6 }, yaw = { 0, 0 }, pitch = { -30, 0 } },
+	{ weaponType = 7, frame = 4, offset = { -8.5, -0.7, -6 }, yaw = { 0, 0 }, pitch = { -30, 0 } },
 }
 
 function DefineObjects(definitions)
@@ -65,13 +73,13 @@ function DefineObjects(definitions)
 	k.strRadarModelPath = "data/models/korvath/radar.oxs"
 	k.strRadarDamagePath = "data/models/korvath/radar_damaged.oxs"
 	k.stdRadarScreenName = "Korvath radar"
-	k.vRadarOffset = Vec3(0, 10, -3)
+	k.vRadarOffset = Vec3(0, 5.5, -3)
 	k.fRadarMaxHealth = 800
 	k.iRadarArmourType = 1
 	k.strPipesModelPath = "data/models/korvath/pipes.oxs"
 	k.strPipesDamagePath = "data/models/korvath/pipes_damaged.oxs"
 	k.stdPipesScreenName = "Korvath coolant pipes"
-	k.vPipesOffset = Vec3(0, 9, 6)
+	k.vPipesOffset = Vec3(0, 4.5, 6)
 	k.fPipesMaxHealth = 800
 	k.iPipesArmourType = 1
 	k.strEngineSound = "vehicles/korvath/korvath_engine.wav"

@@ -4,6 +4,10 @@
 #include "ai/roadwarrior/ai_low_rw_drive.h"
 #include "ai/roadwarrior/ai_mid_rw_entity.h"
 #include "content/builder/level_layout.h"
+#include "engine/core/frame.h"
+#include "engine/core/vector.h"
+#include "engine/world/atomic.h"
+#include "engine/world/geometry.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "net/tests/scripted_client.h"
@@ -14,6 +18,8 @@
 #include "platform/fsound/call_log.h"
 #include "presentation/cameras/camera_entity.h"
 #include "presentation/cameras/camera_manager.h"
+#include "presentation/models/collision_mesh.h"
+#include "presentation/models/model.h"
 #include "presentation/models/model_manager.h"
 #include "presentation/ui/ui_entity.h"
 #include "script/api/tests/setup_script_functions.h"
@@ -28,6 +34,7 @@
 #include "world/timed_trigger.h"
 #include "world/wall_clock.h"
 #include "world/weapon.h"
+#include "world/weapon_kind.h"
 #include "world/world_network.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +47,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -269,6 +277,55 @@ TEST_F(SampleLevelPlay, TheKorvathSetsOffAlongTheRoadsAndItsFirstDroneLiftsOffIt
     EXPECT_GT(launchOffset.Dot(tank.right), 0.0f);
 }
 
+// The tank as drawn: its own parts (wheels and tracks among them), each vertex where its frame puts it.
+std::vector<Vec3> DrawnPoints(const CModel& model)
+{
+    std::vector<Vec3> points;
+    for (const auto& [componentId, atomic] : model.GetComponents()) {
+        const ox::Geometry* geometry = atomic->geometry;
+        const ox::Matrix* world = ox::FrameGetWorldMatrix(ox::AtomicGetFrame(atomic));
+        for (std::int32_t i = 0; i < geometry->vertexCount; ++i) {
+            ox::Vector3 p;
+            ox::Vector3TransformPointPlain(&p, &geometry->morphTargets[0].positions[i], world);
+            points.emplace_back(p.x, p.y, p.z);
+        }
+    }
+    return points;
+}
+
+// The Korvath put into the level and driving rests on its tracks: the lowest point drawn touches the
+// ground under it, neither hovering over it nor sunk into it, and the box the physics holds it by
+// reaches down as far as its drawing does.
+TEST_F(SampleLevelPlay, TheKorvathsTracksRestOnTheGroundAndItsCollisionBoxIsWhereItIsDrawn)
+{
+    constexpr float kOnTheGround = 0.3f;
+    const CKorvathTank& tank = *m_world->korvathTank;
+    for (int second = 1; second <= 20; ++second) {
+        Play(1.0f);
+        SCOPED_TRACE(second);
+        const std::vector<Vec3> drawn = DrawnPoints(*tank.model);
+        ASSERT_FALSE(drawn.empty());
+        float clearance = std::numeric_limits<float>::max();
+        float lowest = std::numeric_limits<float>::max();
+        for (const Vec3& point : drawn) {
+            clearance = std::min(clearance, point.y - m_world->surfaceGrid->GetHeight(point));
+            lowest = std::min(lowest, point.y);
+        }
+        EXPECT_NEAR(clearance, 0.0f, kOnTheGround) << "between the lowest point drawn and the ground";
+        // The physics places the tank's box at its position, turned by its orientation.
+        const CCollisionMesh* box = tank.model->GetCollisionMesh();
+        ASSERT_NE(box, nullptr);
+        float boxBottom = std::numeric_limits<float>::max();
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vec3 local((corner & 1) ? box->boxMaximum.x : box->boxMinimum.x,
+                             (corner & 2) ? box->boxMaximum.y : box->boxMinimum.y,
+                             (corner & 4) ? box->boxMaximum.z : box->boxMinimum.z);
+            boxBottom = std::min(boxBottom, (tank.position + QuaternionRotateVector(tank.orientation, local)).y);
+        }
+        EXPECT_NEAR(boxBottom, lowest, 0.1f) << "the box's bottom is the drawing's";
+    }
+}
+
 TEST_F(SampleLevelPlay, TheKorvathsDronesPatrolAndReportABuilding)
 {
     const CAIHighKorEntity& korvath = *GetAIManager()->GetKorvathTeamAI();
@@ -367,6 +424,47 @@ TEST_F(SampleLevelPlay, TheKorvathHaltsByEachFoundDepotAndItsGunsDestroyThemUnti
     Play(1.0f);
     EXPECT_EQ(GetUIEntity().iMenuState, kMenuEndScreen);
     EXPECT_EQ(GetUIEntity().strEndText, "The Korvath has destroyed every fuel depot.");
+}
+
+// The tank's own box and its other guns stand in a gun's way as a building would: with a depot off to
+// the tank's side, the laser on the roof and the pod guns on that side see it past the tank and take it
+// on, while the belly gun low on the far side cannot see it through the tank.
+TEST_F(SampleLevelPlay, TheKorvathsGunsOnTheRoofAndOnADepotsSideSeeItPastTheTank)
+{
+    ReleaseEveryBot(*m_world);
+    CKorvathTank& tank = *m_world->korvathTank;
+    tank.Reset();
+    tank.Spawn(-1, KorvathPathLocation(1), tank.orientation);
+    ASSERT_TRUE(tank.inPlay);
+    CSpawnPoint& depot = *m_world->spawnPoints[5];
+    GetAIManager()->KorvathTeamFoundSpawnPoint(&depot);
+    const CAIHighKorEntity& korvath = *GetAIManager()->GetKorvathTeamAI();
+    std::vector<bool> saw(tank.weapons.size(), false);
+    std::vector<bool> fired(tank.weapons.size(), false);
+    for (int second = 0; second < 30; ++second) {
+        Play(1.0f);
+        for (std::size_t i = 0; i < tank.weapons.size(); ++i) {
+            const CWeapon& gun = *tank.weapons[i];
+            saw[i] = saw[i] || korvath.IsTargetVisible(&gun, &depot, static_cast<float>(gun.maxRange));
+            fired[i] = fired[i] || gun.triggerHeld;
+        }
+    }
+    const float depotSide = (depot.position - tank.position).Dot(tank.right);
+    ASSERT_GT(std::fabs(depotSide), 40.0f) << "the depot is off to the tank's side";
+    for (std::size_t i = 0; i < tank.weapons.size(); ++i) {
+        const CWeapon& gun = *tank.weapons[i];
+        SCOPED_TRACE(gun.screenName);
+        const bool podGun = gun.mountFrame != 0;
+        const bool depotsSide = gun.mountOffset.x * depotSide > 0.0f;
+        if (gun.weaponType == kKorvathLaser) {
+            EXPECT_TRUE(saw[i]) << "sees the depot over the hull";
+        } else if (podGun && depotsSide) {
+            EXPECT_TRUE(saw[i]) << "sees the depot past the tank";
+            EXPECT_TRUE(fired[i]) << "takes it on";
+        } else if (gun.weaponType == kKorvathBellyMG) {
+            EXPECT_FALSE(saw[i]) << "the tank stands between";
+        }
+    }
 }
 
 TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfterGivingUp)

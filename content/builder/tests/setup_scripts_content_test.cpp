@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -186,6 +188,56 @@ TEST_F(SetupScriptsContent, TheKorvathsRadarAndPipesStandOnItsCollisionBoxNotInI
         const gd::CCollisionMesh* mesh = gd::GetModelManager().AddModel(part.model)->pCollisionMesh.get();
         ASSERT_NE(mesh, nullptr);
         EXPECT_GE(part.offset.y + mesh->boxMinimum.y, tank->boxMaximum.y - 0.01f);
+    }
+}
+
+// A gun hangs on the Korvath's model at the place its mount gives, in the model's space, whatever frame
+// it is mounted on: two mounts with one place draw two guns as one and fire both from one point. Each
+// gun stands apart from the others by more than the spheres the physics gives the small ones (radius
+// 1.6), over the tank's ground, and beside the part it is mounted on: a pod's gun nearer its own pod than
+// any other, a hull's gun within the hull's outline.
+TEST_F(SetupScriptsContent, EachOfTheKorvathsGunsHasAPlaceOfItsOwnByThePartItIsMountedOn)
+{
+    constexpr float kGunSpheresApart = 2.0f * 1.6f;
+    const gd::CWorldDefinitions& definitions = gd::GetWorldDefinitions();
+    const std::vector<SModel> catalogue = ModelCatalogue();
+    const auto tank = std::find_if(catalogue.begin(), catalogue.end(), [&](const SModel& model) {
+        return model.path == definitions.vehicleDefs[4].strModelPath;
+    });
+    ASSERT_NE(tank, catalogue.end());
+    const auto part = [&](std::int32_t componentId) {
+        const auto found = std::find_if(tank->parts.begin(), tank->parts.end(),
+                                        [&](const SModelPart& p) { return p.componentId == componentId; });
+        return found == tank->parts.end() ? nullptr : &*found;
+    };
+    const auto across = [](const gd::Vec3& place, const SModelPart* p) {
+        return std::hypot(place.x - p->x, place.z - p->z);
+    };
+    for (std::int32_t componentId = 0; componentId <= 4; ++componentId) {
+        ASSERT_NE(part(componentId), nullptr) << componentId;
+    }
+    const float ground = CollisionBox(*tank).y - CollisionBox(*tank).hy;
+    const std::vector<gd::SKorvathWeaponMount>& mounts = definitions.korvathDef.weaponMounts;
+    ASSERT_EQ(mounts.size(), 6u);
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const gd::Vec3& place = mounts[i].vOffset;
+        for (std::size_t other = i + 1; other < mounts.size(); ++other) {
+            EXPECT_GT((place - mounts[other].vOffset).Length(), kGunSpheresApart) << "apart from gun " << other;
+        }
+        EXPECT_GT(place.y, ground);
+        ASSERT_TRUE(mounts[i].iAttachFrame >= 0 && mounts[i].iAttachFrame <= 4);
+        const SModelPart* mountedOn = part(mounts[i].iAttachFrame);
+        if (mounts[i].iAttachFrame == 0) {
+            EXPECT_LE(std::fabs(place.x - mountedOn->x), mountedOn->hx);
+            EXPECT_LE(std::fabs(place.z - mountedOn->z), mountedOn->hz);
+            continue;
+        }
+        for (std::int32_t pod = 1; pod <= 4; ++pod) {
+            if (pod != mounts[i].iAttachFrame) {
+                EXPECT_LT(across(place, mountedOn), across(place, part(pod))) << "nearer its pod than pod " << pod;
+            }
+        }
     }
 }
 
