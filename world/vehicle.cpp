@@ -5,8 +5,8 @@
 #include "physics/physics.h"
 #include "physics/spatial_helpers.h"
 #include "presentation/models/model.h"
-#include "world/surface_grid.h"
 #include "world/vehicle_placement.h"
+#include "world/vehicle_resting_height.h"
 #include "world/weapon.h"
 #include "world/world_definitions.h"
 #include "world/world_entity.h"
@@ -20,7 +20,6 @@ constexpr float kThrottleDecay = 1.5f;
 constexpr float kThrottleDeadBand = 0.1f;
 constexpr float kKeyRampStart = 0.25f;
 constexpr float kTurboBoost = 1.5f;
-constexpr float kPlacementLift = 1.25f;
 
 const ox::Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
 
@@ -136,7 +135,6 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
     // The machine with authority puts down every vehicle, a client's too, apart from the others; a
     // client puts its own car down where it finds room, and the server may move it from there.
     if (isLocalPlayer || GetWorldNetwork().IsAuthority()) {
-        const CWorldEntity* world = GetWorld();
         const float reach = VehicleReach(*this);
         bool moved = false;
         if (vehicleType == kVehicleClassDrone) {
@@ -147,8 +145,6 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
                 vehicleType == kVehicleClassObjective ? placePosition : FindFreePlace(placePosition, reach);
             moved = free.x != placePosition.x || free.z != placePosition.z;
             position = Vec3(free.x, placePosition.y, free.z);
-            const float ground = world && world->surfaceGrid ? world->surfaceGrid->GetHeight(position) : 0.0f;
-            position.y = ground + kPlacementLift * reach;
         }
         orientation = placeOrientation;
         if (IsRoadWarriorClass(vehicleType) && (moved || IsIdentity(placeOrientation))) {
@@ -156,6 +152,9 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
                 RotateOrientation(orientation, Vec3(0.0f, 1.0f, 0.0f), CornerYaw(position));
             }
             FaceOpenGround(position, reach, orientation);
+        }
+        if (vehicleType != kVehicleClassDrone) {
+            position.y = RestingHeight(*this, position, orientation);
         }
     } else {
         position = placePosition;

@@ -55,23 +55,42 @@ bool IsClear(const Vec3& from, const Vec3& to)
     return CPhysics::IsLineOfSightClear(from, to, CPhysics::kIgnoreHullCapsulesAndWheels);
 }
 
-// No vehicle in play reaches into the reach around the place.
-bool IsClearOfVehicles(const Vec3& place, float reach)
+// No vehicle in play for which `meets` holds.
+template <typename Meets> bool NoVehicleInPlay(Meets meets)
 {
     const CWorldEntity* world = GetWorld();
     if (!world) {
         return true;
     }
-    for (const CVehicle* vehicle : world->vehicles) {
-        if (!vehicle || !vehicle->inPlay) {
-            continue;
-        }
-        const float apart = reach + VehicleReach(*vehicle) + kReachMargin;
-        if (place.DistanceSquaredXZ(vehicle->position) < apart * apart) {
+    return std::none_of(world->vehicles.begin(), world->vehicles.end(),
+                        [&meets](const CVehicle* vehicle) { return vehicle && vehicle->inPlay && meets(*vehicle); });
+}
+
+// No vehicle in play reaches into the reach around the place.
+bool IsClearOfVehicles(const Vec3& place, float reach)
+{
+    return NoVehicleInPlay([&](const CVehicle& vehicle) {
+        const float apart = reach + VehicleReach(vehicle) + kReachMargin;
+        return place.DistanceSquaredXZ(vehicle.position) < apart * apart;
+    });
+}
+
+// No vehicle in play would meet a car at the place within its first seconds of driving straight on: a
+// car put down in the way ahead of another is driven into as soon as the other's driver holds forward.
+bool IsOutOfTheWayOfVehicles(const Vec3& place, float reach)
+{
+    return NoVehicleInPlay([&](const CVehicle& vehicle) {
+        Vec3 heading = QuaternionRotateVector(vehicle.orientation, kForward);
+        heading.y = 0.0f;
+        if (heading.IsZero()) {
             return false;
         }
-    }
-    return true;
+        heading = heading.Normalised();
+        const Vec3 offset(place.x - vehicle.position.x, 0.0f, place.z - vehicle.position.z);
+        const float ahead = offset.Dot(heading);
+        const float aside = std::fabs(offset.x * heading.z - offset.z * heading.x);
+        return ahead > 0.0f && ahead <= kOpenGroundAhead && aside < reach + VehicleReach(vehicle) + kReachMargin;
+    });
 }
 
 // The grid offsets within the search's radius, nearest first (ties in a fixed order).
@@ -95,7 +114,8 @@ const std::vector<std::pair<int, int>>& OffsetsNearestFirst()
 }
 
 // How far ahead of the place, along the heading, the way stays open, up to kOpenGroundAhead: the
-// centre line and one on either side, each leg following the ground, and no vehicle's reach on it.
+// centre line and one on either side, each leg following the ground, and no vehicle's reach nor its way
+// ahead on it.
 float OpenDistanceAhead(const CSurfaceGrid& grid, const Vec3& place, const Vec3& heading, float reach)
 {
     const Vec3 side = Vec3(heading.z, 0.0f, -heading.x) * (reach * 0.5f);
@@ -110,7 +130,8 @@ float OpenDistanceAhead(const CSurfaceGrid& grid, const Vec3& place, const Vec3&
                 return open;
             }
         }
-        if (!IsClearOfVehicles(place + heading * next, reach)) {
+        const Vec3 ahead = place + heading * next;
+        if (!IsClearOfVehicles(ahead, reach) || !IsOutOfTheWayOfVehicles(ahead, reach)) {
             return open;
         }
         open = next;
@@ -129,7 +150,8 @@ float VehicleReach(const CVehicle& vehicle)
 bool IsPlaceFree(const Vec3& place, float reach)
 {
     const CSurfaceGrid* grid = WorldGrid();
-    if (!grid || !IsOnTerrain(*grid, place) || !IsClearOfVehicles(place, reach)) {
+    if (!grid || !IsOnTerrain(*grid, place) || !IsClearOfVehicles(place, reach) ||
+        !IsOutOfTheWayOfVehicles(place, reach)) {
         return false;
     }
     const Vec3 c = AboveGround(*grid, place);
@@ -140,8 +162,14 @@ bool IsPlaceFree(const Vec3& place, float reach)
         {Vec3(c.x + kHalfSpan, h, c.z - kHalfSpan), Vec3(c.x - kHalfSpan, h, c.z + kHalfSpan)},
         {Vec3(c.x - kHalfSpan, h, c.z - kHalfSpan), Vec3(c.x + kHalfSpan, h, c.z + kHalfSpan)},
     };
-    return std::all_of(std::begin(lines), std::end(lines),
-                       [](const Vec3(&line)[2]) { return IsClear(line[0], line[1]); });
+    if (!std::all_of(std::begin(lines), std::end(lines),
+                     [](const Vec3(&line)[2]) { return IsClear(line[0], line[1]); })) {
+        return false;
+    }
+    // Inside a building wider than the lines the lines meet none of its faces: a line dropped from the
+    // top of the level onto the place meets its roof.
+    const float top = GetWorld()->levelDef.vHighWorldBBox.y;
+    return top <= h || IsClear(Vec3(c.x, top, c.z), c);
 }
 
 Vec3 FindFreePlace(const Vec3& start, float reach)

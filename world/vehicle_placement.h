@@ -18,7 +18,9 @@ class CVehicle;
 float VehicleReach(const CVehicle& vehicle);
 
 // On the terrain (0 to its extent in x and z), the four lines of sight 5 to either side of the place
-// clear, and no vehicle in play whose reach meets the reach around the place. False without a level.
+// clear and nothing above it up to the level's top, no vehicle in play whose reach meets the reach around the place,
+// and none with the place in its way ahead (up to 25 units in front of it, as wide as the two reaches). False without a
+// level.
 bool IsPlaceFree(const Vec3& place, float reach);
 
 // The free place nearest the start on a grid of 10 units around it (the start itself when it is
@@ -27,8 +29,8 @@ Vec3 FindFreePlace(const Vec3& start, float reach);
 
 // The orientation turned about the up axis towards open ground: of the given heading and its turns by
 // 45, -45, 90, -90, 135, -135 and 180 degrees, the one whose way ahead stays clear the longest (up to 25
-// units: no structure, no rise of the terrain across the lines of sight, no vehicle's reach), and of
-// those clear all the way the one that climbs least; the first of them on a tie.
+// units: no structure, no rise of the terrain across the lines of sight, no vehicle's reach nor its own
+// way ahead), and of those clear all the way the one that climbs least; the first of them on a tie.
 void FaceOpenGround(const Vec3& place, float reach, ox::Quaternion& orientation);
 
 }  // namespace gd

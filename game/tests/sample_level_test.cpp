@@ -35,6 +35,7 @@
 #include "world/wall_clock.h"
 #include "world/weapon.h"
 #include "world/weapon_kind.h"
+#include "world/wheel.h"
 #include "world/world_network.h"
 
 #include <gtest/gtest.h>
@@ -644,6 +645,47 @@ TEST_F(SampleLevelSolver, AMinuteOfSpawningAmongTheBotsLeavingTheFirstBuildingBr
         Play(5.0f);
     }
     EXPECT_EQ(OdeMessageCount() - before, 0);
+}
+
+// The first building as the bots leave it, one per spawn delay: the light car spawned there again and
+// again stands on its wheels at once and, with W held, speeds up for 3 s without meeting a bot or the
+// building. How far it gets depends on the slope it faces: the forecourt falls towards the building, and
+// facing away from it the car climbs; it leaves its place even then.
+TEST_F(SampleLevelSolver, TheLightCarSpawnedAsTheBotsLeaveTheFirstBuildingDrivesAwayAtOnce)
+{
+    Play(3.2f);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    for (int life = 0; life < 8; ++life) {
+        SCOPED_TRACE(life);
+        if (life > 0) {
+            car->Reset();
+            Vec3 at = m_world->spawnPoints.front()->position;
+            ASSERT_TRUE(m_world->SpawnPlayer(kVehicleClassLight, at));
+        }
+        const Vec3 start = car->position;
+        m_devices.SetKey(kKeyW, true);
+        float touched = -1.0f;
+        float speed = 0.0f;
+        for (int frame = 1; frame <= 180; ++frame) {
+            m_game.Update(1.0f / 60.0f);
+            const bool onWheels =
+                std::all_of(car->wheels.begin(), car->wheels.end(), [](const CWheel* w) { return w->grounded; });
+            if (onWheels && touched < 0.0f) {
+                touched = static_cast<float>(frame) / 60.0f;
+            }
+            if (frame % 30 == 0 && frame > 30) {
+                const float now = car->velocity.Dot(car->at);
+                EXPECT_GT(now, speed) << "still speeding up after " << frame / 60.0f << " s";
+                speed = now;
+            }
+        }
+        m_devices.SetKey(kKeyW, false);
+        EXPECT_GE(touched, 0.0f);
+        EXPECT_LE(touched, 0.4f) << "on its wheels at once";
+        EXPECT_GE(Horizontal(car->position, start), 5.0f);
+        Play(0.5f);
+    }
 }
 
 // Where the sound output was last told the sound on the channel is, x negated back; false when it was

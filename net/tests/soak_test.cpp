@@ -1,7 +1,9 @@
 // The soak: fifteen scripted players on loopback (127.0.0.2 to 127.0.0.16) join, say they are ready,
-// send their car's motion and weapon state every 0.05 s round a 50-unit circle, launch a missile every
+// put their car down at the building the players hold whenever it is out of play, send its motion and
+// weapon state every 0.05 s round a 50-unit circle from where the server put it, launch a missile every
 // few seconds, now and then rename themselves or take their own car out of play, then leave gracefully or vanish,
-// and join again, for SOAK_SECONDS (20 by default) against the server in this process. It reports the
+// and join again, for SOAK_SECONDS (20 by default) against the server in this process. Every player hears
+// the other players' cars and is heard by them. It reports the
 // frames' times, the heap in use every ten seconds and the peak resident memory; with every player
 // gone the server is back to its idle sizes. scripts/soak.sh runs it long in an optimised build without
 // sanitizers, where the heap in use at the end is held within 1 MB of its level after two minutes.
@@ -30,6 +32,11 @@ constexpr double kWarmUpSeconds = 120.0;
 constexpr double kHeapToleranceBytes = 1024.0 * 1024.0;
 // A vanished player is noticed by the server after this long.
 constexpr std::uint32_t kServerTimeoutMilliseconds = 3000;
+// A car runs round its circle at 20 units a second, within the speed the server takes of it.
+constexpr float kCircleRadius = 50.0f;
+constexpr float kCircleTurnRate = 0.4f;
+// A placement the server did not take is sent again after this long.
+constexpr double kPlacementRetrySeconds = 1.0;
 
 // Hands out the free road warriors and takes them back, as the AI's planner does.
 class CRecyclingPool : public CRoadWarriorPool {
@@ -59,17 +66,31 @@ struct SSoakPlayer {
         kJoining,
         kPlaying
     };
+    // The player's car as the server has it: awaiting a placement, driving, or on its way out of play
+    // after the player took it out.
+    enum class ECar {
+        kAwaitingPlay,
+        kDriving,
+        kLeavingPlay
+    };
 
     std::string address;
     std::unique_ptr<CScriptedClient> client;
     EState state = EState::kOffline;
+    ECar carState = ECar::kAwaitingPlay;
     double deadline = 0.0;  // when the state's next step is due
     double nextSend = 0.0;
     double nextMissile = 0.0;
+    double placementDue = 0.0;
+    // The circle starts at the car's place at circleStart, turned circleAngle round its centre.
+    Vec3 circleCentre;
+    float circleAngle = 0.0f;
+    double circleStart = 0.0;
     std::uint8_t car = 0;
     std::uint32_t shot = 0;
     int joins = 0;
-    int relaysReceived = 0;
+    int heardOthers = 0;  // motions of the other players' cars it received
+    int heardBy = 0;      // motions of its own car that another player received
 };
 
 class Soak : public LoopbackServer {
@@ -83,6 +104,8 @@ protected:
         for (int index = kPlayers; index >= 1; --index) {
             m_recycling.free.push_back(index);
         }
+        m_heldBuilding = AddHeldBuilding(Vec3(320.0f, kGround, 320.0f)).position;
+        m_drivers.assign(m_cars.size(), nullptr);
         GetMultiplayer().Shutdown();
         netlib::Settings settings = netlib::DefaultSettings();
         settings.timeoutMilliseconds = kServerTimeoutMilliseconds;
@@ -135,8 +158,11 @@ protected:
             SJoinMessage join;
             if (packet.id == ID_JOIN && ReadMessageHeader(stream, &header) && join.Read(stream)) {
                 player.car = join.roadWarrior;
+                m_drivers.at(player.car) = &player;
                 player.client->SendMessage(SClientReadyMessage{});
                 player.state = SSoakPlayer::EState::kPlaying;
+                player.carState = SSoakPlayer::ECar::kAwaitingPlay;
+                player.placementDue = now;
                 player.deadline = now + RandomSeconds(3, 8);
                 player.nextSend = now;
                 player.nextMissile = now + RandomSeconds(1, 3);
@@ -154,9 +180,69 @@ protected:
     {
         player.client->Drain();
         for (const SReceived& packet : player.client->received) {
-            player.relaysReceived += packet.id == ID_VEHICLE_MOTION ? 1 : 0;
+            SVehicleMotionMessage motion;
+            if (packet.id == ID_VEHICLE_MOTION && ReadReceived(packet, &motion) && motion.vehicle != player.car) {
+                ++player.heardOthers;
+                SSoakPlayer* driver = motion.vehicle < m_drivers.size() ? m_drivers[motion.vehicle] : nullptr;
+                if (driver && driver->carState == SSoakPlayer::ECar::kDriving) {
+                    ++driver->heardBy;
+                }
+            }
         }
         player.client->received.clear();
+        if (FollowCar(player, now)) {
+            Drive(player, now);
+        }
+        if (now >= player.deadline) {
+            Leave(player, now, crt::Random() % 2 == 0);
+        }
+    }
+
+    // Whether the player's car is in play and driven: a car out of play is put down at the building,
+    // and driven round its circle from where the server put it.
+    bool FollowCar(SSoakPlayer& player, double now)
+    {
+        const CRoadWarrior& car = *m_cars[player.car];
+        switch (player.carState) {
+        case SSoakPlayer::ECar::kLeavingPlay:
+            if (!car.inPlay) {
+                player.carState = SSoakPlayer::ECar::kAwaitingPlay;
+                player.placementDue = now;
+            }
+            return false;
+        case SSoakPlayer::ECar::kAwaitingPlay:
+            if (car.inPlay) {
+                player.carState = SSoakPlayer::ECar::kDriving;
+                player.circleAngle = static_cast<float>(player.car);
+                player.circleCentre =
+                    car.position -
+                    Vec3(std::cos(player.circleAngle), 0.0f, std::sin(player.circleAngle)) * kCircleRadius;
+                player.circleStart = now;
+                player.nextSend = now;
+                return true;
+            }
+            if (now >= player.placementDue) {
+                SVehiclePlacementMessage placement;
+                placement.vehicle = player.car;
+                placement.position = {m_heldBuilding.x, m_heldBuilding.y, m_heldBuilding.z};
+                placement.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
+                placement.player = true;
+                player.client->SendMessage(placement);
+                player.placementDue = now + kPlacementRetrySeconds;
+            }
+            return false;
+        case SSoakPlayer::ECar::kDriving:
+            if (!car.inPlay) {
+                player.carState = SSoakPlayer::ECar::kAwaitingPlay;
+                return false;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    void Drive(SSoakPlayer& player, double now)
+    {
         for (; player.nextSend <= now; player.nextSend += kSendInterval) {
             SendMotionAndWeapon(player, now);
         }
@@ -179,27 +265,27 @@ protected:
                 // Out of play rather than destroyed: a wreck calls the level's script, which this
                 // level has none of.
                 player.client->SendMessage(SVehicleResetMessage{player.car, false});
+                player.carState = SSoakPlayer::ECar::kLeavingPlay;
             }
-        }
-        if (now >= player.deadline) {
-            Leave(player, now, crt::Random() % 2 == 0);
         }
     }
 
     void SendMotionAndWeapon(SSoakPlayer& player, double now)
     {
-        const float angle = static_cast<float>(now) * 0.4f + player.car;
-        const Vec3 centre(100.0f + 30.0f * player.car, kGround, 320.0f);
+        const float angle = player.circleAngle + kCircleTurnRate * static_cast<float>(now - player.circleStart);
+        const Vec3& centre = player.circleCentre;
+        const float speed = kCircleTurnRate * kCircleRadius;
         SVehicleMotionMessage motion;
         motion.stamp = GetNetTime();
         motion.vehicle = player.car;
         motion.steering = 0.3f;
         motion.throttle = 1.0f;
-        motion.position = {centre.x + 50.0f * std::cos(angle), kGround, centre.z + 50.0f * std::sin(angle)};
+        motion.position = {centre.x + kCircleRadius * std::cos(angle), centre.y,
+                           centre.z + kCircleRadius * std::sin(angle)};
         motion.orientation = {0, std::sin(angle / 2), 0, std::cos(angle / 2)};
         motion.hasVelocities = true;
-        motion.velocity = {-20.0f * std::sin(angle), 0, 20.0f * std::cos(angle)};
-        motion.angularVelocity = {0, 0.4f, 0};
+        motion.velocity = {-speed * std::sin(angle), 0, speed * std::cos(angle)};
+        motion.angularVelocity = {0, kCircleTurnRate, 0};
         player.client->SendMessage(motion);
         SWeaponStateMessage weapon;
         weapon.stamp = motion.stamp;
@@ -210,7 +296,6 @@ protected:
         player.client->SendMessage(weapon);
     }
 
-    // Gracefully, or by vanishing: the server has to notice it by the timeout.
     // The part of the server's world cycle that the soak needs: projectiles fly and the spent ones
     // leave the world, so that the players' missiles do not pile up as they never would in play.
     void FlyProjectiles(float dt)
@@ -225,8 +310,12 @@ protected:
         m_world->RemoveDeadProjectiles();
     }
 
+    // Gracefully, or by vanishing: the server has to notice it by the timeout.
     void Leave(SSoakPlayer& player, double now, bool graceful)
     {
+        if (m_drivers[player.car] == &player) {
+            m_drivers[player.car] = nullptr;
+        }
         if (graceful) {
             player.client->Interface().Disconnect(100);
         }
@@ -237,6 +326,9 @@ protected:
 
     CRecyclingPool m_recycling;
     std::vector<SSoakPlayer> m_players;
+    Vec3 m_heldBuilding;
+    // The player driving each car, by the car's slot.
+    std::vector<SSoakPlayer*> m_drivers;
 };
 
 double SoakSeconds()
@@ -312,7 +404,8 @@ TEST_F(Soak, FifteenPlayersComeAndGoAndTheServerEndsIdle)
     int joins = 0;
     for (const SSoakPlayer& player : m_players) {
         joins += player.joins;
-        EXPECT_GT(player.relaysReceived, 0) << player.address << " heard the others";
+        EXPECT_GT(player.heardOthers, 0) << player.address << " heard the other players' cars";
+        EXPECT_GT(player.heardBy, 0) << player.address << " was heard by the other players";
     }
     std::printf("soak: %d joins of %d players in %.0f s\n", joins, kPlayers, seconds);
     EXPECT_GT(joins, kPlayers) << "players joined again after leaving";

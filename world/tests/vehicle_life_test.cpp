@@ -4,6 +4,7 @@
 #include "presentation/models/model.h"
 #include "world/tests/vehicle_test_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -63,7 +64,6 @@ TEST_F(VehicleTest, PlacementTurnsByTheCornerOfTheLevelRefillsHealthAndRespawnsO
         const float yaw = c.yawDegrees / kDegreesPerRadian;
         EXPECT_NEAR(car.at.x, std::sin(yaw), 1e-3f);
         EXPECT_NEAR(car.at.z, std::cos(yaw), 1e-3f);
-        EXPECT_FLOAT_EQ(car.position.y, kGround + 1.25f * std::sqrt(0.81f + 0.25f + 4.0f));
         EXPECT_EQ(car.health, 100.0f);
         EXPECT_EQ(car.wheels.size(), 4u);
         EXPECT_EQ(car.lastPosition.x, car.position.x);
@@ -84,6 +84,56 @@ TEST_F(VehicleTest, PlacementTurnsByTheCornerOfTheLevelRefillsHealthAndRespawnsO
         EXPECT_EQ(m_network.sends.size(), 2u) << "a vehicle out of play is not reset again";
     }
     EXPECT_NE(testing::internal::GetCapturedStderr().find("No free spawn position around"), std::string::npos);
+}
+
+// A car is put down on its wheels, not dropped onto them: on flat ground and on slopes across and
+// along its heading, its lowest wheel starts just above the ground and none starts inside it, and every
+// wheel touches within a few tenths of a second.
+TEST_F(VehicleTest, ACarIsPutDownJustClearOfTheGroundAndStandsOnItsWheelsAtOnce)
+{
+    struct Case {
+        const char* name;
+        float riseAlongX;  // height gained per unit of x; the car faces +z
+        float riseAlongZ;
+    };
+    const Case cases[] = {{"flat", 0.0f, 0.0f}, {"a slope across the car", 0.15f, 0.0f}, {"uphill ahead", 0.0f, 0.15f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto n = static_cast<std::size_t>(m_grid->cellsPerSide);
+        for (std::size_t iz = 0; iz < n; ++iz) {
+            for (std::size_t ix = 0; ix < n; ++ix) {
+                const std::size_t point = static_cast<std::size_t>(m_grid->rowStart[iz]) + ix;
+                m_grid->heights[point] =
+                    kGround +
+                    (c.riseAlongX * static_cast<float>(ix) + c.riseAlongZ * static_cast<float>(iz)) * kCellSize;
+                m_grid->normals[point] = Vec3(-c.riseAlongX, 1.0f, -c.riseAlongZ).Normalised();
+            }
+        }
+        CRoadWarrior& car = SpawnCar(Vec3(320, 0, 320));
+        ASSERT_TRUE(car.inPlay);
+        ASSERT_EQ(car.position.x, 320.0f) << "put down where asked";
+        float lowest = 1e9f;
+        for (const CWheel* wheel : car.wheels) {
+            const Vec3 centre = car.position + QuaternionRotateVector(car.orientation, wheel->anchor) -
+                                Vec3(0.0f, LightCar().fSuspensionHeight, 0.0f);
+            const float clearance = centre.y - wheel->radius - m_grid->GetHeight(centre);
+            EXPECT_GE(clearance, 0.0f) << "wheel " << wheel->wheelIndex << " starts above the ground";
+            lowest = std::min(lowest, clearance);
+        }
+        EXPECT_LT(lowest, 0.3f) << "the lowest wheel starts just clear of the ground";
+
+        float touched = -1.0f;
+        for (int frame = 1; frame <= static_cast<int>(1.0f / kDt) && touched < 0.0f; ++frame) {
+            Frame();
+            if (std::all_of(car.wheels.begin(), car.wheels.end(), [](const CWheel* w) { return w->grounded; })) {
+                touched = static_cast<float>(frame) * kDt;
+            }
+        }
+        EXPECT_GE(touched, 0.0f) << "every wheel touches";
+        EXPECT_LE(touched, 0.4f);
+        EXPECT_GT(car.up.y, 0.9f);
+        car.Reset();
+    }
 }
 
 TEST_F(VehicleTest, SpawningAClassOutsideTheDefinitionsChangesNothing)

@@ -138,6 +138,21 @@ TEST_F(VehiclePlacement, AFreePlaceIsKeptAndAPlaceInAStructureMovesToTheNearestF
     EXPECT_TRUE(IsPlaceFree(found, VehicleReach(car)));
 }
 
+TEST_F(VehiclePlacement, APlaceInsideABuildingWiderThanTheLinesOfSightIsNotFree)
+{
+    // The hall's walls stand 12 from its centre, beyond the lines of sight 5 to either side of it.
+    Write("hall.dff", {SPart{-1, Vec3(), 12.0f}});
+    Write("hall_col.dff", {test_models::BoxPart(Vec3(12.0f, 4.0f, 12.0f))});
+    GetWorldDefinitions().spawnDefs[kSpawnHeavyVehicles].strModelPath = "hall.dff";
+    Building(kSpawnHeavyVehicles, true, kSite, "spawnpoint_heavy0");
+    CRoadWarrior& car = NewCar();
+    car.Spawn(kVehicleClassLight, kSite, kNoTurn);
+    ASSERT_TRUE(car.inPlay);
+    EXPECT_FALSE(IsPlaceFree(kSite + Vec3(4.0f, 0.0f, -6.0f), VehicleReach(car)));
+    EXPECT_GT(std::max(std::fabs(car.position.x - kSite.x), std::fabs(car.position.z - kSite.z)), 12.0f)
+        << "put down outside the hall";
+}
+
 TEST_F(VehiclePlacement, APlaceOffTheTerrainOrWithoutRoomAnywhereIsNotFreeAndTheSearchGivesUpWithTheStart)
 {
     for (const Vec3& outside : {Vec3(-0.01f, kGround, 50.0f), Vec3(kSide + 1.0f, kGround, 50.0f),
@@ -170,6 +185,59 @@ TEST_F(VehiclePlacement, ACarPutDownBesideItsBuildingFacesOpenGroundAndDrivesAwa
     car.forward = true;
     RunFor(3.0f);
     EXPECT_GE(std::sqrt(car.position.DistanceSquaredXZ(start)), 15.0f);
+}
+
+// The player's car stands facing -x when a bot is put down near it: the bot never lands in the way
+// ahead of the car (25 units in front of it, as wide as both reaches), wherever it asks to be; behind
+// the car is free. The two then drive away at once.
+TEST_F(VehiclePlacement, ACarIsNeverPutDownInTheWayAheadOfACarInPlay)
+{
+    struct Case {
+        const char* name;
+        Vec3 asked;
+        bool kept;
+    };
+    const Vec3 open(300.0f, kGround, 300.0f);
+    const Case cases[] = {{"at the car's own place", open, false},
+                          {"15 ahead of it", open + Vec3(-15.0f, 0.0f, 0.0f), false},
+                          {"15 behind it", open + Vec3(15.0f, 0.0f, 0.0f), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRoadWarrior& player = NewCar();
+        player.Spawn(kVehicleClassLight, open, Facing(Vec3(-1.0f, 0.0f, 0.0f)));
+        ASSERT_EQ(player.position.x, open.x);
+        CRoadWarrior& bot = NewCar();
+        bot.Spawn(kVehicleClassLight, c.asked, kNoTurn);
+        ASSERT_TRUE(bot.inPlay);
+        EXPECT_EQ(bot.position.x == c.asked.x && bot.position.z == c.asked.z, c.kept);
+        const float ahead = open.x - bot.position.x;
+        const float aside = std::fabs(bot.position.z - open.z);
+        EXPECT_FALSE(ahead > 0.0f && ahead <= 25.0f && aside < VehicleReach(player) + VehicleReach(bot) + 1.0f)
+            << "the bot stands " << ahead << " ahead of the car and " << aside << " aside";
+        ExpectEachDrivesAway();
+        RemoveCars();
+    }
+}
+
+// A car put down beside the way ahead of a car in play turns so that its own way ahead never crosses
+// the other's: without a turn it would face west, across the way of the car standing west of it and
+// facing north.
+TEST_F(VehiclePlacement, ACarPutDownBesideTheWayAheadOfACarInPlayFacesAwayFromIt)
+{
+    const Vec3 open(300.0f, kGround, 300.0f);
+    CRoadWarrior& standing = NewCar();
+    standing.Spawn(kVehicleClassLight, open, Facing(Vec3(0.0f, 0.0f, 1.0f)));
+    CRoadWarrior& car = NewCar();
+    const Vec3 asked = open + Vec3(15.0f, 0.0f, 12.0f);
+    car.Spawn(kVehicleClassLight, asked, kNoTurn);
+    ASSERT_EQ(car.position.x, asked.x) << "the place itself is free";
+    ASSERT_EQ(car.position.z, asked.z);
+    const float lane = VehicleReach(standing) + VehicleReach(car) + 1.0f;
+    for (float along = 0.0f; along <= 25.0f; along += 1.0f) {
+        const Vec3 ahead = car.position + car.at * along;
+        const bool inTheWay = ahead.z > open.z && ahead.z <= open.z + 25.0f && std::fabs(ahead.x - open.x) < lane;
+        EXPECT_FALSE(inTheWay) << along << " ahead of the car is in the other's way";
+    }
 }
 
 TEST_F(VehiclePlacement, AGivenOrientationIsKeptWhereThePlaceIsFree)
