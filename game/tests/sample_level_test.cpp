@@ -244,6 +244,41 @@ protected:
 
     static float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+    // Every building a player may spawn at, all but the fuel depots, activated.
+    std::vector<const CSpawnPoint*> ActivateThePlayersBuildings()
+    {
+        std::vector<const CSpawnPoint*> buildings;
+        for (CSpawnPoint* building : m_world->spawnPoints) {
+            if (building->GetTypeAsInt() == kSpawnFuelDepot) {
+                continue;
+            }
+            if (!building->GetIsActivated()) {
+                building->SetIsActivated(true, false, false);
+            }
+            buildings.push_back(building);
+        }
+        return buildings;
+    }
+
+    // The player's light car put down again at the building, driven with W held for the seconds and
+    // left to roll; how far it got while W was held.
+    float SpawnAndDriveAway(CRoadWarrior& car, const CSpawnPoint& building, float seconds)
+    {
+        car.Reset();
+        Vec3 at = building.position;
+        if (!m_world->SpawnPlayer(kVehicleClassLight, at)) {
+            ADD_FAILURE() << "no light car at " << building.GetName();
+            return 0.0f;
+        }
+        const Vec3 start = car.position;
+        m_devices.SetKey(kKeyW, true);
+        Play(seconds);
+        m_devices.SetKey(kKeyW, false);
+        const float driven = Horizontal(car.position, start);
+        Play(0.5f);
+        return driven;
+    }
+
     dinput::testing::ScriptedDeviceSource m_devices;
 };
 
@@ -552,11 +587,7 @@ TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfte
 // W drives it away.
 TEST_F(SampleLevelPlay, TheLightCarSpawnedAtEachBuildingAmongOtherCarsFacesOpenGroundAndDrivesAway)
 {
-    for (CSpawnPoint* building : m_world->spawnPoints) {
-        if (building->GetTypeAsInt() != kSpawnFuelDepot && !building->GetIsActivated()) {
-            building->SetIsActivated(true, false, false);
-        }
-    }
+    const std::vector<const CSpawnPoint*> buildings = ActivateThePlayersBuildings();
     ReleaseEveryBot(*m_world);
     const Vec3 forecourt = m_world->spawnPoints.front()->position;
     for (std::size_t slot = 1; slot <= 3; ++slot) {
@@ -564,20 +595,9 @@ TEST_F(SampleLevelPlay, TheLightCarSpawnedAtEachBuildingAmongOtherCarsFacesOpenG
     }
     CRoadWarrior* car = EnterTheCar();
     ASSERT_NE(car, nullptr);
-    for (const CSpawnPoint* building : m_world->spawnPoints) {
-        if (building->GetTypeAsInt() == kSpawnFuelDepot) {
-            continue;
-        }
+    for (const CSpawnPoint* building : buildings) {
         SCOPED_TRACE(building->GetName());
-        car->Reset();
-        Vec3 at = building->position;
-        ASSERT_TRUE(m_world->SpawnPlayer(kVehicleClassLight, at));
-        const Vec3 start = car->position;
-        m_devices.SetKey(kKeyW, true);
-        Play(5.0f);
-        m_devices.SetKey(kKeyW, false);
-        EXPECT_GE(Horizontal(car->position, start), 20.0f);
-        Play(0.1f);
+        EXPECT_GE(SpawnAndDriveAway(*car, *building, 5.0f), 20.0f);
     }
 }
 
@@ -685,6 +705,21 @@ TEST_F(SampleLevelSolver, TheLightCarSpawnedAsTheBotsLeaveTheFirstBuildingDrives
         EXPECT_LE(touched, 0.4f) << "on its wheels at once";
         EXPECT_GE(Horizontal(car->position, start), 5.0f);
         Play(0.5f);
+    }
+}
+
+// The fast, light car is quick off the mark wherever a player may take it: spawned at each building of
+// the players' as the bots leave the first, it covers 15 units in the 3 s that W is held.
+TEST_F(SampleLevelSolver, TheLightCarSpawnedAtEachBuildingCoversFifteenUnitsInItsFirstThreeSeconds)
+{
+    const std::vector<const CSpawnPoint*> buildings = ActivateThePlayersBuildings();
+    ASSERT_EQ(buildings.size(), 4u);
+    Play(3.2f);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    for (const CSpawnPoint* building : buildings) {
+        SCOPED_TRACE(building->GetName());
+        EXPECT_GE(SpawnAndDriveAway(*car, *building, 3.0f), 15.0f);
     }
 }
 

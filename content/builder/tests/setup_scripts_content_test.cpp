@@ -275,5 +275,34 @@ TEST_F(SetupScriptsContent, EachCarsTyresReachTheirGripBeforeTheCarSlidesFarOffI
     }
 }
 
+// A car's driven wheels turn at most fMaxRPM radians a second, so on its model's wheels it tops out at
+// fMaxRPM times their radius: that is the class's top speed, fMaxSpeed, which the bots drive by and at
+// which a car far from every player moves. The light car is the fastest and the quickest off the mark,
+// the heavy car the slowest.
+TEST_F(SetupScriptsContent, EachCarsWheelsTopOutAtItsTopSpeedAndTheLightCarOutrunsTheHeavier)
+{
+    const std::vector<gd::SVehicleDefinition>& vehicles = gd::GetWorldDefinitions().vehicleDefs;
+    ASSERT_GE(vehicles.size(), 4u);
+    float starts[3] = {};
+    for (int vehicleClass = 0; vehicleClass <= 3; ++vehicleClass) {
+        const gd::SVehicleDefinition& car = vehicles[static_cast<std::size_t>(vehicleClass)];
+        SCOPED_TRACE(car.strModelPath);
+        gd::CWheeledModel model;
+        ASSERT_TRUE(model.InitFromDefinition(car.strModelPath, car.uiNumWheels, car.fSuspensionHeight));
+        const float radius = model.GetWheelRadius(0);
+        ASSERT_GT(radius, 0.0f);
+        EXPECT_NEAR(car.fMaxRPM * radius, car.fMaxSpeed, 0.01f * car.fMaxSpeed);
+        if (vehicleClass < 3) {
+            const float wheels = static_cast<float>(car.uiNumWheels);
+            const float driven = car.b4WD ? wheels : 2.0f;
+            starts[vehicleClass] = driven * car.fEngineTorque / radius / (car.fMass + wheels * car.fWheelMass);
+        }
+    }
+    EXPECT_GT(vehicles[0].fMaxSpeed, vehicles[1].fMaxSpeed);
+    EXPECT_GT(vehicles[1].fMaxSpeed, vehicles[2].fMaxSpeed);
+    EXPECT_GT(starts[0], starts[1]) << "the light car's acceleration from rest";
+    EXPECT_GT(starts[1], starts[2]);
+}
+
 }  // namespace
 }  // namespace content::testing

@@ -208,7 +208,8 @@ protected:
     }
 
     // The yaw the car turns through, from a two-second straight run from rest, while the key is held
-    // for a second and until the car is braked to rest.
+    // for a second; then the car is braked to rest. The swing of a car braked from speed on a slope is
+    // no part of the key's turn.
     float TurnWhileHolding(const CRoadWarrior& car, int code)
     {
         m_keys.SetKey(kKeyW, true);
@@ -218,8 +219,9 @@ protected:
         Frames(60);
         m_keys.SetKey(code, false);
         m_keys.SetKey(kKeyW, false);
+        const float turned = YawChange(before, Yaw(car.at));
         BrakeToRest(car);
-        return YawChange(before, Yaw(car.at));
+        return turned;
     }
 
     // The view raised a degree a frame until the crosshair's point lies beyond the launcher's shortest
