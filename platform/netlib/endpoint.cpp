@@ -180,13 +180,6 @@ void Endpoint::Forget(Connection* connection)
         return;
     }
     connection->peer->data = nullptr;
-    // Its packets still waiting no longer count against anyone: a later connection from the same
-    // address and port has the same id and a limit of its own.
-    for (WaitingPacket& waiting : m_inbox) {
-        if (waiting.counted && waiting.packet->playerId == connection->id) {
-            waiting.counted = false;
-        }
-    }
     m_connections.erase(std::find_if(m_connections.begin(), m_connections.end(),
                                      [&](const auto& owned) { return owned.get() == connection; }));
 }
