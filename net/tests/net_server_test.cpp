@@ -353,6 +353,53 @@ TEST_F(LoopbackServer, APlayerWhoLeavesIsNamedOnTheHost)
     EXPECT_EQ(m_pool.returned, (std::vector<CRoadWarrior*>{m_cars[1].get()}));
 }
 
+// A server that finds a silent player lost after half a second.
+class LoopbackServerWithShortTimeout : public LoopbackServer {
+protected:
+    static constexpr std::uint32_t kTimeoutMilliseconds = 500;
+
+    void SetUp() override
+    {
+        LoopbackServer::SetUp();
+        GetMultiplayer().Shutdown();
+        netlib::Settings settings = netlib::DefaultSettings();
+        settings.timeoutMilliseconds = kTimeoutMilliseconds;
+        GetMultiplayer().SetNetworkSettings(settings);
+        ASSERT_TRUE(GetMultiplayer().StartServer("./scripts/Skarnholm.lua", 8, 6004));
+    }
+
+    void TearDown() override
+    {
+        GetMultiplayer().SetNetworkSettings(netlib::DefaultSettings());
+        LoopbackServer::TearDown();
+    }
+};
+
+// A player whose game died joins again at once from the same address and port: the old session ends
+// then, its car back with the computer, and its timeout, long past, neither drops the new session nor
+// takes the new session's car.
+TEST_F(LoopbackServerWithShortTimeout, APlayerWhoRejoinsAtOnceKeepsTheNewSessionAndItsCar)
+{
+    const netlib::SPeerId peer = JoinReady("127.0.0.2", "ALICE").Interface().GetPlayerID();
+    m_clients.clear();
+    CScriptedClient& again = JoinReady("127.0.0.2", "ALICE");
+    ASSERT_EQ(again.Interface().GetPlayerID(), peer);
+    EXPECT_EQ(m_pool.returned, (std::vector<CRoadWarrior*>{m_cars[1].get()}));
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * kTimeoutMilliseconds);
+    PumpUntil(All(), [end] { return std::chrono::steady_clock::now() > end; });
+
+    EXPECT_TRUE(again.Interface().IsConnected());
+    const SPlayerInfo* player = GetMultiplayer().FindPeer(peer);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->ready);
+    ASSERT_EQ(player->roadWarrior, 2);
+    EXPECT_EQ(m_cars[2]->ownerPeer, peer);
+    EXPECT_FALSE(m_cars[2]->authority);
+    EXPECT_EQ(m_pool.returned, (std::vector<CRoadWarrior*>{m_cars[1].get()}));
+    EXPECT_EQ(GetMultiplayer().GetServer()->GetStaticData().players, 2);
+}
+
 // The owner's placements of its car, in turn, each while the car is out of play near a building the
 // players hold: the car's player flag and the placement's name decide the chat line the host sees, and
 // only a placement taken reaches the other players. A placement that clears the flag is refused: a

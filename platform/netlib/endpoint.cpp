@@ -153,6 +153,13 @@ void Endpoint::CloseGracefully(unsigned blockMilliseconds)
     CloseHost();
 }
 
+void Endpoint::DropConnection(Connection& connection)
+{
+    ENetPeer* peer = connection.peer;
+    Forget(&connection);
+    enet_peer_reset(peer);
+}
+
 Connection* Endpoint::Adopt(ENetPeer* peer)
 {
     auto connection = std::make_unique<Connection>();

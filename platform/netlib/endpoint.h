@@ -80,6 +80,8 @@ protected:
     void CloseConnection(Connection& connection);
     // Tells every connection, waits up to blockMilliseconds for them to hear, then closes.
     void CloseGracefully(unsigned blockMilliseconds);
+    // Ends a connection at once without a word to the other side, and forgets it.
+    void DropConnection(Connection& connection);
 
     Connection* Adopt(ENetPeer* peer);
     Connection* Find(const SPeerId& id) const;

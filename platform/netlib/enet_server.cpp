@@ -2,6 +2,8 @@
 
 #include "platform/netlib/packet_ids.h"
 
+#include <algorithm>
+
 namespace netlib {
 
 namespace {
@@ -169,6 +171,7 @@ void EnetServer::TellOthers(const Connection& about, const SystemMessage& messag
 
 void EnetServer::OnConnected(Connection& player)
 {
+    DropEarlierConnectionOf(player);
     if (AcceptedCount() >= m_allowedPlayers) {
         player.refused = true;
         SystemMessage refusal;
@@ -207,6 +210,19 @@ void EnetServer::OnConnected(Connection& player)
     arrived.peer = player.id;
     TellOthers(player, arrived);
     SendPing(player);
+}
+
+void EnetServer::DropEarlierConnectionOf(const Connection& player)
+{
+    const auto earlier = std::find_if(m_connections.begin(), m_connections.end(), [&player](const auto& connection) {
+        return connection.get() != &player && connection->id == player.id;
+    });
+    if (earlier == m_connections.end()) {
+        return;
+    }
+    Connection& stale = **earlier;
+    OnDisconnected(stale, false);
+    DropConnection(stale);
 }
 
 void EnetServer::OnDisconnected(Connection& player, bool graceful)

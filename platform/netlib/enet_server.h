@@ -34,6 +34,10 @@ public:
 private:
     Connection* FindPlayer(const SPeerId& playerId) const;
     void TellOthers(const Connection& about, const SystemMessage& message);
+    // A connection from the address and port of an earlier one: the player's game ended without a
+    // word and came back before the earlier connection timed out. The earlier one is over, lost before
+    // the new one arrives, so that its timeout can never end the new player's game.
+    void DropEarlierConnectionOf(const Connection& player);
 
     void OnConnected(Connection& player) override;
     void OnDisconnected(Connection& player, bool graceful) override;

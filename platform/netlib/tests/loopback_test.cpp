@@ -456,6 +456,61 @@ TEST(NetlibLoopback, KilledPeersAreLost)
     ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(1), ID_CONNECTION_LOST); }));
 }
 
+// The connection notices about one peer, in the order they came.
+std::vector<unsigned char> NoticesAbout(const std::vector<Received>& log, const SPeerId& peer)
+{
+    std::vector<unsigned char> notices;
+    for (const Received& received : log) {
+        if (received.from == peer && received.id != ID_RECEIVED_STATIC_DATA && received.id != ID_REMOTE_STATIC_DATA &&
+            received.id < ID_USER_PACKET_ENUM) {
+            notices.push_back(received.id);
+        }
+    }
+    return notices;
+}
+
+// A player whose game died comes back from the same address and port before the server's timeout:
+// the old connection is lost at once, before the new one arrives, and its timeout never touches the
+// new one.
+TEST(NetlibLoopback, APlayerWhoComesBackFromTheSameAddressAndPortKeepsTheNewConnection)
+{
+    constexpr uint16_t kReturningPort = 41121;
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41120, 4);
+    ConnectClient(harness, 41120, "BOB");
+    const auto connectFromReturningPort = [&harness] {
+        ClientInterface* client = harness.AddClient();
+        EXPECT_TRUE(client->Connect("127.0.0.1", 41120, kReturningPort, 0, 30));
+        EXPECT_TRUE(harness.PumpUntil([client] { return client->IsConnected(); }));
+        return client;
+    };
+    const SPeerId aliceId = connectFromReturningPort()->GetPlayerID();
+    ASSERT_TRUE(
+        harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(0), ID_REMOTE_NEW_INCOMING_CONNECTION); }));
+
+    harness.KillClient(1);
+    ClientInterface* again = connectFromReturningPort();
+    ASSERT_EQ(again->GetPlayerID(), aliceId);
+    harness.PumpFor(2 * LoopbackSettings().timeoutMilliseconds);
+
+    EXPECT_EQ(NoticesAbout(harness.ServerLog(), aliceId),
+              (std::vector<unsigned char>{ID_NEW_INCOMING_CONNECTION, ID_CONNECTION_LOST, ID_NEW_INCOMING_CONNECTION}));
+    EXPECT_EQ(NoticesAbout(harness.ClientLog(0), aliceId),
+              (std::vector<unsigned char>{ID_REMOTE_NEW_INCOMING_CONNECTION, ID_REMOTE_CONNECTION_LOST,
+                                          ID_REMOTE_NEW_INCOMING_CONNECTION}));
+    EXPECT_TRUE(again->IsConnected());
+    EXPECT_TRUE(server->IsActivePlayerID(aliceId));
+    EXPECT_EQ(server->GetConnectedPlayers(), 2);
+
+    // Messages to and from the player's id reach the new connection.
+    const auto toPlayer = Message(61, 1);
+    ASSERT_TRUE(server->Send(toPlayer.data(), 5, HIGH_PRIORITY, RELIABLE, 0, aliceId, false));
+    const auto fromPlayer = Message(62, 2);
+    ASSERT_TRUE(again->Send(fromPlayer.data(), 5, HIGH_PRIORITY, RELIABLE, 0));
+    EXPECT_TRUE(harness.PumpUntil(
+        [&] { return Harness::Has(harness.ClientLog(2), 61) && Harness::Has(harness.ServerLog(), 62); }));
+}
+
 TEST(NetlibLoopback, AFullServerRefusesANewcomer)
 {
     Harness harness;
