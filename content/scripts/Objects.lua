@@ -21,22 +21,25 @@ ObstacleTypes = {
 }
 
 -- The Korvath's guns: weapon type and attach frame (0 the hull, 1 to 4 the pods), the gun's place in
--- the tank's model, turn angles, then the yaw and pitch limits (0: none; yaw turns to the right). A gun
--- is hung on its frame where it is placed, not at an offset from the frame, so each needs a place of
--- its own. The model's origin is the middle of its collision box, which holds the whole tank: the
--- hull's roof is at 4.5 (x within 6, z within 9), its belly at -1.5; the pods' tops are at -0.7, pods
--- 1 and 3 at x 7.5, 2 and 4 at -7.5, 1 and 2 in front at z 6, and the box's sides at x 9.1 and z 9.6.
--- A gun sees only what its barrel's tip sees past the box and the other guns, so none stands under the
--- hull: the laser and the launcher stand on the roof's middle, the heavy guns on the front pods' outer
--- edges, turning from ahead of the hull to their side, and the belly guns low on the rear pods' outer
--- edges, under the hull's sides, where they see the ground along their flank.
+-- the tank's model, its rest heading (degrees about the up axis, to the right; none: ahead), then the
+-- yaw and pitch limits from that heading (0: none; yaw turns to the right). A gun is hung on its frame
+-- where it is placed, not at an offset from the frame, so each needs a place of its own. The model's
+-- origin is the middle of its collision box, which holds the whole tank: the hull's roof is at 4.5 (x
+-- within 6, z within 9), its belly at -1.5; the pods' tops are at -0.7, pods 1 and 3 at x 7.5, 2 and 4
+-- at -7.5, 1 and 2 in front at z 6, and the box's sides at x 9.1 and z 9.6. A gun sees only what its
+-- barrel's tip sees past the box, the other guns and its own body, and takes on whatever it sees, so
+-- none stands under the hull and none sees what it cannot turn to: the laser and the launcher stand on
+-- the roof's middle; the heavy guns on the front pods' outer edges turn from ahead of the hull along
+-- their side to behind it; the belly guns, low on the rear pods' outer edges under the hull's sides,
+-- rest facing out over their flank, where a barrel ahead would leave its tip inside the box with the
+-- gun's own body between it and the flank behind.
 KorvathMounts = {
 	{ weaponType = 5, frame = 0, offset = { 0, 4.5, 4 }, yaw = { 0, 0 }, pitch = { -10, 40 } },
 	{ weaponType = 6, frame = 0, offset = { 0, 4.5, -5 }, yaw = { 0, 0 }, pitch = { 0, 60 } },
-	{ weaponType = 4, frame = 1, offset = { 8.1, -0.7, 7 }, yaw = { -40, 90 }, pitch = { -10, 30 } },
-	{ weaponType = 4, frame = 2, offset = { -8.1, -0.7, 7 }, yaw = { -90, 40 }, pitch = { -10, 30 } },
-	{ weaponType = 7, frame = 3, offset = { 8.5, -0.7, -6 }, yaw = { 0, 0 }, pitch = { -30, 0 } },
-	{ weaponType = 7, frame = 4, offset = { -8.5, -0.7, -6 }, yaw = { 0, 0 }, pitch = { -30, 0 } },
+	{ weaponType = 4, frame = 1, offset = { 8.1, -0.7, 7 }, yaw = { -40, 180 }, pitch = { -10, 30 } },
+	{ weaponType = 4, frame = 2, offset = { -8.1, -0.7, 7 }, yaw = { -180, 40 }, pitch = { -10, 30 } },
+	{ weaponType = 7, frame = 3, offset = { 8.5, -0.7, -6 }, heading = 90, yaw = { 0, 0 }, pitch = { -30, 0 } },
+	{ weaponType = 7, frame = 4, offset = { -8.5, -0.7, -6 }, heading = -90, yaw = { 0, 0 }, pitch = { -30, 0 } },
 }
 
 function DefineObjects(definitions)
@@ -97,7 +100,7 @@ function DefineObjects(definitions)
 	k.fPodOffset3 = 0
 	for _, mount in ipairs(KorvathMounts) do
 		k:AddWeapon(Vec2(mount.weaponType, mount.frame), Vec3(mount.offset[1], mount.offset[2], mount.offset[3]),
-			Vec3(0, 0, 0), Vec2(mount.yaw[1], mount.yaw[2]), Vec2(mount.pitch[1], mount.pitch[2]))
+			Vec3(0, mount.heading or 0, 0), Vec2(mount.yaw[1], mount.yaw[2]), Vec2(mount.pitch[1], mount.pitch[2]))
 	end
 	definitions:SetKorvathDefinition(k)
 end
