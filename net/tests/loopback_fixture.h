@@ -10,9 +10,9 @@
 #include "net/tests/scripted_client.h"
 #include "world/projectile.h"
 #include "world/spawn_point.h"
+#include "world/tests/saved_weapon_definitions.h"
 #include "world/tests/vehicle_test_fixture.h"
 #include "world/weapon_kind.h"
-#include "world/world_definitions.h"
 
 #include <gtest/gtest.h>
 
@@ -79,10 +79,6 @@ protected:
         // The clock is the process's: one a test paused would hold every later test's throttles still.
         GetTimer().Start();
         VehicleTest::TearDown();
-        // The definitions are the process's; the weapons and missiles that pointed into them are gone.
-        CWorldDefinitions& definitions = GetWorldDefinitions();
-        definitions.weaponDefs = m_savedWeapons;
-        definitions.weaponEffects = m_savedEffects;
     }
 
     // The game's road warriors' missile launcher on the roof of the light car, firing one missile
@@ -95,8 +91,6 @@ protected:
                                SPart{2, Vec3(0, 0.5f, 0.9f), 0.4f}});
         Write("launcher_flash.dff", {SPart{0, Vec3(), 0.8f}});
         CWorldDefinitions& definitions = GetWorldDefinitions();
-        m_savedWeapons = definitions.weaponDefs;
-        m_savedEffects = definitions.weaponEffects;
         SWeaponDefinition& launcher = definitions.weaponDefs[kRoadWarriorMissiles];
         launcher = SWeaponDefinition();
         launcher.weaponType = kRoadWarriorMissiles;
@@ -182,8 +176,7 @@ protected:
     std::vector<std::unique_ptr<CSpawnPoint>> m_buildings;
 
 private:
-    std::vector<SWeaponDefinition> m_savedWeapons;
-    std::vector<SWeaponEffect> m_savedEffects;
+    CSavedWeaponDefinitions m_savedWeapons;
 };
 
 }  // namespace gd
