@@ -1,14 +1,18 @@
 #pragma once
 // A listen server in this process on the vehicle tests' flat level: the host's car and two computer
-// cars, spawned far apart, with a pool that hands the joiners the computer cars. Scripted players
-// connect from loopback addresses of their own.
+// cars, spawned far apart, with a pool that hands the joiners the computer cars. Every car carries a
+// missile launcher, so that a player's launch from its own car is one the server takes and relays.
+// Scripted players connect from loopback addresses of their own.
 
 #include "base/timer.h"
 #include "net/multiplayer.h"
 #include "net/net_server.h"
 #include "net/tests/scripted_client.h"
+#include "world/projectile.h"
 #include "world/spawn_point.h"
+#include "world/tests/saved_weapon_definitions.h"
 #include "world/tests/vehicle_test_fixture.h"
+#include "world/weapon_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,7 @@ protected:
     void SetUp() override
     {
         VehicleTest::SetUp();
+        ArmCarsWithMissileLaunchers();
         m_network.networked = true;
         m_network.server = true;
         m_host = &AddCar(Vec3(100, kGround, 100), true);
@@ -74,6 +79,35 @@ protected:
         // The clock is the process's: one a test paused would hold every later test's throttles still.
         GetTimer().Start();
         VehicleTest::TearDown();
+    }
+
+    // The game's road warriors' missile launcher on the roof of the light car, firing one missile
+    // every two seconds. The missile has no blast: a car it wrecked would call the level's script,
+    // which this level has none of.
+    void ArmCarsWithMissileLaunchers()
+    {
+        using test_models::SPart;
+        Write("launcher.dff", {SPart{0, Vec3(0, 0.2f, 0), 0.3f}, SPart{1, Vec3(0, 0.5f, 0), 0.5f},
+                               SPart{2, Vec3(0, 0.5f, 0.9f), 0.4f}});
+        Write("launcher_flash.dff", {SPart{0, Vec3(), 0.8f}});
+        CWorldDefinitions& definitions = GetWorldDefinitions();
+        SWeaponDefinition& launcher = definitions.weaponDefs[kRoadWarriorMissiles];
+        launcher = SWeaponDefinition();
+        launcher.weaponType = kRoadWarriorMissiles;
+        launcher.strModelPath = "launcher.dff";
+        launcher.strMuzzleFlash = "launcher_flash.dff";
+        launcher.iMaxRange = 300;
+        launcher.fRateOfFire = 0.5f;
+        launcher.weaponEffect = CProjectile::kRoadWarriorMissile;
+        launcher.iAmmo = 12;
+        SWeaponEffect& missile = definitions.weaponEffects[CProjectile::kRoadWarriorMissile];
+        missile = SWeaponEffect();
+        missile.effectType = CProjectile::kRoadWarriorMissile;
+        missile.fSpeed = 120.0f;
+        missile.iHealth = 10;
+        SVehicleDefinition& car = definitions.vehicleDefs[0];
+        car.defaultWeapon = kRoadWarriorMissiles;
+        car.vWeaponOffset = Vec3(0.0f, 1.0f, 0.0f);
     }
 
     CRoadWarrior& AddCar(const Vec3& at, bool host)
@@ -140,6 +174,9 @@ protected:
     CRoadWarrior* m_host = nullptr;
     std::vector<std::unique_ptr<CScriptedClient>> m_clients;
     std::vector<std::unique_ptr<CSpawnPoint>> m_buildings;
+
+private:
+    CSavedWeaponDefinitions m_savedWeapons;
 };
 
 }  // namespace gd

@@ -1,11 +1,12 @@
 // The soak: fifteen scripted players on loopback (127.0.0.2 to 127.0.0.16) join, say they are ready,
 // put their car down at the building the players hold whenever it is out of play, send its motion and
-// weapon state every 0.05 s round a 50-unit circle from where the server put it, launch a missile every
-// few seconds, now and then rename themselves or take their own car out of play, then leave gracefully or vanish,
-// and join again, for SOAK_SECONDS (20 by default) against the server in this process. Every player hears
-// the other players' cars and is heard by them. It reports the
-// frames' times, the heap in use every ten seconds and the peak resident memory; with every player
-// gone the server is back to its idle sizes. scripts/soak.sh runs it long in an optimised build without
+// weapon state every 0.05 s round a 50-unit circle from where the server put it, launch a missile from
+// its launcher every few seconds, now and then rename themselves or take their own car out of play, then
+// leave gracefully or vanish, and join again, for SOAK_SECONDS (20 by default) against the server in
+// this process. Every player hears the other players' cars and is heard by them; the server takes the
+// launches, relays them and flies the missiles until they leave the world. It reports the frames'
+// times, the heap in use every ten seconds and the peak resident memory; with every player gone the
+// server is back to its idle sizes. scripts/soak.sh runs it long in an optimised build without
 // sanitizers, where the heap in use at the end is held within 1 MB of its level after two minutes.
 
 #include "base/timer.h"
@@ -89,8 +90,10 @@ struct SSoakPlayer {
     std::uint8_t car = 0;
     std::uint32_t shot = 0;
     int joins = 0;
-    int heardOthers = 0;  // motions of the other players' cars it received
-    int heardBy = 0;      // motions of its own car that another player received
+    int heardOthers = 0;    // motions of the other players' cars it received
+    int heardBy = 0;        // motions of its own car that another player received
+    int launches = 0;       // missiles it launched from its car in play
+    int heardLaunches = 0;  // the other players' launches it received
 };
 
 class Soak : public LoopbackServer {
@@ -180,6 +183,10 @@ protected:
     {
         player.client->Drain();
         for (const SReceived& packet : player.client->received) {
+            SProjectileLaunchMessage launch;
+            if (packet.id == ID_PROJECTILE_LAUNCH && ReadReceived(packet, &launch) && launch.vehicle != player.car) {
+                ++player.heardLaunches;
+            }
             SVehicleMotionMessage motion;
             if (packet.id == ID_VEHICLE_MOTION && ReadReceived(packet, &motion) && motion.vehicle != player.car) {
                 ++player.heardOthers;
@@ -258,6 +265,7 @@ protected:
             launch.vectors = {SVector3{at.x, at.y + 2, at.z}, SVector3{at.x, at.y + 20, at.z + 30},
                               SVector3{at.x, at.y, at.z + 60}};
             player.client->SendMessage(launch);
+            ++player.launches;
             const int chance = crt::Random() % 8;
             if (chance == 0) {
                 player.client->SetName((player.address + " renamed " + std::to_string(player.shot)).c_str());
@@ -298,6 +306,7 @@ protected:
 
     // The part of the server's world cycle that the soak needs: projectiles fly and the spent ones
     // leave the world, so that the players' missiles do not pile up as they never would in play.
+    // Counts the missiles that left.
     void FlyProjectiles(float dt)
     {
         const SMessageArg time = SMessageArg::InitFloat(&dt);
@@ -307,7 +316,9 @@ protected:
         for (CProjectile* projectile : m_world->projectiles) {
             projectile->HandleMessage(step);
         }
+        const std::size_t flying = m_world->projectiles.size();
         m_world->RemoveDeadProjectiles();
+        m_missilesFlown += static_cast<int>(flying - m_world->projectiles.size());
     }
 
     // Gracefully, or by vanishing: the server has to notice it by the timeout.
@@ -329,6 +340,7 @@ protected:
     Vec3 m_heldBuilding;
     // The player driving each car, by the car's slot.
     std::vector<SSoakPlayer*> m_drivers;
+    int m_missilesFlown = 0;
 };
 
 double SoakSeconds()
@@ -402,13 +414,22 @@ TEST_F(Soak, FifteenPlayersComeAndGoAndTheServerEndsIdle)
         EXPECT_EQ(car->ownerPeer, netlib::UNASSIGNED_PLAYER_ID);
     }
     int joins = 0;
+    int launches = 0;
+    int heardLaunches = 0;
     for (const SSoakPlayer& player : m_players) {
         joins += player.joins;
+        launches += player.launches;
+        heardLaunches += player.heardLaunches;
         EXPECT_GT(player.heardOthers, 0) << player.address << " heard the other players' cars";
         EXPECT_GT(player.heardBy, 0) << player.address << " was heard by the other players";
     }
     std::printf("soak: %d joins of %d players in %.0f s\n", joins, kPlayers, seconds);
     EXPECT_GT(joins, kPlayers) << "players joined again after leaving";
+    std::printf("soak: %d missiles launched, %d flew out, %d launches heard by the other players\n", launches,
+                m_missilesFlown, heardLaunches);
+    // A launch sent as its player leaves, or just before its car goes out of play, never flies.
+    EXPECT_GT(2 * m_missilesFlown, launches) << "the server took most launches and their missiles flew";
+    EXPECT_GT(heardLaunches, m_missilesFlown) << "the other players heard the launches";
 #if !defined(__SANITIZE_ADDRESS__)
     const std::size_t warm = static_cast<std::size_t>(kWarmUpSeconds / kHeapInterval);
     if (heap.size() > warm + 1) {

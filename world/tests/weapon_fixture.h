@@ -6,6 +6,7 @@
 
 #include "presentation/effects/effect_manager.h"
 #include "world/tests/combat_targets.h"
+#include "world/tests/saved_weapon_definitions.h"
 #include "world/weapon.h"
 
 namespace gd {
@@ -22,8 +23,6 @@ protected:
                           SPart{2, Vec3(0, 0.6f, 1.3f), 0.3f}});
         Write("flash.dff", {SPart{0, Vec3(), 0.5f}});
         CWorldDefinitions& definitions = GetWorldDefinitions();
-        m_savedWeapons = definitions.weaponDefs;
-        m_savedEffects = definitions.weaponEffects;
         m_savedTable = definitions.damageTable;
         definitions.weaponDefs[0] = MachineGun();
         SWeaponEffect& bullet = definitions.weaponEffects[1];
@@ -43,10 +42,7 @@ protected:
     void TearDown() override
     {
         m_cars.clear();
-        CWorldDefinitions& definitions = GetWorldDefinitions();
-        definitions.weaponDefs = m_savedWeapons;
-        definitions.weaponEffects = m_savedEffects;
-        definitions.damageTable = m_savedTable;
+        GetWorldDefinitions().damageTable = m_savedTable;
         CombatTest::TearDown();
     }
 
@@ -98,8 +94,7 @@ protected:
     }
 
 private:
-    std::vector<SWeaponDefinition> m_savedWeapons;
-    std::vector<SWeaponEffect> m_savedEffects;
+    CSavedWeaponDefinitions m_savedWeapons;
     SDamageTable m_savedTable;
     std::vector<std::unique_ptr<CTestDrone>> m_drones;
 };
