@@ -1,5 +1,6 @@
 #include "ai/ai_manager_entity.h"
 #include "ai/korvath/ai_high_kor_entity.h"
+#include "ai/korvath/ai_mid_weapon_entity.h"
 #include "ai/roadwarrior/ai_high_rw_entity.h"
 #include "ai/roadwarrior/ai_low_rw_drive.h"
 #include "ai/roadwarrior/ai_mid_rw_entity.h"
@@ -501,6 +502,43 @@ TEST_F(SampleLevelPlay, TheKorvathsGunsOnTheRoofAndOnADepotsSideSeeItPastTheTank
             EXPECT_FALSE(saw[i]) << "the tank stands between";
         }
     }
+}
+
+// A car standing off the tank's flank, past its rear pods, on the side away from the depot the tank
+// halts by: the belly gun on that side sees it over the flank, and a gun on that side takes it on.
+TEST_F(SampleLevelPlay, TheKorvathsBellyGunSeesACarBesideAndBehindTheTankAndAGunThereFires)
+{
+    ReleaseEveryBot(*m_world);
+    CKorvathTank& tank = *m_world->korvathTank;
+    tank.Reset();
+    tank.Spawn(-1, KorvathPathLocation(1), tank.orientation);
+    ASSERT_TRUE(tank.inPlay);
+    CSpawnPoint& depot = *m_world->spawnPoints[5];
+    GetAIManager()->KorvathTeamFoundSpawnPoint(&depot);
+    const float side = (depot.position - tank.position).Dot(tank.right) > 0.0f ? -1.0f : 1.0f;
+    CRoadWarrior& car = *m_world->roadWarriors.at(1);
+    car.Spawn(0, tank.position + tank.right * (25.0f * side) - tank.at * 20.0f, tank.orientation);
+    ASSERT_TRUE(car.inPlay);
+    const Vec3 offset = car.position - tank.position;
+    ASSERT_GT(offset.Dot(tank.right) * side, 15.0f) << "the car stands off the tank's flank";
+    ASSERT_LT(offset.Dot(tank.at), -8.0f) << "behind the rear pods";
+    const CAIHighKorEntity& korvath = *GetAIManager()->GetKorvathTeamAI();
+    bool bellySaw = false;
+    bool fired = false;
+    for (int frame = 0; frame < 20 * 60 && !(bellySaw && fired) && car.alive; ++frame) {
+        m_game.Update(1.0f / 60.0f);
+        for (const CAIMidWeaponEntity* mid : korvath.GetWeaponMids()) {
+            const CWeapon& gun = *mid->GetWeapon();
+            if (gun.mountOffset.x * side <= 0.0f) {
+                continue;
+            }
+            bellySaw = bellySaw || (gun.weaponType == kKorvathBellyMG &&
+                                    korvath.IsTargetVisible(&gun, &car, static_cast<float>(gun.maxRange)));
+            fired = fired || (gun.triggerHeld && mid->GetTarget() && mid->GetTarget()->m_pEntity == &car);
+        }
+    }
+    EXPECT_TRUE(bellySaw) << "the belly gun on that side sees the car";
+    EXPECT_TRUE(fired) << "a gun on that side fires at it";
 }
 
 TEST_F(SampleLevelPlay, TheLightCarDrivesShootsCapturesABuildingAndComesBackAfterGivingUp)
