@@ -463,18 +463,28 @@ TEST_F(SampleLevelPlay, TheKorvathHaltsByEachFoundDepotAndItsGunsDestroyThemUnti
     EXPECT_EQ(GetUIEntity().strEndText, "The Korvath has destroyed every fuel depot.");
 }
 
+// The tank halted on the road by the second depot, which it has found, with no bot in play.
+class SampleLevelTankByADepot : public SampleLevelPlay {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SampleLevelPlay::SetUp());
+        ReleaseEveryBot(*m_world);
+        CKorvathTank& tank = *m_world->korvathTank;
+        tank.Reset();
+        tank.Spawn(-1, KorvathPathLocation(1), tank.orientation);
+        ASSERT_TRUE(tank.inPlay);
+        GetAIManager()->KorvathTeamFoundSpawnPoint(m_world->spawnPoints[5]);
+    }
+};
+
 // The tank's own box and its other guns stand in a gun's way as a building would: with a depot off to
 // the tank's side, the laser on the roof and the pod guns on that side see it past the tank and take it
 // on, while the belly gun low on the far side cannot see it through the tank.
-TEST_F(SampleLevelPlay, TheKorvathsGunsOnTheRoofAndOnADepotsSideSeeItPastTheTank)
+TEST_F(SampleLevelTankByADepot, TheKorvathsGunsOnTheRoofAndOnADepotsSideSeeItPastTheTank)
 {
-    ReleaseEveryBot(*m_world);
     CKorvathTank& tank = *m_world->korvathTank;
-    tank.Reset();
-    tank.Spawn(-1, KorvathPathLocation(1), tank.orientation);
-    ASSERT_TRUE(tank.inPlay);
-    CSpawnPoint& depot = *m_world->spawnPoints[5];
-    GetAIManager()->KorvathTeamFoundSpawnPoint(&depot);
+    const CSpawnPoint& depot = *m_world->spawnPoints[5];
     const CAIHighKorEntity& korvath = *GetAIManager()->GetKorvathTeamAI();
     std::vector<bool> saw(tank.weapons.size(), false);
     std::vector<bool> fired(tank.weapons.size(), false);
@@ -506,15 +516,10 @@ TEST_F(SampleLevelPlay, TheKorvathsGunsOnTheRoofAndOnADepotsSideSeeItPastTheTank
 
 // A car standing off the tank's flank, past its rear pods, on the side away from the depot the tank
 // halts by: the belly gun on that side sees it over the flank, and a gun on that side takes it on.
-TEST_F(SampleLevelPlay, TheKorvathsBellyGunSeesACarBesideAndBehindTheTankAndAGunThereFires)
+TEST_F(SampleLevelTankByADepot, TheKorvathsBellyGunSeesACarBesideAndBehindTheTankAndAGunThereFires)
 {
-    ReleaseEveryBot(*m_world);
     CKorvathTank& tank = *m_world->korvathTank;
-    tank.Reset();
-    tank.Spawn(-1, KorvathPathLocation(1), tank.orientation);
-    ASSERT_TRUE(tank.inPlay);
-    CSpawnPoint& depot = *m_world->spawnPoints[5];
-    GetAIManager()->KorvathTeamFoundSpawnPoint(&depot);
+    const CSpawnPoint& depot = *m_world->spawnPoints[5];
     const float side = (depot.position - tank.position).Dot(tank.right) > 0.0f ? -1.0f : 1.0f;
     CRoadWarrior& car = *m_world->roadWarriors.at(1);
     car.Spawn(0, tank.position + tank.right * (25.0f * side) - tank.at * 20.0f, tank.orientation);
