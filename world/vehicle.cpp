@@ -140,9 +140,7 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
         if (vehicleType == kVehicleClassDrone) {
             position = placePosition;
         } else {
-            // A tanker starts where its depot's script puts it, on the road it takes.
-            const Vec3 free =
-                vehicleType == kVehicleClassObjective ? placePosition : FindFreePlace(placePosition, reach);
+            const Vec3 free = FindFreePlace(placePosition, reach);
             moved = free.x != placePosition.x || free.z != placePosition.z;
             position = Vec3(free.x, placePosition.y, free.z);
         }

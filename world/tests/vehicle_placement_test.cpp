@@ -1,5 +1,6 @@
 #include "physics/ode_session.h"
 #include "physics/spatial_helpers.h"
+#include "world/objective_vehicle.h"
 #include "world/tests/structure_fixture.h"
 #include "world/vehicle_placement.h"
 
@@ -117,6 +118,37 @@ TEST_F(VehiclePlacement, CarsPutDownAtOneBuildingInOneFrameOrWithinHalfASecondSt
         ExpectEachDrivesAway();
         RemoveCars();
     }
+}
+
+// A tanker is put down as a car is: on its own place when that is free, and clear of a car standing
+// there otherwise, so that the physics never starts the two inside each other.
+TEST_F(VehiclePlacement, ATankerAskingForTheCarsPlaceIsPutDownClearOfTheCar)
+{
+    SVehicleDefinition& tankers = GetWorldDefinitions().vehicleDefs[kVehicleClassObjective];
+    const SVehicleDefinition savedTankers = tankers;
+    tankers = QuickCar();
+    tankers.vehicleClass = kVehicleClassObjective;
+    CObjectiveVehicle tanker(50, 0);
+    world->vehicles.push_back(&tanker);
+    const Vec3 road(100.0f, kGround, 300.0f);
+    tanker.Spawn(-1, road, kNoTurn);
+    ASSERT_TRUE(tanker.inPlay);
+    EXPECT_EQ(tanker.position.x, road.x) << "a free place is kept";
+    EXPECT_EQ(tanker.position.z, road.z);
+    tanker.Reset();
+
+    CRoadWarrior& car = NewCar();
+    car.Spawn(kVehicleClassLight, Vec3(300.0f, kGround, 300.0f), kNoTurn);
+    ASSERT_TRUE(car.inPlay);
+    tanker.Spawn(-1, car.position, kNoTurn);
+    ASSERT_TRUE(tanker.inPlay);
+    EXPECT_GT(Apart(tanker, car), VehicleReach(tanker) + VehicleReach(car));
+    EXPECT_LT(Apart(tanker, car), 40.0f) << "the nearest free place";
+    const float ground = world->surfaceGrid->GetHeight(tanker.position);
+    EXPECT_GT(tanker.position.y, ground);
+    EXPECT_LT(tanker.position.y, ground + 3.0f) << "just clear of the ground";
+    tanker.Reset();
+    tankers = savedTankers;
 }
 
 TEST_F(VehiclePlacement, AFreePlaceIsKeptAndAPlaceInAStructureMovesToTheNearestFreeOne)
