@@ -1,16 +1,19 @@
 // The soak: fifteen scripted players on loopback (127.0.0.2 to 127.0.0.16) join, say they are ready,
 // put their car down at the building the players hold whenever it is out of play, send its motion and
-// weapon state every 0.05 s round a 50-unit circle from where the server put it, launch a missile from
-// its launcher every few seconds, now and then rename themselves or take their own car out of play, then
-// leave gracefully or vanish, and join again, for SOAK_SECONDS (20 by default) against the server in
-// this process. Every player hears the other players' cars and is heard by them; the server takes the
-// launches, relays them and flies the missiles until they leave the world. It reports the frames'
-// times, the heap in use every ten seconds and the peak resident memory; with every player gone the
-// server is back to its idle sizes. scripts/soak.sh runs it long in an optimised build without
-// sanitizers, where the heap in use at the end is held within 1 MB of its level after two minutes.
+// weapon state every 0.05 s round a 50-unit circle from where the server put it (and on from where the
+// server puts it right, should it refuse a motion), launch a missile from its launcher every few
+// seconds, now and then rename themselves or take their own car out of play, then leave gracefully or
+// vanish, and join again, for SOAK_SECONDS (20 by default) against the server in this process. Every
+// player hears the other players' cars and is heard by them, and no motion of a player that never went
+// long between motions is refused; the server takes the launches, relays them and flies the missiles
+// until they leave the world. It reports the frames' times, the heap in use every ten seconds and the
+// peak resident memory; with every player gone the server is back to its idle sizes. scripts/soak.sh
+// runs it long in an optimised build without sanitizers, where the heap in use at the end is held
+// within 1 MB of its level after two minutes.
 
 #include "base/timer.h"
 #include "net/tests/loopback_fixture.h"
+#include "net/wire_vectors.h"
 #include "platform/crt/random.h"
 #include "world/projectile.h"
 
@@ -38,6 +41,9 @@ constexpr float kCircleRadius = 50.0f;
 constexpr float kCircleTurnRate = 0.4f;
 // A placement the server did not take is sent again after this long.
 constexpr double kPlacementRetrySeconds = 1.0;
+// The server measures a motion against the one before over this many seconds at most: a car that goes
+// longer between motions may have covered more than it allows.
+constexpr double kLongestMeasuredMotionGap = 0.5;
 
 // Hands out the free road warriors and takes them back, as the AI's planner does.
 class CRecyclingPool : public CRoadWarriorPool {
@@ -87,6 +93,9 @@ struct SSoakPlayer {
     Vec3 circleCentre;
     float circleAngle = 0.0f;
     double circleStart = 0.0;
+    double lastMotion = 0.0;        // when it last sent its car's motion
+    double longestMotionGap = 0.0;  // the longest time between two motions of its car in play
+    int corrections = 0;            // motions of its car the server refused and put right
     std::uint8_t car = 0;
     std::uint32_t shot = 0;
     int joins = 0;
@@ -188,12 +197,18 @@ protected:
                 ++player.heardLaunches;
             }
             SVehicleMotionMessage motion;
-            if (packet.id == ID_VEHICLE_MOTION && ReadReceived(packet, &motion) && motion.vehicle != player.car) {
-                ++player.heardOthers;
-                SSoakPlayer* driver = motion.vehicle < m_drivers.size() ? m_drivers[motion.vehicle] : nullptr;
-                if (driver && driver->carState == SSoakPlayer::ECar::kDriving) {
-                    ++driver->heardBy;
-                }
+            if (packet.id != ID_VEHICLE_MOTION || !ReadReceived(packet, &motion)) {
+                continue;
+            }
+            // The server speaks of the player's own car only to put right a motion it refused.
+            if (motion.vehicle == player.car) {
+                FollowCorrection(player, motion);
+                continue;
+            }
+            ++player.heardOthers;
+            SSoakPlayer* driver = motion.vehicle < m_drivers.size() ? m_drivers[motion.vehicle] : nullptr;
+            if (driver && driver->carState == SSoakPlayer::ECar::kDriving) {
+                ++driver->heardBy;
             }
         }
         player.client->received.clear();
@@ -220,11 +235,8 @@ protected:
         case SSoakPlayer::ECar::kAwaitingPlay:
             if (car.inPlay) {
                 player.carState = SSoakPlayer::ECar::kDriving;
-                player.circleAngle = static_cast<float>(player.car);
-                player.circleCentre =
-                    car.position -
-                    Vec3(std::cos(player.circleAngle), 0.0f, std::sin(player.circleAngle)) * kCircleRadius;
-                player.circleStart = now;
+                StartCircle(player, car.position, static_cast<float>(player.car), now);
+                player.lastMotion = now;
                 player.nextSend = now;
                 return true;
             }
@@ -248,10 +260,37 @@ protected:
         return false;
     }
 
+    // The circle goes on from the given place, at the given angle round its centre, from the given time.
+    static void StartCircle(SSoakPlayer& player, const Vec3& from, float angle, double at)
+    {
+        player.circleAngle = angle;
+        player.circleCentre = from - Vec3(std::cos(angle), 0.0f, std::sin(angle)) * kCircleRadius;
+        player.circleStart = at;
+    }
+
+    static float CircleAngle(const SSoakPlayer& player, double at)
+    {
+        return player.circleAngle + kCircleTurnRate * static_cast<float>(at - player.circleStart);
+    }
+
+    // As a real client puts its car where the server has it after a refused motion, the player drives
+    // on round its circle from there.
+    static void FollowCorrection(SSoakPlayer& player, const SVehicleMotionMessage& correction)
+    {
+        ++player.corrections;
+        if (player.carState == SSoakPlayer::ECar::kDriving) {
+            const double at = GetTimer().GetTime();
+            StartCircle(player, FromWire(correction.position), CircleAngle(player, at), at);
+        }
+    }
+
+    // One motion when it is due, as a client sends on its frame: after a long frame the motions missed
+    // are not sent in a burst.
     void Drive(SSoakPlayer& player, double now)
     {
-        for (; player.nextSend <= now; player.nextSend += kSendInterval) {
-            SendMotionAndWeapon(player, now);
+        if (now >= player.nextSend) {
+            SendMotionAndWeapon(player);
+            player.nextSend = std::max(player.nextSend + kSendInterval, now);
         }
         if (now >= player.nextMissile) {
             player.nextMissile = now + RandomSeconds(2, 5);
@@ -278,9 +317,14 @@ protected:
         }
     }
 
-    void SendMotionAndWeapon(SSoakPlayer& player, double now)
+    // The car's place at the moment of sending, which its time stamp tells: the players stepped before
+    // it in the same frame may have taken a while (a graceful leave waits for its goodbye).
+    static void SendMotionAndWeapon(SSoakPlayer& player)
     {
-        const float angle = player.circleAngle + kCircleTurnRate * static_cast<float>(now - player.circleStart);
+        const double at = GetTimer().GetTime();
+        player.longestMotionGap = std::max(player.longestMotionGap, at - player.lastMotion);
+        player.lastMotion = at;
+        const float angle = CircleAngle(player, at);
         const Vec3& centre = player.circleCentre;
         const float speed = kCircleTurnRate * kCircleRadius;
         SVehicleMotionMessage motion;
@@ -416,14 +460,22 @@ TEST_F(Soak, FifteenPlayersComeAndGoAndTheServerEndsIdle)
     int joins = 0;
     int launches = 0;
     int heardLaunches = 0;
+    int corrections = 0;
     for (const SSoakPlayer& player : m_players) {
         joins += player.joins;
         launches += player.launches;
         heardLaunches += player.heardLaunches;
+        corrections += player.corrections;
         EXPECT_GT(player.heardOthers, 0) << player.address << " heard the other players' cars";
         EXPECT_GT(player.heardBy, 0) << player.address << " was heard by the other players";
+        // Round its circle well within its car's speed, a car never long silent is never refused.
+        if (player.longestMotionGap < kLongestMeasuredMotionGap) {
+            EXPECT_EQ(player.corrections, 0)
+                << player.address << " drove honestly, its motions at most " << player.longestMotionGap << " s apart";
+        }
     }
-    std::printf("soak: %d joins of %d players in %.0f s\n", joins, kPlayers, seconds);
+    std::printf("soak: %d joins of %d players in %.0f s, %d refused motions put right\n", joins, kPlayers, seconds,
+                corrections);
     EXPECT_GT(joins, kPlayers) << "players joined again after leaving";
     std::printf("soak: %d missiles launched, %d flew out, %d launches heard by the other players\n", launches,
                 m_missilesFlown, heardLaunches);
