@@ -177,7 +177,9 @@ protected:
                 player.placementDue = now;
                 player.deadline = now + RandomSeconds(3, 8);
                 player.nextSend = now;
-                player.nextMissile = now + RandomSeconds(1, 3);
+                // Not within the first second: a launch may come with a rename, and the server takes one
+                // rename a second, the name joined with counting as the first.
+                player.nextMissile = now + RandomSeconds(2, 4);
                 ++player.joins;
             }
         }
