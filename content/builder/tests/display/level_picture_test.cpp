@@ -287,12 +287,14 @@ TEST_F(LevelPicture, GroundBelowTheHorizonRoadAlongItsLineAndModelsWhereTheyStan
     const ox::Vector3 carAt = Add(centre, along, 20.0f);
     const ox::Vector3 carOrigin = Add(Ground(layout, carAt.x, carAt.z), ox::Vector3{0.0f, 1.05f, 0.0f});
     const ox::Vector3 buildingAt = Add(centre, side, 70.0f);
+    // The tank's origin is the middle of its box, 4.5 above the ground under its tracks.
     const ox::Vector3 korvathAt = Add(centre, side, -90.0f);
+    const ox::Vector3 korvathOrigin = Add(Ground(layout, korvathAt.x, korvathAt.z), ox::Vector3{0.0f, 4.5f, 0.0f});
     const SStanding standing[] = {
         {"data/models/vehicles/light_car.oxs", "light_car", carOrigin, 0.0f, 10.0f},
         {"data/models/buildings/spawn_3.oxs", "building_depot", Ground(layout, buildingAt.x, buildingAt.z), 4.0f,
          40.0f},
-        {"data/models/korvath/korvath.oxs", "korvath_hull", Ground(layout, korvathAt.x, korvathAt.z), 6.0f, 40.0f},
+        {"data/models/korvath/korvath.oxs", "korvath_hull", korvathOrigin, 1.5f, 40.0f},
     };
     for (const SStanding& model : standing) {
         Place(model.model, model.at);
