@@ -3,6 +3,7 @@
 #include "base/vehicle_class.h"
 #include "net/wire_vectors.h"
 #include "world/definition_records.h"
+#include "world/projectile.h"
 #include "world/vehicle.h"
 #include "world/weapon.h"
 #include "world/world_entity.h"
@@ -51,22 +52,28 @@ bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& mot
     return FromWire(motion.velocity).Length() <= bound && jump <= static_cast<float>(bound * seconds) + kMotionSlack;
 }
 
-float ClaimedLaunchInterval(CVehicle& launcher, const SProjectileLaunchMessage& launch, float age)
+CWeapon* ClaimedLauncher(CVehicle& launcher, const SProjectileLaunchMessage& launch, float age)
 {
     if (!launcher.inPlay || !launcher.alive) {
-        return -1.0f;
+        return nullptr;
     }
     const float reach = kCarReach + MotionSpeedBound(launcher) * age;
     if ((FromWire(launch.vectors[0]) - launcher.position).Length() > reach) {
-        return -1.0f;
+        return nullptr;
     }
     for (std::int32_t index = 0; index < kMostWeapons; ++index) {
-        const CWeapon* weapon = launcher.GetWeapon(index);
+        CWeapon* weapon = launcher.GetWeapon(index);
         if (weapon && weapon->alive && weapon->weaponEffect == launch.effect) {
-            return weapon->shotInterval;
+            return weapon;
         }
     }
-    return -1.0f;
+    return nullptr;
+}
+
+bool IsAmmunitionClaimable(const CWeapon& weapon)
+{
+    return weapon.weaponEffect != CProjectile::kRoadWarriorMissile &&
+           weapon.weaponEffect != CProjectile::kKorvathMissile;
 }
 
 }  // namespace gd

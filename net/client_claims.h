@@ -11,6 +11,7 @@
 namespace gd {
 
 class CVehicle;
+class CWeapon;
 class CWorldEntity;
 
 // A client's car comes into play near a building the players hold, within this many units (the
@@ -33,7 +34,12 @@ bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& mot
 
 // A launch from the sender's own car, in play and alive: the missile of one of its weapons, starting
 // within the car's reach (its size and what it covers at the speed bound in the message's age).
-// The weapon's shot interval, or a negative value when the launch is not claimable.
-float ClaimedLaunchInterval(CVehicle& launcher, const SProjectileLaunchMessage& launch, float age);
+// The weapon that fires it, or null when the launch is not claimable. Its rate of fire and its
+// ammunition are the server's to count.
+CWeapon* ClaimedLauncher(CVehicle& launcher, const SProjectileLaunchMessage& launch, float age);
+
+// A weapon state's ammunition is taken from the sender only for a weapon whose shots the server fires
+// itself from the trigger; a launcher's count is the server's own, spent by the launches it takes.
+bool IsAmmunitionClaimable(const CWeapon& weapon);
 
 }  // namespace gd

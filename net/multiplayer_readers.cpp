@@ -208,11 +208,12 @@ bool CMultiplayer::TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& laun
                                    const SProjectileLaunchMessage& launch, float age)
 {
     SPlayerInfo* player = FindPeer(sender);
-    const float interval = ClaimedLaunchInterval(launcher, launch, age);
-    if (!player || interval < 0.0f) {
+    CWeapon* weapon = ClaimedLauncher(launcher, launch, age);
+    if (!player || !weapon) {
         Refuse(sender, "a launch its car cannot make");
         return false;
     }
+    const float interval = weapon->shotInterval;
     const double now = GetTimer().GetTime();
     const float earned = interval > 0.0f ? static_cast<float>(now - player->launchCreditTime) / interval : kLaunchBurst;
     player->launchCredit = std::min(kLaunchBurst, player->launchCredit + earned);
@@ -221,7 +222,14 @@ bool CMultiplayer::TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& laun
         Refuse(sender, "a launch faster than its weapon fires");
         return false;
     }
+    // Counted as the weapon counts the shots of a car this machine sends for; the client's own copy
+    // spends one for each launch it sends, and both fill up at the same buildings.
+    if (weapon->ammo < 1) {
+        Refuse(sender, "a launch from an empty weapon");
+        return false;
+    }
     player->launchCredit -= 1.0f;
+    --weapon->ammo;
     return true;
 }
 
@@ -313,8 +321,11 @@ bool CMultiplayer::ApplyWeaponState(CBitStream& stream, const SMessageHeader& he
     if (!weapon) {
         return false;
     }
+    // The server counts a client's launches itself: what the client says is left in its launcher
+    // would fill it again.
+    const bool hasAmmunition = state.hasAmmunition && (!sender || IsAmmunitionClaimable(*weapon));
     weapon->ApplyNetworkState(state.firing, state.yaw, state.pitch, FromWire(state.target), state.secondFlag,
-                              state.hasAmmunition, state.ammunition, AgeOf(header));
+                              hasAmmunition, state.ammunition, AgeOf(header));
     return true;
 }
 

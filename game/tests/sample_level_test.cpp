@@ -1232,6 +1232,9 @@ protected:
         motion.position = {m_honestPlace.x, m_honestPlace.y, m_honestPlace.z};
         motion.orientation = {0, 0, 0, 1};
         if (m_honestCar && m_honestCar->inPlay && ++m_frame % 3 == 0) {
+            CBitStream bytes;
+            motion.Write(bytes);
+            m_honestSentBytes += static_cast<std::size_t>(bytes.BytesUsed());
             m_honest->SendMessage(motion);
         }
         m_game.Update(1.0f / 60.0f);
@@ -1258,15 +1261,66 @@ protected:
         return false;
     }
 
-    // What the honest player's socket received a second over the given time.
-    double HonestBytesPerSecond(double seconds, const std::function<void()>& eachFrame)
+    // Whether a packet the honest player received is about the hostile player: a notice of another
+    // player (the hostile one is the only other), or a game message about its car or its missiles.
+    bool IsAboutTheHostile(const SReceived& packet) const
     {
-        const std::size_t before = m_honest->socketBytes;
+        if (packet.id < kFirstGameMessageId) {
+            return packet.id == netlib::ID_REMOTE_DISCONNECTION_NOTIFICATION ||
+                   packet.id == netlib::ID_REMOTE_CONNECTION_LOST ||
+                   packet.id == netlib::ID_REMOTE_NEW_INCOMING_CONNECTION || packet.id == netlib::ID_REMOTE_STATIC_DATA;
+        }
+        auto stream = CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
+        SMessageHeader header;
+        std::uint8_t vehicle = 0;
+        SProjectileLaunchMessage launch;
+        SProjectileExplodeMessage explode;
+        if (!ReadMessageHeader(stream, &header)) {
+            return false;
+        }
+        switch (header.id) {
+        case ID_PROJECTILE_LAUNCH:
+            return launch.Read(stream) && launch.owner == m_hostile->Interface().GetPlayerID();
+        case ID_PROJECTILE_EXPLODE:
+            return explode.Read(stream) && explode.owner == m_hostile->Interface().GetPlayerID();
+        case ID_VEHICLE_FLAG:
+        case ID_VEHICLE_STATE:
+        case ID_VEHICLE_PLACEMENT:
+        case ID_VEHICLE_RESET:
+        case ID_VEHICLE_MOTION:
+        case ID_WEAPON_STATE:
+        case ID_VEHICLE_HEALTH:
+        case ID_WEAPON_HEALTH:
+        case ID_WEAPON_DESTROYED:
+            // Each of these names its vehicle first.
+            return stream.ReadCompressedUInt8(&vehicle) && vehicle == m_hostileCar->slot;
+        default:
+            return false;
+        }
+    }
+
+    // What the hostile player added to the honest player's traffic, and what the honest player's own
+    // car sent, a second of frames while the hostile player did what it does each frame. The level's
+    // own traffic is left out: it grows as the bots drive about, and on a busy machine the layer thins
+    // out the unreliable part of it.
+    struct STraffic {
+        double hostile;
+        double honestCar;
+    };
+    STraffic TrafficPerSecond(double seconds, const std::function<void()>& eachFrame)
+    {
+        const std::size_t receivedBefore = m_honest->received.size();
+        const std::size_t sentBefore = m_honestSentBytes;
         for (int frame = 0; frame < static_cast<int>(seconds * 60.0); ++frame) {
             eachFrame();
             RealFrame();
         }
-        return static_cast<double>(m_honest->socketBytes - before) / seconds;
+        std::size_t hostile = 0;
+        for (std::size_t k = receivedBefore; k < m_honest->received.size(); ++k) {
+            const SReceived& packet = m_honest->received[k];
+            hostile += IsAboutTheHostile(packet) ? packet.bytes.size() : 0;
+        }
+        return {static_cast<double>(hostile) / seconds, static_cast<double>(m_honestSentBytes - sentBefore) / seconds};
     }
 
     CRoadWarrior* m_hostCar = nullptr;
@@ -1277,6 +1331,7 @@ protected:
     std::unique_ptr<CScriptedClient> m_hostile;
     mutable std::uint32_t m_shot = 0;
     int m_frame = 0;
+    std::size_t m_honestSentBytes = 0;  // of the honest player's motions
 };
 
 TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTakesEffect)
@@ -1284,7 +1339,6 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
     const float hostHealth = m_hostCar->health;
     const float honestHealth = m_honestCar->health;
     const Vec3 hostPlace = m_hostCar->position;
-    const double quiet = HonestBytesPerSecond(1.0, [] {});
     constexpr std::int8_t kKorvathMissile = 6;
     constexpr std::int8_t kRoadWarriorMissile = 5;
     const auto aboveEach = [this](std::int8_t effect) {
@@ -1367,10 +1421,11 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
              m_hostile->SendMessage(ram);
          }},
     };
+    // The honest player hears of the hostile player no more than the other players hear of its own car.
     for (const SRow& row : spawned) {
         SCOPED_TRACE(row.what);
-        const double busy = HonestBytesPerSecond(1.0, row.send);
-        EXPECT_LE(busy, 2.0 * quiet);
+        const STraffic traffic = TrafficPerSecond(1.0, row.send);
+        EXPECT_LE(traffic.hostile, traffic.honestCar);
         EXPECT_LT(Horizontal(m_hostileCar->position, hostilePlace), 5.0f) << "its car stayed where the host had it";
     }
     const std::size_t hostileMissiles = static_cast<std::size_t>(
@@ -1382,7 +1437,7 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
     // A static-data flood: a name that changes with every record, and records far longer than a name.
     int round = 0;
     const std::string longRecord(938, 'L');
-    const double flooded = HonestBytesPerSecond(1.0, [&] {
+    const STraffic flooded = TrafficPerSecond(1.0, [&] {
         for (int k = 0; k < 10; ++k, ++round) {
             if (k % 2 == 0) {
                 m_hostile->Interface().SetStaticClientData(netlib::UNASSIGNED_PLAYER_ID, longRecord.c_str(),
@@ -1392,7 +1447,7 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
             }
         }
     });
-    EXPECT_LE(flooded, 2.0 * quiet);
+    EXPECT_LE(flooded.hostile, flooded.honestCar);
 
     EXPECT_EQ(m_hostCar->health, hostHealth);
     EXPECT_EQ(m_honestCar->health, honestHealth);

@@ -8,6 +8,7 @@
 #include "net/tests/loopback_fixture.h"
 #include "platform/netlib/packet_ids.h"
 #include "world/vehicle_placement.h"
+#include "world/weapon.h"
 
 #include <cmath>
 #include <cstring>
@@ -335,6 +336,109 @@ TEST_F(HostileClient, ItsCarPlacedOnTopOfAnotherIsPutDownApartAndItIsToldWhere)
     EXPECT_GT(std::sqrt(car.position.DistanceSquaredXZ(other.position)), VehicleReach(car) + VehicleReach(other));
     EXPECT_TRUE(IsAt(LastPlacementOf(*m_hostile, kHostileCar), car)) << "told where the host put it";
     EXPECT_EQ(Player(*m_hostile).refusedMessages, 0);
+}
+
+// A launch from its own car for each check the host makes of it, each one that every check before it
+// lets through and nothing after it would stop: its launcher's own missile, from a car it owns, that
+// the world would fly. The launches before each are taken, so a check that let its launch through
+// would show as one missile more.
+TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsItFirst)
+{
+    CRoadWarrior& car = *m_cars[kHostileCar];
+    const CWeapon& launcher = *car.GetWeapon(0);
+    ASSERT_EQ(launcher.ammo, 12);
+    const double interval = launcher.shotInterval;
+    std::uint32_t shot = 0;
+    // Stamped ahead of the host's clock, so that it reads as sent this instant: the car's reach is its
+    // size alone, however long the packet took.
+    const auto launch = [&](const Vec3& from) {
+        SProjectileLaunchMessage message;
+        message.stamp = GetNetTime() + 1000;
+        message.owner = m_hostileId;
+        message.shot = ++shot;
+        message.vehicle = kHostileCar;
+        message.effect = CProjectile::kRoadWarriorMissile;
+        message.vectors = {SVector3{from.x, from.y, from.z}, SVector3{from.x, from.y + 20, from.z + 30},
+                           SVector3{from.x, from.y, from.z + 60}};
+        SendRaw(Bytes(message));
+    };
+    const auto muzzle = [&car] { return car.position + Vec3(0.0f, 2.0f, 0.0f); };
+    // The clock moves on by the seconds, in its steps of a tenth, then what was sent is read.
+    const auto after = [this](double seconds) {
+        for (long step = std::lround(seconds * 10.0); step > 0; --step) {
+            GetTimer().Step();
+        }
+        Pump(All(), 4);
+    };
+    // Its launcher has earned the two launches it may make at once.
+    const double ready = 2.0 * interval;
+    const auto missiles = [this] { return m_world->projectiles.size(); };
+    const auto refused = [this] { return Player(*m_hostile).refusedMessages; };
+    ::testing::internal::CaptureStderr();
+    after(ready);
+
+    // Out of play. A car that leaves play loses its launcher today, so that the weapon check would
+    // refuse its launches as well: the car is held out of play here with its launcher on it, where the
+    // in-play check alone stands in the way.
+    car.inPlay = false;
+    car.alive = false;
+    int before = refused();
+    launch(muzzle());
+    after(1.0);
+    car.inPlay = true;
+    car.alive = true;
+    EXPECT_EQ(missiles(), 0u) << "out of play";
+    EXPECT_EQ(refused(), before + 1) << "out of play";
+
+    // Beyond its car's reach: 12 units above it.
+    before = refused();
+    launch(car.position + Vec3(0.0f, 12.0f, 0.0f));
+    after(1.0);
+    EXPECT_EQ(missiles(), 0u) << "beyond its reach";
+    EXPECT_EQ(refused(), before + 1) << "beyond its reach";
+
+    // Faster than its launcher fires: three at once, where it has earned two.
+    after(ready);
+    before = refused();
+    for (int k = 0; k < 3; ++k) {
+        launch(muzzle());
+    }
+    after(1.0);
+    EXPECT_EQ(missiles(), 2u) << "faster than it fires";
+    EXPECT_EQ(refused(), before + 1) << "faster than it fires";
+    EXPECT_EQ(launcher.ammo, 10) << "the host counts its launches";
+
+    // From its emptied launcher, after it said the launcher was full again: the rest of the pod at the
+    // launcher's rate, each taken, then its weapon state claiming a full pod, then one more.
+    for (int k = 0; k < 10; ++k) {
+        after(ready);
+        launch(muzzle());
+    }
+    after(ready);
+    EXPECT_EQ(missiles(), 12u);
+    EXPECT_EQ(launcher.ammo, 0);
+    SWeaponStateMessage full;
+    full.stamp = GetNetTime();
+    full.vehicle = kHostileCar;
+    full.firing = true;
+    full.secondFlag = true;
+    full.hasAmmunition = true;
+    full.ammunition = 12;
+    SendRaw(Bytes(full));
+    after(ready);
+    EXPECT_EQ(launcher.ammo, 0) << "its word does not fill its launcher";
+    before = refused();
+    launch(muzzle());
+    after(1.0);
+    EXPECT_EQ(missiles(), 12u) << "from an empty launcher";
+    EXPECT_EQ(refused(), before + 1) << "from an empty launcher";
+
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("refused a launch faster than its weapon fires"), std::string::npos) << log;
+    EXPECT_NE(log.find("refused a launch from an empty weapon"), std::string::npos) << log;
+    for (CScriptedClient* honest : m_honest) {
+        EXPECT_EQ(honest->Count(ID_PROJECTILE_LAUNCH), 12) << "the launches taken, and only those, relayed";
+    }
 }
 
 // Static data from the hostile player: a record far longer than a name and a name that changes with

@@ -41,10 +41,6 @@ public:
         settings.bindAddress = address;
         settings.discoveryAddress = "127.0.0.1";
         settings.timeoutMilliseconds = 2000;
-        settings.dropIncoming = [this](const unsigned char*, size_t length) {
-            socketBytes += length;
-            return false;
-        };
         m_interface = netlib::NetworkFactory::GetClientInterface(settings);
     }
     ~CScriptedClient() { netlib::NetworkFactory::DestroyClientInterface(m_interface); }
@@ -94,8 +90,6 @@ public:
     netlib::ClientInterface& Interface() { return *m_interface; }
 
     std::vector<SReceived> received;
-    // The bytes of every datagram its socket received.
-    std::size_t socketBytes = 0;
 
 private:
     netlib::ClientInterface* m_interface;
