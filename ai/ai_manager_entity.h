@@ -88,9 +88,9 @@ public:
     // position alone is asked about; the world asks through CWorldAI, always with the vehicle's reach.
     bool IsPositionFree(const Vec3& position, float reach = 0.0f) const;
     // The start when it is free; else the first free position of a walk that moves +x, +z, -x, -z in
-    // turn, 20 units at first and 20 more before every third move after that, y unchanged. A walk that
-    // leaves the square 600 units around the start never comes back into it: then nothing near is free,
-    // and the start is used, with a warning.
+    // turn, y unchanged, in legs of 20, 20, 20, 40, 40, 40, 60, ... A walk that leaves the square 600
+    // units around the start never comes back into it: then nothing near is free, and the start is used,
+    // with a warning.
     Vec3 FindFreeSpawnPosition(const Vec3& start, float reach = 0.0f) override;
     // Refreshes the next row of the squared x-z distances between the vehicles, given in slot order.
     // The table follows the number of vehicles: it is made anew whenever that changes.

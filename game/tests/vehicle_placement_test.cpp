@@ -175,6 +175,9 @@ TEST_F(VehiclePlacement, CarsPutDownAtOneBuildingInOneFrameOrWithinHalfASecondSt
             CRoadWarrior& car = NewCar();
             car.Spawn(c.classes[i], i == 0 ? kSite + c.firstAsked : kSite, c.asked);
             ASSERT_TRUE(car.inPlay);
+            if (c.classes[i] == kVehicleClassHeavy) {
+                ASSERT_GT(car.position.y - 0.9f, kGround + 1.0f) << "its hull's bottom stands above the lines of sight";
+            }
         }
         ASSERT_EQ(m_cars.front()->position.x, kSite.x + (c.firstAsked.x == 0.0f ? 20.0f : c.firstAsked.x))
             << "the first car stands at the walk's first free place, or where it asked";
