@@ -80,6 +80,18 @@ public:
     // The class offered to a spawning player: heavy while heavies are allowed and at most 3 of the road
     // warriors are heavy, else medium while allowed and fewer than 4 are medium, else light.
     int ChooseSpawnVehicleClass(const std::vector<SVehicleFacts>& roadWarriors) const;
+    // On the terrain (0 to its extent in x and z) with the four lines of sight across the position clear,
+    // tested in this order, 1 above the ground there and 5 to either side: along z, along x, then the two
+    // diagonals. So that a vehicle put down there starts inside nothing, also nothing above it up to the
+    // level's top (a building wider than the lines has a roof), no vehicle in play within the reach
+    // around it and none with it in its way ahead (world/vehicle_placement.h). Without a reach (0) the
+    // position alone is asked about; the world asks through CWorldAI, always with the vehicle's reach.
+    bool IsPositionFree(const Vec3& position, float reach = 0.0f) const;
+    // The start when it is free; else the first free position of a walk that moves +x, +z, -x, -z in
+    // turn, y unchanged, in legs of 20, 20, 20, 40, 40, 40, 60, ... A walk that leaves the square 600
+    // units around the start never comes back into it: then nothing near is free, and the start is used,
+    // with a warning.
+    Vec3 FindFreeSpawnPosition(const Vec3& start, float reach = 0.0f) override;
     // Refreshes the next row of the squared x-z distances between the vehicles, given in slot order.
     // The table follows the number of vehicles: it is made anew whenever that changes.
     void UpdateVehicleDistances(const std::vector<SVehicleFacts>& vehicles);

@@ -8,6 +8,7 @@
 #include "world/vehicle_placement.h"
 #include "world/vehicle_resting_height.h"
 #include "world/weapon.h"
+#include "world/world_ai.h"
 #include "world/world_definitions.h"
 #include "world/world_entity.h"
 #include "world/world_network.h"
@@ -140,7 +141,7 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
         if (vehicleType == kVehicleClassDrone) {
             position = placePosition;
         } else {
-            const Vec3 free = FindFreePlace(placePosition, reach);
+            const Vec3 free = GetWorldAI().FindFreeSpawnPosition(placePosition, reach);
             moved = free.x != placePosition.x || free.z != placePosition.z;
             position = Vec3(free.x, placePosition.y, free.z);
         }

@@ -3,28 +3,22 @@
 #include "physics/physics.h"
 #include "physics/spatial_helpers.h"
 #include "presentation/models/model.h"
-#include "skel/shell_report.h"
 #include "world/surface_grid.h"
 #include "world/vehicle.h"
 #include "world/world_entity.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <vector>
 
 namespace gd {
 
 namespace {
 
-// Lines of sight are tested 1 above the ground, 5 to either side of the place.
+// Lines of sight are tested 1 above the ground.
 constexpr float kAboveGround = 1.0f;
-constexpr float kHalfSpan = 5.0f;
 // Two hulls are kept this much further apart than their reaches, for the wheels and the suspension.
 constexpr float kReachMargin = 1.0f;
-
-constexpr float kSearchStep = 10.0f;
-constexpr int kSearchSteps = 60;
 
 constexpr float kOpenGroundAhead = 25.0f;
 constexpr float kOpenGroundStep = 5.0f;
@@ -66,53 +60,6 @@ template <typename Meets> bool NoVehicleInPlay(Meets meets)
                         [&meets](const CVehicle* vehicle) { return vehicle && vehicle->inPlay && meets(*vehicle); });
 }
 
-// No vehicle in play reaches into the reach around the place.
-bool IsClearOfVehicles(const Vec3& place, float reach)
-{
-    return NoVehicleInPlay([&](const CVehicle& vehicle) {
-        const float apart = reach + VehicleReach(vehicle) + kReachMargin;
-        return place.DistanceSquaredXZ(vehicle.position) < apart * apart;
-    });
-}
-
-// No vehicle in play would meet a car at the place within its first seconds of driving straight on: a
-// car put down in the way ahead of another is driven into as soon as the other's driver holds forward.
-bool IsOutOfTheWayOfVehicles(const Vec3& place, float reach)
-{
-    return NoVehicleInPlay([&](const CVehicle& vehicle) {
-        Vec3 heading = QuaternionRotateVector(vehicle.orientation, kForward);
-        heading.y = 0.0f;
-        if (heading.IsZero()) {
-            return false;
-        }
-        heading = heading.Normalised();
-        const Vec3 offset(place.x - vehicle.position.x, 0.0f, place.z - vehicle.position.z);
-        const float ahead = offset.Dot(heading);
-        const float aside = std::fabs(offset.x * heading.z - offset.z * heading.x);
-        return ahead > 0.0f && ahead <= kOpenGroundAhead && aside < reach + VehicleReach(vehicle) + kReachMargin;
-    });
-}
-
-// The grid offsets within the search's radius, nearest first (ties in a fixed order).
-const std::vector<std::pair<int, int>>& OffsetsNearestFirst()
-{
-    static const std::vector<std::pair<int, int>> offsets = [] {
-        std::vector<std::pair<int, int>> made;
-        for (int i = -kSearchSteps; i <= kSearchSteps; ++i) {
-            for (int j = -kSearchSteps; j <= kSearchSteps; ++j) {
-                if (i * i + j * j <= kSearchSteps * kSearchSteps) {
-                    made.emplace_back(i, j);
-                }
-            }
-        }
-        std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) {
-            return a.first * a.first + a.second * a.second < b.first * b.first + b.second * b.second;
-        });
-        return made;
-    }();
-    return offsets;
-}
-
 // How far ahead of the place, along the heading, the way stays open, up to kOpenGroundAhead: the
 // centre line and one on either side, each leg following the ground, and no vehicle's reach nor its way
 // ahead on it.
@@ -147,44 +94,28 @@ float VehicleReach(const CVehicle& vehicle)
     return mesh ? mesh->radius : 0.0f;
 }
 
-bool IsPlaceFree(const Vec3& place, float reach)
+bool IsClearOfVehicles(const Vec3& place, float reach)
 {
-    const CSurfaceGrid* grid = WorldGrid();
-    if (!grid || !IsOnTerrain(*grid, place) || !IsClearOfVehicles(place, reach) ||
-        !IsOutOfTheWayOfVehicles(place, reach)) {
-        return false;
-    }
-    const Vec3 c = AboveGround(*grid, place);
-    const float h = c.y;
-    const Vec3 lines[4][2] = {
-        {Vec3(c.x, h, c.z - kHalfSpan), Vec3(c.x, h, c.z + kHalfSpan)},
-        {Vec3(c.x - kHalfSpan, h, c.z), Vec3(c.x + kHalfSpan, h, c.z)},
-        {Vec3(c.x + kHalfSpan, h, c.z - kHalfSpan), Vec3(c.x - kHalfSpan, h, c.z + kHalfSpan)},
-        {Vec3(c.x - kHalfSpan, h, c.z - kHalfSpan), Vec3(c.x + kHalfSpan, h, c.z + kHalfSpan)},
-    };
-    if (!std::all_of(std::begin(lines), std::end(lines),
-                     [](const Vec3(&line)[2]) { return IsClear(line[0], line[1]); })) {
-        return false;
-    }
-    // Inside a building wider than the lines the lines meet none of its faces: a line dropped from the
-    // top of the level onto the place meets its roof.
-    const float top = GetWorld()->levelDef.vHighWorldBBox.y;
-    return top <= h || IsClear(Vec3(c.x, top, c.z), c);
+    return NoVehicleInPlay([&](const CVehicle& vehicle) {
+        const float apart = reach + VehicleReach(vehicle) + kReachMargin;
+        return place.DistanceSquaredXZ(vehicle.position) < apart * apart;
+    });
 }
 
-Vec3 FindFreePlace(const Vec3& start, float reach)
+bool IsOutOfTheWayOfVehicles(const Vec3& place, float reach)
 {
-    for (const auto& [i, j] : OffsetsNearestFirst()) {
-        const Vec3 place(start.x + static_cast<float>(i) * kSearchStep, start.y,
-                         start.z + static_cast<float>(j) * kSearchStep);
-        if (IsPlaceFree(place, reach)) {
-            return place;
+    return NoVehicleInPlay([&](const CVehicle& vehicle) {
+        Vec3 heading = QuaternionRotateVector(vehicle.orientation, kForward);
+        heading.y = 0.0f;
+        if (heading.IsZero()) {
+            return false;
         }
-    }
-    ShellReportWarning(("No free spawn position around (" + std::to_string(start.x) + ", " + std::to_string(start.y) +
-                        ", " + std::to_string(start.z) + "): the start is used")
-                           .c_str());
-    return start;
+        heading = heading.Normalised();
+        const Vec3 offset(place.x - vehicle.position.x, 0.0f, place.z - vehicle.position.z);
+        const float ahead = offset.Dot(heading);
+        const float aside = std::fabs(offset.x * heading.z - offset.z * heading.x);
+        return ahead > 0.0f && ahead <= kOpenGroundAhead && aside < reach + VehicleReach(vehicle) + kReachMargin;
+    });
 }
 
 void FaceOpenGround(const Vec3& place, float reach, ox::Quaternion& orientation)

@@ -6,9 +6,9 @@
 #include <vector>
 
 // What the world asks of the artificial intelligence, which sits beside it and which it does not link:
-// the planning step of each frame, the debug lines and the level end. It is a neighbour interface
-// (base/neighbour.h) whose default does nothing; the game installs the AI manager, tests install
-// recorders.
+// the planning step of each frame, the debug lines, the level end and free spawn positions. It is a
+// neighbour interface (base/neighbour.h) whose default does nothing (and offers the start position
+// unchanged); the game installs the AI manager, tests install recorders.
 namespace gd {
 
 class CDrone;
@@ -29,6 +29,9 @@ public:
     virtual void RunPlanningFrame(float /*dt*/, bool /*physicsStepped*/, bool /*authority*/) {}
     virtual void DrawDebug() {}
     virtual void Clear() {}
+    // Where a vehicle whose hull reaches so far (VehicleReach) is put down when it asks for the start: a
+    // free spawn position the AI finds around it, y unchanged.
+    virtual Vec3 FindFreeSpawnPosition(const Vec3& start, float /*reach*/) { return start; }
     // The road-warrior planner drops the entity from its targets: a missile that exploded.
     virtual void ForgetTarget(const CStaticEntity* /*entity*/) {}
     // The road-warrior planner sends a bot to a damaged heavy car or tanker, and forgets a dead bot.

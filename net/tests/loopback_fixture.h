@@ -1,9 +1,11 @@
 #pragma once
 // A listen server in this process on the vehicle tests' flat level: the host's car and two computer
-// cars, spawned far apart, with a pool that hands the joiners the computer cars. Every car carries a
-// missile launcher, so that a player's launch from its own car is one the server takes and relays.
-// Scripted players connect from loopback addresses of their own.
+// cars, spawned far apart, with a pool that hands the joiners the computer cars. The AI manager is the
+// world's AI, as the game installs it, so that the server puts every car down where its search finds room. Every car
+// carries a missile launcher, so that a player's launch from its own car is one the server takes and relays. Scripted
+// players connect from loopback addresses of their own.
 
+#include "ai/ai_manager_entity.h"
 #include "base/timer.h"
 #include "net/multiplayer.h"
 #include "net/net_server.h"
@@ -13,6 +15,7 @@
 #include "world/tests/saved_weapon_definitions.h"
 #include "world/tests/vehicle_test_fixture.h"
 #include "world/weapon_kind.h"
+#include "world/world_ai.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,7 @@ protected:
     void SetUp() override
     {
         VehicleTest::SetUp();
+        SetWorldAI(&m_ai);
         ArmCarsWithMissileLaunchers();
         m_network.networked = true;
         m_network.server = true;
@@ -78,6 +82,7 @@ protected:
         m_buildings.clear();
         // The clock is the process's: one a test paused would hold every later test's throttles still.
         GetTimer().Start();
+        SetWorldAI(nullptr);
         VehicleTest::TearDown();
     }
 
@@ -170,6 +175,7 @@ protected:
         return *GetMultiplayer().FindPeer(client.Interface().GetPlayerID());
     }
 
+    CAIManagerEntity m_ai;
     CFirstCarPool m_pool;
     CRoadWarrior* m_host = nullptr;
     std::vector<std::unique_ptr<CScriptedClient>> m_clients;

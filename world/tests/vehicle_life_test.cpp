@@ -39,8 +39,9 @@ private:
 
 const ox::Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
 
-// The corners lie beyond the test level, more than the search's 600 units from its ground: each car
-// stands where it was put, and with no open ground ahead whichever way it turns it keeps its corner's yaw.
+// The corners lie beyond the test level. No AI is installed to search for a free place (its search gives
+// up there too): each car stands where it was put, and with no open ground ahead whichever way it turns
+// it keeps its corner's yaw.
 TEST_F(VehicleTest, PlacementTurnsByTheCornerOfTheLevelRefillsHealthAndRespawnsOnce)
 {
     struct Case {
@@ -52,7 +53,6 @@ TEST_F(VehicleTest, PlacementTurnsByTheCornerOfTheLevelRefillsHealthAndRespawnsO
                           {Vec3(1600, 0, 500), 45.0f},
                           {Vec3(1400, 0, 1000), -90.0f},
                           {Vec3(1600, 0, 1600), -90.0f}};
-    testing::internal::CaptureStderr();
     m_cars.push_back(std::make_unique<CRoadWarrior>(3, 3));
     CRoadWarrior& car = *m_cars.back();
     for (const Case& c : cases) {
@@ -66,6 +66,8 @@ TEST_F(VehicleTest, PlacementTurnsByTheCornerOfTheLevelRefillsHealthAndRespawnsO
         EXPECT_NEAR(car.at.z, std::cos(yaw), 1e-3f);
         EXPECT_EQ(car.health, 100.0f);
         EXPECT_EQ(car.wheels.size(), 4u);
+        EXPECT_EQ(car.position.x, c.at.x);
+        EXPECT_EQ(car.position.z, c.at.z);
         EXPECT_EQ(car.lastPosition.x, car.position.x);
 
         car.Spawn(0, Vec3(50, 0, 50), kIdentity);
@@ -83,7 +85,6 @@ TEST_F(VehicleTest, PlacementTurnsByTheCornerOfTheLevelRefillsHealthAndRespawnsO
         car.Reset();
         EXPECT_EQ(m_network.sends.size(), 2u) << "a vehicle out of play is not reset again";
     }
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("No free spawn position around"), std::string::npos);
 }
 
 // A car is put down on its wheels, not dropped onto them: on flat ground and on slopes across and

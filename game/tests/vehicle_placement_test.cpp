@@ -1,8 +1,10 @@
+#include "ai/ai_manager_entity.h"
 #include "physics/ode_session.h"
 #include "physics/spatial_helpers.h"
 #include "world/objective_vehicle.h"
 #include "world/tests/structure_fixture.h"
 #include "world/vehicle_placement.h"
+#include "world/world_ai.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +20,34 @@ namespace {
 const ox::Quaternion kNoTurn{0.0f, 0.0f, 0.0f, 1.0f};
 
 // Cars put into play at a building on the flat test level, as the player and the bots put theirs: each
-// asks for the building's own place. The first car made is the player's, so that the physics
-// simulates every car near it in full.
+// asks for the building's own place, and the AI manager, installed as the game installs it, finds where
+// it goes. The first car made is the player's, so that the physics simulates every car near it in full.
+// The heavy class is a car whose body rides high on big wheels, as the sample's heavy car and tanker do:
+// put down, its hull's bottom stands above the lines of sight 1 above the ground, which pass under it.
 class VehiclePlacement : public StructureTest {
 protected:
     void SetUp() override
     {
         StructureTest::SetUp();
-        GetWorldDefinitions().vehicleDefs[0] = QuickCar();
+        m_savedDefinitions = GetWorldDefinitions().vehicleDefs;
+        GetWorldDefinitions().vehicleDefs[kVehicleClassLight] = QuickCar();
+        Write("tall.dff", {SPart{0, Vec3(0, 0, 0), 3.4f}, SPart{1, Vec3(-1.4f, -1.2f, 2.1f), 0.7f},
+                           SPart{2, Vec3(1.4f, -1.2f, 2.1f), 0.7f}, SPart{3, Vec3(-1.4f, -1.2f, -2.1f), 0.7f},
+                           SPart{4, Vec3(1.4f, -1.2f, -2.1f), 0.7f}});
+        Write("tall_col.dff", {test_models::BoxPart(Vec3(1.4f, 0.9f, 3.0f))});
+        SVehicleDefinition& tall = GetWorldDefinitions().vehicleDefs[kVehicleClassHeavy];
+        tall = QuickCar();
+        tall.vehicleClass = kVehicleClassHeavy;
+        tall.strModelPath = "tall.dff";
+        tall.fSuspensionHeight = 0.15f;
+        SetWorldAI(&m_ai);
     }
 
     void TearDown() override
     {
+        SetWorldAI(nullptr);
         world->vehicles.clear();
+        GetWorldDefinitions().vehicleDefs = m_savedDefinitions;
         StructureTest::TearDown();
     }
 
@@ -73,6 +90,25 @@ protected:
         }
     }
 
+    // No car stands in the way ahead of a car put down before it (25 units in front of it, as wide as
+    // both reaches and a unit).
+    void ExpectOutOfTheWayOfEarlierCars() const
+    {
+        for (std::size_t i = 0; i < m_cars.size(); ++i) {
+            for (std::size_t j = i + 1; j < m_cars.size(); ++j) {
+                const CVehicle& earlier = *m_cars[i];
+                const CVehicle& later = *m_cars[j];
+                const Vec3 offset(later.position.x - earlier.position.x, 0.0f, later.position.z - earlier.position.z);
+                const Vec3 heading = Vec3(earlier.at.x, 0.0f, earlier.at.z).Normalised();
+                const float ahead = offset.Dot(heading);
+                const float aside = std::fabs(offset.x * heading.z - offset.z * heading.x);
+                EXPECT_FALSE(ahead > 0.0f && ahead <= 25.0f &&
+                             aside < VehicleReach(earlier) + VehicleReach(later) + 1.0f)
+                    << "car " << j << " stands " << ahead << " ahead of car " << i << " and " << aside << " aside";
+            }
+        }
+    }
+
     // Full throttle on every car at once; each is 20 units from where it was put down within 3 s, and
     // the physics' solver never fails on them.
     void ExpectEachDrivesAway()
@@ -95,26 +131,58 @@ protected:
         }
         EXPECT_EQ(OdeMessageCount(), solverFailures);
     }
+
+    CAIManagerEntity m_ai;
+
+private:
+    std::vector<SVehicleDefinition> m_savedDefinitions;
 };
 
-TEST_F(VehiclePlacement, CarsPutDownAtOneBuildingInOneFrameOrWithinHalfASecondStandApartAndDriveAway)
+TEST_F(VehiclePlacement, CarsPutDownAtOneBuildingInOneFrameOrWithinHalfASecondStandApartOutOfEachOthersWayAndDriveAway)
 {
     struct Case {
-        int cars;
-        float within;  // seconds from the first placement to the last
+        const char* name;
+        std::vector<int> classes;  // of the cars in the order they are put down
+        float within;              // seconds from the first placement to the last
+        ox::Quaternion asked;      // the orientation each car asks for
+        Vec3 firstAsked;           // where the first car asks to be, from the building; the others ask for it
+    };
+    constexpr int kLight = kVehicleClassLight;
+    const Case cases[] = {
+        {"2 cars in one frame", {kLight, kLight}, 0.0f, kNoTurn, Vec3()},
+        {"5 cars in one frame", {kLight, kLight, kLight, kLight, kLight}, 0.0f, kNoTurn, Vec3()},
+        {"2 cars within half a second", {kLight, kLight}, 0.5f, kNoTurn, Vec3()},
+        {"5 cars within half a second", {kLight, kLight, kLight, kLight, kLight}, 0.5f, kNoTurn, Vec3()},
+        // Cars that come with a heading of their own, as a client's does, keep it where they are put: the
+        // first faces +z from the walk's first free place, and the next lies 20 ahead of it.
+        {"2 cars facing +z", {kLight, kLight}, 0.0f, Facing(Vec3(0.0f, 0.0f, 1.0f)), Vec3()},
+        // A car riding high stands 4 east of the walk's first free place, facing +z: the lines of sight
+        // across that place pass under its hull, and the line dropped onto the place misses it; only its
+        // reach keeps the light car off it.
+        {"a light car beside a car riding high",
+         {kVehicleClassHeavy, kLight},
+         0.0f,
+         Facing(Vec3(0.0f, 0.0f, 1.0f)),
+         Vec3(24.0f, 0.0f, 0.0f)},
     };
     Building(kSpawnPlain, true, kSite, "spawnpoint_light0");
-    for (const Case c : {Case{2, 0.0f}, Case{5, 0.0f}, Case{2, 0.5f}, Case{5, 0.5f}}) {
-        SCOPED_TRACE(std::to_string(c.cars) + " cars within " + std::to_string(c.within) + " s");
-        for (int i = 0; i < c.cars; ++i) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t i = 0; i < c.classes.size(); ++i) {
             if (i > 0 && c.within > 0.0f) {
-                RunFor(c.within / static_cast<float>(c.cars - 1));
+                RunFor(c.within / static_cast<float>(c.classes.size() - 1));
             }
             CRoadWarrior& car = NewCar();
-            car.Spawn(kVehicleClassLight, kSite, kNoTurn);
+            car.Spawn(c.classes[i], i == 0 ? kSite + c.firstAsked : kSite, c.asked);
             ASSERT_TRUE(car.inPlay);
+            if (c.classes[i] == kVehicleClassHeavy) {
+                ASSERT_GT(car.position.y - 0.9f, kGround + 1.0f) << "its hull's bottom stands above the lines of sight";
+            }
         }
+        ASSERT_EQ(m_cars.front()->position.x, kSite.x + (c.firstAsked.x == 0.0f ? 20.0f : c.firstAsked.x))
+            << "the first car stands at the walk's first free place, or where it asked";
         ExpectApart();
+        ExpectOutOfTheWayOfEarlierCars();
         ExpectEachDrivesAway();
         RemoveCars();
     }
@@ -143,7 +211,7 @@ TEST_F(VehiclePlacement, ATankerAskingForTheCarsPlaceIsPutDownClearOfTheCar)
     tanker.Spawn(-1, car.position, kNoTurn);
     ASSERT_TRUE(tanker.inPlay);
     EXPECT_GT(Apart(tanker, car), VehicleReach(tanker) + VehicleReach(car));
-    EXPECT_LT(Apart(tanker, car), 40.0f) << "the nearest free place";
+    EXPECT_LT(Apart(tanker, car), 40.0f) << "one of the walk's first places";
     const float ground = world->surfaceGrid->GetHeight(tanker.position);
     EXPECT_GT(tanker.position.y, ground);
     EXPECT_LT(tanker.position.y, ground + 3.0f) << "just clear of the ground";
@@ -151,7 +219,7 @@ TEST_F(VehiclePlacement, ATankerAskingForTheCarsPlaceIsPutDownClearOfTheCar)
     tankers = savedTankers;
 }
 
-TEST_F(VehiclePlacement, AFreePlaceIsKeptAndAPlaceInAStructureMovesToTheNearestFreeOne)
+TEST_F(VehiclePlacement, AFreePlaceIsKeptAndAPlaceInAStructureMovesToTheWalksFirstFreeOne)
 {
     CRoadWarrior& car = NewCar();
     const Vec3 open(300.0f, kGround, 300.0f);
@@ -162,12 +230,12 @@ TEST_F(VehiclePlacement, AFreePlaceIsKeptAndAPlaceInAStructureMovesToTheNearestF
 
     // The building's box reaches 3 from its centre; the lines of sight 5 from the place.
     Building(kSpawnPlain, true, kSite, "spawnpoint_light0");
-    EXPECT_FALSE(IsPlaceFree(kSite, VehicleReach(car)));
-    EXPECT_FALSE(IsPlaceFree(kSite + Vec3(7.0f, 0.0f, 0.0f), VehicleReach(car)));
-    const Vec3 found = FindFreePlace(kSite, VehicleReach(car));
-    EXPECT_FLOAT_EQ(std::sqrt(found.DistanceSquaredXZ(kSite)), 10.0f) << "the nearest free place of the grid";
+    EXPECT_FALSE(m_ai.IsPositionFree(kSite, VehicleReach(car)));
+    EXPECT_FALSE(m_ai.IsPositionFree(kSite + Vec3(7.0f, 0.0f, 0.0f), VehicleReach(car)));
+    const Vec3 found = m_ai.FindFreeSpawnPosition(kSite, VehicleReach(car));
+    EXPECT_EQ(found.x, kSite.x + 20.0f) << "the walk's first move";
     EXPECT_EQ(found.y, kSite.y) << "y does not change";
-    EXPECT_TRUE(IsPlaceFree(found, VehicleReach(car)));
+    EXPECT_EQ(found.z, kSite.z);
 }
 
 TEST_F(VehiclePlacement, APlaceInsideABuildingWiderThanTheLinesOfSightIsNotFree)
@@ -180,7 +248,7 @@ TEST_F(VehiclePlacement, APlaceInsideABuildingWiderThanTheLinesOfSightIsNotFree)
     CRoadWarrior& car = NewCar();
     car.Spawn(kVehicleClassLight, kSite, kNoTurn);
     ASSERT_TRUE(car.inPlay);
-    EXPECT_FALSE(IsPlaceFree(kSite + Vec3(4.0f, 0.0f, -6.0f), VehicleReach(car)));
+    EXPECT_FALSE(m_ai.IsPositionFree(kSite + Vec3(4.0f, 0.0f, -6.0f), VehicleReach(car)));
     EXPECT_GT(std::max(std::fabs(car.position.x - kSite.x), std::fabs(car.position.z - kSite.z)), 12.0f)
         << "put down outside the hall";
 }
@@ -189,15 +257,15 @@ TEST_F(VehiclePlacement, APlaceOffTheTerrainOrWithoutRoomAnywhereIsNotFreeAndThe
 {
     for (const Vec3& outside : {Vec3(-0.01f, kGround, 50.0f), Vec3(kSide + 1.0f, kGround, 50.0f),
                                 Vec3(50.0f, kGround, std::nanf("")), Vec3(std::nanf(""), kGround, 50.0f)}) {
-        EXPECT_FALSE(IsPlaceFree(outside, 1.0f)) << outside.x << ", " << outside.z;
+        EXPECT_FALSE(m_ai.IsPositionFree(outside, 1.0f)) << outside.x << ", " << outside.z;
     }
     // A reach as wide as the level finds no room anywhere once one car stands in it.
     NewCar().Spawn(kVehicleClassLight, Vec3(300.0f, kGround, 300.0f), kNoTurn);
     const Vec3 start(50.0f, kGround, 50.0f);
     testing::internal::CaptureStderr();
-    const Vec3 found = FindFreePlace(start, 2.0f * kSide);
+    const Vec3 found = m_ai.FindFreeSpawnPosition(start, 2.0f * kSide);
     const std::string warning = testing::internal::GetCapturedStderr();
-    EXPECT_NE(warning.find("No free spawn position around"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("No free spawn position within 600 units"), std::string::npos) << warning;
     EXPECT_EQ(found.x, start.x);
     EXPECT_EQ(found.z, start.z);
 }
