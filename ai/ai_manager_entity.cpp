@@ -290,6 +290,13 @@ int CAIManagerEntity::ReleaseRoadWarriorBot()
     return m_pHighRW ? m_pHighRW->ReleaseBot() : -1;
 }
 
+void CAIManagerEntity::ReturnRoadWarriorBot(CRoadWarrior* vehicle)
+{
+    if (m_pHighRW) {
+        m_pHighRW->ReturnBot(vehicle);
+    }
+}
+
 void CAIManagerEntity::AddKorvathTank(CKorvathTank* tank, const std::vector<CWeapon*>& weapons)
 {
     if (m_pHighKor) {

@@ -66,6 +66,8 @@ public:
     void AddRoadWarriorBot(CRoadWarrior* vehicle) override;
     // The vehicle id the road-warrior planner gave up, -1 without one.
     int ReleaseRoadWarriorBot();
+    // The car of a player who left, back to the road-warrior planner and into play at once.
+    void ReturnRoadWarriorBot(CRoadWarrior* vehicle);
     // The tank and each of its weapons become units of the Korvath team.
     void AddKorvathTank(CKorvathTank* tank, const std::vector<CWeapon*>& weapons) override;
     void AddKorvathDrones(const std::vector<CDrone*>& drones) override;

@@ -11,6 +11,7 @@
 #include "world/world_entity.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace gd {
 
@@ -24,7 +25,6 @@ constexpr float kMiddleSquared = 250000.0f;
 constexpr double kFarInterval = 1.0;
 constexpr double kMiddleInterval = 0.2;
 constexpr const char* kDefaultServerName = "KORVATH SERVER";
-constexpr const char* kDefaultPlayerName = "UNNAMED PLAYER";
 constexpr const char* kDefaultMapScript = "./scripts/Skarnholm.lua";
 
 bool ConfigText(const char* key, std::string* out)
@@ -45,6 +45,12 @@ double Now()
     return GetTimer().GetTime();
 }
 
+// A player's name in a chat line: every line names the player, one not yet named by the default name.
+std::string ShownName(const std::string& name)
+{
+    return name.empty() ? kDefaultPlayerName : name;
+}
+
 std::size_t VehicleCount()
 {
     const CWorldEntity* world = GetWorld();
@@ -62,7 +68,7 @@ int CRoadWarriorPool::Release()
 void CRoadWarriorPool::Return(CRoadWarrior* car)
 {
     if (CAIManagerEntity* manager = FindAIManager()) {
-        manager->AddRoadWarriorBot(car);
+        manager->ReturnRoadWarriorBot(car);
     }
 }
 
@@ -181,6 +187,7 @@ void CMultiplayer::Shutdown()
     StopClient();
     StopServer();
     m_players.clear();
+    m_joinLeaveLineShown.clear();
 }
 
 void CMultiplayer::SetRoadWarriorPool(CRoadWarriorPool* pool)
@@ -391,11 +398,26 @@ bool CMultiplayer::RemovePeer(const netlib::SPeerId& peer)
 void CMultiplayer::OnPlayerLeft(const netlib::SPeerId& peer)
 {
     const SPlayerInfo* player = FindPeer(peer);
-    CWorldEntity* world = GetWorld();
-    if (player && world && !player->name.empty()) {
-        world->ShowChatText(player->name + " left the game");
+    if (player && (!player->name.empty() || player->ready)) {
+        ShowJoinLeaveLine(peer, ShownName(player->name) + " left the game");
     }
     RemovePeer(peer);
+}
+
+void CMultiplayer::ShowJoinLeaveLine(const netlib::SPeerId& peer, const std::string& line)
+{
+    CWorldEntity* world = GetWorld();
+    if (!world) {
+        return;
+    }
+    const double now = Now();
+    for (auto shown = m_joinLeaveLineShown.begin(); shown != m_joinLeaveLineShown.end();) {
+        shown = now - shown->second >= kJoinLeaveLineSeconds ? m_joinLeaveLineShown.erase(shown) : std::next(shown);
+    }
+    if (!m_joinLeaveLineShown.emplace(peer.binaryAddress, now).second) {
+        return;
+    }
+    world->ShowChatText(line);
 }
 
 bool CMultiplayer::OnRemoteStaticData(const netlib::SPeerId& peer, const unsigned char* data, int length)
@@ -408,7 +430,7 @@ bool CMultiplayer::OnRemoteStaticData(const netlib::SPeerId& peer, const unsigne
         Refuse(peer, "static data longer than a name needs");
         return false;
     }
-    const std::string name = ReadClientStaticData(data, length).playerName;
+    const std::string name = ShownName(ReadClientStaticData(data, length).playerName);
     const bool first = player->lastRenamed < 0.0;
     const double now = Now();
     if (!first && name == player->name) {
@@ -420,8 +442,12 @@ bool CMultiplayer::OnRemoteStaticData(const netlib::SPeerId& peer, const unsigne
     }
     player->lastRenamed = now;
     CWorldEntity* world = GetWorld();
-    if (world) {
-        world->ShowChatText(first ? name + " connected" : player->name + " changed their name to " + name);
+    // A player that said it was ready before it gave its name joined under the default name.
+    const std::string shown = ShownName(player->name);
+    if (first && !player->ready) {
+        ShowJoinLeaveLine(peer, name + " connected");
+    } else if (world && name != shown) {
+        world->ShowChatText(shown + " changed their name to " + name);
     }
     player->name = name;
     CRoadWarrior* car =
@@ -443,13 +469,11 @@ bool CMultiplayer::SetPeerReady(const netlib::SPeerId& peer)
     for (SPlayerInfo::SThrottleRow& row : player->throttle) {
         row.fill(held);
     }
-    if (CWorldEntity* world = GetWorld()) {
-        world->ShowChatText(player->name + " joined the game");
-    }
+    ShowJoinLeaveLine(peer, ShownName(player->name) + " joined the game");
     return true;
 }
 
-bool CMultiplayer::TakeFromBudget(const netlib::SPeerId& peer)
+bool CMultiplayer::TakeFromBudget(const netlib::SPeerId& peer, int count)
 {
     SPlayerInfo* player = FindPeer(peer);
     if (!player) {
@@ -466,14 +490,15 @@ bool CMultiplayer::TakeFromBudget(const netlib::SPeerId& peer)
         player->budgetSecondStart = now;
         player->budgetMessages = 0;
     }
-    ++player->budgetMessages;
-    if (player->budgetMessages > kPeerMessagesPerSecond) {
+    player->budgetMessages += count;
+    const int over = player->budgetMessages - kPeerMessagesPerSecond;
+    if (over > 0) {
         // The run is timed from the first message over, so that the partly used second in which a
         // flood begins does not count as a whole one.
         if (player->budgetOverSince < 0.0) {
             player->budgetOverSince = now;
         }
-        ++player->droppedMessages;
+        player->droppedMessages += std::min(over, count);
         return false;
     }
     return true;
@@ -485,13 +510,13 @@ bool CMultiplayer::IsOverBudgetTooLong(const netlib::SPeerId& peer) const
     return player && player->budgetOverSince >= 0.0 && Now() - player->budgetOverSince >= kBudgetSecondsBeforeCutOff;
 }
 
-void CMultiplayer::Refuse(const netlib::SPeerId& peer, const char* what)
+void CMultiplayer::Refuse(const netlib::SPeerId& peer, const char* what, int count)
 {
     SPlayerInfo* player = FindPeer(peer);
     if (!player) {
         return;
     }
-    ++player->refusedMessages;
+    player->refusedMessages += count;
     // A flood of refused messages must not become a flood of log lines.
     const double now = Now();
     if (player->lastRefusalLogged >= 0.0 && now - player->lastRefusalLogged < 1.0) {

@@ -75,6 +75,7 @@ public:
     virtual ~CRoadWarriorPool() = default;
     // The road-warrior index of a car the computer gave up; negative when none is free.
     virtual int Release();
+    // The car of a player who left, back with the computer and in play at once.
     virtual void Return(CRoadWarrior* car);
 };
 
@@ -90,6 +91,8 @@ public:
     static constexpr int kBudgetSecondsBeforeCutOff = 3;
     // A player's name changes, and is announced and passed on, at most once in this many seconds.
     static constexpr double kRenameSeconds = 1.0;
+    // At most one line of players coming and going per address in this many seconds.
+    static constexpr double kJoinLeaveLineSeconds = 1.0;
 
     CMultiplayer();
     ~CMultiplayer() override;
@@ -149,12 +152,13 @@ public:
     // also when the peer is listed; false when the list is full.
     bool AddPeer(const netlib::SPeerId& peer);
     bool RemovePeer(const netlib::SPeerId& peer);
-    // A player has gone (the server dropped it, or a client heard so from the layer): its name's "left
-    // the game" line on this machine, then the player is forgotten.
+    // A player has gone (the server dropped it, or a client heard so from the layer): the "left the game"
+    // line of a player that was named or ready on this machine, then the player is forgotten.
     void OnPlayerLeft(const netlib::SPeerId& peer);
     // A player's static data: only a record a name fits, whose name differs from the player's, is
-    // taken (its chat line shown, its car renamed), on the server at most once a kRenameSeconds. True
-    // when taken: the server then passes it on to the other players.
+    // taken (its chat line shown, its car renamed), on the server at most once a kRenameSeconds. A name
+    // without a character to show is the default player name. True when taken: the server then passes it
+    // on to the other players.
     bool OnRemoteStaticData(const netlib::SPeerId& peer, const unsigned char* data, int length);
     bool SetPeerReady(const netlib::SPeerId& peer);
     const std::map<netlib::SPeerId, std::unique_ptr<SPlayerInfo>>& GetPlayers() const { return m_players; }
@@ -185,8 +189,11 @@ public:
     // them over. The server's applies only what the sender may say and relays what it applied.
     void ReadOnClient(const netlib::Packet& packet);
     void ReadOnServer(const netlib::Packet& packet);
-    // Counts a message of the peer against its budget; false when it is to be dropped.
-    bool TakeFromBudget(const netlib::SPeerId& peer);
+    // Counts messages of the peer against its budget; false when they are to be dropped.
+    bool TakeFromBudget(const netlib::SPeerId& peer, int count = 1);
+    // Counts refused messages against the peer and writes what the last was to the debugger output, with
+    // the peer's count, at most one line a second per peer.
+    void Refuse(const netlib::SPeerId& peer, const char* what, int count = 1);
     // The peer has run over its budget for kBudgetSecondsBeforeCutOff whole seconds in a row.
     bool IsOverBudgetTooLong(const netlib::SPeerId& peer) const;
     // The statistics overlay: the mode steps -1 (off), 0, 1, 2 and off again; the selected peer
@@ -209,9 +216,10 @@ private:
     bool SendPerPeer(const CBitStream& stream, const netlib::SPeerId& excluded, const SSendParameters& send,
                      const CVehicle* throttling);
     bool ThrottleAllows(SPlayerInfo& player, const CVehicle& throttling, int messageIndex, double now);
-    // Counts a refused message against the peer and writes what it was to the debugger output, at
-    // most one line a second per peer.
-    void Refuse(const netlib::SPeerId& peer, const char* what);
+    // A line that tells of a player coming or going ("connected", "joined the game", "left the game"),
+    // unless one about the peer's address was shown less than kJoinLeaveLineSeconds ago: a process that
+    // joins and leaves again and again fills no screen.
+    void ShowJoinLeaveLine(const netlib::SPeerId& peer, const std::string& line);
     // The server's bounds on what a client says about its own car (net/client_claims.h).
     bool TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
                             const SVehiclePlacementMessage& placement);
@@ -241,6 +249,8 @@ private:
     std::map<netlib::SPeerId, std::unique_ptr<SPlayerInfo>> m_players;
     // The mission counters last sent to all; -1 each so that the first call sends.
     std::array<std::int32_t, 4> m_lastCounters{-1, -1, -1, -1};
+    // Per address, when (game time) the last line of a player coming or going was shown.
+    std::map<std::uint32_t, double> m_joinLeaveLineShown;
     CRoadWarriorPool* m_pool = nullptr;
     netlib::Settings m_settings;
     bool m_receivingOnClient = false;

@@ -21,7 +21,7 @@ CNetClient::CNetClient(const netlib::Settings& settings)
     : m_interface(netlib::NetworkFactory::GetClientInterface(settings))
 {
     m_interface->StartOccasionalPing();
-    SetPlayerName("UNNAMED PLAYER");
+    SetPlayerName(kDefaultPlayerName);
 }
 
 CNetClient::~CNetClient()

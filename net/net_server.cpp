@@ -8,6 +8,10 @@
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 namespace gd {
 
 namespace {
@@ -92,6 +96,25 @@ void CNetServer::Receive(CMultiplayer& multiplayer)
         Handle(multiplayer, packet);
         return true;
     });
+    TakeDroppedPackets(multiplayer);
+}
+
+void CNetServer::TakeDroppedPackets(CMultiplayer& multiplayer)
+{
+    // Copied first: a player over its budget for too long is cut off, which forgets it.
+    std::vector<netlib::SPeerId> peers;
+    for (const auto& entry : multiplayer.GetPlayers()) {
+        peers.push_back(entry.first);
+    }
+    for (const netlib::SPeerId& peer : peers) {
+        const char* what = nullptr;
+        const unsigned dropped = m_interface->TakeDroppedPackets(peer, &what);
+        if (dropped > 0) {
+            const int count = static_cast<int>(std::min<unsigned>(dropped, INT_MAX));
+            multiplayer.Refuse(peer, what ? what : "a packet the layer dropped", count);
+            TakeFromBudget(multiplayer, peer, count);
+        }
+    }
 }
 
 void CNetServer::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
@@ -132,13 +155,17 @@ void CNetServer::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
         }
         break;
     default:
+        // Ignored, as any id the server does not read, but not for free.
+        if (TakeFromBudget(multiplayer, packet.playerId)) {
+            multiplayer.Refuse(packet.playerId, "a message a server does not read");
+        }
         break;
     }
 }
 
-bool CNetServer::TakeFromBudget(CMultiplayer& multiplayer, const netlib::SPeerId& peer)
+bool CNetServer::TakeFromBudget(CMultiplayer& multiplayer, const netlib::SPeerId& peer, int count)
 {
-    if (multiplayer.TakeFromBudget(peer)) {
+    if (multiplayer.TakeFromBudget(peer, count)) {
         return true;
     }
     if (multiplayer.IsOverBudgetTooLong(peer)) {

@@ -31,7 +31,8 @@ public:
     void Disconnect();
     bool SendTo(const CBitStream& stream, const netlib::SPeerId& peer, const SSendParameters& send);
     bool IsActive() const;
-    // Handles what waited when it began; a packet it cannot read is dropped and the loop goes on.
+    // Handles what waited when it began; a packet it cannot read is dropped and the loop goes on. Every
+    // packet of a player counts against its budget, the ones the layer dropped included.
     void Receive(CMultiplayer& multiplayer);
     void ServiceConnections();
     void OnNewPeer(CMultiplayer& multiplayer, const netlib::SPeerId& peer);
@@ -45,9 +46,12 @@ public:
 
 private:
     void Handle(CMultiplayer& multiplayer, const netlib::Packet& packet);
-    // Counts a message of the peer against its budget; false when it is dropped, and a peer over its
+    // Counts messages of the peer against its budget; false when they are dropped, and a peer over its
     // budget for too long is cut off.
-    bool TakeFromBudget(CMultiplayer& multiplayer, const netlib::SPeerId& peer);
+    bool TakeFromBudget(CMultiplayer& multiplayer, const netlib::SPeerId& peer, int count = 1);
+    // The packets of each player that the layer dropped: refused messages of that player, counted
+    // against its budget as any other.
+    void TakeDroppedPackets(CMultiplayer& multiplayer);
     void Publish();
 
     netlib::ServerInterface* m_interface;

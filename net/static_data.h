@@ -16,6 +16,9 @@ constexpr int kServerStaticDataBytes = 120;
 // A 32-byte text field keeps this many characters and always a zero.
 constexpr int kMaxNameCharacters = 31;
 constexpr const char* kNetworkVersion = "1.0.1";
+// The name a client publishes until it is given one, and the one the game shows for a player whose
+// record names nobody: the default of the option "playerName".
+constexpr const char* kDefaultPlayerName = "UNNAMED PLAYER";
 
 // Offset 0: player name (32 bytes); 32: version (6 bytes).
 struct SClientStaticData {

@@ -257,6 +257,15 @@ int CAIHighRWEntity::ReleaseBot()
     return index;
 }
 
+void CAIHighRWEntity::ReturnBot(CRoadWarrior* vehicle)
+{
+    AddBot(vehicle);
+    CAIMidRWEntity* bot = vehicle ? FindBot(vehicle) : nullptr;
+    if (bot && !bot->IsVehicleAlive()) {
+        PutIntoPlay(*bot);
+    }
+}
+
 void CAIHighRWEntity::RemoveDeadVehicle(CRoadWarrior* vehicle)
 {
     if (!vehicle) {
@@ -538,15 +547,18 @@ void CAIHighRWEntity::SpawnBot()
 {
     const auto dead =
         std::find_if(m_bots.begin(), m_bots.end(), [](const CAIMidRWEntity* bot) { return !bot->IsVehicleAlive(); });
-    if (dead == m_bots.end()) {
-        return;
+    if (dead != m_bots.end()) {
+        PutIntoPlay(**dead);
     }
-    CAIMidRWEntity* bot = *dead;
+}
+
+void CAIHighRWEntity::PutIntoPlay(CAIMidRWEntity& bot)
+{
     // A spawn that did not put the car into play is not counted twice.
-    ForgetSpawnedClass(bot);
+    ForgetSpawnedClass(&bot);
     const std::int32_t vehicleClass = ChooseSpawnClass();
     ++BotCount(vehicleClass);
-    m_spawnedClass[bot] = vehicleClass;
+    m_spawnedClass[&bot] = vehicleClass;
     const CSpawnPoint* chosen = nullptr;
     int fewest = kUnusedSpawnPoint;
     for (const CSpawnPoint* spawn : GetWorld()->spawnPoints) {
@@ -564,7 +576,7 @@ void CAIHighRWEntity::SpawnBot()
         waypoint = m_pGraph->FindNearestWaypoint(chosen->position);
         ++m_spawnUses[chosen];
     }
-    bot->Respawn(waypoint, vehicleClass);
+    bot.Respawn(waypoint, vehicleClass);
 }
 
 std::int32_t CAIHighRWEntity::ChooseSpawnClass()

@@ -54,6 +54,9 @@ public:
     // Gives a bot's car to a joining player: the first bot without a project, else the last. The answer
     // is the car's index in the world's road-warrior list, -1 without bots.
     int ReleaseBot();
+    // Takes back the car of a player who left: a bot for it as AddBot gives, and a car out of play put
+    // into play at once as the spawn cycle puts one, rather than after the dead bots before it.
+    void ReturnBot(CRoadWarrior* vehicle);
     // A missile is gone: every bot's shooter drops it.
     void ForgetTarget(const CStaticEntity* missile);
     // A shooter saw a threat to the car: its bot flees.
@@ -85,7 +88,9 @@ private:
     CAIMidRWEntity* FindNearestIdleBot(std::int32_t vehicleClass, const Vec3& position) const;
     void ManageProjects(float t);
     void CompleteProject(SRWProject& project, bool success);
+    // The spawn cycle's step: the first dead bot into play.
     void SpawnBot();
+    void PutIntoPlay(CAIMidRWEntity& bot);
     std::int32_t ChooseSpawnClass();
     std::int32_t& BotCount(std::int32_t vehicleClass);
     // Lowers the count of the class the bot was spawned as, once.

@@ -213,6 +213,30 @@ TEST_F(RoadWarriorPlanner, AReleasedBotsNameGoesBackToThePoolForTheCarHandedBack
     EXPECT_EQ(car.screenName, released);
 }
 
+// A player who leaves hands its car back: one out of play is spawned at once, at the least used
+// building as the spawn cycle would spawn it, ahead of the dead bots before it; one in play is driven
+// on from where it stands. (The cars here have no model to come into play with: the played level
+// shows the car in play, HostedSampleLevel.)
+TEST_F(RoadWarriorPlanner, ACarAPlayerLeavesIsSpawnedAtOnce)
+{
+    const CSpawnPoint& building = Building(kSpawnPlain, "spawnpoint_light0", At(3));
+    CRoadWarrior& waiting = Car(At(0));
+    waiting.alive = false;
+    Planner().AddBot(&waiting);
+    CRoadWarrior& leftOutOfPlay = Car(At(1));
+    leftOutOfPlay.alive = false;
+    Planner().ReturnBot(&leftOutOfPlay);
+    EXPECT_EQ(Planner().GetSpawnedClass(&leftOutOfPlay), kVehicleClassLight) << "spawned at once";
+    EXPECT_EQ(Planner().GetSpawnUseCount(&building), 1);
+    EXPECT_EQ(Planner().GetSpawnedClass(&waiting), -1) << "a dead bot waits for the spawn cycle";
+    EXPECT_EQ(Planner().GetBots().size(), 2u);
+
+    CRoadWarrior& leftInPlay = Car(At(2));
+    Planner().ReturnBot(&leftInPlay);
+    EXPECT_EQ(Planner().GetSpawnUseCount(&building), 1) << "not spawned again";
+    EXPECT_EQ(Planner().GetBots().size(), 3u);
+}
+
 TEST_F(RoadWarriorPlanner, TheSpawnClassFollowsTheAllowedClassesAndTheHeavyLimit)
 {
     GetWorld()->SetAvailableVehicles(kVehicleClassHeavy, true);

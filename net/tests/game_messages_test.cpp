@@ -170,7 +170,10 @@ TEST(GameMessageCodec, NamesNeedTheirZeroAndKeepThirtyOneCharacters)
 
     placement.name = "A\tB";
     ASSERT_TRUE(ReadPacket(Bytes(Written(placement)), &read));
-    EXPECT_EQ(read.name, "A?B") << "control characters from a peer are replaced";
+    EXPECT_EQ(read.name, "AB") << "control characters from a peer are left out";
+    placement.name = " \t\x01 ";
+    ASSERT_TRUE(ReadPacket(Bytes(Written(placement)), &read));
+    EXPECT_EQ(read.name, "") << "nothing to show: no name";
 
     placement.name.clear();
     ASSERT_TRUE(ReadPacket(Bytes(Written(placement)), &read));

@@ -11,6 +11,7 @@
 #include "world/weapon.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -215,22 +216,29 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     SendRaw(oversized);
     oversized[0] = 200;
     SendRaw(oversized);
-    // The ids the server does not take from a client, naming an honest player's car, and the layer's
-    // own notices, plain and behind a time stamp.
+    // The ids the server does not take from a client, naming an honest player's car: the layer's own
+    // notices, plain and behind a time stamp, then in a second of their own the game's.
+    const auto isTaken = [](int id) {
+        return id == ID_CLIENT_READY || id == ID_VEHICLE_FLAG || id == ID_VEHICLE_PLACEMENT || id == ID_VEHICLE_RESET ||
+               id == ID_VEHICLE_MOTION || id == ID_PROJECTILE_LAUNCH || id == ID_WEAPON_STATE;
+    };
+    int notTaken = 0;
     for (int id = 0; id < 256; ++id) {
-        const bool taken = id == ID_CLIENT_READY || id == ID_VEHICLE_FLAG || id == ID_VEHICLE_PLACEMENT ||
-                           id == ID_VEHICLE_RESET || id == ID_VEHICLE_MOTION || id == ID_PROJECTILE_LAUNCH ||
-                           id == ID_WEAPON_STATE;
-        if (taken || id == netlib::ID_TIMESTAMP) {
+        if (isTaken(id) || id == netlib::ID_TIMESTAMP) {
             continue;
+        }
+        if (id == kFirstGameMessageId) {
+            Rounds(11);
         }
         std::vector<unsigned char> bytes(40, 1);
         bytes[0] = static_cast<unsigned char>(id);
         bytes[1] = bytes[2] = bytes[3] = 0;
         SendRaw(bytes);
+        ++notTaken;
         if (id < kFirstGameMessageId) {
             SendRaw({static_cast<unsigned char>(id)});
             SendRaw({netlib::ID_TIMESTAMP, 0, 0, 0, 0, static_cast<unsigned char>(id), 0, 0, 0, 1, 1});
+            notTaken += 2;
         }
     }
     // A second ready, which must not make the server send it the world again.
@@ -261,8 +269,12 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     }
     ASSERT_NE(GetMultiplayer().FindPeer(m_hostileId), nullptr) << "no forged notice ended its connection";
     EXPECT_LE(Player(*m_hostile).name.size(), 31u);
-    EXPECT_EQ(Player(*m_hostile).refusedMessages, 3 * 6 + 2)
-        << "an index past the list is no one's car to refuse; the launch under another's id and the long name are";
+    // Of its own car's messages cut short, those of the three time-stamped kinds shorter than their
+    // stamp and id are refused by the layer; the others fail their readers.
+    constexpr int kCutStamps = 3 * 5;
+    EXPECT_EQ(Player(*m_hostile).refusedMessages, 3 * 6 + 2 + kCutStamps + notTaken)
+        << "an index past the list is no one's car to refuse; the launch under another's id, the long name, the "
+           "cut stamps and every id the server does not take are";
 
     // Its own car's motion, stamped an hour off either way, a few units from where the car stands: the
     // age the car extrapolates by stays bounded.
@@ -307,6 +319,51 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     EXPECT_EQ(GetMultiplayer().GetPlayers().size(), 3u) << "the honest players stay";
     const std::vector<int> afterFlood = HonestMotionsReceived();
     for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(afterFlood[k] - beforeFlood[k], 10) << "honest traffic went on through the flood";
+    }
+}
+
+// Packets the layer drops (forged notices, cut stamps) and ids the server does not read, a hundred a
+// round: each counts against the flooder's budget as its messages do, so that it is cut off as a
+// message flooder is, and the log tells of them at most once a second, with the count.
+TEST_F(HostileClient, PacketsItCannotSendCountAgainstItsBudgetAndAreLoggedOnceASecond)
+{
+    const std::vector<std::vector<unsigned char>> dropped = {
+        {netlib::ID_NEW_INCOMING_CONNECTION},
+        {netlib::ID_TIMESTAMP, 1, 2, 3},
+        {netlib::ID_TIMESTAMP, 1, 2, 3, 4, netlib::ID_DISCONNECTION_NOTIFICATION},
+        {kFirstGameMessageId + 19, 0, 0, 0},
+    };
+    const std::vector<int> beforeFlood = HonestMotionsReceived();
+    const double floodStart = GetTimer().GetTime();
+    ::testing::internal::CaptureStderr();
+    int rounds = 0;
+    while (GetMultiplayer().FindPeer(m_hostileId) && rounds < 80) {
+        for (int k = 0; k < 100; ++k) {
+            SendRaw(dropped[static_cast<std::size_t>(k) % dropped.size()]);
+        }
+        Rounds(1);
+        ++rounds;
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const double floodSeconds = GetTimer().GetTime() - floodStart;
+    EXPECT_EQ(GetMultiplayer().FindPeer(m_hostileId), nullptr) << "cut off";
+    EXPECT_LE(floodSeconds, CMultiplayer::kBudgetSecondsBeforeCutOff + 1.0);
+    EXPECT_EQ(m_pool.returned, (std::vector<CRoadWarrior*>{m_cars[kHostileCar].get()}));
+
+    const std::string about = " from " + netlib::PeerIdText(m_hostileId) + " (";
+    int lines = 0;
+    int lastCount = 0;
+    for (std::size_t at = log.find(about); at != std::string::npos; at = log.find(about, at + 1)) {
+        ++lines;
+        lastCount = std::atoi(log.c_str() + at + about.size());
+    }
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, static_cast<int>(floodSeconds) + 1) << log;
+    EXPECT_GE(lastCount, CMultiplayer::kPeerMessagesPerSecond) << "the line counts every refusal";
+    EXPECT_EQ(log.find("netlib: dropped"), std::string::npos) << "the layer writes none of them itself";
+    const std::vector<int> afterFlood = HonestMotionsReceived();
+    for (std::size_t k = 0; k < afterFlood.size(); ++k) {
         EXPECT_GE(afterFlood[k] - beforeFlood[k], 10) << "honest traffic went on through the flood";
     }
 }

@@ -1,3 +1,4 @@
+#include "base/timer.h"
 #include "net/multiplayer.h"
 #include "net/multiplayer_game.h"
 #include "net/net_client.h"
@@ -93,7 +94,8 @@ TEST(MultiplayerFacade, AStaticDataNameIsBoundedAndRenamesOnlyTheCarThePeerOwns)
     control[3] = '\n';
     EXPECT_TRUE(multiplayer.OnRemoteStaticData(kPeer, control.data(), static_cast<int>(control.size())))
         << "taken without a car to rename";
-    EXPECT_EQ(multiplayer.FindPeer(kPeer)->name, "NNN?" + std::string(27, 'N'));
+    EXPECT_EQ(multiplayer.FindPeer(kPeer)->name, std::string(30, 'N'))
+        << "31 characters read, the control one left out";
 
     CWorldEntity* world = GetWorld();
     CRoadWarrior car(0, 0);
@@ -111,6 +113,128 @@ TEST(MultiplayerFacade, AStaticDataNameIsBoundedAndRenamesOnlyTheCarThePeerOwns)
     EXPECT_FALSE(multiplayer.SetPeerReady(netlib::SPeerId{1, 2, 0}));
     world->roadWarriors.clear();
     multiplayer.Shutdown();
+}
+
+// The chat of this machine, its own car alive, as the facade's players come, rename and go; the clock
+// paused and moved on by the test.
+class FacadeChat : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetMultiplayer().Shutdown();
+        m_own.alive = true;
+        GetWorld()->localVehicle = &m_own;
+        GetTimer().Pause();
+    }
+
+    void TearDown() override
+    {
+        GetWorld()->localVehicle = nullptr;
+        GetMultiplayer().Shutdown();
+        // The clock is the process's: a paused one would hold every later test's throttles still.
+        GetTimer().Start();
+    }
+
+    // The line the step showed, empty when it showed none; a step shows one line at most, and the tests
+    // never show the same line twice in a row.
+    static std::string LineOf(const std::function<void()>& step)
+    {
+        const std::vector<std::string> before = GetWorld()->hud.GetDebugLines();
+        step();
+        const std::vector<std::string> after = GetWorld()->hud.GetDebugLines();
+        return after == before ? std::string() : after.back();
+    }
+
+    static std::string NameArrives(const netlib::SPeerId& peer, const std::string& name)
+    {
+        const std::vector<unsigned char> data = ClientData(name);
+        return LineOf([&] { GetMultiplayer().OnRemoteStaticData(peer, data.data(), static_cast<int>(data.size())); });
+    }
+    static std::string Ready(const netlib::SPeerId& peer)
+    {
+        return LineOf([&] { GetMultiplayer().SetPeerReady(peer); });
+    }
+    static std::string Leaves(const netlib::SPeerId& peer)
+    {
+        return LineOf([&] { GetMultiplayer().OnPlayerLeft(peer); });
+    }
+    static void Wait(int tenths)
+    {
+        for (int k = 0; k < tenths; ++k) {
+            GetTimer().Step();
+        }
+    }
+
+    CRoadWarrior m_own{0, 0};
+};
+
+// A name is what it holds of the characters the game can show; one with none of them but spaces, or
+// none sent, is the default player name; and a player who says it is ready before it gives a name is
+// announced, and leaves, under that default.
+TEST_F(FacadeChat, EveryLineNamesThePlayerByTheCharactersItCanShow)
+{
+    const struct {
+        std::string sent;
+        std::string line;
+    } cases[] = {
+        {"", "UNNAMED PLAYER connected"},
+        {"A\x01"
+         "B\tC\x7F"
+         "D\n",
+         "ABCD connected"},
+        {"\x01 \x02  ", "UNNAMED PLAYER connected"},
+        {"\xC3\xA9lodie", "lodie connected"},
+        {" RIDER 7 ", " RIDER 7  connected"},
+    };
+    std::uint32_t address = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const netlib::SPeerId peer{address++, 6005, 0};
+        ASSERT_TRUE(GetMultiplayer().AddPeer(peer));
+        EXPECT_EQ(NameArrives(peer, c.sent), c.line);
+    }
+
+    const netlib::SPeerId early{address++, 6005, 0};
+    ASSERT_TRUE(GetMultiplayer().AddPeer(early));
+    EXPECT_EQ(Ready(early), "UNNAMED PLAYER joined the game");
+    EXPECT_EQ(NameArrives(early, "DORA"), "UNNAMED PLAYER changed their name to DORA");
+    Wait(10);
+    EXPECT_EQ(Leaves(early), "DORA left the game");
+
+    const netlib::SPeerId nameless{address++, 6005, 0};
+    ASSERT_TRUE(GetMultiplayer().AddPeer(nameless));
+    EXPECT_EQ(Ready(nameless), "UNNAMED PLAYER joined the game");
+    Wait(10);
+    EXPECT_EQ(Leaves(nameless), "UNNAMED PLAYER left the game");
+
+    const netlib::SPeerId unheard{address++, 6005, 0};
+    ASSERT_TRUE(GetMultiplayer().AddPeer(unheard));
+    EXPECT_EQ(Leaves(unheard), "") << "never named nor ready here: never announced";
+}
+
+// Lines of players connecting, joining and leaving: at most one a second per address, whichever of its
+// players and ports they are about; another address has its own second, and renames are not held.
+TEST_F(FacadeChat, PlayersComingAndGoingAreShownAtMostOnceASecondPerAddress)
+{
+    const netlib::SPeerId anna{0x0200007Fu, 6005, 0};
+    const netlib::SPeerId axel{0x0200007Fu, 7000, 0};
+    const netlib::SPeerId bert{0x0300007Fu, 6005, 0};
+    for (const netlib::SPeerId& peer : {anna, axel, bert}) {
+        ASSERT_TRUE(GetMultiplayer().AddPeer(peer));
+    }
+    EXPECT_EQ(NameArrives(anna, "ANNA"), "ANNA connected");
+    EXPECT_EQ(NameArrives(bert, "BERT"), "BERT connected");
+    Wait(5);
+    EXPECT_EQ(NameArrives(axel, "AXEL"), "");
+    EXPECT_EQ(Ready(anna), "");
+    EXPECT_EQ(NameArrives(bert, "BORIS"), "BERT changed their name to BORIS");
+    Wait(5);
+    EXPECT_EQ(Ready(axel), "AXEL joined the game");
+    EXPECT_EQ(Leaves(anna), "");
+    EXPECT_EQ(Leaves(bert), "BORIS left the game");
+    Wait(9);
+    EXPECT_EQ(Leaves(axel), "");
+    EXPECT_EQ(GetMultiplayer().GetPlayers().size(), 0u) << "each is forgotten, shown or not";
 }
 
 TEST(MultiplayerFacade, SearchingWhileHostingFailsWithoutMakingAClient)
@@ -315,8 +439,14 @@ TEST_F(ClientOfScriptedServer, AnotherPlayerWhoLeavesIsNamed)
         other.Drain();
         return said("LEAVER connected");
     }));
+    // A second on: a player's arrival and leaving are shown at most once a second.
+    GetTimer().Pause();
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        GetTimer().Step();
+    }
     other.Interface().Disconnect(300);
     EXPECT_TRUE(PumpUntil([&said] { return said("LEAVER left the game"); }));
+    GetTimer().Start();
     GetWorld()->localVehicle = nullptr;
 }
 

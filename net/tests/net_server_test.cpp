@@ -345,6 +345,11 @@ TEST_F(LoopbackServer, APlayerWhoLeavesIsNamedOnTheHost)
     m_world->localVehicle = m_host;
     CScriptedClient& leaver = JoinReady("127.0.0.2", "LEAVER");
     ASSERT_TRUE(PumpUntil(All(), [this, &leaver] { return Player(leaver).name == "LEAVER"; }));
+    // A second on: a player's arrival and leaving are shown at most once a second.
+    GetTimer().Pause();
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        GetTimer().Step();
+    }
     leaver.Interface().Disconnect(300);
     ASSERT_TRUE(PumpUntil(All(), [] { return GetMultiplayer().GetPlayers().empty(); }));
     const std::vector<std::string> lines = m_world->hud.GetDebugLines();

@@ -4,6 +4,7 @@
 #include "net/multiplayer.h"
 #include "platform/netlib/network_factory.h"
 #include "platform/netlib/packet_ids.h"
+#include "world/road_warrior.h"
 
 #include <chrono>
 #include <cstdint>
@@ -25,6 +26,23 @@ public:
     int next = 0;
     int limit = 16;
     std::vector<CRoadWarrior*> returned;
+};
+
+// Hands out the free road warriors and takes them back, as the AI's planner does.
+class CRecyclingPool : public CRoadWarriorPool {
+public:
+    int Release() override
+    {
+        if (free.empty()) {
+            return -1;
+        }
+        const int index = free.back();
+        free.pop_back();
+        return index;
+    }
+    void Return(CRoadWarrior* car) override { free.push_back(car->slot); }
+
+    std::vector<int> free;
 };
 
 struct SReceived {

@@ -45,23 +45,6 @@ constexpr double kPlacementRetrySeconds = 1.0;
 // longer between motions may have covered more than it allows.
 constexpr double kLongestMeasuredMotionGap = 0.5;
 
-// Hands out the free road warriors and takes them back, as the AI's planner does.
-class CRecyclingPool : public CRoadWarriorPool {
-public:
-    int Release() override
-    {
-        if (free.empty()) {
-            return -1;
-        }
-        const int index = free.back();
-        free.pop_back();
-        return index;
-    }
-    void Return(CRoadWarrior* car) override { free.push_back(car->slot); }
-
-    std::vector<int> free;
-};
-
 double RandomSeconds(int low, int high)
 {
     return low + crt::Random() % (high - low + 1);

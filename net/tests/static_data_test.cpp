@@ -92,11 +92,11 @@ TEST(StaticData, AShortServerRecordReadsZeroFilled)
     EXPECT_EQ(cut.version, "");
 }
 
-TEST(StaticData, ControlCharactersInAPeerNameAreReplaced)
+TEST(StaticData, APeerNameKeepsOnlyTheCharactersTheGameCanShow)
 {
-    char bytes[kClientStaticDataBytes] = "EVIL\n%s\x1b[2J";
+    char bytes[kClientStaticDataBytes] = "EVIL\n%s\x1b[2J\xff";
     const auto client = ReadClientStaticData(Record(bytes, sizeof bytes).data(), sizeof bytes);
-    EXPECT_EQ(client.playerName, "EVIL?%s?[2J");
+    EXPECT_EQ(client.playerName, "EVIL%s[2J");
 }
 
 }  // namespace

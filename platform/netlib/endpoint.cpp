@@ -15,8 +15,10 @@ namespace netlib {
 namespace {
 
 constexpr enet_uint8 kSystemChannel = 0;
-// Disconnect codes that tell a graceful end from a lost connection (which ENet reports with 0).
+// Disconnect codes that tell a graceful end and a refusal from a lost connection (which ENet reports
+// with 0).
 constexpr enet_uint32 kGracefulDisconnect = 0x4E4C4744;
+constexpr enet_uint32 kRefusedDisconnect = 0x4E4C5246;
 constexpr size_t kRecentPings = 8;
 // No message of the game or the layer comes near these: anything larger is refused by ENet before it
 // is reassembled, and a peer cannot make the host hold more than this of its half-received data.
@@ -158,6 +160,17 @@ void Endpoint::DropConnection(Connection& connection)
     ENetPeer* peer = connection.peer;
     Forget(&connection);
     enet_peer_reset(peer);
+}
+
+void Endpoint::Refuse(Connection& connection)
+{
+    SystemMessage refusal;
+    refusal.kind = SystemKind::Refused;
+    SendSystem(connection, refusal);
+    Flush();
+    ENetPeer* peer = connection.peer;
+    Forget(&connection);
+    enet_peer_disconnect_now(peer, kRefusedDisconnect);
 }
 
 Connection* Endpoint::Adopt(ENetPeer* peer)
@@ -373,6 +386,12 @@ void Endpoint::HandleEvent(const ENetEvent& event)
     case ENET_EVENT_TYPE_DISCONNECT: {
         auto* connection = static_cast<Connection*>(event.peer->data);
         if (connection) {
+            // A refusal's message may be lost with the connection it ended: the ending says it too.
+            if (event.data == kRefusedDisconnect && !connection->accepted) {
+                SystemMessage refusal;
+                refusal.kind = SystemKind::Refused;
+                OnSystemMessage(*connection, refusal);
+            }
             OnDisconnected(*connection, event.data == kGracefulDisconnect);
             Forget(connection);
         }
@@ -401,7 +420,7 @@ void Endpoint::HandleReceive(Connection& from, const ENetEvent& event)
         SystemMessage message;
         if (!ParseSystemMessage(data, length, &message)) {
             ++from.statistics.invalidMessagesReceived;
-            Warn("a malformed system message", from.id);
+            OnDropped(from, "a malformed system message");
         } else if (message.kind == SystemKind::Ping) {
             SystemMessage pong;
             pong.kind = SystemKind::Pong;
@@ -420,7 +439,7 @@ void Endpoint::HandleReceive(Connection& from, const ENetEvent& event)
     packet->playerId = from.id;
     if (const char* problem = PrepareUserPacket(packet->bytes.data(), packet->bytes.size(), from.clockOffset)) {
         ++from.statistics.invalidMessagesReceived;
-        Warn(problem, from.id);
+        OnDropped(from, problem);
         return;
     }
     ++from.statistics.messagesReceived;
@@ -432,8 +451,13 @@ void Endpoint::OnUserPacket(Connection& from, std::unique_ptr<Packet> packet)
     if (from.accepted) {
         DeliverWithinWaitingLimit(from, std::move(packet));
     } else {
-        Warn("a game packet from a connection that was not accepted", from.id);
+        OnDropped(from, "a game packet from a connection that was not accepted");
     }
+}
+
+void Endpoint::OnDropped(Connection& from, const char* what)
+{
+    Warn(what, from.id);
 }
 
 // The answerer's clock stood at message.time about half a round trip ago.
@@ -442,7 +466,7 @@ void Endpoint::HandlePong(Connection& from, const SystemMessage& message)
     const uint32_t now = Now();
     const uint32_t roundTrip = now - message.echoedTime;
     if (roundTrip > m_settings.timeoutMilliseconds) {
-        Warn("a ping answer that echoes a time never sent", from.id);
+        OnDropped(from, "a ping answer that echoes a time never sent");
         return;
     }
     from.lastPing = static_cast<int>(roundTrip);

@@ -41,6 +41,9 @@ struct Connection {
     uint32_t nextPingTime = 0;
     // Its game packets in the inbox, not yet taken by the game.
     size_t packetsWaiting = 0;
+    // Its packets the layer dropped and not yet handed to the game, with why the last one was.
+    unsigned packetsDropped = 0;
+    const char* lastDropReason = nullptr;
     // Its game messages sent since the last flush, in the order sent.
     std::vector<QueuedMessage> queued;
     LossCounter loss;
@@ -82,6 +85,10 @@ protected:
     void CloseGracefully(unsigned blockMilliseconds);
     // Ends a connection at once without a word to the other side, and forgets it.
     void DropConnection(Connection& connection);
+    // Tells the other side that it is refused and ends the connection at once, so that refused
+    // newcomers gone without a word hold no connection slot until the timeout; the ending itself says
+    // the refusal, should the refusal's message be lost with the connection.
+    void Refuse(Connection& connection);
 
     Connection* Adopt(ENetPeer* peer);
     Connection* Find(const SPeerId& id) const;
@@ -120,6 +127,9 @@ protected:
     virtual void OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from) = 0;
     // A game packet from an accepted connection, its stamp already rewritten.
     virtual void OnUserPacket(Connection& from, std::unique_ptr<Packet> packet);
+    // A packet of the connection dropped for what it held (what says so). A client writes it to the
+    // debugger output; a server keeps it for its game (EnetServer::TakeDroppedPackets).
+    virtual void OnDropped(Connection& from, const char* what);
 
     Settings m_settings;
     ENetHost* m_host = nullptr;

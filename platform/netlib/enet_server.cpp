@@ -3,6 +3,7 @@
 #include "platform/netlib/packet_ids.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace netlib {
 
@@ -11,9 +12,20 @@ namespace {
 // Connection slots beyond the allowed players, so that a full server can still answer a newcomer
 // with a refusal instead of silence.
 constexpr size_t kRefusalSlots = 4;
-constexpr enet_uint32 kRefusedDisconnect = 0x4E4C5246;
 constexpr unsigned kMaxPingAnswersPerSecond = 64;
 constexpr unsigned kMaxPingAnswersPerAddressPerSecond = 4;
+// Connections from one address: kConnectionBurst may come at once, and after them one a second. Each
+// connection let through moves the time at which the address's credit is whole again one interval on
+// (on from now when that time has passed); a connection that comes while that time lies more than
+// kConnectionBurst - 1 intervals ahead is refused at once, before the game hears of it, and moves
+// nothing. A process that joins and leaves many times a second thus gets one connection a second,
+// and none of the refused ones costs the game a player, a car or a chat line. The rule holds per
+// address, not per address and port, as a hostile client takes a new port for each connection; the
+// burst lets a player whose game died come back at once from the same address and port (its earlier
+// connection is dropped first, DropEarlierConnectionOf), and a few players behind one address join
+// together.
+constexpr uint32_t kConnectionBurst = 4;
+constexpr uint32_t kConnectionIntervalMilliseconds = 1000;
 
 bool Fits(const void* data, int length)
 {
@@ -160,6 +172,20 @@ const Statistics* EnetServer::GetStatistics(const SPeerId& playerId)
     return &player->statistics;
 }
 
+unsigned EnetServer::TakeDroppedPackets(const SPeerId& playerId, const char** lastReason)
+{
+    Connection* player = FindPlayer(playerId);
+    if (!player || player->packetsDropped == 0) {
+        return 0;
+    }
+    const unsigned dropped = player->packetsDropped;
+    if (lastReason) {
+        *lastReason = player->lastDropReason;
+    }
+    player->packetsDropped = 0;
+    return dropped;
+}
+
 void EnetServer::TellOthers(const Connection& about, const SystemMessage& message)
 {
     for (const auto& connection : m_connections) {
@@ -172,13 +198,8 @@ void EnetServer::TellOthers(const Connection& about, const SystemMessage& messag
 void EnetServer::OnConnected(Connection& player)
 {
     DropEarlierConnectionOf(player);
-    if (AcceptedCount() >= m_allowedPlayers) {
-        player.refused = true;
-        SystemMessage refusal;
-        refusal.kind = SystemKind::Refused;
-        SendSystem(player, refusal);
-        Flush();
-        enet_peer_disconnect_later(player.peer, kRefusedDisconnect);
+    if (!TakeConnectionCredit(player.id.binaryAddress) || AcceptedCount() >= m_allowedPlayers) {
+        Refuse(player);
         return;
     }
     player.accepted = true;
@@ -240,7 +261,7 @@ void EnetServer::OnDisconnected(Connection& player, bool graceful)
 void EnetServer::OnSystemMessage(Connection& player, const SystemMessage& message)
 {
     if (!player.accepted || message.kind != SystemKind::StaticData) {
-        Warn("a system message a server does not take", player.id);
+        OnDropped(player, "a system message a server does not take");
         return;
     }
     // It waits for the game as a game packet does, within the same limit, and goes no further unless
@@ -268,6 +289,29 @@ void EnetServer::OnDiscovery(const DiscoveryMessage& message, const ENetAddress&
     pong.time = message.time;
     pong.data = m_offlinePingResponse;
     SendDatagram(from, EncodeDiscoveryMessage(pong));
+}
+
+bool EnetServer::TakeConnectionCredit(uint32_t address)
+{
+    const uint32_t now = Now();
+    for (auto entry = m_connectionCreditWhole.begin(); entry != m_connectionCreditWhole.end();) {
+        entry =
+            static_cast<int32_t>(entry->second - now) <= 0 ? m_connectionCreditWhole.erase(entry) : std::next(entry);
+    }
+    const auto found = m_connectionCreditWhole.find(address);
+    const uint32_t whole = found == m_connectionCreditWhole.end() ? now : found->second;
+    if (static_cast<int32_t>(whole - now) >
+        static_cast<int32_t>((kConnectionBurst - 1) * kConnectionIntervalMilliseconds)) {
+        return false;
+    }
+    m_connectionCreditWhole[address] = whole + kConnectionIntervalMilliseconds;
+    return true;
+}
+
+void EnetServer::OnDropped(Connection& from, const char* what)
+{
+    ++from.packetsDropped;
+    from.lastDropReason = what;
 }
 
 bool EnetServer::TakePingAnswer(const ENetAddress& from)

@@ -30,6 +30,7 @@ public:
     int GetLastPing(const SPeerId& playerId) const override;
     int GetAveragePing(const SPeerId& playerId) const override;
     const Statistics* GetStatistics(const SPeerId& playerId) override;
+    unsigned TakeDroppedPackets(const SPeerId& playerId, const char** lastReason) override;
 
 private:
     Connection* FindPlayer(const SPeerId& playerId) const;
@@ -43,6 +44,10 @@ private:
     void OnDisconnected(Connection& player, bool graceful) override;
     void OnSystemMessage(Connection& player, const SystemMessage& message) override;
     void OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from) override;
+    void OnDropped(Connection& from, const char* what) override;
+
+    // Whether a connection from the address may come now (the rule in enet_server.cpp); counts it when so.
+    bool TakeConnectionCredit(uint32_t address);
 
     // Whether one more search ping may be answered in the current second; counts it when so.
     bool TakePingAnswer(const ENetAddress& from);
@@ -53,6 +58,8 @@ private:
     uint32_t m_pingSecondStart = 0;
     std::map<uint32_t, unsigned> m_pingAnswersByAddress;
     unsigned m_pingAnswers = 0;
+    // Per address that connected lately: when (the layer's clock) its connection credit is whole again.
+    std::map<uint32_t, uint32_t> m_connectionCreditWhole;
     std::vector<unsigned char> m_staticData;
     std::vector<unsigned char> m_offlinePingResponse;
 };

@@ -9,7 +9,8 @@
 
 namespace netlib {
 
-// The host side: accepts up to the allowed number of players and refuses further ones.
+// The host side: accepts up to the allowed number of players and refuses further ones, and refuses at
+// once connections from an address that come faster than its connection limit (EnetServer).
 class ServerInterface {
 public:
     virtual ~ServerInterface() = default;
@@ -47,6 +48,11 @@ public:
     virtual int GetAveragePing(const SPeerId& playerId) const = 0;
     // Null for a player that is not connected.
     virtual const Statistics* GetStatistics(const SPeerId& playerId) = 0;
+    // How many of the player's packets the layer dropped since the last call (malformed, cut short, or
+    // under an id a peer must not send), and in lastReason why the last of them was; 0 for a peer that
+    // is not a player. The layer writes nothing of them itself: the game counts them against the player
+    // as it counts the messages it refuses.
+    virtual unsigned TakeDroppedPackets(const SPeerId& playerId, const char** lastReason) = 0;
 };
 
 }  // namespace netlib

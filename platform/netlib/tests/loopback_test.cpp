@@ -528,6 +528,53 @@ TEST(NetlibLoopback, AFullServerRefusesANewcomer)
     EXPECT_FALSE(Harness::Has(harness.ClientLog(0), ID_REMOTE_NEW_INCOMING_CONNECTION));
 }
 
+// Connections from one address: four at once, then one a second; the others are refused at once and
+// the game never hears of them. Refused newcomers that vanish at once hold no connection slot, so that
+// another address is not held back by them.
+TEST(NetlibLoopback, ConnectionsFromOneAddressFasterThanOneASecondAreRefusedAtOnce)
+{
+    auto now = std::make_shared<uint32_t>(5000);
+    Settings settings = LoopbackSettings();
+    settings.clock = [now] { return *now; };
+    Harness harness;
+    StartServer(harness, 41122, 12, settings);
+    size_t clients = 0;
+    // Whether a new client from the address is let in; one that is not hears so, and vanishes.
+    const auto admitted = [&harness, &clients](const char* address) {
+        Settings from = LoopbackSettings();
+        from.bindAddress = address;
+        ClientInterface* client = harness.AddClient(from);
+        const size_t index = clients++;
+        EXPECT_TRUE(client->Connect("127.0.0.1", 41122, kAnyPort, 0, 30));
+        EXPECT_TRUE(harness.PumpUntil([&] {
+            return client->IsConnected() || Harness::Has(harness.ClientLog(index), ID_NO_FREE_INCOMING_CONNECTIONS);
+        }));
+        if (client->IsConnected()) {
+            return true;
+        }
+        harness.KillClient(index);
+        return false;
+    };
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(admitted("127.0.0.1")) << k;
+    }
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_FALSE(admitted("127.0.0.1")) << "one more at once, " << k;
+    }
+    EXPECT_TRUE(admitted("127.0.0.2")) << "another address";
+    *now += 999;
+    EXPECT_FALSE(admitted("127.0.0.1")) << "before a second has passed";
+    *now += 1;
+    EXPECT_TRUE(admitted("127.0.0.1")) << "a second on";
+    EXPECT_FALSE(admitted("127.0.0.1"));
+    *now += 10000;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(admitted("127.0.0.1")) << "four at once again after a quiet while, " << k;
+    }
+    harness.PumpFor(100);
+    EXPECT_EQ(Harness::Count(harness.ServerLog(), ID_NEW_INCOMING_CONNECTION), 10u);
+}
+
 TEST(NetlibLoopback, AnUnansweredConnectionAttemptFails)
 {
     Harness harness;
@@ -590,10 +637,12 @@ TEST(NetlibLoopback, ATimeStampIsRewrittenIntoTheReceiversClock)
     EXPECT_EQ(received->bytes[5], 56);
 }
 
-TEST(NetlibLoopback, ForgedNoticesAndCutStampsAreDroppedAndLaterPacketsStillArrive)
+// The server's layer writes nothing of a player's dropped packets: it hands their count and the last
+// one's reason to the game, which counts them against the player.
+TEST(NetlibLoopback, ForgedNoticesAndCutStampsAreDroppedCountedForTheGameAndLaterPacketsStillArrive)
 {
     Harness harness;
-    StartServer(harness, 41112, 4);
+    ServerInterface* server = StartServer(harness, 41112, 4);
     ClientInterface* client = ConnectClient(harness, 41112, "ALICE");
     ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ServerLog(), ID_RECEIVED_STATIC_DATA); }));
     const size_t before = harness.ServerLog().size();
@@ -603,13 +652,26 @@ TEST(NetlibLoopback, ForgedNoticesAndCutStampsAreDroppedAndLaterPacketsStillArri
         {ID_TIMESTAMP, 1, 2, 3},
         {ID_TIMESTAMP, 1, 2, 3, 4, ID_DISCONNECTION_NOTIFICATION},
     };
-    for (const auto& packet : bad) {
-        ASSERT_TRUE(client->Send(packet.data(), static_cast<int>(packet.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0));
+    ::testing::internal::CaptureStderr();
+    for (int round = 0; round < 10; ++round) {
+        for (const auto& packet : bad) {
+            ASSERT_TRUE(
+                client->Send(packet.data(), static_cast<int>(packet.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0));
+        }
     }
     const auto good = Message(48, 0);
     ASSERT_TRUE(client->Send(good.data(), 5, HIGH_PRIORITY, RELIABLE_ORDERED, 0));
-    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ServerLog(), 48); }));
+    const bool arrived = harness.PumpUntil([&] { return Harness::Has(harness.ServerLog(), 48); });
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(arrived);
     EXPECT_EQ(harness.ServerLog().size(), before + 1);
+    EXPECT_EQ(written.find("dropped"), std::string::npos) << written;
+
+    const char* why = nullptr;
+    EXPECT_EQ(server->TakeDroppedPackets(client->GetPlayerID(), &why), 10 * bad.size());
+    EXPECT_STREQ(why, "a time-stamped packet with a reserved id");
+    EXPECT_EQ(server->TakeDroppedPackets(client->GetPlayerID(), &why), 0u) << "each is handed over once";
+    EXPECT_EQ(server->TakeDroppedPackets(UNASSIGNED_PLAYER_ID, &why), 0u);
 }
 
 TEST(NetlibLoopback, AFloodingPeerCannotHoldBackTheOtherPeersPackets)
