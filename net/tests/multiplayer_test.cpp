@@ -124,6 +124,9 @@ protected:
         GetMultiplayer().Shutdown();
         m_own.alive = true;
         GetWorld()->localVehicle = &m_own;
+        // Started first: a clock never started reads the live counter until a step moves it to the
+        // counter's origin.
+        GetTimer().Start();
         GetTimer().Pause();
     }
 
@@ -198,13 +201,13 @@ TEST_F(FacadeChat, EveryLineNamesThePlayerByTheCharactersItCanShow)
     ASSERT_TRUE(GetMultiplayer().AddPeer(early));
     EXPECT_EQ(Ready(early), "UNNAMED PLAYER joined the game");
     EXPECT_EQ(NameArrives(early, "DORA"), "UNNAMED PLAYER changed their name to DORA");
-    Wait(10);
+    Wait(11);
     EXPECT_EQ(Leaves(early), "DORA left the game");
 
     const netlib::SPeerId nameless{address++, 6005, 0};
     ASSERT_TRUE(GetMultiplayer().AddPeer(nameless));
     EXPECT_EQ(Ready(nameless), "UNNAMED PLAYER joined the game");
-    Wait(10);
+    Wait(11);
     EXPECT_EQ(Leaves(nameless), "UNNAMED PLAYER left the game");
 
     const netlib::SPeerId unheard{address++, 6005, 0};
@@ -228,7 +231,7 @@ TEST_F(FacadeChat, PlayersComingAndGoingAreShownAtMostOnceASecondPerAddress)
     EXPECT_EQ(NameArrives(axel, "AXEL"), "");
     EXPECT_EQ(Ready(anna), "");
     EXPECT_EQ(NameArrives(bert, "BORIS"), "BERT changed their name to BORIS");
-    Wait(5);
+    Wait(6);
     EXPECT_EQ(Ready(axel), "AXEL joined the game");
     EXPECT_EQ(Leaves(anna), "");
     EXPECT_EQ(Leaves(bert), "BORIS left the game");
@@ -439,9 +442,11 @@ TEST_F(ClientOfScriptedServer, AnotherPlayerWhoLeavesIsNamed)
         other.Drain();
         return said("LEAVER connected");
     }));
-    // A second on: a player's arrival and leaving are shown at most once a second.
+    // Past a second on (a clock's reading a second later may round to just under one): a player's
+    // arrival and leaving are shown at most once a second.
+    GetTimer().Start();
     GetTimer().Pause();
-    for (int tenth = 0; tenth < 10; ++tenth) {
+    for (int tenth = 0; tenth < 11; ++tenth) {
         GetTimer().Step();
     }
     other.Interface().Disconnect(300);
