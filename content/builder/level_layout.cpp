@@ -1,5 +1,6 @@
 #include "content/builder/level_layout.h"
 
+#include "content/builder/building_shape.h"
 #include "platform/crt/random.h"
 
 #include <algorithm>
@@ -232,8 +233,16 @@ void MarkPad(SLevelLayout& layout, const SPoint& at, float radius)
 }
 
 constexpr float kBuildingClearance = 60.0f;
+constexpr float kDegreesPerRadian = 57.29578f;
 // Inside the buildings' active radius of 30 (40 for a fuel depot).
 constexpr float kBuildingWaypointRadius = 12.0f;
+
+// Facing the nearest road, so that the way in from the road meets the forecourt and not the walls.
+float HeadingTowardsRoad(const SLevelLayout& layout, const SPoint& at)
+{
+    const SNearest road = NearestOnRoads(layout.roads, at.x, at.z);
+    return std::atan2(road.x - at.x, road.z - at.z) * kDegreesPerRadian;
+}
 
 void PlaceBuildings(SLevelLayout& layout, const Junctions& j)
 {
@@ -259,9 +268,51 @@ void PlaceBuildings(SLevelLayout& layout, const Junctions& j)
         building.activated = plan.activated;
         building.name = plan.name;
         building.position = BesideRoad(layout, plan.a, plan.b, plan.along, side, kBuildingClearance);
-        building.heading = Draw(0.0f, 360.0f);
+        building.heading = HeadingTowardsRoad(layout, building.position);
         layout.buildings.push_back(building);
     }
+}
+
+// How far a point lies outside the ground from the building's back wall to its spawn point, in the
+// building's own frame: the spawn point at the origin, the building behind it along -z.
+float DistanceFromBuildingGround(const SPlacement& building, float x, float z)
+{
+    const float radians = building.heading / kDegreesPerRadian;
+    const float dx = x - building.position.x;
+    const float dz = z - building.position.z;
+    const float across = dx * std::cos(radians) - dz * std::sin(radians);
+    const float along = dx * std::sin(radians) + dz * std::cos(radians);
+    const float back = -kBuildingSetBack - kBuildingHalfSide;
+    const float outsideAcross = std::max(std::fabs(across) - kBuildingHalfSide, 0.0f);
+    const float outsideAlong = std::max({along, back - along, 0.0f});
+    return std::hypot(outsideAcross, outsideAlong);
+}
+
+// The ground under a building and its forecourt levelled to the building's floor, its spawn point's
+// height, so that its walls stand on the ground all round; blended into the land around it as the roads
+// are. The level reaches a cell's diagonal past the building and its spawn point, so that every cell they
+// touch is level at all four corners; that takes in the forecourt. Roads keep their own level.
+void LevelBuildingGround(SLevelLayout& layout, const SPlacement& building)
+{
+    const float level = layout.cellSize * std::sqrt(2.0f);
+    const float blend = 3.0f * layout.cellSize;
+    const std::int32_t n = layout.pointsPerSide;
+    for (std::int32_t iz = 0; iz < n; ++iz) {
+        for (std::int32_t ix = 0; ix < n; ++ix) {
+            const std::size_t at = static_cast<std::size_t>(iz) * n + ix;
+            if (layout.surfaceTypes[at] == kSurfaceRoad) {
+                continue;
+            }
+            const float distance = DistanceFromBuildingGround(building, static_cast<float>(ix) * layout.cellSize,
+                                                              static_cast<float>(iz) * layout.cellSize);
+            const float weight = Smoothstep((distance - level) / blend);
+            layout.heights[at] = building.position.y + weight * (layout.heights[at] - building.position.y);
+        }
+    }
+}
+
+void PlaceObstacles(SLevelLayout& layout)
+{
     for (std::int32_t i = 0; i < 12; ++i) {
         const std::vector<SPoint>& road = layout.roads[static_cast<std::size_t>(i) % layout.roads.size()];
         const std::size_t piece = static_cast<std::size_t>(crt::Random()) % (road.size() - 1);
@@ -271,9 +322,6 @@ void PlaceBuildings(SLevelLayout& layout, const Junctions& j)
                                        layout.roadHalfWidth + Draw(20.0f, 45.0f), layout.roadHalfWidth + 12.0f);
         obstacle.heading = Draw(0.0f, 360.0f);
         layout.obstacles.push_back(obstacle);
-    }
-    for (const SPlacement& building : layout.buildings) {
-        MarkPad(layout, building.position, 24.0f);
     }
 }
 
@@ -482,6 +530,10 @@ SLevelLayout MakeLevelLayout(unsigned int seed, std::int32_t pointsPerSide, floa
         layout.roads.push_back(acrossZ);
     }
     FlattenRoads(layout, land);
+    PlaceBuildings(layout, j);
+    for (const SPlacement& building : layout.buildings) {
+        LevelBuildingGround(layout, building);
+    }
     ShadeGround(layout);
     for (std::vector<SPoint>& road : layout.roads) {
         for (SPoint& point : road) {
@@ -489,7 +541,10 @@ SLevelLayout MakeLevelLayout(unsigned int seed, std::int32_t pointsPerSide, floa
         }
     }
     layout.korvath = BesideRoad(layout, j[2][0], j[1][0], 0.5f, layout.roadHalfWidth + 60.0f, kBuildingClearance);
-    PlaceBuildings(layout, j);
+    for (const SPlacement& building : layout.buildings) {
+        MarkPad(layout, building.position, 24.0f);
+    }
+    PlaceObstacles(layout);
     BuildGraphs(layout, j);
     return layout;
 }

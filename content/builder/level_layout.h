@@ -1,8 +1,9 @@
 #pragma once
 // The sample level as one layout in code, from which every generated file derives so that they agree:
-// the terrain grid (heights, normals, surface types), the roads flattened into it, the waypoint graphs
-// along the roads, and where the Korvath, the buildings and the obstacles stand. The same seed gives
-// the same layout, bit for bit: it draws only on the game's seeded generator and plain arithmetic.
+// the terrain grid (heights, normals, surface types), the roads flattened into it, the ground levelled
+// under each building, the waypoint graphs along the roads, and where the Korvath, the buildings and the
+// obstacles stand. The same seed gives the same layout, bit for bit: it draws only on the game's seeded
+// generator and plain arithmetic.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 #include "content/builder/model_catalogue.h"
 
+#include "content/builder/building_shape.h"
 #include "content/builder/map_script.h"
 
 #include <algorithm>
@@ -116,15 +117,13 @@ SModel Weapon(const std::string& name, float scale)
          Box(2, 0.0f, 0.6f * scale, 1.3f * scale, 0.08f * scale, 0.08f * scale, 0.8f * scale, "weapon_barrel")}};
 }
 
-// The building stands behind its spawn point, whose forecourt stays clear: cars are put into play at
-// the spawn point's position.
-constexpr float kBuildingSetBack = -17.0f;
-
 SModel Building(const std::string& path, const std::string& texture)
 {
-    return SModel{path,
-                  {Box(0, 0.0f, 5.0f, kBuildingSetBack, 10.0f, 5.0f, 10.0f, texture),
-                   Box(1, 0.0f, 11.0f, kBuildingSetBack, 4.0f, 1.0f, 4.0f, "building_roof")}};
+    return SModel{
+        path,
+        {Box(0, 0.0f, kBuildingHalfHeight, -kBuildingSetBack, kBuildingHalfSide, kBuildingHalfHeight, kBuildingHalfSide,
+             texture),
+         Box(1, 0.0f, 2.0f * kBuildingHalfHeight + 1.0f, -kBuildingSetBack, 4.0f, 1.0f, 4.0f, "building_roof")}};
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "world/surface_grid.h"
 #include "world/timed_trigger.h"
 #include "world/wall_clock.h"
+#include "world/waypoint.h"
 #include "world/weapon.h"
 #include "world/weapon_kind.h"
 #include "world/wheel.h"
@@ -41,6 +42,7 @@
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <ode/ode.h>
 
 #include <algorithm>
 #include <chrono>
@@ -135,6 +137,95 @@ TEST_F(SampleLevel, TheLevelStandsWithEveryUnitAndStartsWithoutAWarning)
     const std::size_t sets = GetModelManager().GetSetCount();
     GetModelManager().AddModel("data/models/gibs/gib_0.oxs");
     EXPECT_EQ(GetModelManager().GetSetCount(), sets) << "the effects' gib models are preloaded";
+}
+
+// A building's box as the physics holds it: the box of its collision mesh in the building's own frame,
+// placed at the building's position and turned by its orientation.
+class CBuildingBox {
+public:
+    explicit CBuildingBox(const CSpawnPoint& building)
+        : m_position(building.position), m_orientation(building.orientation)
+    {
+        const CCollisionMesh* mesh = building.model ? building.model->GetCollisionMesh() : nullptr;
+        if (mesh) {
+            m_low = mesh->boxMinimum;
+            m_high = mesh->boxMaximum;
+        }
+    }
+
+    bool HasBox() const { return m_high.x > m_low.x; }
+    Vec3 ToWorld(const Vec3& local) const { return m_position + QuaternionRotateVector(m_orientation, local); }
+    Vec3 ToLocal(const Vec3& world) const
+    {
+        const ox::Quaternion back{-m_orientation.x, -m_orientation.y, -m_orientation.z, m_orientation.w};
+        return QuaternionRotateVector(back, world - m_position);
+    }
+    // Whether the point lies within the box's outline on the ground, grown by the margin.
+    bool Covers(const Vec3& world, float margin) const
+    {
+        const Vec3 local = ToLocal(world);
+        return local.x > m_low.x - margin && local.x < m_high.x + margin && local.z > m_low.z - margin &&
+               local.z < m_high.z + margin;
+    }
+    float Floor() const { return ToWorld(m_low).y; }
+    const Vec3& Low() const { return m_low; }
+    const Vec3& High() const { return m_high; }
+
+private:
+    Vec3 m_position;
+    ox::Quaternion m_orientation;
+    Vec3 m_low;
+    Vec3 m_high;
+};
+
+// Every building stands on the ground all round: under its whole outline the ground lies at its floor,
+// so that no car drives under a wall and none is buried in a slope.
+TEST_F(SampleLevel, TheGroundUnderEveryBuildingLiesAtItsFloor)
+{
+    constexpr float kStep = 0.5f;
+    for (const CSpawnPoint* building : m_world->spawnPoints) {
+        SCOPED_TRACE(building->GetName());
+        const CBuildingBox box(*building);
+        ASSERT_TRUE(box.HasBox());
+        float lowest = std::numeric_limits<float>::max();
+        float highest = std::numeric_limits<float>::lowest();
+        for (float x = box.Low().x; x <= box.High().x; x += kStep) {
+            for (float z = box.Low().z; z <= box.High().z; z += kStep) {
+                const float ground = m_world->surfaceGrid->GetHeight(box.ToWorld(Vec3(x, box.Low().y, z)));
+                lowest = std::min(lowest, ground - box.Floor());
+                highest = std::max(highest, ground - box.Floor());
+            }
+        }
+        EXPECT_NEAR(lowest, 0.0f, 0.05f) << "the ground's lowest under the building against its floor";
+        EXPECT_NEAR(highest, 0.0f, 0.05f) << "the ground's highest under the building against its floor";
+    }
+}
+
+// The bots' ways keep out of the buildings: no edge of a graph on the ground passes through one.
+TEST_F(SampleLevel, NoWayOnTheGroundRunsThroughABuilding)
+{
+    constexpr float kStep = 0.5f;
+    for (int graph = 0; graph < kWaypointGraphCount; ++graph) {
+        if (graph == kGraphDrone) {
+            continue;
+        }
+        for (const SWaypointEdge& edge : m_world->GetEdges(graph)) {
+            const Vec3 from(edge.from.x, edge.from.y, edge.from.z);
+            const Vec3 to(edge.to.x, edge.to.y, edge.to.z);
+            const float length = (to - from).Length();
+            for (const CSpawnPoint* building : m_world->spawnPoints) {
+                const CBuildingBox box(*building);
+                for (float along = 0.0f; along <= length; along += kStep) {
+                    const Vec3 point = from + (to - from) * (along / length);
+                    if (box.Covers(point, 0.0f)) {
+                        ADD_FAILURE() << "graph " << graph << ": the edge from " << from.x << ", " << from.z << " to "
+                                      << to.x << ", " << to.z << " runs through " << building->GetName();
+                        break;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(SampleLevel, EveryFunctionTheProgramCallsByAFixedNameIsDefined)
@@ -641,6 +732,53 @@ TEST_F(SampleLevelPlay, TheLightCarSpawnedAtEachBuildingAmongOtherCarsFacesOpenG
     for (const CSpawnPoint* building : buildings) {
         SCOPED_TRACE(building->GetName());
         EXPECT_GE(SpawnAndDriveAway(*car, *building, 5.0f), 20.0f);
+    }
+}
+
+// The player's light car driven at each wall of the first building at its top speed stops at the wall:
+// it neither passes under the building nor into it.
+TEST_F(SampleLevelPlay, TheLightCarDrivenAtEachWallOfTheFirstBuildingStopsThere)
+{
+    constexpr float kRunUp = 20.0f;
+    constexpr float kLift = 1.2f;
+    ReleaseEveryBot(*m_world);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    const CBuildingBox box(*m_world->spawnPoints.front());
+    ASSERT_TRUE(box.HasBox());
+    const Vec3 middle = (box.Low() + box.High()) * 0.5f;
+    const Vec3 half = (box.High() - box.Low()) * 0.5f;
+    const struct {
+        const char* wall;
+        Vec3 outwards;  // in the building's own frame
+    } walls[] = {{"front", Vec3(0.0f, 0.0f, 1.0f)},
+                 {"back", Vec3(0.0f, 0.0f, -1.0f)},
+                 {"right", Vec3(1.0f, 0.0f, 0.0f)},
+                 {"left", Vec3(-1.0f, 0.0f, 0.0f)}};
+    for (const auto& wall : walls) {
+        SCOPED_TRACE(wall.wall);
+        const Vec3 outwards = box.ToWorld(wall.outwards) - box.ToWorld(Vec3());
+        const float reach = std::fabs(wall.outwards.x) * half.x + std::fabs(wall.outwards.z) * half.z;
+        Vec3 start = box.ToWorld(Vec3(middle.x, 0.0f, middle.z) + wall.outwards * (reach + kRunUp));
+        start.y = m_world->surfaceGrid->GetHeight(start) + kLift;
+        const float turn = std::atan2(-outwards.x, -outwards.z) / 2.0f;
+        car->MoveToServerPlacement(start, ox::Quaternion{0.0f, std::sin(turn), 0.0f, std::cos(turn)});
+        const Vec3 velocity = outwards * -car->maxSpeed;
+        dBodySetLinearVel(car->physicsState.body, velocity.x, velocity.y, velocity.z);
+        for (CWheel* wheel : car->wheels) {
+            dBodySetLinearVel(wheel->physicsState.body, velocity.x, velocity.y, velocity.z);
+        }
+        m_devices.SetKey(kKeyW, true);
+        bool inside = false;
+        for (int frame = 0; frame < 180 && !inside; ++frame) {
+            m_game.Update(1.0f / 60.0f);
+            inside = box.Covers(car->position, 0.0f);
+        }
+        m_devices.SetKey(kKeyW, false);
+        EXPECT_FALSE(inside) << "the car got under or into the building, at " << car->position.x << ", "
+                             << car->position.y << ", " << car->position.z;
+        EXPECT_TRUE(box.Covers(car->position, 5.0f)) << "the car stands at the wall";
+        Play(0.5f);
     }
 }
 

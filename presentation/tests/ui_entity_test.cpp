@@ -468,6 +468,29 @@ TEST_F(Menus, AClickSelectsOnlyAnActivatedPointWhileHoverEnlargesAny)
     EXPECT_EQ(m_menus.spawnRectangles[1].fRight - m_menus.spawnRectangles[1].fLeft, 84.0f);
 }
 
+// The spawn map's icons keep their size against the map on any screen: two buildings a thousand units
+// apart, as the sample level's nearest two are, show apart on an 800 x 600 screen as on a 1024 x 768 one.
+TEST_F(Menus, TheSpawnMapsIconsKeepTheirSizeAgainstTheMapOnAnyScreen)
+{
+    for (const int width : {1024, 800}) {
+        SCOPED_TRACE(width);
+        SMenuOptions::integers = {{"screenWidth", width}, {"screenHeight", width * 3 / 4}};
+        Start();
+        m_world.points = {{Vec3(1000.0f, 0.0f, 500.0f), 0, true, nullptr},
+                          {Vec3(1000.0f, 0.0f, 1500.0f), 0, true, nullptr}};
+        m_menus.OpenSpawnMenu();
+        Label(kLabelVehicleSelectionPageOn);
+        m_menus.DrawSpawnMap();
+        ASSERT_EQ(m_menus.spawnRectangles.size(), 2u);
+        const SSpawnRectangle& south = m_menus.spawnRectangles[0];
+        const SSpawnRectangle& north = m_menus.spawnRectangles[1];
+        const float mapWidth = (0.9453125f - 0.716796875f) * static_cast<float>(width);
+        EXPECT_NEAR((south.fRight - south.fLeft) / mapWidth, 64.0f / 234.0f, 1e-4f) << "as on a 1024-wide screen";
+        EXPECT_LT(north.fBottom, south.fTop) << "the icons stand apart, world z upwards";
+        m_menus.Release();
+    }
+}
+
 TEST_F(Menus, TheEndScreenStaysWhenTheLevelEndsAtAnyMomentOfAClosingRun)
 {
     // The Spawn button's run posts "VehicleSelectionPageOff", then "changeFrame" (the spawn, whose first

@@ -13,6 +13,9 @@ namespace gd {
 namespace {
 
 constexpr float kLevelSide = 3072.0f;
+// The map icons' sizes on a screen 1024 wide; they keep their size against the map on any other, so that
+// on a smaller screen the icons of buildings apart on the map stay apart.
+constexpr float kIconScreenWidth = 1024.0f;
 constexpr float kSpawnHalfSize = 32.0f;
 constexpr float kHoveredHalfSize = 42.0f;
 constexpr float kKorvathHalfSize = 15.0f;
@@ -243,6 +246,7 @@ void CUIEntity::DrawSpawnMap()
     const float mapRight = 0.9453125f * w;
     const float mapBottom = 0.61328125f * h;
     const float scale = (mapRight - mapLeft) / kLevelSide;
+    const float iconScale = w / kIconScreenWidth;
     if (!level.strSelectionMap.empty()) {
         DrawMenuQuad(camera, mapLeft, 0.30989584f * h, mapRight, mapBottom,
                      GetTextureManager().GetTexture(level.strSelectionMap));
@@ -259,8 +263,9 @@ void CUIEntity::DrawSpawnMap()
         float x = 0.0f;
         float y = 0.0f;
         onMap(tank, &x, &y);
-        DrawMenuQuad(camera, x - kKorvathHalfSize, y - kKorvathHalfSize, x + kKorvathHalfSize, y + kKorvathHalfSize,
-                     m_pTextures[kTextureKorvath], -std::atan2(forward.x, forward.z));
+        const float half = kKorvathHalfSize * iconScale;
+        DrawMenuQuad(camera, x - half, y - half, x + half, y + half, m_pTextures[kTextureKorvath],
+                     -std::atan2(forward.x, forward.z));
     }
 
     const std::vector<SMenuSpawnPoint> points = world.GetSpawnPoints();
@@ -274,7 +279,7 @@ void CUIEntity::DrawSpawnMap()
         float x = 0.0f;
         float y = 0.0f;
         onMap(point.vPosition, &x, &y);
-        const float half = i == iHoveredSpawn ? kHoveredHalfSize : kSpawnHalfSize;
+        const float half = (i == iHoveredSpawn ? kHoveredHalfSize : kSpawnHalfSize) * iconScale;
         ox::Texture* icon = point.pIcon;
         if (i == iSelectedSpawn && point.iSpawnType >= 0 && point.iSpawnType < 3) {
             icon = m_pTextures[kSelectedIcons[point.iSpawnType]];
