@@ -945,6 +945,37 @@ TEST_F(SampleLevelPlay, NamedBotsLeaveTheFirstBuildingOnePerSpawnDelayAndDriveTh
     EXPECT_GE(farthest, 150.0f) << "the bot drives away along the roads";
 }
 
+// With the player's car in play at the first building, the bots put down there drive off: none stands
+// at the building for 4 s, as one did whose way led through the building's walls.
+TEST_F(SampleLevelPlay, TheBotsLeavingTheFirstBuildingBesideThePlayersCarStandNowhereNearIt)
+{
+    constexpr float kStep = 0.5f;
+    constexpr float kStandingLimit = 4.0f;
+    constexpr float kNear = 60.0f;
+    ASSERT_NE(EnterTheCar(), nullptr);
+    const CAIHighRWEntity& planner = *GetAIManager()->GetHighRW();
+    const Vec3 first = m_world->spawnPoints.front()->position;
+    const std::size_t count = planner.GetBots().size();
+    std::vector<Vec3> standingAt(count);
+    std::vector<float> standing(count, 0.0f);
+    float longest = 0.0f;
+    for (float played = 0.0f; played < 60.0f; played += kStep) {
+        Play(kStep);
+        for (std::size_t i = 0; i < count; ++i) {
+            const CAIMidRWEntity& bot = *planner.GetBots()[i];
+            const Vec3& at = bot.GetVehicle()->position;
+            if (bot.IsVehicleAlive() && Horizontal(at, first) < kNear && Horizontal(at, standingAt[i]) < 2.0f) {
+                standing[i] += kStep;
+                longest = std::max(longest, standing[i]);
+            } else {
+                standingAt[i] = at;
+                standing[i] = 0.0f;
+            }
+        }
+    }
+    EXPECT_LT(longest, kStandingLimit) << "the longest a bot stood near the first building, in seconds";
+}
+
 TEST_F(SampleLevel, EveryBotGetsANameOfItsOwn)
 {
     const CAIHighRWEntity& planner = *GetAIManager()->GetHighRW();
