@@ -850,8 +850,8 @@ TEST_F(SampleLevelSolver, AMinuteOfSpawningAmongTheBotsLeavingTheFirstBuildingBr
 
 // The first building as the bots leave it, one per spawn delay: the light car spawned there again and
 // again stands on its wheels at once and, with W held, speeds up for 3 s without meeting a bot or the
-// building. How far it gets depends on the slope it faces: the forecourt falls towards the building, and
-// facing away from it the car climbs; it leaves its place even then.
+// building. How far it gets depends on the slope it faces past the level forecourt: the hillside climbs
+// one way and falls another; it leaves its place even then.
 TEST_F(SampleLevelSolver, TheLightCarSpawnedAsTheBotsLeaveTheFirstBuildingDrivesAwayAtOnce)
 {
     Play(3.2f);
