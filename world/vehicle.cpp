@@ -178,6 +178,11 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
 
 void CVehicle::MoveToServerPlacement(const Vec3& placePosition, const ox::Quaternion& placeOrientation)
 {
+    PutDownAtRest(placePosition, placeOrientation);
+}
+
+void CVehicle::PutDownAtRest(const Vec3& placePosition, const ox::Quaternion& placeOrientation)
+{
     if (!inPlay || !model) {
         return;
     }

@@ -43,8 +43,11 @@ public:
     bool Spawn(std::int32_t type, const Vec3& spawnPosition, const ox::Quaternion& spawnOrientation);
     bool PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOrientation);
     // The server put this machine's own car down elsewhere than this machine did: the car in play moves
-    // there, at rest, its body made anew at the place. Nothing for a car out of play or without a model.
+    // there (PutDownAtRest).
     void MoveToServerPlacement(const Vec3& placePosition, const ox::Quaternion& placeOrientation);
+    // The car in play moves to the place, at rest, its body made anew there. Nothing for a car out of
+    // play or without a model.
+    void PutDownAtRest(const Vec3& placePosition, const ox::Quaternion& placeOrientation);
     void Reset();
     void ResetControls();
     // The trigger of the vehicle's weapon, while the weapon is alive and engaged.

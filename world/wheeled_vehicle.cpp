@@ -7,6 +7,7 @@
 #include "presentation/models/wheeled_model.h"
 #include "skel/shell_report.h"
 #include "world/definition_records.h"
+#include "world/vehicle_resting_height.h"
 #include "world/weapon.h"
 #include "world/wheel.h"
 #include "world/world_definitions.h"
@@ -28,6 +29,10 @@ constexpr float kOppositeWithin = 0.1f;
 constexpr float kStandingSpeed = 0.5f;
 constexpr float kFrequencyPerWheelSpeed = 0.0078740157f * 70000.0f;
 constexpr float kIdleFrequency = 35000.0f;
+// Tipped more than 60 degrees from upright, a car lies on its side or roof; after this long there it
+// is righted, so that no car, a bot's above all, is left on its roof for the rest of the game.
+constexpr float kOverturnedUp = 0.5f;
+constexpr float kOverturnedSeconds = 3.0f;
 
 }  // namespace
 
@@ -331,6 +336,27 @@ void CWheeledVehicle::UpdateWheels(float dt)
     if (korvathContactTime != 0.0f) {
         ApplyKorvathContactDamage();
     }
+    RightIfOverturned(dt);
+}
+
+void CWheeledVehicle::RightIfOverturned(float dt)
+{
+    // Only a simulated car tips over: away from full simulation the ground follow keeps a car upright.
+    if (!authority || physicsState.physicsLod != kPhysicsLodFull || vehicleType == kVehicleClassDrone ||
+        up.y >= kOverturnedUp) {
+        overturnedTime = 0.0f;
+        return;
+    }
+    overturnedTime += dt;
+    if (overturnedTime < kOverturnedSeconds) {
+        return;
+    }
+    overturnedTime = 0.0f;
+    ox::Quaternion upright = orientation;
+    AlignUpVector(upright, Vec3(0.0f, 1.0f, 0.0f), 0.0f);
+    Vec3 place = position;
+    place.y = RestingHeight(*this, place, upright);
+    PutDownAtRest(place, upright);
 }
 
 void CWheeledVehicle::ApplyKorvathContactDamage()

@@ -64,6 +64,8 @@ public:
     float korvathContactTime = 0.0f;  // the contact pass adds 0.01 per contact and step
     bool equipment = false;
     Vec2 lookInput;
+    // Seconds the car whose motion this machine drives has lain on its side or roof without a break.
+    float overturnedTime = 0.0f;
 
 protected:
     // The model leaves the world and is deleted; the weapon is deleted.
@@ -74,6 +76,8 @@ private:
     // The heavy brake when the held direction is against the direction of travel.
     float CounterBrake(float brake) const;
     void ApplyKorvathContactDamage();
+    // A car that has lain on its side or roof for a while is put back on its wheels where it lies.
+    void RightIfOverturned(float dt);
 };
 
 }  // namespace gd

@@ -8,42 +8,46 @@
 -- out at its maxSpeed, the speed the bots drive by and at which a car far from every player moves. The
 -- light car is the fastest and the quickest off the mark (its torque takes it some 20 units in its first 3 s
 -- on the sample level's ground), the heavy car the slowest.
+-- The hull's centre of mass lies centreDrop below the body's centre: on a car at its wheel hubs, which
+-- the models hang that far below the body, low enough over the track that the tyres slide on a hard turn
+-- before the car tips over, on a hillside too; the Korvath and the drone keep theirs a little below
+-- their centre.
 
 VehicleClasses = {
 	{
 		vehicleClass = 0, model = "light_car", engine = "vehicles/engine_light.wav", name = "Light vehicle",
 		armour = 0, weapon = 0, health = 100, maxSpeed = 30, wheels = 4, roof = 0.5, mass = 400, wheelMass = 20,
-		wheelRadius = 0.45, stiffness = 20000, damping = 1000, torque = 600, brake = 400, suspension = 0.1, camera = 8,
+		centreDrop = 0.6, wheelRadius = 0.45, stiffness = 20000, damping = 1000, torque = 600, brake = 400, suspension = 0.1, camera = 8,
 		pitch = { -45, 10 },
 	},
 	{
 		vehicleClass = 1, model = "medium_car", engine = "vehicles/engine_medium.wav", name = "Medium vehicle",
 		armour = 1, weapon = 2, health = 180, maxSpeed = 24, wheels = 4, roof = 0.7, mass = 700, wheelMass = 30,
-		wheelRadius = 0.55, stiffness = 30000, damping = 1500, torque = 450, brake = 600, suspension = 0.12, camera = 10,
+		centreDrop = 0.8, wheelRadius = 0.55, stiffness = 30000, damping = 1500, torque = 450, brake = 600, suspension = 0.12, camera = 10,
 		pitch = { -45, 10 },
 	},
 	{
 		vehicleClass = 2, model = "heavy_car", engine = "vehicles/engine_heavy.wav", name = "Heavy vehicle",
 		armour = 2, weapon = 3, health = 300, maxSpeed = 18, wheels = 4, roof = 0.9, mass = 1200, wheelMass = 45,
-		wheelRadius = 0.7, stiffness = 45000, damping = 2200, torque = 700, brake = 900, suspension = 0.15, camera = 12,
+		centreDrop = 1.0, wheelRadius = 0.7, stiffness = 45000, damping = 2200, torque = 700, brake = 900, suspension = 0.15, camera = 12,
 		pitch = { -45, 10 },
 	},
 	{
 		vehicleClass = 3, model = "tanker", engine = "vehicles/engine_tanker.wav", name = "Fuel tanker",
 		armour = 2, weapon = -1, health = 250, maxSpeed = 14, wheels = 6, roof = 1.1, mass = 1500, wheelMass = 40,
-		wheelRadius = 0.6, stiffness = 50000, damping = 2500, torque = 800, brake = 1000, suspension = 0.15, camera = 14,
+		centreDrop = 1.2, wheelRadius = 0.6, stiffness = 50000, damping = 2500, torque = 800, brake = 1000, suspension = 0.15, camera = 14,
 		pitch = { -45, 10 },
 	},
 	{
 		vehicleClass = 4, model = "korvath", engine = "vehicles/korvath/korvath_engine.wav", name = "Korvath",
 		armour = 2, weapon = -1, health = 5000, maxSpeed = 6, wheels = 8, roof = 9, mass = 20000, wheelMass = 200,
-		wheelRadius = 1.2, stiffness = 200000, damping = 10000, torque = 5000, brake = 5000, suspension = 0.2, camera = 40,
+		centreDrop = 0.3, wheelRadius = 1.2, stiffness = 200000, damping = 10000, torque = 5000, brake = 5000, suspension = 0.2, camera = 40,
 		pitch = { -10, 45 },
 	},
 	{
 		vehicleClass = 5, model = "drone", engine = "vehicles/drones/drone_hum.wav", name = "Drone",
 		armour = 0, weapon = 1, health = 60, maxSpeed = 26, wheels = 4, roof = 0.3, mass = 250, wheelMass = 10,
-		wheelRadius = 0.3, stiffness = 15000, damping = 800, torque = 250, brake = 300, suspension = 0.1, camera = 8,
+		centreDrop = 0.3, wheelRadius = 0.3, stiffness = 15000, damping = 800, torque = 250, brake = 300, suspension = 0.1, camera = 8,
 		pitch = { -10, 45 },
 	},
 }
@@ -82,7 +86,7 @@ function DefineVehicles(definitions)
 		v.fSpringDamping = class.damping
 		v.fTraction = 1
 		v.fMass = class.mass
-		v.vMassOffset = Vec3(0, -0.3, 0)
+		v.vMassOffset = Vec3(0, -class.centreDrop, 0)
 		v.b4WD = class.wheels > 4
 		v.fMaxRPM = class.maxSpeed / class.wheelRadius
 		v.fBrakePower = class.brake

@@ -904,6 +904,86 @@ TEST_F(SampleLevelSolver, TheLightCarSpawnedAtEachBuildingCoversFifteenUnitsInIt
     }
 }
 
+// Three minutes of the bots leaving the first building while the player's car stands there, so that the
+// bots on the slope below it are fully simulated: none of them, nor the player's car, lies wheels-up
+// longer than 5 s.
+TEST_F(SampleLevelSolver, NoCarLiesWheelsUpLongerThanFiveSecondsAsTheBotsLeaveTheFirstBuildingByAPlayer)
+{
+    Play(3.2f);
+    CRoadWarrior* player = EnterTheCar();
+    ASSERT_NE(player, nullptr);
+    std::vector<const CVehicle*> cars(m_world->roadWarriors.begin(), m_world->roadWarriors.end());
+    cars.insert(cars.end(), m_world->objectiveVehicles.begin(), m_world->objectiveVehicles.end());
+    std::vector<float> wheelsUp(cars.size(), 0.0f);
+    float longest = 0.0f;
+    float simulatedBotSeconds = 0.0f;
+    constexpr float kFrame = 1.0f / 60.0f;
+    for (int frame = 0; frame < 180 * 60; ++frame) {
+        m_game.Update(kFrame);
+        for (std::size_t i = 0; i < cars.size(); ++i) {
+            const CVehicle& car = *cars[i];
+            const bool upsideDown = car.alive && car.up.y < 0.0f;
+            wheelsUp[i] = upsideDown ? wheelsUp[i] + kFrame : 0.0f;
+            longest = std::max(longest, wheelsUp[i]);
+            if (&car != player && car.alive && car.physicsState.physicsLod == kPhysicsLodFull &&
+                car.velocity.Length() > 2.0f) {
+                simulatedBotSeconds += kFrame;
+            }
+        }
+    }
+    EXPECT_GT(simulatedBotSeconds, 60.0f) << "bots drove fully simulated near the player's car";
+    EXPECT_LE(longest, 5.0f) << "seconds a car lay wheels-up";
+}
+
+// The player's light car put down at the first building and driven hard down the hill below it, without
+// and then with the turbo: W to top speed, a full lock one way and then the other, then S braking it into
+// reverse with the lock held, and a full-lock turn backwards. It stays on its wheels throughout.
+TEST_F(SampleLevelPlay, ThePlayersLightCarStaysOnItsWheelsThroughFullLockTurnsAndBrakingIntoReverseOnTheHill)
+{
+    constexpr int kKeyA = 30;
+    constexpr int kKeyS = 31;
+    constexpr int kKeyD = 32;
+    ReleaseEveryBot(*m_world);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    const Vec3 forecourt = m_world->spawnPoints.front()->position;
+    for (const bool turbo : {false, true}) {
+        SCOPED_TRACE(turbo ? "with the turbo" : "without");
+        car->Reset();
+        Vec3 at = forecourt;
+        ASSERT_TRUE(m_world->SpawnPlayer(kVehicleClassLight, at));
+        Play(0.5f);
+        const float start = car->position.y;
+        float leastUp = 1.0f;
+        float fastest = 0.0f;
+        const auto hold = [&](std::initializer_list<int> keys, float seconds) {
+            for (const int key : keys) {
+                m_devices.SetKey(key, true);
+            }
+            m_devices.SetKey(kKeySpace, turbo);
+            for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame) {
+                m_game.Update(1.0f / 60.0f);
+                leastUp = std::min(leastUp, car->up.y);
+                fastest = std::max(fastest, car->velocity.Length());
+            }
+            for (const int key : keys) {
+                m_devices.SetKey(key, false);
+            }
+            m_devices.SetKey(kKeySpace, false);
+        };
+        hold({kKeyW}, 4.0f);
+        hold({kKeyW, kKeyA}, 1.5f);
+        hold({kKeyW, kKeyD}, 1.5f);
+        hold({kKeyW}, 2.0f);
+        hold({kKeyS, kKeyA}, 3.0f);
+        hold({kKeyS, kKeyD}, 2.0f);
+        hold({kKeyW, kKeyD}, 2.0f);
+        EXPECT_GT(start - car->position.y, 10.0f) << "down the hill";
+        EXPECT_GT(fastest, 0.9f * car->maxSpeed) << "at top speed";
+        EXPECT_GT(leastUp, 0.5f) << "the car's up axis tilts no more than 60 degrees";
+    }
+}
+
 // Where the sound output was last told the sound on the channel is, x negated back; false when it was
 // told nothing of that channel in the frames recorded.
 bool LastPlaceOfChannel(std::int32_t channel, Vec3* place)

@@ -137,6 +137,36 @@ TEST_F(VehicleTest, ACarIsPutDownJustClearOfTheGroundAndStandsOnItsWheelsAtOnce)
     }
 }
 
+// A car put down on its roof, the player's own and a bot beside it, lies there a while and is then righted
+// where it lies: within a few seconds it stands on its wheels near the place it fell.
+TEST_F(VehicleTest, ACarLyingOnItsRoofIsPutBackOnItsWheelsWhereItLiesWithinAFewSeconds)
+{
+    const ox::Quaternion onItsRoof{0.0f, 0.0f, 1.0f, 0.00001f};
+    CRoadWarrior& player = SpawnCar(Vec3(320, 0, 320));
+    CRoadWarrior& bot = SpawnCar(Vec3(340, 0, 320), false);
+    for (CRoadWarrior* car : {&player, &bot}) {
+        car->PutDownAtRest(car->position + Vec3(0.0f, 2.0f, 0.0f), onItsRoof);
+    }
+    RunFor(1.0f);
+    for (const CRoadWarrior* car : {&player, &bot}) {
+        ASSERT_LT(car->up.y, -0.9f) << "lies on its roof";
+        ASSERT_EQ(car->physicsState.physicsLod, kPhysicsLodFull);
+    }
+    const Vec3 fell[2] = {player.position, bot.position};
+    RunFor(4.0f);
+    for (const CRoadWarrior* car : {&player, &bot}) {
+        SCOPED_TRACE(car == &player ? "the player's car" : "the bot");
+        EXPECT_GT(car->up.y, 0.95f) << "upright";
+        for (const CWheel* wheel : car->wheels) {
+            EXPECT_LT(wheel->position.y, car->position.y) << "wheel " << wheel->wheelIndex << " below the hull";
+            EXPECT_LT(wheel->position.y - wheel->radius, kGround + 0.1f)
+                << "wheel " << wheel->wheelIndex << " on the ground";
+        }
+        const Vec3& place = fell[car == &player ? 0 : 1];
+        EXPECT_LT(std::hypot(car->position.x - place.x, car->position.z - place.z), 1.0f) << "where it lay";
+    }
+}
+
 TEST_F(VehicleTest, SpawningAClassOutsideTheDefinitionsChangesNothing)
 {
     m_cars.push_back(std::make_unique<CRoadWarrior>(0, 0));

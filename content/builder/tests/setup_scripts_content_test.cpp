@@ -304,5 +304,35 @@ TEST_F(SetupScriptsContent, EachCarsWheelsTopOutAtItsTopSpeedAndTheLightCarOutru
     EXPECT_GT(starts[1], starts[2]);
 }
 
+// A car tips over on a turn once the tyres' side grip, fWheelFriction times its weight, turns it about its
+// outer wheels harder than its weight holds it down: the hull's centre of mass must lie low enough over
+// its track that the tyres slide first (the ratio of half its track to the centre's height above the
+// ground beyond fWheelFriction), with a third to spare for the slope of a hillside and the hull's lean on
+// its springs.
+TEST_F(SetupScriptsContent, EachCarSlidesBeforeItTipsOverOnAFullLockTurn)
+{
+    constexpr float kSpare = 1.3f;
+    const std::vector<gd::SVehicleDefinition>& vehicles = gd::GetWorldDefinitions().vehicleDefs;
+    ASSERT_GE(vehicles.size(), 4u);
+    for (int vehicleClass = 0; vehicleClass <= 3; ++vehicleClass) {
+        const gd::SVehicleDefinition& car = vehicles[static_cast<std::size_t>(vehicleClass)];
+        SCOPED_TRACE(car.strModelPath);
+        gd::CWheeledModel model;
+        ASSERT_TRUE(model.InitFromDefinition(car.strModelPath, car.uiNumWheels, car.fSuspensionHeight));
+        ASSERT_GT(car.uiNumWheels, 0u);
+        float halfTrack = 1e9f;
+        float ground = 1e9f;
+        for (std::int32_t wheel = 0; wheel < static_cast<std::int32_t>(car.uiNumWheels); ++wheel) {
+            const gd::Vec3 hub = model.GetWheelOffset(wheel);
+            halfTrack = std::min(halfTrack, std::fabs(hub.x));
+            ground = std::min(ground, hub.y - car.fSuspensionHeight - model.GetWheelRadius(wheel));
+        }
+        const float height = car.vMassOffset.y - ground;
+        ASSERT_GT(height, 0.0f);
+        EXPECT_GT(halfTrack / height, kSpare * car.fWheelFriction)
+            << "half the track " << halfTrack << ", the centre of mass " << height << " above the ground";
+    }
+}
+
 }  // namespace
 }  // namespace content::testing
