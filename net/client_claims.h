@@ -27,10 +27,36 @@ float MotionSpeedBound(const CVehicle& vehicle);
 bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle,
                           const SVehiclePlacementMessage& placement);
 
-// A motion of the sender's own car: no faster than the bound, and no further from the motion last
-// taken than the bound allows over the seconds between them (half a second at most).
-bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& motion, const Vec3& lastPosition,
-                       double secondsSinceLast);
+// The ground a client's car may still cover by its motions: it fills at the car's speed bound over
+// the server's own time, up to what the car covers at the bound in a few tenths of a second plus a
+// little for the physics settling it, and each motion taken spends the distance it jumps. Over any
+// stretch of the server's time a car is taken no further than the bound times that stretch and one
+// full allowance, however many motions arrive and whatever their stamps say: the stamps take no part,
+// and the time it fills from never moves backwards.
+class CMotionAllowance {
+public:
+    // Full, as of now: the car has just come into play, or into its owner's hands.
+    void Fill(const CVehicle& vehicle, double now);
+    // Whether the jump fits in what has filled up to now; spent when it does.
+    bool Spend(const CVehicle& vehicle, float jump, double now);
+    // What a full allowance holds for the vehicle, in units.
+    static float Full(const CVehicle& vehicle);
+
+private:
+    float m_units = 0.0f;
+    double m_time = 0.0;
+    bool m_started = false;
+};
+
+// A motion of the sender's own car: no faster than the bound, its hull no deeper inside another
+// vehicle in play than a contact of the physics, or than where the server has the car already; the
+// distance from the last place taken is the allowance's business.
+bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& motion);
+
+// The age the server believes of a stamped message from a client, whatever its stamp says: no more
+// than half the connection's measured round trip (the layer's average ping, negative while none is
+// measured) and a margin for the frames at either end, and never more than a quarter of a second.
+float BelievedMessageAge(float statedAge, int averagePingMilliseconds);
 
 // A launch from the sender's own car, in play and alive: the missile of one of its weapons, starting
 // within the car's reach (its size and what it covers at the speed bound in the message's age).

@@ -11,6 +11,7 @@
 #include "engine/world/geometry.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
+#include "net/client_claims.h"
 #include "net/tests/scripted_client.h"
 #include "physics/ode_session.h"
 #include "physics/spatial_helpers.h"
@@ -1433,6 +1434,59 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
             return missile->ownerPeer == m_hostile->Interface().GetPlayerID();
         }));
     EXPECT_EQ(hostileMissiles, 0u);
+
+    // A ram from alongside: its car driven up beside the host's car well within its speed bound, its
+    // hull a unit clear of the other's, then claimed 2 units inside it twenty times a second with
+    // honest stamps for two seconds. The host takes the drive and none of the ram.
+    const auto halfWidth = [](const CVehicle& car) { return car.model->GetCollisionMesh()->halfExtents.x; };
+    const Vec3 heading = QuaternionRotateVector(m_hostCar->orientation, Vec3(0.0f, 0.0f, 1.0f));
+    Vec3 side = Vec3(heading.z, 0.0f, -heading.x).Normalised();
+    side = side.Dot(m_hostileCar->position - m_hostCar->position) < 0.0f ? side * -1.0f : side;
+    const float touching = halfWidth(*m_hostCar) + halfWidth(*m_hostileCar);
+    const auto claim = [this](const Vec3& at, const Vec3& velocity) {
+        if (m_frame % 3 != 0) {
+            return;
+        }
+        SVehicleMotionMessage motion;
+        motion.stamp = GetNetTime();
+        motion.vehicle = m_hostileCar->slot;
+        motion.position = {at.x, at.y, at.z};
+        const ox::Quaternion& facing = m_hostCar->orientation;
+        motion.orientation = {facing.x, facing.y, facing.z, facing.w};
+        motion.hasVelocities = true;
+        motion.velocity = {velocity.x, velocity.y, velocity.z};
+        m_hostile->SendMessage(motion);
+    };
+    const float rideHeight = m_hostileCar->position.y - m_world->surfaceGrid->GetHeight(m_hostileCar->position);
+    const auto onTheGround = [&](Vec3 at) {
+        at.y = m_world->surfaceGrid->GetHeight(at) + rideHeight;
+        return at;
+    };
+    const Vec3 beside = onTheGround(m_hostCar->position + side * (touching + 1.0f));
+    const float driving = MotionSpeedBound(*m_hostileCar) * 0.5f;
+    int refusedBefore = GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages;
+    Vec3 driven = m_hostileCar->position;
+    for (int frame = 0; frame < 600 && Horizontal(driven, beside) > 0.01f; ++frame) {
+        const Vec3 toward = Vec3(beside.x - driven.x, 0.0f, beside.z - driven.z);
+        const float step = std::min(toward.Length(), driving / 60.0f);
+        driven = onTheGround(driven + toward.Normalised() * step);
+        claim(driven, toward.Normalised() * driving);
+        RealFrame();
+    }
+    RealFrames(0.5);
+    EXPECT_EQ(GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages, refusedBefore)
+        << "its drive up alongside was taken";
+    EXPECT_LT(Horizontal(m_hostileCar->position, beside), 2.0f) << "it drove up alongside";
+    const Vec3 rammed = m_hostCar->position;
+    const Vec3 inside = onTheGround(rammed + side * (touching - 2.0f));
+    refusedBefore = GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages;
+    for (int frame = 0; frame < 120; ++frame) {
+        claim(inside, side * -driving);
+        RealFrame();
+    }
+    EXPECT_LT(Horizontal(m_hostCar->position, rammed), 0.5f) << "the host's car was not shoved";
+    EXPECT_GE(GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages, refusedBefore + 35)
+        << "its claims inside the host's car were refused";
 
     // A static-data flood: a name that changes with every record, and records far longer than a name.
     int round = 0;
