@@ -5,9 +5,9 @@
 
 // What the server believes a client about its own car. Ownership is checked by the readers; these are
 // the bounds on what an owner may say: where its car may come into play and as what, how fast and
-// how far it may move between two motions, and which missiles it may launch from where. Each bound
-// is loose enough for an honest client's car under lag and physics, and tight enough that a forged
-// message cannot reach another player's car.
+// how far it may move over the server's time and where it may not go, which missiles it may launch
+// from where, and how old its messages may be. Each bound is loose enough for an honest client's car
+// under lag and physics, and tight enough that a forged message cannot reach another player's car.
 namespace gd {
 
 class CVehicle;
@@ -39,6 +39,8 @@ public:
     void Fill(const CVehicle& vehicle, double now);
     // Whether the jump fits in what has filled up to now; spent when it does.
     bool Spend(const CVehicle& vehicle, float jump, double now);
+    // A move the server made itself (the car put back where it has it): spent whether it fits or not.
+    void Charge(float move) { m_units -= move; }
     // What a full allowance holds for the vehicle, in units.
     static float Full(const CVehicle& vehicle);
 
@@ -59,7 +61,8 @@ bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& mot
 float BelievedMessageAge(float statedAge, int averagePingMilliseconds);
 
 // A launch from the sender's own car, in play and alive: the missile of one of its weapons, starting
-// within the car's reach (its size and what it covers at the speed bound in the message's age).
+// within the car's reach (its size and what it covers at the speed bound in the message's believed
+// age).
 // The weapon that fires it, or null when the launch is not claimable. Its rate of fire and its
 // ammunition are the server's to count.
 CWeapon* ClaimedLauncher(CVehicle& launcher, const SProjectileLaunchMessage& launch, float age);

@@ -201,7 +201,9 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
         return false;
     }
     Refuse(sender, "a motion beyond its car's speed");
-    // The car stays where the server has it, and its owner is told so; motions go on from there.
+    // The car stays where the server has it, and its owner is told so; motions go on from there, and
+    // what its velocity moved it on from the last place taken is spent as a jump there would be.
+    player->motionAllowance.Charge((vehicle.position - last).Length());
     player->hasTakenMotion = true;
     player->takenMotionPosition = vehicle.position;
     SendMotionCorrection(sender, vehicle);

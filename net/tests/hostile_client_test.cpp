@@ -559,13 +559,14 @@ TEST_F(HostileClient, AStaticDataFloodReachesTheOthersAtMostOnceASecondAndCutsIt
 // Its own car's motions at up to 230 a second, along open ground from wherever the host has the car,
 // each jump a little more than the host let through before, under stamps of every age up to 2 s: over
 // any stretch of the host's time the car goes no further than its speed bound over that stretch and
-// one full allowance, and the little the car is moved on by its velocity over the age the host believes.
+// one full allowance, and the little the car is moved on by its velocity over the age the host
+// believes at either end.
 TEST_F(HostileClient, ItsCarGoesNoFurtherThanItsBoundOverAnyStretchWhateverItsMotionsAndStamps)
 {
     CRoadWarrior& car = *m_cars[kHostileCar];
     const float bound = MotionSpeedBound(car);
     const int ping = GetMultiplayer().GetServer()->Interface().GetAveragePing(m_hostileId);
-    const float slack = CMotionAllowance::Full(car) + bound * BelievedMessageAge(kMaxMessageAgeSeconds, ping);
+    const float slack = CMotionAllowance::Full(car) + 2.0f * bound * BelievedMessageAge(kMaxMessageAgeSeconds, ping);
     struct SPattern {
         const char* what;
         int perRound;
