@@ -567,17 +567,22 @@ TEST_F(HostileClient, ItsCarGoesNoFurtherThanItsBoundOverAnyStretchWhateverItsMo
     const float bound = MotionSpeedBound(car);
     const int ping = GetMultiplayer().GetServer()->Interface().GetAveragePing(m_hostileId);
     const float slack = CMotionAllowance::Full(car) + 2.0f * bound * BelievedMessageAge(kMaxMessageAgeSeconds, ping);
+    // Each motion jumps on from the one before it, its jump and its stamp's age taken in turn from
+    // the pattern's lists.
     struct SPattern {
         const char* what;
         int perRound;
-        float jump;
+        std::vector<float> jumps;
         std::vector<std::uint32_t> millisecondsOld;
     };
     const std::vector<SPattern> patterns = {
-        {"twenty a second, each the bound's share and 2.9 more", 2, bound / 20.0f + 2.9f, {0}},
-        {"230 a second, each 2.9", 23, 2.9f, {0}},
-        {"twenty a second, stamped 2 s and 0.3 s old in turn", 2, bound * 0.5f + 2.9f, {2000, 300}},
-        {"220 a second, stamped up to 2 s old", 22, 2.9f, {0, 1990, 700, 1500, 300, 50, 2000, 1000}},
+        {"twenty a second, each the bound's share and 2.9 more", 2, {bound / 20.0f + 2.9f}, {0}},
+        {"230 a second, each 2.9", 23, {2.9f}, {0}},
+        {"twenty a second, 2.9 stamped 2 s old then half a second of the bound stamped 0.3 s old",
+         2,
+         {2.9f, bound * 0.5f + 2.9f},
+         {2000, 300}},
+        {"220 a second, stamped up to 2 s old", 22, {2.9f}, {0, 1990, 700, 1500, 300, 50, 2000, 1000}},
     };
     for (const SPattern& pattern : patterns) {
         SCOPED_TRACE(pattern.what);
@@ -586,9 +591,10 @@ TEST_F(HostileClient, ItsCarGoesNoFurtherThanItsBoundOverAnyStretchWhateverItsMo
         std::vector<Vec3> places = {car.position};
         std::size_t sent = 0;
         for (int round = 0; round < 50; ++round) {
-            const Vec3 from = car.position;
-            for (int k = 1; k <= pattern.perRound; ++k, ++sent) {
-                SVehicleMotionMessage motion = Motion(kHostileCar, from + Vec3(0.0f, 0.0f, pattern.jump * k));
+            Vec3 claimed = car.position;
+            for (int k = 0; k < pattern.perRound; ++k, ++sent) {
+                claimed.z += pattern.jumps[sent % pattern.jumps.size()];
+                SVehicleMotionMessage motion = Motion(kHostileCar, claimed);
                 motion.stamp = GetNetTime() - pattern.millisecondsOld[sent % pattern.millisecondsOld.size()];
                 motion.hasVelocities = true;
                 motion.velocity = {0.0f, 0.0f, bound};
@@ -659,7 +665,9 @@ TEST_F(HostileClient, ItsMotionIsMovedOnByNoMoreOfItsAgeThanTheRoundTripAllows)
         Rounds(1);
     }
     EXPECT_GT(car.position.z, sent.z) << "moved on by its velocity";
-    EXPECT_LE(car.position.z - sent.z, bound * BelievedMessageAge(kMaxMessageAgeSeconds, ping) + 0.01f);
+    // Half the measured round trip, and a tenth of a second for the frames at either end.
+    const float believable = 0.0005f * static_cast<float>(std::max(ping, 0)) + 0.1f;
+    EXPECT_LE(car.position.z - sent.z, bound * believable + 0.01f);
 }
 
 }  // namespace
