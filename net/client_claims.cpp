@@ -85,9 +85,7 @@ bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& mot
     if (!(FromWire(motion.velocity).Length() <= MotionSpeedBound(vehicle))) {
         return false;
     }
-    const float overlap = HullOverlapWithVehicles(vehicle, FromWire(motion.position), FromWire(motion.orientation));
-    return overlap <= kContactDepth ||
-           overlap <= HullOverlapWithVehicles(vehicle, vehicle.position, vehicle.orientation);
+    return HullOverlapWithVehicles(vehicle, FromWire(motion.position), FromWire(motion.orientation)) <= kContactDepth;
 }
 
 float BelievedMessageAge(float statedAge, int averagePingMilliseconds)

@@ -50,9 +50,9 @@ private:
     bool m_started = false;
 };
 
-// A motion of the sender's own car: no faster than the bound, its hull no deeper inside another
-// vehicle in play than a contact of the physics, or than where the server has the car already; the
-// distance from the last place taken is the allowance's business.
+// A motion of the sender's own car: no faster than the bound, and its hull no deeper inside another
+// vehicle in play than a contact of the physics; the distance from the last place taken is the
+// allowance's business.
 bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& motion);
 
 // The age the server believes of a stamped message from a client, whatever its stamp says: no more

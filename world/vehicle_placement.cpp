@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace gd {
@@ -19,6 +20,8 @@ namespace {
 constexpr float kAboveGround = 1.0f;
 // Two hulls are kept this much further apart than their reaches, for the wheels and the suspension.
 constexpr float kReachMargin = 1.0f;
+// Hulls whose heights overlap by no more than this rest on each other rather than stand inside.
+constexpr float kHeightContact = 0.25f;
 
 constexpr float kOpenGroundAhead = 25.0f;
 constexpr float kOpenGroundStep = 5.0f;
@@ -114,12 +117,15 @@ bool HullFootprint(const CVehicle& vehicle, const Vec3& place, const ox::Quatern
     return true;
 }
 
-// The least overlap of the two footprints along the four side directions and in height; 0 or less
-// when some direction separates them.
+// The least overlap of the two footprints along the four side directions; 0 or less when one of them
+// separates them, or when their heights overlap by no more than a contact (one resting on the other).
 float FootprintOverlap(const SHullFootprint& a, const SHullFootprint& b)
 {
     const Vec3 apart = b.middle - a.middle;
-    float least = a.halfHeight + b.halfHeight - std::fabs(apart.y);
+    if (a.halfHeight + b.halfHeight - std::fabs(apart.y) <= kHeightContact) {
+        return 0.0f;
+    }
+    float least = std::numeric_limits<float>::max();
     for (const SHullFootprint* owner : {&a, &b}) {
         for (const Vec3& axis : owner->sides) {
             float reach = 0.0f;

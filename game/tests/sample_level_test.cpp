@@ -1473,7 +1473,10 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
         claim(driven, toward.Normalised() * driving);
         RealFrame();
     }
-    RealFrames(0.5);
+    for (int frame = 0; frame < 30; ++frame) {
+        claim(beside, Vec3());
+        RealFrame();
+    }
     EXPECT_EQ(GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages, refusedBefore)
         << "its drive up alongside was taken";
     EXPECT_LT(Horizontal(m_hostileCar->position, beside), 2.0f) << "it drove up alongside";
