@@ -148,12 +148,17 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
     if (!chat.empty()) {
         world->ShowChatText(chat);
     }
+    // A car come into play goes on with a full allowance of its class, for it settles on its wheels.
+    SPlayerInfo* player = sender ? FindPeer(*sender) : nullptr;
+    if (player) {
+        player->motionAllowance.Fill(*vehicle, GetTimer().GetTime());
+    }
     if (entersPlay && !StandsAt(*vehicle, sentPosition, sentOrientation)) {
         if (moved) {
             *moved = placement;
         }
         // The car's motions are measured from where the server put it.
-        if (SPlayerInfo* player = sender ? FindPeer(*sender) : nullptr) {
+        if (player) {
             player->takenMotionPosition = vehicle->position;
             player->placedElsewhereTime = GetTimer().GetTime();
         }
@@ -169,11 +174,10 @@ bool CMultiplayer::TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& v
         Refuse(sender, "a placement outside the spawn rules");
         return false;
     }
-    // The car's motions are measured from here on, with a full allowance: it settles on its wheels.
+    // The car's motions are measured from here on.
     if (SPlayerInfo* player = FindPeer(sender)) {
         player->hasTakenMotion = true;
         player->takenMotionPosition = FromWire(placement.position);
-        player->motionAllowance.Fill(vehicle, GetTimer().GetTime());
     }
     return true;
 }
