@@ -62,8 +62,7 @@ float BelievedMessageAge(float statedAge, int averagePingMilliseconds);
 
 // A launch from the sender's own car, in play and alive: the missile of one of its weapons, starting
 // within the car's reach (its size and what it covers at the speed bound in the message's believed
-// age).
-// The weapon that fires it, or null when the launch is not claimable. Its rate of fire and its
+// age). The weapon that fires it, or null when the launch is not claimable. Its rate of fire and its
 // ammunition are the server's to count.
 CWeapon* ClaimedLauncher(CVehicle& launcher, const SProjectileLaunchMessage& launch, float age);
 
