@@ -204,7 +204,7 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
     if (player->placedElsewhereTime >= 0.0 && now - player->placedElsewhereTime <= roundTrip) {
         return false;
     }
-    Refuse(sender, "a motion beyond its car's speed");
+    Refuse(sender, "a motion its car cannot make");
     // The car stays where the server has it, and its owner is told so; motions go on from there, and
     // what its velocity moved it on from the last place taken is spent as a jump there would be.
     player->motionAllowance.Charge((vehicle.position - last).Length());
