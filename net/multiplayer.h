@@ -57,6 +57,8 @@ struct SPlayerInfo {
     CMotionAllowance motionAllowance;
     // When (game time) the server last put its car down elsewhere than it asked; negative never.
     double placedElsewhereTime = -1.0;
+    // When (game time) it was last told where the server has its car; negative never.
+    double lastCorrectionTime = -1.0;
     // Launches it may make at once: one more each shot interval of its weapon, at most a few, so that
     // launches bunched by the network pass and a faster rate of fire does not.
     float launchCredit = 0.0f;
@@ -94,6 +96,9 @@ public:
     static constexpr int kBudgetSecondsBeforeCutOff = 3;
     // A player's name changes, and is announced and passed on, at most once in this many seconds.
     static constexpr double kRenameSeconds = 1.0;
+    // A player whose car's motions are refused is told where the server has the car at most once in
+    // this many seconds: a car driven into another at speed meets it in a burst of motions.
+    static constexpr double kCorrectionSeconds = 1.0;
     // At most one line of players coming and going per address in this many seconds.
     static constexpr double kJoinLeaveLineSeconds = 1.0;
 

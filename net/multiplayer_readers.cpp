@@ -210,7 +210,10 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
     player->motionAllowance.Charge((vehicle.position - last).Length());
     player->hasTakenMotion = true;
     player->takenMotionPosition = vehicle.position;
-    SendMotionCorrection(sender, vehicle);
+    if (player->lastCorrectionTime < 0.0 || now - player->lastCorrectionTime >= kCorrectionSeconds) {
+        player->lastCorrectionTime = now;
+        SendMotionCorrection(sender, vehicle);
+    }
     return false;
 }
 

@@ -1356,6 +1356,23 @@ protected:
         return GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages;
     }
 
+    // What the server said of the hostile player's car: it sends a client a motion of its own car only
+    // to correct it.
+    int HostileCorrections() const
+    {
+        int count = 0;
+        for (const SReceived& packet : m_hostile->received) {
+            auto stream =
+                CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
+            SMessageHeader header;
+            SVehicleMotionMessage motion;
+            const bool read =
+                packet.id == ID_VEHICLE_MOTION && ReadMessageHeader(stream, &header) && motion.Read(stream);
+            count += read && motion.vehicle == m_hostileCar->slot ? 1 : 0;
+        }
+        return count;
+    }
+
     CRoadWarrior* m_hostCar = nullptr;
     CRoadWarrior* m_honestCar = nullptr;
     CRoadWarrior* m_hostileCar = nullptr;
@@ -1500,12 +1517,14 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
     const Vec3 rammed = m_hostCar->position;
     const Vec3 inside = onTheGround(rammed + side * (touching - 2.0f));
     refusedBefore = HostileRefusals();
+    const int correctedBefore = HostileCorrections();
     for (int frame = 0; frame < 120; ++frame) {
         claim(inside, side * -driving);
         RealFrame();
     }
     EXPECT_LT(Horizontal(m_hostCar->position, rammed), 0.5f) << "the host's car was not shoved";
     EXPECT_GE(HostileRefusals(), refusedBefore + 35) << "its claims inside the host's car were refused";
+    EXPECT_LE(HostileCorrections() - correctedBefore, 3) << "told where its car is at most once a second";
 
     // A static-data flood: a name that changes with every record, and records far longer than a name.
     int round = 0;
@@ -1547,7 +1566,7 @@ TEST_F(SampleLevelHostileClient, ACarDrivenHonestlyIntoTheHostsCarMeetsItPushesI
     heading = heading.Normalised();
     const float yaw = std::atan2(heading.x, heading.z);
     const ox::Quaternion facing{0.0f, std::sin(yaw * 0.5f), 0.0f, std::cos(yaw * 0.5f)};
-    const int refusedBefore = HostileRefusals();
+    const int correctedBefore = HostileCorrections();
     constexpr double kSeconds = 4.0;
     for (int frame = 0; frame < static_cast<int>(kSeconds * 60.0); ++frame) {
         ClaimHostileMotion(OnTheGround(m_hostileCar->position + heading * (turbo / 60.0f), rideHeight), facing,
@@ -1555,7 +1574,7 @@ TEST_F(SampleLevelHostileClient, ACarDrivenHonestlyIntoTheHostsCarMeetsItPushesI
         RealFrame();
     }
     EXPECT_GT(Horizontal(m_hostCar->position, hostPlace), 2.0f) << "it met the host's car and pushed it";
-    EXPECT_LE(HostileRefusals() - refusedBefore, static_cast<int>(kSeconds)) << "corrected at most once a second";
+    EXPECT_LE(HostileCorrections() - correctedBefore, static_cast<int>(kSeconds)) << "corrected at most once a second";
 }
 
 }  // namespace
