@@ -5,6 +5,7 @@
 #include "world/definition_records.h"
 #include "world/projectile.h"
 #include "world/vehicle.h"
+#include "world/vehicle_placement.h"
 #include "world/weapon.h"
 #include "world/world_entity.h"
 
@@ -17,12 +18,19 @@ namespace {
 // Turbo multiplies the throttle by one and a half; a car rolling downhill or knocked by a blast goes
 // a little faster still.
 constexpr float kTopSpeedMargin = 1.5f * 1.25f;
-// What a motion may be off by besides its speed: the physics settling a car on its wheels.
-constexpr float kMotionSlack = 3.0f;
-// A client sends its car's motion twenty times a second: a longer silence (lost motions, or none
-// sent on purpose) lets the next motion go no further than this many seconds at the bound, so that a
-// car cannot wait and then leap onto another.
-constexpr double kLongestMotionGap = 0.5;
+// What a car's motions may cover beyond its speed bound over the server's time: the bound for this
+// many seconds (twenty motions a second, and up to half a second of them lost or bunched by the
+// network), and the physics settling a car on its wheels.
+constexpr double kAllowanceSeconds = 0.75;
+constexpr float kSettlingSlack = 3.0f;
+// How deep two hulls' collision boxes may be inside each other in a contact of the physics: a car
+// driven into another meets it a frame late on its own machine, and its boxes are a little larger
+// than its mesh.
+constexpr float kContactDepth = 1.0f;
+// A message's stated age is believed up to half the round trip and this margin for the frames at
+// either end, and never beyond the longest.
+constexpr float kAgeMarginSeconds = 0.1f;
+constexpr float kLongestBelievedAge = 0.25f;
 // A car's size: the largest road warrior's muzzle lies within this of its position.
 constexpr float kCarReach = 8.0f;
 // The most weapons a vehicle carries.
@@ -43,13 +51,48 @@ bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle, co
            world.FindPlayerSpawnPointNear(FromWire(placement.position), kPlayerSpawnReach) != nullptr;
 }
 
-bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& motion, const Vec3& lastPosition,
-                       double secondsSinceLast)
+float CMotionAllowance::Full(const CVehicle& vehicle)
 {
-    const float bound = MotionSpeedBound(vehicle);
-    const float jump = (FromWire(motion.position) - lastPosition).Length();
-    const double seconds = std::clamp(secondsSinceLast, 0.0, kLongestMotionGap);
-    return FromWire(motion.velocity).Length() <= bound && jump <= static_cast<float>(bound * seconds) + kMotionSlack;
+    return static_cast<float>(MotionSpeedBound(vehicle) * kAllowanceSeconds) + kSettlingSlack;
+}
+
+void CMotionAllowance::Fill(const CVehicle& vehicle, double now)
+{
+    m_units = Full(vehicle);
+    m_time = m_started ? std::max(m_time, now) : now;
+    m_started = true;
+}
+
+bool CMotionAllowance::Spend(const CVehicle& vehicle, float jump, double now)
+{
+    if (!m_started) {
+        Fill(vehicle, now);
+    }
+    if (now > m_time) {
+        const double filled = m_units + MotionSpeedBound(vehicle) * (now - m_time);
+        m_units = static_cast<float>(std::min<double>(filled, Full(vehicle)));
+        m_time = now;
+    }
+    if (!(jump <= m_units)) {
+        return false;
+    }
+    m_units -= jump;
+    return true;
+}
+
+bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& motion)
+{
+    if (!(FromWire(motion.velocity).Length() <= MotionSpeedBound(vehicle))) {
+        return false;
+    }
+    return HullOverlapWithVehicles(vehicle, FromWire(motion.position), FromWire(motion.orientation)) <= kContactDepth;
+}
+
+float BelievedMessageAge(float statedAge, int averagePingMilliseconds)
+{
+    const float halfRoundTrip =
+        averagePingMilliseconds > 0 ? static_cast<float>(averagePingMilliseconds) * 0.0005f : 0.0f;
+    return std::clamp(statedAge, 0.0f, std::min(halfRoundTrip + kAgeMarginSeconds, kLongestBelievedAge));
 }
 
 CWeapon* ClaimedLauncher(CVehicle& launcher, const SProjectileLaunchMessage& launch, float age)

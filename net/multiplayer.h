@@ -2,6 +2,7 @@
 
 #include "base/entity.h"
 #include "base/vectors.h"
+#include "net/client_claims.h"
 #include "net/game_messages.h"
 #include "net/server_list.h"
 #include "platform/netlib/packet.h"
@@ -49,11 +50,15 @@ struct SPlayerInfo {
     // than the server believes; and when the last refusal was written to the log (game time).
     int refusedMessages = 0;
     double lastRefusalLogged = -1.0;
-    // The last motion of its car the server took: where, and when it was sent (game time); none until
-    // the car comes into play.
+    // Where the server last took its car to be, by a placement or a motion; none until the car comes
+    // into play. What its motions may still cover.
     bool hasTakenMotion = false;
     Vec3 takenMotionPosition;
-    double takenMotionTime = 0.0;
+    CMotionAllowance motionAllowance;
+    // When (game time) the server last put its car down elsewhere than it asked; negative never.
+    double placedElsewhereTime = -1.0;
+    // When (game time) it was last told where the server has its car; negative never.
+    double lastCorrectionTime = -1.0;
     // Launches it may make at once: one more each shot interval of its weapon, at most a few, so that
     // launches bunched by the network pass and a faster rate of fire does not.
     float launchCredit = 0.0f;
@@ -91,6 +96,9 @@ public:
     static constexpr int kBudgetSecondsBeforeCutOff = 3;
     // A player's name changes, and is announced and passed on, at most once in this many seconds.
     static constexpr double kRenameSeconds = 1.0;
+    // A player whose car's motions are refused is told where the server has the car at most once in
+    // this many seconds: a car driven into another at speed meets it in a burst of motions.
+    static constexpr double kCorrectionSeconds = 1.0;
     // At most one line of players coming and going per address in this many seconds.
     static constexpr double kJoinLeaveLineSeconds = 1.0;
 
@@ -223,8 +231,7 @@ private:
     // The server's bounds on what a client says about its own car (net/client_claims.h).
     bool TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
                             const SVehiclePlacementMessage& placement);
-    bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion,
-                         float age);
+    bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion);
     bool TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& launcher, const SProjectileLaunchMessage& launch,
                          float age);
 
@@ -238,6 +245,9 @@ private:
     bool ApplyProjectileLaunch(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender);
     bool ApplyWeaponState(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender);
     void ApplyClientOnly(std::uint8_t id, CBitStream& stream);
+    // The age of a received message in seconds: as its stamp says on a client; on the server no more
+    // than the sender's connection allows (BelievedMessageAge).
+    float MessageAge(const SMessageHeader& header, const netlib::SPeerId* sender) const;
     // The vehicle the message names when the sender may speak for it: on a client any vehicle but
     // its own; on the server only one the sender owns.
     CVehicle* VehicleFromSender(std::uint8_t index, const netlib::SPeerId* sender);

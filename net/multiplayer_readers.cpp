@@ -29,8 +29,6 @@ constexpr float kCapturedValue = 100.0f;
 // A client may launch this many missiles at once after a pause, so that launches bunched by the
 // network pass.
 constexpr float kLaunchBurst = 2.0f;
-// Before the first motion the server took, the car's place on the server is this many seconds old.
-constexpr double kFirstMotionSeconds = 0.5;
 
 // The vehicle stands where the placement put it: its height is the ground's business of each machine.
 bool StandsAt(const CVehicle& vehicle, const Vec3& position, const ox::Quaternion& orientation)
@@ -39,11 +37,6 @@ bool StandsAt(const CVehicle& vehicle, const Vec3& position, const ox::Quaternio
     const ox::Quaternion& q = vehicle.orientation;
     return p.x == position.x && p.z == position.z && q.x == orientation.x && q.y == orientation.y &&
            q.z == orientation.z && q.w == orientation.w;
-}
-
-float AgeOf(const SMessageHeader& header)
-{
-    return header.stamped ? GetMessageAgeSeconds(GetNetTime(), header.stamp) : 0.0f;
 }
 
 // A stream over the packet with the header read; false when the packet is longer than any message
@@ -60,6 +53,12 @@ bool OpenMessage(const netlib::Packet& packet, CBitStream* stream, SMessageHeade
 }
 
 }  // namespace
+
+float CMultiplayer::MessageAge(const SMessageHeader& header, const netlib::SPeerId* sender) const
+{
+    const float stated = header.stamped ? GetMessageAgeSeconds(GetNetTime(), header.stamp) : 0.0f;
+    return sender && m_server ? BelievedMessageAge(stated, m_server->Interface().GetAveragePing(*sender)) : stated;
+}
 
 CVehicle* CMultiplayer::VehicleFromSender(std::uint8_t index, const netlib::SPeerId* sender)
 {
@@ -149,13 +148,19 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
     if (!chat.empty()) {
         world->ShowChatText(chat);
     }
+    // A car come into play goes on with a full allowance of its class, for it settles on its wheels.
+    SPlayerInfo* player = sender ? FindPeer(*sender) : nullptr;
+    if (player) {
+        player->motionAllowance.Fill(*vehicle, GetTimer().GetTime());
+    }
     if (entersPlay && !StandsAt(*vehicle, sentPosition, sentOrientation)) {
         if (moved) {
             *moved = placement;
         }
         // The car's motions are measured from where the server put it.
-        if (SPlayerInfo* player = sender ? FindPeer(*sender) : nullptr) {
+        if (player) {
             player->takenMotionPosition = vehicle->position;
+            player->placedElsewhereTime = GetTimer().GetTime();
         }
     }
     return true;
@@ -173,35 +178,43 @@ bool CMultiplayer::TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& v
     if (SPlayerInfo* player = FindPeer(sender)) {
         player->hasTakenMotion = true;
         player->takenMotionPosition = FromWire(placement.position);
-        player->takenMotionTime = GetTimer().GetTime();
     }
     return true;
 }
 
 bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
-                                   const SVehicleMotionMessage& motion, float age)
+                                   const SVehicleMotionMessage& motion)
 {
     SPlayerInfo* player = FindPeer(sender);
     if (!player) {
         return false;
     }
     const double now = GetTimer().GetTime();
-    const double sent = now - age;
     const Vec3 last = player->hasTakenMotion ? player->takenMotionPosition : vehicle.position;
-    const double since = player->hasTakenMotion ? sent - player->takenMotionTime : kFirstMotionSeconds + age;
-    if (!IsMotionClaimable(vehicle, motion, last, since)) {
-        Refuse(sender, "a motion beyond its car's speed");
-        // The car stays where the server has it, and its owner is told so; motions go on from there.
+    const float jump = (FromWire(motion.position) - last).Length();
+    if (IsMotionClaimable(vehicle, motion) && player->motionAllowance.Spend(vehicle, jump, now)) {
         player->hasTakenMotion = true;
-        player->takenMotionPosition = vehicle.position;
-        player->takenMotionTime = now;
-        SendMotionCorrection(sender, vehicle);
+        player->takenMotionPosition = FromWire(motion.position);
+        return true;
+    }
+    // Its owner went on from where it asked to be put until it heard where the server put the car: for
+    // a round trip of the connection those motions are dropped without a word.
+    const int ping = m_server ? m_server->Interface().GetAveragePing(sender) : -1;
+    const double roundTrip = 2.0 * BelievedMessageAge(kMaxMessageAgeSeconds, ping);
+    if (player->placedElsewhereTime >= 0.0 && now - player->placedElsewhereTime <= roundTrip) {
         return false;
     }
+    Refuse(sender, "a motion its car cannot make");
+    // The car stays where the server has it, and its owner is told so; motions go on from there, and
+    // what its velocity moved it on from the last place taken is spent as a jump there would be.
+    player->motionAllowance.Charge((vehicle.position - last).Length());
     player->hasTakenMotion = true;
-    player->takenMotionPosition = FromWire(motion.position);
-    player->takenMotionTime = sent;
-    return true;
+    player->takenMotionPosition = vehicle.position;
+    if (player->lastCorrectionTime < 0.0 || now - player->lastCorrectionTime >= kCorrectionSeconds) {
+        player->lastCorrectionTime = now;
+        SendMotionCorrection(sender, vehicle);
+    }
+    return false;
 }
 
 bool CMultiplayer::TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& launcher,
@@ -269,11 +282,12 @@ CVehicle* CMultiplayer::ApplyVehicleMotion(CBitStream& stream, const SMessageHea
     if (!vehicle || !vehicle->alive) {
         return nullptr;
     }
-    if (sender && !TakeMotionClaim(*sender, *vehicle, motion, AgeOf(header))) {
+    if (sender && !TakeMotionClaim(*sender, *vehicle, motion)) {
         return nullptr;
     }
     vehicle->ApplyNetworkMotion(FromWire(motion.position), FromWire(motion.orientation), FromWire(motion.velocity),
-                                FromWire(motion.angularVelocity), motion.steering, motion.throttle, AgeOf(header));
+                                FromWire(motion.angularVelocity), motion.steering, motion.throttle,
+                                MessageAge(header, sender));
     return vehicle;
 }
 
@@ -295,15 +309,15 @@ bool CMultiplayer::ApplyProjectileLaunch(CBitStream& stream, const SMessageHeade
     if (!launcher || !world) {
         return false;
     }
-    if (sender && !TakeLaunchClaim(*sender, *launcher, launch, AgeOf(header))) {
+    if (sender && !TakeLaunchClaim(*sender, *launcher, launch, MessageAge(header, sender))) {
         return false;
     }
     // Only the server's copy for a new peer carries a time in flight; a client's would move its
     // missile on at will.
     const float extraAge = !sender && launch.hasExtraAge ? launch.extraAge : 0.0f;
-    const bool launched =
-        world->SpawnProjectile(launch.owner, launch.shot, launch.vehicle, launch.effect, FromWire(launch.vectors[0]),
-                               FromWire(launch.vectors[1]), FromWire(launch.vectors[2]), AgeOf(header) + extraAge);
+    const bool launched = world->SpawnProjectile(launch.owner, launch.shot, launch.vehicle, launch.effect,
+                                                 FromWire(launch.vectors[0]), FromWire(launch.vectors[1]),
+                                                 FromWire(launch.vectors[2]), MessageAge(header, sender) + extraAge);
     if (!launched && sender) {
         Refuse(*sender, "a launch the world could not fly");
     }
@@ -325,7 +339,7 @@ bool CMultiplayer::ApplyWeaponState(CBitStream& stream, const SMessageHeader& he
     // would fill it again.
     const bool hasAmmunition = state.hasAmmunition && (!sender || IsAmmunitionClaimable(*weapon));
     weapon->ApplyNetworkState(state.firing, state.yaw, state.pitch, FromWire(state.target), state.secondFlag,
-                              hasAmmunition, state.ammunition, AgeOf(header));
+                              hasAmmunition, state.ammunition, MessageAge(header, sender));
     return true;
 }
 

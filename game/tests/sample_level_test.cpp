@@ -11,6 +11,7 @@
 #include "engine/world/geometry.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
+#include "net/client_claims.h"
 #include "net/tests/scripted_client.h"
 #include "physics/ode_session.h"
 #include "physics/spatial_helpers.h"
@@ -1572,6 +1573,55 @@ protected:
         return {static_cast<double>(hostile) / seconds, static_cast<double>(m_honestSentBytes - sentBefore) / seconds};
     }
 
+    // The hostile player's motion of its car on every third frame, twenty a second, stamped as sent.
+    void ClaimHostileMotion(const Vec3& at, const ox::Quaternion& facing, const Vec3& velocity)
+    {
+        if (m_frame % 3 != 0) {
+            return;
+        }
+        SVehicleMotionMessage motion;
+        motion.stamp = GetNetTime();
+        motion.vehicle = m_hostileCar->slot;
+        motion.position = {at.x, at.y, at.z};
+        motion.orientation = {facing.x, facing.y, facing.z, facing.w};
+        motion.hasVelocities = true;
+        motion.velocity = {velocity.x, velocity.y, velocity.z};
+        m_hostile->SendMessage(motion);
+    }
+
+    float RideHeight(const CVehicle& car) const
+    {
+        return car.position.y - m_world->surfaceGrid->GetHeight(car.position);
+    }
+
+    Vec3 OnTheGround(Vec3 at, float rideHeight) const
+    {
+        at.y = m_world->surfaceGrid->GetHeight(at) + rideHeight;
+        return at;
+    }
+
+    int HostileRefusals() const
+    {
+        return GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages;
+    }
+
+    // What the server said of the hostile player's car: it sends a client a motion of its own car only
+    // to correct it.
+    int HostileCorrections() const
+    {
+        int count = 0;
+        for (const SReceived& packet : m_hostile->received) {
+            auto stream =
+                CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
+            SMessageHeader header;
+            SVehicleMotionMessage motion;
+            const bool read =
+                packet.id == ID_VEHICLE_MOTION && ReadMessageHeader(stream, &header) && motion.Read(stream);
+            count += read && motion.vehicle == m_hostileCar->slot ? 1 : 0;
+        }
+        return count;
+    }
+
     CRoadWarrior* m_hostCar = nullptr;
     CRoadWarrior* m_honestCar = nullptr;
     CRoadWarrior* m_hostileCar = nullptr;
@@ -1683,6 +1733,48 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
         }));
     EXPECT_EQ(hostileMissiles, 0u);
 
+    // A ram from alongside: its car driven up beside the host's car well within its speed bound, its
+    // hull a unit clear of the other's, then claimed 2 units inside it twenty times a second with
+    // honest stamps for two seconds. The host takes the drive and none of the ram.
+    const auto halfWidth = [](const CVehicle& car) { return car.model->GetCollisionMesh()->halfExtents.x; };
+    const Vec3 heading = QuaternionRotateVector(m_hostCar->orientation, Vec3(0.0f, 0.0f, 1.0f));
+    Vec3 side = Vec3(heading.z, 0.0f, -heading.x).Normalised();
+    side = side.Dot(m_hostileCar->position - m_hostCar->position) < 0.0f ? side * -1.0f : side;
+    const float touching = halfWidth(*m_hostCar) + halfWidth(*m_hostileCar);
+    const auto claim = [this](const Vec3& at, const Vec3& velocity) {
+        ClaimHostileMotion(at, m_hostCar->orientation, velocity);
+    };
+    const float rideHeight = RideHeight(*m_hostileCar);
+    const auto onTheGround = [&](const Vec3& at) { return OnTheGround(at, rideHeight); };
+    const Vec3 beside = onTheGround(m_hostCar->position + side * (touching + 1.0f));
+    const float driving = MotionSpeedBound(*m_hostileCar) * 0.5f;
+    int refusedBefore = HostileRefusals();
+    Vec3 driven = m_hostileCar->position;
+    for (int frame = 0; frame < 600 && Horizontal(driven, beside) > 0.01f; ++frame) {
+        const Vec3 toward = Vec3(beside.x - driven.x, 0.0f, beside.z - driven.z);
+        const float step = std::min(toward.Length(), driving / 60.0f);
+        driven = onTheGround(driven + toward.Normalised() * step);
+        claim(driven, toward.Normalised() * driving);
+        RealFrame();
+    }
+    for (int frame = 0; frame < 30; ++frame) {
+        claim(beside, Vec3());
+        RealFrame();
+    }
+    EXPECT_EQ(HostileRefusals(), refusedBefore) << "its drive up alongside was taken";
+    EXPECT_LT(Horizontal(m_hostileCar->position, beside), 2.0f) << "it drove up alongside";
+    const Vec3 rammed = m_hostCar->position;
+    const Vec3 inside = onTheGround(rammed + side * (touching - 2.0f));
+    refusedBefore = HostileRefusals();
+    const int correctedBefore = HostileCorrections();
+    for (int frame = 0; frame < 120; ++frame) {
+        claim(inside, side * -driving);
+        RealFrame();
+    }
+    EXPECT_LT(Horizontal(m_hostCar->position, rammed), 0.5f) << "the host's car was not shoved";
+    EXPECT_GE(HostileRefusals(), refusedBefore + 35) << "its claims inside the host's car were refused";
+    EXPECT_LE(HostileCorrections() - correctedBefore, 3) << "told where its car is at most once a second";
+
     // A static-data flood: a name that changes with every record, and records far longer than a name.
     int round = 0;
     const std::string longRecord(938, 'L');
@@ -1704,6 +1796,34 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
     EXPECT_LT(Horizontal(m_hostCar->position, hostPlace), 1.0f) << "the host's car was not shoved";
     EXPECT_LT(Horizontal(m_honestCar->position, m_honestPlace), 1.0f);
     EXPECT_GT(GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages, 10);
+}
+
+// Its own car driven as an honest client drives it, at top speed with turbo held, straight into the
+// host's car: each motion a frame of driving on from where the host has the car, so that it stops at
+// the other's hull as its own physics would. It meets the host's car and pushes it, and is corrected
+// at most once a second.
+TEST_F(SampleLevelHostileClient, ACarDrivenHonestlyIntoTheHostsCarMeetsItPushesItAndIsSeldomCorrected)
+{
+    m_hostile->SendMessage(Placement(*m_hostileCar, 0, m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f)));
+    ASSERT_TRUE(FramesUntil([this] { return m_hostileCar->inPlay; }));
+    RealFrames(1.0);
+    const Vec3 hostPlace = m_hostCar->position;
+    const float rideHeight = RideHeight(*m_hostileCar);
+    const float turbo = MotionSpeedBound(*m_hostileCar) / 1.25f;
+    Vec3 heading = hostPlace - m_hostileCar->position;
+    heading.y = 0.0f;
+    heading = heading.Normalised();
+    const float yaw = std::atan2(heading.x, heading.z);
+    const ox::Quaternion facing{0.0f, std::sin(yaw * 0.5f), 0.0f, std::cos(yaw * 0.5f)};
+    const int correctedBefore = HostileCorrections();
+    constexpr double kSeconds = 4.0;
+    for (int frame = 0; frame < static_cast<int>(kSeconds * 60.0); ++frame) {
+        ClaimHostileMotion(OnTheGround(m_hostileCar->position + heading * (turbo / 60.0f), rideHeight), facing,
+                           heading * turbo);
+        RealFrame();
+    }
+    EXPECT_GT(Horizontal(m_hostCar->position, hostPlace), 2.0f) << "it met the host's car and pushed it";
+    EXPECT_LE(HostileCorrections() - correctedBefore, static_cast<int>(kSeconds)) << "corrected at most once a second";
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 // are counted as the server counts them.
 
 #include "base/timer.h"
+#include "net/client_claims.h"
 #include "net/tests/loopback_fixture.h"
 #include "platform/netlib/packet_ids.h"
 #include "world/vehicle_placement.h"
 #include "world/weapon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -369,7 +371,8 @@ TEST_F(HostileClient, PacketsItCannotSendCountAgainstItsBudgetAndAreLoggedOnceAS
 }
 
 // Its own car put down on top of an honest player's car in play, near a building the players hold: the
-// host takes the placement but puts the car down apart from the other, and tells it where.
+// host takes the placement but puts the car down apart from the other, and tells it where; the motions
+// its client sent before it heard are not held against it.
 TEST_F(HostileClient, ItsCarPlacedOnTopOfAnotherIsPutDownApartAndItIsToldWhere)
 {
     const CRoadWarrior& other = *m_cars[1];
@@ -385,10 +388,16 @@ TEST_F(HostileClient, ItsCarPlacedOnTopOfAnotherIsPutDownApartAndItIsToldWhere)
     placement.position = {other.position.x, other.position.y, other.position.z};
     placement.orientation = {0, 0, 0, 1};
     placement.player = true;
+    // Until it hears where the host put its car, it drives on from where it asked to be put, as an
+    // honest client does; then from where it was put.
+    const Vec3 asked = other.position;
     SendRaw(Bytes(placement));
     for (int round = 0; round < 20 && !IsAt(LastPlacementOf(*m_hostile, kHostileCar), car); ++round) {
+        SendRaw(Bytes(Motion(kHostileCar, asked)));
         Rounds(1);
     }
+    SendRaw(Bytes(Motion(kHostileCar, car.position)));
+    Rounds(2);
     ASSERT_TRUE(car.inPlay);
     EXPECT_GT(std::sqrt(car.position.DistanceSquaredXZ(other.position)), VehicleReach(car) + VehicleReach(other));
     EXPECT_TRUE(IsAt(LastPlacementOf(*m_hostile, kHostileCar), car)) << "told where the host put it";
@@ -407,10 +416,10 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     const double interval = launcher.shotInterval;
     std::uint32_t shot = 0;
     // Stamped ahead of the host's clock, so that it reads as sent this instant: the car's reach is its
-    // size alone, however long the packet took.
-    const auto launch = [&](const Vec3& from) {
+    // size alone, however long the packet took; or stamped as sent so many milliseconds ago.
+    const auto launch = [&](const Vec3& from, std::uint32_t millisecondsOld = 0) {
         SProjectileLaunchMessage message;
-        message.stamp = GetNetTime() + 1000;
+        message.stamp = millisecondsOld > 0 ? GetNetTime() - millisecondsOld : GetNetTime() + 1000;
         message.owner = m_hostileId;
         message.shot = ++shot;
         message.vehicle = kHostileCar;
@@ -453,6 +462,14 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     after(1.0);
     EXPECT_EQ(missiles(), 0u) << "beyond its reach";
     EXPECT_EQ(refused(), before + 1) << "beyond its reach";
+
+    // Beyond its car's reach however old it says the launch is: a second of its speed bound beyond its
+    // size, stamped 1.9 s old, where the loopback's round trip lets the host believe a tenth of that.
+    before = refused();
+    launch(car.position + Vec3(0.0f, 8.0f + MotionSpeedBound(car), 0.0f), 1900);
+    after(1.0);
+    EXPECT_EQ(missiles(), 0u) << "beyond its reach, stamped old";
+    EXPECT_EQ(refused(), before + 1) << "beyond its reach, stamped old";
 
     // Faster than its launcher fires: three at once, where it has earned two.
     after(ready);
@@ -537,6 +554,120 @@ TEST_F(HostileClient, AStaticDataFloodReachesTheOthersAtMostOnceASecondAndCutsIt
         EXPECT_LE(recordsOfHostile(*honest), static_cast<int>(floodSeconds) + 1) << "a rename a second at most";
         EXPECT_GE(honest->Count(ID_VEHICLE_MOTION), 10) << "the honest players kept hearing each other";
     }
+}
+
+// Its own car's motions at up to 230 a second, along open ground from wherever the host has the car,
+// each jump a little more than the host let through before, under stamps of every age up to 2 s: over
+// any stretch of the host's time the car goes no further than its speed bound over that stretch and
+// one full allowance, and the little the car is moved on by its velocity over the age the host
+// believes at either end.
+TEST_F(HostileClient, ItsCarGoesNoFurtherThanItsBoundOverAnyStretchWhateverItsMotionsAndStamps)
+{
+    CRoadWarrior& car = *m_cars[kHostileCar];
+    const float bound = MotionSpeedBound(car);
+    const int ping = GetMultiplayer().GetServer()->Interface().GetAveragePing(m_hostileId);
+    const float slack = CMotionAllowance::Full(car) + 2.0f * bound * BelievedMessageAge(kMaxMessageAgeSeconds, ping);
+    // Each motion jumps on from the one before it, its jump and its stamp's age taken in turn from
+    // the pattern's lists.
+    struct SPattern {
+        const char* what;
+        int perRound;
+        std::vector<float> jumps;
+        std::vector<std::uint32_t> millisecondsOld;
+    };
+    const std::vector<SPattern> patterns = {
+        {"twenty a second, each the bound's share and 2.9 more", 2, {bound / 20.0f + 2.9f}, {0}},
+        {"230 a second, each 2.9", 23, {2.9f}, {0}},
+        {"twenty a second, 2.9 stamped 2 s old then half a second of the bound stamped 0.3 s old",
+         2,
+         {2.9f, bound * 0.5f + 2.9f},
+         {2000, 300}},
+        {"220 a second, stamped up to 2 s old", 22, {2.9f}, {0, 1990, 700, 1500, 300, 50, 2000, 1000}},
+    };
+    for (const SPattern& pattern : patterns) {
+        SCOPED_TRACE(pattern.what);
+        Rounds(10);
+        const int refusedBefore = Player(*m_hostile).refusedMessages;
+        std::vector<Vec3> places = {car.position};
+        std::size_t sent = 0;
+        for (int round = 0; round < 50; ++round) {
+            Vec3 claimed = car.position;
+            for (int k = 0; k < pattern.perRound; ++k, ++sent) {
+                claimed.z += pattern.jumps[sent % pattern.jumps.size()];
+                SVehicleMotionMessage motion = Motion(kHostileCar, claimed);
+                motion.stamp = GetNetTime() - pattern.millisecondsOld[sent % pattern.millisecondsOld.size()];
+                motion.hasVelocities = true;
+                motion.velocity = {0.0f, 0.0f, bound};
+                SendRaw(Bytes(motion));
+            }
+            Rounds(1);
+            places.push_back(car.position);
+        }
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            for (std::size_t j = i + 1; j < places.size(); ++j) {
+                const float beyond = (places[j] - places[i]).Length() - bound * 0.1f * static_cast<float>(j - i);
+                worst = std::max(worst, beyond);
+            }
+        }
+        EXPECT_LE(worst, slack);
+        EXPECT_GT(Player(*m_hostile).refusedMessages, refusedBefore) << "it is told where its car is";
+        ASSERT_NE(GetMultiplayer().FindPeer(m_hostileId), nullptr) << "within its message budget";
+    }
+}
+
+// Its own car driven honestly at top speed with turbo held, twenty motions a second, now and then two
+// arriving late together and once half a second of them lost: the host takes every one.
+TEST_F(HostileClient, ItsCarDrivenHonestlyAtTurboSpeedIsNeverCorrectedThoughMotionsComeLateOrAreLost)
+{
+    CRoadWarrior& car = *m_cars[kHostileCar];
+    const float turbo = MotionSpeedBound(car) / 1.25f;
+    const Vec3 start = car.position;
+    const int refusedBefore = Player(*m_hostile).refusedMessages;
+    double sentAt = 0.0;
+    for (int round = 1; round <= 60; ++round) {
+        const bool lost = round > 20 && round <= 25;
+        const bool late = round % 7 == 0;
+        if (!lost && !late) {
+            // This round's two motions, and the last round's when they came late.
+            const int motions = (round - 1) % 7 == 0 ? 4 : 2;
+            for (int k = motions; k > 0; --k) {
+                const double at = round * 0.1 - 0.05 * (k - 1);
+                SVehicleMotionMessage motion =
+                    Motion(kHostileCar, start + Vec3(0.0f, 0.0f, turbo * static_cast<float>(at)));
+                motion.stamp = GetNetTime() - static_cast<std::uint32_t>(std::lround((round * 0.1 - at) * 1000.0));
+                motion.hasVelocities = true;
+                motion.velocity = {0.0f, 0.0f, turbo};
+                SendRaw(Bytes(motion));
+                sentAt = at;
+            }
+        }
+        Rounds(1);
+    }
+    EXPECT_EQ(Player(*m_hostile).refusedMessages, refusedBefore);
+    EXPECT_NEAR(car.position.z, start.z + turbo * static_cast<float>(sentAt), turbo * 0.25f);
+}
+
+// Its own car's motion stamped 0.19 s old, moving at its speed bound: the host moves the car on from the
+// sent place by the velocity over no more of that age than the loopback's round trip allows.
+TEST_F(HostileClient, ItsMotionIsMovedOnByNoMoreOfItsAgeThanTheRoundTripAllows)
+{
+    CRoadWarrior& car = *m_cars[kHostileCar];
+    const float bound = MotionSpeedBound(car);
+    const int ping = GetMultiplayer().GetServer()->Interface().GetAveragePing(m_hostileId);
+    const Vec3 sent = car.position + Vec3(0.0f, 0.0f, 1.0f);
+    for (const std::uint32_t millisecondsOld : {0u, 190u}) {
+        SVehicleMotionMessage motion = Motion(kHostileCar, sent);
+        motion.stamp = GetNetTime() - millisecondsOld;
+        motion.hasVelocities = true;
+        motion.velocity = {0.0f, 0.0f, bound};
+        SendRaw(Bytes(motion));
+        Rounds(1);
+    }
+    EXPECT_GT(car.position.z, sent.z) << "moved on by its velocity";
+    // Half the measured round trip, and a tenth of a second for the frames at either end.
+    const float believable = 0.0005f * static_cast<float>(std::max(ping, 0)) + 0.1f;
+    EXPECT_LE(car.position.z - sent.z, bound * believable + 0.01f);
 }
 
 }  // namespace

@@ -36,13 +36,16 @@ constexpr double kWarmUpSeconds = 120.0;
 constexpr double kHeapToleranceBytes = 1024.0 * 1024.0;
 // A vanished player is noticed by the server after this long.
 constexpr std::uint32_t kServerTimeoutMilliseconds = 3000;
-// A car runs round its circle at 20 units a second, within the speed the server takes of it.
+// A car runs round its circle at 20 units a second, within the speed the server takes of it, each
+// player's on a floor of its own this far above the last: the server refuses a car driven into another,
+// and the circles cross.
 constexpr float kCircleRadius = 50.0f;
 constexpr float kCircleTurnRate = 0.4f;
+constexpr float kCircleFloorHeight = 1.5f;
 // A placement the server did not take is sent again after this long.
 constexpr double kPlacementRetrySeconds = 1.0;
-// The server measures a motion against the one before over this many seconds at most: a car that goes
-// longer between motions may have covered more than it allows.
+// Motions at most this far apart keep well within the ground the server lets a car cover: a car that
+// goes longer between them may have covered more.
 constexpr double kLongestMeasuredMotionGap = 0.5;
 
 double RandomSeconds(int low, int high)
@@ -74,6 +77,7 @@ struct SSoakPlayer {
     double placementDue = 0.0;
     // The circle starts at the car's place at circleStart, turned circleAngle round its centre.
     Vec3 circleCentre;
+    float circleFloor = 0.0f;  // the height of its circle
     float circleAngle = 0.0f;
     double circleStart = 0.0;
     double lastMotion = 0.0;        // when it last sent its car's motion
@@ -112,6 +116,7 @@ protected:
         for (int k = 0; k < kPlayers; ++k) {
             m_players.emplace_back();
             m_players.back().address = "127.0.0." + std::to_string(k + 2);
+            m_players.back().circleFloor = kGround + kCircleFloorHeight * static_cast<float>(k + 1);
         }
     }
 
@@ -250,6 +255,7 @@ protected:
     {
         player.circleAngle = angle;
         player.circleCentre = from - Vec3(std::cos(angle), 0.0f, std::sin(angle)) * kCircleRadius;
+        player.circleCentre.y = player.circleFloor;
         player.circleStart = at;
     }
 
