@@ -315,6 +315,7 @@ void Endpoint::DeliverWithinWaitingLimit(Connection& from, std::unique_ptr<Packe
 {
     if (from.packetsWaiting >= kMaxWaitingPacketsPerPeer) {
         ++from.statistics.messagesDroppedOverWaitingLimit;
+        OnOverWaitingLimit(from);
         return;
     }
     ++from.packetsWaiting;
@@ -459,6 +460,8 @@ void Endpoint::OnDropped(Connection& from, const char* what)
 {
     Warn(what, from.id);
 }
+
+void Endpoint::OnOverWaitingLimit(Connection&) {}
 
 // The answerer's clock stood at message.time about half a round trip ago.
 void Endpoint::HandlePong(Connection& from, const SystemMessage& message)

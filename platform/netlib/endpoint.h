@@ -130,6 +130,9 @@ protected:
     // A packet of the connection dropped for what it held (what says so). A client writes it to the
     // debugger output; a server keeps it for its game (EnetServer::TakeDroppedPackets).
     virtual void OnDropped(Connection& from, const char* what);
+    // A game packet of the connection dropped over the waiting limit. Its statistics count it; a
+    // client writes nothing, as its server's packets wait only while its game is busy.
+    virtual void OnOverWaitingLimit(Connection& from);
 
     Settings m_settings;
     ENetHost* m_host = nullptr;

@@ -314,6 +314,11 @@ void EnetServer::OnDropped(Connection& from, const char* what)
     from.lastDropReason = what;
 }
 
+void EnetServer::OnOverWaitingLimit(Connection& from)
+{
+    OnDropped(from, "a packet over the waiting limit");
+}
+
 bool EnetServer::TakePingAnswer(const ENetAddress& from)
 {
     const uint32_t now = Now();

@@ -45,6 +45,8 @@ private:
     void OnSystemMessage(Connection& player, const SystemMessage& message) override;
     void OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from) override;
     void OnDropped(Connection& from, const char* what) override;
+    // A flooder's packets over the waiting limit count against its budget as other drops do.
+    void OnOverWaitingLimit(Connection& from) override;
 
     // Whether a connection from the address may come now (the rule in enet_server.cpp); counts it when so.
     bool TakeConnectionCredit(uint32_t address);

@@ -718,6 +718,11 @@ TEST(NetlibLoopback, AFloodingPeerCannotHoldBackTheOtherPeersPackets)
     ASSERT_NE(statistics, nullptr);
     EXPECT_GT(statistics->messagesDroppedOverWaitingLimit, 0u);
     EXPECT_EQ(server->GetStatistics(honest->GetPlayerID())->messagesDroppedOverWaitingLimit, 0u);
+    const char* why = nullptr;
+    EXPECT_EQ(server->TakeDroppedPackets(flooder->GetPlayerID(), &why), statistics->messagesDroppedOverWaitingLimit)
+        << "the game charges them to the flooder's budget";
+    EXPECT_STREQ(why, "a packet over the waiting limit");
+    EXPECT_EQ(server->TakeDroppedPackets(honest->GetPlayerID(), &why), 0u);
 }
 
 TEST(NetlibLoopback, InvalidOrUnconnectedSendsFail)
