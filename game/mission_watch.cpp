@@ -1,5 +1,6 @@
 #include "game/mission_watch.h"
 
+#include "world/korvath_tank.h"
 #include "world/objective_vehicle.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
@@ -38,6 +39,7 @@ void CMissionWatch::Watch(const CWorldEntity& world, double time)
 {
     std::vector<const CVehicle*> cars(world.roadWarriors.begin(), world.roadWarriors.end());
     cars.insert(cars.end(), world.objectiveVehicles.begin(), world.objectiveVehicles.end());
+    cars.push_back(world.korvathTank);
     for (std::size_t car = 0; car < cars.size(); ++car) {
         const CVehicle* vehicle = cars[car];
         if (!vehicle || !vehicle->inPlay) {
@@ -59,13 +61,11 @@ void CMissionWatch::SeeCar(std::size_t car, double time, const Vec3& position, b
         track.foundOutside = true;
         ++m_iOutside;
     }
-    if (!standing || !track.standing || Horizontal(position, track.spot) > kStandingReach) {
-        track.standing = standing;
-        track.spot = position;
-        track.since = time;
+    if (!standing) {
+        track.stand.Clear();
         return;
     }
-    m_dLongestStand = std::max(m_dLongestStand, time - track.since);
+    m_dLongestStand = std::max(m_dLongestStand, track.stand.See(time, position.x, position.z));
 }
 
 int CountUnnamedBots(const CWorldEntity& world)

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "base/vectors.h"
+#include "game/stand_window.h"
 
 #include <cstddef>
 #include <vector>
 
-// What a no-input run of a level watches on every frame: the cars (road warriors and tankers) found
-// beyond the terrain's edge at any time, and the longest time a car in play stood within 10 units of
-// one spot while not holding a building, that is outside every building's capture zone.
+// What a no-input run of a level watches on every frame: the cars (road warriors, tankers and the
+// Korvath) found beyond the terrain's edge at any time, and the longest time in which all of a car's
+// positions lay within 10 units of one spot while it was in play and not holding a building, that is
+// outside every building's capture zone (measured as the stand window says).
 namespace gd {
 
 class CWorldEntity;
@@ -26,10 +28,8 @@ public:
 
 private:
     struct SCarTrack {
-        bool standing = false;
         bool foundOutside = false;
-        Vec3 spot;
-        double since = 0.0;
+        CStandWindow stand{kStandingReach};
     };
 
     std::vector<SCarTrack> m_cars;
