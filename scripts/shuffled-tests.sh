@@ -69,16 +69,19 @@ property() {
   sed -n "s/^set_tests_properties(.* PROPERTIES $2 \[==\[\(.*\)\]==\])\$/\1/p" "$1" | head -n 1
 }
 
-# One line per run: program, folder, environment, labels, locks, seed ("-" for the program's own order).
+# One line per program: program, folder, environment, labels, locks ("-" for none).
 find "$build" -name '*_suites.cmake' | sort | while read -r suites; do
   program=$(sed -n 's/^add_test(\[==\[[^]]*\]==\] \[==\[\([^]]*\)\]==\].*/\1/p' "$suites" | head -n 1)
   folder=$(property "$suites" WORKING_DIRECTORY)
   environment=$(property "$suites" ENVIRONMENT)
   labels=$(property "$suites" LABELS)
   locks=$(property "$suites" RESOURCE_LOCK)
-  for seed in - "${seeds[@]}"; do
-    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$program" "$folder" "${environment:--}" "${labels:--}" "${locks:--}" "$seed"
-  done
+  printf '%s\t%s\t%s\t%s\t%s\n' "$program" "$folder" "${environment:--}" "${labels:--}" "${locks:--}"
+done >"$work/lists/programs"
+# Every program once in its own order first, then every program with each seed in turn, so that a run
+# cut short has covered every program alike.
+for seed in - "${seeds[@]}"; do
+  sed "s/\$/\t$seed/" "$work/lists/programs"
 done >"$work/lists/runs"
 
 run() {
