@@ -1,5 +1,10 @@
 #include "game/mission_watch.h"
 
+#include "ai/ai_manager_entity.h"
+#include "ai/korvath/ai_high_kor_entity.h"
+#include "ai/korvath/ai_low_kor_drive.h"
+#include "ai/korvath/ai_mid_kor_entity.h"
+
 #include "world/korvath_tank.h"
 #include "world/objective_vehicle.h"
 #include "world/road_warrior.h"
@@ -26,6 +31,16 @@ bool AtBuilding(const CWorldEntity& world, const Vec3& position)
     });
 }
 
+// The Korvath's crew stops it on purpose at its target and at its last roam point: a stand there is
+// its choice, as a car's at a building is.
+bool KorvathParkedByItsCrew()
+{
+    const CAIManagerEntity* ai = FindAIManager();
+    const CAIHighKorEntity* team = ai ? ai->GetHighKor() : nullptr;
+    const CAIMidKorEntity* tank = team ? team->GetTankMid() : nullptr;
+    return tank && tank->GetDrive() && tank->GetDrive()->m_bStopped;
+}
+
 bool BeyondTheEdge(const SLevelDefinition& level, const Vec3& position)
 {
     const Vec3& low = level.vLowWorldBBox;
@@ -47,7 +62,8 @@ void CMissionWatch::Watch(const CWorldEntity& world, double time)
             continue;
         }
         const Vec3& position = vehicle->position;
-        SeeCar(car, time, position, !AtBuilding(world, position), BeyondTheEdge(world.levelDef, position));
+        const bool parked = vehicle == world.korvathTank ? KorvathParkedByItsCrew() : AtBuilding(world, position);
+        SeeCar(car, time, position, !parked, BeyondTheEdge(world.levelDef, position));
     }
 }
 

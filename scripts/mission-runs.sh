@@ -9,8 +9,9 @@
 #     games G: ended E; outside O
 #
 # "outside" counts cars found beyond the terrain's edge, "stuck" is the longest time in which all of a
-# car's positions, while it held no building, lay within 10 units of one spot, "unnamed" counts bots
-# named "NoNameAI". Every game's run folder, with its output, stays in one folder while the run lasts;
+# car's positions lay within 10 units of one spot (their bounding box's diagonal at most 20) while it
+# was not parked on purpose (a car holding a building, the Korvath stopped by its crew), "unnamed"
+# counts bots named "NoNameAI". Every game's run folder, with its output, stays in one folder while the run lasts;
 # a game that fails, by its exit code, its missing line or a solver or physics error line in its error
 # output, says so and keeps its folder after the run.
 set -euo pipefail

@@ -9,6 +9,8 @@
 # virtual X server of their own. A run that needs the host's network ports gets a network namespace of
 # its own where the system allows one, and otherwise waits for the other such runs. SHUFFLED_JOBS runs
 # go at a time (default: the usable cores), each for at most SHUFFLED_TIMEOUT seconds (default 3600).
+# SHUFFLED_PROGRAMS and SHUFFLED_SKIP, extended regular expressions, keep only the programs whose names
+# match the first and leave out those that match the second.
 # It prints a line per failed run, whose output it keeps, and a summary; it fails when any run failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,6 +74,10 @@ property() {
 # One line per program: program, folder, environment, labels, locks ("-" for none).
 find "$build" -name '*_suites.cmake' | sort | while read -r suites; do
   program=$(sed -n 's/^add_test(\[==\[[^]]*\]==\] \[==\[\([^]]*\)\]==\].*/\1/p' "$suites" | head -n 1)
+  name=$(basename "$program")
+  if ! [[ "$name" =~ ${SHUFFLED_PROGRAMS:-.} ]] || [[ -n "${SHUFFLED_SKIP:-}" && "$name" =~ $SHUFFLED_SKIP ]]; then
+    continue
+  fi
   folder=$(property "$suites" WORKING_DIRECTORY)
   environment=$(property "$suites" ENVIRONMENT)
   labels=$(property "$suites" LABELS)
