@@ -140,9 +140,10 @@ TEST_F(MissionRunGame, TheLevelPlaysUnattendedOnFramesOfASixtiethUntilItsTimeAnd
     Start("-missionrun=7,0.05,0");
     testing::internal::CaptureStdout();
     int exitCode = -1;
-    // The first frame starts the level and takes no time; 180 more make the 3 s.
+    // The first frame starts the level and takes no time; 180 more make the 3 s. In 3 s the giant tank,
+    // slow to get going, stays within 10 units of its start: a stand of the whole run.
     EXPECT_EQ(PlayUntilQuit(400, &exitCode), 181);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "seed 7: no end after 3 s; outside 0; stuck 0 s; unnamed 0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "seed 7: no end after 3 s; outside 0; stuck 3 s; unnamed 0\n");
     EXPECT_EQ(exitCode, 0);
 }
 
