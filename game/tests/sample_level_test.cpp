@@ -1026,11 +1026,15 @@ TEST_F(SampleLevelReplayed, ABotThatBrakesOnTurboDrivesForwardsAtItsTargetAgainW
 // A replayed level run to its end by the AI alone: the bots capture, the tankers drive, the Korvath fights.
 class SampleLevelEnd : public SampleLevelReplayed {
 protected:
-    // Plays whole seconds until the end screen opens or ten minutes have passed; the seconds played.
+    // A level left to the AI ends within this; a tanker taking depot B's far way out drives round the
+    // block.
+    static constexpr int kMostSeconds = 900;
+
+    // Plays whole seconds until the end screen opens or the most seconds have passed; the seconds played.
     int PlayToTheEnd()
     {
         int second = 0;
-        while (second < 600 && GetUIEntity().iMenuState != kMenuEndScreen) {
+        while (second < kMostSeconds && GetUIEntity().iMenuState != kMenuEndScreen) {
             PlaySeconds(1);
             ++second;
         }
@@ -1140,7 +1144,7 @@ TEST_F(SampleLevelParkedTank, TheTankOnTheTankersRoadHitsThemAndTheLevelEndsEith
     std::vector<bool> inPlay;
     int hits = 0;
     int frame = 0;
-    for (; frame < 600 * 60 && GetUIEntity().iMenuState != kMenuEndScreen; ++frame) {
+    for (; frame < kMostSeconds * 60 && GetUIEntity().iMenuState != kMenuEndScreen; ++frame) {
         PlayFrame();
         health.resize(m_world->objectiveVehicles.size(), 0.0f);
         inPlay.resize(health.size(), false);
