@@ -1,5 +1,11 @@
 #include "game/mission_watch.h"
 
+#include "ai/ai_manager_entity.h"
+#include "ai/korvath/ai_high_kor_entity.h"
+#include "ai/korvath/ai_low_kor_drive.h"
+#include "ai/korvath/ai_mid_kor_entity.h"
+
+#include "world/korvath_tank.h"
 #include "world/objective_vehicle.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
@@ -25,6 +31,16 @@ bool AtBuilding(const CWorldEntity& world, const Vec3& position)
     });
 }
 
+// The Korvath's crew stops it on purpose at its target and at its last roam point: a stand there is
+// its choice, as a car's at a building is.
+bool KorvathParkedByItsCrew()
+{
+    const CAIManagerEntity* ai = FindAIManager();
+    const CAIHighKorEntity* team = ai ? ai->GetHighKor() : nullptr;
+    const CAIMidKorEntity* tank = team ? team->GetTankMid() : nullptr;
+    return tank && tank->GetDrive() && tank->GetDrive()->m_bStopped;
+}
+
 bool BeyondTheEdge(const SLevelDefinition& level, const Vec3& position)
 {
     const Vec3& low = level.vLowWorldBBox;
@@ -38,6 +54,7 @@ void CMissionWatch::Watch(const CWorldEntity& world, double time)
 {
     std::vector<const CVehicle*> cars(world.roadWarriors.begin(), world.roadWarriors.end());
     cars.insert(cars.end(), world.objectiveVehicles.begin(), world.objectiveVehicles.end());
+    cars.push_back(world.korvathTank);
     for (std::size_t car = 0; car < cars.size(); ++car) {
         const CVehicle* vehicle = cars[car];
         if (!vehicle || !vehicle->inPlay) {
@@ -45,7 +62,8 @@ void CMissionWatch::Watch(const CWorldEntity& world, double time)
             continue;
         }
         const Vec3& position = vehicle->position;
-        SeeCar(car, time, position, !AtBuilding(world, position), BeyondTheEdge(world.levelDef, position));
+        const bool parked = vehicle == world.korvathTank ? KorvathParkedByItsCrew() : AtBuilding(world, position);
+        SeeCar(car, time, position, !parked, BeyondTheEdge(world.levelDef, position));
     }
 }
 
@@ -59,13 +77,11 @@ void CMissionWatch::SeeCar(std::size_t car, double time, const Vec3& position, b
         track.foundOutside = true;
         ++m_iOutside;
     }
-    if (!standing || !track.standing || Horizontal(position, track.spot) > kStandingReach) {
-        track.standing = standing;
-        track.spot = position;
-        track.since = time;
+    if (!standing) {
+        track.stand.Clear();
         return;
     }
-    m_dLongestStand = std::max(m_dLongestStand, time - track.since);
+    m_dLongestStand = std::max(m_dLongestStand, track.stand.See(time, position.x, position.z));
 }
 
 int CountUnnamedBots(const CWorldEntity& world)

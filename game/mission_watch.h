@@ -1,13 +1,16 @@
 #pragma once
 
 #include "base/vectors.h"
+#include "game/stand_window.h"
 
 #include <cstddef>
 #include <vector>
 
-// What a no-input run of a level watches on every frame: the cars (road warriors and tankers) found
-// beyond the terrain's edge at any time, and the longest time a car in play stood within 10 units of
-// one spot while not holding a building, that is outside every building's capture zone.
+// What a no-input run of a level watches on every frame: the cars (road warriors, tankers and the
+// Korvath) found beyond the terrain's edge at any time, and the longest time in which all of a car's
+// positions lay within 10 units of one spot (measured as the stand window says) while it was in play
+// and not parked on purpose: a road warrior or tanker holding a building, that is inside its capture
+// zone, or the Korvath stopped by its crew.
 namespace gd {
 
 class CWorldEntity;
@@ -18,7 +21,7 @@ public:
 
     // Every car of the world at the seconds played.
     void Watch(const CWorldEntity& world, double time);
-    // One car: `standing` false (out of play, or at a building) starts its stand again.
+    // One car: `standing` false (out of play, or parked on purpose) starts its stand again.
     void SeeCar(std::size_t car, double time, const Vec3& position, bool standing, bool outside);
 
     int GetOutsideCount() const { return m_iOutside; }
@@ -26,10 +29,8 @@ public:
 
 private:
     struct SCarTrack {
-        bool standing = false;
         bool foundOutside = false;
-        Vec3 spot;
-        double since = 0.0;
+        CStandWindow stand{kStandingReach};
     };
 
     std::vector<SCarTrack> m_cars;

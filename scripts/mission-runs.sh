@@ -8,9 +8,12 @@
 #     seed S: won|lost|no end after T s; outside N; stuck T s; unnamed K
 #     games G: ended E; outside O
 #
-# "outside" counts cars found beyond the terrain's edge, "stuck" is the longest time a car not holding
-# a building stayed within 10 units of one spot, "unnamed" counts bots named "NoNameAI". A game that
-# fails says so and keeps its run folder with its output.
+# "outside" counts cars found beyond the terrain's edge, "stuck" is the longest time in which all of a
+# car's positions lay within 10 units of one spot (their bounding box's diagonal at most 20) while it
+# was not parked on purpose (a car holding a building, the Korvath stopped by its crew), "unnamed"
+# counts bots named "NoNameAI". Every game's run folder, with its output, stays in one folder while the run lasts;
+# a game that fails, by its exit code, its missing line or a solver or physics error line in its error
+# output, says so and keeps its folder after the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,7 +22,8 @@ games=${1:-4}
 minutes=${2:-20}
 hitches=0
 [ "${MISSION_HITCHES:-0}" = 1 ] && hitches=1
-if ! [[ "$games" =~ ^[1-9][0-9]*$ && "$minutes" =~ ^[0-9]+([.][0-9]+)?$ ]]; then
+# The program refuses no minutes of play, so a run of them would wait at the menu for ever.
+if ! [[ "$games" =~ ^[1-9][0-9]*$ && "$minutes" =~ ^[0-9]+([.][0-9]+)?$ && "$minutes" =~ [1-9] ]]; then
   echo "usage: scripts/mission-runs.sh [GAMES] [MINUTES]" >&2
   exit 2
 fi
@@ -35,12 +39,19 @@ fi
 program=$root/build/release/skel/skarnholm
 stage=$root/build/stage
 results=$(mktemp -d)
-trap 'rm -rf "$results"' EXIT
+runs=$(mktemp -d -t mission-runs.XXXXXX)
+echo "the games' run folders are in $runs while the run lasts" >&2
+# Only the folders of games that passed go at the end; a failed or unfinished game's stays.
+trap 'rm -rf "$results"; for done in "$runs"/*/passed; do [ -e "$done" ] && rm -rf "$(dirname "$done")"; done; rmdir "$runs" 2>/dev/null || true' EXIT
+
+# What the physics reports when the world step's solver or one of its checks fails.
+solver_errors='Physics (message|error)|LCP'
 
 # One game in a run folder of its own: the staged scripts with the default settings, the staged data.
 play() {
-  local seed=$1 folder
-  folder=$(mktemp -d)
+  local game=$1 seed=$2 folder
+  folder=$runs/game$game-seed$seed
+  mkdir "$folder"
   cp -r "$stage/scripts" "$folder/scripts"
   cp "$stage/scripts/DefaultConfig.lua" "$folder/scripts/UserConfig.lua"
   cp "$stage/scripts/DefaultKeyBindings.lua" "$folder/scripts/UserKeyBindings.lua"
@@ -48,19 +59,20 @@ play() {
   local code=0
   (cd "$folder" && SKARNHOLM_VIDEO=null SKARNHOLM_SOUND=null \
     "$program" "-missionrun=$seed,$minutes,$hitches" >"$folder/output.txt" 2>"$folder/errors.txt") || code=$?
-  local line
+  local line solver
   line=$(grep -m 1 "^seed $seed: " "$folder/output.txt" || true)
-  if [ "$code" -eq 0 ] && [[ "$line" == *"; unnamed "* ]]; then
+  solver=$(grep -m 1 -E "$solver_errors" "$folder/errors.txt" || true)
+  if [ "$code" -eq 0 ] && [[ "$line" == *"; unnamed "* ]] && [ -z "$solver" ]; then
     echo "$line"
-    rm -rf "$folder"
+    touch "$folder/passed"
   else
-    echo "seed $seed: failed (exit code $code${line:+, \"$line\"}); see $folder"
+    echo "seed $seed: failed (exit code $code${line:+, \"$line\"}${solver:+, \"$solver\"}); see $folder"
   fi
 }
 
 for ((game = 0; game < games; ++game)); do
   seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')
-  play "$seed" | tee "$results/$game" &
+  play "$game" "$seed" | tee "$results/$game" &
   while [ "$(jobs -rp | wc -l)" -ge 4 ]; do
     wait -n
   done

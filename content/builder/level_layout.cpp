@@ -453,7 +453,9 @@ void BuildGraphs(SLevelLayout& layout, const Junctions& j)
     }
     // The tankers' AI reads four waypoints by index: 3 and 51 are depot A's two ways out (towards the
     // crossing and away from it), 33 and 57 depot B's; every one leads on to the crossing. The roads are
-    // cut into as many pieces as put each of them at its index.
+    // cut into as many pieces as put each of them at its index. Depot B's way out away from the crossing
+    // ends at the grid's corner, so it is one way and the road leads on round the block: a route from
+    // there drives on rather than turning back past the depot.
     CGraphBuilder fuelTruck(layout, kWaypointLift);
     const SPoint crossing{j[0][2].x + 2.0f / 3.0f * (j[1][2].x - j[0][2].x), 0.0f,
                           j[0][2].z + 2.0f / 3.0f * (j[1][2].z - j[0][2].z)};
@@ -463,8 +465,10 @@ void BuildGraphs(SLevelLayout& layout, const Junctions& j)
     fuelTruck.Road(depotB, j[1][2], 5, 0);     // 29 the depot stop .. 33 its way out
     fuelTruck.Road(depotA, j[0][1], 18, 0);    // .. 51 depot A's other way out
     fuelTruck.Road(j[0][1], j[1][1], 3, 0);    // .. 54
-    fuelTruck.Road(depotB, j[2][2], 3, 0);     // .. 57 depot B's other way out
+    fuelTruck.Road(depotB, j[2][2], 3, 1);     // .. 57 depot B's other way out
     fuelTruck.Road(j[1][1], j[1][2], 2, 0);    // 58, and on to the crossing
+    fuelTruck.Road(j[2][2], j[2][1], 3, 0);    // 59 .. 61
+    fuelTruck.Road(j[2][1], j[1][1], 3, 0);    // 62, 63, and on to 54
     layout.crossing = crossing;
     layout.crossing.y = LayoutHeight(layout, crossing.x, crossing.z);
     layout.crossingWaypoint = 17;

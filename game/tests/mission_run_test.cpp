@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 
 namespace gd::test {
@@ -45,19 +48,60 @@ TEST(MissionRunSwitch, TakesASeedMinutesAndHitchesAndNothingElse)
     }
 }
 
-TEST(MissionWatch, ACarOutsideCountsOnceAndAStandLastsUntilItMovesTenUnitsOrStopsCounting)
+// One car's positions seen ten times a second for 40 s; `away` is when it holds a building.
+struct STrace {
+    const char* name;
+    std::function<Vec3(double)> place;
+    std::function<bool(double)> away;
+    double shortest;
+    double longest;
+};
+
+// Around a square of the side, a lap in 4 s, from one corner.
+Vec3 RoundASquare(float side, double time)
+{
+    const double lap = std::fmod(time, 4.0);
+    const float along = side * static_cast<float>(lap - std::floor(lap));
+    const Vec3 corners[] = {Vec3(0.0f, 0.0f, 0.0f), Vec3(side, 0.0f, 0.0f), Vec3(side, 0.0f, side),
+                            Vec3(0.0f, 0.0f, side)};
+    const Vec3 directions[] = {Vec3(1.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 1.0f), Vec3(-1.0f, 0.0f, 0.0f),
+                               Vec3(0.0f, 0.0f, -1.0f)};
+    const int leg = static_cast<int>(lap);
+    return corners[leg] + directions[leg] * along;
+}
+
+TEST(MissionWatch, AStandIsTheLongestTimeAllOfACarsPositionsFitWithinTenUnitsOfOneSpot)
+{
+    const auto never = [](double) { return false; };
+    const STrace traces[] = {
+        {"to and fro over 18 units, 6 units a second",
+         [](double t) {
+             return Vec3(18.0f - std::fabs(18.0f - std::fmod(6.0f * static_cast<float>(t), 36.0f)), 0.0f, 0.0f);
+         },
+         never, 40.0, 40.0},
+        {"round a square of 14", [](double t) { return RoundASquare(14.0f, t); }, never, 40.0, 40.0},
+        {"round a square of 15", [](double t) { return RoundASquare(15.0f, t); }, never, 1.0, 4.0},
+        {"still, at a building for a second at 20 s", [](double) { return Vec3(); },
+         [](double t) { return t >= 20.0 && t < 21.0; }, 19.9, 19.9},
+        {"still for 10 s, then off at 6 units a second",
+         [](double t) { return Vec3(6.0f * static_cast<float>(std::max(0.0, t - 10.0)), 0.0f, 0.0f); }, never, 13.3,
+         13.4},
+    };
+    for (const STrace& trace : traces) {
+        CMissionWatch watch;
+        const Vec3 spot(100.0f, 0.0f, 100.0f);
+        for (int tenth = 0; tenth <= 400; ++tenth) {
+            const double time = tenth / 10.0;
+            watch.SeeCar(0, time, spot + trace.place(time), !trace.away(time), false);
+        }
+        EXPECT_GE(watch.GetLongestStand(), trace.shortest - 1e-9) << trace.name;
+        EXPECT_LE(watch.GetLongestStand(), trace.longest + 1e-9) << trace.name;
+    }
+}
+
+TEST(MissionWatch, ACarFoundOutsideCountsOnceWhereverItIs)
 {
     CMissionWatch watch;
-    const Vec3 spot(100.0f, 0.0f, 100.0f);
-    for (int second = 0; second <= 30; ++second) {
-        watch.SeeCar(0, second, spot + Vec3(0.2f * static_cast<float>(second), 0.0f, 0.0f), true, false);
-    }
-    EXPECT_DOUBLE_EQ(watch.GetLongestStand(), 30.0) << "6 units from where it stopped";
-    watch.SeeCar(0, 31.0, spot + Vec3(10.5f, 0.0f, 0.0f), true, false);
-    watch.SeeCar(0, 50.0, spot + Vec3(10.5f, 0.0f, 0.0f), true, false);
-    watch.SeeCar(0, 51.0, spot, false, false);
-    watch.SeeCar(0, 90.0, spot, true, false);
-    EXPECT_DOUBLE_EQ(watch.GetLongestStand(), 30.0) << "moved on, then at a building: new stands";
     watch.SeeCar(1, 91.0, Vec3(-5.0f, 0.0f, 0.0f), true, true);
     watch.SeeCar(1, 92.0, Vec3(-9.0f, 0.0f, 0.0f), true, true);
     watch.SeeCar(2, 93.0, Vec3(4000.0f, 0.0f, 0.0f), false, true);
@@ -96,9 +140,10 @@ TEST_F(MissionRunGame, TheLevelPlaysUnattendedOnFramesOfASixtiethUntilItsTimeAnd
     Start("-missionrun=7,0.05,0");
     testing::internal::CaptureStdout();
     int exitCode = -1;
-    // The first frame starts the level and takes no time; 180 more make the 3 s.
+    // The first frame starts the level and takes no time; 180 more make the 3 s. In 3 s the giant tank,
+    // slow to get going, stays within 10 units of its start: a stand of the whole run.
     EXPECT_EQ(PlayUntilQuit(400, &exitCode), 181);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "seed 7: no end after 3 s; outside 0; stuck 0 s; unnamed 0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "seed 7: no end after 3 s; outside 0; stuck 3 s; unnamed 0\n");
     EXPECT_EQ(exitCode, 0);
 }
 

@@ -1276,11 +1276,15 @@ TEST_F(SampleLevelReplayed, ABotThatBrakesOnTurboDrivesForwardsAtItsTargetAgainW
 // A replayed level run to its end by the AI alone: the bots capture, the tankers drive, the Korvath fights.
 class SampleLevelEnd : public SampleLevelReplayed {
 protected:
-    // Plays whole seconds until the end screen opens or ten minutes have passed; the seconds played.
+    // A level left to the AI ends within this; a tanker taking depot B's far way out drives round the
+    // block.
+    static constexpr int kMostSeconds = 900;
+
+    // Plays whole seconds until the end screen opens or the most seconds have passed; the seconds played.
     int PlayToTheEnd()
     {
         int second = 0;
-        while (second < 600 && GetUIEntity().iMenuState != kMenuEndScreen) {
+        while (second < kMostSeconds && GetUIEntity().iMenuState != kMenuEndScreen) {
             PlaySeconds(1);
             ++second;
         }
@@ -1367,25 +1371,42 @@ TEST_F(SampleLevelIdleKorvath, TheBotsCaptureBothDepotsAndTheirTankersReachTheCr
     EXPECT_EQ(CallScriptFunction<int>("GetTankersRescued"), 2);
 }
 
-// The tank is parked by depot A on the road its tankers take, its only roam point there; its drones
-// lift off from it. A tanker leaves its depot by the way out away from the tank and meets it only after
-// turning round, so whether the tankers slip past is the fight's to decide: either way the level ends,
-// with the end its counters call for.
+// The tank is parked by depot A on the road its tankers take, its only roam point there, with no drones:
+// its guns are the only ones aimed at the tankers. A tanker leaves its depot by the way out away from the
+// tank and meets it only after turning round, so whether the tankers slip past is the fight's to decide:
+// either way the level ends, with the end its counters call for.
 class SampleLevelParkedTank : public SampleLevelEnd {
 protected:
     void SetUp() override
     {
-        m_mapChanges = "local road = KorvathPathLocations[1]\n"
+        m_mapChanges = "LevelPlacements.vehicles.drones = 0\n"
+                       "local road = KorvathPathLocations[1]\n"
                        "LevelPlacements.korvath = { x = road.x, y = road.y, z = road.z }\n"
                        "KorvathPathLocations = { road }\n";
         SampleLevelEnd::SetUp();
     }
 };
 
-TEST_F(SampleLevelParkedTank, TheTankOnTheTankersRoadFightsThemAndTheLevelEndsEitherWay)
+TEST_F(SampleLevelParkedTank, TheTankOnTheTankersRoadHitsThemAndTheLevelEndsEitherWay)
 {
-    const int seconds = PlayToTheEnd();
-    ASSERT_EQ(GetUIEntity().iMenuState, kMenuEndScreen) << "the level ends within " << seconds << " s";
+    // A tanker in play that loses health from one frame to the next was hit.
+    std::vector<float> health;
+    std::vector<bool> inPlay;
+    int hits = 0;
+    int frame = 0;
+    for (; frame < kMostSeconds * 60 && GetUIEntity().iMenuState != kMenuEndScreen; ++frame) {
+        PlayFrame();
+        health.resize(m_world->objectiveVehicles.size(), 0.0f);
+        inPlay.resize(health.size(), false);
+        for (std::size_t i = 0; i < health.size(); ++i) {
+            const CObjectiveVehicle& tanker = *m_world->objectiveVehicles[i];
+            hits += inPlay[i] && tanker.inPlay && tanker.health < health[i] ? 1 : 0;
+            health[i] = tanker.health;
+            inPlay[i] = tanker.inPlay && tanker.alive;
+        }
+    }
+    ASSERT_EQ(GetUIEntity().iMenuState, kMenuEndScreen) << "the level ends within " << frame / 60 << " s";
+    EXPECT_GT(hits, 0) << "the tank's guns hit a tanker";
     const int rescued = CallScriptFunction<int>("GetTankersRescued");
     const int lost = CallScriptFunction<int>("GetTankersLost");
     if (rescued == 2) {

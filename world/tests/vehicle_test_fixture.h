@@ -89,6 +89,7 @@ protected:
         m_world->CreateGroups();
         m_savedLevel = m_world->levelDef;
         m_savedLevelTime = m_world->spawnTime;
+        m_savedRunning = m_world->running;
         SLevelDefinition& level = m_world->levelDef;
         level = SLevelDefinition();
         level.fGravity = -9.81f;
@@ -135,6 +136,8 @@ protected:
         m_world->surfaceGrid = nullptr;
         m_world->levelDef = m_savedLevel;
         m_world->spawnTime = m_savedLevelTime;
+        // Handing the AI its vehicles starts the level: the process's world goes back to how it was.
+        m_world->running = m_savedRunning;
         m_world->groups.clear();
         SetWorldNetwork(nullptr);
         ModelTest::TearDown();
@@ -266,6 +269,7 @@ protected:
 private:
     SLevelDefinition m_savedLevel;
     float m_savedLevelTime = 0.0f;
+    bool m_savedRunning = false;
     SVehicleDefinition m_savedDefinition;
 };
 

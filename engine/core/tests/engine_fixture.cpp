@@ -159,6 +159,7 @@ void EngineTest::SetUp()
 {
     Unwind();
     fakeDriver = FakeDriver{};
+    FakeImmediate3DRecord() = FakeImmediate3D{};
     memoryLog = MemoryLog{};
     EngineSetDriver(&kDriver);
 }
@@ -169,6 +170,8 @@ void EngineTest::TearDown()
     memoryLog.failRealloc = false;
     Unwind();
     EXPECT_EQ(CurrentState(), kEngineStateNone);
+    // The driver's immediate record outlives the test: what the test drew or made fail goes with it.
+    FakeImmediate3DRecord() = FakeImmediate3D{};
 }
 
 void EngineTest::BringUpTo(EngineState state, std::uint32_t flags)

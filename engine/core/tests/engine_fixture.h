@@ -38,7 +38,8 @@ const MemoryFunctions* LoggingMemoryFunctions();
 
 EngineState CurrentState();
 
-// Each test starts with the engine terminated and a fresh fake driver, and leaves it terminated.
+// Each test starts with the engine terminated and a fresh fake driver, and leaves it terminated and
+// the driver fresh again.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -27,7 +27,6 @@ class Immediate3DTest : public CoreModulesTest {
 protected:
     void SetUp() override
     {
-        Fake() = FakeImmediate3D{};
         CoreModulesTest::SetUp();
         m_vertices.resize(6);
     }
@@ -210,7 +209,6 @@ class Immediate3DStartTest : public EngineTest {};
 
 TEST_F(Immediate3DStartTest, DriverRefusingItsBuffersFailsTheStartAndLeavesNothing)
 {
-    Fake() = FakeImmediate3D{};
     Fake().createResult = 0;
     BringUpTo(kEngineStateOpened);
     const std::int64_t live = Memory().live;

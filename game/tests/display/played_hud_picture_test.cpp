@@ -9,6 +9,7 @@
 #include "skel/shell_draw_2d.h"
 #include "world/spawn_point.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +60,12 @@ protected:
 
     void SetUp() override
     {
+        // The game ends the program on a window larger than the screen; the test fails saying so instead.
+        SDL_DisplayMode desktop{};
+        ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+        ASSERT_TRUE(desktop.w >= m_width && desktop.h >= m_height)
+            << "the screen of " << desktop.w << " x " << desktop.h << " cannot hold the window of " << m_width << " x "
+            << m_height;
         std::ofstream("scripts/UserConfig.lua")
             << "dofile(\"./scripts/DefaultConfig.lua\")\nSetElement(\"fullScreen\", false)\n"
                "SetElement(\"screenWidth\", "

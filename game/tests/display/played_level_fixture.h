@@ -85,7 +85,7 @@ inline double HighestFrequencySet()
 }
 
 // A copy of the staged content as the run folder, made current for the object's lifetime, with a small
-// windowed configuration, the gl back end and the null sound.
+// windowed configuration, the gl back end, the null sound and no message boxes.
 class StagedRunFolder {
 public:
     StagedRunFolder()
@@ -101,9 +101,13 @@ public:
                "SetElement(\"screenWidth\", 320)\nSetElement(\"screenHeight\", 240)\n";
         ::setenv("SKARNHOLM_VIDEO", "gl", 1);
         ::setenv("SKARNHOLM_SOUND", "null", 1);
+        // An error the game reports (a window the screen cannot hold) goes to the test's output and fails
+        // the test, rather than waiting on a message box nobody answers.
+        ::setenv("SKARNHOLM_NO_MESSAGE_BOX", "1", 1);
     }
     ~StagedRunFolder()
     {
+        ::unsetenv("SKARNHOLM_NO_MESSAGE_BOX");
         ::unsetenv("SKARNHOLM_SOUND");
         ::unsetenv("SKARNHOLM_VIDEO");
         std::filesystem::current_path(m_previousFolder);
