@@ -167,11 +167,13 @@ protected:
         return car && car->alive && !GetUIEntity().bMenusOpen ? car : nullptr;
     }
 
-    // Holds S until the car stands still, for at most ten seconds.
+    // Holds S until the car stands still or no longer moves forwards, for at most ten seconds: S reverses
+    // a car at rest, and a car braked on the hill below the building would reverse down it.
     void BrakeToRest(const CRoadWarrior& car)
     {
         m_keys.SetKey(kKeyS, true);
-        for (int frame = 0; frame < 600 && Speed(car.velocity) > kAtRest; ++frame) {
+        const auto forwards = [&car] { return car.velocity.x * car.at.x + car.velocity.z * car.at.z > 0.0f; };
+        for (int frame = 0; frame < 600 && Speed(car.velocity) > kAtRest && forwards(); ++frame) {
             Frames(1);
         }
         m_keys.SetKey(kKeyS, false);
