@@ -1374,7 +1374,7 @@ TEST_F(SampleLevelIdleKorvath, TheBotsCaptureBothDepotsAndTheirTankersReachTheCr
 // The tank is parked by depot A on the road its tankers take, its only roam point there, with no drones:
 // its guns are the only ones aimed at the tankers. A tanker leaves its depot by the way out away from the
 // tank and meets it only after turning round, so whether the tankers slip past is the fight's to decide:
-// either way the level ends, with the end its counters call for.
+// either way the level ends, with the end its counters call for (or the bots' reinforcements run out).
 class SampleLevelParkedTank : public SampleLevelEnd {
 protected:
     void SetUp() override
@@ -1411,9 +1411,13 @@ TEST_F(SampleLevelParkedTank, TheTankOnTheTankersRoadHitsThemAndTheLevelEndsEith
     const int lost = CallScriptFunction<int>("GetTankersLost");
     if (rescued == 2) {
         EXPECT_EQ(GetUIEntity().strEndText, "The tankers are through. The valley holds.") << lost << " lost";
-    } else {
+    } else if (lost >= 2) {
         EXPECT_EQ(lost, 2) << "one loss more than the mission allows ends it";
         EXPECT_EQ(GetUIEntity().strEndText, "Too many tankers have been lost.") << rescued << " rescued";
+    } else {
+        // The bots the tank destroys on the way cost their reinforcement points until none are left.
+        EXPECT_EQ(GetUIEntity().strEndText, "No reinforcements are left.")
+            << rescued << " rescued, " << lost << " lost";
     }
 }
 
