@@ -112,7 +112,7 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
     const Vec3 sentPosition = FromWire(placement.position);
     const ox::Quaternion sentOrientation = FromWire(placement.orientation);
     if (!sender && vehicle->isLocalPlayer) {
-        vehicle->MoveToServerPlacement(sentPosition, sentOrientation);
+        vehicle->PutDownAtRest(sentPosition, sentOrientation);
         return true;
     }
     if (sender && !TakePlacementClaim(*sender, *vehicle, placement)) {

@@ -176,11 +176,6 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
     return true;
 }
 
-void CVehicle::MoveToServerPlacement(const Vec3& placePosition, const ox::Quaternion& placeOrientation)
-{
-    PutDownAtRest(placePosition, placeOrientation);
-}
-
 void CVehicle::PutDownAtRest(const Vec3& placePosition, const ox::Quaternion& placeOrientation)
 {
     if (!inPlay || !model) {

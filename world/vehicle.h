@@ -42,11 +42,9 @@ public:
     // definitions or a place that is not finite changes nothing. True when the vehicle came into play.
     bool Spawn(std::int32_t type, const Vec3& spawnPosition, const ox::Quaternion& spawnOrientation);
     bool PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOrientation);
-    // The server put this machine's own car down elsewhere than this machine did: the car in play moves
-    // there (PutDownAtRest).
-    void MoveToServerPlacement(const Vec3& placePosition, const ox::Quaternion& placeOrientation);
-    // The car in play moves to the place, at rest, its body made anew there. Nothing for a car out of
-    // play or without a model.
+    // The car in play moves to the place, at rest, its body made anew there: where the server put this
+    // machine's own car down, or back on its wheels where it lies. Nothing for a car out of play or
+    // without a model.
     void PutDownAtRest(const Vec3& placePosition, const ox::Quaternion& placeOrientation);
     void Reset();
     void ResetControls();

@@ -763,7 +763,7 @@ TEST_F(SampleLevelPlay, TheLightCarDrivenAtEachWallOfTheFirstBuildingStopsThere)
         Vec3 start = box.ToWorld(Vec3(middle.x, 0.0f, middle.z) + wall.outwards * (reach + kRunUp));
         start.y = m_world->surfaceGrid->GetHeight(start) + kLift;
         const float turn = std::atan2(-outwards.x, -outwards.z) / 2.0f;
-        car->MoveToServerPlacement(start, ox::Quaternion{0.0f, std::sin(turn), 0.0f, std::cos(turn)});
+        car->PutDownAtRest(start, ox::Quaternion{0.0f, std::sin(turn), 0.0f, std::cos(turn)});
         const Vec3 velocity = outwards * -car->maxSpeed;
         dBodySetLinearVel(car->physicsState.body, velocity.x, velocity.y, velocity.z);
         for (CWheel* wheel : car->wheels) {

@@ -49,7 +49,7 @@ TEST_F(VehicleAgainstAWall, ACarStandingWithItsWheelsAgainstABuildingsWallMeetsI
                              (throttle ? ", driving" : ", standing"));
                 const long before = OdeMessageCount();
                 CRoadWarrior& car = SpawnCar(kSite + Vec3(40.0f, 0.0f, 40.0f));
-                car.MoveToServerPlacement(Vec3(kSite.x + 3.0f + gap, kGround + 1.2f, kSite.z - 4.0f), Heading(heading));
+                car.PutDownAtRest(Vec3(kSite.x + 3.0f + gap, kGround + 1.2f, kSite.z - 4.0f), Heading(heading));
                 car.forward = throttle;
                 RunFor(5.0f);
                 EXPECT_EQ(OdeMessageCount(), before);
