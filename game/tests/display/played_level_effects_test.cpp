@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <list>
 #include <map>
@@ -178,14 +179,20 @@ TEST_F(PlayedLevelEffects, TheHeavyCarsMissileTrailsSmokeAndExplodesWhereItsFlig
     ASSERT_NE(missile, nullptr) << "the left button launches a missile";
     ASSERT_FALSE(missile->trailEffect.empty());
     int smoke = 0;
-    Vec3 last = missile->position;
+    // The missile looks ahead for the ground every tenth of a second and meets it where its track
+    // crossed it, so the blast lies on the track of its last two looks, not at its very last place.
+    constexpr std::size_t kTrackFrames = 13;
+    std::deque<Vec3> track;
     for (int frame = 0; frame < 900 && std::find(flying.begin(), flying.end(), missile) != flying.end(); ++frame) {
         if (const CEffectInstance* trail = GetEffectManager()->FindInstance(missile, missile->trailEffect)) {
             for (const auto& emitter : trail->GetEmitters()) {
                 smoke = std::max(smoke, DrawnParticles(emitter.get()));
             }
         }
-        last = missile->position;
+        track.push_back(missile->position);
+        if (track.size() > kTrackFrames) {
+            track.pop_front();
+        }
         Frames(1);
     }
     ASSERT_EQ(std::find(flying.begin(), flying.end(), missile), flying.end()) << "the missile explodes";
@@ -193,8 +200,10 @@ TEST_F(PlayedLevelEffects, TheHeavyCarsMissileTrailsSmokeAndExplodesWhereItsFlig
     // Aimed at the ground just beyond the launcher's shortest range, the missile meets it there: the
     // ground's blast, as the end of a free flight lies beyond the level's effect distance.
     const auto& live = GetEffectManager()->GetInstances();
-    const bool exploded = std::any_of(live.begin(), live.end(), [&last](const auto& instance) {
-        return instance->GetKey() == "Effect_particle_exp02" && Distance(instance->GetPosition(), last) < 10.0f;
+    const bool exploded = std::any_of(live.begin(), live.end(), [&track](const auto& instance) {
+        return instance->GetKey() == "Effect_particle_exp02" &&
+               std::any_of(track.begin(), track.end(),
+                           [&instance](const Vec3& place) { return Distance(instance->GetPosition(), place) < 3.0f; });
     });
     EXPECT_TRUE(exploded) << "no explosion where the flight ended";
 }
