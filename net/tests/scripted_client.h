@@ -52,13 +52,14 @@ struct SReceived {
 
 class CScriptedClient {
 public:
-    // Bound to a loopback address of its own, so that several can use the game's client port.
-    explicit CScriptedClient(const char* address = "127.0.0.1")
+    // Bound to a loopback address of its own, so that several can use the game's client port. A short
+    // timeout by default, so that tests of a lost server end soon.
+    explicit CScriptedClient(const char* address = "127.0.0.1", std::uint32_t timeoutMilliseconds = 2000)
     {
         netlib::Settings settings = netlib::DefaultSettings();
         settings.bindAddress = address;
         settings.discoveryAddress = "127.0.0.1";
-        settings.timeoutMilliseconds = 2000;
+        settings.timeoutMilliseconds = timeoutMilliseconds;
         m_interface = netlib::NetworkFactory::GetClientInterface(settings);
     }
     ~CScriptedClient() { netlib::NetworkFactory::DestroyClientInterface(m_interface); }

@@ -63,6 +63,19 @@ protected:
         return g_reportRow - m_rowsWithoutOverlay;
     }
 
+    // What the host and the joiners see of each other, for a join that never completes.
+    std::string JoinersSeen()
+    {
+        std::string seen = "the host has " + std::to_string(GetMultiplayer().GetPlayers().size()) + " players:";
+        for (const auto& player : GetMultiplayer().GetPlayers()) {
+            seen += " \"" + player.second->name + "\"";
+        }
+        for (const auto& visitor : m_visitors) {
+            seen += visitor->Interface().IsConnected() ? "; a joiner connected" : "; a joiner not connected";
+        }
+        return seen;
+    }
+
     std::vector<std::unique_ptr<CScriptedClient>> m_visitors;
     int m_rowsWithoutOverlay = 0;
 };
@@ -74,9 +87,11 @@ TEST_F(StatisticsOverlayPicture, F5OnTheHostStepsThroughTheLevelsAndF6PicksThePl
     if (GetUIEntity().bMenusOpen) {
         ASSERT_TRUE(SpawnThroughMenu([this] { Frames(1); }));
     }
-    // Two players joined, so that F6 has one to step to; the list is in address order.
+    // Two players joined, so that F6 has one to step to; the list is in address order. They wait for
+    // the host as long as a real client would: the software renderer on a busy machine can hold one
+    // of the host's frames far longer than a scripted client's usual timeout.
     for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
-        m_visitors.push_back(std::make_unique<CScriptedClient>(address));
+        m_visitors.push_back(std::make_unique<CScriptedClient>(address, netlib::DefaultSettings().timeoutMilliseconds));
         m_visitors.back()->SetName(address);
         ASSERT_TRUE(m_visitors.back()->Connect());
     }
@@ -93,7 +108,7 @@ TEST_F(StatisticsOverlayPicture, F5OnTheHostStepsThroughTheLevelsAndF6PicksThePl
             visitor->Drain();
         }
     }
-    ASSERT_TRUE(named());
+    ASSERT_TRUE(named()) << JoinersSeen();
     const netlib::SPeerId first = m_visitors[0]->Interface().GetPlayerID();
     const netlib::SPeerId second = m_visitors[1]->Interface().GetPlayerID();
 
