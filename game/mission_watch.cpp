@@ -4,7 +4,6 @@
 #include "ai/korvath/ai_high_kor_entity.h"
 #include "ai/korvath/ai_low_kor_drive.h"
 #include "ai/korvath/ai_mid_kor_entity.h"
-
 #include "world/korvath_tank.h"
 #include "world/objective_vehicle.h"
 #include "world/road_warrior.h"

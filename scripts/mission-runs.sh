@@ -11,9 +11,9 @@
 # "outside" counts cars found beyond the terrain's edge, "stuck" is the longest time in which all of a
 # car's positions lay within 10 units of one spot (their bounding box's diagonal at most 20) while it
 # was not parked on purpose (a car holding a building, the Korvath stopped by its crew), "unnamed"
-# counts bots named "NoNameAI". Every game's run folder, with its output, stays in one folder while the run lasts;
-# a game that fails, by its exit code, its missing line or a solver or physics error line in its error
-# output, says so and keeps its folder after the run.
+# counts bots named "NoNameAI". Every game's run folder, with its output, stays in one folder while the
+# run lasts; a game that fails, by its exit code, its missing line or a solver or physics error line in
+# its error output, says so and keeps its folder after the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
