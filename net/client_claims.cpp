@@ -5,7 +5,7 @@
 #include "world/definition_records.h"
 #include "world/projectile.h"
 #include "world/vehicle.h"
-#include "world/vehicle_placement.h"
+#include "world/surface_grid.h"
 #include "world/weapon.h"
 #include "world/world_entity.h"
 
@@ -17,16 +17,7 @@ namespace {
 
 // Turbo multiplies the throttle by one and a half; a car rolling downhill or knocked by a blast goes
 // a little faster still.
-constexpr float kTopSpeedMargin = 1.5f * 1.25f;
-// What a car's motions may cover beyond its speed bound over the server's time: the bound for this
-// many seconds (twenty motions a second, and up to half a second of them lost or bunched by the
-// network), and the physics settling a car on its wheels.
-constexpr double kAllowanceSeconds = 0.75;
-constexpr float kSettlingSlack = 3.0f;
-// How deep two hulls' collision boxes may be inside each other in a contact of the physics: a car
-// driven into another meets it a frame late on its own machine, and its boxes are a little larger
-// than its mesh.
-constexpr float kContactDepth = 1.0f;
+constexpr float kTopSpeedMargin = CVehicle::kTurboBoost * 1.25f;
 // A message's stated age is believed up to half the round trip and this margin for the frames at
 // either end, and never beyond the longest.
 constexpr float kAgeMarginSeconds = 0.1f;
@@ -35,6 +26,20 @@ constexpr float kLongestBelievedAge = 0.25f;
 constexpr float kCarReach = 8.0f;
 // The most weapons a vehicle carries.
 constexpr std::int32_t kMostWeapons = 8;
+
+// The curve of a launch as the server flies its own: from the muzzle towards a target within the
+// weapon's range, its middle half way there, on past the target by the missile's run.
+bool IsShapedAsItsLaunch(const CWeapon& weapon, const SProjectileLaunchMessage& launch)
+{
+    const float range = weapon.definition ? static_cast<float>(weapon.definition->iMaxRange) : 0.0f;
+    const Vec3 start = FromWire(launch.vectors[0]);
+    const Vec3 middle = FromWire(launch.vectors[1]);
+    const Vec3 end = FromWire(launch.vectors[2]);
+    const CWorldEntity* world = GetWorld();
+    return world && world->surfaceGrid && world->surfaceGrid->Covers(middle) &&
+           (middle - start).Length() <= range * 0.5f + kCarReach &&
+           (end - middle).Length() <= range * 0.5f + CProjectile::kRunPastTarget + kCarReach;
+}
 
 }  // namespace
 
@@ -51,41 +56,14 @@ bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle, co
            world.FindPlayerSpawnPointNear(FromWire(placement.position), kPlayerSpawnReach) != nullptr;
 }
 
-float CMotionAllowance::Full(const CVehicle& vehicle)
+bool CClaimDrift::ShowsApart(float distance, double now)
 {
-    return static_cast<float>(MotionSpeedBound(vehicle) * kAllowanceSeconds) + kSettlingSlack;
-}
-
-void CMotionAllowance::Fill(const CVehicle& vehicle, double now)
-{
-    m_units = Full(vehicle);
-    m_time = m_started ? std::max(m_time, now) : now;
-    m_started = true;
-}
-
-bool CMotionAllowance::Spend(const CVehicle& vehicle, float jump, double now)
-{
-    if (!m_started) {
-        Fill(vehicle, now);
+    if (!(distance <= kMargin)) {
+        m_beyondSince = m_beyondSince < 0.0 ? now : m_beyondSince;
+        return !(distance <= kFarApart) || now - m_beyondSince >= kSeconds;
     }
-    if (now > m_time) {
-        const double filled = m_units + MotionSpeedBound(vehicle) * (now - m_time);
-        m_units = static_cast<float>(std::min<double>(filled, Full(vehicle)));
-        m_time = now;
-    }
-    if (!(jump <= m_units)) {
-        return false;
-    }
-    m_units -= jump;
-    return true;
-}
-
-bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& motion)
-{
-    if (!(FromWire(motion.velocity).Length() <= MotionSpeedBound(vehicle))) {
-        return false;
-    }
-    return HullOverlapWithVehicles(vehicle, FromWire(motion.position), FromWire(motion.orientation)) <= kContactDepth;
+    m_beyondSince = -1.0;
+    return false;
 }
 
 float BelievedMessageAge(float statedAge, int averagePingMilliseconds)
@@ -100,13 +78,16 @@ CWeapon* ClaimedLauncher(CVehicle& launcher, const SProjectileLaunchMessage& lau
     if (!launcher.inPlay || !launcher.alive) {
         return nullptr;
     }
+    const Vec3 start = FromWire(launch.vectors[0]);
     const float reach = kCarReach + MotionSpeedBound(launcher) * age;
-    if ((FromWire(launch.vectors[0]) - launcher.position).Length() > reach) {
+    const CWorldEntity* world = GetWorld();
+    if ((start - launcher.position).Length() > reach || !world || !world->surfaceGrid ||
+        !world->surfaceGrid->Covers(start)) {
         return nullptr;
     }
     for (std::int32_t index = 0; index < kMostWeapons; ++index) {
         CWeapon* weapon = launcher.GetWeapon(index);
-        if (weapon && weapon->alive && weapon->weaponEffect == launch.effect) {
+        if (weapon && weapon->alive && weapon->weaponEffect == launch.effect && IsShapedAsItsLaunch(*weapon, launch)) {
             return weapon;
         }
     }

@@ -4,10 +4,11 @@
 #include "net/game_messages.h"
 
 // What the server believes a client about its own car. Ownership is checked by the readers; these are
-// the bounds on what an owner may say: where its car may come into play and as what, how fast and
-// how far it may move over the server's time and where it may not go, which missiles it may launch
-// from where, and how old its messages may be. Each bound is loose enough for an honest client's car
-// under lag and physics, and tight enough that a forged message cannot reach another player's car.
+// the bounds on what an owner may say: where its car may come into play and as what, when its car and
+// the server's body of it have drifted apart, which missiles it may launch from where, and how old its
+// messages may be. Where its car goes is the server's physics' business (physics/owner_claim_pull.h).
+// Each bound is loose enough for an honest client's car under lag and physics, and tight enough that a
+// forged message cannot reach another player's car.
 namespace gd {
 
 class CVehicle;
@@ -18,8 +19,8 @@ class CWorldEntity;
 // free placement moves a car off the building by some steps).
 constexpr float kPlayerSpawnReach = 100.0f;
 
-// The speed no motion of the car may claim, in units a second: its class's top speed with turbo and
-// a margin for slopes and knocks.
+// The speed a car may be believed to cover, in units a second: its class's top speed with turbo and a
+// margin for slopes and knocks.
 float MotionSpeedBound(const CVehicle& vehicle);
 
 // A placement of the sender's own car: a player-driven road warrior of a class the level allows and
@@ -27,33 +28,27 @@ float MotionSpeedBound(const CVehicle& vehicle);
 bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle,
                           const SVehiclePlacementMessage& placement);
 
-// The ground a client's car may still cover by its motions: it fills at the car's speed bound over
-// the server's own time, up to what the car covers at the bound in a few tenths of a second plus a
-// little for the physics settling it, and each motion taken spends the distance it jumps. Over any
-// stretch of the server's time a car is taken no further than the bound times that stretch and one
-// full allowance, however many motions arrive and whatever their stamps say: the stamps take no part,
-// and the time it fills from never moves backwards.
-class CMotionAllowance {
+// Whether the server's body of a client's car and the car's own claims have drifted apart for good.
+// An honest car's own physics and the server's part by a few units after a knock, a crash or a lost
+// moment of its motions, and the claims' steering closes that again within a second; a car the server
+// holds where its claims cannot go (into the ground, a building, a wall or another car) or that its
+// client drives on from elsewhere stays apart, and its client is then told where the server has it.
+class CClaimDrift {
 public:
-    // Full, as of now: the car has just come into play, or into its owner's hands.
-    void Fill(const CVehicle& vehicle, double now);
-    // Whether the jump fits in what has filled up to now; spent when it does.
-    bool Spend(const CVehicle& vehicle, float jump, double now);
-    // A move the server made itself (the car put back where it has it): spent whether it fits or not.
-    void Charge(float move) { m_units -= move; }
-    // What a full allowance holds for the vehicle, in units.
-    static float Full(const CVehicle& vehicle);
+    // How far apart the two may be, in units, and for how long, in seconds of the server's time, before
+    // they count as apart; beyond the far distance they are apart at once.
+    static constexpr float kMargin = 6.0f;
+    static constexpr double kSeconds = 0.75;
+    static constexpr float kFarApart = 20.0f;
+
+    // The distance between a claim and the body at that time.
+    bool ShowsApart(float distance, double now);
+    // The client was told where its car is: the drift is measured afresh.
+    void Forget() { m_beyondSince = -1.0; }
 
 private:
-    float m_units = 0.0f;
-    double m_time = 0.0;
-    bool m_started = false;
+    double m_beyondSince = -1.0;
 };
-
-// A motion of the sender's own car: no faster than the bound, and its hull no deeper inside another
-// vehicle in play than a contact of the physics; the distance from the last place taken is the
-// allowance's business.
-bool IsMotionClaimable(const CVehicle& vehicle, const SVehicleMotionMessage& motion);
 
 // The age the server believes of a stamped message from a client, whatever its stamp says: no more
 // than half the connection's measured round trip (the layer's average ping, negative while none is
@@ -62,8 +57,10 @@ float BelievedMessageAge(float statedAge, int averagePingMilliseconds);
 
 // A launch from the sender's own car, in play and alive: the missile of one of its weapons, starting
 // within the car's reach (its size and what it covers at the speed bound in the message's believed
-// age). The weapon that fires it, or null when the launch is not claimable. Its rate of fire and its
-// ammunition are the server's to count.
+// age) inside the valley, its path shaped as the server's own launches of that weapon are: the middle
+// of its curve no further ahead of the muzzle than half the weapon's range, and its end no further on
+// than the range and the missile's run past its target. The weapon that fires it, or null when the
+// launch is not claimable. Its rate of fire and its ammunition are the server's to count.
 CWeapon* ClaimedLauncher(CVehicle& launcher, const SProjectileLaunchMessage& launch, float age);
 
 // A weapon state's ammunition is taken from the sender only for a weapon whose shots the server fires

@@ -200,6 +200,18 @@ bool ReadMessageHeader(CBitStream& stream, SMessageHeader* header)
     return true;
 }
 
+CBitStream Restamped(const unsigned char* bytes, int length, std::uint32_t stamp)
+{
+    constexpr int kStampedHeaderLength = 6;
+    if (length < kStampedHeaderLength || bytes[0] != netlib::ID_TIMESTAMP) {
+        return CBitStream::CBitStreamFromData(bytes, length, true);
+    }
+    CBitStream stream(length);
+    WriteStampedHeader(stream, bytes[kStampedHeaderLength - 1], stamp);
+    stream.WriteBytes(bytes + kStampedHeaderLength, length - kStampedHeaderLength);
+    return stream;
+}
+
 std::uint32_t GetNetTime()
 {
     return netlib::CounterMilliseconds();

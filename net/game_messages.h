@@ -88,6 +88,10 @@ std::uint32_t GetNetTime();
 constexpr float kMaxMessageAgeSeconds = 2.0f;
 float GetMessageAgeSeconds(std::uint32_t now, std::uint32_t stamp);
 
+// A copy of the packet's bytes with its time stamp, when it has one, replaced by the stamp given: the
+// same message said to be of that time.
+CBitStream Restamped(const unsigned char* bytes, int length, std::uint32_t stamp);
+
 // 48: the client has loaded the level. The four bytes 48, 0, 0, 0.
 struct SClientReadyMessage {
     void Write(CBitStream& stream) const;

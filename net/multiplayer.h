@@ -50,15 +50,15 @@ struct SPlayerInfo {
     // than the server believes; and when the last refusal was written to the log (game time).
     int refusedMessages = 0;
     double lastRefusalLogged = -1.0;
-    // Where the server last took its car to be, by a placement or a motion; none until the car comes
-    // into play. What its motions may still cover.
-    bool hasTakenMotion = false;
-    Vec3 takenMotionPosition;
-    CMotionAllowance motionAllowance;
-    // When (game time) the server last put its car down elsewhere than it asked; negative never.
-    double placedElsewhereTime = -1.0;
-    // When (game time) it was last told where the server has its car; negative never.
+    // Until when (game time) its motions are dropped without a word: those it sent before it heard
+    // that the server put its car down elsewhere, or where the server has its car.
+    double motionsStaleUntil = -1.0;
+    // How far the server's body of its car and its claims have drifted apart.
+    CClaimDrift claimDrift;
+    // When (game time) it was last told where the server has its car, and how often it was; negative
+    // never.
     double lastCorrectionTime = -1.0;
+    int corrections = 0;
     // Launches it may make at once: one more each shot interval of its weapon, at most a few, so that
     // launches bunched by the network pass and a faster rate of fire does not.
     float launchCredit = 0.0f;
@@ -96,8 +96,8 @@ public:
     static constexpr int kBudgetSecondsBeforeCutOff = 3;
     // A player's name changes, and is announced and passed on, at most once in this many seconds.
     static constexpr double kRenameSeconds = 1.0;
-    // A player whose car's motions are refused is told where the server has the car at most once in
-    // this many seconds: a car driven into another at speed meets it in a burst of motions.
+    // A player whose car and the server's body of it drift apart is told where the server has the car
+    // at most once in this many seconds.
     static constexpr double kCorrectionSeconds = 1.0;
     // At most one line of players coming and going per address in this many seconds.
     static constexpr double kJoinLeaveLineSeconds = 1.0;
@@ -180,7 +180,7 @@ public:
     void SendVehiclePlacement(const CVehicle& vehicle);
     void SendVehicleReset(const CVehicle& vehicle);
     void SendVehicleMotion(const CVehicle& vehicle);
-    // The server's own state of a client's car, to that client, after a motion of it was refused.
+    // The server's own state of a client's car, to that client, when the two drifted apart.
     void SendMotionCorrection(const netlib::SPeerId& owner, const CVehicle& vehicle);
     void SendProjectileSpawn(const CVehicle& launcher, const CProjectile& projectile);
     void SendProjectileTo(const netlib::SPeerId& peer, const CProjectile& projectile);
@@ -231,7 +231,11 @@ private:
     // The server's bounds on what a client says about its own car (net/client_claims.h).
     bool TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
                             const SVehiclePlacementMessage& placement);
-    bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion);
+    // A motion of the sender's own car, taken as its claim unless it was sent before the sender heard
+    // where the server has its car; when the claim and the server's body have drifted apart, the
+    // sender is told where the body is instead.
+    bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion,
+                         float age);
     bool TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& launcher, const SProjectileLaunchMessage& launch,
                          float age);
 
@@ -242,6 +246,8 @@ private:
                                std::optional<SVehiclePlacementMessage>* moved);
     bool ApplyVehicleReset(CBitStream& stream, const netlib::SPeerId* sender);
     CVehicle* ApplyVehicleMotion(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender);
+    // Twice the age the server believes of the peer's messages: the time it takes to hear back from it.
+    double BelievedRoundTrip(const netlib::SPeerId& peer) const;
     bool ApplyProjectileLaunch(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender);
     bool ApplyWeaponState(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender);
     void ApplyClientOnly(std::uint8_t id, CBitStream& stream);

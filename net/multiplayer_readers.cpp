@@ -11,6 +11,8 @@
 #include "net/net_client.h"
 #include "net/net_server.h"
 #include "net/wire_vectors.h"
+#include "physics/spatial_helpers.h" // TRACE
+#include "platform/win32/message_box.h"
 #include "world/korvath_tank.h"
 #include "world/mission_counters.h"
 #include "world/projectile.h"
@@ -20,6 +22,9 @@
 #include "world/world_entity.h"
 
 #include <algorithm>
+#include <cmath> // TRACE
+#include <cstdio> // TRACE
+#include <cstdlib> // TRACE
 
 namespace gd {
 
@@ -148,19 +153,17 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
     if (!chat.empty()) {
         world->ShowChatText(chat);
     }
-    // A car come into play goes on with a full allowance of its class, for it settles on its wheels.
     SPlayerInfo* player = sender ? FindPeer(*sender) : nullptr;
     if (player) {
-        player->motionAllowance.Fill(*vehicle, GetTimer().GetTime());
+        player->claimDrift.Forget();
     }
     if (entersPlay && !StandsAt(*vehicle, sentPosition, sentOrientation)) {
         if (moved) {
             *moved = placement;
         }
-        // The car's motions are measured from where the server put it.
+        // Its owner drives on from where it asked to be put until it hears where the server put the car.
         if (player) {
-            player->takenMotionPosition = vehicle->position;
-            player->placedElsewhereTime = GetTimer().GetTime();
+            player->motionsStaleUntil = GetTimer().GetTime() + BelievedRoundTrip(*sender);
         }
     }
     return true;
@@ -174,46 +177,44 @@ bool CMultiplayer::TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& v
         Refuse(sender, "a placement outside the spawn rules");
         return false;
     }
-    // The car's motions are measured from here on.
-    if (SPlayerInfo* player = FindPeer(sender)) {
-        player->hasTakenMotion = true;
-        player->takenMotionPosition = FromWire(placement.position);
-    }
     return true;
 }
 
+double CMultiplayer::BelievedRoundTrip(const netlib::SPeerId& peer) const
+{
+    const int ping = m_server ? m_server->Interface().GetAveragePing(peer) : -1;
+    return 2.0 * BelievedMessageAge(kMaxMessageAgeSeconds, ping);
+}
+
 bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
-                                   const SVehicleMotionMessage& motion)
+                                   const SVehicleMotionMessage& motion, float age)
 {
     SPlayerInfo* player = FindPeer(sender);
     if (!player) {
         return false;
     }
     const double now = GetTimer().GetTime();
-    const Vec3 last = player->hasTakenMotion ? player->takenMotionPosition : vehicle.position;
-    const float jump = (FromWire(motion.position) - last).Length();
-    if (IsMotionClaimable(vehicle, motion) && player->motionAllowance.Spend(vehicle, jump, now)) {
-        player->hasTakenMotion = true;
-        player->takenMotionPosition = FromWire(motion.position);
-        return true;
-    }
-    // Its owner went on from where it asked to be put until it heard where the server put the car: for
-    // a round trip of the connection those motions are dropped without a word.
-    const int ping = m_server ? m_server->Interface().GetAveragePing(sender) : -1;
-    const double roundTrip = 2.0 * BelievedMessageAge(kMaxMessageAgeSeconds, ping);
-    if (player->placedElsewhereTime >= 0.0 && now - player->placedElsewhereTime <= roundTrip) {
+    if (now < player->motionsStaleUntil) {
         return false;
     }
-    Refuse(sender, "a motion its car cannot make");
-    // The car stays where the server has it, and its owner is told so; motions go on from there, and
-    // what its velocity moved it on from the last place taken is spent as a jump there would be.
-    player->motionAllowance.Charge((vehicle.position - last).Length());
-    player->hasTakenMotion = true;
-    player->takenMotionPosition = vehicle.position;
-    if (player->lastCorrectionTime < 0.0 || now - player->lastCorrectionTime >= kCorrectionSeconds) {
-        player->lastCorrectionTime = now;
-        SendMotionCorrection(sender, vehicle);
+    const Vec3 claimed = FromWire(motion.position);
+    const float drift = (claimed - vehicle.position).Length();
+    const bool apart = player->claimDrift.ShowsApart(drift, now);
+    if (std::getenv("TRACE_DRIFT")) { const auto yaw = [](const ox::Quaternion& q) { const Vec3 a = QuaternionRotateVector(q, Vec3(0, 0, 1)); return std::atan2(a.x, a.z) * 57.3f; }; const Vec3 d = claimed - vehicle.position; const Vec3 h = QuaternionRotateVector(vehicle.orientation, Vec3(0, 0, 1)); std::fprintf(stderr, "DRIFT %.2f %.2f along %.2f across %.2f yawerr %.1f v %.1f cv %.1f age %.3f thr %.2f st %.2f\n", now, drift, d.x * h.x + d.z * h.z, d.x * h.z - d.z * h.x, std::remainder(yaw(FromWire(motion.orientation)) - yaw(vehicle.orientation), 360.0f), vehicle.velocity.Length(), FromWire(motion.velocity).Length(), age, motion.throttle, motion.steering); } // TRACE
+    if (!apart || (player->lastCorrectionTime >= 0.0 && now - player->lastCorrectionTime < kCorrectionSeconds)) {
+        return true;
     }
+    // The client drives a car the server does not have where it says: it is told where the server has
+    // it, and what it sent before it heard so is dropped.
+    player->lastCorrectionTime = now;
+    ++player->corrections;
+    player->motionsStaleUntil = now + BelievedRoundTrip(sender);
+    player->claimDrift.Forget();
+    SendMotionCorrection(sender, vehicle);
+    OutputDebugStringA(("net: told " + netlib::PeerIdText(sender) + " where its car is, " +
+                        std::to_string(static_cast<int>(drift)) + " units from its claim (" +
+                        std::to_string(player->corrections) + " times)\n")
+                           .c_str());
     return false;
 }
 
@@ -282,12 +283,12 @@ CVehicle* CMultiplayer::ApplyVehicleMotion(CBitStream& stream, const SMessageHea
     if (!vehicle || !vehicle->alive) {
         return nullptr;
     }
-    if (sender && !TakeMotionClaim(*sender, *vehicle, motion)) {
+    const float age = MessageAge(header, sender);
+    if (sender && !TakeMotionClaim(*sender, *vehicle, motion, age)) {
         return nullptr;
     }
     vehicle->ApplyNetworkMotion(FromWire(motion.position), FromWire(motion.orientation), FromWire(motion.velocity),
-                                FromWire(motion.angularVelocity), motion.steering, motion.throttle,
-                                MessageAge(header, sender));
+                                FromWire(motion.angularVelocity), motion.steering, motion.throttle, age);
     return vehicle;
 }
 
@@ -352,10 +353,12 @@ void CMultiplayer::ReadOnServer(const netlib::Packet& packet)
     }
     const netlib::SPeerId& sender = packet.playerId;
     const SSendParameters send = GetSendParameters(header.id);
-    // Relays go out as the packet came in, its time stamp included.
-    const auto relay = [&](const CVehicle* throttling) {
-        const auto whole = CBitStream::CBitStreamFromData(packet.data, static_cast<int>(packet.length), false);
-        SendPerPeer(whole, sender, send, throttling);
+    // Relays go out as the packet came in, but for a time stamp, which says the age the server
+    // believed: no other player moves the message on by more.
+    const auto relay = [&]() {
+        const auto believedMilliseconds = static_cast<std::uint32_t>(MessageAge(header, &sender) * 1000.0f);
+        SendPerPeer(Restamped(packet.data, static_cast<int>(packet.length), GetNetTime() - believedMilliseconds),
+                    sender, send, nullptr);
     };
     switch (header.id) {
     case ID_VEHICLE_FLAG:
@@ -368,29 +371,28 @@ void CMultiplayer::ReadOnServer(const netlib::Packet& packet)
             if (moved) {
                 SendPlacementAsPut(*moved);
             } else {
-                relay(nullptr);
+                relay();
             }
         }
         break;
     }
     case ID_VEHICLE_RESET:
         if (ApplyVehicleReset(stream, &sender)) {
-            relay(nullptr);
+            relay();
         }
         break;
     case ID_VEHICLE_MOTION:
-        if (const CVehicle* moved = ApplyVehicleMotion(stream, header, &sender)) {
-            relay(moved);
-        }
+        // The others hear where the server's physics has the car, as of every car it simulates.
+        ApplyVehicleMotion(stream, header, &sender);
         break;
     case ID_PROJECTILE_LAUNCH:
         if (ApplyProjectileLaunch(stream, header, &sender)) {
-            relay(nullptr);
+            relay();
         }
         break;
     case ID_WEAPON_STATE:
         if (ApplyWeaponState(stream, header, &sender)) {
-            relay(nullptr);
+            relay();
         }
         break;
     default:

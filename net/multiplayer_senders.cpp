@@ -5,7 +5,6 @@
 #include "net/net_client.h"
 #include "net/net_server.h"
 #include "net/wire_vectors.h"
-#include "physics/physics_state.h"
 #include "world/korvath_tank.h"
 #include "world/mission_counters.h"
 #include "world/projectile.h"
@@ -46,8 +45,9 @@ SVehicleMotionMessage MotionOf(const CVehicle& vehicle)
     motion.throttle = vehicle.throttle;
     motion.position = ToWire(vehicle.position);
     motion.orientation = ToWire(vehicle.orientation);
-    motion.hasVelocities =
-        !vehicle.IsDrone() && !vehicle.IsKorvathTank() && vehicle.physicsState.physicsLod != kPhysicsLodTerrainFollow;
+    // A car off full simulation still moves at its velocity: without it, the others would see a far car
+    // stand between its motions and then jump.
+    motion.hasVelocities = !vehicle.IsDrone() && !vehicle.IsKorvathTank();
     if (motion.hasVelocities) {
         motion.velocity = ToWire(vehicle.velocity);
         motion.angularVelocity = ToWire(vehicle.angularVelocity);
@@ -158,11 +158,18 @@ void CMultiplayer::SendVehicleReset(const CVehicle& vehicle)
 
 void CMultiplayer::SendVehicleMotion(const CVehicle& vehicle)
 {
-    if (!IsNetworked() || !IsLocalSender(vehicle)) {
+    // The server tells where its physics has a client's car too, to everyone but its owner.
+    const bool forItsOwner = IsServerActive() && vehicle.IsDrivenForItsOwner();
+    if (!IsNetworked() || (!IsLocalSender(vehicle) && !forItsOwner)) {
         return;
     }
     const SVehicleMotionMessage motion = MotionOf(vehicle);
-    if (motion.IsFinite()) {
+    if (!motion.IsFinite()) {
+        return;
+    }
+    if (forItsOwner) {
+        SendPerPeer(Packed(motion, 64), vehicle.ownerPeer, GetSendParameters(ID_VEHICLE_MOTION), &vehicle);
+    } else {
         Send(Packed(motion, 64), GetSendParameters(ID_VEHICLE_MOTION), &vehicle);
     }
 }

@@ -1,3 +1,4 @@
+#include "physics/owner_claim_pull.h"
 #include "physics/dynamics_engine.h"
 
 #include "physics/collision_engine.h"
@@ -127,6 +128,7 @@ void CDynamicsEngine::StepOnce()
     CCollisionEngine* collision = GetCollisionEngine();
     collision->Collide();
     collision->CountDownAwakeGeoms();
+    GetPhysics()->ForEachVehicle(CPhysics::kListRoadWarriors, &SteerTowardsOwnersClaim, nullptr);
     GetPhysics()->ForEachVehicle(CPhysics::kListRoadWarriors, &ApplyDamping, nullptr);
     dWorldStep(m_world, kWorldStepSize);
     dJointGroupEmpty(m_contactGroup);

@@ -53,8 +53,8 @@ public:
     // A burst of fixed steps, or the non-step pass when the previous frame stepped or too little time
     // is owed.
     void Step();
-    // One fixed step: collisions into contact joints, the awake countdown, the world step of 0.01 s,
-    // and the contact joints emptied.
+    // One fixed step: collisions into contact joints, the awake countdown, the cars driven for their
+    // owners steered towards their claims, the world step of 0.01 s, and the contact joints emptied.
     void StepOnce();
     void RunNonStepPass();
 

@@ -42,7 +42,7 @@ void BlastWheeledVehicle(CWheeledVehicle& vehicle, const SGeomUserData& record, 
     const Vec3 force = BlastForce(away, magnitude);
     vehicle.TakeBlastDamage(magnitude);
     const dBodyID body = vehicle.physicsState.body;
-    if (!body || !vehicle.authority || (!dBodyIsEnabled(body) && IsHeldAsleep(&record))) {
+    if (!body || !vehicle.IsSimulatedHere() || (!dBodyIsEnabled(body) && IsHeldAsleep(&record))) {
         return;
     }
     WakeResting(body, &record);

@@ -78,8 +78,13 @@ public:
     // chassis; nothing for the Korvath tank, which keeps its geoms for the level.
     void DestroyVehicle(CVehicle& vehicle);
     // A client's received state into the body, with each wheel under its anchor; nothing unless the
-    // vehicle is alive, has a body and no authority. Speeds are capped as the read-back caps them.
+    // vehicle is alive, has a body and this machine does not simulate it. Speeds are capped as the
+    // read-back caps them.
     bool PushEntityStateToBody(CVehicle& vehicle);
+    // The entity's state into its body whoever simulates it, each wheel under its anchor: the server's
+    // word on this machine's own car. A body simulated here goes on from there awake, its wheels moving
+    // with it. False for a state that is not finite; nothing for a vehicle not alive or without a body.
+    bool MoveBodyTo(CVehicle& vehicle);
 
     // The world's vehicle lists by the type the walks take; any other type visits nothing.
     enum EVehicleList : int {

@@ -73,7 +73,7 @@ bool CPhysics::UpdateEntityByLOD(CVehicle* vehicle, float dt)
         return true;
     }
     const int lod = vehicle->physicsState.physicsLod;
-    if (vehicle->authority) {
+    if (vehicle->IsSimulatedHere()) {
         switch (lod) {
         case kPhysicsLodFull:
             m_pDynamics->EnableEntity(*vehicle);
@@ -100,7 +100,7 @@ bool CPhysics::UpdateEntityByLOD(CVehicle* vehicle, float dt)
         }
         return true;
     }
-    // A client's body takes its state from the network; the entity is never read back from it.
+    // A body simulated elsewhere takes its state from the network; the entity is never read back from it.
     if (lod == kPhysicsLodFull) {
         m_pDynamics->EnableEntity(*vehicle);
     } else {
@@ -222,7 +222,7 @@ void CPhysics::RefreshRoundRobin(CVehicle* vehicle, std::uint8_t& cursor, std::s
 {
     if (vehicle) {
         ComputePhysicsLOD(vehicle);
-        if (vehicle->alive && vehicle->authority) {
+        if (vehicle->alive && vehicle->IsSimulatedHere()) {
             m_pCollision->UpdateAwakeGeoms(vehicle->position);
         }
     }

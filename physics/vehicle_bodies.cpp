@@ -45,6 +45,17 @@ void PlaceWheelBodies(const CWheeledVehicle& vehicle)
     }
 }
 
+// Each wheel body moving with the chassis, awake; its spin is its own.
+void MoveWheelBodiesWith(const CWheeledVehicle& vehicle)
+{
+    for (const CWheel* wheel : vehicle.wheels) {
+        if (const dBodyID body = wheel->physicsState.body) {
+            dBodySetLinearVel(body, vehicle.velocity.x, vehicle.velocity.y, vehicle.velocity.z);
+            dBodyEnable(body);
+        }
+    }
+}
+
 template <typename Vehicle>
 bool VisitList(const std::vector<Vehicle*>& list, bool skipNull, CPhysics::VehicleCallback callback, void* data)
 {
@@ -75,8 +86,13 @@ void CPhysics::DestroyVehicle(CVehicle& vehicle)
 
 bool CPhysics::PushEntityStateToBody(CVehicle& vehicle)
 {
+    return vehicle.IsSimulatedHere() || MoveBodyTo(vehicle);
+}
+
+bool CPhysics::MoveBodyTo(CVehicle& vehicle)
+{
     const dBodyID body = vehicle.physicsState.body;
-    if (!vehicle.alive || vehicle.authority || !body || !vehicle.definition) {
+    if (!vehicle.alive || !body || !vehicle.definition) {
         return true;
     }
     // Peer values: one that is not a number would poison the world step; speeds keep to the read-back's caps.
@@ -95,6 +111,13 @@ bool CPhysics::PushEntityStateToBody(CVehicle& vehicle)
     dBodySetAngularVel(body, vehicle.angularVelocity.x, vehicle.angularVelocity.y, vehicle.angularVelocity.z);
     if (!vehicle.IsKorvathTank() && !vehicle.IsDrone()) {
         PlaceWheelBodies(static_cast<CWheeledVehicle&>(vehicle));
+    }
+    // A body this machine simulates goes on from there as a whole: awake, its wheels moving with it.
+    if (vehicle.IsSimulatedHere()) {
+        dBodyEnable(body);
+        if (!vehicle.IsKorvathTank() && !vehicle.IsDrone()) {
+            MoveWheelBodiesWith(static_cast<CWheeledVehicle&>(vehicle));
+        }
     }
     return true;
 }
@@ -216,7 +239,7 @@ bool CDynamicsEngine::DisableEntity(CVehicle& vehicle) const
 bool CDynamicsEngine::ApplyDamping(CVehicle* vehicle, void* /*data*/)
 {
     const dBodyID body = vehicle->physicsState.body;
-    if (!vehicle->alive || !vehicle->authority || vehicle->physicsState.physicsLod != kPhysicsLodFull || !body ||
+    if (!vehicle->alive || !vehicle->IsSimulatedHere() || vehicle->physicsState.physicsLod != kPhysicsLodFull || !body ||
         !dBodyIsEnabled(body)) {
         return true;
     }

@@ -28,7 +28,6 @@ constexpr float kLookAhead = 0.001f;
 constexpr float kStraightAhead = 0.9999f;
 constexpr float kArcPerDistance = 0.01f;
 constexpr float kKorvathOvershoot = 100.0f;
-constexpr float kOvershoot = 1000.0f;
 constexpr float kKorvathEndDrop = 30.0f;
 constexpr const char* kExplosionEffect = "Effect_particle_exp01";
 
@@ -126,7 +125,7 @@ void CProjectile::Launch(CWeapon& weapon, const Vec3& target)
         control += weapon.GetMuzzleUp() * arc;
     }
     const Vec3 onward = target - control;
-    end = target + (onward.IsZero() ? forward : onward.Normalised()) * (korvath ? kKorvathOvershoot : kOvershoot);
+    end = target + (onward.IsZero() ? forward : onward.Normalised()) * (korvath ? kKorvathOvershoot : kRunPastTarget);
     // Lowered once, here, so that every peer flies the path as sent.
     if (IsKorvathMissile()) {
         end.y -= kKorvathEndDrop;

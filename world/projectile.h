@@ -23,6 +23,8 @@ public:
     // The road warriors' and the giant tank's missile effects, the only ones a projectile carries.
     static constexpr std::int32_t kRoadWarriorMissile = 5;
     static constexpr std::int32_t kKorvathMissile = 6;
+    // How far a road warrior's missile flies on past its target, should it meet nothing there.
+    static constexpr float kRunPastTarget = 1000.0f;
 
     CProjectile();
     ~CProjectile() override;

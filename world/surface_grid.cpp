@@ -123,6 +123,12 @@ CSurfaceGrid::SCellLocation CSurfaceGrid::LocateCell(const Vec3& position) const
             gz - roundedZ};
 }
 
+bool CSurfaceGrid::Covers(const Vec3& position) const
+{
+    const float extent = static_cast<float>(cellsPerSide - 1) * cellSize;
+    return position.x >= 0.0f && position.x <= extent && position.z >= 0.0f && position.z <= extent;
+}
+
 float CSurfaceGrid::GetHeight(const Vec3& position) const
 {
     Vec3 unused;

@@ -30,6 +30,8 @@ public:
     bool Load(const std::string& archivePath);
 
     bool IsUsable() const { return !heights.empty(); }
+    // Whether the position's x and z lie on the grid.
+    bool Covers(const Vec3& position) const;
 
     // Bilinear height and normal at the position's x and z; outside the grid from the border cells.
     float GetHeight(const Vec3& position) const;

@@ -20,7 +20,6 @@ namespace {
 constexpr float kThrottleDecay = 1.5f;
 constexpr float kThrottleDeadBand = 0.1f;
 constexpr float kKeyRampStart = 0.25f;
-constexpr float kTurboBoost = 1.5f;
 
 const ox::Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
 
@@ -171,6 +170,8 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
     lastPosition = position;
     lastOrientation = orientation;
     lastMotionTime = GetTimer().GetTime();
+    // A car driven for its owner holds where it was put down until its owner says more.
+    ownerClaim = SOwnerClaim{position, orientation, Vec3(), Vec3(), lastMotionTime, 0.0f};
     GetWorldNetwork().SendVehiclePlacement(*this);
     Respawn();
     return true;
@@ -190,6 +191,7 @@ void CVehicle::PutDownAtRest(const Vec3& placePosition, const ox::Quaternion& pl
     lastPosition = position;
     lastOrientation = orientation;
     lastMotionTime = GetTimer().GetTime();
+    ownerClaim = SOwnerClaim{position, orientation, Vec3(), Vec3(), lastMotionTime, 0.0f};
     UpdateModelTransform();
     UpdateBody();
 }
@@ -209,6 +211,7 @@ void CVehicle::Reset()
     angularVelocity = Vec3();
     alive = false;
     bodyDirty = false;
+    ownerClaim = SOwnerClaim();
     GetPhysics()->DestroyVehicle(*this);
     inPlay = false;
     GetWorldNetwork().SendVehicleReset(*this);
@@ -257,7 +260,14 @@ void CVehicle::Suicide()
 
 void CVehicle::UpdateControls(float dt)
 {
-    if (!alive || !authority || !definition) {
+    if (!alive || !definition) {
+        return;
+    }
+    // The controls of a car driven for its owner are the owner's: only its turbo is counted here.
+    if (!authority) {
+        if (IsDrivenForItsOwner()) {
+            HoldOwnersTurbo(dt);
+        }
         return;
     }
     const SVehicleDefinition& d = *definition;

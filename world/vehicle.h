@@ -16,11 +16,26 @@ namespace gd {
 struct SVehicleDefinition;
 class CWeapon;
 
+// What the owner of a car last said of it, on the server that simulates the car for its owner: the
+// state the server's physics steers the car's body towards, as of when the server took it (game
+// time) and how old the server believed it then.
+struct SOwnerClaim {
+    Vec3 position;
+    ox::Quaternion orientation{0.0f, 0.0f, 0.0f, 1.0f};
+    Vec3 velocity;
+    Vec3 angularVelocity;
+    double takenTime = -1.0;  // negative while none is taken
+    float age = 0.0f;
+};
+
 // value += rate x min(dt, 1), then kept between start and end (start may be the larger bound).
 void ApproachClamped(float& value, float start, float end, float dt, float rate);
 
 class CVehicle : public CDynamicEntity {
 public:
+    // Turbo multiplies the throttle by this much while its meter holds some.
+    static constexpr float kTurboBoost = 1.5f;
+
     explicit CVehicle(std::uint8_t vehicleSlot);
     ~CVehicle() override;
 
@@ -55,11 +70,21 @@ public:
     void UpdateControls(float dt);
     void PushBodyIfDirty();
     // Motion message 56 of the age in seconds. Values that are not finite are refused whole; a negative
-    // age counts as 0.
+    // age counts as 0. A server takes a peer's motion of its own car as the owner's claim, which its
+    // physics drives the car's body towards; a client takes the server's motion of its own car as the
+    // server's word on where the car is, into its body at once; any other car is put where it says.
     void ApplyNetworkMotion(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
                             const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
                             float motionThrottle, float motionAge);
     void SetOwnerPeerId(const netlib::SPeerId& peer);
+    // A peer's car on the server: the server simulates its body, driven by the owner's controls and
+    // steered towards the owner's claims, and is the one that tells the others where it is.
+    bool IsDrivenForItsOwner() const;
+    // Whether this machine's physics moves the car's body: where it has authority, or for its owner.
+    bool IsSimulatedHere() const { return authority || IsDrivenForItsOwner(); }
+    // Where the owner's last claim puts the car now, moved on by its velocity over the claim's age and
+    // the time since; false when no claim was taken or the last is too old to steer by.
+    bool ClaimedPlaceNow(double now, Vec3* place) const;
     void SetAuthority(bool value) { authority = value; }
     // Key action 9: health 0 and the suicide flag.
     void Suicide();
@@ -96,10 +121,24 @@ public:
     const SVehicleDefinition* definition = nullptr;
     std::uint8_t slot;
     bool inPlay = false;
+    SOwnerClaim ownerClaim;
 
 protected:
     // The definition of a class inside the table; null otherwise.
     static const SVehicleDefinition* DefinitionOfClass(std::int32_t type);
+
+private:
+    // The owner's claim of its car on the server: its controls within what the car has, its state the
+    // body's target.
+    void TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
+                         const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
+                         float motionThrottle, float age, double now);
+    // The server's word on this machine's own car: moved on by its age and put into the body at once.
+    void TakeServersWord(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
+                         const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float age, double now);
+    // The turbo of a car driven for its owner, spent and filled as the owner's own machine does: a
+    // boosted throttle only while the meter holds some.
+    void HoldOwnersTurbo(float dt);
 };
 
 }  // namespace gd

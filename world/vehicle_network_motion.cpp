@@ -1,9 +1,15 @@
-// Motion received from the peers: a teleport when the sender stands still, else the sent state moved
-// on by the message's age when the previous motion came recently enough to trust the velocities.
+// Motion received from the peers. On the server a peer's motion of its own car is a claim that the
+// server's physics steers the car's body towards; on a client the server's motion of the client's own
+// car is the server's word, taken into the body at once; any other car is put where the motion says:
+// a teleport when the sender stands still, else the sent state moved on by the message's age when the
+// previous motion came recently enough to trust the velocities.
 #include "base/timer.h"
+#include "physics/physics.h"
 #include "physics/spatial_helpers.h"
 #include "world/vehicle.h"
+#include "world/world_network.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gd {
@@ -12,8 +18,57 @@ namespace {
 
 constexpr float kExtrapolationWindow = 0.2f;
 constexpr float kExtrapolationStep = 0.01f;
+// A claim steers the body for this long after it was taken: twenty claims a second come from an
+// honest owner, so an older one means the owner fell silent, and its car drives on as its last
+// controls say rather than towards a place that no longer moves.
+constexpr double kClaimSteersSeconds = 0.3;
+// What the meter of a car driven for its owner may run below empty before its turbo stops: the
+// owner's own machine spends it a frame or two earlier than its claims arrive.
+constexpr float kTurboMeterGrace = 10.0f;
+
+struct SMovedOn {
+    Vec3 position;
+    ox::Quaternion orientation;
+    Vec3 velocity;
+};
+
+// The state moved on by its velocities over the age, in steps of the physics, the velocity turning
+// with the spin.
+SMovedOn MoveOn(const Vec3& position, const ox::Quaternion& orientation, const Vec3& velocity,
+                const Vec3& angularVelocity, float age)
+{
+    SMovedOn moved{position, orientation, velocity};
+    const float spin = angularVelocity.Length();
+    const Vec3 axis = spin > 0.0f ? angularVelocity / spin : Vec3();
+    for (float remaining = age; remaining > 0.0f; remaining -= kExtrapolationStep) {
+        const float step = remaining < kExtrapolationStep ? remaining : kExtrapolationStep;
+        if (spin > 0.0f) {
+            ox::Quaternion turn{0.0f, 0.0f, 0.0f, 1.0f};
+            RotateOrientation(turn, axis, spin * step * kDegreesPerRadian);
+            moved.velocity = QuaternionRotateVector(turn, moved.velocity);
+        }
+        AdvancePosition(moved.position, moved.velocity, step);
+    }
+    IntegrateAngularVelocity(moved.orientation, angularVelocity, age);
+    return moved;
+}
 
 }  // namespace
+
+bool CVehicle::IsDrivenForItsOwner() const
+{
+    return !authority && ownerPeer != netlib::UNASSIGNED_PLAYER_ID && GetWorldNetwork().IsServer();
+}
+
+bool CVehicle::ClaimedPlaceNow(double now, Vec3* place) const
+{
+    const double since = now - ownerClaim.takenTime;
+    if (ownerClaim.takenTime < 0.0 || since > kClaimSteersSeconds) {
+        return false;
+    }
+    *place = ownerClaim.position + ownerClaim.velocity * static_cast<float>(std::max(since, 0.0));
+    return true;
+}
 
 void CVehicle::ApplyNetworkMotion(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
                                   const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
@@ -30,6 +85,15 @@ void CVehicle::ApplyNetworkMotion(const Vec3& motionPosition, const ox::Quaterni
     }
     const float messageAge = motionAge > 0.0f ? motionAge : 0.0f;
     const double now = GetTimer().GetTime();
+    if (IsDrivenForItsOwner()) {
+        TakeOwnersClaim(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, motionSteering,
+                        motionThrottle, messageAge, now);
+        return;
+    }
+    if (isLocalPlayer) {
+        TakeServersWord(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, messageAge, now);
+        return;
+    }
     steering = motionSteering;
     throttle = motionThrottle;
     if (motionVelocity.IsZero() && motionAngularVelocity.IsZero()) {
@@ -40,32 +104,59 @@ void CVehicle::ApplyNetworkMotion(const Vec3& motionPosition, const ox::Quaterni
         bodyDirty = true;
         return;
     }
-
-    Vec3 p = motionPosition;
-    ox::Quaternion q = motionOrientation;
-    Vec3 v = motionVelocity;
-    if (messageAge < kExtrapolationWindow && now - lastMotionTime < kExtrapolationWindow) {
-        const float spin = motionAngularVelocity.Length();
-        const Vec3 axis = spin > 0.0f ? motionAngularVelocity / spin : Vec3();
-        for (float remaining = messageAge; remaining > 0.0f; remaining -= kExtrapolationStep) {
-            const float step = remaining < kExtrapolationStep ? remaining : kExtrapolationStep;
-            if (spin > 0.0f) {
-                ox::Quaternion turn{0.0f, 0.0f, 0.0f, 1.0f};
-                RotateOrientation(turn, axis, spin * step * kDegreesPerRadian);
-                v = QuaternionRotateVector(turn, v);
-            }
-            AdvancePosition(p, v, step);
-        }
-        IntegrateAngularVelocity(q, motionAngularVelocity, messageAge);
-    }
+    const bool trusted = messageAge < kExtrapolationWindow && now - lastMotionTime < kExtrapolationWindow;
+    const SMovedOn moved = trusted ? MoveOn(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity,
+                                            messageAge)
+                                   : SMovedOn{motionPosition, motionOrientation, motionVelocity};
     lastMotionTime = now;
     lastPosition = motionPosition;
     lastOrientation = motionOrientation;
-    position = p;
-    orientation = q;
-    velocity = v;
+    position = moved.position;
+    orientation = moved.orientation;
+    velocity = moved.velocity;
     angularVelocity = motionAngularVelocity;
     bodyDirty = true;
+}
+
+void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
+                               const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
+                               float motionThrottle, float age, double now)
+{
+    steering = std::clamp(motionSteering, -1.0f, 1.0f);
+    throttle = std::clamp(motionThrottle, -1.0f, CVehicle::kTurboBoost);
+    ownerClaim = SOwnerClaim{motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, now, age};
+    lastMotionTime = now;
+    lastPosition = motionPosition;
+    lastOrientation = motionOrientation;
+}
+
+void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
+                               const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float age, double now)
+{
+    const SMovedOn moved = age < kExtrapolationWindow
+                               ? MoveOn(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, age)
+                               : SMovedOn{motionPosition, motionOrientation, motionVelocity};
+    lastMotionTime = now;
+    lastPosition = motionPosition;
+    lastOrientation = motionOrientation;
+    position = moved.position;
+    orientation = moved.orientation;
+    velocity = moved.velocity;
+    angularVelocity = motionAngularVelocity;
+    bodyDirty = false;
+    GetPhysics()->MoveBodyTo(*this);
+}
+
+void CVehicle::HoldOwnersTurbo(float dt)
+{
+    if (throttle > 1.0f) {
+        ApproachClamped(turboLevel, -kTurboMeterGrace, 100.0f, dt, turboCostPerSec);
+        if (turboLevel <= -kTurboMeterGrace) {
+            throttle = 1.0f;
+        }
+    } else {
+        ApproachClamped(turboLevel, -kTurboMeterGrace, 100.0f, dt, turboRechargePerSec);
+    }
 }
 
 }  // namespace gd

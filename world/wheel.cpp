@@ -139,7 +139,7 @@ float CWheel::GetDriveSpeed() const
 
 bool CWheel::IsSimulated() const
 {
-    return vehicle->physicsState.physicsLod == kPhysicsLodFull && vehicle->authority;
+    return vehicle->physicsState.physicsLod == kPhysicsLodFull && vehicle->IsSimulatedHere();
 }
 
 bool CWheel::IsInTheAir() const

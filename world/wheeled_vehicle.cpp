@@ -342,7 +342,7 @@ void CWheeledVehicle::UpdateWheels(float dt)
 void CWheeledVehicle::RightIfOverturned(float dt)
 {
     // Only a simulated car tips over: away from full simulation the ground follow keeps a car upright.
-    if (!authority || physicsState.physicsLod != kPhysicsLodFull || vehicleType == kVehicleClassDrone ||
+    if (!IsSimulatedHere() || physicsState.physicsLod != kPhysicsLodFull || vehicleType == kVehicleClassDrone ||
         up.y >= kOverturnedUp) {
         overturnedTime = 0.0f;
         return;

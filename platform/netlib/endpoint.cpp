@@ -281,6 +281,10 @@ void Endpoint::SendPing(Connection& to)
     ping.kind = SystemKind::Ping;
     ping.time = Now();
     SendSystem(to, ping);
+    to.unansweredPings.push_back(ping.time);
+    if (to.unansweredPings.size() > kRecentPings) {
+        to.unansweredPings.pop_front();
+    }
     to.nextPingTime = ping.time + (to.clockOffsetKnown ? kOccasionalPingMilliseconds : kClockSyncPingMilliseconds);
 }
 
@@ -467,11 +471,14 @@ void Endpoint::OnOverWaitingLimit(Connection&) {}
 void Endpoint::HandlePong(Connection& from, const SystemMessage& message)
 {
     const uint32_t now = Now();
-    const uint32_t roundTrip = now - message.echoedTime;
-    if (roundTrip > m_settings.timeoutMilliseconds) {
+    auto sent = std::find(from.unansweredPings.begin(), from.unansweredPings.end(), message.echoedTime);
+    if (sent == from.unansweredPings.end()) {
         OnDropped(from, "a ping answer that echoes a time never sent");
         return;
     }
+    // The pings sent before the one answered are answered late or never: neither counts again.
+    from.unansweredPings.erase(from.unansweredPings.begin(), sent + 1);
+    const uint32_t roundTrip = now - message.echoedTime;
     from.lastPing = static_cast<int>(roundTrip);
     from.recentPings.push_back(from.lastPing);
     if (from.recentPings.size() > kRecentPings) {

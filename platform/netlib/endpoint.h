@@ -39,6 +39,9 @@ struct Connection {
     int lastPing = -1;
     std::deque<int> recentPings;
     uint32_t nextPingTime = 0;
+    // The times of the pings sent and not yet answered, oldest first: a round trip is measured from
+    // our own send time, so an answer cannot make the connection look slower than it is.
+    std::deque<uint32_t> unansweredPings;
     // Its game packets in the inbox, not yet taken by the game.
     size_t packetsWaiting = 0;
     // Its packets the layer dropped and not yet handed to the game, with why the last one was.

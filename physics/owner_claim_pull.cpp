@@ -1,0 +1,128 @@
+#include "physics/owner_claim_pull.h"
+
+#include "base/timer.h"
+#include "physics/entity_pose.h"
+#include "physics/spatial_helpers.h"
+#include "world/definition_records.h"
+#include "world/wheel.h"
+#include "world/wheeled_vehicle.h"
+
+#include <cmath>
+
+namespace gd {
+
+namespace {
+
+// The push across the ground, per unit of mass: a spring on the distance to the claimed place and a
+// damper on the difference of the velocities, critically damped, settling in about a second.
+constexpr float kPlaceSpring = 4.0f;
+constexpr float kPlaceDamping = 4.0f;
+// At most half of what the tyres' grip gives (friction 1.5 times gravity's 9.81): a car's own engine
+// accelerates it at about 5.5.
+constexpr float kMostPush = 5.0f;
+// The turn about the upright, per unit of the body's inertia about it.
+constexpr float kHeadingSpring = 6.0f;
+constexpr float kHeadingDamping = 5.0f;
+constexpr float kMostTurn = 3.0f;
+// A car stands on its wheels when it leans less than 60 degrees and two wheels touch the ground.
+constexpr float kUprightUp = 0.5f;
+constexpr int kWheelsOnTheGround = 2;
+
+bool StandsOnItsWheels(const CWheeledVehicle& car, const ox::Quaternion& facing)
+{
+    if (QuaternionRotateVector(facing, Vec3(0.0f, 1.0f, 0.0f)).y < kUprightUp) {
+        return false;
+    }
+    int grounded = 0;
+    for (const CWheel* wheel : car.wheels) {
+        grounded += wheel->grounded ? 1 : 0;
+    }
+    return grounded >= kWheelsOnTheGround;
+}
+
+Vec3 Across(Vec3 v)
+{
+    v.y = 0.0f;
+    return v;
+}
+
+// The heading about the upright, in radians, of the orientation's forward axis.
+float Yaw(const ox::Quaternion& facing)
+{
+    const Vec3 ahead = QuaternionRotateVector(facing, Vec3(0.0f, 0.0f, 1.0f));
+    return std::atan2(ahead.x, ahead.z);
+}
+
+float Wrapped(float radians)
+{
+    return std::remainder(radians, 2.0f * static_cast<float>(M_PI));
+}
+
+dMass MassOf(dBodyID body)
+{
+    dMass mass;
+    dBodyGetMass(body, &mass);
+    return mass;
+}
+
+float TotalMass(const CWheeledVehicle& car, dBodyID body)
+{
+    float mass = static_cast<float>(MassOf(body).mass);
+    for (const CWheel* wheel : car.wheels) {
+        if (const dBodyID wheelBody = wheel->GetBody()) {
+            mass += static_cast<float>(MassOf(wheelBody).mass);
+        }
+    }
+    return mass;
+}
+
+Vec3 CappedLength(const Vec3& v, float most)
+{
+    const float length = v.Length();
+    return length > most ? v * (most / length) : v;
+}
+
+}  // namespace
+
+bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
+{
+    if (!vehicle || !vehicle->alive || !vehicle->IsDrivenForItsOwner() || vehicle->IsDrone()) {
+        return true;
+    }
+    SPhysicsState& state = vehicle->physicsState;
+    const bool touchesVehicle = state.touchesVehicle;
+    state.touchesVehicle = false;
+    const dBodyID body = state.body;
+    auto& car = static_cast<CWheeledVehicle&>(*vehicle);
+    Vec3 claimed;
+    if (!body || !dBodyIsEnabled(body) || touchesVehicle || !vehicle->definition ||
+        !vehicle->ClaimedPlaceNow(GetTimer().GetTime(), &claimed)) {
+        return true;
+    }
+    const ox::Quaternion facing = FromOdeQuaternion(dBodyGetQuaternion(body));
+    if (!StandsOnItsWheels(car, facing)) {
+        return true;
+    }
+    const Vec3 place = FromOdeVector(dBodyGetPosition(body)) + QuaternionRotateVector(facing, state.geomOffset);
+    const Vec3 moving = Across(FromOdeVector(dBodyGetLinearVel(body)));
+    const float topSpeed = vehicle->definition->fMaxSpeed * CVehicle::kTurboBoost;
+    const Vec3 wanted = CappedLength(Across(vehicle->ownerClaim.velocity), topSpeed);
+    Vec3 push = CappedLength(Across(claimed - place) * kPlaceSpring + (wanted - moving) * kPlaceDamping, kMostPush);
+    // The claims steer a car at its top speed, never beyond it.
+    const float speed = moving.Length();
+    if (speed >= topSpeed && push.Dot(moving) > 0.0f) {
+        const Vec3 along = moving / speed;
+        push = push - along * push.Dot(along);
+    }
+    const float mass = TotalMass(car, body);
+    dBodyAddForce(body, push.x * mass, 0.0, push.z * mass);
+
+    const float spin = static_cast<float>(dBodyGetAngularVel(body)[1]);
+    const float turn = Wrapped(Yaw(vehicle->ownerClaim.orientation) - Yaw(facing)) * kHeadingSpring +
+                       (vehicle->ownerClaim.angularVelocity.y - spin) * kHeadingDamping;
+    const float inertia = static_cast<float>(MassOf(body).I[5]);
+    dBodyAddTorque(body, 0.0, std::fmax(-kMostTurn, std::fmin(kMostTurn, turn)) * inertia, 0.0);
+    return true;
+}
+
+}  // namespace gd
