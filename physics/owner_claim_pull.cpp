@@ -20,10 +20,13 @@ constexpr float kPlaceDamping = 4.0f;
 // At most half of what the tyres' grip gives (friction 1.5 times gravity's 9.81): a car's own engine
 // accelerates it at about 5.5.
 constexpr float kMostPush = 5.0f;
-// The turn about the upright, per unit of the body's inertia about it.
+// The turn about the upright, per unit of the body's inertia about it: towards the claimed heading,
+// and towards the claimed place across the car's way, aiming at it this far ahead of the car.
 constexpr float kHeadingSpring = 6.0f;
 constexpr float kHeadingDamping = 5.0f;
 constexpr float kMostTurn = 3.0f;
+constexpr float kAimAheadSeconds = 0.5f;
+constexpr float kLeastAimDistance = 2.0f;
 // A car stands on its wheels when it leans less than 60 degrees and two wheels touch the ground.
 constexpr float kUprightUp = 0.5f;
 constexpr int kWheelsOnTheGround = 2;
@@ -69,11 +72,22 @@ float TotalMass(const CWheeledVehicle& car, dBodyID body)
 {
     float mass = static_cast<float>(MassOf(body).mass);
     for (const CWheel* wheel : car.wheels) {
-        if (const dBodyID wheelBody = wheel->GetBody()) {
-            mass += static_cast<float>(MassOf(wheelBody).mass);
-        }
+        mass += wheel->GetMass();
     }
     return mass;
+}
+
+// The car's top speed with turbo: where its driven wheels turn at the engine's most, one and a half
+// times.
+float TopSpeed(const CWheeledVehicle& car)
+{
+    float top = 0.0f;
+    for (const CWheel* wheel : car.wheels) {
+        if (wheel->driveFactor > 0.0f) {
+            top = std::fmax(top, car.definition->fMaxRPM * wheel->GetRadius());
+        }
+    }
+    return top * CVehicle::kTurboBoost;
 }
 
 Vec3 CappedLength(const Vec3& v, float most)
@@ -105,7 +119,7 @@ bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
     }
     const Vec3 place = FromOdeVector(dBodyGetPosition(body)) + QuaternionRotateVector(facing, state.geomOffset);
     const Vec3 moving = Across(FromOdeVector(dBodyGetLinearVel(body)));
-    const float topSpeed = vehicle->definition->fMaxSpeed * CVehicle::kTurboBoost;
+    const float topSpeed = TopSpeed(car);
     const Vec3 wanted = CappedLength(Across(vehicle->ownerClaim.velocity), topSpeed);
     Vec3 push = CappedLength(Across(claimed - place) * kPlaceSpring + (wanted - moving) * kPlaceDamping, kMostPush);
     // The claims steer a car at its top speed, never beyond it.
@@ -117,8 +131,14 @@ bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
     const float mass = TotalMass(car, body);
     dBodyAddForce(body, push.x * mass, 0.0, push.z * mass);
 
+    const float claimedYaw = Yaw(vehicle->ownerClaim.orientation);
+    const Vec3 claimedAhead(std::sin(claimedYaw), 0.0f, std::cos(claimedYaw));
+    const float forwardSpeed = moving.Dot(claimedAhead);
+    const float aside = Across(claimed - place).Dot(Vec3(claimedAhead.z, 0.0f, -claimedAhead.x));
+    const float reach = std::fmax(kLeastAimDistance, std::fabs(forwardSpeed) * kAimAheadSeconds);
+    const float towardsPlace = (forwardSpeed < 0.0f ? -1.0f : 1.0f) * std::atan2(aside, reach);
     const float spin = static_cast<float>(dBodyGetAngularVel(body)[1]);
-    const float turn = Wrapped(Yaw(vehicle->ownerClaim.orientation) - Yaw(facing)) * kHeadingSpring +
+    const float turn = Wrapped(claimedYaw + towardsPlace - Yaw(facing)) * kHeadingSpring +
                        (vehicle->ownerClaim.angularVelocity.y - spin) * kHeadingDamping;
     const float inertia = static_cast<float>(MassOf(body).I[5]);
     dBodyAddTorque(body, 0.0, std::fmax(-kMostTurn, std::fmin(kMostTurn, turn)) * inertia, 0.0);

@@ -124,6 +124,9 @@ void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion&
 {
     steering = std::clamp(motionSteering, -1.0f, 1.0f);
     throttle = std::clamp(motionThrottle, -1.0f, CVehicle::kTurboBoost);
+    // The pedals its owner holds, as its throttle shows them: the drive's brakes go by them.
+    forward = throttle > 0.0f;
+    reverse = throttle < 0.0f;
     ownerClaim = SOwnerClaim{motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, now, age};
     lastMotionTime = now;
     lastPosition = motionPosition;
