@@ -10,6 +10,7 @@
 #include "world/world_entity.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace gd {
 
@@ -56,11 +57,12 @@ bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle, co
            world.FindPlayerSpawnPointNear(FromWire(placement.position), kPlayerSpawnReach) != nullptr;
 }
 
-bool CClaimDrift::ShowsApart(float distance, double now)
+bool CClaimDrift::ShowsApart(float distance, float speed, double now)
 {
-    if (!(distance <= kMargin)) {
+    const float margin = kMargin + speed * kMarginSeconds;
+    if (!(distance <= margin)) {
         m_beyondSince = m_beyondSince < 0.0 ? now : m_beyondSince;
-        return !(distance <= kFarApart) || now - m_beyondSince >= kSeconds;
+        return !(distance <= margin * kFarApart) || now - m_beyondSince >= kSeconds;
     }
     m_beyondSince = -1.0;
     return false;

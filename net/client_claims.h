@@ -36,13 +36,16 @@ bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle,
 class CClaimDrift {
 public:
     // How far apart the two may be, in units, and for how long, in seconds of the server's time, before
-    // they count as apart; beyond the far distance they are apart at once.
+    // they count as apart: a few units, and what the car covers in a fifth of a second at the claimed
+    // speed, as a frame or two of either machine's physics apart; beyond three times that at once.
     static constexpr float kMargin = 6.0f;
+    static constexpr float kMarginSeconds = 0.2f;
     static constexpr double kSeconds = 0.75;
-    static constexpr float kFarApart = 20.0f;
+    static constexpr float kFarApart = 3.0f;
 
-    // The distance between a claim and the body at that time.
-    bool ShowsApart(float distance, double now);
+    // The distance between a claim and the body at that time, and the speed the claim says (no more
+    // than the car's speed bound).
+    bool ShowsApart(float distance, float speed, double now);
     // The client was told where its car is: the drift is measured afresh.
     void Forget() { m_beyondSince = -1.0; }
 
