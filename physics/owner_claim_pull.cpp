@@ -20,13 +20,10 @@ constexpr float kPlaceDamping = 4.0f;
 // At most half of what the tyres' grip gives (friction 1.5 times gravity's 9.81): a car's own engine
 // accelerates it at about 5.5.
 constexpr float kMostPush = 5.0f;
-// The turn about the upright, per unit of the body's inertia about it: towards the claimed heading,
-// and towards the claimed place across the car's way, aiming at it this far ahead of the car.
+// The turn about the upright towards the claimed heading, per unit of the body's inertia about it.
 constexpr float kHeadingSpring = 6.0f;
 constexpr float kHeadingDamping = 5.0f;
 constexpr float kMostTurn = 3.0f;
-constexpr float kAimAheadSeconds = 0.5f;
-constexpr float kLeastAimDistance = 2.0f;
 // A car stands on its wheels when it leans less than 60 degrees and two wheels touch the ground.
 constexpr float kUprightUp = 0.5f;
 constexpr int kWheelsOnTheGround = 2;
@@ -131,14 +128,8 @@ bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
     const float mass = TotalMass(car, body);
     dBodyAddForce(body, push.x * mass, 0.0, push.z * mass);
 
-    const float claimedYaw = Yaw(vehicle->ownerClaim.orientation);
-    const Vec3 claimedAhead(std::sin(claimedYaw), 0.0f, std::cos(claimedYaw));
-    const float forwardSpeed = moving.Dot(claimedAhead);
-    const float aside = Across(claimed - place).Dot(Vec3(claimedAhead.z, 0.0f, -claimedAhead.x));
-    const float reach = std::fmax(kLeastAimDistance, std::fabs(forwardSpeed) * kAimAheadSeconds);
-    const float towardsPlace = (forwardSpeed < 0.0f ? -1.0f : 1.0f) * std::atan2(aside, reach);
     const float spin = static_cast<float>(dBodyGetAngularVel(body)[1]);
-    const float turn = Wrapped(claimedYaw + towardsPlace - Yaw(facing)) * kHeadingSpring +
+    const float turn = Wrapped(Yaw(vehicle->ownerClaim.orientation) - Yaw(facing)) * kHeadingSpring +
                        (vehicle->ownerClaim.angularVelocity.y - spin) * kHeadingDamping;
     const float inertia = static_cast<float>(MassOf(body).I[5]);
     dBodyAddTorque(body, 0.0, std::fmax(-kMostTurn, std::fmin(kMostTurn, turn)) * inertia, 0.0);

@@ -124,9 +124,11 @@ void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion&
 {
     steering = std::clamp(motionSteering, -1.0f, 1.0f);
     throttle = std::clamp(motionThrottle, -1.0f, CVehicle::kTurboBoost);
-    // The pedals its owner holds, as its throttle shows them: the drive's brakes go by them.
+    // The pedals its owner holds, as its throttle shows them: the drive's brakes and the turbo meter go
+    // by them.
     forward = throttle > 0.0f;
     reverse = throttle < 0.0f;
+    turbo = throttle > 1.0f;
     ownerClaim = SOwnerClaim{motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, now, age};
     lastMotionTime = now;
     lastPosition = motionPosition;
@@ -152,13 +154,13 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
 
 void CVehicle::HoldOwnersTurbo(float dt)
 {
-    if (throttle > 1.0f) {
-        ApproachClamped(turboLevel, -kTurboMeterGrace, 100.0f, dt, turboCostPerSec);
-        if (turboLevel <= -kTurboMeterGrace) {
-            throttle = 1.0f;
-        }
-    } else {
+    if (!turbo) {
         ApproachClamped(turboLevel, -kTurboMeterGrace, 100.0f, dt, turboRechargePerSec);
+        return;
+    }
+    ApproachClamped(turboLevel, -kTurboMeterGrace, 100.0f, dt, turboCostPerSec);
+    if (turboLevel <= -kTurboMeterGrace) {
+        throttle = std::fmin(throttle, 1.0f);
     }
 }
 

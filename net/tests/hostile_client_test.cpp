@@ -42,10 +42,10 @@ struct SVehicleSnapshot {
           authority(vehicle.authority)
     {
     }
+    // Positions are alike within what a car settles on its wheels.
     bool operator==(const SVehicleSnapshot& other) const
     {
-        return position.x == other.position.x && position.y == other.position.y && position.z == other.position.z &&
-               health == other.health && inPlay == other.inPlay && alive == other.alive && owner == other.owner &&
+        return (position - other.position).Length() < 0.5f && health == other.health && inPlay == other.inPlay && alive == other.alive && owner == other.owner &&
                authority == other.authority;
     }
 };
@@ -131,8 +131,8 @@ protected:
         Rounds(15);
     }
 
-    // One round: the clock steps, each honest player sends its car's motion, the server runs its
-    // frame and everyone takes what arrived.
+    // One round: the clock steps a tenth of a second, each honest player sends its car's motion, the
+    // server runs its network and its world for that tenth and everyone takes what arrived.
     void Rounds(int rounds)
     {
         for (int round = 0; round < rounds; ++round) {
@@ -142,6 +142,8 @@ protected:
                 honest->SendMessage(Motion(car, m_cars[car]->position));
             }
             Pump(All(), 2);
+            WorldFrame(0.05f);
+            WorldFrame(0.05f);
         }
     }
 
@@ -277,26 +279,6 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     EXPECT_EQ(Player(*m_hostile).refusedMessages, 3 * 6 + 2 + kCutStamps + notTaken)
         << "an index past the list is no one's car to refuse; the launch under another's id, the long name, the "
            "cut stamps and every id the server does not take are";
-
-    // Its own car's motion, stamped an hour off either way, a few units from where the car stands: the
-    // age the car extrapolates by stays bounded.
-    const Vec3 stood = m_cars[kHostileCar]->position;
-    for (const std::int64_t offset : {-3600000LL, 3600000LL}) {
-        const float sentX = stood.x + (offset < 0 ? 2.0f : 4.0f);
-        const float sentZ = stood.z + 2.0f;
-        SVehicleMotionMessage motion = Motion(kHostileCar, Vec3(sentX, kGround, sentZ));
-        motion.stamp = static_cast<std::uint32_t>(static_cast<std::int64_t>(GetNetTime()) + offset);
-        motion.hasVelocities = true;
-        motion.velocity = {10, 0, 0};
-        SendRaw(Bytes(motion));
-        const Vec3& at = m_cars[kHostileCar]->position;
-        for (int round = 0; round < 100 && std::fabs(at.z - sentZ) > 0.5f; ++round) {
-            Rounds(1);
-        }
-        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.z));
-        EXPECT_NEAR(at.x, sentX, 10.0f * 2.0f + 1.0f) << offset;
-        m_cars[kHostileCar]->position.z = stood.z;
-    }
 
     // Its own motion 10,000 times a second: a hundred a round, which takes some 10 ms on the wall
     // clock and a tenth of a second on the game's, well over the budget there. Over budget for three
@@ -556,18 +538,16 @@ TEST_F(HostileClient, AStaticDataFloodReachesTheOthersAtMostOnceASecondAndCutsIt
     }
 }
 
-// Its own car's motions at up to 230 a second, along open ground from wherever the host has the car,
-// each jump a little more than the host let through before, under stamps of every age up to 2 s: over
-// any stretch of the host's time the car goes no further than its speed bound over that stretch and
-// one full allowance, and the little the car is moved on by its velocity over the age the host
-// believes at either end.
+// Its own car's motions at up to 230 a second, each claiming the car further on from wherever the host
+// has it than the one before, under stamps of every age up to 2 s: the host's physics takes the car no
+// further over any stretch of the host's time than its speed bound over that stretch and the little
+// the car settles on its wheels, and tells its client where the car is, at most once a second.
 TEST_F(HostileClient, ItsCarGoesNoFurtherThanItsBoundOverAnyStretchWhateverItsMotionsAndStamps)
 {
     CRoadWarrior& car = *m_cars[kHostileCar];
     const float bound = MotionSpeedBound(car);
-    const int ping = GetMultiplayer().GetServer()->Interface().GetAveragePing(m_hostileId);
-    const float slack = CMotionAllowance::Full(car) + 2.0f * bound * BelievedMessageAge(kMaxMessageAgeSeconds, ping);
-    // Each motion jumps on from the one before it, its jump and its stamp's age taken in turn from
+    constexpr float kSettling = 3.0f;
+    // Each motion claims on from the one before it, its jump and its stamp's age taken in turn from
     // the pattern's lists.
     struct SPattern {
         const char* what;
@@ -587,7 +567,8 @@ TEST_F(HostileClient, ItsCarGoesNoFurtherThanItsBoundOverAnyStretchWhateverItsMo
     for (const SPattern& pattern : patterns) {
         SCOPED_TRACE(pattern.what);
         Rounds(10);
-        const int refusedBefore = Player(*m_hostile).refusedMessages;
+        const int correctedBefore = Player(*m_hostile).corrections;
+        const double start = GetTimer().GetTime();
         std::vector<Vec3> places = {car.position};
         std::size_t sent = 0;
         for (int round = 0; round < 50; ++round) {
@@ -598,6 +579,7 @@ TEST_F(HostileClient, ItsCarGoesNoFurtherThanItsBoundOverAnyStretchWhateverItsMo
                 motion.stamp = GetNetTime() - pattern.millisecondsOld[sent % pattern.millisecondsOld.size()];
                 motion.hasVelocities = true;
                 motion.velocity = {0.0f, 0.0f, bound};
+                motion.throttle = 9.0f;
                 SendRaw(Bytes(motion));
             }
             Rounds(1);
@@ -610,64 +592,16 @@ TEST_F(HostileClient, ItsCarGoesNoFurtherThanItsBoundOverAnyStretchWhateverItsMo
                 worst = std::max(worst, beyond);
             }
         }
-        EXPECT_LE(worst, slack);
-        EXPECT_GT(Player(*m_hostile).refusedMessages, refusedBefore) << "it is told where its car is";
+        EXPECT_LE(worst, kSettling);
+        EXPECT_GT(places.back().z - places.front().z, 20.0f) << "its car drove where it said";
+        const int corrected = Player(*m_hostile).corrections - correctedBefore;
+        EXPECT_GE(corrected, 1) << "it is told where its car is";
+        EXPECT_LE(corrected, static_cast<int>(GetTimer().GetTime() - start) + 1) << "at most once a second";
         ASSERT_NE(GetMultiplayer().FindPeer(m_hostileId), nullptr) << "within its message budget";
+        const float lane = car.position.x;
+        car.Reset();
+        car.Spawn(0, Vec3(lane, kGround, 200.0f), ox::Quaternion{0.0f, 0.00001f, 0.0f, 1.0f});
     }
-}
-
-// Its own car driven honestly at top speed with turbo held, twenty motions a second, now and then two
-// arriving late together and once half a second of them lost: the host takes every one.
-TEST_F(HostileClient, ItsCarDrivenHonestlyAtTurboSpeedIsNeverCorrectedThoughMotionsComeLateOrAreLost)
-{
-    CRoadWarrior& car = *m_cars[kHostileCar];
-    const float turbo = MotionSpeedBound(car) / 1.25f;
-    const Vec3 start = car.position;
-    const int refusedBefore = Player(*m_hostile).refusedMessages;
-    double sentAt = 0.0;
-    for (int round = 1; round <= 60; ++round) {
-        const bool lost = round > 20 && round <= 25;
-        const bool late = round % 7 == 0;
-        if (!lost && !late) {
-            // This round's two motions, and the last round's when they came late.
-            const int motions = (round - 1) % 7 == 0 ? 4 : 2;
-            for (int k = motions; k > 0; --k) {
-                const double at = round * 0.1 - 0.05 * (k - 1);
-                SVehicleMotionMessage motion =
-                    Motion(kHostileCar, start + Vec3(0.0f, 0.0f, turbo * static_cast<float>(at)));
-                motion.stamp = GetNetTime() - static_cast<std::uint32_t>(std::lround((round * 0.1 - at) * 1000.0));
-                motion.hasVelocities = true;
-                motion.velocity = {0.0f, 0.0f, turbo};
-                SendRaw(Bytes(motion));
-                sentAt = at;
-            }
-        }
-        Rounds(1);
-    }
-    EXPECT_EQ(Player(*m_hostile).refusedMessages, refusedBefore);
-    EXPECT_NEAR(car.position.z, start.z + turbo * static_cast<float>(sentAt), turbo * 0.25f);
-}
-
-// Its own car's motion stamped 0.19 s old, moving at its speed bound: the host moves the car on from the
-// sent place by the velocity over no more of that age than the loopback's round trip allows.
-TEST_F(HostileClient, ItsMotionIsMovedOnByNoMoreOfItsAgeThanTheRoundTripAllows)
-{
-    CRoadWarrior& car = *m_cars[kHostileCar];
-    const float bound = MotionSpeedBound(car);
-    const int ping = GetMultiplayer().GetServer()->Interface().GetAveragePing(m_hostileId);
-    const Vec3 sent = car.position + Vec3(0.0f, 0.0f, 1.0f);
-    for (const std::uint32_t millisecondsOld : {0u, 190u}) {
-        SVehicleMotionMessage motion = Motion(kHostileCar, sent);
-        motion.stamp = GetNetTime() - millisecondsOld;
-        motion.hasVelocities = true;
-        motion.velocity = {0.0f, 0.0f, bound};
-        SendRaw(Bytes(motion));
-        Rounds(1);
-    }
-    EXPECT_GT(car.position.z, sent.z) << "moved on by its velocity";
-    // Half the measured round trip, and a tenth of a second for the frames at either end.
-    const float believable = 0.0005f * static_cast<float>(std::max(ping, 0)) + 0.1f;
-    EXPECT_LE(car.position.z - sent.z, bound * believable + 0.01f);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A listen server in this process on the vehicle tests' flat level: the host's car and two computer
-// cars, spawned far apart, with a pool that hands the joiners the computer cars. The AI manager is the
+// cars, spawned far apart, with a pool that hands the joiners the computer cars. The world runs only
+// where a test runs its frames. The AI manager is the
 // world's AI, as the game installs it, so that the server puts every car down where its search finds room. Every car
 // carries a missile launcher, so that a player's launch from its own car is one the server takes and relays. Scripted
 // players connect from loopback addresses of their own.
@@ -113,6 +114,16 @@ protected:
         SVehicleDefinition& car = definitions.vehicleDefs[0];
         car.defaultWeapon = kRoadWarriorMissiles;
         car.vWeaponOffset = Vec3(0.0f, 1.0f, 0.0f);
+    }
+
+    // A frame of the server's world: its cars driven and stepped, and each sending the players what it
+    // sends at its own interval (its motion and health).
+    void WorldFrame(float dt)
+    {
+        Frame(dt);
+        for (auto& car : m_cars) {
+            Send(*car, kMsgNetworkEffects, dt);
+        }
     }
 
     CRoadWarrior& AddCar(const Vec3& at, bool host)

@@ -1,12 +1,12 @@
 // The soak: fifteen scripted players on loopback (127.0.0.2 to 127.0.0.16) join, say they are ready,
-// put their car down at the building the players hold whenever it is out of play, send its motion and
-// weapon state every 0.05 s round a 50-unit circle from where the server put it (and on from where the
-// server puts it right, should it refuse a motion), launch a missile from its launcher every few
-// seconds, now and then rename themselves or take their own car out of play, then leave gracefully or
-// vanish, and join again, for SOAK_SECONDS (20 by default) against the server in this process. Every
-// player hears the other players' cars and is heard by them, and no motion of a player that never went
-// long between motions is refused; the server takes the launches, relays them and flies the missiles
-// until they leave the world. It reports the frames' times, the heap in use every ten seconds and the
+// put their car down at the building the players hold whenever it is out of play, drive it round with
+// the throttle and some steering held, sending its motion and weapon state every 0.05 s as a client in
+// step with the server would (where the server's world has the car), launch a missile from its
+// launcher every few seconds, now and then rename themselves or take their own car out of play, then
+// leave gracefully or vanish, and join again, for SOAK_SECONDS (20 by default) against the server in
+// this process, whose world runs its cars. Every player hears the other players' cars and is heard by
+// them, and no player that never went long between motions is told where its car is; the server takes
+// the launches, relays them and flies the missiles until they leave the world. It reports the frames' times, the heap in use every ten seconds and the
 // peak resident memory; with every player gone the server is back to its idle sizes. scripts/soak.sh
 // runs it long in an optimised build without sanitizers, where the heap in use at the end is held
 // within 1 MB of its level after two minutes.
@@ -36,17 +36,12 @@ constexpr double kWarmUpSeconds = 120.0;
 constexpr double kHeapToleranceBytes = 1024.0 * 1024.0;
 // A vanished player is noticed by the server after this long.
 constexpr std::uint32_t kServerTimeoutMilliseconds = 3000;
-// A car runs round its circle at 20 units a second, within the speed the server takes of it, each
-// player's on a floor of its own this far above the last: the server refuses a car driven into another,
-// and the circles cross.
-constexpr float kCircleRadius = 50.0f;
-constexpr float kCircleTurnRate = 0.4f;
-constexpr float kCircleFloorHeight = 1.5f;
+// A player drives with the throttle and this much steering held.
+constexpr float kSteering = 0.3f;
 // A placement the server did not take is sent again after this long.
 constexpr double kPlacementRetrySeconds = 1.0;
-// Motions at most this far apart keep well within the ground the server lets a car cover: a car that
-// goes longer between them may have covered more.
-constexpr double kLongestMeasuredMotionGap = 0.5;
+// A player whose motions came at most this far apart never fell silent: its car kept in step.
+constexpr double kLongestMeasuredMotionGap = 0.25;
 
 double RandomSeconds(int low, int high)
 {
@@ -75,14 +70,9 @@ struct SSoakPlayer {
     double nextSend = 0.0;
     double nextMissile = 0.0;
     double placementDue = 0.0;
-    // The circle starts at the car's place at circleStart, turned circleAngle round its centre.
-    Vec3 circleCentre;
-    float circleFloor = 0.0f;  // the height of its circle
-    float circleAngle = 0.0f;
-    double circleStart = 0.0;
     double lastMotion = 0.0;        // when it last sent its car's motion
     double longestMotionGap = 0.0;  // the longest time between two motions of its car in play
-    int corrections = 0;            // motions of its car the server refused and put right
+    int corrections = 0;            // times the server told it where its car is
     std::uint8_t car = 0;
     std::uint32_t shot = 0;
     int joins = 0;
@@ -116,7 +106,6 @@ protected:
         for (int k = 0; k < kPlayers; ++k) {
             m_players.emplace_back();
             m_players.back().address = "127.0.0." + std::to_string(k + 2);
-            m_players.back().circleFloor = kGround + kCircleFloorHeight * static_cast<float>(k + 1);
         }
     }
 
@@ -190,9 +179,9 @@ protected:
             if (packet.id != ID_VEHICLE_MOTION || !ReadReceived(packet, &motion)) {
                 continue;
             }
-            // The server speaks of the player's own car only to put right a motion it refused.
+            // The server speaks of the player's own car only to tell it where the car is.
             if (motion.vehicle == player.car) {
-                FollowCorrection(player, motion);
+                ++player.corrections;
                 continue;
             }
             ++player.heardOthers;
@@ -210,8 +199,7 @@ protected:
         }
     }
 
-    // Whether the player's car is in play and driven: a car out of play is put down at the building,
-    // and driven round its circle from where the server put it.
+    // Whether the player's car is in play and driven: a car out of play is put down at the building.
     bool FollowCar(SSoakPlayer& player, double now)
     {
         const CRoadWarrior& car = *m_cars[player.car];
@@ -225,7 +213,6 @@ protected:
         case SSoakPlayer::ECar::kAwaitingPlay:
             if (car.inPlay) {
                 player.carState = SSoakPlayer::ECar::kDriving;
-                StartCircle(player, car.position, static_cast<float>(player.car), now);
                 player.lastMotion = now;
                 player.nextSend = now;
                 return true;
@@ -250,37 +237,12 @@ protected:
         return false;
     }
 
-    // The circle goes on from the given place, at the given angle round its centre, from the given time.
-    static void StartCircle(SSoakPlayer& player, const Vec3& from, float angle, double at)
-    {
-        player.circleAngle = angle;
-        player.circleCentre = from - Vec3(std::cos(angle), 0.0f, std::sin(angle)) * kCircleRadius;
-        player.circleCentre.y = player.circleFloor;
-        player.circleStart = at;
-    }
-
-    static float CircleAngle(const SSoakPlayer& player, double at)
-    {
-        return player.circleAngle + kCircleTurnRate * static_cast<float>(at - player.circleStart);
-    }
-
-    // As a real client puts its car where the server has it after a refused motion, the player drives
-    // on round its circle from there.
-    static void FollowCorrection(SSoakPlayer& player, const SVehicleMotionMessage& correction)
-    {
-        ++player.corrections;
-        if (player.carState == SSoakPlayer::ECar::kDriving) {
-            const double at = GetTimer().GetTime();
-            StartCircle(player, FromWire(correction.position), CircleAngle(player, at), at);
-        }
-    }
-
     // One motion when it is due, as a client sends on its frame: after a long frame the motions missed
     // are not sent in a burst.
     void Drive(SSoakPlayer& player, double now)
     {
         if (now >= player.nextSend) {
-            SendMotionAndWeapon(player);
+            SendMotionAndWeapon(player, *m_cars[player.car]);
             player.nextSend = std::max(player.nextSend + kSendInterval, now);
         }
         if (now >= player.nextMissile) {
@@ -308,33 +270,29 @@ protected:
         }
     }
 
-    // The car's place at the moment of sending, which its time stamp tells: the players stepped before
-    // it in the same frame may have taken a while (a graceful leave waits for its goodbye).
-    static void SendMotionAndWeapon(SSoakPlayer& player)
+    // The car as a client in step with the server has it at the moment of sending, which its time stamp
+    // tells: the players stepped before it in the same frame may have taken a while (a graceful leave
+    // waits for its goodbye).
+    static void SendMotionAndWeapon(SSoakPlayer& player, const CVehicle& car)
     {
         const double at = GetTimer().GetTime();
         player.longestMotionGap = std::max(player.longestMotionGap, at - player.lastMotion);
         player.lastMotion = at;
-        const float angle = CircleAngle(player, at);
-        const Vec3& centre = player.circleCentre;
-        const float speed = kCircleTurnRate * kCircleRadius;
         SVehicleMotionMessage motion;
         motion.stamp = GetNetTime();
         motion.vehicle = player.car;
-        motion.steering = 0.3f;
+        motion.steering = kSteering;
         motion.throttle = 1.0f;
-        motion.position = {centre.x + kCircleRadius * std::cos(angle), centre.y,
-                           centre.z + kCircleRadius * std::sin(angle)};
-        motion.orientation = {0, std::sin(angle / 2), 0, std::cos(angle / 2)};
+        motion.position = ToWire(car.position);
+        motion.orientation = ToWire(car.orientation);
         motion.hasVelocities = true;
-        motion.velocity = {-speed * std::sin(angle), 0, speed * std::cos(angle)};
-        motion.angularVelocity = {0, kCircleTurnRate, 0};
+        motion.velocity = ToWire(car.velocity);
+        motion.angularVelocity = ToWire(car.angularVelocity);
         player.client->SendMessage(motion);
         SWeaponStateMessage weapon;
         weapon.stamp = motion.stamp;
         weapon.vehicle = player.car;
         weapon.firing = crt::Random() % 4 == 0;
-        weapon.yaw = angle;
         weapon.target = motion.position;
         player.client->SendMessage(weapon);
     }
@@ -409,6 +367,7 @@ TEST_F(Soak, FifteenPlayersComeAndGoAndTheServerEndsIdle)
         }
         const double frameStart = GetTimer().GetTime();
         GetMultiplayer().Update();
+        WorldFrame(static_cast<float>(now - lastFrame));
         FlyProjectiles(static_cast<float>(now - lastFrame));
         lastFrame = now;
         frames.push_back(GetTimer().GetTime() - frameStart);
@@ -459,14 +418,14 @@ TEST_F(Soak, FifteenPlayersComeAndGoAndTheServerEndsIdle)
         corrections += player.corrections;
         EXPECT_GT(player.heardOthers, 0) << player.address << " heard the other players' cars";
         EXPECT_GT(player.heardBy, 0) << player.address << " was heard by the other players";
-        // Round its circle well within its car's speed, a car never long silent is never refused.
+        // A car in step with the server, never long silent, is never told where it is.
         if (player.longestMotionGap < kLongestMeasuredMotionGap) {
             EXPECT_EQ(player.corrections, 0)
                 << player.address << " drove honestly, its motions at most " << player.longestMotionGap << " s apart";
         }
     }
-    std::printf("soak: %d joins of %d players in %.0f s, %d refused motions put right\n", joins, kPlayers, seconds,
-                corrections);
+    std::printf("soak: %d joins of %d players in %.0f s, told where their cars are %d times\n", joins, kPlayers,
+                seconds, corrections);
     EXPECT_GT(joins, kPlayers) << "players joined again after leaving";
     std::printf("soak: %d missiles launched, %d flew out, %d launches heard by the other players\n", launches,
                 m_missilesFlown, heardLaunches);
