@@ -116,13 +116,15 @@ protected:
         car.vWeaponOffset = Vec3(0.0f, 1.0f, 0.0f);
     }
 
-    // A frame of the server's world: its cars driven and stepped, and each sending the players what it
-    // sends at its own interval (its motion and health).
+    // A frame of the server's world: its cars driven and stepped, and the motion of each in play sent
+    // to the players, as the game's world sends it through the facade.
     void WorldFrame(float dt)
     {
         Frame(dt);
         for (auto& car : m_cars) {
-            Send(*car, kMsgNetworkEffects, dt);
+            if (car->inPlay) {
+                GetMultiplayer().SendVehicleMotion(*car);
+            }
         }
     }
 
