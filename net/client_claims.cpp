@@ -4,8 +4,8 @@
 #include "net/wire_vectors.h"
 #include "world/definition_records.h"
 #include "world/projectile.h"
-#include "world/vehicle.h"
 #include "world/surface_grid.h"
+#include "world/vehicle.h"
 #include "world/weapon.h"
 #include "world/world_entity.h"
 

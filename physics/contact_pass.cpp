@@ -123,7 +123,6 @@ void CCollisionEngine::CollidePair(dGeomID o1, dGeomID o2)
     }
     KeepStructureAwake(record1);
     KeepStructureAwake(record2);
-    MarkVehicleContact(record1, record2);
     CDynamicsEngine* dynamics = GetDynamicsEngine();
     for (int i = 0; i < count; ++i) {
         dContact& contact = m_contacts[static_cast<std::size_t>(i)];

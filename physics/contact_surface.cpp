@@ -28,12 +28,6 @@ bool IsWheeled(const SGeomUserData* record)
     return HasClass(record, kCollisionWheeledHull) || HasClass(record, kCollisionWheel);
 }
 
-// A geom of a vehicle: a car's hull or wheel, a drone or the Korvath.
-bool IsVehiclePart(const SGeomUserData* record)
-{
-    return IsWheeled(record) || HasClass(record, kCollisionKorvath);
-}
-
 CWheel* WheelOf(const SGeomUserData* record)
 {
     return HasClass(record, kCollisionWheel) ? record->wheel : nullptr;
@@ -66,21 +60,6 @@ void SetContactSurface(CContact& contact, const SGeomUserData* record1, const SG
     // radius, and the wall's one-sided faces then let it through into the building.
     if (wheel && (HasClass(record1, kCollisionStructure) || HasClass(record2, kCollisionStructure))) {
         contact.SetSoftness(static_cast<float>(CDynamicsEngine::kWorldErp), kStructureContactCfm);
-    }
-}
-
-void MarkVehicleContact(const SGeomUserData* record1, const SGeomUserData* record2)
-{
-    if (!IsVehiclePart(record1) || !IsVehiclePart(record2) || record1->owner == record2->owner) {
-        return;
-    }
-    for (const SGeomUserData* record : {record1, record2}) {
-        if (IsWheeled(record) && record->owner) {
-            auto* car = static_cast<CVehicle*>(record->owner);
-            if (car->IsDrivenForItsOwner()) {
-                car->physicsState.touchesVehicle = true;
-            }
-        }
     }
 }
 

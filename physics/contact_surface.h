@@ -12,9 +12,6 @@ namespace gd {
 void SetContactSurface(CContact& contact, const SGeomUserData* record1, const SGeomUserData* record2,
                        const SLevelDefinition& level);
 
-// Two vehicles touching: a car driven for its owner among them is marked (SPhysicsState::touchesVehicle).
-void MarkVehicleContact(const SGeomUserData* record1, const SGeomUserData* record2);
-
 // A wheeled hull or wheel touching a drone, the tank or its parts: 0.01 s more of contact for its
 // vehicle, which the vehicle turns into damage.
 void CountKorvathContact(const SGeomUserData* record1, const SGeomUserData* record2);

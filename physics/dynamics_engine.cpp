@@ -1,5 +1,5 @@
-#include "physics/owner_claim_pull.h"
 #include "physics/dynamics_engine.h"
+#include "physics/owner_claim_pull.h"
 
 #include "physics/collision_engine.h"
 #include "physics/ode_session.h"

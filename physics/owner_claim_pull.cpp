@@ -4,9 +4,12 @@
 #include "physics/entity_pose.h"
 #include "physics/spatial_helpers.h"
 #include "world/definition_records.h"
+#include "world/vehicle_placement.h"
 #include "world/wheel.h"
 #include "world/wheeled_vehicle.h"
+#include "world/world_entity.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gd {
@@ -24,9 +27,29 @@ constexpr float kMostPush = 5.0f;
 constexpr float kHeadingSpring = 6.0f;
 constexpr float kHeadingDamping = 5.0f;
 constexpr float kMostTurn = 3.0f;
+// How far beyond the two hulls' reaches another vehicle counts as near.
+constexpr float kNearVehicle = 2.0f;
 // A car stands on its wheels when it leans less than 60 degrees and two wheels touch the ground.
 constexpr float kUprightUp = 0.5f;
 constexpr int kWheelsOnTheGround = 2;
+
+// Another vehicle in play with its hull within a little of the car's: near it the car moves as its
+// owner's controls drive it and no further, so that what it does to the other its engine does.
+bool IsNearAnotherVehicle(const CVehicle& car)
+{
+    const CWorldEntity* world = GetWorld();
+    if (!world) {
+        return false;
+    }
+    const float reach = VehicleReach(car) + kNearVehicle;
+    return std::any_of(world->vehicles.begin(), world->vehicles.end(), [&](const CVehicle* other) {
+        if (!other || other == &car || !other->inPlay) {
+            return false;
+        }
+        const float apart = reach + VehicleReach(*other);
+        return car.position.DistanceSquaredXZ(other->position) < apart * apart;
+    });
+}
 
 bool StandsOnItsWheels(const CWheeledVehicle& car, const ox::Quaternion& facing)
 {
@@ -101,12 +124,10 @@ bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
         return true;
     }
     SPhysicsState& state = vehicle->physicsState;
-    const bool touchesVehicle = state.touchesVehicle;
-    state.touchesVehicle = false;
     const dBodyID body = state.body;
     auto& car = static_cast<CWheeledVehicle&>(*vehicle);
     Vec3 claimed;
-    if (!body || !dBodyIsEnabled(body) || touchesVehicle || !vehicle->definition ||
+    if (!body || !dBodyIsEnabled(body) || !vehicle->definition || IsNearAnotherVehicle(*vehicle) ||
         !vehicle->ClaimedPlaceNow(GetTimer().GetTime(), &claimed)) {
         return true;
     }

@@ -50,9 +50,6 @@ struct SPhysicsState {
     std::int32_t physicsLod = kPhysicsLodFull;
     // The body sleeps because the level of detail put it to sleep, not because ODE found it at rest.
     bool putToSleep = false;
-    // A car driven for its owner met another vehicle in the step under way: its owner's claims do not
-    // steer it then, so that only its engine pushes the other.
-    bool touchesVehicle = false;
 
     // Every handle null, the offset zero, full simulation: the state after construction and removal.
     void Clear() { *this = SPhysicsState(); }

@@ -239,8 +239,8 @@ bool CDynamicsEngine::DisableEntity(CVehicle& vehicle) const
 bool CDynamicsEngine::ApplyDamping(CVehicle* vehicle, void* /*data*/)
 {
     const dBodyID body = vehicle->physicsState.body;
-    if (!vehicle->alive || !vehicle->IsSimulatedHere() || vehicle->physicsState.physicsLod != kPhysicsLodFull || !body ||
-        !dBodyIsEnabled(body)) {
+    if (!vehicle->alive || !vehicle->IsSimulatedHere() || vehicle->physicsState.physicsLod != kPhysicsLodFull ||
+        !body || !dBodyIsEnabled(body)) {
         return true;
     }
     AddDrag(body);

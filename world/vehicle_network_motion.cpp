@@ -105,9 +105,9 @@ void CVehicle::ApplyNetworkMotion(const Vec3& motionPosition, const ox::Quaterni
         return;
     }
     const bool trusted = messageAge < kExtrapolationWindow && now - lastMotionTime < kExtrapolationWindow;
-    const SMovedOn moved = trusted ? MoveOn(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity,
-                                            messageAge)
-                                   : SMovedOn{motionPosition, motionOrientation, motionVelocity};
+    const SMovedOn moved =
+        trusted ? MoveOn(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, messageAge)
+                : SMovedOn{motionPosition, motionOrientation, motionVelocity};
     lastMotionTime = now;
     lastPosition = motionPosition;
     lastOrientation = motionOrientation;

@@ -34,6 +34,7 @@
 #include "world/spawn_point.h"
 #include "world/surface_grid.h"
 #include "world/timed_trigger.h"
+#include "world/vehicle_resting_height.h"
 #include "world/wall_clock.h"
 #include "world/waypoint.h"
 #include "world/weapon.h"
@@ -1507,9 +1508,6 @@ protected:
         motion.position = {m_honestPlace.x, m_honestPlace.y, m_honestPlace.z};
         motion.orientation = {0, 0, 0, 1};
         if (m_honestCar && m_honestCar->inPlay && ++m_frame % 3 == 0) {
-            CBitStream bytes;
-            motion.Write(bytes);
-            m_honestSentBytes += static_cast<std::size_t>(bytes.BytesUsed());
             m_honest->SendMessage(motion);
         }
         m_game.Update(1.0f / 60.0f);
@@ -1536,9 +1534,10 @@ protected:
         return false;
     }
 
-    // Whether a packet the honest player received is about the hostile player: a notice of another
-    // player (the hostile one is the only other), or a game message about its car or its missiles.
-    bool IsAboutTheHostile(const SReceived& packet) const
+    // Whether a packet a player received is about the other player, the owner of the car: a notice of
+    // another player (each has the other as its only other), or a game message about its car or its
+    // missiles.
+    static bool IsAbout(const SReceived& packet, const CVehicle& car, const netlib::SPeerId& owner)
     {
         if (packet.id < kFirstGameMessageId) {
             return packet.id == netlib::ID_REMOTE_DISCONNECTION_NOTIFICATION ||
@@ -1555,9 +1554,9 @@ protected:
         }
         switch (header.id) {
         case ID_PROJECTILE_LAUNCH:
-            return launch.Read(stream) && launch.owner == m_hostile->Interface().GetPlayerID();
+            return launch.Read(stream) && launch.owner == owner;
         case ID_PROJECTILE_EXPLODE:
-            return explode.Read(stream) && explode.owner == m_hostile->Interface().GetPlayerID();
+            return explode.Read(stream) && explode.owner == owner;
         case ID_VEHICLE_FLAG:
         case ID_VEHICLE_STATE:
         case ID_VEHICLE_PLACEMENT:
@@ -1568,50 +1567,87 @@ protected:
         case ID_WEAPON_HEALTH:
         case ID_WEAPON_DESTROYED:
             // Each of these names its vehicle first.
-            return stream.ReadCompressedUInt8(&vehicle) && vehicle == m_hostileCar->slot;
+            return stream.ReadCompressedUInt8(&vehicle) && vehicle == car.slot;
         default:
             return false;
         }
     }
 
-    // What the hostile player added to the honest player's traffic, and what the honest player's own
-    // car sent, a second of frames while the hostile player did what it does each frame. The level's
-    // own traffic is left out: it grows as the bots drive about, and on a busy machine the layer thins
-    // out the unreliable part of it.
+    // What the honest player heard of the hostile player, and the hostile player of the honest one, a
+    // second of frames while the hostile player did what it does each frame. The level's own traffic is
+    // left out: it grows as the bots drive about, and on a busy machine the layer thins out the
+    // unreliable part of it.
     struct STraffic {
         double hostile;
         double honestCar;
     };
+    // About the longest message a player hears of another: a car's motion with its header.
+    static constexpr double kMessageLength = 64.0;
     STraffic TrafficPerSecond(double seconds, const std::function<void()>& eachFrame)
     {
-        const std::size_t receivedBefore = m_honest->received.size();
-        const std::size_t sentBefore = m_honestSentBytes;
+        const std::size_t honestHeardBefore = m_honest->received.size();
+        const std::size_t hostileHeardBefore = m_hostile->received.size();
         for (int frame = 0; frame < static_cast<int>(seconds * 60.0); ++frame) {
             eachFrame();
             RealFrame();
         }
-        std::size_t hostile = 0;
-        for (std::size_t k = receivedBefore; k < m_honest->received.size(); ++k) {
-            const SReceived& packet = m_honest->received[k];
-            hostile += IsAboutTheHostile(packet) ? packet.bytes.size() : 0;
-        }
-        return {static_cast<double>(hostile) / seconds, static_cast<double>(m_honestSentBytes - sentBefore) / seconds};
+        const auto bytesAbout = [](const CScriptedClient& hearer, std::size_t from, const CVehicle& car,
+                                   const netlib::SPeerId& owner) {
+            std::size_t bytes = 0;
+            for (std::size_t k = from; k < hearer.received.size(); ++k) {
+                bytes += IsAbout(hearer.received[k], car, owner) ? hearer.received[k].bytes.size() : 0;
+            }
+            return static_cast<double>(bytes);
+        };
+        return {bytesAbout(*m_honest, honestHeardBefore, *m_hostileCar, m_hostile->Interface().GetPlayerID()) / seconds,
+                bytesAbout(*m_hostile, hostileHeardBefore, *m_honestCar, m_honest->Interface().GetPlayerID()) /
+                    seconds};
     }
 
-    // The hostile player's motion of its car on every third frame, twenty a second, stamped as sent.
-    void ClaimHostileMotion(const Vec3& at, const ox::Quaternion& facing, const Vec3& velocity)
+    // The hostile player's motion of its car on every third frame, twenty a second, stamped as sent
+    // unless it says how many milliseconds old.
+    void ClaimHostileMotion(const Vec3& at, const ox::Quaternion& facing, const Vec3& velocity, float throttle = 0.0f,
+                            std::uint32_t millisecondsOld = 0)
     {
         if (m_frame % 3 != 0) {
             return;
         }
         SVehicleMotionMessage motion;
-        motion.stamp = GetNetTime();
+        motion.stamp = GetNetTime() - millisecondsOld;
         motion.vehicle = m_hostileCar->slot;
+        motion.throttle = throttle;
         motion.position = {at.x, at.y, at.z};
         motion.orientation = {facing.x, facing.y, facing.z, facing.w};
         motion.hasVelocities = true;
         motion.velocity = {velocity.x, velocity.y, velocity.z};
         m_hostile->SendMessage(motion);
+    }
+
+    // A car put down at rest by the host's own hand at the place across the ground, facing the way.
+    static void PutDown(CVehicle& car, const Vec3& place, const Vec3& facing)
+    {
+        const float yaw = std::atan2(facing.x, facing.z);
+        const ox::Quaternion turn{0.0f, std::sin(yaw * 0.5f), 0.0f, std::cos(yaw * 0.5f)};
+        Vec3 at = place;
+        at.y = RestingHeight(car, at, turn);
+        car.PutDownAtRest(at, turn);
+    }
+
+    static float Yaw(const CVehicle& car) { return std::atan2(car.at.x, car.at.z); }
+
+    // Where its driven wheels turn at the engine's most, with turbo.
+    static float TopSpeedWithTurbo(const CWheeledVehicle& car)
+    {
+        return car.GetDefinition()->fMaxRPM * car.wheels.back()->GetRadius() * CVehicle::kTurboBoost;
+    }
+
+    // The body and its wheels rolling at the velocity, as a car that has come a long way at it.
+    static void SetRolling(CWheeledVehicle& car, const Vec3& velocity)
+    {
+        dBodySetLinearVel(car.physicsState.body, velocity.x, velocity.y, velocity.z);
+        for (CWheel* wheel : car.wheels) {
+            dBodySetLinearVel(wheel->GetBody(), velocity.x, velocity.y, velocity.z);
+        }
     }
 
     float RideHeight(const CVehicle& car) const
@@ -1655,7 +1691,6 @@ protected:
     std::unique_ptr<CScriptedClient> m_hostile;
     mutable std::uint32_t m_shot = 0;
     int m_frame = 0;
-    std::size_t m_honestSentBytes = 0;  // of the honest player's motions
 };
 
 TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTakesEffect)
@@ -1729,27 +1764,13 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
                  m_hostile->SendMessage(Launch(kKorvathMissile, m_hostileCar->position, m_hostCar->position));
              }
          }},
-        {"a ram: its car 2 units from the host's at 40 units a second, twenty times a second",
-         [&] {
-             if (m_frame % 3 != 0) {
-                 return;
-             }
-             const Vec3 next = m_hostCar->position + Vec3(2.0f, 0.0f, 0.0f);
-             SVehicleMotionMessage ram;
-             ram.stamp = GetNetTime();
-             ram.vehicle = m_hostileCar->slot;
-             ram.position = {next.x, next.y, next.z};
-             ram.orientation = {0, 0, 0, 1};
-             ram.hasVelocities = true;
-             ram.velocity = {-40.0f, 0.0f, 0.0f};
-             m_hostile->SendMessage(ram);
-         }},
     };
-    // The honest player hears of the hostile player no more than the other players hear of its own car.
+    // The honest player hears of the hostile player no more than the hostile player hears of the honest
+    // one (but for a message's length more or less in a second).
     for (const SRow& row : spawned) {
         SCOPED_TRACE(row.what);
         const STraffic traffic = TrafficPerSecond(1.0, row.send);
-        EXPECT_LE(traffic.hostile, traffic.honestCar);
+        EXPECT_LE(traffic.hostile, traffic.honestCar + kMessageLength);
         EXPECT_LT(Horizontal(m_hostileCar->position, hostilePlace), 5.0f) << "its car stayed where the host had it";
     }
     const std::size_t hostileMissiles = static_cast<std::size_t>(
@@ -1757,48 +1778,6 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
             return missile->ownerPeer == m_hostile->Interface().GetPlayerID();
         }));
     EXPECT_EQ(hostileMissiles, 0u);
-
-    // A ram from alongside: its car driven up beside the host's car well within its speed bound, its
-    // hull a unit clear of the other's, then claimed 2 units inside it twenty times a second with
-    // honest stamps for two seconds. The host takes the drive and none of the ram.
-    const auto halfWidth = [](const CVehicle& car) { return car.model->GetCollisionMesh()->halfExtents.x; };
-    const Vec3 heading = QuaternionRotateVector(m_hostCar->orientation, Vec3(0.0f, 0.0f, 1.0f));
-    Vec3 side = Vec3(heading.z, 0.0f, -heading.x).Normalised();
-    side = side.Dot(m_hostileCar->position - m_hostCar->position) < 0.0f ? side * -1.0f : side;
-    const float touching = halfWidth(*m_hostCar) + halfWidth(*m_hostileCar);
-    const auto claim = [this](const Vec3& at, const Vec3& velocity) {
-        ClaimHostileMotion(at, m_hostCar->orientation, velocity);
-    };
-    const float rideHeight = RideHeight(*m_hostileCar);
-    const auto onTheGround = [&](const Vec3& at) { return OnTheGround(at, rideHeight); };
-    const Vec3 beside = onTheGround(m_hostCar->position + side * (touching + 1.0f));
-    const float driving = MotionSpeedBound(*m_hostileCar) * 0.5f;
-    int refusedBefore = HostileRefusals();
-    Vec3 driven = m_hostileCar->position;
-    for (int frame = 0; frame < 600 && Horizontal(driven, beside) > 0.01f; ++frame) {
-        const Vec3 toward = Vec3(beside.x - driven.x, 0.0f, beside.z - driven.z);
-        const float step = std::min(toward.Length(), driving / 60.0f);
-        driven = onTheGround(driven + toward.Normalised() * step);
-        claim(driven, toward.Normalised() * driving);
-        RealFrame();
-    }
-    for (int frame = 0; frame < 30; ++frame) {
-        claim(beside, Vec3());
-        RealFrame();
-    }
-    EXPECT_EQ(HostileRefusals(), refusedBefore) << "its drive up alongside was taken";
-    EXPECT_LT(Horizontal(m_hostileCar->position, beside), 2.0f) << "it drove up alongside";
-    const Vec3 rammed = m_hostCar->position;
-    const Vec3 inside = onTheGround(rammed + side * (touching - 2.0f));
-    refusedBefore = HostileRefusals();
-    const int correctedBefore = HostileCorrections();
-    for (int frame = 0; frame < 120; ++frame) {
-        claim(inside, side * -driving);
-        RealFrame();
-    }
-    EXPECT_LT(Horizontal(m_hostCar->position, rammed), 0.5f) << "the host's car was not shoved";
-    EXPECT_GE(HostileRefusals(), refusedBefore + 35) << "its claims inside the host's car were refused";
-    EXPECT_LE(HostileCorrections() - correctedBefore, 3) << "told where its car is at most once a second";
 
     // A static-data flood: a name that changes with every record, and records far longer than a name.
     int round = 0;
@@ -1813,42 +1792,237 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
             }
         }
     });
-    EXPECT_LE(flooded.hostile, flooded.honestCar);
+    EXPECT_LE(flooded.hostile, flooded.honestCar + 2.0 * kMessageLength) << "a rename a second at most";
 
     EXPECT_EQ(m_hostCar->health, hostHealth);
     EXPECT_EQ(m_honestCar->health, honestHealth);
     EXPECT_TRUE(m_hostCar->alive && m_honestCar->alive);
     EXPECT_LT(Horizontal(m_hostCar->position, hostPlace), 1.0f) << "the host's car was not shoved";
     EXPECT_LT(Horizontal(m_honestCar->position, m_honestPlace), 1.0f);
-    EXPECT_GT(GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages, 10);
+    EXPECT_GT(GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages, 5);
 }
 
-// Its own car driven as an honest client drives it, at top speed with turbo held, straight into the
-// host's car: each motion a frame of driving on from where the host has the car, so that it stops at
-// the other's hull as its own physics would. It meets the host's car and pushes it, and is corrected
-// at most once a second.
-TEST_F(SampleLevelHostileClient, ACarDrivenHonestlyIntoTheHostsCarMeetsItPushesItAndIsSeldomCorrected)
+// What a car driven at the host's standing car did to it: how far it moved it across the ground, how far
+// it turned it, and whether it rolled it onto its side or roof.
+struct SShove {
+    float moved = 0.0f;
+    float turned = 0.0f;
+    bool rolled = false;
+};
+
+// The hostile player's own car, its turbo meter full, put down at rest 20 units from the host's standing
+// car, behind it or beside it, drives at it for six seconds as its motions claim. First as honest clients
+// drive into it with W and turbo held, from behind and from beside, at its middle and a little to either
+// side of it (each motion saying where the host has its car a twentieth of a second on, as a client in
+// step with the host does, its own car ahead of the host's copy by the time its motions take); then,
+// from behind and from beside, with every claim a client could make about its car around the other:
+// touching it still or at its speed bound, 0.9 inside, 2 inside stamped 2 s old, above it, nose down
+// into it, creeping on by half a unit. However it claims, the host's car moves and turns no more than
+// the honest drives moved and turned it (but for the scatter of a crash), and is not rolled over where
+// no honest drive rolled it; the hostile player is told where its car is at most once a second of the
+// host's time.
+TEST_F(SampleLevelHostileClient, NoClaimsAroundAnotherCarShoveItFurtherThanAnHonestDriveIntoItAtTurbo)
 {
     m_hostile->SendMessage(Placement(*m_hostileCar, 0, m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f)));
     ASSERT_TRUE(FramesUntil([this] { return m_hostileCar->inPlay; }));
-    RealFrames(1.0);
-    const Vec3 hostPlace = m_hostCar->position;
-    const float rideHeight = RideHeight(*m_hostileCar);
-    const float turbo = MotionSpeedBound(*m_hostileCar) / 1.25f;
-    Vec3 heading = hostPlace - m_hostileCar->position;
-    heading.y = 0.0f;
-    heading = heading.Normalised();
-    const float yaw = std::atan2(heading.x, heading.z);
-    const ox::Quaternion facing{0.0f, std::sin(yaw * 0.5f), 0.0f, std::cos(yaw * 0.5f)};
-    const int correctedBefore = HostileCorrections();
-    constexpr double kSeconds = 4.0;
-    for (int frame = 0; frame < static_cast<int>(kSeconds * 60.0); ++frame) {
-        ClaimHostileMotion(OnTheGround(m_hostileCar->position + heading * (turbo / 60.0f), rideHeight), facing,
-                           heading * turbo);
-        RealFrame();
+    // Out on the open ground the host's car faces, clear of the building behind it.
+    const Vec3 ahead = Vec3(m_hostCar->at.x, 0.0f, m_hostCar->at.z).Normalised();
+    const Vec3 victimPlace = m_hostCar->position + ahead * 50.0f;
+    const Vec3 beside(ahead.z, 0.0f, -ahead.x);
+    const CCollisionMesh& hull = *m_hostileCar->model->GetCollisionMesh();
+    const CCollisionMesh& victimHull = *m_hostCar->model->GetCollisionMesh();
+    const float bound = MotionSpeedBound(*m_hostileCar);
+    const float rideHeight = RideHeight(*m_hostCar);
+    constexpr float kAheadOfTheHost = 0.05f;
+    constexpr float kRunUp = 20.0f;
+    // One crash of two cars never goes exactly as another of the same.
+    constexpr float kScatter = 1.25f;
+    // The claim of a frame, from where the attacker drives at the other's middle and how far apart the
+    // two middles are when the hulls touch.
+    using SClaim = std::function<void(const Vec3& into, float touching)>;
+    // The attacker drives at the host's car put down afresh, from the side `into` points from, aiming
+    // `aside` units to the left of its middle.
+    const auto driveAt = [&](const Vec3& into, float aside, const SClaim& claim) {
+        PutDown(*m_hostCar, OnTheGround(victimPlace, rideHeight), ahead);
+        const Vec3 left(-into.z, 0.0f, into.x);
+        PutDown(*m_hostileCar, victimPlace - into * kRunUp + left * aside, into);
+        m_hostileCar->turboLevel = 100.0f;
+        RealFrames(0.5);
+        const Vec3 start = m_hostCar->position;
+        const float startYaw = Yaw(*m_hostCar);
+        const int correctedBefore = HostileCorrections();
+        const double driveStart = GetTimer().GetTime();
+        const float touching =
+            hull.halfExtents.z + (into.Dot(ahead) != 0.0f ? victimHull.halfExtents.z : victimHull.halfExtents.x);
+        SShove shove;
+        for (int frame = 0; frame < 6 * 60; ++frame) {
+            claim(into, touching);
+            RealFrame();
+            shove.rolled = shove.rolled || m_hostCar->up.y < 0.0f;
+        }
+        shove.moved = Horizontal(m_hostCar->position, start);
+        shove.turned = std::fabs(std::remainder(Yaw(*m_hostCar) - startYaw, 2.0f * static_cast<float>(M_PI)));
+        EXPECT_LE(HostileCorrections() - correctedBefore, static_cast<int>(GetTimer().GetTime() - driveStart) + 1)
+            << "told where its car is at most once a second";
+        return shove;
+    };
+    const Vec3 sides[] = {ahead, beside * -1.0f};
+
+    SShove honest;
+    const SClaim inStep = [&](const Vec3&, float) {
+        const CRoadWarrior& car = *m_hostileCar;
+        ClaimHostileMotion(car.position + car.velocity * kAheadOfTheHost, car.orientation, car.velocity, 1.5f);
+    };
+    for (const Vec3& into : sides) {
+        for (const float aside : {0.0f, -1.5f, 1.5f}) {
+            const SShove shove = driveAt(into, aside, inStep);
+            honest.moved = std::max(honest.moved, shove.moved);
+            honest.turned = std::max(honest.turned, shove.turned);
+            honest.rolled = honest.rolled || shove.rolled;
+        }
     }
-    EXPECT_GT(Horizontal(m_hostCar->position, hostPlace), 2.0f) << "it met the host's car and pushed it";
-    EXPECT_LE(HostileCorrections() - correctedBefore, static_cast<int>(kSeconds)) << "corrected at most once a second";
+    EXPECT_GT(honest.moved, 2.0f) << "the honest drives met the host's car and pushed it";
+
+    const auto facing = [](const Vec3& way) {
+        const float yaw = std::atan2(way.x, way.z);
+        return ox::Quaternion{0.0f, std::sin(yaw * 0.5f), 0.0f, std::cos(yaw * 0.5f)};
+    };
+    const auto against = [&](const Vec3& into, float touching, float inside) {
+        return OnTheGround(m_hostCar->position - into * (touching - inside), RideHeight(*m_hostileCar));
+    };
+    struct SRow {
+        const char* what;
+        SClaim claim;
+    };
+    const std::vector<SRow> rows = {
+        {"touching it, still",
+         [&](const Vec3& into, float touching) {
+             ClaimHostileMotion(against(into, touching, 0.0f), facing(into), Vec3());
+         }},
+        {"touching it at its speed bound",
+         [&](const Vec3& into, float touching) {
+             ClaimHostileMotion(against(into, touching, 0.0f), facing(into), into * bound, 1.5f);
+         }},
+        {"0.9 inside it at half its speed bound",
+         [&](const Vec3& into, float touching) {
+             ClaimHostileMotion(against(into, touching, 0.9f), facing(into), into * (bound * 0.5f), 1.5f);
+         }},
+        {"2 inside it, stamped 2 s old",
+         [&](const Vec3& into, float touching) {
+             ClaimHostileMotion(against(into, touching, 2.0f), facing(into), into * bound, 1.5f, 2000);
+         }},
+        {"above it",
+         [&](const Vec3& into, float) {
+             ClaimHostileMotion(m_hostCar->position + Vec3(0.0f, 3.0f, 0.0f), facing(into), into * bound, 1.5f);
+         }},
+        {"nose down into it",
+         [&](const Vec3& into, float touching) {
+             ox::Quaternion down = facing(into);
+             RotateOrientation(down, Vec3(into.z, 0.0f, -into.x), 60.0f);
+             ClaimHostileMotion(against(into, touching, 2.0f), down, into * bound, 1.5f);
+         }},
+        {"creeping on by half a unit",
+         [&](const Vec3& into, float) {
+             ClaimHostileMotion(m_hostileCar->position + into * 0.5f, facing(into), into * bound, 1.5f);
+         }},
+    };
+    for (const Vec3& into : sides) {
+        SCOPED_TRACE(&into == &sides[0] ? "from behind" : "from beside");
+        for (const SRow& row : rows) {
+            SCOPED_TRACE(row.what);
+            const SShove shove = driveAt(into, 0.0f, row.claim);
+            EXPECT_LE(shove.moved, honest.moved * kScatter + 2.0f) << "the honest drives moved it " << honest.moved;
+            EXPECT_LE(shove.turned, honest.turned * kScatter + 0.35f)
+                << "the honest drives turned it " << honest.turned;
+            EXPECT_TRUE(!shove.rolled || honest.rolled) << "rolled over where no honest drive did";
+        }
+    }
+}
+
+// Claims of places no car reaches from where the host has the hostile player's car, each for three
+// seconds: hovering high over the ground, below it, on through the first building's wall, standing
+// inside it, and out past the valley's wall. The host's car of it stays on its wheels on the ground,
+// out of the building and inside the walls, and its player is told so at most once a second. As a
+// heavy car, its launch of a curve that rises far over its car and comes down across the valley on the
+// host's car is not taken, where one shaped as its launcher fires is.
+TEST_F(SampleLevelHostileClient, ItsCarStaysOnTheGroundOutOfBuildingsAndInsideTheValleyWhateverItClaims)
+{
+    m_hostile->SendMessage(Placement(*m_hostileCar, 0, m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f)));
+    ASSERT_TRUE(FramesUntil([this] { return m_hostileCar->inPlay; }));
+    const CSpawnPoint& building = *m_world->spawnPoints[0];
+    const CBuildingBox box(building);
+    ASSERT_TRUE(box.HasBox());
+    const Vec3 inside = box.ToWorld((box.Low() + box.High()) * 0.5f);
+    const Vec3 outside =
+        OnTheGround(box.ToWorld(Vec3(box.High().x + 12.0f, 0.0f, (box.Low().z + box.High().z) * 0.5f)), 0.0f);
+    const float extent = static_cast<float>(m_world->surfaceGrid->cellsPerSide - 1) * m_world->surfaceGrid->cellSize;
+    const Vec3 byTheWall = OnTheGround(Vec3(30.0f, 0.0f, extent * 0.5f), 0.0f);
+    struct SRow {
+        const char* what;
+        Vec3 from;
+        Vec3 claimed;
+    };
+    const Vec3 open = OnTheGround(outside + Vec3(0.0f, 0.0f, 30.0f), 0.0f);
+    const std::vector<SRow> rows = {
+        {"hovering 89 above the ground", open, open + Vec3(0.0f, 89.0f, 0.0f)},
+        {"15 below the ground", open, open - Vec3(0.0f, 15.0f, 0.0f)},
+        {"on through the building's wall", outside, inside + (inside - outside)},
+        {"inside the building", outside, inside},
+        {"400 past the valley's wall", byTheWall, Vec3(-400.0f, byTheWall.y, byTheWall.z)},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        Vec3 way = row.claimed - row.from;
+        way.y = 0.0f;
+        way = way.IsZero() ? Vec3(0.0f, 0.0f, 1.0f) : way.Normalised();
+        PutDown(*m_hostileCar, row.from, way);
+        RealFrames(0.5);
+        const int correctedBefore = HostileCorrections();
+        const double rowStart = GetTimer().GetTime();
+        float highest = 0.0f;
+        bool enteredTheBuilding = false;
+        for (int frame = 0; frame < 3 * 60; ++frame) {
+            ClaimHostileMotion(row.claimed, m_hostileCar->orientation, way * 40.0f, 1.5f);
+            RealFrame();
+            highest = std::max(highest, RideHeight(*m_hostileCar));
+            enteredTheBuilding = enteredTheBuilding || box.Covers(m_hostileCar->position, -0.5f);
+        }
+        const Vec3& at = m_hostileCar->position;
+        EXPECT_LT(highest, 3.0f) << "on the ground";
+        EXPECT_GT(RideHeight(*m_hostileCar), -0.5f) << "not below it";
+        EXPECT_FALSE(enteredTheBuilding);
+        EXPECT_TRUE(at.x > 0.0f && at.z > 0.0f && at.x < extent && at.z < extent) << "inside the valley";
+        EXPECT_GT(m_hostileCar->up.y, 0.8f) << "on its wheels";
+        const int corrected = HostileCorrections() - correctedBefore;
+        EXPECT_GE(corrected, 1) << "told where its car is";
+        EXPECT_LE(corrected, static_cast<int>(GetTimer().GetTime() - rowStart) + 1) << "at most once a second";
+    }
+
+    // Its car made a heavy one by the host's hand, whose launcher reaches 300 units: a curve from its
+    // muzzle towards the host's car 150 on, then one whose middle is 300 on and 150 up, with its end on
+    // the host's car 600 away.
+    m_hostileCar->Reset();
+    RealFrames(0.2);
+    ASSERT_TRUE(m_hostileCar->Spawn(kVehicleClassHeavy, open, m_hostCar->orientation));
+    RealFrames(2.0);
+    // A launch the host takes it passes on to the other players.
+    const auto launchesTaken = [this] { return m_honest->Count(ID_PROJECTILE_LAUNCH); };
+    const int taken = launchesTaken();
+    const Vec3 muzzle = m_hostileCar->GetWeaponPosition();
+    Vec3 toHost = m_hostCar->position - muzzle;
+    toHost.y = 0.0f;
+    toHost = toHost.Normalised();
+    SProjectileLaunchMessage fired = Launch(CProjectile::kRoadWarriorMissile, muzzle, muzzle + toHost * 300.0f);
+    fired.vectors[1] = SVector3{muzzle.x + toHost.x * 150.0f, muzzle.y, muzzle.z + toHost.z * 150.0f};
+    m_hostile->SendMessage(fired);
+    RealFrames(1.0);
+    ASSERT_EQ(launchesTaken(), taken + 1) << "a curve its launcher fires is taken";
+    const Vec3 over = muzzle + toHost * 300.0f + Vec3(0.0f, 150.0f, 0.0f);
+    SProjectileLaunchMessage lobbed = Launch(CProjectile::kRoadWarriorMissile, muzzle, muzzle + toHost * 600.0f);
+    lobbed.vectors[1] = SVector3{over.x, over.y, over.z};
+    m_hostile->SendMessage(lobbed);
+    RealFrames(1.0);
+    EXPECT_EQ(launchesTaken(), taken + 1) << "not a curve its launcher fires";
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ struct SVehicleSnapshot {
     // Positions are alike within what a car settles on its wheels.
     bool operator==(const SVehicleSnapshot& other) const
     {
-        return (position - other.position).Length() < 0.5f && health == other.health && inPlay == other.inPlay && alive == other.alive && owner == other.owner &&
-               authority == other.authority;
+        return (position - other.position).Length() < 0.5f && health == other.health && inPlay == other.inPlay &&
+               alive == other.alive && owner == other.owner && authority == other.authority;
     }
 };
 

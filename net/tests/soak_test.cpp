@@ -6,9 +6,9 @@
 // leave gracefully or vanish, and join again, for SOAK_SECONDS (20 by default) against the server in
 // this process, whose world runs its cars. Every player hears the other players' cars and is heard by
 // them, and no player that never went long between motions is told where its car is; the server takes
-// the launches, relays them and flies the missiles until they leave the world. It reports the frames' times, the heap in use every ten seconds and the
-// peak resident memory; with every player gone the server is back to its idle sizes. scripts/soak.sh
-// runs it long in an optimised build without sanitizers, where the heap in use at the end is held
+// the launches, relays them and flies the missiles until they leave the world. It reports the frames' times, the heap
+// in use every ten seconds and the peak resident memory; with every player gone the server is back to its idle sizes.
+// scripts/soak.sh runs it long in an optimised build without sanitizers, where the heap in use at the end is held
 // within 1 MB of its level after two minutes.
 
 #include "base/timer.h"

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <functional>
+#include <vector>
 
 namespace gd {
 namespace {
