@@ -542,6 +542,38 @@ TEST_F(HostileClient, AStaticDataFloodReachesTheOthersAtMostOnceASecondAndCutsIt
     }
 }
 
+// Its weapon's state stamped 1.9 s old: the other players hear it stamped as old as the server believes
+// it (half the loopback's round trip and a tenth of a second), not as its stamp says, so that none
+// moves what it says on by more.
+TEST_F(HostileClient, WhatItSaysIsPassedOnAsOldAsTheServerBelievesItNotAsItsStampSays)
+{
+    for (CScriptedClient* honest : m_honest) {
+        honest->received.clear();
+    }
+    SWeaponStateMessage state;
+    state.stamp = GetNetTime() - 1900;
+    state.vehicle = kHostileCar;
+    state.firing = true;
+    state.target = {1.0f, 2.0f, 3.0f};
+    SendRaw(Bytes(state));
+    Rounds(2);
+    const int ping = GetMultiplayer().GetServer()->Interface().GetAveragePing(m_hostileId);
+    const float believed = BelievedMessageAge(kMaxMessageAgeSeconds, ping);
+    for (CScriptedClient* honest : m_honest) {
+        int heard = 0;
+        for (const SReceived& packet : honest->received) {
+            auto stream =
+                CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
+            SMessageHeader header;
+            if (packet.id == ID_WEAPON_STATE && ReadMessageHeader(stream, &header)) {
+                ++heard;
+                EXPECT_LE(GetMessageAgeSeconds(GetNetTime(), header.stamp), believed + 0.2f);
+            }
+        }
+        EXPECT_EQ(heard, 1);
+    }
+}
+
 // Its own car's motions at up to 230 a second, each claiming the car further on from wherever the host
 // has it than the one before, under stamps of every age up to 2 s: the host's physics takes the car no
 // further over any stretch of the host's time than its speed bound over that stretch and the little

@@ -262,6 +262,31 @@ TEST_F(LoopbackServer, ThrottledMessagesThinOutWithHorizontalDistanceAndWaitASec
     }
 }
 
+// A car far from every player, moved by the kinematic drive off full simulation, still moves at its
+// velocity: its motion says so, so that the players move it on between its motions rather than see it
+// stand and jump.
+TEST_F(LoopbackServer, AFarCarsMotionCarriesItsVelocity)
+{
+    CScriptedClient& client = JoinReady("127.0.0.2");
+    CRoadWarrior& far = *m_cars[2];
+    far.physicsState.physicsLod = kPhysicsLodTerrainFollow;
+    far.velocity = Vec3(0.0f, 0.0f, 12.0f);
+    for (auto& row : Player(client).throttle) {
+        row.fill(0.0);
+    }
+    GetMultiplayer().SendVehicleMotion(far);
+    ASSERT_TRUE(PumpUntil(All(), [&client] { return client.Count(ID_VEHICLE_MOTION) > 0; }));
+    SVehicleMotionMessage motion;
+    for (const SReceived& packet : client.received) {
+        if (packet.id == ID_VEHICLE_MOTION) {
+            ASSERT_TRUE(ReadReceived(packet, &motion));
+        }
+    }
+    EXPECT_EQ(motion.vehicle, far.slot);
+    EXPECT_TRUE(motion.hasVelocities);
+    EXPECT_EQ(motion.velocity[2], 12.0f);
+}
+
 TEST_F(LoopbackServer, AVehicleMadeAfterThePeerJoinedGrowsItsThrottleRows)
 {
     CScriptedClient& client = JoinReady("127.0.0.2");

@@ -769,4 +769,64 @@ TEST(NetlibLoopback, OccasionalPingingKeepsThePingFigures)
     EXPECT_EQ(server->GetLastPing(UNASSIGNED_PLAYER_ID), -1);
 }
 
+// A client of ENet's own that answers the server's pings in the layer's words, echoing a time of its
+// choosing: the server measures its round trip from the pings it sent, so an answer echoing a time it
+// never sent (here, 0.8 s before the ping) counts for nothing, and the honest answer after them measures
+// the loopback's own round trip.
+TEST(NetlibLoopback, APingAnswerEchoingATimeTheServerNeverSentMeasuresNothing)
+{
+    constexpr uint16_t kPort = 41188;
+    constexpr uint32_t kEarlier = 800;
+    Harness harness;
+    ServerInterface* server = StartServer(harness, kPort, 4);
+    ENetAddress local{};
+    enet_address_set_host_ip(&local, "127.0.0.1");
+    local.port = 0;
+    ENetHost* raw = enet_host_create(&local, 1, 1 + 2 * NUMBER_OF_ORDERED_STREAMS, 0, 0);
+    ASSERT_NE(raw, nullptr);
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = kPort;
+    ENetPeer* peer = enet_host_connect(raw, &to, 1 + 2 * NUMBER_OF_ORDERED_STREAMS, 0);
+    ASSERT_NE(peer, nullptr);
+    bool honest = false;
+    int answered = 0;
+    // One round of the raw client: every ping of the server answered, early or honestly.
+    const auto answerPings = [&] {
+        ENetEvent event;
+        while (enet_host_service(raw, &event, 0) > 0) {
+            SystemMessage ping;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE && event.channelID == 0 &&
+                ParseSystemMessage(event.packet->data, event.packet->dataLength, &ping) &&
+                ping.kind == SystemKind::Ping) {
+                SystemMessage pong;
+                pong.kind = SystemKind::Pong;
+                pong.time = ping.time;
+                pong.echoedTime = honest ? ping.time : ping.time - kEarlier;
+                const std::vector<unsigned char> bytes = EncodeSystemMessage(pong);
+                enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_UNSEQUENCED));
+                ++answered;
+            }
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(event.packet);
+            }
+        }
+        enet_host_flush(raw);
+        return false;
+    };
+    const SPeerId rawId{0x0100007fu, raw->address.port, 0};
+    ASSERT_TRUE(harness.PumpUntil([&] { return answerPings(), answered >= 3; }));
+    harness.PumpUntil([&] { return answerPings(); }, 300);
+    EXPECT_LT(server->GetAveragePing(rawId), static_cast<int>(kEarlier) / 2) << "no early echo counted";
+    honest = true;
+    const int before = answered;
+    ASSERT_TRUE(harness.PumpUntil([&] { return answerPings(), answered > before; }));
+    harness.PumpUntil([&] { return answerPings(); }, 100);
+    EXPECT_GE(server->GetAveragePing(rawId), 0) << "the honest answer measured";
+    EXPECT_LT(server->GetAveragePing(rawId), 100);
+    enet_peer_reset(peer);
+    enet_host_destroy(raw);
+}
+
 }  // namespace
+

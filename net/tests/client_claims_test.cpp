@@ -1,0 +1,69 @@
+// The server's bounds on what a client says of its own car that stand on their own: how old it may
+// believe a message, and when the client's car and the server's body of it count as apart.
+#include "net/client_claims.h"
+
+#include <gtest/gtest.h>
+
+namespace gd {
+namespace {
+
+// Half the round trip the layer measured and a tenth of a second for the frames at either end, never
+// more than a quarter of a second, never more than the message says.
+TEST(BelievedMessageAge, IsHalfTheRoundTripAndAMarginAtMostAndNeverOverAQuarterOfASecond)
+{
+    struct SCase {
+        const char* what;
+        float stated;
+        int pingMilliseconds;
+        float believed;
+    };
+    const SCase cases[] = {
+        {"a loopback's round trip", 2.0f, 2, 0.101f},
+        {"a round trip of 100 ms", 0.5f, 100, 0.15f},
+        {"a round trip of 250 ms", 0.5f, 250, 0.225f},
+        {"a round trip of 600 ms", 2.0f, 600, 0.25f},
+        {"younger than it may be", 0.05f, 100, 0.05f},
+        {"stamped in the future", -1.0f, 100, 0.0f},
+        {"no round trip measured yet", 2.0f, -1, 0.1f},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(BelievedMessageAge(c.stated, c.pingMilliseconds), c.believed, 1e-6f);
+    }
+}
+
+// A few units apart and a fifth of a second's drive at the claimed speed, for three quarters of a second
+// of the server's time, or three times that at once.
+TEST(ClaimDrift, CountsApartOnlyBeyondItsMarginForAWhileOrFarBeyondAtOnce)
+{
+    struct SStep {
+        double at;
+        float distance;
+        float speed;
+        bool apart;
+    };
+    struct SCase {
+        const char* what;
+        std::vector<SStep> steps;
+    };
+    const SCase cases[] = {
+        {"within the margin for long", {{0.0, 5.9f, 0.0f, false}, {1.0, 5.9f, 0.0f, false}, {5.0, 5.9f, 0.0f, false}}},
+        {"beyond the margin, not yet for long", {{0.0, 7.0f, 0.0f, false}, {0.7, 7.0f, 0.0f, false}}},
+        {"beyond the margin for long", {{0.0, 7.0f, 0.0f, false}, {0.4, 8.0f, 0.0f, false}, {0.75, 7.0f, 0.0f, true}}},
+        {"back within it starts afresh",
+         {{0.0, 7.0f, 0.0f, false}, {0.5, 3.0f, 0.0f, false}, {0.9, 7.0f, 0.0f, false}, {1.5, 7.0f, 0.0f, false}}},
+        {"far beyond at once", {{0.0, 18.1f, 0.0f, true}}},
+        {"the margin of a car at speed", {{0.0, 11.9f, 30.0f, false}, {1.0, 11.9f, 30.0f, false}}},
+        {"far beyond a car at speed", {{0.0, 35.9f, 30.0f, false}, {0.1, 36.1f, 30.0f, true}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CClaimDrift drift;
+        for (const SStep& step : c.steps) {
+            EXPECT_EQ(drift.ShowsApart(step.distance, step.speed, step.at), step.apart) << step.at;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gd
