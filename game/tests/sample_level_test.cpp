@@ -1373,8 +1373,8 @@ TEST_F(SampleLevelIdleKorvath, TheBotsCaptureBothDepotsAndTheirTankersReachTheCr
 
 // The tank is parked by depot A on the road its tankers take, its only roam point there, with no drones:
 // its guns are the only ones aimed at the tankers. A tanker leaves its depot by the way out away from the
-// tank and meets it only after turning round, so whether the tankers slip past is the fight's to decide:
-// either way the level ends, with the end its counters call for (or the bots' reinforcements run out).
+// tank, still within reach of its guns, so whether the tankers slip past is the fight's to decide: either
+// way the level ends, with the end its counters call for (or the bots' reinforcements run out).
 class SampleLevelParkedTank : public SampleLevelEnd {
 protected:
     void SetUp() override
