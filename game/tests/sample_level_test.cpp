@@ -1276,9 +1276,8 @@ TEST_F(SampleLevelReplayed, ABotThatBrakesOnTurboDrivesForwardsAtItsTargetAgainW
 // A replayed level run to its end by the AI alone: the bots capture, the tankers drive, the Korvath fights.
 class SampleLevelEnd : public SampleLevelReplayed {
 protected:
-    // A level left to the AI ends within this; a tanker taking depot B's far way out drives round the
-    // block.
-    static constexpr int kMostSeconds = 900;
+    // A level left to the AI ends within this.
+    static constexpr int kMostSeconds = 600;
 
     // Plays whole seconds until the end screen opens or the most seconds have passed; the seconds played.
     int PlayToTheEnd()
