@@ -6,14 +6,16 @@
 # the level ends or MINUTES of play have passed. It prints one line per game and a summary:
 #
 #     seed S: won|lost|no end after T s; outside N; stuck T s; unnamed K
-#     games G: ended E; outside O
+#     games G: ended E; won W; lost L; outside O
 #
 # "outside" counts cars found beyond the terrain's edge, "stuck" is the longest time in which all of a
 # car's positions lay within 10 units of one spot (their bounding box's diagonal at most 20) while it
 # was not parked on purpose (a car holding a building, the Korvath stopped by its crew), "unnamed"
 # counts bots named "NoNameAI". Every game's run folder, with its output, stays in one folder while the
 # run lasts; a game that fails, by its exit code, its missing line or a solver or physics error line in
-# its error output, says so and keeps its folder after the run.
+# its error output, says so and keeps its folder after the run. The games run without a display and
+# with the game's message boxes off, so that a fatal error ends its game rather than waiting on a
+# window. The run exits 1 unless every game ended, won or lost, within its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -57,8 +59,9 @@ play() {
   cp "$stage/scripts/DefaultKeyBindings.lua" "$folder/scripts/UserKeyBindings.lua"
   ln -s "$stage/data" "$folder/data"
   local code=0
-  (cd "$folder" && SKARNHOLM_VIDEO=null SKARNHOLM_SOUND=null \
-    "$program" "-missionrun=$seed,$minutes,$hitches" >"$folder/output.txt" 2>"$folder/errors.txt") || code=$?
+  (cd "$folder" && env -u DISPLAY -u WAYLAND_DISPLAY SKARNHOLM_NO_MESSAGE_BOX=1 \
+    SKARNHOLM_VIDEO=null SKARNHOLM_SOUND=null "$program" "-missionrun=$seed,$minutes,$hitches" \
+    >"$folder/output.txt" 2>"$folder/errors.txt") || code=$?
   local line solver
   line=$(grep -m 1 "^seed $seed: " "$folder/output.txt" || true)
   solver=$(grep -m 1 -E "$solver_errors" "$folder/errors.txt" || true)
@@ -80,6 +83,9 @@ done
 wait
 
 cat "$results"/* | awk -v games="$games" '
-  / after / && ($3 == "won" || $3 == "lost") { ended++ }
+  / after / && ($3 == "won" || $3 == "lost") { ended++; outcome[$3]++ }
   / outside / { for (i = 1; i < NF; i++) if ($i == "outside") { n = $(i + 1); sub(";", "", n); outside += n } }
-  END { printf "games %d: ended %d; outside %d\n", games, ended, outside }'
+  END {
+    printf "games %d: ended %d; won %d; lost %d; outside %d\n", games, ended, outcome["won"], outcome["lost"], outside
+    exit ended == games ? 0 : 1
+  }'

@@ -325,6 +325,12 @@ void PlaceObstacles(SLevelLayout& layout)
     }
 }
 
+// The point the fraction t of the way from a to b, across the ground.
+SPoint Between(const SPoint& a, const SPoint& b, float t)
+{
+    return SPoint{a.x + t * (b.x - a.x), 0.0f, a.z + t * (b.z - a.z)};
+}
+
 float SquaredDistanceXZ(const SPoint& a, const SPoint& b)
 {
     return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z);
@@ -366,8 +372,8 @@ public:
             // The last piece ends on b itself: a + 1 x (b - a) may round off b, and the route would
             // break in two at a waypoint's near twin.
             const float t = static_cast<float>(i) / static_cast<float>(pieces);
-            const std::int32_t next =
-                i == pieces ? Waypoint(b.x, b.z) : Waypoint(a.x + t * (b.x - a.x), a.z + t * (b.z - a.z));
+            const SPoint at = i == pieces ? b : Between(a, b, t);
+            const std::int32_t next = Waypoint(at.x, at.z);
             m_graph.edges.push_back(SEdge{type, previous, next});
             previous = next;
         }
@@ -452,23 +458,31 @@ void BuildGraphs(SLevelLayout& layout, const Junctions& j)
         stop.y = LayoutHeight(layout, stop.x, stop.z);
     }
     // The tankers' AI reads four waypoints by index: 3 and 51 are depot A's two ways out (towards the
-    // crossing and away from it), 33 and 57 depot B's; every one leads on to the crossing. The roads are
-    // cut into as many pieces as put each of them at its index. Depot B's way out away from the crossing
-    // ends at the grid's corner, so it is one way and the road leads on round the block: a route from
-    // there drives on rather than turning back past the depot.
+    // crossing and away from it), 33 and 57 depot B's; every one leads on to the crossing. A way out away
+    // from the crossing leads on round behind its depot, over the open ground of the block beside it,
+    // to the crossing (depot A's) or the junction before it (depot B's): a route from there neither turns
+    // back past the depot nor goes round the block. Depot B's is the grid's corner past the depot, so the
+    // road there is one way and its way round leaves along the far road. Each way round bends a little
+    // towards the middle junction, which keeps it more than 180 units from its depot and each of its
+    // bends under 75 degrees. Every stretch is cut into as many pieces as put each of those waypoints at
+    // its index; depot A's way round is laid from the crossing back to its way out for that.
     CGraphBuilder fuelTruck(layout, kWaypointLift);
-    const SPoint crossing{j[0][2].x + 2.0f / 3.0f * (j[1][2].x - j[0][2].x), 0.0f,
-                          j[0][2].z + 2.0f / 3.0f * (j[1][2].z - j[0][2].z)};
+    const SPoint crossing = Between(j[0][2], j[1][2], 2.0f / 3.0f);
+    const SPoint roundA = Between(depotA, j[0][1], 0.25f);
+    const SPoint bendA = Between(roundA, j[1][1], 0.1f);
+    const SPoint leaveB = Between(j[2][2], j[2][1], 0.2f);
+    const SPoint bendB = Between(leaveB, j[1][1], 0.12f);
     fuelTruck.Road(depotA, j[0][2], 3, 0);     // 0 the depot stop .. 3 its way out
     fuelTruck.Road(j[0][2], crossing, 14, 0);  // .. 17 the crossing
     fuelTruck.Road(crossing, j[1][2], 11, 0);  // .. 28
     fuelTruck.Road(depotB, j[1][2], 5, 0);     // 29 the depot stop .. 33 its way out
-    fuelTruck.Road(depotA, j[0][1], 18, 0);    // .. 51 depot A's other way out
-    fuelTruck.Road(j[0][1], j[1][1], 3, 0);    // .. 54
+    fuelTruck.Road(crossing, bendA, 15, 0);    // .. 48
+    fuelTruck.Road(bendA, roundA, 3, 0);       // .. 51 depot A's other way out
+    fuelTruck.Road(depotA, roundA, 4, 0);      // 52 .. 54
     fuelTruck.Road(depotB, j[2][2], 3, 1);     // .. 57 depot B's other way out
-    fuelTruck.Road(j[1][1], j[1][2], 2, 0);    // 58, and on to the crossing
-    fuelTruck.Road(j[2][2], j[2][1], 3, 0);    // 59 .. 61
-    fuelTruck.Road(j[2][1], j[1][1], 3, 0);    // 62, 63, and on to 54
+    fuelTruck.Road(j[2][2], leaveB, 4, 0);     // .. 61
+    fuelTruck.Road(leaveB, bendB, 3, 0);       // .. 64
+    fuelTruck.Road(bendB, j[1][2], 15, 0);     // .. 78, and on to 28
     layout.crossing = crossing;
     layout.crossing.y = LayoutHeight(layout, crossing.x, crossing.z);
     layout.crossingWaypoint = 17;

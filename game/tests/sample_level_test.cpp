@@ -1277,9 +1277,8 @@ TEST_F(SampleLevelReplayed, ABotThatBrakesOnTurboDrivesForwardsAtItsTargetAgainW
 // A replayed level run to its end by the AI alone: the bots capture, the tankers drive, the Korvath fights.
 class SampleLevelEnd : public SampleLevelReplayed {
 protected:
-    // A level left to the AI ends within this; a tanker taking depot B's far way out drives round the
-    // block.
-    static constexpr int kMostSeconds = 900;
+    // A level left to the AI ends within this.
+    static constexpr int kMostSeconds = 600;
 
     // Plays whole seconds until the end screen opens or the most seconds have passed; the seconds played.
     int PlayToTheEnd()
@@ -1374,8 +1373,8 @@ TEST_F(SampleLevelIdleKorvath, TheBotsCaptureBothDepotsAndTheirTankersReachTheCr
 
 // The tank is parked by depot A on the road its tankers take, its only roam point there, with no drones:
 // its guns are the only ones aimed at the tankers. A tanker leaves its depot by the way out away from the
-// tank and meets it only after turning round, so whether the tankers slip past is the fight's to decide:
-// either way the level ends, with the end its counters call for (or the bots' reinforcements run out).
+// tank, still within reach of its guns, so whether the tankers slip past is the fight's to decide: either
+// way the level ends, with the end its counters call for (or the bots' reinforcements run out).
 class SampleLevelParkedTank : public SampleLevelEnd {
 protected:
     void SetUp() override

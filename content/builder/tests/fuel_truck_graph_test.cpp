@@ -1,6 +1,6 @@
 // The sample level's fuel-truck graph holds the waypoints the tankers' AI reads by index: each depot's
-// two ways out lead on to the crossing the map script names, and the route from either of depot B's
-// drives on to it without turning back past the depot.
+// two ways out lead on to the crossing the map script names, and the route a tanker drives from its
+// depot by either way out is short, never comes back past a depot and never ends short of the crossing.
 
 #include "content/builder/level_layout.h"
 #include "content/builder/tests/graph_reach.h"
@@ -22,37 +22,101 @@ float DistanceXZ(const SPoint& a, const SPoint& b)
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
-// The waypoints a tanker drives through from one waypoint to another, by the next-hop table the game
-// loads for the graph; it ends early when the table has no way on.
-std::vector<std::int32_t> Route(const SGraph& graph, std::int32_t from, std::int32_t to)
+float DistanceToSegmentXZ(const SPoint& point, const SPoint& a, const SPoint& b)
 {
-    waypoint_tables::CWaypointTableBuilder builder;
-    builder.SetSearchThreads(1);
-    for (std::size_t i = 0; i < graph.waypoints.size(); ++i) {
-        const SPoint& point = graph.waypoints[i];
-        builder.AddWaypoint({static_cast<float>(i + 1), point.x, point.y, point.z, graph.radii[i]});
-    }
-    for (std::size_t i = 0; i < graph.edges.size(); ++i) {
-        const SEdge& edge = graph.edges[i];
-        builder.AddEdge(static_cast<std::int32_t>(i + 1), edge.type, edge.from, edge.to);
-    }
-    builder.EndInput();
-    builder.BuildTables();
-    const std::size_t count = static_cast<std::size_t>(builder.WaypointCount());
-    std::vector<std::int32_t> route{from};
-    while (route.back() != to && route.size() <= count) {
-        const std::int32_t next = builder.NextHops()[static_cast<std::size_t>(route.back()) * count + to];
-        if (next < 0) {
-            break;
+    const float dx = b.x - a.x;
+    const float dz = b.z - a.z;
+    const float lengthSquared = dx * dx + dz * dz;
+    const float t = lengthSquared > 0.0f
+                        ? std::clamp(((point.x - a.x) * dx + (point.z - a.z) * dz) / lengthSquared, 0.0f, 1.0f)
+                        : 0.0f;
+    return std::hypot(point.x - (a.x + t * dx), point.z - (a.z + t * dz));
+}
+
+// The graph's routes by the next-hop table the game loads for it.
+class CRoutes {
+public:
+    explicit CRoutes(const SGraph& graph) : m_graph(graph)
+    {
+        waypoint_tables::CWaypointTableBuilder builder;
+        builder.SetSearchThreads(1);
+        for (std::size_t i = 0; i < graph.waypoints.size(); ++i) {
+            const SPoint& point = graph.waypoints[i];
+            builder.AddWaypoint({static_cast<float>(i + 1), point.x, point.y, point.z, graph.radii[i]});
         }
-        route.push_back(next);
+        for (std::size_t i = 0; i < graph.edges.size(); ++i) {
+            const SEdge& edge = graph.edges[i];
+            builder.AddEdge(static_cast<std::int32_t>(i + 1), edge.type, edge.from, edge.to);
+        }
+        builder.EndInput();
+        builder.BuildTables();
+        m_count = static_cast<std::size_t>(builder.WaypointCount());
+        m_hops.assign(builder.NextHops().begin(), builder.NextHops().end());
     }
-    return route;
+
+    // The waypoints a tanker drives through from one waypoint to another; it ends early where the table
+    // has no way on.
+    std::vector<std::int32_t> Route(std::int32_t from, std::int32_t to) const
+    {
+        std::vector<std::int32_t> route{from};
+        while (route.back() != to && route.size() <= m_count) {
+            const std::int32_t next = m_hops[static_cast<std::size_t>(route.back()) * m_count + to];
+            if (next < 0) {
+                break;
+            }
+            route.push_back(next);
+        }
+        return route;
+    }
+
+    float Length(const std::vector<std::int32_t>& route) const
+    {
+        float length = 0.0f;
+        for (std::size_t i = 1; i < route.size(); ++i) {
+            length += DistanceXZ(At(route[i - 1]), At(route[i]));
+        }
+        return length;
+    }
+
+    const SPoint& At(std::int32_t waypoint) const { return m_graph.waypoints[static_cast<std::size_t>(waypoint)]; }
+
+    // Where a tanker sent out from the building starts: the waypoint nearest it.
+    std::int32_t Nearest(const SPoint& building) const
+    {
+        const auto nearest = std::min_element(m_graph.waypoints.begin(), m_graph.waypoints.end(),
+                                              [&building](const SPoint& a, const SPoint& b) {
+                                                  return DistanceXZ(a, building) < DistanceXZ(b, building);
+                                              });
+        return static_cast<std::int32_t>(nearest - m_graph.waypoints.begin());
+    }
+
+private:
+    const SGraph& m_graph;
+    std::size_t m_count = 0;
+    std::vector<std::int32_t> m_hops;
+};
+
+// Within this of a depot a route is at the depot: its forecourt and the road past it, where its stop
+// lies 82 units away.
+constexpr float kDepotReach = 120.0f;
+
+// The first waypoint of the route from which it comes back within the depot's reach after it left it,
+// or -1.
+std::int32_t ComesBackTo(const CRoutes& routes, const std::vector<std::int32_t>& route, const SPoint& depot)
+{
+    bool left = DistanceXZ(depot, routes.At(route.front())) > kDepotReach;
+    for (std::size_t i = 1; i < route.size(); ++i) {
+        if (left && DistanceToSegmentXZ(depot, routes.At(route[i - 1]), routes.At(route[i])) <= kDepotReach) {
+            return route[i - 1];
+        }
+        left = left || DistanceXZ(depot, routes.At(route[i])) > kDepotReach;
+    }
+    return -1;
 }
 
 }  // namespace
 
-TEST(FuelTruckGraph, EachDepotsTwoWaysOutLeadOnToTheCrossing)
+TEST(FuelTruckGraph, EachDepotsTwoWaysOutAndEveryWaypointLeadOnToTheCrossing)
 {
     const SLevelLayout layout = MakeLevelLayout();
     const SGraph& graph = layout.graphs.back();
@@ -70,22 +134,42 @@ TEST(FuelTruckGraph, EachDepotsTwoWaysOutLeadOnToTheCrossing)
     const std::size_t crossing = static_cast<std::size_t>(layout.crossingWaypoint);
     ASSERT_LT(crossing, graph.waypoints.size());
     EXPECT_LT(DistanceXZ(at(crossing), layout.crossing), 0.01f) << "the map script's place is its waypoint's";
-    for (const std::size_t wayOut : {3u, 33u, 51u, 57u}) {
-        EXPECT_TRUE(Reachable(graph, wayOut)[crossing]) << wayOut;
+    // Wherever a tanker stands, the waypoint nearest it has a way on to the crossing, one-way roads and all.
+    for (std::size_t waypoint = 0; waypoint < graph.waypoints.size(); ++waypoint) {
+        EXPECT_TRUE(Reachable(graph, waypoint)[crossing]) << waypoint;
     }
 }
 
-TEST(FuelTruckGraph, TheRouteFromEitherOfDepotBsWaysOutDrivesOnToTheCrossingWithoutPassingTheDepotAgain)
+// A tanker drives from its depot's stop to the way out its AI chose and from there to the crossing. Either
+// way out takes it there by no more than twice the depot's shortest way, and once it has left a depot it
+// never comes back past one: the turn back past its own depot, and the drive round the block from depot
+// B's far way out, which took about 3.6 times the shortest way, are both gone.
+TEST(FuelTruckGraph, FromEachDepotByEitherWayOutTheRouteDrivesOnToTheCrossingWithoutTurningBackOrGoingRound)
 {
     const SLevelLayout layout = MakeLevelLayout();
     const SGraph& graph = layout.graphs.back();
     ASSERT_EQ(graph.kind, "FuelTruck");
-    // 29 is depot B's stop, where its tankers start.
-    constexpr std::int32_t kDepotBStop = 29;
-    for (const std::int32_t wayOut : {33, 57}) {
-        const std::vector<std::int32_t> route = Route(graph, wayOut, layout.crossingWaypoint);
-        ASSERT_EQ(route.back(), layout.crossingWaypoint) << wayOut;
-        EXPECT_EQ(std::count(route.begin(), route.end(), kDepotBStop), 0) << wayOut;
+    const CRoutes routes(graph);
+    const std::int32_t crossing = layout.crossingWaypoint;
+    struct SCase {
+        std::size_t depot;  // in the layout's buildings
+        std::int32_t wayOut;
+    };
+    for (const SCase& c : {SCase{4, 3}, SCase{4, 51}, SCase{5, 33}, SCase{5, 57}}) {
+        const SPoint& depot = layout.buildings[c.depot].position;
+        const std::int32_t stop = routes.Nearest(depot);
+        std::vector<std::int32_t> route = routes.Route(stop, c.wayOut);
+        ASSERT_EQ(route.back(), c.wayOut) << stop;
+        const std::vector<std::int32_t> onwards = routes.Route(c.wayOut, crossing);
+        EXPECT_EQ(onwards.back(), crossing) << "from " << c.wayOut << " the route ends at " << onwards.back();
+        route.insert(route.end(), onwards.begin() + 1, onwards.end());
+
+        const float shortest = routes.Length(routes.Route(stop, crossing));
+        EXPECT_LE(routes.Length(route), 2.0f * shortest) << "by " << c.wayOut << ", the shortest way " << shortest;
+        for (const std::size_t other : {4u, 5u}) {
+            EXPECT_EQ(ComesBackTo(routes, route, layout.buildings[other].position), -1)
+                << "by " << c.wayOut << " past " << layout.buildings[other].name;
+        }
     }
 }
 
