@@ -464,6 +464,10 @@ void CMultiplayer::ApplyClientOnly(std::uint8_t id, CBitStream& stream)
             SetTankersRescued(counters.tankersRescued);
             SetTankersLost(counters.tankersLost);
             SetFuelDepotsDestroyed(counters.fuelDepotsDestroyed);
+            // Counters that come before the level would end a game not yet begun.
+            if (world && world->HasLevel()) {
+                CheckMissionEnd();
+            }
         }
         break;
     }

@@ -55,4 +55,9 @@ void SetFuelDepotsDestroyed(double count)
     SetCounter("SetFuelDepotsDestroyed", count);
 }
 
+void CheckMissionEnd()
+{
+    CallScriptFunction("CheckMissionEnd");
+}
+
 }  // namespace gd

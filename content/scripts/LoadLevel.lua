@@ -12,6 +12,9 @@ local function Heading(placement)
 end
 
 function LoadLevel()
+	-- A level begins a mission of its own on every machine, a client's too, which runs no StartLevel:
+	-- nothing of a game played before in this run counts or ends it.
+	NewMission(false)
 	if not gWorld:CreateWorld() then
 		return false
 	end

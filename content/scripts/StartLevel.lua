@@ -23,7 +23,20 @@ local kTargetedBuildingSheet = 0
 local kObjectiveBuildingSheet = 2
 DroneRelaunchInterval = 30
 
-Mission = { tankersRescued = 0, tankersLost = 0, fuelDepotsDestroyed = 0, ended = false }
+-- The mission of the level being played. Only the machine that runs the level (StartLevel) counts its
+-- events; a client is given the host's counts (the setters at the end of this script) and counts
+-- nothing itself: a loss it sees before, or after, the counts that already hold it would otherwise end
+-- its mission differently from the host's. Once the mission has ended nothing counts any more, so the
+-- counts a client is given tell of the end that came and of no other.
+function NewMission(counted)
+	Mission = { tankersRescued = 0, tankersLost = 0, fuelDepotsDestroyed = 0, ended = false, counted = counted }
+end
+
+NewMission(false)
+
+local function Counting()
+	return Mission.counted and not Mission.ended
+end
 
 local function Message(text)
 	gWorld:QueueEventMessage(text)
@@ -34,12 +47,35 @@ local function ExitVec3()
 	return Vec3(ExitPoint[1], ExitPoint[2], ExitPoint[3])
 end
 
-local function EndMission(success, text)
+-- The mission's end rules, with the texts the end screen shows: whether the counts end the mission,
+-- and how; nil while it goes on.
+local function MissionOutcome()
+	if Mission.tankersRescued >= TankersToRescue then
+		return true, "The tankers are through. The valley holds."
+	end
+	if Mission.fuelDepotsDestroyed >= FuelDepots then
+		return false, "The Korvath has destroyed every fuel depot."
+	end
+	if Mission.tankersLost > TankersLostAllowed then
+		return false, "Too many tankers have been lost."
+	end
+	if gLevelDef.iReinforcePoints < 0 then
+		return false, "No reinforcements are left."
+	end
+	return nil
+end
+
+-- Ends the mission, once, when its counts call for it: the host after each count, a client whenever
+-- the program has given it the host's counts.
+function CheckMissionEnd()
 	if Mission.ended then
 		return
 	end
-	Mission.ended = true
-	gWorld:EndLevel(success, text)
+	local success, text = MissionOutcome()
+	if success ~= nil then
+		Mission.ended = true
+		gWorld:EndLevel(success, text)
+	end
 end
 
 -- The names the computer-driven road warriors drive under, each given once: one for every car of the
@@ -93,7 +129,7 @@ end
 -- first car becomes the player's, the bots get their names and projects, and the crossing watches for
 -- tankers.
 function StartLevel()
-	Mission = { tankersRescued = 0, tankersLost = 0, fuelDepotsDestroyed = 0, ended = false }
+	NewMission(true)
 	gAI:InitLevelAI()
 	StartRoadWarriors()
 	if not gWorld:AddVehiclesToAI() then
@@ -173,19 +209,19 @@ function OnLoseBuilding(building)
 		Message("A vehicle factory has been destroyed.")
 		return
 	end
-	Mission.fuelDepotsDestroyed = Mission.fuelDepotsDestroyed + 1
 	Message("A fuel depot has been destroyed.")
-	if Mission.fuelDepotsDestroyed >= FuelDepots then
-		EndMission(false, "The Korvath has destroyed every fuel depot.")
+	if Counting() then
+		Mission.fuelDepotsDestroyed = Mission.fuelDepotsDestroyed + 1
+		CheckMissionEnd()
 	end
 end
 
 -- Vehicles: a destroyed road warrior costs its class's reinforcement points, a lost tanker counts
 -- against the mission, a tanker at the crossing is rescued.
 function OnRoadWarriorDestroyed(cost)
-	gLevelDef.iReinforcePoints = gLevelDef.iReinforcePoints - cost
-	if gLevelDef.iReinforcePoints < 0 then
-		EndMission(false, "No reinforcements are left.")
+	if Counting() then
+		gLevelDef.iReinforcePoints = gLevelDef.iReinforcePoints - cost
+		CheckMissionEnd()
 	end
 end
 
@@ -196,13 +232,15 @@ end
 TankerReplacementDelay = 10
 
 function OnLoseObjectiveVehicle()
-	Mission.tankersLost = Mission.tankersLost + 1
 	Message("A tanker has been destroyed.")
-	if Mission.tankersLost > TankersLostAllowed then
-		EndMission(false, "Too many tankers have been lost.")
+	if not Counting() then
 		return
 	end
-	gTriggers:AddTrigger(TankerReplacementDelay, "OnReplaceLostTanker", Vec3(0, 0, 0))
+	Mission.tankersLost = Mission.tankersLost + 1
+	CheckMissionEnd()
+	if not Mission.ended then
+		gTriggers:AddTrigger(TankerReplacementDelay, "OnReplaceLostTanker", Vec3(0, 0, 0))
+	end
 end
 
 local function HeldFuelDepot()
@@ -228,18 +266,17 @@ function OnTankerReachesExit(position)
 	-- A proximity trigger goes off once: watch the crossing again for the next tanker.
 	gTriggers:AddTrigger(ExitVec3(), ExitRadius, "OnTankerReachesExit", 1)
 	local tanker = gWorld:CheckObjectiveTriggers(position, ExitRadius)
-	if tanker == nil or tanker:IsEscaped() then
+	if not Counting() or tanker == nil or tanker:IsEscaped() then
 		return
 	end
 	tanker:OnEscape()
 	Mission.tankersRescued = Mission.tankersRescued + 1
 	Message("A tanker has reached the crossing.")
-	if Mission.tankersRescued >= TankersToRescue then
-		EndMission(true, "The tankers are through. The valley holds.")
-	end
+	CheckMissionEnd()
 end
 
--- The mission counters as the network carries them: the server reads them, a client is given them.
+-- The mission counters as the network carries them: the server reads them, a client is given them
+-- (and the program then calls CheckMissionEnd).
 function GetTankersRescued() return Mission.tankersRescued end
 function GetTankersLost() return Mission.tankersLost end
 function GetFuelDepotsDestroyed() return Mission.fuelDepotsDestroyed end

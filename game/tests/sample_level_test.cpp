@@ -290,12 +290,39 @@ TEST_F(SampleLevel, TheMissionEndsInFailureWhenTooManyTankersAreLostAndEndsOnce)
     EXPECT_NE(menus.iMenuState, kMenuEndScreen);
     CallScriptFunction("OnLoseObjectiveVehicle");
     CallScriptFunction("OnLoseObjectiveVehicle");
-    EXPECT_EQ(CallScriptFunction<int>("GetTankersLost"), 3);
+    EXPECT_EQ(CallScriptFunction<int>("GetTankersLost"), 2)
+        << "the second loss ends the mission; the third counts no more";
     EXPECT_EQ(menus.iMenuState, kMenuEndScreen);
     EXPECT_EQ(menus.strEndText, "Too many tankers have been lost.");
     menus.strEndText.clear();
     CallScriptFunction("OnLoseObjectiveVehicle");
     EXPECT_EQ(menus.strEndText, "") << "the level ends once";
+}
+
+// The level plays on through the countdown, but nothing counts any more: the counters the host sends
+// its clients tell of the end that came and of no other.
+TEST_F(SampleLevel, AfterTheMissionHasEndedNothingCountsTowardsAnotherEnd)
+{
+    CallScriptFunction("OnRoadWarriorDestroyed", m_world->levelDef.iReinforcePoints + 1);
+    ASSERT_EQ(GetUIEntity().strEndText, "No reinforcements are left.");
+    ASSERT_EQ(m_world->levelDef.iReinforcePoints, -1);
+
+    const Vec3 crossing(2605.4644f, 15.911222f, 1232.0262f);
+    m_world->objectiveVehicles[0]->position = crossing;
+    CallScriptFunction("SetTankersRescued", 1);
+    CallScriptFunction("OnTankerReachesExit", crossing);
+    CallScriptFunction("OnLoseObjectiveVehicle");
+    CallScriptFunction("OnLoseObjectiveVehicle");
+    CallScriptFunction("OnRoadWarriorDestroyed", 3);
+    CSpawnPoint* depot = m_world->spawnPoints[4];
+    ASSERT_EQ(depot->GetTypeAsInt(), kSpawnFuelDepot);
+    CallScriptFunction("OnLoseBuilding", depot);
+    CallScriptFunction("OnLoseBuilding", depot);
+    EXPECT_EQ(CallScriptFunction<int>("GetTankersRescued"), 1);
+    EXPECT_EQ(CallScriptFunction<int>("GetTankersLost"), 0);
+    EXPECT_EQ(CallScriptFunction<int>("GetFuelDepotsDestroyed"), 0);
+    EXPECT_EQ(m_world->levelDef.iReinforcePoints, -1);
+    EXPECT_EQ(m_world->levelOutcome, kLevelLost);
 }
 
 // The sample level played through the scripted keyboard and mouse, frame by frame at 60 a second, with

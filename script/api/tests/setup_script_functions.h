@@ -40,6 +40,7 @@ inline constexpr const char* kSetupScriptFunctions[] = {
     "SetTankersRescued",
     "SetTankersLost",
     "SetFuelDepotsDestroyed",
+    "CheckMissionEnd",
     "GetRWShowLines",
     "SetKorAIData",
     "GetKorTurnMaxTime",
