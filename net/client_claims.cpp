@@ -51,6 +51,12 @@ bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle, co
            world.FindPlayerSpawnPointNear(FromWire(placement.position), kPlayerSpawnReach) != nullptr;
 }
 
+bool IsPlacementPrepared(const CWorldEntity& world, const SVehiclePlacementMessage& placement,
+                         double secondsSinceCarLeftPlay)
+{
+    return secondsSinceCarLeftPlay >= world.GetPrepTime(placement.type);
+}
+
 float CMotionAllowance::Full(const CVehicle& vehicle)
 {
     return static_cast<float>(MotionSpeedBound(vehicle) * kAllowanceSeconds) + kSettlingSlack;

@@ -5,6 +5,7 @@
 #include "net/client_claims.h"
 #include "net/game_messages.h"
 #include "net/server_list.h"
+#include "platform/netlib/log_limit.h"
 #include "platform/netlib/packet.h"
 #include "platform/netlib/peer_id.h"
 #include "platform/netlib/settings.h"
@@ -47,9 +48,13 @@ struct SPlayerInfo {
     bool ready = false;              // loaded the level and takes part in replication (server only)
     std::vector<SThrottleRow> throttle;
     // Messages the server refused: about vehicles it does not own, or claiming more about its own car
-    // than the server believes; and when the last refusal was written to the log (game time).
+    // than the server believes; and their lines in the log, a second apart at least.
     int refusedMessages = 0;
-    double lastRefusalLogged = -1.0;
+    netlib::LogLimit refusalLog{"refused"};
+    // When (game time) it connected, and when its next car began to be prepared as on the spawn page:
+    // when it connected, and each time its car left play since.
+    double joinedTime = 0.0;
+    double preparationStart = 0.0;
     // Where the server last took its car to be, by a placement or a motion; none until the car comes
     // into play. What its motions may still cover.
     bool hasTakenMotion = false;
@@ -63,7 +68,8 @@ struct SPlayerInfo {
     // launches bunched by the network pass and a faster rate of fire does not.
     float launchCredit = 0.0f;
     double launchCreditTime = 0.0;
-    // When its name last changed (game time), for the rename limit.
+    // When its name last changed (game time), for the rename limit; negative until its static data
+    // named it.
     double lastRenamed = -1.0;
     // The message budget: what arrived in the current second, and since when (game time) it has
     // run over in every second; negative while it keeps within.
@@ -94,8 +100,13 @@ public:
     // kBudgetSecondsBeforeCutOff seconds in a row is cut off.
     static constexpr int kPeerMessagesPerSecond = 4 * 60;
     static constexpr int kBudgetSecondsBeforeCutOff = 3;
-    // A player's name changes, and is announced and passed on, at most once in this many seconds.
+    // A player's name changes, and is announced and passed on, at most once in this many seconds,
+    // whichever message carries it.
     static constexpr double kRenameSeconds = 1.0;
+    // A player that has not named itself and said that it is ready this long after it connected is
+    // ended, and its car goes back to the computer: an honest client names itself as it connects and
+    // loads the level in a few seconds.
+    static constexpr double kNameAndReadySeconds = 15.0;
     // A player whose car's motions are refused is told where the server has the car at most once in
     // this many seconds: a car driven into another at speed meets it in a burst of motions.
     static constexpr double kCorrectionSeconds = 1.0;
@@ -169,6 +180,8 @@ public:
     // on to the other players.
     bool OnRemoteStaticData(const netlib::SPeerId& peer, const unsigned char* data, int length);
     bool SetPeerReady(const netlib::SPeerId& peer);
+    // On the server, a car a player owns left play: the player's next car is prepared from now.
+    void NoteCarLeftPlay(const CVehicle& vehicle);
     const std::map<netlib::SPeerId, std::unique_ptr<SPlayerInfo>>& GetPlayers() const { return m_players; }
 
     // The senders; each returns quietly when its condition fails.
@@ -228,9 +241,18 @@ private:
     // unless one about the peer's address was shown less than kJoinLeaveLineSeconds ago: a process that
     // joins and leaves again and again fills no screen.
     void ShowJoinLeaveLine(const netlib::SPeerId& peer, const std::string& line);
+    // The one rule for a player's name, whichever message carries it: a player's first name is taken at
+    // once, and on the server a change of it at most once a kRenameSeconds; false (the change refused
+    // and counted) when it comes sooner.
+    bool MayRename(const netlib::SPeerId& peer, const SPlayerInfo& player);
+    // A name the server took from a message other than the static data (a placement's).
+    void TakeRename(const netlib::SPeerId& peer, const std::string& name);
     // The server's bounds on what a client says about its own car (net/client_claims.h).
     bool TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
                             const SVehiclePlacementMessage& placement);
+    // A placement the spawn page's pace allows, whose name (if it carries one) the name rule allows.
+    bool TakePlacementPaceAndName(const netlib::SPeerId& sender, const CWorldEntity& world, const CVehicle& vehicle,
+                                  const SVehiclePlacementMessage& placement);
     bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion);
     bool TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& launcher, const SProjectileLaunchMessage& launch,
                          float age);

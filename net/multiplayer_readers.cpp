@@ -148,6 +148,9 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
     if (!chat.empty()) {
         world->ShowChatText(chat);
     }
+    if (sender && !name.empty() && name != oldName) {
+        TakeRename(*sender, name);
+    }
     // A car come into play goes on with a full allowance of its class, for it settles on its wheels.
     SPlayerInfo* player = sender ? FindPeer(*sender) : nullptr;
     if (player) {
@@ -174,12 +177,30 @@ bool CMultiplayer::TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& v
         Refuse(sender, "a placement outside the spawn rules");
         return false;
     }
+    if (!TakePlacementPaceAndName(sender, *world, vehicle, placement)) {
+        return false;
+    }
     // The car's motions are measured from here on.
     if (SPlayerInfo* player = FindPeer(sender)) {
         player->hasTakenMotion = true;
         player->takenMotionPosition = FromWire(placement.position);
     }
     return true;
+}
+
+bool CMultiplayer::TakePlacementPaceAndName(const netlib::SPeerId& sender, const CWorldEntity& world,
+                                            const CVehicle& vehicle, const SVehiclePlacementMessage& placement)
+{
+    const SPlayerInfo* player = FindPeer(sender);
+    if (!player) {
+        return false;
+    }
+    if (!IsPlacementPrepared(world, placement, GetTimer().GetTime() - player->preparationStart)) {
+        Refuse(sender, "a placement before its class's preparation time was over");
+        return false;
+    }
+    // A name it carries is a rename as one in the player's static data is.
+    return placement.name.empty() || placement.name == vehicle.screenName || MayRename(sender, *player);
 }
 
 bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle,

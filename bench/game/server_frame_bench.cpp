@@ -4,6 +4,7 @@
 // server applies each and relays it to the other ready clients. The clients' own sending and receiving is kept out of
 // the measured time. Binds the game's ports on 127.0.0.x; run one at a time, pinned to one core.
 #include "bench/game/staged_game_run.h"
+#include "base/vehicle_class.h"
 #include "game/game.h"
 #include "net/game_messages.h"
 #include "net/multiplayer.h"
@@ -151,6 +152,13 @@ void BM_ServerFrame(benchmark::State& state)
     if (ready < clients.size()) {
         state.SkipWithError("not every client joined");
     } else {
+        // The host takes a placement once the class's preparation time has passed since the player joined.
+        const auto prepared = std::chrono::steady_clock::now() +
+                              std::chrono::duration<double>(game.pWorld->GetPrepTime(gd::kVehicleClassLight) + 0.1);
+        while (std::chrono::steady_clock::now() < prepared) {
+            Frame(game);
+            receiveAll();
+        }
         for (std::size_t k = 0; k < clients.size(); ++k) {
             clients[k]->SendPlacement(*game.pWorld, static_cast<int>(k));
         }

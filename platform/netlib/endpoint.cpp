@@ -2,7 +2,6 @@
 
 #include "platform/netlib/byte_order.h"
 #include "platform/netlib/user_packets.h"
-#include "platform/win32/message_box.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,11 +49,6 @@ void InitializeEnetOnce()
 
 }  // namespace
 
-void Warn(const char* what, const SPeerId& from)
-{
-    OutputDebugStringA(("netlib: dropped " + std::string(what) + " from " + PeerIdText(from) + "\n").c_str());
-}
-
 Endpoint::Endpoint(const Settings& settings) : m_settings(settings)
 {
     InitializeEnetOnce();
@@ -71,6 +65,11 @@ Endpoint::~Endpoint()
 SPeerId Endpoint::IdOf(const ENetAddress& address)
 {
     return SPeerId{address.host, address.port, 0};
+}
+
+void Endpoint::Warn(const char* what, const SPeerId& from)
+{
+    m_dropLog.Note(Now(), "netlib: dropped " + std::string(what) + " from " + PeerIdText(from));
 }
 
 int Endpoint::AveragePing(const Connection& connection)
@@ -367,6 +366,7 @@ void Endpoint::Service()
     }
     SendDuePings();
     Flush();
+    m_dropLog.Flush(Now());
 }
 
 void Endpoint::ObserveLossCounts()
@@ -557,7 +557,7 @@ int ENET_CALLBACK Endpoint::Intercept(ENetHost* host, ENetEvent*)
     if (ParseDiscoveryMessage(data, length, &message)) {
         self->OnDiscovery(message, host->receivedAddress);
     } else {
-        Warn("a malformed discovery datagram", IdOf(host->receivedAddress));
+        self->Warn("a malformed discovery datagram", IdOf(host->receivedAddress));
     }
     return 1;
 }
