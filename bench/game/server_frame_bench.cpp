@@ -3,8 +3,8 @@
 // into play beside the first spawn point and sends its car's motion every frame, as a client does at its full rate; the
 // server applies each and relays it to the other ready clients. The clients' own sending and receiving is kept out of
 // the measured time. Binds the game's ports on 127.0.0.x; run one at a time, pinned to one core.
-#include "bench/game/staged_game_run.h"
 #include "base/vehicle_class.h"
+#include "bench/game/staged_game_run.h"
 #include "game/game.h"
 #include "net/game_messages.h"
 #include "net/multiplayer.h"

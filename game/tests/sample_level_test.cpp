@@ -1458,6 +1458,9 @@ protected:
         ASSERT_NE(m_honestCar, nullptr);
         ASSERT_NE(m_hostileCar, nullptr);
         EXPECT_FALSE(m_hostileCar->inPlay) << "the computer gives its car up out of play";
+        // A joiner's first car is ready once the light car's preparation time has passed, as on the
+        // spawn page.
+        RealFrames(m_world->GetPrepTime(kVehicleClassLight) + 0.2);
         m_honestPlace = m_world->spawnPoints[0]->position + Vec3(40.0f, 0.0f, 0.0f);
         m_honest->SendMessage(Placement(*m_honestCar, 0, m_honestPlace));
         ASSERT_TRUE(FramesUntil([this] { return m_honestCar->inPlay; }));
@@ -1821,6 +1824,91 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
     EXPECT_LT(Horizontal(m_hostCar->position, hostPlace), 1.0f) << "the host's car was not shoved";
     EXPECT_LT(Horizontal(m_honestCar->position, m_honestPlace), 1.0f);
     EXPECT_GT(GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages, 10);
+}
+
+// Its car put into play at a building the players hold and taken out again as fast as it can send,
+// then its next moves: a placement at once after a reset that does not destroy the car, one of a
+// heavier class after the light car's preparation time, and one at once after it comes back under a new
+// connection. Each comes back into play no sooner than its class is prepared on the spawn page since the
+// car left play (or the player connected); so its losses cost the team no faster than an honest
+// player's, and the mission goes on.
+TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPagePreparesItsClass)
+{
+    const Vec3 atHeld = m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f);
+    const std::uint8_t slot = m_hostileCar->slot;
+    const float light = m_world->GetPrepTime(kVehicleClassLight);
+
+    // Placed, destroyed and reset twenty times a second for ten seconds: each time the host takes the
+    // placement, the honest player hears of it.
+    const auto placementsHeard = [this, slot] {
+        int count = 0;
+        for (const SReceived& packet : m_honest->received) {
+            auto stream =
+                CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
+            SMessageHeader header;
+            SVehiclePlacementMessage placement;
+            count += packet.id == ID_VEHICLE_PLACEMENT && ReadMessageHeader(stream, &header) &&
+                     placement.Read(stream) && placement.vehicle == slot;
+        }
+        return count;
+    };
+    const int heardBefore = placementsHeard();
+    const int points = m_world->levelDef.iReinforcePoints;
+    const double start = GetTimer().GetTime();
+    for (int frame = 0; frame < 10 * 60; ++frame) {
+        if (frame % 3 == 0) {
+            m_hostile->SendMessage(Placement(*m_hostileCar, kVehicleClassLight, atHeld));
+            m_hostile->SendMessage(SVehicleResetMessage{slot, true});
+            m_hostile->SendMessage(SVehicleResetMessage{slot, false});
+        }
+        RealFrame();
+    }
+    RealFrames(0.2);
+    const double seconds = GetTimer().GetTime() - start;
+    const int placed = placementsHeard() - heardBefore;
+    EXPECT_LE(placed, static_cast<int>(seconds / light) + 1) << "in " << seconds << " s";
+    EXPECT_GE(placed, static_cast<int>(seconds / light) - 1) << "each placement taken once prepared";
+    EXPECT_GE(m_world->levelDef.iReinforcePoints, points - placed - 2) << "a point a loss, and a bot's loss or two";
+    EXPECT_NE(GetUIEntity().iMenuState, kMenuEndScreen) << "the mission goes on";
+
+    // Placements every third frame from the frame the car is out of play (or its player connected) until it
+    // is in play: the seconds that took.
+    const auto secondsUntilInPlay = [this, &atHeld](CScriptedClient& client, std::int32_t type) {
+        CRoadWarrior& car = *CarOf(client);
+        const double from = GetTimer().GetTime();
+        for (int frame = 0; frame < 12 * 60 && !car.inPlay; ++frame) {
+            if (frame % 3 == 0) {
+                client.SendMessage(Placement(car, type, atHeld));
+            }
+            RealFrame();
+        }
+        EXPECT_TRUE(car.inPlay);
+        return GetTimer().GetTime() - from;
+    };
+    const auto outOfPlay = [this, slot](bool destroyed) {
+        m_hostile->SendMessage(SVehicleResetMessage{slot, destroyed});
+        EXPECT_TRUE(FramesUntil([this] { return !m_hostileCar->inPlay; }));
+    };
+    // In play again, for the rows after.
+    RealFrames(light);
+    secondsUntilInPlay(*m_hostile, kVehicleClassLight);
+
+    outOfPlay(false);
+    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassLight), light - 0.05) << "after a reset leaving it whole";
+
+    m_world->availableVehicles[kVehicleClassMedium] = true;
+    outOfPlay(true);
+    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassMedium), m_world->GetPrepTime(kVehicleClassMedium) - 0.05)
+        << "a heavier class";
+
+    // Back under a new connection from its address: its first car is prepared from the connection on.
+    m_hostile->Interface().Disconnect(300);
+    m_hostile = std::make_unique<CScriptedClient>("127.0.0.3");
+    ASSERT_TRUE(m_hostile->Connect());
+    ASSERT_TRUE(FramesUntil([this] { return m_hostile->Count(ID_JOIN) > 0; }));
+    m_hostile->SendMessage(SClientReadyMessage{});
+    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassLight), light - 0.1) << "under a new connection";
+    EXPECT_NE(GetUIEntity().iMenuState, kMenuEndScreen) << "the mission goes on";
 }
 
 // Its own car driven as an honest client drives it, at top speed with turbo held, straight into the

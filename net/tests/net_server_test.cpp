@@ -435,8 +435,13 @@ TEST_F(LoopbackServer, APlacementShowsTheChatLineItsFlagAndNameCallFor)
         {false, false, "", "", "DORA", false},                                  // clear: refused
     };
     float x = 150.0f;
+    // A second of the game clock between the cases: a player's name changes at most once a second.
+    GetTimer().Pause();
     for (const SPlacementCase& c : cases) {
         SCOPED_TRACE(std::string(c.driven ? "driven, " : "") + (c.player ? "player " : "computer ") + c.name);
+        for (int step = 0; step < 10; ++step) {
+            GetTimer().Step();
+        }
         // A car is placed only once it is out of play.
         owner.SendMessage(SVehicleResetMessage{1, false});
         ASSERT_TRUE(PumpUntil(All(), [&car] { return !car.inPlay; }));

@@ -555,6 +555,14 @@ TEST(NetlibLoopback, ConnectionsFromOneAddressFasterThanOneASecondAreRefusedAtOn
         harness.KillClient(index);
         return false;
     };
+    // The players let in go, so that the address's bound on players at once stays out of the way.
+    const auto letInGo = [&harness, &clients] {
+        for (size_t index = 0; index < clients; ++index) {
+            harness.KillClient(index);
+        }
+        const size_t in = Harness::Count(harness.ServerLog(), ID_NEW_INCOMING_CONNECTION);
+        EXPECT_TRUE(harness.PumpUntil([&] { return Harness::Count(harness.ServerLog(), ID_CONNECTION_LOST) == in; }));
+    };
     for (int k = 0; k < 4; ++k) {
         EXPECT_TRUE(admitted("127.0.0.1")) << k;
     }
@@ -562,17 +570,88 @@ TEST(NetlibLoopback, ConnectionsFromOneAddressFasterThanOneASecondAreRefusedAtOn
         EXPECT_FALSE(admitted("127.0.0.1")) << "one more at once, " << k;
     }
     EXPECT_TRUE(admitted("127.0.0.2")) << "another address";
+    letInGo();
     *now += 999;
     EXPECT_FALSE(admitted("127.0.0.1")) << "before a second has passed";
     *now += 1;
     EXPECT_TRUE(admitted("127.0.0.1")) << "a second on";
     EXPECT_FALSE(admitted("127.0.0.1"));
+    letInGo();
     *now += 10000;
     for (int k = 0; k < 4; ++k) {
         EXPECT_TRUE(admitted("127.0.0.1")) << "four at once again after a quiet while, " << k;
     }
     harness.PumpFor(100);
     EXPECT_EQ(Harness::Count(harness.ServerLog(), ID_NEW_INCOMING_CONNECTION), 10u);
+}
+
+// However slowly they come, at most four players from one address at once: one address that opens a
+// connection a second and holds each cannot fill the server, and another address still gets in.
+TEST(NetlibLoopback, AtMostFourPlayersFromOneAddressAtOnce)
+{
+    auto now = std::make_shared<uint32_t>(5000);
+    Settings settings = LoopbackSettings();
+    settings.clock = [now] { return *now; };
+    Harness harness;
+    StartServer(harness, 41123, 12, settings);
+    size_t clients = 0;
+    const auto connects = [&harness, &clients, now](const char* address) {
+        *now += 1000;
+        Settings from = LoopbackSettings();
+        from.bindAddress = address;
+        ClientInterface* client = harness.AddClient(from);
+        const size_t index = clients++;
+        EXPECT_TRUE(client->Connect("127.0.0.1", 41123, kAnyPort, 0, 30));
+        EXPECT_TRUE(harness.PumpUntil([&] {
+            return client->IsConnected() || Harness::Has(harness.ClientLog(index), ID_NO_FREE_INCOMING_CONNECTIONS);
+        }));
+        return client->IsConnected();
+    };
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(connects("127.0.0.1")) << k;
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FALSE(connects("127.0.0.1")) << "a fifth, a second after the last, " << k;
+    }
+    EXPECT_TRUE(connects("127.0.0.2")) << "another address";
+    harness.KillClient(0);
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ServerLog(), ID_CONNECTION_LOST); }));
+    EXPECT_TRUE(connects("127.0.0.1")) << "one of the four gone";
+    EXPECT_EQ(Harness::Count(harness.ServerLog(), ID_NEW_INCOMING_CONNECTION), 6u);
+}
+
+// A player's game died and a new one comes from the same address and port while the address has used
+// up its connection credit: the newcomer is refused, and the earlier connection, which may still be the
+// player's, goes on until it ends by itself.
+TEST(NetlibLoopback, AConnectionTheCreditRefusesLeavesTheEarlierOneFromItsPortAsItWas)
+{
+    constexpr uint16_t kReturningPort = 41125;
+    auto now = std::make_shared<uint32_t>(5000);
+    Settings settings = LoopbackSettings();
+    settings.clock = [now] { return *now; };
+    settings.timeoutMilliseconds = 10000;
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41124, 12, settings);
+    const auto connect = [&harness](uint16_t port) {
+        ClientInterface* client = harness.AddClient();
+        EXPECT_TRUE(client->Connect("127.0.0.1", 41124, port, 0, 30));
+        EXPECT_TRUE(harness.PumpUntil([client] { return client->IsConnected(); }));
+        return client;
+    };
+    const SPeerId player = connect(kReturningPort)->GetPlayerID();
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(connect(kAnyPort)->IsConnected()) << k;
+    }
+    harness.KillClient(0);
+    ClientInterface* again = harness.AddClient();
+    ASSERT_TRUE(again->Connect("127.0.0.1", 41124, kReturningPort, 0, 30));
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(4), ID_NO_FREE_INCOMING_CONNECTIONS); }));
+    harness.PumpFor(100);
+
+    EXPECT_FALSE(again->IsConnected());
+    EXPECT_TRUE(server->IsActivePlayerID(player)) << "the earlier connection goes on";
+    EXPECT_EQ(NoticesAbout(harness.ServerLog(), player), (std::vector<unsigned char>{ID_NEW_INCOMING_CONNECTION}));
+    EXPECT_EQ(server->GetConnectedPlayers(), 4);
 }
 
 TEST(NetlibLoopback, AnUnansweredConnectionAttemptFails)
