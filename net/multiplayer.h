@@ -68,7 +68,7 @@ struct SPlayerInfo {
     // launches bunched by the network pass and a faster rate of fire does not.
     float launchCredit = 0.0f;
     double launchCreditTime = 0.0;
-    // When its name last changed (game time), for the rename limit; negative until its static data
+    // When its name last changed (game time), for the rename limit; negative until a message of its
     // named it.
     double lastRenamed = -1.0;
     // The message budget: what arrived in the current second, and since when (game time) it has
@@ -251,8 +251,8 @@ private:
     bool TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
                             const SVehiclePlacementMessage& placement);
     // A placement the spawn page's pace allows, whose name (if it carries one) the name rule allows.
-    bool TakePlacementPaceAndName(const netlib::SPeerId& sender, const CWorldEntity& world, const CVehicle& vehicle,
-                                  const SVehiclePlacementMessage& placement);
+    bool KeepsSpawnPaceAndNameRule(const netlib::SPeerId& sender, const CWorldEntity& world, const CVehicle& vehicle,
+                                   const SVehiclePlacementMessage& placement);
     bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion);
     bool TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& launcher, const SProjectileLaunchMessage& launch,
                          float age);

@@ -177,7 +177,7 @@ bool CMultiplayer::TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& v
         Refuse(sender, "a placement outside the spawn rules");
         return false;
     }
-    if (!TakePlacementPaceAndName(sender, *world, vehicle, placement)) {
+    if (!KeepsSpawnPaceAndNameRule(sender, *world, vehicle, placement)) {
         return false;
     }
     // The car's motions are measured from here on.
@@ -188,8 +188,8 @@ bool CMultiplayer::TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& v
     return true;
 }
 
-bool CMultiplayer::TakePlacementPaceAndName(const netlib::SPeerId& sender, const CWorldEntity& world,
-                                            const CVehicle& vehicle, const SVehiclePlacementMessage& placement)
+bool CMultiplayer::KeepsSpawnPaceAndNameRule(const netlib::SPeerId& sender, const CWorldEntity& world,
+                                             const CVehicle& vehicle, const SVehiclePlacementMessage& placement)
 {
     const SPlayerInfo* player = FindPeer(sender);
     if (!player) {
