@@ -1,5 +1,6 @@
 #include "net/client_claims.h"
 
+#include "base/spawn_menu_delay.h"
 #include "base/vehicle_class.h"
 #include "net/wire_vectors.h"
 #include "world/definition_records.h"
@@ -51,10 +52,9 @@ bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle, co
            world.FindPlayerSpawnPointNear(FromWire(placement.position), kPlayerSpawnReach) != nullptr;
 }
 
-bool IsPlacementPrepared(const CWorldEntity& world, const SVehiclePlacementMessage& placement,
-                         double secondsSinceCarLeftPlay)
+double PlacementPreparationSeconds(const CWorldEntity& world, std::int32_t type)
 {
-    return secondsSinceCarLeftPlay >= world.GetPrepTime(placement.type);
+    return static_cast<double>(kSpawnMenuDelaySeconds) + world.GetPrepTime(type);
 }
 
 float CMotionAllowance::Full(const CVehicle& vehicle)

@@ -27,11 +27,11 @@ float MotionSpeedBound(const CVehicle& vehicle);
 bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle,
                           const SVehiclePlacementMessage& placement);
 
-// A placement as soon as the spawn page lets a player make it: its class's preparation time has passed
-// since its player's car left play (or since the player connected), so that a client that takes its
-// car out of play and puts it back again costs the team no faster than a player on the spawn page.
-bool IsPlacementPrepared(const CWorldEntity& world, const SVehiclePlacementMessage& placement,
-                         double secondsSinceCarLeftPlay);
+// How long after its player's car left play (or the player connected) a placement of the class comes
+// at the soonest from a player on the spawn page: the spawn menu opens a second after the loss, then the
+// class is prepared. A client's car comes into play no sooner, so that a client that takes its car out
+// of play and puts it back again costs the team no faster than a player on the spawn page could.
+double PlacementPreparationSeconds(const CWorldEntity& world, std::int32_t type);
 
 // The ground a client's car may still cover by its motions: it fills at the car's speed bound over
 // the server's own time, up to what the car covers at the bound in a few tenths of a second plus a

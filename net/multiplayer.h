@@ -55,6 +55,9 @@ struct SPlayerInfo {
     // when it connected, and each time its car left play since.
     double joinedTime = 0.0;
     double preparationStart = 0.0;
+    // Its latest placement that came before its car was prepared, taken once it is: an honest client
+    // whose loss reached the server late is put into play a moment later, not refused.
+    std::optional<SVehiclePlacementMessage> heldPlacement;
     // Where the server last took its car to be, by a placement or a motion; none until the car comes
     // into play. What its motions may still cover.
     bool hasTakenMotion = false;
@@ -182,6 +185,8 @@ public:
     bool SetPeerReady(const netlib::SPeerId& peer);
     // On the server, a car a player owns left play: the player's next car is prepared from now.
     void NoteCarLeftPlay(const CVehicle& vehicle);
+    // On the server, the placements held for players whose cars are now prepared, read as received.
+    void ReadPreparedPlacements();
     const std::map<netlib::SPeerId, std::unique_ptr<SPlayerInfo>>& GetPlayers() const { return m_players; }
 
     // The senders; each returns quietly when its condition fails.
@@ -250,7 +255,8 @@ private:
     // The server's bounds on what a client says about its own car (net/client_claims.h).
     bool TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
                             const SVehiclePlacementMessage& placement);
-    // A placement the spawn page's pace allows, whose name (if it carries one) the name rule allows.
+    // A placement the spawn page's pace allows (one that comes sooner is held until it does), whose name
+    // (if it carries one) the name rule allows.
     bool KeepsSpawnPaceAndNameRule(const netlib::SPeerId& sender, const CWorldEntity& world, const CVehicle& vehicle,
                                    const SVehiclePlacementMessage& placement);
     bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion);

@@ -20,6 +20,8 @@
 #include "world/world_entity.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace gd {
 
@@ -191,12 +193,12 @@ bool CMultiplayer::TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& v
 bool CMultiplayer::KeepsSpawnPaceAndNameRule(const netlib::SPeerId& sender, const CWorldEntity& world,
                                              const CVehicle& vehicle, const SVehiclePlacementMessage& placement)
 {
-    const SPlayerInfo* player = FindPeer(sender);
+    SPlayerInfo* player = FindPeer(sender);
     if (!player) {
         return false;
     }
-    if (!IsPlacementPrepared(world, placement, GetTimer().GetTime() - player->preparationStart)) {
-        Refuse(sender, "a placement before its class's preparation time was over");
+    if (GetTimer().GetTime() - player->preparationStart < PlacementPreparationSeconds(world, placement.type)) {
+        player->heldPlacement = placement;
         return false;
     }
     // A name it carries is a rename as one in the player's static data is.
@@ -416,6 +418,34 @@ void CMultiplayer::ReadOnServer(const netlib::Packet& packet)
         break;
     default:
         break;
+    }
+}
+
+void CMultiplayer::ReadPreparedPlacements()
+{
+    const CWorldEntity* world = GetWorld();
+    if (!world) {
+        return;
+    }
+    const double now = GetTimer().GetTime();
+    std::vector<std::pair<netlib::SPeerId, SVehiclePlacementMessage>> prepared;
+    for (const auto& [peer, player] : m_players) {
+        const std::optional<SVehiclePlacementMessage>& held = player->heldPlacement;
+        if (held && now - player->preparationStart >= PlacementPreparationSeconds(*world, held->type)) {
+            prepared.emplace_back(peer, *held);
+            player->heldPlacement.reset();
+        }
+    }
+    for (const auto& [peer, placement] : prepared) {
+        CBitStream bytes(64);
+        placement.Write(bytes);
+        netlib::Packet packet;
+        packet.bytes.assign(bytes.Data(), bytes.Data() + bytes.BytesUsed());
+        packet.data = packet.bytes.data();
+        packet.length = static_cast<unsigned>(packet.bytes.size());
+        packet.bitSize = packet.length * 8;
+        packet.playerId = peer;
+        ReadOnServer(packet);
     }
 }
 

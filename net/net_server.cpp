@@ -98,6 +98,7 @@ void CNetServer::Receive(CMultiplayer& multiplayer)
         return true;
     });
     TakeDroppedPackets(multiplayer);
+    multiplayer.ReadPreparedPlacements();
     EndPlayersThatNeverJoined(multiplayer);
 }
 

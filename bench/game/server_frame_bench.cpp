@@ -6,6 +6,7 @@
 #include "base/vehicle_class.h"
 #include "bench/game/staged_game_run.h"
 #include "game/game.h"
+#include "net/client_claims.h"
 #include "net/game_messages.h"
 #include "net/multiplayer.h"
 #include "platform/netlib/network_factory.h"
@@ -152,9 +153,10 @@ void BM_ServerFrame(benchmark::State& state)
     if (ready < clients.size()) {
         state.SkipWithError("not every client joined");
     } else {
-        // The host takes a placement once the class's preparation time has passed since the player joined.
-        const auto prepared = std::chrono::steady_clock::now() +
-                              std::chrono::duration<double>(game.pWorld->GetPrepTime(gd::kVehicleClassLight) + 0.1);
+        // The host puts a car into play once a player on the spawn page could have, after joining.
+        const auto prepared =
+            std::chrono::steady_clock::now() +
+            std::chrono::duration<double>(gd::PlacementPreparationSeconds(*game.pWorld, gd::kVehicleClassLight) + 0.1);
         while (std::chrono::steady_clock::now() < prepared) {
             Frame(game);
             receiveAll();

@@ -1458,9 +1458,6 @@ protected:
         ASSERT_NE(m_honestCar, nullptr);
         ASSERT_NE(m_hostileCar, nullptr);
         EXPECT_FALSE(m_hostileCar->inPlay) << "the computer gives its car up out of play";
-        // A joiner's first car is ready once the light car's preparation time has passed, as on the
-        // spawn page.
-        RealFrames(m_world->GetPrepTime(kVehicleClassLight) + 0.2);
         m_honestPlace = m_world->spawnPoints[0]->position + Vec3(40.0f, 0.0f, 0.0f);
         m_honest->SendMessage(Placement(*m_honestCar, 0, m_honestPlace));
         ASSERT_TRUE(FramesUntil([this] { return m_honestCar->inPlay; }));
@@ -1829,14 +1826,14 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
 // Its car put into play at a building the players hold and taken out again as fast as it can send,
 // then its next moves: a placement at once after a reset that does not destroy the car, one of a
 // heavier class after the light car's preparation time, and one at once after it comes back under a new
-// connection. Each comes back into play no sooner than its class is prepared on the spawn page since the
-// car left play (or the player connected); so its losses cost the team no faster than an honest
-// player's, and the mission goes on.
+// connection. Each comes back into play no sooner than a player on the spawn page could bring it back
+// after the car left play (or the player connected): the menu's second, then the class's preparation;
+// so its losses cost the team no faster than an honest player's, and the mission goes on.
 TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPagePreparesItsClass)
 {
     const Vec3 atHeld = m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f);
     const std::uint8_t slot = m_hostileCar->slot;
-    const float light = m_world->GetPrepTime(kVehicleClassLight);
+    const double light = PlacementPreparationSeconds(*m_world, kVehicleClassLight);
 
     // Placed, destroyed and reset twenty times a second for ten seconds: each time the host takes the
     // placement, the honest player hears of it.
@@ -1898,7 +1895,8 @@ TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPage
 
     m_world->availableVehicles[kVehicleClassMedium] = true;
     outOfPlay(true);
-    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassMedium), m_world->GetPrepTime(kVehicleClassMedium) - 0.05)
+    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassMedium),
+              PlacementPreparationSeconds(*m_world, kVehicleClassMedium) - 0.05)
         << "a heavier class";
 
     // Back under a new connection from its address: its first car is prepared from the connection on.
