@@ -26,6 +26,10 @@ constexpr size_t kMaxWaitingBytesPerPeer = 64 * 1024;
 // Until the clock offset is known a connection is pinged often; with occasional pinging on, now and then.
 constexpr uint32_t kClockSyncPingMilliseconds = 250;
 constexpr uint32_t kOccasionalPingMilliseconds = 2000;
+// ENet reads at most this many datagrams from its socket in one service call; a service of the
+// endpoint reads on while the reads come back full, up to this many of them.
+constexpr enet_uint32 kDatagramsPerRead = 256;
+constexpr int kMostReadsPerService = 64;
 
 // ENet hands its intercept only the host: this finds the endpoint behind it. The game runs the
 // network on one thread; tests may run several endpoints, each on its own.
@@ -356,13 +360,21 @@ void Endpoint::Service()
         return;
     }
     ENetEvent event;
-    for (;;) {
+    for (int reads = 0;;) {
+        const enet_uint32 datagramsBefore = m_host->totalReceivedPackets;
         const int result = enet_host_service(m_host, &event, 0);
         ObserveLossCounts();
-        if (result <= 0) {
+        if (result > 0) {
+            HandleEvent(event);
+            continue;
+        }
+        // ENet reads at most kDatagramsPerRead datagrams a call: a full read may have left more waiting,
+        // datagrams it dropped itself (a flood of discovery datagrams) among them. They are read on, up to
+        // kMostReadsPerService, so that a flood cannot fill the socket's buffer and crowd out the players.
+        if (result < 0 || m_host->totalReceivedPackets - datagramsBefore < kDatagramsPerRead ||
+            ++reads >= kMostReadsPerService) {
             break;
         }
-        HandleEvent(event);
     }
     SendDuePings();
     Flush();

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -206,6 +208,42 @@ TEST(NetlibDiscovery, WhatAnEndpointDropsFromAnywhereIsLoggedAtMostOnceASecondAn
     const SLogLines dropped = LinesOf(log, "netlib: dropped");
     EXPECT_EQ(dropped.lines, 4) << "each endpoint's first at once, and one a second on\n" << log;
     EXPECT_EQ(dropped.counted, 2L * each + (each - answers)) << log;
+}
+
+// More datagrams waiting at once than ENet reads in one call, nearly all of them discovery datagrams
+// from a socket that never connects, with a player's message behind them: the server's one receive
+// reads on through them all and takes the player's message, so that between two frames a flood cannot
+// fill the socket's buffer and crowd out the players.
+TEST(NetlibDiscovery, AServerReadsThroughAFloodOfDatagramsToItsPlayersMessagesInOneReceive)
+{
+    Harness harness;
+    ServerInterface* server = harness.AddServer();
+    ASSERT_TRUE(server->Start(4, 0, 0, 41137));
+    ClientInterface* player = harness.AddClient();
+    ASSERT_TRUE(player->Connect("127.0.0.1", 41137, 0, 0, 30));
+    ASSERT_TRUE(harness.PumpUntil([player] { return player->IsConnected(); }));
+    harness.PumpFor(50);
+
+    DiscoveryMessage ping;
+    ping.kind = DiscoveryKind::Ping;
+    std::vector<unsigned char> malformed = EncodeDiscoveryMessage(ping);
+    malformed.back() = 7;
+    RawSocket flooder("127.0.0.51");
+    ::testing::internal::CaptureStderr();
+    for (int k = 0; k < 320; ++k) {
+        flooder.SendBytesTo(41137, malformed);
+    }
+    const unsigned char message[] = {61, 1, 2, 3};
+    ASSERT_TRUE(player->Send(message, sizeof message, HIGH_PRIORITY, RELIABLE_ORDERED, 0));
+    player->FlushSends();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bool arrived = false;
+    while (Packet* packet = server->Receive()) {
+        arrived = arrived || packet->data[0] == 61;
+        server->DeallocatePacket(packet);
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(arrived);
 }
 
 }  // namespace
