@@ -1630,21 +1630,26 @@ protected:
         return GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages;
     }
 
+    // How many messages of the kind, about the vehicle, the client has received.
+    template <typename Message> static int CountAbout(const CScriptedClient& client, int id, std::uint8_t vehicle)
+    {
+        int count = 0;
+        for (const SReceived& packet : client.received) {
+            auto stream =
+                CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
+            SMessageHeader header;
+            Message message;
+            const bool read = packet.id == id && ReadMessageHeader(stream, &header) && message.Read(stream);
+            count += read && message.vehicle == vehicle ? 1 : 0;
+        }
+        return count;
+    }
+
     // What the server said of the hostile player's car: it sends a client a motion of its own car only
     // to correct it.
     int HostileCorrections() const
     {
-        int count = 0;
-        for (const SReceived& packet : m_hostile->received) {
-            auto stream =
-                CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
-            SMessageHeader header;
-            SVehicleMotionMessage motion;
-            const bool read =
-                packet.id == ID_VEHICLE_MOTION && ReadMessageHeader(stream, &header) && motion.Read(stream);
-            count += read && motion.vehicle == m_hostileCar->slot ? 1 : 0;
-        }
-        return count;
+        return CountAbout<SVehicleMotionMessage>(*m_hostile, ID_VEHICLE_MOTION, m_hostileCar->slot);
     }
 
     CRoadWarrior* m_hostCar = nullptr;
@@ -1838,16 +1843,7 @@ TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPage
     // Placed, destroyed and reset twenty times a second for ten seconds: each time the host takes the
     // placement, the honest player hears of it.
     const auto placementsHeard = [this, slot] {
-        int count = 0;
-        for (const SReceived& packet : m_honest->received) {
-            auto stream =
-                CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
-            SMessageHeader header;
-            SVehiclePlacementMessage placement;
-            count += packet.id == ID_VEHICLE_PLACEMENT && ReadMessageHeader(stream, &header) &&
-                     placement.Read(stream) && placement.vehicle == slot;
-        }
-        return count;
+        return CountAbout<SVehiclePlacementMessage>(*m_honest, ID_VEHICLE_PLACEMENT, slot);
     };
     const int heardBefore = placementsHeard();
     const int points = m_world->levelDef.iReinforcePoints;
