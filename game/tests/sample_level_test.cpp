@@ -1864,11 +1864,10 @@ TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPage
     EXPECT_GE(m_world->levelDef.iReinforcePoints, points - placed - 2) << "a point a loss, and a bot's loss or two";
     EXPECT_NE(GetUIEntity().iMenuState, kMenuEndScreen) << "the mission goes on";
 
-    // Placements every third frame from the frame the car is out of play (or its player connected) until it
-    // is in play: the seconds that took.
-    const auto secondsUntilInPlay = [this, &atHeld](CScriptedClient& client, std::int32_t type) {
+    // Placements every third frame until the car is in play: the seconds since the given time, taken
+    // before the car left play (or its player connected), so that a slow frame only lengthens them.
+    const auto secondsUntilInPlay = [this, &atHeld](CScriptedClient& client, std::int32_t type, double from) {
         CRoadWarrior& car = *CarOf(client);
-        const double from = GetTimer().GetTime();
         for (int frame = 0; frame < 12 * 60 && !car.inPlay; ++frame) {
             if (frame % 3 == 0) {
                 client.SendMessage(Placement(car, type, atHeld));
@@ -1878,30 +1877,33 @@ TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPage
         EXPECT_TRUE(car.inPlay);
         return GetTimer().GetTime() - from;
     };
+    // Takes the car out of play; the time just before it left.
     const auto outOfPlay = [this, slot](bool destroyed) {
+        const double before = GetTimer().GetTime();
         m_hostile->SendMessage(SVehicleResetMessage{slot, destroyed});
         EXPECT_TRUE(FramesUntil([this] { return !m_hostileCar->inPlay; }));
+        return before;
     };
     // In play again, for the rows after.
     RealFrames(light);
-    secondsUntilInPlay(*m_hostile, kVehicleClassLight);
+    secondsUntilInPlay(*m_hostile, kVehicleClassLight, GetTimer().GetTime());
 
-    outOfPlay(false);
-    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassLight), light - 0.05) << "after a reset leaving it whole";
+    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassLight, outOfPlay(false)), light)
+        << "after a reset leaving it whole";
 
     m_world->availableVehicles[kVehicleClassMedium] = true;
-    outOfPlay(true);
-    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassMedium),
-              PlacementPreparationSeconds(*m_world, kVehicleClassMedium) - 0.05)
+    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassMedium, outOfPlay(true)),
+              PlacementPreparationSeconds(*m_world, kVehicleClassMedium))
         << "a heavier class";
 
     // Back under a new connection from its address: its first car is prepared from the connection on.
     m_hostile->Interface().Disconnect(300);
     m_hostile = std::make_unique<CScriptedClient>("127.0.0.3");
+    const double connecting = GetTimer().GetTime();
     ASSERT_TRUE(m_hostile->Connect());
     ASSERT_TRUE(FramesUntil([this] { return m_hostile->Count(ID_JOIN) > 0; }));
     m_hostile->SendMessage(SClientReadyMessage{});
-    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassLight), light - 0.1) << "under a new connection";
+    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassLight, connecting), light) << "under a new connection";
     EXPECT_NE(GetUIEntity().iMenuState, kMenuEndScreen) << "the mission goes on";
 }
 
