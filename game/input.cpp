@@ -2,6 +2,7 @@
 
 #include "base/input_neighbours.h"
 #include "base/profiler.h"
+#include "base/spawn_menu_delay.h"
 #include "script/script_call.h"
 
 #include <cmath>
@@ -13,7 +14,6 @@ namespace {
 
 constexpr BYTE kDown = 0x80;
 constexpr double kDoubleClickSeconds = 1.0;
-constexpr float kSpawnDelaySeconds = 1.0f;
 constexpr float kFullSteer = 1.0f;
 // The platform may keep answering that input was lost; the next poll tries again.
 constexpr int kAcquireAttempts = 8;
@@ -183,7 +183,7 @@ bool CInput::OpenSpawnMenuWhenWaiting()
     SInputNeighbours& neighbours = GetInputNeighbours();
     CInputWorld& world = *neighbours.pWorld;
     if (!world.HasLevel() || neighbours.pMenus->AreOpen() || !m_bWaitSpawnKey ||
-        !(world.GetTimeSinceDeath() > kSpawnDelaySeconds)) {
+        !(world.GetTimeSinceDeath() > kSpawnMenuDelaySeconds)) {
         return false;
     }
     m_bWaitSpawnKey = false;

@@ -1,5 +1,6 @@
 #include "net/client_claims.h"
 
+#include "base/spawn_menu_delay.h"
 #include "base/vehicle_class.h"
 #include "net/wire_vectors.h"
 #include "world/definition_records.h"
@@ -55,6 +56,11 @@ bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle, co
     // A client never clears its own player flag: the server says that a player left when it drops it.
     return vehicle.IsRoadWarrior() && !vehicle.inPlay && placement.player && world.IsClassSpawnable(placement.type) &&
            world.FindPlayerSpawnPointNear(FromWire(placement.position), kPlayerSpawnReach) != nullptr;
+}
+
+double PlacementPreparationSeconds(const CWorldEntity& world, std::int32_t type)
+{
+    return static_cast<double>(kSpawnMenuDelaySeconds) + world.GetPrepTime(type);
 }
 
 bool CClaimDrift::ShowsApart(float distance, float speed, double now)

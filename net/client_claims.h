@@ -28,6 +28,12 @@ float MotionSpeedBound(const CVehicle& vehicle);
 bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle,
                           const SVehiclePlacementMessage& placement);
 
+// How long after its player's car left play (or the player connected) a placement of the class comes
+// at the soonest from a player on the spawn page: the spawn menu opens a second after the loss, then the
+// class is prepared. A client's car comes into play no sooner, so that a client that takes its car out
+// of play and puts it back again costs the team no faster than a player on the spawn page could.
+double PlacementPreparationSeconds(const CWorldEntity& world, std::int32_t type);
+
 // Whether the server's body of a client's car and the car's own claims have drifted apart for good.
 // An honest car's own physics and the server's part by a few units after a knock, a crash or a lost
 // moment of its motions, and the claims' steering closes that again within a second; a car the server

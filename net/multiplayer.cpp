@@ -6,7 +6,6 @@
 #include "net/net_client.h"
 #include "net/net_server.h"
 #include "net/static_data.h"
-#include "platform/win32/message_box.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 
@@ -43,6 +42,12 @@ void StoreConfigText(const char* key, const std::string& value)
 double Now()
 {
     return GetTimer().GetTime();
+}
+
+// The game clock in the milliseconds the log limits count (modulo 2^32, which they allow for).
+std::uint32_t LogClock()
+{
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(Now() * 1000.0));
 }
 
 // A player's name in a chat line: every line names the player, one not yet named by the default name.
@@ -210,6 +215,10 @@ void CMultiplayer::Update()
 {
     if (m_server) {
         m_server->Receive(*this);
+        const std::uint32_t now = LogClock();
+        for (auto& entry : m_players) {
+            entry.second->refusalLog.Flush(now);
+        }
     }
     if (m_client) {
         m_receivingOnClient = true;
@@ -385,6 +394,9 @@ bool CMultiplayer::AddPeer(const netlib::SPeerId& peer)
     }
     auto player = std::make_unique<SPlayerInfo>();
     player->peerId = peer;
+    // A player connects with its car out of play: its first car is prepared from now.
+    player->joinedTime = Now();
+    player->preparationStart = player->joinedTime;
     player->throttle.assign(VehicleCount(), SPlayerInfo::SThrottleRow{});
     m_players.emplace(peer, std::move(player));
     return true;
@@ -432,15 +444,13 @@ bool CMultiplayer::OnRemoteStaticData(const netlib::SPeerId& peer, const unsigne
     }
     const std::string name = ShownName(ReadClientStaticData(data, length).playerName);
     const bool first = player->lastRenamed < 0.0;
-    const double now = Now();
     if (!first && name == player->name) {
         return false;
     }
-    if (m_server && !first && now - player->lastRenamed < kRenameSeconds) {
-        Refuse(peer, "a second rename within a second");
+    if (!MayRename(peer, *player)) {
         return false;
     }
-    player->lastRenamed = now;
+    player->lastRenamed = Now();
     CWorldEntity* world = GetWorld();
     // A player that said it was ready before it gave its name joined under the default name.
     const std::string shown = ShownName(player->name);
@@ -456,6 +466,33 @@ bool CMultiplayer::OnRemoteStaticData(const netlib::SPeerId& peer, const unsigne
         car->screenName = name;
     }
     return true;
+}
+
+bool CMultiplayer::MayRename(const netlib::SPeerId& peer, const SPlayerInfo& player)
+{
+    if (m_server && player.lastRenamed >= 0.0 && Now() - player.lastRenamed < kRenameSeconds) {
+        Refuse(peer, "a second rename within a second");
+        return false;
+    }
+    return true;
+}
+
+void CMultiplayer::TakeRename(const netlib::SPeerId& peer, const std::string& name)
+{
+    if (SPlayerInfo* player = FindPeer(peer)) {
+        player->name = name;
+        player->lastRenamed = Now();
+    }
+}
+
+void CMultiplayer::NoteCarLeftPlay(const CVehicle& vehicle)
+{
+    if (!m_server || vehicle.ownerPeer == netlib::UNASSIGNED_PLAYER_ID) {
+        return;
+    }
+    if (SPlayerInfo* player = FindPeer(vehicle.ownerPeer)) {
+        player->preparationStart = Now();
+    }
 }
 
 bool CMultiplayer::SetPeerReady(const netlib::SPeerId& peer)
@@ -518,14 +555,8 @@ void CMultiplayer::Refuse(const netlib::SPeerId& peer, const char* what, int cou
     }
     player->refusedMessages += count;
     // A flood of refused messages must not become a flood of log lines.
-    const double now = Now();
-    if (player->lastRefusalLogged >= 0.0 && now - player->lastRefusalLogged < 1.0) {
-        return;
-    }
-    player->lastRefusalLogged = now;
-    OutputDebugStringA(("net: refused " + std::string(what) + " from " + netlib::PeerIdText(peer) + " (" +
-                        std::to_string(player->refusedMessages) + " refused)\n")
-                           .c_str());
+    player->refusalLog.Note(LogClock(), "net: refused " + std::string(what) + " from " + netlib::PeerIdText(peer),
+                            static_cast<unsigned>(count));
 }
 
 // Made on first use and never destroyed: the networking layer's own statics may already be gone when

@@ -5,6 +5,7 @@
 #include "net/client_claims.h"
 #include "net/game_messages.h"
 #include "net/server_list.h"
+#include "platform/netlib/log_limit.h"
 #include "platform/netlib/packet.h"
 #include "platform/netlib/peer_id.h"
 #include "platform/netlib/settings.h"
@@ -47,9 +48,16 @@ struct SPlayerInfo {
     bool ready = false;              // loaded the level and takes part in replication (server only)
     std::vector<SThrottleRow> throttle;
     // Messages the server refused: about vehicles it does not own, or claiming more about its own car
-    // than the server believes; and when the last refusal was written to the log (game time).
+    // than the server believes; and their lines in the log, a second apart at least.
     int refusedMessages = 0;
-    double lastRefusalLogged = -1.0;
+    netlib::LogLimit refusalLog{"refused"};
+    // When (game time) it connected, and when its next car began to be prepared as on the spawn page:
+    // when it connected, and each time its car left play since.
+    double joinedTime = 0.0;
+    double preparationStart = 0.0;
+    // Its latest placement that came before its car was prepared, taken once it is: an honest client
+    // whose loss reached the server late is put into play a moment later, not refused.
+    std::optional<SVehiclePlacementMessage> heldPlacement;
     // Until when (game time) its motions are dropped without a word: those it sent before it heard
     // that the server put its car down elsewhere, or where the server has its car.
     double motionsStaleUntil = -1.0;
@@ -63,7 +71,8 @@ struct SPlayerInfo {
     // launches bunched by the network pass and a faster rate of fire does not.
     float launchCredit = 0.0f;
     double launchCreditTime = 0.0;
-    // When its name last changed (game time), for the rename limit.
+    // When its name last changed (game time), for the rename limit; negative until a message of its
+    // named it.
     double lastRenamed = -1.0;
     // The message budget: what arrived in the current second, and since when (game time) it has
     // run over in every second; negative while it keeps within.
@@ -94,8 +103,13 @@ public:
     // kBudgetSecondsBeforeCutOff seconds in a row is cut off.
     static constexpr int kPeerMessagesPerSecond = 4 * 60;
     static constexpr int kBudgetSecondsBeforeCutOff = 3;
-    // A player's name changes, and is announced and passed on, at most once in this many seconds.
+    // A player's name changes, and is announced and passed on, at most once in this many seconds,
+    // whichever message carries it.
     static constexpr double kRenameSeconds = 1.0;
+    // A player that has not named itself and said that it is ready this long after it connected is
+    // ended, and its car goes back to the computer: an honest client names itself as it connects and
+    // loads the level in a few seconds.
+    static constexpr double kNameAndReadySeconds = 15.0;
     // A player whose car and the server's body of it drift apart is told where the server has the car
     // at most once in this many seconds.
     static constexpr double kCorrectionSeconds = 1.0;
@@ -169,6 +183,10 @@ public:
     // on to the other players.
     bool OnRemoteStaticData(const netlib::SPeerId& peer, const unsigned char* data, int length);
     bool SetPeerReady(const netlib::SPeerId& peer);
+    // On the server, a car a player owns left play: the player's next car is prepared from now.
+    void NoteCarLeftPlay(const CVehicle& vehicle);
+    // On the server, the placements held for players whose cars are now prepared, read as received.
+    void ReadPreparedPlacements();
     const std::map<netlib::SPeerId, std::unique_ptr<SPlayerInfo>>& GetPlayers() const { return m_players; }
 
     // The senders; each returns quietly when its condition fails.
@@ -228,9 +246,19 @@ private:
     // unless one about the peer's address was shown less than kJoinLeaveLineSeconds ago: a process that
     // joins and leaves again and again fills no screen.
     void ShowJoinLeaveLine(const netlib::SPeerId& peer, const std::string& line);
+    // The one rule for a player's name, whichever message carries it: a player's first name is taken at
+    // once, and on the server a change of it at most once a kRenameSeconds; false (the change refused
+    // and counted) when it comes sooner.
+    bool MayRename(const netlib::SPeerId& peer, const SPlayerInfo& player);
+    // A name the server took from a message other than the static data (a placement's).
+    void TakeRename(const netlib::SPeerId& peer, const std::string& name);
     // The server's bounds on what a client says about its own car (net/client_claims.h).
     bool TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
                             const SVehiclePlacementMessage& placement);
+    // A placement the spawn page's pace allows (one that comes sooner is held until it does), whose name
+    // (if it carries one) the name rule allows.
+    bool KeepsSpawnPaceAndNameRule(const netlib::SPeerId& sender, const CWorldEntity& world, const CVehicle& vehicle,
+                                   const SVehiclePlacementMessage& placement);
     // A motion of the sender's own car, taken as its claim unless it was sent before the sender heard
     // where the server has its car; when the claim and the server's body have drifted apart, the
     // sender is told where the body is instead.

@@ -25,6 +25,8 @@
 #include <cmath>    // TRACE
 #include <cstdio>   // TRACE
 #include <cstdlib>  // TRACE
+#include <utility>
+#include <vector>
 
 namespace gd {
 
@@ -153,6 +155,9 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
     if (!chat.empty()) {
         world->ShowChatText(chat);
     }
+    if (sender && !name.empty() && name != oldName) {
+        TakeRename(*sender, name);
+    }
     SPlayerInfo* player = sender ? FindPeer(*sender) : nullptr;
     if (player) {
         player->claimDrift.Forget();
@@ -177,7 +182,25 @@ bool CMultiplayer::TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& v
         Refuse(sender, "a placement outside the spawn rules");
         return false;
     }
+    if (!KeepsSpawnPaceAndNameRule(sender, *world, vehicle, placement)) {
+        return false;
+    }
     return true;
+}
+
+bool CMultiplayer::KeepsSpawnPaceAndNameRule(const netlib::SPeerId& sender, const CWorldEntity& world,
+                                             const CVehicle& vehicle, const SVehiclePlacementMessage& placement)
+{
+    SPlayerInfo* player = FindPeer(sender);
+    if (!player) {
+        return false;
+    }
+    if (GetTimer().GetTime() - player->preparationStart < PlacementPreparationSeconds(world, placement.type)) {
+        player->heldPlacement = placement;
+        return false;
+    }
+    // A name it carries is a rename as one in the player's static data is.
+    return placement.name.empty() || placement.name == vehicle.screenName || MayRename(sender, *player);
 }
 
 double CMultiplayer::BelievedRoundTrip(const netlib::SPeerId& peer) const
@@ -410,6 +433,34 @@ void CMultiplayer::ReadOnServer(const netlib::Packet& packet)
         break;
     default:
         break;
+    }
+}
+
+void CMultiplayer::ReadPreparedPlacements()
+{
+    const CWorldEntity* world = GetWorld();
+    if (!world) {
+        return;
+    }
+    const double now = GetTimer().GetTime();
+    std::vector<std::pair<netlib::SPeerId, SVehiclePlacementMessage>> prepared;
+    for (const auto& [peer, player] : m_players) {
+        const std::optional<SVehiclePlacementMessage>& held = player->heldPlacement;
+        if (held && now - player->preparationStart >= PlacementPreparationSeconds(*world, held->type)) {
+            prepared.emplace_back(peer, *held);
+            player->heldPlacement.reset();
+        }
+    }
+    for (const auto& [peer, placement] : prepared) {
+        CBitStream bytes(64);
+        placement.Write(bytes);
+        netlib::Packet packet;
+        packet.bytes.assign(bytes.Data(), bytes.Data() + bytes.BytesUsed());
+        packet.data = packet.bytes.data();
+        packet.length = static_cast<unsigned>(packet.bytes.size());
+        packet.bitSize = packet.length * 8;
+        packet.playerId = peer;
+        ReadOnServer(packet);
     }
 }
 

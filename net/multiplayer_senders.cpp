@@ -144,6 +144,7 @@ void CMultiplayer::SendPlacementAsPut(SVehiclePlacementMessage placement)
 
 void CMultiplayer::SendVehicleReset(const CVehicle& vehicle)
 {
+    NoteCarLeftPlay(vehicle);
     const bool destroyed = vehicle.health <= 0.0f;
     bool sends = false;
     if (destroyed) {

@@ -1,6 +1,7 @@
 #include "net/net_server.h"
 
 #include "base/message.h"
+#include "base/timer.h"
 #include "net/multiplayer.h"
 #include "net/receive_loop.h"
 #include "platform/netlib/network_factory.h"
@@ -97,6 +98,24 @@ void CNetServer::Receive(CMultiplayer& multiplayer)
         return true;
     });
     TakeDroppedPackets(multiplayer);
+    multiplayer.ReadPreparedPlacements();
+    EndPlayersThatNeverJoined(multiplayer);
+}
+
+void CNetServer::EndPlayersThatNeverJoined(CMultiplayer& multiplayer)
+{
+    const double now = GetTimer().GetTime();
+    std::vector<netlib::SPeerId> late;
+    for (const auto& [peer, player] : multiplayer.GetPlayers()) {
+        const bool named = player->lastRenamed >= 0.0;
+        if ((!named || !player->ready) && now - player->joinedTime >= CMultiplayer::kNameAndReadySeconds) {
+            late.push_back(peer);
+        }
+    }
+    for (const netlib::SPeerId& peer : late) {
+        multiplayer.Refuse(peer, "a connection that did not name itself and say it was ready in time");
+        CutOff(multiplayer, peer);
+    }
 }
 
 void CNetServer::TakeDroppedPackets(CMultiplayer& multiplayer)

@@ -52,6 +52,9 @@ private:
     // The packets of each player that the layer dropped: refused messages of that player, counted
     // against its budget as any other.
     void TakeDroppedPackets(CMultiplayer& multiplayer);
+    // Ends each player that has not named itself and said it is ready kNameAndReadySeconds after it
+    // connected; its car goes back to the computer.
+    void EndPlayersThatNeverJoined(CMultiplayer& multiplayer);
     void Publish();
 
     netlib::ServerInterface* m_interface;

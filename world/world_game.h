@@ -18,7 +18,8 @@ public:
     virtual void EndGame(bool /*immediate*/, float /*countdown*/) {}
     // Empty when the action is unbound.
     virtual std::string GetActionKeyName(EKeyAction /*action*/) const { return {}; }
-    // The input opens the spawn menu on the next key pressed after the world's spawnTime has passed 1 s.
+    // The input opens the spawn menu on the next key pressed after the world's spawnTime has passed
+    // kSpawnMenuDelaySeconds.
     virtual void WaitForSpawnKey() {}
 };
 

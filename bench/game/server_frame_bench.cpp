@@ -3,8 +3,10 @@
 // into play beside the first spawn point and sends its car's motion every frame, as a client does at its full rate; the
 // server applies each and relays it to the other ready clients. The clients' own sending and receiving is kept out of
 // the measured time. Binds the game's ports on 127.0.0.x; run one at a time, pinned to one core.
+#include "base/vehicle_class.h"
 #include "bench/game/staged_game_run.h"
 #include "game/game.h"
+#include "net/client_claims.h"
 #include "net/game_messages.h"
 #include "net/multiplayer.h"
 #include "platform/netlib/network_factory.h"
@@ -151,6 +153,14 @@ void BM_ServerFrame(benchmark::State& state)
     if (ready < clients.size()) {
         state.SkipWithError("not every client joined");
     } else {
+        // The host puts a car into play once a player on the spawn page could have, after joining.
+        const auto prepared =
+            std::chrono::steady_clock::now() +
+            std::chrono::duration<double>(gd::PlacementPreparationSeconds(*game.pWorld, gd::kVehicleClassLight) + 0.1);
+        while (std::chrono::steady_clock::now() < prepared) {
+            Frame(game);
+            receiveAll();
+        }
         for (std::size_t k = 0; k < clients.size(); ++k) {
             clients[k]->SendPlacement(*game.pWorld, static_cast<int>(k));
         }

@@ -1692,21 +1692,26 @@ protected:
         return GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages;
     }
 
+    // How many messages of the kind, about the vehicle, the client has received.
+    template <typename Message> static int CountAbout(const CScriptedClient& client, int id, std::uint8_t vehicle)
+    {
+        int count = 0;
+        for (const SReceived& packet : client.received) {
+            auto stream =
+                CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
+            SMessageHeader header;
+            Message message;
+            const bool read = packet.id == id && ReadMessageHeader(stream, &header) && message.Read(stream);
+            count += read && message.vehicle == vehicle ? 1 : 0;
+        }
+        return count;
+    }
+
     // What the server said of the hostile player's car: it sends a client a motion of its own car only
     // to correct it.
     int HostileCorrections() const
     {
-        int count = 0;
-        for (const SReceived& packet : m_hostile->received) {
-            auto stream =
-                CBitStream::CBitStreamFromData(packet.bytes.data(), static_cast<int>(packet.bytes.size()), false);
-            SMessageHeader header;
-            SVehicleMotionMessage motion;
-            const bool read =
-                packet.id == ID_VEHICLE_MOTION && ReadMessageHeader(stream, &header) && motion.Read(stream);
-            count += read && motion.vehicle == m_hostileCar->slot ? 1 : 0;
-        }
-        return count;
+        return CountAbout<SVehicleMotionMessage>(*m_hostile, ID_VEHICLE_MOTION, m_hostileCar->slot);
     }
 
     CRoadWarrior* m_hostCar = nullptr;
@@ -1826,6 +1831,85 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
     EXPECT_LT(Horizontal(m_hostCar->position, hostPlace), 1.0f) << "the host's car was not shoved";
     EXPECT_LT(Horizontal(m_honestCar->position, m_honestPlace), 1.0f);
     EXPECT_GT(GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages, 5);
+}
+
+// Its car put into play at a building the players hold and taken out again as fast as it can send,
+// then its next moves: a placement at once after a reset that does not destroy the car, one of a
+// heavier class after the light car's preparation time, and one at once after it comes back under a new
+// connection. Each comes back into play no sooner than a player on the spawn page could bring it back
+// after the car left play (or the player connected): the menu's second, then the class's preparation;
+// so its losses cost the team no faster than an honest player's, and the mission goes on.
+TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPagePreparesItsClass)
+{
+    const Vec3 atHeld = m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f);
+    const std::uint8_t slot = m_hostileCar->slot;
+    const double light = PlacementPreparationSeconds(*m_world, kVehicleClassLight);
+
+    // Placed, destroyed and reset twenty times a second for ten seconds: each time the host takes the
+    // placement, the honest player hears of it.
+    const auto placementsHeard = [this, slot] {
+        return CountAbout<SVehiclePlacementMessage>(*m_honest, ID_VEHICLE_PLACEMENT, slot);
+    };
+    const int heardBefore = placementsHeard();
+    const int points = m_world->levelDef.iReinforcePoints;
+    const double start = GetTimer().GetTime();
+    for (int frame = 0; frame < 10 * 60; ++frame) {
+        if (frame % 3 == 0) {
+            m_hostile->SendMessage(Placement(*m_hostileCar, kVehicleClassLight, atHeld));
+            m_hostile->SendMessage(SVehicleResetMessage{slot, true});
+            m_hostile->SendMessage(SVehicleResetMessage{slot, false});
+        }
+        RealFrame();
+    }
+    RealFrames(0.2);
+    const double seconds = GetTimer().GetTime() - start;
+    const int placed = placementsHeard() - heardBefore;
+    EXPECT_LE(placed, static_cast<int>(seconds / light) + 1) << "in " << seconds << " s";
+    EXPECT_GE(placed, static_cast<int>(seconds / light) - 1) << "each placement taken once prepared";
+    EXPECT_GE(m_world->levelDef.iReinforcePoints, points - placed - 2) << "a point a loss, and a bot's loss or two";
+    EXPECT_NE(GetUIEntity().iMenuState, kMenuEndScreen) << "the mission goes on";
+
+    // Placements every third frame until the car is in play: the seconds since the given time, taken
+    // before the car left play (or its player connected), so that a slow frame only lengthens them.
+    const auto secondsUntilInPlay = [this, &atHeld](CScriptedClient& client, std::int32_t type, double from) {
+        CRoadWarrior& car = *CarOf(client);
+        for (int frame = 0; frame < 12 * 60 && !car.inPlay; ++frame) {
+            if (frame % 3 == 0) {
+                client.SendMessage(Placement(car, type, atHeld));
+            }
+            RealFrame();
+        }
+        EXPECT_TRUE(car.inPlay);
+        return GetTimer().GetTime() - from;
+    };
+    // Takes the car out of play; the time just before it left.
+    const auto outOfPlay = [this, slot](bool destroyed) {
+        const double before = GetTimer().GetTime();
+        m_hostile->SendMessage(SVehicleResetMessage{slot, destroyed});
+        EXPECT_TRUE(FramesUntil([this] { return !m_hostileCar->inPlay; }));
+        return before;
+    };
+    // In play again, for the rows after.
+    RealFrames(light);
+    secondsUntilInPlay(*m_hostile, kVehicleClassLight, GetTimer().GetTime());
+
+    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassLight, outOfPlay(false)), light)
+        << "after a reset leaving it whole";
+
+    m_world->availableVehicles[kVehicleClassMedium] = true;
+    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassMedium, outOfPlay(true)),
+              PlacementPreparationSeconds(*m_world, kVehicleClassMedium))
+        << "a heavier class";
+
+    // Back under a new connection from its address: its first car is prepared from the connection on.
+    m_hostile->Interface().Disconnect(300);
+    m_hostile = std::make_unique<CScriptedClient>("127.0.0.3");
+    const double connecting = GetTimer().GetTime();
+    ASSERT_TRUE(m_hostile->Connect());
+    ASSERT_TRUE(FramesUntil([this] { return m_hostile->Count(ID_JOIN) > 0; }));
+    m_hostile->SendMessage(SClientReadyMessage{});
+    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassLight, connecting), light) << "under a new connection";
+    EXPECT_NE(GetUIEntity().iMenuState, kMenuEndScreen) << "the mission goes on";
 }
 
 // What a car driven at the host's standing car did to it: how far it moved it across the ground, how far

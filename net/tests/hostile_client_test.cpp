@@ -6,6 +6,7 @@
 
 #include "base/timer.h"
 #include "net/client_claims.h"
+#include "net/static_data.h"
 #include "net/tests/loopback_fixture.h"
 #include "net/wire_vectors.h"
 #include "platform/netlib/packet_ids.h"
@@ -311,49 +312,202 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     }
 }
 
-// Packets the layer drops (forged notices, cut stamps) and ids the server does not read, a hundred a
-// round: each counts against the flooder's budget as its messages do, so that it is cut off as a
-// message flooder is, and the log tells of them at most once a second, with the count.
-TEST_F(HostileClient, PacketsItCannotSendCountAgainstItsBudgetAndAreLoggedOnceASecond)
+// The lines the log holds about the peer, and the sum of the counts they end with.
+struct SRefusalLines {
+    int lines = 0;
+    long counted = 0;
+};
+
+SRefusalLines RefusalLinesAbout(const std::string& log, const netlib::SPeerId& peer)
 {
-    const std::vector<std::vector<unsigned char>> dropped = {
+    const std::string about = " from " + netlib::PeerIdText(peer) + " (";
+    SRefusalLines found;
+    for (std::size_t at = log.find(about); at != std::string::npos; at = log.find(about, at + 1)) {
+        ++found.lines;
+        found.counted += std::atol(log.c_str() + at + about.size());
+    }
+    return found;
+}
+
+class HostileFlood : public HostileClient {
+protected:
+    // The hostile player sends the packets in turn, a hundred a round, until it is cut off or eight
+    // seconds have passed; the honest players' traffic goes on through it, and the log tells of the
+    // refusals at most once a second, each of them counted.
+    void FloodUntilCutOff(const std::vector<std::vector<unsigned char>>& packets)
+    {
+        const std::vector<int> beforeFlood = HonestMotionsReceived();
+        const double floodStart = GetTimer().GetTime();
+        ::testing::internal::CaptureStderr();
+        int rounds = 0;
+        int refused = 0;
+        while (GetMultiplayer().FindPeer(m_hostileId) && rounds < 80) {
+            refused = Player(*m_hostile).refusedMessages;
+            for (int k = 0; k < 100; ++k) {
+                SendRaw(packets[static_cast<std::size_t>(k) % packets.size()]);
+            }
+            Rounds(1);
+            ++rounds;
+        }
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        const double floodSeconds = GetTimer().GetTime() - floodStart;
+        EXPECT_EQ(GetMultiplayer().FindPeer(m_hostileId), nullptr) << "cut off";
+        EXPECT_LE(floodSeconds, CMultiplayer::kBudgetSecondsBeforeCutOff + 1.0);
+        EXPECT_EQ(m_pool.returned, (std::vector<CRoadWarrior*>{m_cars[kHostileCar].get()}));
+
+        const SRefusalLines lines = RefusalLinesAbout(log, m_hostileId);
+        EXPECT_GE(lines.lines, 1);
+        EXPECT_LE(lines.lines, static_cast<int>(floodSeconds) + 2) << "the first, one a second, the last\n" << log;
+        EXPECT_GE(lines.counted, refused) << "the lines count every refusal";
+        EXPECT_EQ(log.find("netlib: dropped"), std::string::npos) << "the layer writes none of them itself";
+        const std::vector<int> afterFlood = HonestMotionsReceived();
+        for (std::size_t k = 0; k < afterFlood.size(); ++k) {
+            EXPECT_GE(afterFlood[k] - beforeFlood[k], 10) << "honest traffic went on through the flood";
+        }
+    }
+};
+
+// Packets the layer drops (forged notices, cut stamps), and nothing else: each counts against the
+// flooder's budget as its messages do, so that it is cut off as a message flooder is.
+TEST_F(HostileFlood, PacketsTheLayerDropsCountAgainstItsBudgetAndAreLoggedOnceASecond)
+{
+    FloodUntilCutOff({
         {netlib::ID_NEW_INCOMING_CONNECTION},
         {netlib::ID_TIMESTAMP, 1, 2, 3},
         {netlib::ID_TIMESTAMP, 1, 2, 3, 4, netlib::ID_DISCONNECTION_NOTIFICATION},
-        {kFirstGameMessageId + 19, 0, 0, 0},
-    };
-    const std::vector<int> beforeFlood = HonestMotionsReceived();
-    const double floodStart = GetTimer().GetTime();
+    });
+}
+
+// Game ids the server does not read, and nothing else: the layer passes them on, and the server counts
+// each against the budget.
+TEST_F(HostileFlood, IdsTheServerDoesNotReadCountAgainstItsBudgetAndAreLoggedOnceASecond)
+{
+    FloodUntilCutOff({{kFirstGameMessageId + 19, 0, 0, 0}, {ID_MISSION_COUNTERS, 0}});
+}
+
+// A burst of refused messages within one round, then quiet: the first is logged at once, and the rest of
+// the burst once the second is over, though nothing more comes to bring it out.
+TEST_F(HostileClient, ABurstOfRefusalsIsLoggedWholeThoughNothingFollowsIt)
+{
     ::testing::internal::CaptureStderr();
-    int rounds = 0;
-    while (GetMultiplayer().FindPeer(m_hostileId) && rounds < 80) {
-        for (int k = 0; k < 100; ++k) {
-            SendRaw(dropped[static_cast<std::size_t>(k) % dropped.size()]);
+    const int before = Player(*m_hostile).refusedMessages;
+    for (int k = 0; k < 61; ++k) {
+        SendRaw(Bytes(SVehicleFlagMessage{kHostCar, k % 2 == 0}));
+    }
+    Rounds(2);
+    const int burst = Player(*m_hostile).refusedMessages - before;
+    Rounds(15);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(burst, 61);
+    const SRefusalLines lines = RefusalLinesAbout(log, m_hostileId);
+    EXPECT_EQ(lines.lines, 2) << log;
+    EXPECT_EQ(lines.counted, 61) << log;
+}
+
+// Renames through each message that carries a name, in turn, every round: its static data, and its car
+// taken out of play and put back with a placement that carries a new name. The honest players hear of
+// at most one new name a second, whichever message brings it.
+TEST_F(HostileClient, ItsNameChangesAtMostOnceASecondWhicheverMessageCarriesIt)
+{
+    AddHeldBuilding(m_cars[kHostileCar]->position);
+    for (CScriptedClient* honest : m_honest) {
+        honest->received.clear();
+    }
+    // The names of the hostile player each honest player heard, in order, each kept once.
+    const auto namesHeard = [this](CScriptedClient& honest) {
+        std::vector<std::string> names;
+        for (const SReceived& packet : honest.received) {
+            SVehiclePlacementMessage placement;
+            std::string name;
+            if (packet.id == netlib::ID_REMOTE_STATIC_DATA && packet.bytes.size() > 1) {
+                name =
+                    ReadClientStaticData(packet.bytes.data() + 1, static_cast<int>(packet.bytes.size()) - 1).playerName;
+            } else if (packet.id == ID_VEHICLE_PLACEMENT && ReadReceived(packet, &placement) &&
+                       placement.vehicle == kHostileCar) {
+                name = placement.name;
+            }
+            if (!name.empty() && (names.empty() || names.back() != name)) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+    constexpr int kRounds = 50;
+    const double start = GetTimer().GetTime();
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string name = "RENAMED " + std::to_string(round);
+        if (round % 2 == 0) {
+            m_hostile->SetName(name.c_str());
+        } else {
+            SendRaw(Bytes(SVehicleResetMessage{kHostileCar, false}));
+            SVehiclePlacementMessage placement;
+            placement.vehicle = kHostileCar;
+            const Vec3 at = m_buildings.back()->position + Vec3(10.0f * static_cast<float>(round % 5), 0.0f, 20.0f);
+            placement.position = {at.x, at.y, at.z};
+            placement.orientation = {0, 0, 0, 1};
+            placement.player = true;
+            placement.name = name;
+            SendRaw(Bytes(placement));
         }
         Rounds(1);
-        ++rounds;
     }
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    const double floodSeconds = GetTimer().GetTime() - floodStart;
-    EXPECT_EQ(GetMultiplayer().FindPeer(m_hostileId), nullptr) << "cut off";
-    EXPECT_LE(floodSeconds, CMultiplayer::kBudgetSecondsBeforeCutOff + 1.0);
-    EXPECT_EQ(m_pool.returned, (std::vector<CRoadWarrior*>{m_cars[kHostileCar].get()}));
+    const double seconds = GetTimer().GetTime() - start;
+    ASSERT_NE(GetMultiplayer().FindPeer(m_hostileId), nullptr) << "within its message budget";
+    for (CScriptedClient* honest : m_honest) {
+        const std::vector<std::string> names = namesHeard(*honest);
+        EXPECT_LE(static_cast<double>(names.size()), seconds + 1.0);
+        EXPECT_GE(names.size(), 3u) << "a rename a second is taken";
+    }
+}
 
-    const std::string about = " from " + netlib::PeerIdText(m_hostileId) + " (";
-    int lines = 0;
-    int lastCount = 0;
-    for (std::size_t at = log.find(about); at != std::string::npos; at = log.find(about, at + 1)) {
-        ++lines;
-        lastCount = std::atoi(log.c_str() + at + about.size());
+// Players that connect and never join: one names itself and never says it is ready, one says it is
+// ready and never names itself (its record is longer than a name), one does neither. Each is ended
+// kNameAndReadySeconds after it connected, and its car goes back to the computer; the players that
+// joined stay.
+TEST_F(HostileClient, APlayerThatDoesNotNameItselfAndSayItIsReadyInTimeIsEndedAndItsCarReturned)
+{
+    AddCar(Vec3(400, kGround, 200), false);
+    AddCar(Vec3(500, kGround, 200), false);
+    m_pool.limit = 8;
+    const std::string longRecord(938, 'L');
+    const auto joinUnnamed = [&](const char* address) -> CScriptedClient& {
+        m_clients.push_back(std::make_unique<CScriptedClient>(address));
+        CScriptedClient& client = *m_clients.back();
+        client.Interface().SetStaticClientData(netlib::UNASSIGNED_PLAYER_ID, longRecord.c_str(),
+                                               static_cast<int>(longRecord.size()));
+        EXPECT_TRUE(client.Connect());
+        EXPECT_TRUE(PumpUntil(All(), [&client] { return client.Count(ID_JOIN) > 0; })) << address;
+        return client;
+    };
+    CScriptedClient& namedOnly = Join("127.0.0.6", "NAMED");
+    CScriptedClient& readyOnly = joinUnnamed("127.0.0.7");
+    readyOnly.SendMessage(SClientReadyMessage{});
+    CScriptedClient& neither = joinUnnamed("127.0.0.8");
+    Pump(All());
+    const std::vector<CScriptedClient*> late = {&namedOnly, &readyOnly, &neither};
+    std::vector<netlib::SPeerId> peers;
+    std::vector<CRoadWarrior*> cars;
+    for (CScriptedClient* client : late) {
+        peers.push_back(client->Interface().GetPlayerID());
+        cars.push_back(m_world->GetRoadWarrior(Player(*client).roadWarrior));
     }
-    EXPECT_GE(lines, 1);
-    EXPECT_LE(lines, static_cast<int>(floodSeconds) + 1) << log;
-    EXPECT_GE(lastCount, CMultiplayer::kPeerMessagesPerSecond) << "the line counts every refusal";
-    EXPECT_EQ(log.find("netlib: dropped"), std::string::npos) << "the layer writes none of them itself";
-    const std::vector<int> afterFlood = HonestMotionsReceived();
-    for (std::size_t k = 0; k < afterFlood.size(); ++k) {
-        EXPECT_GE(afterFlood[k] - beforeFlood[k], 10) << "honest traffic went on through the flood";
+    ASSERT_TRUE(Player(readyOnly).ready);
+    ASSERT_LT(Player(readyOnly).lastRenamed, 0.0) << "its record named no one";
+
+    const int stepsBefore = static_cast<int>(std::lround(CMultiplayer::kNameAndReadySeconds * 10.0)) - 3;
+    Rounds(stepsBefore);
+    for (const netlib::SPeerId& peer : peers) {
+        EXPECT_NE(GetMultiplayer().FindPeer(peer), nullptr) << "not yet";
     }
+    Rounds(6);
+    for (std::size_t k = 0; k < late.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(GetMultiplayer().FindPeer(peers[k]), nullptr) << "ended";
+        EXPECT_EQ(cars[k]->ownerPeer, netlib::UNASSIGNED_PLAYER_ID);
+        EXPECT_TRUE(cars[k]->authority) << "its car is the computer's again";
+    }
+    EXPECT_EQ(m_pool.returned.size(), 3u);
+    EXPECT_EQ(GetMultiplayer().GetPlayers().size(), 4u) << "the players that joined stay";
 }
 
 // Its own car put down on top of an honest player's car in play, near a building the players hold: the

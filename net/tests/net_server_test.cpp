@@ -460,8 +460,14 @@ TEST_F(LoopbackServer, APlacementShowsTheChatLineItsFlagAndNameCallFor)
         {false, false, "", "", "DORA", false},                                  // clear: refused
     };
     float x = 150.0f;
+    // More than a second of the game clock before each case: a player's name changes at most once a
+    // second, and a car comes back into play no sooner than a second after it left.
+    GetTimer().Pause();
     for (const SPlacementCase& c : cases) {
         SCOPED_TRACE(std::string(c.driven ? "driven, " : "") + (c.player ? "player " : "computer ") + c.name);
+        for (int step = 0; step < 11; ++step) {
+            GetTimer().Step();
+        }
         // A car is placed only once it is out of play.
         owner.SendMessage(SVehicleResetMessage{1, false});
         ASSERT_TRUE(PumpUntil(All(), [&car] { return !car.inPlay; }));

@@ -2,7 +2,6 @@
 
 #include "platform/netlib/byte_order.h"
 #include "platform/netlib/user_packets.h"
-#include "platform/win32/message_box.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +26,10 @@ constexpr size_t kMaxWaitingBytesPerPeer = 64 * 1024;
 // Until the clock offset is known a connection is pinged often; with occasional pinging on, now and then.
 constexpr uint32_t kClockSyncPingMilliseconds = 250;
 constexpr uint32_t kOccasionalPingMilliseconds = 2000;
+// ENet reads at most this many datagrams from its socket in one service call; a service of the
+// endpoint reads on while the reads come back full, up to this many of them.
+constexpr enet_uint32 kDatagramsPerRead = 256;
+constexpr int kMostReadsPerService = 64;
 
 // ENet hands its intercept only the host: this finds the endpoint behind it. The game runs the
 // network on one thread; tests may run several endpoints, each on its own.
@@ -50,11 +53,6 @@ void InitializeEnetOnce()
 
 }  // namespace
 
-void Warn(const char* what, const SPeerId& from)
-{
-    OutputDebugStringA(("netlib: dropped " + std::string(what) + " from " + PeerIdText(from) + "\n").c_str());
-}
-
 Endpoint::Endpoint(const Settings& settings) : m_settings(settings)
 {
     InitializeEnetOnce();
@@ -71,6 +69,11 @@ Endpoint::~Endpoint()
 SPeerId Endpoint::IdOf(const ENetAddress& address)
 {
     return SPeerId{address.host, address.port, 0};
+}
+
+void Endpoint::Warn(const char* what, const SPeerId& from)
+{
+    m_dropLog.Note(Now(), "netlib: dropped " + std::string(what) + " from " + PeerIdText(from));
 }
 
 int Endpoint::AveragePing(const Connection& connection)
@@ -361,16 +364,25 @@ void Endpoint::Service()
         return;
     }
     ENetEvent event;
-    for (;;) {
+    for (int reads = 0;;) {
+        const enet_uint32 datagramsBefore = m_host->totalReceivedPackets;
         const int result = enet_host_service(m_host, &event, 0);
         ObserveLossCounts();
-        if (result <= 0) {
+        if (result > 0) {
+            HandleEvent(event);
+            continue;
+        }
+        // ENet reads at most kDatagramsPerRead datagrams a call: a full read may have left more waiting,
+        // datagrams it dropped itself (a flood of discovery datagrams) among them. They are read on, up to
+        // kMostReadsPerService, so that a flood cannot fill the socket's buffer and crowd out the players.
+        if (result < 0 || m_host->totalReceivedPackets - datagramsBefore < kDatagramsPerRead ||
+            ++reads >= kMostReadsPerService) {
             break;
         }
-        HandleEvent(event);
     }
     SendDuePings();
     Flush();
+    m_dropLog.Flush(Now());
 }
 
 void Endpoint::ObserveLossCounts()
@@ -564,7 +576,7 @@ int ENET_CALLBACK Endpoint::Intercept(ENetHost* host, ENetEvent*)
     if (ParseDiscoveryMessage(data, length, &message)) {
         self->OnDiscovery(message, host->receivedAddress);
     } else {
-        Warn("a malformed discovery datagram", IdOf(host->receivedAddress));
+        self->Warn("a malformed discovery datagram", IdOf(host->receivedAddress));
     }
     return 1;
 }

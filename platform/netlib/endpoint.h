@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/netlib/discovery_messages.h"
+#include "platform/netlib/log_limit.h"
 #include "platform/netlib/loss_counter.h"
 #include "platform/netlib/packet.h"
 #include "platform/netlib/send_parameters.h"
@@ -123,6 +124,9 @@ protected:
 
     static SPeerId IdOf(const ENetAddress& address);
     static int AveragePing(const Connection& connection);
+    // Reports a dropped packet or datagram, or another fault of a peer, on the debugger output: at most
+    // a line a second for the endpoint, whatever the sources, each with how many it dropped since.
+    void Warn(const char* what, const SPeerId& from);
 
     virtual void OnConnected(Connection& connection) = 0;
     virtual void OnDisconnected(Connection& connection, bool graceful) = 0;
@@ -157,9 +161,7 @@ private:
         bool counted;  // against its connection's packetsWaiting
     };
     std::deque<WaitingPacket> m_inbox;
+    LogLimit m_dropLog{"dropped"};
 };
-
-// Reports a dropped packet or another fault of a peer on the debugger output.
-void Warn(const char* what, const SPeerId& from);
 
 }  // namespace netlib

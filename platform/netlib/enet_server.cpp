@@ -22,10 +22,13 @@ constexpr unsigned kMaxPingAnswersPerAddressPerSecond = 4;
 // and none of the refused ones costs the game a player, a car or a chat line. The rule holds per
 // address, not per address and port, as a hostile client takes a new port for each connection; the
 // burst lets a player whose game died come back at once from the same address and port (its earlier
-// connection is dropped first, DropEarlierConnectionOf), and a few players behind one address join
-// together.
+// connection is dropped once the new one is let through, DropEarlierConnectionOf), and a few players
+// behind one address join together.
 constexpr uint32_t kConnectionBurst = 4;
 constexpr uint32_t kConnectionIntervalMilliseconds = 1000;
+// And at most this many players from one address at once, the few behind one router, so that one
+// address that opens a connection a second and holds each cannot fill the server.
+constexpr size_t kMaxPlayersPerAddress = 4;
 
 bool Fits(const void* data, int length)
 {
@@ -197,8 +200,14 @@ void EnetServer::TellOthers(const Connection& about, const SystemMessage& messag
 
 void EnetServer::OnConnected(Connection& player)
 {
+    // A connection the credit refuses leaves the address's live ones as they are, even one from the
+    // same port: a refusal must not end a player's game.
+    if (!TakeConnectionCredit(player.id.binaryAddress)) {
+        Refuse(player);
+        return;
+    }
     DropEarlierConnectionOf(player);
-    if (!TakeConnectionCredit(player.id.binaryAddress) || AcceptedCount() >= m_allowedPlayers) {
+    if (AcceptedCount() >= m_allowedPlayers || PlayersFrom(player.id.binaryAddress) >= kMaxPlayersPerAddress) {
         Refuse(player);
         return;
     }
@@ -289,6 +298,13 @@ void EnetServer::OnDiscovery(const DiscoveryMessage& message, const ENetAddress&
     pong.time = message.time;
     pong.data = m_offlinePingResponse;
     SendDatagram(from, EncodeDiscoveryMessage(pong));
+}
+
+size_t EnetServer::PlayersFrom(uint32_t address) const
+{
+    return static_cast<size_t>(std::count_if(m_connections.begin(), m_connections.end(), [address](const auto& other) {
+        return other->accepted && other->id.binaryAddress == address;
+    }));
 }
 
 bool EnetServer::TakeConnectionCredit(uint32_t address)

@@ -50,6 +50,8 @@ private:
 
     // Whether a connection from the address may come now (the rule in enet_server.cpp); counts it when so.
     bool TakeConnectionCredit(uint32_t address);
+    // The players connected from the address.
+    size_t PlayersFrom(uint32_t address) const;
 
     // Whether one more search ping may be answered in the current second; counts it when so.
     bool TakePingAnswer(const ENetAddress& from);

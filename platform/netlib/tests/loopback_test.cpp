@@ -528,24 +528,24 @@ TEST(NetlibLoopback, AFullServerRefusesANewcomer)
     EXPECT_FALSE(Harness::Has(harness.ClientLog(0), ID_REMOTE_NEW_INCOMING_CONNECTION));
 }
 
-// Connections from one address: four at once, then one a second; the others are refused at once and
-// the game never hears of them. Refused newcomers that vanish at once hold no connection slot, so that
-// another address is not held back by them.
-TEST(NetlibLoopback, ConnectionsFromOneAddressFasterThanOneASecondAreRefusedAtOnce)
-{
-    auto now = std::make_shared<uint32_t>(5000);
-    Settings settings = LoopbackSettings();
-    settings.clock = [now] { return *now; };
-    Harness harness;
-    StartServer(harness, 41122, 12, settings);
-    size_t clients = 0;
+// A server on a clock the test moves, and new clients from loopback addresses of the test's choosing.
+class ClockedServer {
+public:
+    explicit ClockedServer(uint16_t port) : m_port(port)
+    {
+        Settings settings = LoopbackSettings();
+        settings.clock = [now = now] { return *now; };
+        StartServer(harness, port, 12, settings);
+    }
+
     // Whether a new client from the address is let in; one that is not hears so, and vanishes.
-    const auto admitted = [&harness, &clients](const char* address) {
+    bool Admits(const char* address)
+    {
         Settings from = LoopbackSettings();
         from.bindAddress = address;
         ClientInterface* client = harness.AddClient(from);
-        const size_t index = clients++;
-        EXPECT_TRUE(client->Connect("127.0.0.1", 41122, kAnyPort, 0, 30));
+        const size_t index = m_clients++;
+        EXPECT_TRUE(client->Connect("127.0.0.1", m_port, kAnyPort, 0, 30));
         EXPECT_TRUE(harness.PumpUntil([&] {
             return client->IsConnected() || Harness::Has(harness.ClientLog(index), ID_NO_FREE_INCOMING_CONNECTIONS);
         }));
@@ -554,25 +554,109 @@ TEST(NetlibLoopback, ConnectionsFromOneAddressFasterThanOneASecondAreRefusedAtOn
         }
         harness.KillClient(index);
         return false;
-    };
+    }
+
+    // The players let in go, and the server hears that they are lost.
+    void LetInGo()
+    {
+        for (size_t index = 0; index < m_clients; ++index) {
+            harness.KillClient(index);
+        }
+        const size_t in = Harness::Count(harness.ServerLog(), ID_NEW_INCOMING_CONNECTION);
+        EXPECT_TRUE(harness.PumpUntil([&] { return Harness::Count(harness.ServerLog(), ID_CONNECTION_LOST) == in; }));
+    }
+
+    std::shared_ptr<uint32_t> now = std::make_shared<uint32_t>(5000);
+    Harness harness;
+
+private:
+    uint16_t m_port;
+    size_t m_clients = 0;
+};
+
+// Connections from one address: four at once, then one a second; the others are refused at once and
+// the game never hears of them. Refused newcomers that vanish at once hold no connection slot, so that
+// another address is not held back by them. The players let in go between the steps, so that the
+// address's bound on players at once stays out of the way.
+TEST(NetlibLoopback, ConnectionsFromOneAddressFasterThanOneASecondAreRefusedAtOnce)
+{
+    ClockedServer server(41122);
     for (int k = 0; k < 4; ++k) {
-        EXPECT_TRUE(admitted("127.0.0.1")) << k;
+        EXPECT_TRUE(server.Admits("127.0.0.1")) << k;
     }
     for (int k = 0; k < 20; ++k) {
-        EXPECT_FALSE(admitted("127.0.0.1")) << "one more at once, " << k;
+        EXPECT_FALSE(server.Admits("127.0.0.1")) << "one more at once, " << k;
     }
-    EXPECT_TRUE(admitted("127.0.0.2")) << "another address";
-    *now += 999;
-    EXPECT_FALSE(admitted("127.0.0.1")) << "before a second has passed";
-    *now += 1;
-    EXPECT_TRUE(admitted("127.0.0.1")) << "a second on";
-    EXPECT_FALSE(admitted("127.0.0.1"));
-    *now += 10000;
+    EXPECT_TRUE(server.Admits("127.0.0.2")) << "another address";
+    server.LetInGo();
+    *server.now += 999;
+    EXPECT_FALSE(server.Admits("127.0.0.1")) << "before a second has passed";
+    *server.now += 1;
+    EXPECT_TRUE(server.Admits("127.0.0.1")) << "a second on";
+    EXPECT_FALSE(server.Admits("127.0.0.1"));
+    server.LetInGo();
+    *server.now += 10000;
     for (int k = 0; k < 4; ++k) {
-        EXPECT_TRUE(admitted("127.0.0.1")) << "four at once again after a quiet while, " << k;
+        EXPECT_TRUE(server.Admits("127.0.0.1")) << "four at once again after a quiet while, " << k;
     }
+    server.harness.PumpFor(100);
+    EXPECT_EQ(Harness::Count(server.harness.ServerLog(), ID_NEW_INCOMING_CONNECTION), 10u);
+}
+
+// However slowly they come, at most four players from one address at once: one address that opens a
+// connection a second and holds each cannot fill the server, and another address still gets in.
+TEST(NetlibLoopback, AtMostFourPlayersFromOneAddressAtOnce)
+{
+    ClockedServer server(41123);
+    const auto aSecondOnAdmits = [&server](const char* address) {
+        *server.now += 1000;
+        return server.Admits(address);
+    };
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(aSecondOnAdmits("127.0.0.1")) << k;
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FALSE(aSecondOnAdmits("127.0.0.1")) << "a fifth, a second after the last, " << k;
+    }
+    EXPECT_TRUE(aSecondOnAdmits("127.0.0.2")) << "another address";
+    server.harness.KillClient(0);
+    ASSERT_TRUE(server.harness.PumpUntil([&] { return Harness::Has(server.harness.ServerLog(), ID_CONNECTION_LOST); }));
+    EXPECT_TRUE(aSecondOnAdmits("127.0.0.1")) << "one of the four gone";
+    EXPECT_EQ(Harness::Count(server.harness.ServerLog(), ID_NEW_INCOMING_CONNECTION), 6u);
+}
+
+// A player's game died and a new one comes from the same address and port while the address has used
+// up its connection credit: the newcomer is refused, and the earlier connection, which may still be the
+// player's, goes on until it ends by itself.
+TEST(NetlibLoopback, AConnectionTheCreditRefusesLeavesTheEarlierOneFromItsPortAsItWas)
+{
+    constexpr uint16_t kReturningPort = 41125;
+    auto now = std::make_shared<uint32_t>(5000);
+    Settings settings = LoopbackSettings();
+    settings.clock = [now] { return *now; };
+    settings.timeoutMilliseconds = 10000;
+    Harness harness;
+    ServerInterface* server = StartServer(harness, 41124, 12, settings);
+    const auto connect = [&harness](uint16_t port) {
+        ClientInterface* client = harness.AddClient();
+        EXPECT_TRUE(client->Connect("127.0.0.1", 41124, port, 0, 30));
+        EXPECT_TRUE(harness.PumpUntil([client] { return client->IsConnected(); }));
+        return client;
+    };
+    const SPeerId player = connect(kReturningPort)->GetPlayerID();
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(connect(kAnyPort)->IsConnected()) << k;
+    }
+    harness.KillClient(0);
+    ClientInterface* again = harness.AddClient();
+    ASSERT_TRUE(again->Connect("127.0.0.1", 41124, kReturningPort, 0, 30));
+    ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(4), ID_NO_FREE_INCOMING_CONNECTIONS); }));
     harness.PumpFor(100);
-    EXPECT_EQ(Harness::Count(harness.ServerLog(), ID_NEW_INCOMING_CONNECTION), 10u);
+
+    EXPECT_FALSE(again->IsConnected());
+    EXPECT_TRUE(server->IsActivePlayerID(player)) << "the earlier connection goes on";
+    EXPECT_EQ(NoticesAbout(harness.ServerLog(), player), (std::vector<unsigned char>{ID_NEW_INCOMING_CONNECTION}));
+    EXPECT_EQ(server->GetConnectedPlayers(), 4);
 }
 
 TEST(NetlibLoopback, AnUnansweredConnectionAttemptFails)
