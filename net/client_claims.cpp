@@ -63,12 +63,12 @@ double PlacementPreparationSeconds(const CWorldEntity& world, std::int32_t type)
     return static_cast<double>(kSpawnMenuDelaySeconds) + world.GetPrepTime(type);
 }
 
-bool CClaimDrift::ShowsApart(float distance, float speed, double now)
+bool CClaimDrift::ShowsApart(float distance, float speed, double now, bool endsSilence)
 {
     const float margin = kMargin + speed * kMarginSeconds;
     if (!(distance <= margin)) {
         m_beyondSince = m_beyondSince < 0.0 ? now : m_beyondSince;
-        return !(distance <= margin * kFarApart) || now - m_beyondSince >= kSeconds;
+        return endsSilence || !(distance <= margin * kFarApart) || now - m_beyondSince >= kSeconds;
     }
     m_beyondSince = -1.0;
     return false;

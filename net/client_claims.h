@@ -50,8 +50,9 @@ public:
     static constexpr float kFarApart = 3.0f;
 
     // The distance between a claim and the body at that time, and the speed the claim says (no more
-    // than the car's speed bound).
-    bool ShowsApart(float distance, float speed, double now);
+    // than the car's speed bound). A claim that ends a silence of its client's, while the server drove
+    // its car on as it was last driven, counts as apart as soon as it is beyond the margin.
+    bool ShowsApart(float distance, float speed, double now, bool endsSilence);
     // The client was told where its car is: the drift is measured afresh.
     void Forget() { m_beyondSince = -1.0; }
 

@@ -11,7 +11,6 @@
 #include "net/net_client.h"
 #include "net/net_server.h"
 #include "net/wire_vectors.h"
-#include "physics/spatial_helpers.h"  // TRACE
 #include "platform/win32/message_box.h"
 #include "world/korvath_tank.h"
 #include "world/mission_counters.h"
@@ -22,9 +21,7 @@
 #include "world/world_entity.h"
 
 #include <algorithm>
-#include <cmath>    // TRACE
-#include <cstdio>   // TRACE
-#include <cstdlib>  // TRACE
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -223,20 +220,9 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
     const Vec3 claimed = FromWire(motion.position);
     const float drift = (claimed - vehicle.position).Length();
     const float speed = std::fmin(FromWire(motion.velocity).Length(), MotionSpeedBound(vehicle));
-    const bool apart = player->claimDrift.ShowsApart(drift, speed, now);
-    if (std::getenv("TRACE_DRIFT")) {
-        const auto yaw = [](const ox::Quaternion& q) {
-            const Vec3 a = QuaternionRotateVector(q, Vec3(0, 0, 1));
-            return std::atan2(a.x, a.z) * 57.3f;
-        };
-        const Vec3 d = claimed - vehicle.position;
-        const Vec3 h = QuaternionRotateVector(vehicle.orientation, Vec3(0, 0, 1));
-        std::fprintf(
-            stderr, "DRIFT %.2f %.2f along %.2f across %.2f yawerr %.1f v %.1f cv %.1f age %.3f thr %.2f st %.2f\n",
-            now, drift, d.x * h.x + d.z * h.z, d.x * h.z - d.z * h.x,
-            std::remainder(yaw(FromWire(motion.orientation)) - yaw(vehicle.orientation), 360.0f),
-            vehicle.velocity.Length(), FromWire(motion.velocity).Length(), age, motion.throttle, motion.steering);
-    }  // TRACE
+    Vec3 stillClaimed;
+    const bool endsSilence = !vehicle.ClaimedPlaceNow(now, &stillClaimed);
+    const bool apart = player->claimDrift.ShowsApart(drift, speed, now, endsSilence);
     if (!apart || (player->lastCorrectionTime >= 0.0 && now - player->lastCorrectionTime < kCorrectionSeconds)) {
         return true;
     }

@@ -18,12 +18,9 @@ TEST(BelievedMessageAge, IsHalfTheRoundTripAndAMarginAtMostAndNeverOverAQuarterO
         float believed;
     };
     const SCase cases[] = {
-        {"a loopback's round trip", 2.0f, 2, 0.101f},
-        {"a round trip of 100 ms", 0.5f, 100, 0.15f},
-        {"a round trip of 250 ms", 0.5f, 250, 0.225f},
-        {"a round trip of 600 ms", 2.0f, 600, 0.25f},
-        {"younger than it may be", 0.05f, 100, 0.05f},
-        {"stamped in the future", -1.0f, 100, 0.0f},
+        {"a loopback's round trip", 2.0f, 2, 0.101f},   {"a round trip of 100 ms", 0.5f, 100, 0.15f},
+        {"a round trip of 250 ms", 0.5f, 250, 0.225f},  {"a round trip of 600 ms", 2.0f, 600, 0.25f},
+        {"younger than it may be", 0.05f, 100, 0.05f},  {"stamped in the future", -1.0f, 100, 0.0f},
         {"no round trip measured yet", 2.0f, -1, 0.1f},
     };
     for (const SCase& c : cases) {
@@ -33,7 +30,7 @@ TEST(BelievedMessageAge, IsHalfTheRoundTripAndAMarginAtMostAndNeverOverAQuarterO
 }
 
 // A few units apart and a fifth of a second's drive at the claimed speed, for three quarters of a second
-// of the server's time, or three times that at once.
+// of the server's time, or three times that at once, or beyond it at all as its client's silence ends.
 TEST(ClaimDrift, CountsApartOnlyBeyondItsMarginForAWhileOrFarBeyondAtOnce)
 {
     struct SStep {
@@ -41,6 +38,7 @@ TEST(ClaimDrift, CountsApartOnlyBeyondItsMarginForAWhileOrFarBeyondAtOnce)
         float distance;
         float speed;
         bool apart;
+        bool endsSilence = false;
     };
     struct SCase {
         const char* what;
@@ -55,12 +53,13 @@ TEST(ClaimDrift, CountsApartOnlyBeyondItsMarginForAWhileOrFarBeyondAtOnce)
         {"far beyond at once", {{0.0, 18.1f, 0.0f, true}}},
         {"the margin of a car at speed", {{0.0, 11.9f, 30.0f, false}, {1.0, 11.9f, 30.0f, false}}},
         {"far beyond a car at speed", {{0.0, 35.9f, 30.0f, false}, {0.1, 36.1f, 30.0f, true}}},
+        {"beyond the margin as a silence ends", {{0.0, 5.0f, 0.0f, false, true}, {1.0, 6.1f, 0.0f, true, true}}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         CClaimDrift drift;
         for (const SStep& step : c.steps) {
-            EXPECT_EQ(drift.ShowsApart(step.distance, step.speed, step.at), step.apart) << step.at;
+            EXPECT_EQ(drift.ShowsApart(step.distance, step.speed, step.at, step.endsSilence), step.apart) << step.at;
         }
     }
 }

@@ -4,108 +4,29 @@
 // sees the joiner's car in play, then closes; the joiner sees the host leave and closes. In the second
 // pair the host's mission ends while the joiner waits on its spawn page. Every wait is bounded by a
 // deadline after which the waiting side closes its window.
-#include "game/game.h"
-#include "game/tests/display/played_level_fixture.h"
-#include "game/tests/entry_point_run.h"
+#include "game/tests/display/two_process_run.h"
 #include "net/multiplayer.h"
-#include "platform/netlib/settings.h"
-#include "platform/win32/command_line.h"
-#include "platform/win32/message_queue.h"
-#include "platform/win32/window.h"
 #include "presentation/ui/ui_entity.h"
 #include "script/script_call.h"
-#include "skel/shell_dispatch.h"
-#include "skel/shell_main.h"
-#include "skel/shell_state.h"
 #include "world/road_warrior.h"
 #include "world/world_entity.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <string>
-#include <thread>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace gd {
 namespace {
 
 using namespace test;
-using Clock = std::chrono::steady_clock;
 
-constexpr auto kMostPlay = std::chrono::seconds(90);
 // The host keeps playing this long once it saw the joiner's car, so that the joiner plays too.
 constexpr auto kPlayTogether = std::chrono::seconds(2);
-constexpr auto kMostJoinerExit = std::chrono::seconds(30);
 // A game that ends: both processes load, the joiner waits this long on its spawn page, and the host's
 // countdown runs out.
 constexpr auto kMostEndingPlay = std::chrono::seconds(150);
 constexpr auto kJoinerOnItsSpawnPage = std::chrono::seconds(1);
 constexpr const char* kNoReinforcementsText = "No reinforcements are left.";
-
-// Each process binds the game's ports on loopback only, and plays on the null video.
-void PlayOnLoopback()
-{
-    ::setenv("SKARNHOLM_VIDEO", "null", 1);
-    netlib::Settings settings = netlib::DefaultSettings();
-    settings.bindAddress = "127.0.0.1";
-    GetMultiplayer().SetNetworkSettings(settings);
-}
-
-int RunProgram(const char* argument, ShellEventHandler handler)
-{
-    const char* arguments[] = {"skarnholm", argument};
-    win32::SetCommandLineFromArguments(2, arguments);
-    ShellSetGameEventHandler(handler);
-    const int exitCode = RunEntryPointAsAFreshProcess();
-    ShellSetGameEventHandler(nullptr);
-    return exitCode;
-}
-
-void Close()
-{
-    PostMessageA(GetShellState().window->window, WM_CLOSE, 0, 0);
-}
-
-// A second process of this test program that runs the named joiner's test; 0 when none started.
-pid_t StartJoiner(const char* filter)
-{
-    const char* arguments[] = {"game_display_tests", "--gtest_also_run_disabled_tests", filter, nullptr};
-    pid_t joiner = 0;
-    if (posix_spawn(&joiner, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0) {
-        return 0;
-    }
-    return joiner;
-}
-
-// The joiner's exit code; -1 when it had to be killed or never ran.
-int WaitForJoiner(pid_t joiner)
-{
-    const Clock::time_point last = Clock::now() + kMostJoinerExit;
-    int status = 0;
-    while (joiner != 0 && Clock::now() < last) {
-        if (waitpid(joiner, &status, WNOHANG) == joiner) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (joiner != 0) {
-        kill(joiner, SIGKILL);
-        waitpid(joiner, &status, 0);
-    }
-    return -1;
-}
-
-bool LevelLoaded()
-{
-    return GetGame().pWorld && GetGame().pWorld->HasLevel();
-}
 
 struct SHost {
     static inline pid_t joiner = 0;
@@ -157,24 +78,6 @@ struct SJoiner {
     static inline bool closeAsked = false;
     static inline Clock::time_point deadline = Clock::now() + kMostPlay;
 
-    // The spawn screen's Spawn button, then what the game's menu posts after its transitions.
-    static void StepThroughSpawnScreen()
-    {
-        CUIEntity& menus = GetUIEntity();
-        const CWorldEntity* world = GetGame().pWorld;
-        if (spawnStep == 0 && world && world->HasLevel() && menus.bPrepReady) {
-            menus.OnMenuLabel(menus.MessageLabel(kLabelSpawnButton));
-            spawnStep = 1;
-        } else if (spawnStep == 1) {
-            menus.OnMenuLabel(menus.MessageLabel(kLabelChangeFrame));
-            menus.OnMenuLabel(menus.MessageLabel(kLabelNextDeactivate));
-            spawnStep = 2;
-        } else if (spawnStep == 2 && world && world->GetLocalVehicle() && world->GetLocalVehicle()->alive &&
-                   !menus.bMenusOpen) {
-            spawned = true;
-        }
-    }
-
     static EShellResult HandleEvent(EShellEvent event, void* argument)
     {
         const EShellResult result = CGame::HandleAppEvent(event, argument);
@@ -182,7 +85,7 @@ struct SJoiner {
             return result;
         }
         if (!spawned) {
-            StepThroughSpawnScreen();
+            spawned = StepThroughSpawnScreen(spawnStep);
         } else if (GetGame().GetState() == kGameStateNone) {
             hostLeft = true;
         }

@@ -913,4 +913,3 @@ TEST(NetlibLoopback, APingAnswerEchoingATimeTheServerNeverSentMeasuresNothing)
 }
 
 }  // namespace
-

@@ -1,0 +1,208 @@
+// A real joiner, the game's own client in a process of its own, drives away from its spawn with W held
+// and, once it is up to speed, turns right for a second; meanwhile the host hears nothing from it for
+// two seconds, as if its uplink were cut. The host's car of it drives on as it was driven, then its
+// client's word and the host's physics are back in step within about a second: by the host taking its
+// motions up again or by the client taking the host's word on where its car is. Every wait is bounded
+// by a deadline after which the waiting side closes its window.
+#include "game/tests/display/two_process_run.h"
+#include "net/client_claims.h"
+#include "platform/dinput/tests/scripted_device_source.h"
+#include "world/road_warrior.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace gd {
+namespace {
+
+using namespace test;
+
+constexpr int kKeyW = 17;
+constexpr int kKeyD = 32;
+// The joiner's speed from which the host cuts its uplink and the joiner turns.
+constexpr float kUpToSpeed = 24.0f;
+constexpr auto kCut = std::chrono::seconds(2);
+// The joiner turns this long after it is up to speed, for this long: inside the host's cut.
+constexpr auto kTurnAfter = std::chrono::milliseconds(600);
+constexpr auto kTurnFor = std::chrono::seconds(1);
+// The host watches this long after the cut, then closes.
+constexpr auto kWatchAfterCut = std::chrono::seconds(4);
+// Back in step for this long in a row counts.
+constexpr auto kStaysInStep = std::chrono::seconds(1);
+
+// The host: drops every datagram that arrives during the cut (the joiner is the only one to send any).
+struct SOutageHost {
+    static inline pid_t joiner = 0;
+    static inline bool closeAsked = false;
+    static inline Clock::time_point deadline;
+    static inline std::atomic<Clock::rep> cutUntil{0};
+    static inline Clock::time_point cutEnd;
+    static inline bool cutDone = false;
+    // After the cut: when the joiner's car was first back in step for good, and how far it went.
+    static inline Clock::time_point inStepSince;
+    static inline double backInStepAfter = -1.0;
+    static inline Vec3 atCutEnd;
+    static inline float wentOn = 0.0f;
+    static inline int correctionsBefore = 0;
+    static inline int corrections = 0;
+
+    static bool Cut() { return Clock::now().time_since_epoch().count() < cutUntil.load(); }
+
+    static CRoadWarrior* JoinersCar(SPlayerInfo** player)
+    {
+        CWorldEntity* world = GetGame().pWorld;
+        for (const auto& [peer, info] : GetMultiplayer().GetPlayers()) {
+            if (world && info->roadWarrior < world->roadWarriors.size()) {
+                CRoadWarrior* car = world->roadWarriors[info->roadWarrior];
+                if (car->ownerPeer == peer && car->inPlay && car->alive) {
+                    *player = info.get();
+                    return car;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // After the cut: whether its client's last word and the host's car of it lie within the margin the
+    // host allows a car and the host's physics of it.
+    static void Watch(const CRoadWarrior& car, const Clock::time_point now)
+    {
+        Vec3 claimed;
+        if (!car.ClaimedPlaceNow(GetTimer().GetTime(), &claimed)) {
+            inStepSince = Clock::time_point();
+            return;
+        }
+        const float margin = CClaimDrift::kMargin + car.ownerClaim.velocity.Length() * CClaimDrift::kMarginSeconds;
+        if ((claimed - car.position).Length() > margin) {
+            inStepSince = Clock::time_point();
+            return;
+        }
+        if (inStepSince == Clock::time_point()) {
+            inStepSince = now;
+        }
+        if (backInStepAfter < 0.0 && now - inStepSince >= kStaysInStep) {
+            backInStepAfter = std::chrono::duration<double>(inStepSince - cutEnd).count();
+        }
+    }
+
+    static EShellResult HandleEvent(EShellEvent event, void* argument)
+    {
+        const EShellResult result = CGame::HandleAppEvent(event, argument);
+        if (event != kEventIdleFrame || closeAsked) {
+            return result;
+        }
+        const Clock::time_point now = Clock::now();
+        if (joiner == 0 && LevelLoaded()) {
+            joiner = StartJoiner("--gtest_filter=TwoProcesses.DISABLED_TheJoinerDrivesOnThroughAnOutage");
+            deadline = now + kMostPlay;
+        }
+        SPlayerInfo* player = nullptr;
+        const CRoadWarrior* car = JoinersCar(&player);
+        if (car && cutEnd == Clock::time_point() && car->velocity.Length() > kUpToSpeed) {
+            cutEnd = now + kCut;
+            cutUntil = cutEnd.time_since_epoch().count();
+            correctionsBefore = player->corrections;
+        }
+        if (car && !cutDone && cutEnd != Clock::time_point() && now >= cutEnd) {
+            cutDone = true;
+            atCutEnd = car->position;
+            deadline = now + kWatchAfterCut;
+        }
+        if (car && cutDone) {
+            Watch(*car, now);
+            wentOn = std::max(wentOn, Horizontal(car->position, atCutEnd));
+            corrections = player->corrections - correctionsBefore;
+        }
+        if (joiner != 0 && now > deadline) {
+            closeAsked = true;
+            Close();
+        }
+        return result;
+    }
+
+    static float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+};
+
+// The joiner: W from its spawn on, D for a second once it is up to speed; it closes when the host has
+// gone.
+struct SDrivingJoiner {
+    static inline dinput::testing::ScriptedDeviceSource* keys = nullptr;
+    static inline int spawnStep = 0;
+    static inline bool spawned = false;
+    static inline Clock::time_point upToSpeed;
+    static inline bool turned = false;
+    static inline bool hostLeft = false;
+    static inline bool closeAsked = false;
+    static inline Clock::time_point deadline = Clock::now() + kMostPlay;
+
+    static EShellResult HandleEvent(EShellEvent event, void* argument)
+    {
+        if (event == kEventIdleFrame && spawned && !hostLeft) {
+            const CRoadWarrior* car = GetGame().pWorld ? GetGame().pWorld->GetLocalVehicle() : nullptr;
+            const Clock::time_point now = Clock::now();
+            if (car && upToSpeed == Clock::time_point() && car->velocity.Length() > kUpToSpeed) {
+                upToSpeed = now;
+            }
+            const bool turning = upToSpeed != Clock::time_point() && now > upToSpeed + kTurnAfter &&
+                                 now < upToSpeed + kTurnAfter + kTurnFor;
+            turned = turned || turning;
+            keys->SetKey(kKeyW, true);
+            keys->SetKey(kKeyD, turning);
+        }
+        const EShellResult result = CGame::HandleAppEvent(event, argument);
+        if (event != kEventIdleFrame || closeAsked) {
+            return result;
+        }
+        if (!spawned) {
+            spawned = StepThroughSpawnScreen(spawnStep);
+        } else if (GetGame().GetState() == kGameStateNone) {
+            hostLeft = true;
+        }
+        if (hostLeft || Clock::now() > deadline) {
+            closeAsked = true;
+            Close();
+        }
+        return result;
+    }
+};
+
+TEST(TwoProcesses, AJoinerWhoseUplinkIsCutForTwoSecondsWhileItDrivesIsBackInStepWithinASecond)
+{
+    StagedRunFolder folder;
+    PlayOnLoopback();
+    netlib::Settings settings = netlib::DefaultSettings();
+    settings.bindAddress = "127.0.0.1";
+    settings.dropIncoming = [](const unsigned char*, size_t) { return SOutageHost::Cut(); };
+    GetMultiplayer().SetNetworkSettings(settings);
+    const int exitCode = RunProgram("-server", &SOutageHost::HandleEvent);
+    const int joinerExitCode = WaitForJoiner(SOutageHost::joiner);
+    GetMultiplayer().SetNetworkSettings(netlib::DefaultSettings());
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_NE(SOutageHost::joiner, 0) << "the host's level loaded and the joiner started";
+    ASSERT_TRUE(SOutageHost::cutDone) << "the joiner's car came up to speed on the host, and its uplink was cut";
+    EXPECT_GE(SOutageHost::backInStepAfter, 0.0) << "back in step after the cut";
+    EXPECT_LE(SOutageHost::backInStepAfter, 1.5) << "within about a second";
+    EXPECT_GT(SOutageHost::wentOn, 40.0f) << "the others see it drive on";
+    EXPECT_LE(SOutageHost::corrections, 3) << "told where its car is at most once a second";
+    EXPECT_EQ(joinerExitCode, 0) << "the joiner's own checks passed";
+}
+
+// Run only by the host's test above, as its second process.
+TEST(TwoProcesses, DISABLED_TheJoinerDrivesOnThroughAnOutage)
+{
+    StagedRunFolder folder;
+    PlayOnLoopback();
+    dinput::testing::ScriptedDeviceSource keys;
+    SDrivingJoiner::keys = &keys;
+    const int exitCode = RunProgram("-join=127.0.0.1", &SDrivingJoiner::HandleEvent);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(SDrivingJoiner::spawned) << "the joiner loaded the level and its car spawned";
+    EXPECT_TRUE(SDrivingJoiner::turned) << "it came up to speed and turned";
+    EXPECT_TRUE(SDrivingJoiner::hostLeft) << "the host's leaving ended the joiner's game";
+}
+
+}  // namespace
+}  // namespace gd

@@ -1,0 +1,115 @@
+#pragma once
+// The program run twice from its entry point on loopback, on the null video and sound: the test's own
+// process hosts with "-server" and starts a second process of this test program as a joiner, which
+// runs a disabled test of its own. What both sides share: the settings, the run of the program, the
+// joiner's process and its way through the spawn screen.
+
+#include "game/game.h"
+#include "game/tests/display/played_level_fixture.h"
+#include "game/tests/entry_point_run.h"
+#include "net/multiplayer.h"
+#include "platform/netlib/settings.h"
+#include "platform/win32/command_line.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/window.h"
+#include "presentation/ui/ui_entity.h"
+#include "skel/shell_dispatch.h"
+#include "skel/shell_main.h"
+#include "skel/shell_state.h"
+#include "world/world_entity.h"
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace gd::test {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kMostPlay = std::chrono::seconds(90);
+constexpr auto kMostJoinerExit = std::chrono::seconds(30);
+
+// Each process binds the game's ports on loopback only, and plays on the null video.
+inline void PlayOnLoopback()
+{
+    ::setenv("SKARNHOLM_VIDEO", "null", 1);
+    netlib::Settings settings = netlib::DefaultSettings();
+    settings.bindAddress = "127.0.0.1";
+    GetMultiplayer().SetNetworkSettings(settings);
+}
+
+inline int RunProgram(const char* argument, ShellEventHandler handler)
+{
+    const char* arguments[] = {"skarnholm", argument};
+    win32::SetCommandLineFromArguments(2, arguments);
+    ShellSetGameEventHandler(handler);
+    const int exitCode = RunEntryPointAsAFreshProcess();
+    ShellSetGameEventHandler(nullptr);
+    return exitCode;
+}
+
+inline void Close()
+{
+    PostMessageA(GetShellState().window->window, WM_CLOSE, 0, 0);
+}
+
+// A second process of this test program that runs the named joiner's test; 0 when none started.
+inline pid_t StartJoiner(const char* filter)
+{
+    const char* arguments[] = {"game_display_tests", "--gtest_also_run_disabled_tests", filter, nullptr};
+    pid_t joiner = 0;
+    if (posix_spawn(&joiner, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0) {
+        return 0;
+    }
+    return joiner;
+}
+
+// The joiner's exit code; -1 when it had to be killed or never ran.
+inline int WaitForJoiner(pid_t joiner)
+{
+    const Clock::time_point last = Clock::now() + kMostJoinerExit;
+    int status = 0;
+    while (joiner != 0 && Clock::now() < last) {
+        if (waitpid(joiner, &status, WNOHANG) == joiner) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (joiner != 0) {
+        kill(joiner, SIGKILL);
+        waitpid(joiner, &status, 0);
+    }
+    return -1;
+}
+
+inline bool LevelLoaded()
+{
+    return GetGame().pWorld && GetGame().pWorld->HasLevel();
+}
+
+// The spawn screen's Spawn button, then what the game's menu posts after its transitions, one step a
+// frame from the given one; whether the joiner's car is in play.
+inline bool StepThroughSpawnScreen(int& step)
+{
+    CUIEntity& menus = GetUIEntity();
+    const CWorldEntity* world = GetGame().pWorld;
+    if (step == 0 && world && world->HasLevel() && menus.bPrepReady) {
+        menus.OnMenuLabel(menus.MessageLabel(kLabelSpawnButton));
+        step = 1;
+    } else if (step == 1) {
+        menus.OnMenuLabel(menus.MessageLabel(kLabelChangeFrame));
+        menus.OnMenuLabel(menus.MessageLabel(kLabelNextDeactivate));
+        step = 2;
+    } else if (step == 2 && world && world->GetLocalVehicle() && world->GetLocalVehicle()->alive && !menus.bMenusOpen) {
+        return true;
+    }
+    return false;
+}
+
+}  // namespace gd::test
