@@ -262,8 +262,7 @@ private:
     // A motion of the sender's own car, taken as its claim unless it was sent before the sender heard
     // where the server has its car; when the claim and the server's body have drifted apart, the
     // sender is told where the body is instead.
-    bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion,
-                         float age);
+    bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion);
     bool TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& launcher, const SProjectileLaunchMessage& launch,
                          float age);
 

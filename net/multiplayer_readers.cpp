@@ -207,7 +207,7 @@ double CMultiplayer::BelievedRoundTrip(const netlib::SPeerId& peer) const
 }
 
 bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
-                                   const SVehicleMotionMessage& motion, float age)
+                                   const SVehicleMotionMessage& motion)
 {
     SPlayerInfo* player = FindPeer(sender);
     if (!player) {
@@ -306,7 +306,7 @@ CVehicle* CMultiplayer::ApplyVehicleMotion(CBitStream& stream, const SMessageHea
         return nullptr;
     }
     const float age = MessageAge(header, sender);
-    if (sender && !TakeMotionClaim(*sender, *vehicle, motion, age)) {
+    if (sender && !TakeMotionClaim(*sender, *vehicle, motion)) {
         return nullptr;
     }
     vehicle->ApplyNetworkMotion(FromWire(motion.position), FromWire(motion.orientation), FromWire(motion.velocity),

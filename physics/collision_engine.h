@@ -108,11 +108,13 @@ public:
     // The tank's mesh at the tank; each alive launcher and laser turret at its barrel, every other alive
     // weapon and both parts at themselves. Nothing without the tank's mesh.
     void SyncKorvathGeoms(const CKorvathTank& tank) const;
-    // On the terrain under the centre, 1.05 half heights up (a drone 5 more, keeping its turn; anything
-    // else turned fully onto the terrain's normal). Skipped without a collision mesh or terrain.
+    // On the terrain under the centre, 1.05 half heights up, or a car as high as stands its wheels on the
+    // ground (a drone 5 more, keeping its turn; anything else turned fully onto the terrain's normal).
+    // Skipped without a collision mesh or terrain.
     void TerrainFollow(CStaticEntity& entity, bool drone) const;
-    // On the terrain under the four bottom corners of the collision box, turned towards the corners'
-    // normal by at most 0.75 degrees. Skipped without a collision mesh or terrain.
+    // On the terrain under the four bottom corners of the collision box, at the same height, turned
+    // towards the corners' normal by at most 0.75 degrees; one on its side or roof at once. Skipped
+    // without a collision mesh or terrain.
     void GroundFollowCorners(CStaticEntity& entity) const;
     // The same under the tank's four track pods, one half height up, turned by at most 0.25 degrees.
     void TrackGroundFollow(CKorvathTank& tank) const;

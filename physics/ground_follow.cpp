@@ -3,6 +3,7 @@
 #include "physics/spatial_helpers.h"
 #include "presentation/models/model.h"
 #include "presentation/models/tracked_model.h"
+#include "presentation/models/wheeled_model.h"
 #include "world/korvath_tank.h"
 #include "world/surface_grid.h"
 #include "world/wheel.h"
@@ -11,6 +12,7 @@
 
 #include "engine/core/frame.h"
 
+#include <algorithm>
 #include <array>
 
 namespace gd {
@@ -21,6 +23,8 @@ constexpr float kHoverHeight = 5.0f;
 constexpr float kRideHeightFactor = 1.05f;
 constexpr float kCornerAlignDegrees = 0.75f;
 constexpr float kTrackAlignDegrees = 0.25f;
+// Tipped further than 60 degrees from upright, a vehicle lies on its side or roof.
+constexpr float kOverturnedUp = 0.5f;
 
 void PlaceGeom(dGeomID geom, const Vec3& p, const ox::Quaternion& q)
 {
@@ -47,6 +51,24 @@ Vec3 CornerNormal(const Vec3& previous, const Vec3& corner, const Vec3& next)
         normal = normal * -1.0f;
     }
     return normal.IsZero() ? Vec3(0.0f, 1.0f, 0.0f) : normal.Normalised();
+}
+
+// How high over the ground a vehicle rides away from full simulation: its box's half height and a little,
+// or, for a car whose wheels hang below its box, as high as stands them on the ground under their anchors,
+// where their spheres follow it. Riding on its box alone, the light car had its wheels half a unit in the
+// ground, and woke into full simulation with them thrown out of it.
+float RideHeight(const CStaticEntity& entity, const CCollisionMesh& mesh)
+{
+    float ride = mesh.halfExtents.y * kRideHeightFactor;
+    if (const auto* wheeled = dynamic_cast<const CWheeledModel*>(entity.model)) {
+        for (std::size_t i = 0; i < wheeled->GetWheelCount(); ++i) {
+            const auto wheel = static_cast<std::int32_t>(i);
+            if (wheeled->GetWheel(wheel)) {
+                ride = std::max(ride, wheeled->GetWheelRadius(wheel) - wheeled->GetWheelOffset(wheel).y);
+            }
+        }
+    }
+    return ride;
 }
 
 }  // namespace
@@ -82,7 +104,7 @@ void CCollisionEngine::TerrainFollow(CStaticEntity& entity, bool drone) const
     }
     Vec3 normal;
     const float ground = grid->GetHeightAndNormal(entity.position, normal) + (drone ? kHoverHeight : 0.0f);
-    entity.position.y = ground + mesh->halfExtents.y * kRideHeightFactor;
+    entity.position.y = ground + (drone ? mesh->halfExtents.y * kRideHeightFactor : RideHeight(entity, *mesh));
     if (!drone) {
         AlignUpVector(entity.orientation, normal, 0.0f);
     }
@@ -101,7 +123,10 @@ void CCollisionEngine::GroundFollowCorners(CStaticEntity& entity) const
     for (Vec3& corner : corners) {
         corner = TurnByModel(entity.model->GetFrame(), corner) + entity.position;
     }
-    FollowGroundUnder(entity, corners, mesh->halfExtents.y * kRideHeightFactor, kCornerAlignDegrees);
+    // A car that leaves full simulation on its side or roof is turned onto its wheels at once: turned a
+    // little at a time it rode into the ground on its roof and sprang out of it when it woke.
+    const bool overturned = QuaternionRotateVector(entity.orientation, Vec3(0.0f, 1.0f, 0.0f)).y < kOverturnedUp;
+    FollowGroundUnder(entity, corners, RideHeight(entity, *mesh), overturned ? 0.0f : kCornerAlignDegrees);
 }
 
 void CCollisionEngine::TrackGroundFollow(CKorvathTank& tank) const

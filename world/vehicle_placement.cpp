@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace gd {
@@ -19,6 +20,8 @@ namespace {
 constexpr float kAboveGround = 1.0f;
 // Two hulls are kept this much further apart than their reaches, for the wheels and the suspension.
 constexpr float kReachMargin = 1.0f;
+// Hulls whose heights overlap by no more than this rest on each other rather than stand inside.
+constexpr float kHeightContact = 0.25f;
 
 constexpr float kOpenGroundAhead = 25.0f;
 constexpr float kOpenGroundStep = 5.0f;
@@ -80,6 +83,56 @@ float OpenDistanceAhead(const CSurfaceGrid& grid, const Vec3& place, const Vec3&
     return open;
 }
 
+// A hull's collision box as it stands: its middle, its two sides' directions across the ground and
+// how far it reaches along each, and its half height.
+struct SHullFootprint {
+    Vec3 middle;
+    Vec3 sides[2];
+    float halfWidths[2];
+    float halfHeight;
+};
+
+bool HullFootprint(const CVehicle& vehicle, const Vec3& place, const ox::Quaternion& orientation,
+                   SHullFootprint* footprint)
+{
+    const CCollisionMesh* mesh = vehicle.model ? vehicle.model->GetCollisionMesh() : nullptr;
+    if (!mesh) {
+        return false;
+    }
+    Vec3 heading = QuaternionRotateVector(orientation, kForward);
+    heading.y = 0.0f;
+    heading = heading.IsZero() ? kForward : heading.Normalised();
+    footprint->middle = place + QuaternionRotateVector(orientation, (mesh->boxMinimum + mesh->boxMaximum) * 0.5f);
+    footprint->sides[0] = heading;
+    footprint->sides[1] = Vec3(heading.z, 0.0f, -heading.x);
+    footprint->halfWidths[0] = mesh->halfExtents.z;
+    footprint->halfWidths[1] = mesh->halfExtents.x;
+    footprint->halfHeight = mesh->halfExtents.y;
+    return true;
+}
+
+// The least overlap of the two footprints along the four side directions; 0 or less when one of them
+// separates them, or when their heights overlap by no more than a contact (one resting on the other).
+float FootprintOverlap(const SHullFootprint& a, const SHullFootprint& b)
+{
+    const Vec3 apart = b.middle - a.middle;
+    if (a.halfHeight + b.halfHeight - std::fabs(apart.y) <= kHeightContact) {
+        return 0.0f;
+    }
+    float least = std::numeric_limits<float>::max();
+    for (const SHullFootprint* owner : {&a, &b}) {
+        for (const Vec3& axis : owner->sides) {
+            float reach = 0.0f;
+            for (const SHullFootprint* each : {&a, &b}) {
+                reach += each->halfWidths[0] * std::fabs(each->sides[0].Dot(axis)) +
+                         each->halfWidths[1] * std::fabs(each->sides[1].Dot(axis));
+            }
+            least = std::min(least, reach - std::fabs(Vec3(apart.x, 0.0f, apart.z).Dot(axis)));
+        }
+    }
+    return least;
+}
+
 }  // namespace
 
 float VehicleReach(const CVehicle& vehicle)
@@ -94,6 +147,24 @@ bool IsClearOfVehicles(const Vec3& place, float reach)
         const float apart = reach + VehicleReach(vehicle) + kReachMargin;
         return place.DistanceSquaredXZ(vehicle.position) < apart * apart;
     });
+}
+
+float HullOverlapWithVehicles(const CVehicle& vehicle, const Vec3& place, const ox::Quaternion& orientation)
+{
+    const CWorldEntity* world = GetWorld();
+    SHullFootprint own;
+    if (!world || !HullFootprint(vehicle, place, orientation, &own)) {
+        return 0.0f;
+    }
+    float deepest = 0.0f;
+    for (const CVehicle* other : world->vehicles) {
+        SHullFootprint theirs;
+        if (other && other != &vehicle && other->inPlay &&
+            HullFootprint(*other, other->position, other->orientation, &theirs)) {
+            deepest = std::max(deepest, FootprintOverlap(own, theirs));
+        }
+    }
+    return deepest;
 }
 
 bool IsOutOfTheWayOfVehicles(const Vec3& place, float reach)

@@ -22,6 +22,12 @@ float VehicleReach(const CVehicle& vehicle);
 // No vehicle in play whose reach meets the reach around the place.
 bool IsClearOfVehicles(const Vec3& place, float reach);
 
+// How deep the vehicle's hull, at the place and orientation, would be inside the hull of the deepest
+// other vehicle in play: the least overlap of the two collision boxes across the ground, along their
+// sides, where their heights overlap by more than a car resting on another's roof; 0 when it meets
+// none. A vehicle without a collision mesh meets nothing.
+float HullOverlapWithVehicles(const CVehicle& vehicle, const Vec3& place, const ox::Quaternion& orientation);
+
 // No vehicle in play with the place in its way ahead: up to 25 units in front of it, as wide as the two
 // reaches. A car put down there is driven into as soon as the other's driver holds forward.
 bool IsOutOfTheWayOfVehicles(const Vec3& place, float reach);

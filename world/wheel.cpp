@@ -25,6 +25,11 @@ constexpr std::int32_t kDustUpdatePeriod = 6;
 // The steering turns the rolling direction by the angle times this many degrees, next to nothing: the
 // wheels' grip is tuned to friction along the chassis.
 constexpr float kSteerDegreesFactor = 0.017453292f;
+// With both pedals up the engine stays in gear: it holds a driven wheel at its spin and turns it towards
+// the speed of the decaying throttle by at most this much a second, in units a second at the tyre. Braked
+// to that speed with the engine's whole torque, or let roll free, the rear wheels of a car lifting off in
+// a turn let its rear slide out, and the car spun round to a standstill.
+constexpr float kCoastingChange = 2.0f;
 
 }  // namespace
 
@@ -159,7 +164,17 @@ float CWheel::GetSteerAngle() const
     return vehicle->steering;
 }
 
-void CWheel::ApplyDrive(float torque, float targetVelocity, float brakeTorque, float /*dt*/)
+float CWheel::CoastingVelocity(float targetVelocity, float dt) const
+{
+    if (radius <= 0.0f) {
+        return targetVelocity;
+    }
+    const auto spin = static_cast<float>(dJointGetHinge2Angle2Rate(physicsState.joint));
+    const float most = kCoastingChange / radius * dt;
+    return spin + std::clamp(targetVelocity - spin, -most, most);
+}
+
+void CWheel::ApplyDrive(float torque, float targetVelocity, float brakeTorque, float dt)
 {
     inContact = false;
     if (vehicle->physicsState.physicsLod != kPhysicsLodFull || !physicsState.joint) {
@@ -170,7 +185,9 @@ void CWheel::ApplyDrive(float torque, float targetVelocity, float brakeTorque, f
     // Brakes hold whether or not it touches.
     const float force = (grounded ? torque * driveFactor : 0.0f) - brakeTorque * brakeFactor;
     if (force > 0.0f) {
-        dJointSetHinge2Param(physicsState.joint, dParamVel2, targetVelocity);
+        const bool coasting = !vehicle->forward && !vehicle->reverse;
+        dJointSetHinge2Param(physicsState.joint, dParamVel2,
+                             coasting ? CoastingVelocity(targetVelocity, dt) : targetVelocity);
         dJointSetHinge2Param(physicsState.joint, dParamFMax2, force);
     } else {
         dJointSetHinge2Param(physicsState.joint, dParamVel2, kBrakingCreep);

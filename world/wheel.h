@@ -42,7 +42,8 @@ public:
     // The axis-2 motor's target velocity of a driven wheel, 0 for a free one.
     float GetDriveSpeed() const;
     float GetSteerAngle() const;
-    // The engine's torque turns the wheel only while it is grounded.
+    // The engine's torque turns the wheel only while it is grounded; with both pedals up it turns it
+    // gently from its spin towards the target.
     void ApplyDrive(float torque, float targetVelocity, float brakeTorque, float dt);
     void Sync(float dt);
     void UpdateDustRate(bool on);
@@ -94,6 +95,9 @@ public:
     std::int32_t dustCounter = 0;
 
 private:
+    // The motor's target for a coasting driven wheel: its spin, moved towards the target by as much as
+    // the engine changes it in the time.
+    float CoastingVelocity(float targetVelocity, float dt) const;
     // Whether the vehicle's body drives this wheel: full simulation on the authority.
     bool IsSimulated() const;
     // Touching nothing in the last steps while its vehicle's body is awake; a body ODE put to sleep at

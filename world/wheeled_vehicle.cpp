@@ -7,9 +7,11 @@
 #include "presentation/models/wheeled_model.h"
 #include "skel/shell_report.h"
 #include "world/definition_records.h"
+#include "world/vehicle_placement.h"
 #include "world/vehicle_resting_height.h"
 #include "world/weapon.h"
 #include "world/wheel.h"
+#include "world/world_ai.h"
 #include "world/world_definitions.h"
 #include "world/world_network.h"
 
@@ -356,6 +358,12 @@ void CWheeledVehicle::RightIfOverturned(float dt)
     AlignUpVector(upright, Vec3(0.0f, 1.0f, 0.0f), 0.0f);
     Vec3 place = position;
     place.y = RestingHeight(*this, place, upright);
+    // One lying on or against another car goes down beside it, at the nearest free place: put down
+    // where it lay it stood inside the other, and the two were thrown apart onto its roof again.
+    if (HullOverlapWithVehicles(*this, place, upright) > 0.0f) {
+        place = GetWorldAI().FindFreeSpawnPosition(place, VehicleReach(*this));
+        place.y = RestingHeight(*this, place, upright);
+    }
     PutDownAtRest(place, upright);
 }
 

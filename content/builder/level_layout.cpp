@@ -163,6 +163,93 @@ float GridHeight(const SLevelLayout& layout, std::int32_t ix, std::int32_t iz)
     return layout.heights[static_cast<std::size_t>(iz) * n + ix];
 }
 
+// The bending ends once no height in a sweep moves by more than this.
+constexpr float kBendSettled = 0.001f;
+constexpr std::int32_t kMostBendSweeps = 4000;
+// Over-relaxation: every height steps 1.6 times its way to where it bends the ground least in a sweep,
+// which settles the ground in some tens of sweeps rather than thousands.
+constexpr float kBendStep = 1.6f;
+
+// The height at a grid point that bends the ground least, the heights round it held: the least sum of the
+// squared second differences of the rows, columns and diagonals through it (a diagonal's at a quarter, as
+// its points lie a cell's diagonal apart).
+float LeastBendingHeight(const SLevelLayout& layout, std::int32_t ix, std::int32_t iz)
+{
+    struct SLine {
+        std::int32_t dx, dz;
+        float weight;
+    };
+    constexpr SLine kLines[] = {{1, 0, 1.0f}, {0, 1, 1.0f}, {1, 1, 0.25f}, {1, -1, 0.25f}};
+    const float here = GridHeight(layout, ix, iz);
+    float pull = 0.0f;
+    float weights = 0.0f;
+    for (const SLine& line : kLines) {
+        // The three second differences along the line that hold this point: at its middle and at each end.
+        for (std::int32_t offset = -1; offset <= 1; ++offset) {
+            const std::int32_t cx = ix + offset * line.dx;
+            const std::int32_t cz = iz + offset * line.dz;
+            const float share = offset == 0 ? -2.0f : 1.0f;
+            const float difference = GridHeight(layout, cx - line.dx, cz - line.dz) -
+                                     2.0f * GridHeight(layout, cx, cz) + GridHeight(layout, cx + line.dx, cz + line.dz);
+            pull += line.weight * share * (difference - share * here);
+            weights += line.weight * share * share;
+        }
+    }
+    return -pull / weights;
+}
+
+// The points settle in sweeps to the heights that bend the ground least, as a thin plate laid over the
+// heights round them: a level, the roads and the land past the points hold theirs, and the ground between
+// joins them with the least bending.
+void BendGround(SLevelLayout& layout, const std::vector<std::size_t>& settling)
+{
+    const auto n = static_cast<std::size_t>(layout.pointsPerSide);
+    for (std::int32_t sweep = 0; sweep < kMostBendSweeps; ++sweep) {
+        float moved = 0.0f;
+        for (const std::size_t at : settling) {
+            const auto ix = static_cast<std::int32_t>(at % n);
+            const auto iz = static_cast<std::int32_t>(at / n);
+            const float step = kBendStep * (LeastBendingHeight(layout, ix, iz) - layout.heights[at]);
+            layout.heights[at] += step;
+            moved = std::max(moved, std::fabs(step));
+        }
+        if (moved < kBendSettled) {
+            return;
+        }
+    }
+}
+
+// The grid points off the roads where the test holds, in grid order; none within two of the grid's edge,
+// so that every line through one is whole.
+template <typename Settles> std::vector<std::size_t> SettlingPoints(const SLevelLayout& layout, Settles settles)
+{
+    const std::int32_t n = layout.pointsPerSide;
+    std::vector<std::size_t> settling;
+    for (std::int32_t iz = 2; iz < n - 2; ++iz) {
+        for (std::int32_t ix = 2; ix < n - 2; ++ix) {
+            const std::size_t at = static_cast<std::size_t>(iz) * n + ix;
+            if (layout.surfaceTypes[at] != kSurfaceRoad &&
+                settles(static_cast<float>(ix) * layout.cellSize, static_cast<float>(iz) * layout.cellSize)) {
+                settling.push_back(at);
+            }
+        }
+    }
+    return settling;
+}
+
+// How far from a road's edge its verges are bent to meet the land: the blend of heights that flattens the
+// road over three cells left a crest where it met a hillside, up to 0.49 in slope, that a car crossing the
+// road at speed left the ground on.
+constexpr float kVergeBendCells = 5.0f;
+
+void BendVerges(SLevelLayout& layout)
+{
+    const float reach = layout.roadHalfWidth + kVergeBendCells * layout.cellSize;
+    BendGround(layout, SettlingPoints(layout, [&layout, reach](float x, float z) {
+                   return DistanceToRoads(layout, x, z) < reach;
+               }));
+}
+
 // Normals by central differences; steep open ground becomes rock and low open ground sand.
 void ShadeGround(SLevelLayout& layout)
 {
@@ -237,6 +324,16 @@ constexpr float kDegreesPerRadian = 57.29578f;
 // Inside the buildings' active radius of 30 (40 for a fuel depot).
 constexpr float kBuildingWaypointRadius = 12.0f;
 
+// A building's floor lies halfway down from the land where it stands to its nearest road when that road runs
+// lower: the forecourt then falls to the road only as far as the ground behind the building is cut, and
+// neither way out has to bend the ground more than the other. It is never raised towards a road above it:
+// the ground behind the building would be filled up to it and fall away from the floor's edge in a crest.
+float FloorHeight(const SLevelLayout& layout, const SPoint& at)
+{
+    const SNearest road = NearestOnRoads(layout.roads, at.x, at.z);
+    return std::min(at.y, 0.5f * (at.y + LayoutHeight(layout, road.x, road.z)));
+}
+
 // Facing the nearest road, so that the way in from the road meets the forecourt and not the walls.
 float HeadingTowardsRoad(const SLevelLayout& layout, const SPoint& at)
 {
@@ -268,6 +365,7 @@ void PlaceBuildings(SLevelLayout& layout, const Junctions& j)
         building.activated = plan.activated;
         building.name = plan.name;
         building.position = BesideRoad(layout, plan.a, plan.b, plan.along, side, kBuildingClearance);
+        building.position.y = FloorHeight(layout, building.position);
         building.heading = HeadingTowardsRoad(layout, building.position);
         layout.buildings.push_back(building);
     }
@@ -288,27 +386,40 @@ float DistanceFromBuildingGround(const SPlacement& building, float x, float z)
     return std::hypot(outsideAcross, outsideAlong);
 }
 
-// The ground under a building and its forecourt levelled to the building's floor, its spawn point's
-// height, so that its walls stand on the ground all round; blended into the land around it as the roads
-// are. The level reaches a cell's diagonal past the building and its spawn point, so that every cell they
-// touch is level at all four corners; that takes in the forecourt. Roads keep their own level.
+// The level under a building reaches a cell's diagonal past the building and its spawn point, so that
+// every cell they touch is level at all four corners; that takes in the forecourt.
+float LevelReach(const SLevelLayout& layout)
+{
+    return layout.cellSize * std::sqrt(2.0f);
+}
+
+// The ground under a building and its forecourt levelled to the building's floor, so that its walls stand
+// on the ground all round. Roads keep their own level.
 void LevelBuildingGround(SLevelLayout& layout, const SPlacement& building)
 {
-    const float level = layout.cellSize * std::sqrt(2.0f);
-    const float blend = 3.0f * layout.cellSize;
-    const std::int32_t n = layout.pointsPerSide;
-    for (std::int32_t iz = 0; iz < n; ++iz) {
-        for (std::int32_t ix = 0; ix < n; ++ix) {
-            const std::size_t at = static_cast<std::size_t>(iz) * n + ix;
-            if (layout.surfaceTypes[at] == kSurfaceRoad) {
-                continue;
-            }
-            const float distance = DistanceFromBuildingGround(building, static_cast<float>(ix) * layout.cellSize,
-                                                              static_cast<float>(iz) * layout.cellSize);
-            const float weight = Smoothstep((distance - level) / blend);
-            layout.heights[at] = building.position.y + weight * (layout.heights[at] - building.position.y);
-        }
+    const float level = LevelReach(layout);
+    for (const std::size_t at : SettlingPoints(layout, [&building, level](float x, float z) {
+             return DistanceFromBuildingGround(building, x, z) <= level;
+         })) {
+        layout.heights[at] = building.position.y;
     }
+}
+
+// How far past the level the ground round a building is bent to meet the hillside and the roads: room
+// enough for a way out to a road or a hillside 10 to 20 units above or below the floor.
+constexpr float kBendCells = 7.0f;
+
+// The ground round a building's level bent as little as it can be where it meets the hillside and the
+// roads: a blend of heights over a fixed width bent it most where the level met a slope, the more the
+// higher the level stood above or below the land, in a crest that launched a car at speed.
+void BendGroundRound(SLevelLayout& layout, const SPlacement& building)
+{
+    const float level = LevelReach(layout);
+    const float reach = level + kBendCells * layout.cellSize;
+    BendGround(layout, SettlingPoints(layout, [&building, level, reach](float x, float z) {
+                   const float distance = DistanceFromBuildingGround(building, x, z);
+                   return distance > level && distance < reach;
+               }));
 }
 
 void PlaceObstacles(SLevelLayout& layout)
@@ -548,9 +659,11 @@ SLevelLayout MakeLevelLayout(unsigned int seed, std::int32_t pointsPerSide, floa
         layout.roads.push_back(acrossZ);
     }
     FlattenRoads(layout, land);
+    BendVerges(layout);
     PlaceBuildings(layout, j);
     for (const SPlacement& building : layout.buildings) {
         LevelBuildingGround(layout, building);
+        BendGroundRound(layout, building);
     }
     ShadeGround(layout);
     for (std::vector<SPoint>& road : layout.roads) {

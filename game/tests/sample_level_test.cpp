@@ -1013,6 +1013,70 @@ TEST_F(SampleLevelPlay, ThePlayersLightCarStaysOnItsWheelsThroughFullLockTurnsAn
     }
 }
 
+// The player's light car on the flat ground south-west of the heavy cars' building, going round at full
+// lock with W held, with and without the turbo, lifting off at 21 to 30 units/s (the top of a full-lock
+// turn): W alone, the lock still held, for 2 s before W again; or W and the steering together, until it
+// stops or for 4 s as it drives on. Lifting off tightens its line a little: it turns less than 90 degrees
+// and stays on its wheels. As the engine braked its rear wheels it spun round to a standstill, turning
+// 120 to 150 degrees.
+TEST_F(SampleLevelPlay, TheLightCarLiftingOffInAFullLockTurnTurnsLessThanARightAngle)
+{
+    constexpr int kKeyA = 30;
+    constexpr int kKeyD = 32;
+    constexpr float kFrame = 1.0f / 60.0f;
+    constexpr float kDegreesPerRadian = 57.29578f;
+    ReleaseEveryBot(*m_world);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    const struct {
+        float runUp;  // the speed it is given; W is held for half a second before the lock goes on
+        bool turbo;
+    } runs[] = {{14.0f, false}, {19.5f, false}, {29.0f, false}, {11.0f, true}, {17.0f, true}, {25.0f, true}};
+    for (const auto& run : runs) {
+        for (const bool steeringToo : {false, true}) {
+            SCOPED_TRACE(std::to_string(run.runUp) + (run.turbo ? " with the turbo" : " without") +
+                         (steeringToo ? ", lifting off W and the steering" : ", lifting off W"));
+            Vec3 start(1100.0f, 0.0f, 1850.0f);
+            start.y = m_world->surfaceGrid->GetHeight(start) + 1.0f;
+            const float halfTurn = 0.25f * 3.1415927f;  // facing +x, along the flat
+            car->PutDownAtRest(start, ox::Quaternion{0.0f, std::sin(halfTurn), 0.0f, std::cos(halfTurn)});
+            const Vec3 velocity = car->at * run.runUp;
+            dBodySetLinearVel(car->physicsState.body, velocity.x, velocity.y, velocity.z);
+            for (CWheel* wheel : car->wheels) {
+                dBodySetLinearVel(wheel->physicsState.body, velocity.x, velocity.y, velocity.z);
+            }
+            const int lock = steeringToo ? kKeyD : kKeyA;
+            m_devices.SetKey(kKeyW, true);
+            m_devices.SetKey(kKeySpace, run.turbo);
+            Play(0.5f);
+            m_devices.SetKey(lock, true);
+            Play(2.5f);
+            const float liftedAt = car->velocity.Length();
+            EXPECT_GE(liftedAt, 21.0f);
+            EXPECT_LE(liftedAt, 30.0f);
+            m_devices.SetKey(kKeyW, false);
+            m_devices.SetKey(kKeySpace, false);
+            m_devices.SetKey(lock, !steeringToo);
+            const int frames = static_cast<int>((steeringToo ? 4.0f : 2.0f) / kFrame);
+            float heading = std::atan2(car->at.x, car->at.z);
+            float turned = 0.0f;
+            float leastUp = 1.0f;
+            for (int frame = 0; frame < frames && car->velocity.Length() > 0.5f; ++frame) {
+                m_game.Update(kFrame);
+                const float now = std::atan2(car->at.x, car->at.z);
+                turned += std::remainder(now - heading, 2.0f * 3.1415927f);
+                heading = now;
+                leastUp = std::min(leastUp, car->up.y);
+            }
+            m_devices.SetKey(lock, false);
+            EXPECT_LT(std::fabs(turned) * kDegreesPerRadian, 90.0f)
+                << "degrees turned after lifting off at " << liftedAt << " units/s, ending at "
+                << car->velocity.Length() << " units/s";
+            EXPECT_GT(leastUp, 0.5f) << "the car's up axis tilts no more than 60 degrees";
+        }
+    }
+}
+
 // Where the sound output was last told the sound on the channel is, x negated back; false when it was
 // told nothing of that channel in the frames recorded.
 bool LastPlaceOfChannel(std::int32_t channel, Vec3* place)

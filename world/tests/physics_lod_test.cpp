@@ -29,6 +29,20 @@ protected:
         return SpawnCar(Vec3(100 + distance, 0, 320), false);
     }
 
+    // How deep the car's deepest wheel sphere reaches into the ground, where the sphere stands at rest:
+    // under its anchor while the car is far, its body once it is simulated; 0 when none does.
+    float DeepestWheel(const CWheeledVehicle& car) const
+    {
+        float deepest = 0.0f;
+        for (const CWheel* wheel : car.wheels) {
+            const Vec3 centre = car.physicsState.physicsLod == kPhysicsLodFull
+                                    ? FromOdeVector(dBodyGetPosition(wheel->physicsState.body))
+                                    : car.position + QuaternionRotateVector(car.orientation, wheel->anchor);
+            deepest = std::max(deepest, m_grid->GetHeight(centre) - (centre.y - wheel->radius));
+        }
+        return deepest;
+    }
+
     CRoadWarrior* m_player = nullptr;
 };
 
@@ -167,6 +181,57 @@ TEST_F(PhysicsLod, AFarCarDrivesKinematicallyOnTheGroundAndWakesWithoutAJump)
         Frame();
         EXPECT_LT((car.position - last).Length(), 1.0f) << "no jump";
     }
+}
+
+// A far car rides on its wheels, as high as stands them on the ground, at either level of detail, and
+// woken at speed it starts with none of them in the ground. It rode on its box: a car whose wheels hang
+// below its box had them in the ground, and woke with them thrown out of it.
+TEST_F(PhysicsLod, AFarCarRidesOnItsWheelsAndWakesAtSpeedWithNoneInTheGround)
+{
+    CRoadWarrior& car = CarAt(500.0f);
+    car.forward = true;
+    for (const float distance : {300.0f, 500.0f}) {
+        m_player->PutDownAtRest(Vec3(car.position.x - distance, kGround + 2.0f, 320.0f), m_player->orientation);
+        m_physics->ComputePhysicsLOD(&car);
+        for (int frame = 0; frame < 30; ++frame) {
+            Frame();
+            ASSERT_NE(car.physicsState.physicsLod, kPhysicsLodFull);
+            EXPECT_LT(DeepestWheel(car), 0.05f) << distance << " units from the player";
+        }
+    }
+    m_player->PutDownAtRest(Vec3(car.position.x - 100.0f, kGround + 2.0f, 320.0f), m_player->orientation);
+    m_physics->ComputePhysicsLOD(&car);
+    ASSERT_EQ(car.physicsState.physicsLod, kPhysicsLodFull);
+    Frame();
+    ASSERT_TRUE(dBodyIsEnabled(car.physicsState.body));
+    EXPECT_GT(Speed(car), 0.5f * car.maxSpeed) << "woken at speed";
+    EXPECT_LT(DeepestWheel(car), 0.05f) << "woken";
+    float fastestUp = 0.0f;
+    for (int frame = 0; frame < 60; ++frame) {
+        Frame();
+        fastestUp = std::max(fastestUp, car.velocity.y);
+    }
+    EXPECT_LT(fastestUp, 1.0f) << "thrown up by its wheels";
+}
+
+// A car that leaves full simulation lying on its roof is turned onto its wheels at once, and stands on
+// them: turned a little at a time, it rode into the ground on its roof and sprang out when it woke.
+TEST_F(PhysicsLod, ACarThatLeavesFullSimulationOnItsRoofStandsOnItsWheelsAtOnce)
+{
+    CRoadWarrior& car = CarAt(400.0f);
+    m_player->PutDownAtRest(Vec3(car.position.x - 100.0f, kGround + 2.0f, 320.0f), m_player->orientation);
+    car.PutDownAtRest(car.position + Vec3(0.0f, 2.0f, 0.0f), ox::Quaternion{0.0f, 0.0f, 1.0f, 0.00001f});
+    RunFor(1.0f);
+    ASSERT_EQ(car.physicsState.physicsLod, kPhysicsLodFull);
+    ASSERT_LT(car.up.y, -0.9f) << "lies on its roof";
+    m_player->PutDownAtRest(Vec3(car.position.x - 300.0f, kGround + 2.0f, 320.0f), m_player->orientation);
+    m_physics->ComputePhysicsLOD(&car);
+    ASSERT_EQ(car.physicsState.physicsLod, kPhysicsLodKinematic);
+    Frame();
+    EXPECT_GT(car.up.y, 0.99f) << "on its wheels";
+    EXPECT_LT(DeepestWheel(car), 0.05f);
+    EXPECT_GT(car.position.y - m_grid->GetHeight(car.position), car.model->GetCollisionMesh()->halfExtents.y)
+        << "its box above the ground";
 }
 
 TEST_F(PhysicsLod, ADroneHoversAndKeepsItsTurn)

@@ -14,7 +14,7 @@
 namespace gd {
 namespace {
 
-const netlib::SPeerId kOwner{0x0200007f, 6005};
+const netlib::SPeerId kOwner{0x0200007f, 6005, 0};
 
 // The controls the owner's hands hold at a time of the drive.
 using SDriving = std::function<void(CVehicle& car, float seconds)>;

@@ -3,6 +3,7 @@
 #include "platform/win32/performance_counter.h"
 #include "presentation/models/model.h"
 #include "world/tests/vehicle_test_fixture.h"
+#include "world/world_ai.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +166,54 @@ TEST_F(VehicleTest, ACarLyingOnItsRoofIsPutBackOnItsWheelsWhereItLiesWithinAFewS
         const Vec3& place = fell[car == &player ? 0 : 1];
         EXPECT_LT(std::hypot(car->position.x - place.x, car->position.z - place.z), 1.0f) << "where it lay";
     }
+}
+
+// Where the AI finds a free place: a set distance along x from where it is asked.
+class CFreePlaceAlongX : public CWorldAI {
+public:
+    Vec3 FindFreeSpawnPosition(const Vec3& start, float /*reach*/) override
+    {
+        ++asked;
+        return start + Vec3(kStep, 0.0f, 0.0f);
+    }
+
+    static constexpr float kStep = 20.0f;
+    int asked = 0;
+};
+
+// A car that came to lie on its roof on another car's roof is put back on its wheels beside it, at the
+// free place the AI finds, and the car beneath stays on its wheels. Put down where it lay, it stood
+// inside the other car, which pushed it out onto its own roof again, or onto the other's.
+TEST_F(VehicleTest, ACarLyingOnAnotherIsPutBackOnItsWheelsAtAFreePlaceBesideIt)
+{
+    CRoadWarrior& below = SpawnCar(Vec3(320, 0, 320));
+    CRoadWarrior& above = SpawnCar(Vec3(360, 0, 320), false);
+    CFreePlaceAlongX ai;
+    SetWorldAI(&ai);
+    // The placement rules see the cars of the world's list; it lets go of them, and the AI goes, whatever
+    // the outcome.
+    struct SInPlay {
+        std::vector<CVehicle*>& list;
+        ~SInPlay()
+        {
+            list.clear();
+            SetWorldAI(nullptr);
+        }
+    } inPlay{m_world->vehicles};
+    inPlay.list = {&below, &above};
+    RunFor(0.5f);
+    above.PutDownAtRest(below.position + Vec3(0.0f, 1.6f, 0.0f), ox::Quaternion{0.0f, 0.0f, 1.0f, 0.00001f});
+    RunFor(1.0f);
+    ASSERT_LT(above.up.y, -0.9f) << "lies on its roof";
+    ASSERT_GT(above.position.y, below.position.y + 0.5f) << "on the other's roof";
+    RunFor(3.0f);
+    EXPECT_EQ(ai.asked, 1);
+    EXPECT_GT(above.up.y, 0.95f) << "upright";
+    EXPECT_NEAR(above.position.x - below.position.x, CFreePlaceAlongX::kStep, 1.0f) << "at the free place";
+    EXPECT_NEAR(above.position.y, below.position.y, 0.2f) << "on the ground beside it, not on its roof";
+    EXPECT_GT(below.up.y, 0.95f) << "the car beneath stays on its wheels";
+    RunFor(1.0f);
+    EXPECT_GT(above.up.y, 0.95f) << "and so does the righted one";
 }
 
 TEST_F(VehicleTest, SpawningAClassOutsideTheDefinitionsChangesNothing)

@@ -197,6 +197,11 @@ TEST_F(PlayedLevelEffects, TheHeavyCarsMissileTrailsSmokeAndExplodesWhereItsFlig
     }
     ASSERT_EQ(std::find(flying.begin(), flying.end(), missile), flying.end()) << "the missile explodes";
     EXPECT_GT(smoke, 0) << "the missile trails no smoke";
+    // The track goes on by the step the missile took in the frame it met the ground, which the loop no
+    // longer saw: on ground that rises to meet a missile flying low over it, the blast lies there.
+    if (track.size() >= 2) {
+        track.push_back(track.back() * 2.0f - track[track.size() - 2]);
+    }
     // Aimed at the ground just beyond the launcher's shortest range, the missile meets it there: the
     // ground's blast, as the end of a free flight lies beyond the level's effect distance.
     const auto& live = GetEffectManager()->GetInstances();
