@@ -16,6 +16,7 @@
 #include "world/mission_counters.h"
 #include "world/projectile.h"
 #include "world/spawn_point.h"
+#include "world/surface_grid.h"
 #include "world/weapon.h"
 #include "world/wheeled_vehicle.h"
 #include "world/world_entity.h"
@@ -218,6 +219,11 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
         return false;
     }
     const Vec3 claimed = FromWire(motion.position);
+    const CWorldEntity* world = GetWorld();
+    if (!world || !world->surfaceGrid || !world->surfaceGrid->Covers(claimed)) {
+        Refuse(sender, "a motion off the valley's ground");
+        return false;
+    }
     const float drift = (claimed - vehicle.position).Length();
     const float speed = std::fmin(FromWire(motion.velocity).Length(), MotionSpeedBound(vehicle));
     Vec3 stillClaimed;

@@ -1,5 +1,6 @@
 // Feeds arbitrary packets to the multiplayer facade's readers, on both sides, over a small world of
-// three road warriors: the host's, one the fuzzed peer owns and a computer's. The first byte picks the
+// three road warriors (the host's, one the fuzzed peer owns and a computer's) on flat ground 3,072 units
+// across, so that claims on it reach the server's drift measure and claims off it its refusal. The first byte picks the
 // side and, on the server, whether the packet comes from that car's owner or from a stranger and whether
 // the owner's car is out of play (so that its placements meet the spawn rules, which refuse them all in
 // this world without buildings); and whether the rest is the owner's static data instead of a packet. Each input starts
@@ -13,6 +14,7 @@
 #include "script/scripting.h"
 #include "world/projectile.h"
 #include "world/road_warrior.h"
+#include "world/surface_grid.h"
 #include "world/world_entity.h"
 
 #include <lua.hpp>
@@ -29,6 +31,14 @@ namespace {
 const netlib::SPeerId kOwner{0x0200007Fu, 6005, 0};
 const netlib::SPeerId kStranger{0x0300007Fu, 6005, 0};
 
+gd::SLevelDefinition FlatValley()
+{
+    gd::SLevelDefinition level;
+    level.iNumTerrainCells = 65;
+    level.fCellSize = 48.0f;
+    return level;
+}
+
 // The game as the network reaches it: a join names no level to load here.
 class CNoGame : public gd::CMultiplayerGame {
 public:
@@ -39,7 +49,8 @@ public:
 
 class CSmallWorld {
 public:
-    CSmallWorld() : m_cars{gd::CRoadWarrior(0, 0), gd::CRoadWarrior(1, 1), gd::CRoadWarrior(2, 2)}
+    CSmallWorld()
+        : m_ground(FlatValley()), m_cars{gd::CRoadWarrior(0, 0), gd::CRoadWarrior(1, 1), gd::CRoadWarrior(2, 2)}
     {
         // The vehicles' motion uses the engine's vector math.
         if (!fuzz::StartEngine([] {})) {
@@ -54,6 +65,7 @@ public:
         }
         gd::SetMultiplayerGame(&m_game);
         gd::CWorldEntity& world = *gd::GetWorld();
+        world.surfaceGrid = &m_ground;
         for (gd::CRoadWarrior& car : m_cars) {
             world.roadWarriors.push_back(&car);
             world.vehicles.push_back(&car);
@@ -99,6 +111,7 @@ public:
 
 private:
     CNoGame m_game;
+    gd::CSurfaceGrid m_ground;
     std::array<gd::CRoadWarrior, 3> m_cars;
 };
 

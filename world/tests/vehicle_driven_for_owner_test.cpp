@@ -181,8 +181,8 @@ TEST_F(VehicleDrivenForOwner, ItsOwnersPedalsAndSteeringAreHeldToWhatTheCarHas)
 }
 
 // Claims of places no car could reach from where the server has it: above the ground, below it, past
-// the level's wall. Each comes twenty times a second for three seconds, saying the car is moving there
-// at the turbo's speed; the server's car stays on its wheels, on the ground, inside the walls.
+// the level's wall, as far as a float goes. Each comes twenty times a second for three seconds, saying the car is
+// moving there at the turbo's speed; the server's car stays on its wheels, on the ground, inside the walls.
 TEST_F(VehicleDrivenForOwner, ClaimsNoCarCouldMakeLeaveItOnTheGroundInsideTheWalls)
 {
     struct SCase {
@@ -193,6 +193,7 @@ TEST_F(VehicleDrivenForOwner, ClaimsNoCarCouldMakeLeaveItOnTheGroundInsideTheWal
         {"hovering 80 above the ground", Vec3(0.0f, 80.0f, 0.0f)},
         {"15 under the ground", Vec3(0.0f, -15.0f, 0.0f)},
         {"400 past the wall behind it", Vec3(0.0f, 0.0f, -500.0f)},
+        {"at the edge of what a float holds", Vec3(3e38f, 0.0f, 3e38f)},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
