@@ -123,12 +123,16 @@ void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion&
                                float motionThrottle, float age, double now)
 {
     steering = std::clamp(motionSteering, -1.0f, 1.0f);
+    const float previous = throttle;
     throttle = std::clamp(motionThrottle, -1.0f, CVehicle::kTurboBoost);
-    // The pedals its owner holds, as its throttle shows them: the drive's brakes and the turbo meter go
-    // by them.
-    forward = throttle > 0.0f;
-    reverse = throttle < 0.0f;
-    turbo = throttle > 1.0f;
+    // The pedals its owner holds, as its throttle shows them (the drive's brakes, its coasting and the
+    // turbo meter go by them): a held pedal keeps the throttle at its end or moves it towards it; let
+    // go, the throttle eases back towards nothing from wherever it was.
+    const bool easing = throttle > 0.0f ? throttle < previous && throttle != 1.0f
+                                        : throttle < 0.0f && throttle > previous && throttle != -1.0f;
+    forward = throttle > 0.0f && !easing;
+    reverse = throttle < 0.0f && !easing;
+    turbo = forward && throttle > 1.0f;
     ownerClaim = SOwnerClaim{motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, now, age};
     lastMotionTime = now;
     lastPosition = motionPosition;

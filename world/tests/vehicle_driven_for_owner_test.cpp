@@ -127,10 +127,11 @@ protected:
     win32::testing::FakeCounterClock m_clock;
 };
 
-// Off, accelerating, round a long right-hand bend, turbo, braking into reverse and away again.
+// Off, accelerating, round a long right-hand bend, turbo, both pedals up, braking into reverse and away
+// again.
 void DriveRoundTheBend(CVehicle& car, float t)
 {
-    car.forward = t > 1.0f && !(t > 13.0f && t < 14.0f);
+    car.forward = t > 1.0f && !(t > 10.0f && t < 14.0f);
     car.reverse = t > 13.0f && t < 14.0f;
     car.turbo = t > 8.0f && t < 10.0f;
     car.steerRight = t > 3.0f && !(t > 5.5f && t < 6.5f) && !(t > 11.0f && t < 11.5f);
