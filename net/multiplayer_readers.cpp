@@ -34,6 +34,9 @@ constexpr float kCapturedValue = 100.0f;
 // A client may launch this many missiles at once after a pause, so that launches bunched by the
 // network pass.
 constexpr float kLaunchBurst = 2.0f;
+// A correction's log line gives the distance in whole units up to this; a body the host has thrown
+// beyond it is that far at least.
+constexpr float kFarthestLogged = 1.0e6f;
 
 // The vehicle stands where the placement put it: its height is the ground's business of each machine.
 bool StandsAt(const CVehicle& vehicle, const Vec3& position, const ox::Quaternion& orientation)
@@ -240,7 +243,7 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
     player->claimDrift.Forget();
     SendMotionCorrection(sender, vehicle);
     OutputDebugStringA(("net: told " + netlib::PeerIdText(sender) + " where its car is, " +
-                        std::to_string(static_cast<int>(drift)) + " units from its claim (" +
+                        std::to_string(std::lround(std::fmin(drift, kFarthestLogged))) + " units from its claim (" +
                         std::to_string(player->corrections) + " times)\n")
                            .c_str());
     return false;

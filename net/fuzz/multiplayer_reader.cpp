@@ -84,9 +84,9 @@ public:
         }
     }
 
-    // Every car alive and named again, as a message may have destroyed, reset or renamed it, and in
-    // play but the owner's when it is to be out; no missile that a launch made is left; the owner's
-    // record made anew.
+    // Every car alive, named and standing on the ground again, as a message may have destroyed, reset,
+    // renamed or moved it, and in play but the owner's when it is to be out; no missile that a launch made is left; the
+    // owner's record made anew.
     void Restore(bool ownerOutOfPlay)
     {
         gd::CWorldEntity& world = *gd::GetWorld();
@@ -95,6 +95,8 @@ public:
         }
         world.RemoveDeadProjectiles();
         for (gd::CRoadWarrior& car : m_cars) {
+            car.position = gd::Vec3(1000.0f + 50.0f * static_cast<float>(car.slot), 0.0f, 1000.0f);
+            car.velocity = gd::Vec3();
             car.inPlay = true;
             car.alive = true;
             car.health = 100.0f;
