@@ -260,8 +260,9 @@ private:
     bool KeepsSpawnPaceAndNameRule(const netlib::SPeerId& sender, const CWorldEntity& world, const CVehicle& vehicle,
                                    const SVehiclePlacementMessage& placement);
     // A motion of the sender's own car, taken as its claim unless it was sent before the sender heard
-    // where the server has its car; when the claim and the server's body have drifted apart, the
-    // sender is told where the body is instead.
+    // where the server has its car or says the car is off the valley's ground; when the claim and the
+    // server's body have drifted apart, or the claim is off the valley, the sender is told where the body
+    // is instead (at most once a second).
     bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion);
     bool TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& launcher, const SProjectileLaunchMessage& launch,
                          float age);

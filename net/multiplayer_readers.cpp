@@ -223,17 +223,18 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
     }
     const Vec3 claimed = FromWire(motion.position);
     const CWorldEntity* world = GetWorld();
-    if (!world || !world->surfaceGrid || !world->surfaceGrid->Covers(claimed)) {
+    // No car gets off the valley's ground: such a claim is refused, and its client told where its car is.
+    const bool offTheValley = !world || !world->surfaceGrid || !world->surfaceGrid->Covers(claimed);
+    if (offTheValley) {
         Refuse(sender, "a motion off the valley's ground");
-        return false;
     }
     const float drift = (claimed - vehicle.position).Length();
     const float speed = std::fmin(FromWire(motion.velocity).Length(), MotionSpeedBound(vehicle));
     Vec3 stillClaimed;
     const bool endsSilence = !vehicle.ClaimedPlaceNow(now, &stillClaimed);
-    const bool apart = player->claimDrift.ShowsApart(drift, speed, now, endsSilence);
+    const bool apart = offTheValley || player->claimDrift.ShowsApart(drift, speed, now, endsSilence);
     if (!apart || (player->lastCorrectionTime >= 0.0 && now - player->lastCorrectionTime < kCorrectionSeconds)) {
-        return true;
+        return !offTheValley;
     }
     // The client drives a car the server does not have where it says: it is told where the server has
     // it, and what it sent before it heard so is dropped.
