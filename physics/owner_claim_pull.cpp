@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace gd {
 
@@ -29,16 +28,14 @@ constexpr float kMostPush = 5.0f;
 constexpr float kHeadingSpring = 6.0f;
 constexpr float kHeadingDamping = 5.0f;
 constexpr float kMostTurn = 3.0f;
-// How far beyond the two hulls' reaches another vehicle counts as near.
-constexpr float kNearVehicle = 2.0f;
-// Within this much beyond the two hulls' reaches the claims no longer bring a car closer to another
-// vehicle: the run-up to a ram is its engine's alone.
-constexpr float kRunUp = 25.0f;
+// How far beyond the two hulls' reaches another vehicle counts as near: a run-up to a ram, which is
+// its engine's alone.
+constexpr float kNearVehicle = 25.0f;
 // A car stands on its wheels when it leans less than 60 degrees and two wheels touch the ground.
 constexpr float kUprightUp = 0.5f;
 constexpr int kWheelsOnTheGround = 2;
 
-// Another vehicle in play with its hull within a little of the car's: near it the car moves as its
+// Another vehicle in play with its hull within a run-up of the car's: near it the car moves as its
 // owner's controls drive it and no further, so that what it does to the other its engine does.
 bool IsNearAnotherVehicle(const CVehicle& car)
 {
@@ -54,34 +51,6 @@ bool IsNearAnotherVehicle(const CVehicle& car)
         const float apart = reach + VehicleReach(*other);
         return car.position.DistanceSquaredXZ(other->position) < apart * apart;
     });
-}
-
-// The push without what would bring the car closer to a vehicle within its run-up; none at all when
-// what is left of it still would, between two of them.
-Vec3 NotClosingOnOthers(const CVehicle& car, Vec3 push)
-{
-    const CWorldEntity* world = GetWorld();
-    if (!world) {
-        return push;
-    }
-    std::vector<Vec3> towards;
-    for (const CVehicle* other : world->vehicles) {
-        if (!other || other == &car || !other->inPlay) {
-            continue;
-        }
-        const Vec3 apart(other->position.x - car.position.x, 0.0f, other->position.z - car.position.z);
-        const float within = VehicleReach(car) + kRunUp + VehicleReach(*other);
-        if (!apart.IsZero() && apart.Dot(apart) < within * within) {
-            towards.push_back(apart.Normalised());
-            const float closing = push.Dot(towards.back());
-            if (closing > 0.0f) {
-                push = push - towards.back() * closing;
-            }
-        }
-    }
-    const bool stillClosing =
-        std::any_of(towards.begin(), towards.end(), [&](const Vec3& way) { return push.Dot(way) > 1e-4f; });
-    return stillClosing ? Vec3() : push;
 }
 
 bool StandsOnItsWheels(const CWheeledVehicle& car, const ox::Quaternion& facing)
@@ -182,7 +151,6 @@ bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
         const Vec3 along = moving / speed;
         push = push - along * push.Dot(along);
     }
-    push = NotClosingOnOthers(*vehicle, push);
     const float mass = TotalMass(car, body);
     dBodyAddForce(body, push.x * mass, 0.0, push.z * mass);
 
