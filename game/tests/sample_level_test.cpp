@@ -2020,17 +2020,21 @@ TEST_F(SampleLevelHostileClient, NoClaimsAroundAnotherCarShoveItFurtherThanAnHon
     using SClaim = std::function<void(const Vec3& into, float touching)>;
     // The attacker drives at the host's car put down afresh, from the side `into` points from, aiming
     // `aside` units to the left of its middle.
+    // Its owner's pedals up until the host has them up: the host drives a car it stops hearing about as
+    // it was last driven, and drops the claims sent before its owner heard where the car is.
+    const auto pedalsUp = [&] {
+        for (int frame = 0; frame < 30 || (frame < 300 && m_hostileCar->throttle != 0.0f); ++frame) {
+            ClaimHostileMotion(m_hostileCar->position, m_hostileCar->orientation, Vec3());
+            RealFrame();
+        }
+    };
     const auto driveAt = [&](const Vec3& into, float aside, const SClaim& claim) {
+        pedalsUp();
         PutDown(*m_hostCar, OnTheGround(victimPlace, rideHeight), ahead);
         const Vec3 left(-into.z, 0.0f, into.x);
         PutDown(*m_hostileCar, victimPlace - into * kRunUp + left * aside, into);
         m_hostileCar->turboLevel = 100.0f;
-        // Its owner's pedals up while it settles: the host drives a car it stops hearing about as it was
-        // last driven, and each drive starts from a standstill.
-        for (int frame = 0; frame < 30; ++frame) {
-            ClaimHostileMotion(m_hostileCar->position, m_hostileCar->orientation, Vec3());
-            RealFrame();
-        }
+        pedalsUp();
         const Vec3 start = m_hostCar->position;
         const float startYaw = Yaw(*m_hostCar);
         const int correctedBefore = HostileCorrections();
