@@ -3,7 +3,7 @@
 // honest owner's car and the server's body of it stay together; claims no car could make leave the
 // body where the ground, the walls and the other cars hold it.
 #include "physics/spatial_helpers.h"
-#include "platform/win32/tests/fake_counter_clock.h"
+#include "world/tests/manual_counter_clock.h"
 #include "world/tests/vehicle_test_fixture.h"
 
 #include <algorithm>
@@ -41,7 +41,7 @@ protected:
     // A frame of the given length, on the game's clock too.
     void ClockedFrame(float dt)
     {
-        m_clock.Advance(std::lround(dt * 1000.0f));
+        m_clock.seconds += dt;
         Frame(dt);
     }
 
@@ -124,7 +124,7 @@ protected:
         return drift;
     }
 
-    win32::testing::FakeCounterClock m_clock;
+    CManualClock m_clock;
 };
 
 // Off, accelerating, round a long right-hand bend, turbo, both pedals up, braking into reverse and away

@@ -1,7 +1,7 @@
 #include "physics/spatial_helpers.h"
 #include "physics/tests/physics_test_support.h"
-#include "platform/win32/performance_counter.h"
 #include "presentation/models/model.h"
+#include "world/tests/manual_counter_clock.h"
 #include "world/tests/vehicle_test_fixture.h"
 #include "world/world_ai.h"
 
@@ -11,32 +11,6 @@
 
 namespace gd {
 namespace {
-
-// The counter at a chosen number of seconds, at the monotonic clock's rate.
-class CManualClock : public win32::CounterClock {
-public:
-    CManualClock() : m_previous(win32::SetCounterClock(this)) {}
-    ~CManualClock() override { win32::SetCounterClock(m_previous); }
-    CManualClock(const CManualClock&) = delete;
-    CManualClock& operator=(const CManualClock&) = delete;
-
-    bool Frequency(LONGLONG* countsPerSecond) override
-    {
-        *countsPerSecond = kRate;
-        return true;
-    }
-    bool Counter(LONGLONG* count) override
-    {
-        *count = static_cast<LONGLONG>(std::llround(seconds * static_cast<double>(kRate)));
-        return true;
-    }
-
-    double seconds = 1000.0;
-
-private:
-    static constexpr LONGLONG kRate = 1000000000;
-    win32::CounterClock* m_previous;
-};
 
 const ox::Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
 
