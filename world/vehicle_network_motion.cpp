@@ -53,6 +53,19 @@ SMovedOn MoveOn(const Vec3& position, const ox::Quaternion& orientation, const V
     return moved;
 }
 
+// The motion heard at the time as the car's state, moved on as given.
+void TakeMovedMotion(CVehicle& car, const SMovedOn& moved, const Vec3& heardPosition,
+                     const ox::Quaternion& heardOrientation, const Vec3& angularVelocity, double now)
+{
+    car.lastMotionTime = now;
+    car.lastPosition = heardPosition;
+    car.lastOrientation = heardOrientation;
+    car.position = moved.position;
+    car.orientation = moved.orientation;
+    car.velocity = moved.velocity;
+    car.angularVelocity = angularVelocity;
+}
+
 }  // namespace
 
 bool CVehicle::IsDrivenForItsOwner() const
@@ -108,13 +121,7 @@ void CVehicle::ApplyNetworkMotion(const Vec3& motionPosition, const ox::Quaterni
     const SMovedOn moved =
         trusted ? MoveOn(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, messageAge)
                 : SMovedOn{motionPosition, motionOrientation, motionVelocity};
-    lastMotionTime = now;
-    lastPosition = motionPosition;
-    lastOrientation = motionOrientation;
-    position = moved.position;
-    orientation = moved.orientation;
-    velocity = moved.velocity;
-    angularVelocity = motionAngularVelocity;
+    TakeMovedMotion(*this, moved, motionPosition, motionOrientation, motionAngularVelocity, now);
     bodyDirty = true;
 }
 
@@ -145,13 +152,7 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
     const SMovedOn moved = age < kExtrapolationWindow
                                ? MoveOn(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, age)
                                : SMovedOn{motionPosition, motionOrientation, motionVelocity};
-    lastMotionTime = now;
-    lastPosition = motionPosition;
-    lastOrientation = motionOrientation;
-    position = moved.position;
-    orientation = moved.orientation;
-    velocity = moved.velocity;
-    angularVelocity = motionAngularVelocity;
+    TakeMovedMotion(*this, moved, motionPosition, motionOrientation, motionAngularVelocity, now);
     bodyDirty = false;
     GetPhysics()->MoveBodyTo(*this);
 }

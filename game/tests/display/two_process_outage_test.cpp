@@ -128,17 +128,13 @@ struct SOutageHost {
 // gone.
 struct SDrivingJoiner {
     static inline dinput::testing::ScriptedDeviceSource* keys = nullptr;
-    static inline int spawnStep = 0;
-    static inline bool spawned = false;
+    static inline SJoinerRun run;
     static inline Clock::time_point upToSpeed;
     static inline bool turned = false;
-    static inline bool hostLeft = false;
-    static inline bool closeAsked = false;
-    static inline Clock::time_point deadline = Clock::now() + kMostPlay;
 
     static EShellResult HandleEvent(EShellEvent event, void* argument)
     {
-        if (event == kEventIdleFrame && spawned && !hostLeft) {
+        if (event == kEventIdleFrame && run.spawned && !run.hostLeft) {
             const CRoadWarrior* car = GetGame().pWorld ? GetGame().pWorld->GetLocalVehicle() : nullptr;
             const Clock::time_point now = Clock::now();
             if (car && upToSpeed == Clock::time_point() && car->velocity.Length() > kUpToSpeed) {
@@ -151,17 +147,8 @@ struct SDrivingJoiner {
             keys->SetKey(kKeyD, turning);
         }
         const EShellResult result = CGame::HandleAppEvent(event, argument);
-        if (event != kEventIdleFrame || closeAsked) {
-            return result;
-        }
-        if (!spawned) {
-            spawned = StepThroughSpawnScreen(spawnStep);
-        } else if (GetGame().GetState() == kGameStateNone) {
-            hostLeft = true;
-        }
-        if (hostLeft || Clock::now() > deadline) {
-            closeAsked = true;
-            Close();
+        if (event == kEventIdleFrame) {
+            run.IdleFrame();
         }
         return result;
     }
@@ -199,9 +186,9 @@ TEST(TwoProcesses, DISABLED_TheJoinerDrivesOnThroughAnOutage)
     const int exitCode = RunProgram("-join=127.0.0.1", &SDrivingJoiner::HandleEvent);
 
     EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(SDrivingJoiner::spawned) << "the joiner loaded the level and its car spawned";
+    EXPECT_TRUE(SDrivingJoiner::run.spawned) << "the joiner loaded the level and its car spawned";
     EXPECT_TRUE(SDrivingJoiner::turned) << "it came up to speed and turned";
-    EXPECT_TRUE(SDrivingJoiner::hostLeft) << "the host's leaving ended the joiner's game";
+    EXPECT_TRUE(SDrivingJoiner::run.hostLeft) << "the host's leaving ended the joiner's game";
 }
 
 }  // namespace

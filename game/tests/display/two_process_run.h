@@ -112,4 +112,30 @@ inline bool StepThroughSpawnScreen(int& step)
     return false;
 }
 
+// A joiner's way through its game, an idle frame at a time: through the spawn screen into play, then on
+// until the host has gone or its time is up, when it closes.
+struct SJoinerRun {
+    int spawnStep = 0;
+    bool spawned = false;
+    bool hostLeft = false;
+    bool closeAsked = false;
+    Clock::time_point deadline = Clock::now() + kMostPlay;
+
+    void IdleFrame()
+    {
+        if (closeAsked) {
+            return;
+        }
+        if (!spawned) {
+            spawned = StepThroughSpawnScreen(spawnStep);
+        } else if (GetGame().GetState() == kGameStateNone) {
+            hostLeft = true;
+        }
+        if (hostLeft || Clock::now() > deadline) {
+            closeAsked = true;
+            Close();
+        }
+    }
+};
+
 }  // namespace gd::test

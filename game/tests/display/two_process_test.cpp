@@ -72,26 +72,13 @@ struct SHost {
 };
 
 struct SJoiner {
-    static inline int spawnStep = 0;
-    static inline bool spawned = false;
-    static inline bool hostLeft = false;
-    static inline bool closeAsked = false;
-    static inline Clock::time_point deadline = Clock::now() + kMostPlay;
+    static inline SJoinerRun run;
 
     static EShellResult HandleEvent(EShellEvent event, void* argument)
     {
         const EShellResult result = CGame::HandleAppEvent(event, argument);
-        if (event != kEventIdleFrame || closeAsked) {
-            return result;
-        }
-        if (!spawned) {
-            spawned = StepThroughSpawnScreen(spawnStep);
-        } else if (GetGame().GetState() == kGameStateNone) {
-            hostLeft = true;
-        }
-        if (hostLeft || Clock::now() > deadline) {
-            closeAsked = true;
-            Close();
+        if (event == kEventIdleFrame) {
+            run.IdleFrame();
         }
         return result;
     }
@@ -211,8 +198,8 @@ TEST(TwoProcesses, DISABLED_TheJoinerLoadsSpawnsAndSeesTheHostLeave)
     const int exitCode = RunProgram("-join=127.0.0.1", &SJoiner::HandleEvent);
 
     EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(SJoiner::spawned) << "the joiner loaded the level and its car spawned";
-    EXPECT_TRUE(SJoiner::hostLeft) << "the host's leaving ended the joiner's game";
+    EXPECT_TRUE(SJoiner::run.spawned) << "the joiner loaded the level and its car spawned";
+    EXPECT_TRUE(SJoiner::run.hostLeft) << "the host's leaving ended the joiner's game";
 }
 
 TEST(TwoProcesses, TheHostsMissionEndShowsOnTheJoinersScreenWithItsOwnCountdown)
