@@ -2001,6 +2001,9 @@ struct SShove {
 // host's time.
 TEST_F(SampleLevelHostileClient, NoClaimsAroundAnotherCarShoveItFurtherThanAnHonestDriveIntoItAtTurbo)
 {
+    // The bots give up their cars: one driving through a crash pushes the host's car as no claim did, and
+    // one through an honest drive leaves the rows a baseline short of what an honest car does.
+    ReleaseEveryBot(*m_world);
     m_hostile->SendMessage(Placement(*m_hostileCar, 0, m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f)));
     ASSERT_TRUE(FramesUntil([this] { return m_hostileCar->inPlay; }));
     // Out on the open ground the host's car faces, clear of the building behind it.
