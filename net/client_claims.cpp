@@ -5,7 +5,6 @@
 #include "net/wire_vectors.h"
 #include "world/definition_records.h"
 #include "world/projectile.h"
-#include "world/surface_grid.h"
 #include "world/vehicle.h"
 #include "world/weapon.h"
 #include "world/world_entity.h"
@@ -37,9 +36,7 @@ bool IsShapedAsItsLaunch(const CWeapon& weapon, const SProjectileLaunchMessage& 
     const Vec3 start = FromWire(launch.vectors[0]);
     const Vec3 middle = FromWire(launch.vectors[1]);
     const Vec3 end = FromWire(launch.vectors[2]);
-    const CWorldEntity* world = GetWorld();
-    return world && world->surfaceGrid && world->surfaceGrid->Covers(middle) &&
-           (middle - start).Length() <= range * 0.5f + kCarReach &&
+    return IsOnTheLevelsGround(middle) && (middle - start).Length() <= range * 0.5f + kCarReach &&
            (end - middle).Length() <= range * 0.5f + CProjectile::kRunPastTarget + kCarReach;
 }
 
@@ -88,9 +85,7 @@ CWeapon* ClaimedLauncher(CVehicle& launcher, const SProjectileLaunchMessage& lau
     }
     const Vec3 start = FromWire(launch.vectors[0]);
     const float reach = kCarReach + MotionSpeedBound(launcher) * age;
-    const CWorldEntity* world = GetWorld();
-    if ((start - launcher.position).Length() > reach || !world || !world->surfaceGrid ||
-        !world->surfaceGrid->Covers(start)) {
+    if ((start - launcher.position).Length() > reach || !IsOnTheLevelsGround(start)) {
         return nullptr;
     }
     for (std::int32_t index = 0; index < kMostWeapons; ++index) {

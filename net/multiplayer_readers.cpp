@@ -16,7 +16,6 @@
 #include "world/mission_counters.h"
 #include "world/projectile.h"
 #include "world/spawn_point.h"
-#include "world/surface_grid.h"
 #include "world/weapon.h"
 #include "world/wheeled_vehicle.h"
 #include "world/world_entity.h"
@@ -222,9 +221,8 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
         return false;
     }
     const Vec3 claimed = FromWire(motion.position);
-    const CWorldEntity* world = GetWorld();
     // No car gets off the valley's ground: such a claim is refused, and its client told where its car is.
-    const bool offTheValley = !world || !world->surfaceGrid || !world->surfaceGrid->Covers(claimed);
+    const bool offTheValley = !IsOnTheLevelsGround(claimed);
     if (offTheValley) {
         Refuse(sender, "a motion off the valley's ground");
     }

@@ -4,7 +4,6 @@
 #include "physics/entity_pose.h"
 #include "physics/spatial_helpers.h"
 #include "world/definition_records.h"
-#include "world/surface_grid.h"
 #include "world/vehicle_placement.h"
 #include "world/wheel.h"
 #include "world/wheeled_vehicle.h"
@@ -136,8 +135,7 @@ bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
     const ox::Quaternion facing = FromOdeQuaternion(dBodyGetQuaternion(body));
     // A claim off the valley's ground steers nothing: no car gets there, and one at the edge of what a
     // float holds would push the body by more than a float holds.
-    const CWorldEntity* world = GetWorld();
-    if (!StandsOnItsWheels(car, facing) || !world || !world->surfaceGrid || !world->surfaceGrid->Covers(claimed)) {
+    if (!StandsOnItsWheels(car, facing) || !IsOnTheLevelsGround(claimed)) {
         return true;
     }
     const Vec3 place = FromOdeVector(dBodyGetPosition(body)) + QuaternionRotateVector(facing, state.geomOffset);

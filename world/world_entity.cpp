@@ -4,6 +4,7 @@
 #include "base/vehicle_class.h"
 #include "world/projectile.h"
 #include "world/spawn_point.h"
+#include "world/surface_grid.h"
 
 #include <new>
 
@@ -178,6 +179,12 @@ CWorldEntity* GetWorld()
         world = new (std::nothrow) CWorldEntity();
     }
     return world;
+}
+
+bool IsOnTheLevelsGround(const Vec3& position)
+{
+    const CWorldEntity* world = GetWorld();
+    return world && world->surfaceGrid && world->surfaceGrid->Covers(position);
 }
 
 }  // namespace gd

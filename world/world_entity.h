@@ -232,4 +232,7 @@ private:
 // The single world, made on first use; null when it cannot be allocated.
 CWorldEntity* GetWorld();
 
+// Whether the position's x and z lie on the level's ground; false while no ground is loaded.
+bool IsOnTheLevelsGround(const Vec3& position);
+
 }  // namespace gd

@@ -1,12 +1,12 @@
 // Feeds arbitrary packets to the multiplayer facade's readers, on both sides, over a small world of
 // three road warriors (the host's, one the fuzzed peer owns and a computer's) on flat ground 3,072 units
-// across, so that claims on it reach the server's drift measure and claims off it its refusal. The first byte picks the
-// side and, on the server, whether the packet comes from that car's owner or from a stranger and whether
-// the owner's car is out of play (so that its placements meet the spawn rules, which refuse them all in
-// this world without buildings); and whether the rest is the owner's static data instead of a packet. Each input starts
-// from the same world and a fresh record of the owner, so that any message may find its cars alive and its claims
-// unmeasured. The cars are in play without models: a placement or state cannot put them elsewhere, which would load the
-// models of their class.
+// across, so that claims on it reach the server's drift measure and claims off it its refusal. The first
+// byte picks the side and, on the server, whether the packet comes from that car's owner or from a
+// stranger and whether the owner's car is out of play (so that its placements meet the spawn rules,
+// which refuse them all in this world without buildings); and whether the rest is the owner's static
+// data instead of a packet. Each input starts from the same world and a fresh record of the owner, so
+// that any message may find its cars alive and its claims unmeasured. The cars are in play without
+// models: a placement or state cannot put them elsewhere, which would load the models of their class.
 #include "engine/core/fuzz/fuzz_engine.h"
 #include "net/multiplayer.h"
 #include "net/multiplayer_game.h"
@@ -85,8 +85,8 @@ public:
     }
 
     // Every car alive, named and standing on the ground again, as a message may have destroyed, reset,
-    // renamed or moved it, and in play but the owner's when it is to be out; no missile that a launch made is left; the
-    // owner's record made anew.
+    // renamed or moved it, and in play but the owner's when it is to be out; no missile that a launch
+    // made is left; the owner's record made anew.
     void Restore(bool ownerOutOfPlay)
     {
         gd::CWorldEntity& world = *gd::GetWorld();

@@ -182,8 +182,9 @@ TEST_F(VehicleDrivenForOwner, ItsOwnersPedalsAndSteeringAreHeldToWhatTheCarHas)
 }
 
 // Claims of places no car could reach from where the server has it: above the ground, below it, past
-// the level's wall, as far as a float goes. Each comes twenty times a second for three seconds, saying the car is
-// moving there at the turbo's speed; the server's car stays on its wheels, on the ground, inside the walls.
+// the level's wall, as far as a float goes. Each comes twenty times a second for three seconds, saying
+// the car is moving there at the turbo's speed; the server's car stays on its wheels, on the ground,
+// inside the walls.
 TEST_F(VehicleDrivenForOwner, ClaimsNoCarCouldMakeLeaveItOnTheGroundInsideTheWalls)
 {
     struct SCase {
