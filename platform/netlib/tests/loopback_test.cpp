@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <thread>
 
@@ -199,7 +201,9 @@ TEST(NetlibLoopback, UnreliableSequencedMessagesNeverArriveOutOfOrder)
 
 // A frame's messages wait for the flush and then leave together: twenty of them, reliable and
 // unreliable on two channels, reach the other side in a datagram or two rather than twenty, each
-// channel in the order sent, and the sender never has to receive for it.
+// channel in the order sent, and the sender never has to receive for it. Every reliable message
+// arrives; an unreliable one may not: the layer's throttle drops unreliable sends for a while after the
+// round trip jumps, as it does on a loaded machine.
 TEST(NetlibLoopback, AFramesMessagesLeaveTogetherAtTheFlushEachChannelInOrder)
 {
     Harness harness;
@@ -220,58 +224,72 @@ TEST(NetlibLoopback, AFramesMessagesLeaveTogetherAtTheFlushEachChannelInOrder)
     harness.PumpFor(50);
 
     constexpr uint32_t kEach = 10;
-    const auto sendUp = [&](uint32_t i) {
-        const auto ordered = Message(60, i);
-        ASSERT_TRUE(client->Send(ordered.data(), 5, HIGH_PRIORITY, RELIABLE_ORDERED, 3));
-        const auto motion = Message(56, i);
-        ASSERT_TRUE(client->Send(motion.data(), 5, MEDIUM_PRIORITY, UNRELIABLE_SEQUENCED, 7));
+    constexpr unsigned char kReliable = 60;
+    constexpr unsigned char kUnreliable = 56;
+    // Takes what arrives at one side until all of it is in, or at most a second; once every reliable
+    // message is in, a tenth of a second more for the unreliable ones.
+    const auto collect = [&](const std::function<Packet*()>& receive, const std::function<void(Packet*)>& release) {
+        std::vector<Received> arrived;
+        int roundsSinceReliable = 0;
+        for (int round = 0; round < 1000 && arrived.size() < 2 * kEach && roundsSinceReliable < 100; ++round) {
+            while (Packet* packet = receive()) {
+                if (packet->data[0] == kReliable || packet->data[0] == kUnreliable) {
+                    arrived.push_back(
+                        Received{packet->data[0], packet->playerId,
+                                 std::vector<unsigned char>(packet->data, packet->data + packet->length)});
+                }
+                release(packet);
+            }
+            if (Harness::Count(arrived, kReliable) == kEach) {
+                ++roundsSinceReliable;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return arrived;
     };
+    const auto expectInOrder = [&](const std::vector<Received>& arrived, const char* direction) {
+        SCOPED_TRACE(direction);
+        std::vector<uint32_t> reliable;
+        std::vector<uint32_t> unreliable;
+        for (const Received& received : arrived) {
+            (received.id == kReliable ? reliable : unreliable).push_back(SequenceOf(received));
+        }
+        std::vector<uint32_t> everySent(kEach);
+        std::iota(everySent.begin(), everySent.end(), 0u);
+        EXPECT_EQ(reliable, everySent);
+        EXPECT_FALSE(unreliable.empty());
+        EXPECT_TRUE(std::is_sorted(unreliable.begin(), unreliable.end()) &&
+                    std::adjacent_find(unreliable.begin(), unreliable.end()) == unreliable.end())
+            << "unreliable ones in the order sent, none twice";
+    };
+
     for (uint32_t i = 0; i < kEach; ++i) {
-        sendUp(i);
+        const auto ordered = Message(kReliable, i);
+        ASSERT_TRUE(client->Send(ordered.data(), 5, HIGH_PRIORITY, RELIABLE_ORDERED, 3));
+        const auto motion = Message(kUnreliable, i);
+        ASSERT_TRUE(client->Send(motion.data(), 5, MEDIUM_PRIORITY, UNRELIABLE_SEQUENCED, 7));
     }
     const int before = *serverDatagrams;
     client->FlushSends();
-    std::vector<Received> up;
-    for (int round = 0; round < 1000 && up.size() < 2 * kEach; ++round) {
-        while (Packet* packet = server->Receive()) {
-            if (packet->data[0] == 60 || packet->data[0] == 56) {
-                up.push_back(Received{packet->data[0], packet->playerId,
-                                      std::vector<unsigned char>(packet->data, packet->data + packet->length)});
-            }
-            server->DeallocatePacket(packet);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(up.size(), 2 * kEach) << "client to server";
+    const std::vector<Received> up =
+        collect([&] { return server->Receive(); }, [&](Packet* packet) { server->DeallocatePacket(packet); });
+    expectInOrder(up, "client to server");
     // Beside them at most an acknowledgement or a ping of the layer's own.
     EXPECT_LE(*serverDatagrams - before, 3) << "packed, not one datagram a message";
-    for (const unsigned char id : {60, 56}) {
-        uint32_t expected = 0;
-        for (const Received& received : up) {
-            if (received.id == id) {
-                EXPECT_EQ(SequenceOf(received), expected++) << int{id};
-            }
-        }
-    }
 
     // The server's to one player the same way, its broadcast included.
     harness.PumpFor(50);
     const int clientBefore = *clientDatagrams;
     for (uint32_t i = 0; i < kEach; ++i) {
-        const auto down = Message(61, i);
-        ASSERT_TRUE(server->Send(down.data(), 5, LOW_PRIORITY, RELIABLE_ORDERED, 0, client->GetPlayerID(), false));
-        ASSERT_TRUE(server->Send(down.data(), 5, LOW_PRIORITY, UNRELIABLE_SEQUENCED, 2, UNASSIGNED_PLAYER_ID, true));
+        const auto ordered = Message(kReliable, i);
+        ASSERT_TRUE(server->Send(ordered.data(), 5, LOW_PRIORITY, RELIABLE_ORDERED, 0, client->GetPlayerID(), false));
+        const auto motion = Message(kUnreliable, i);
+        ASSERT_TRUE(server->Send(motion.data(), 5, LOW_PRIORITY, UNRELIABLE_SEQUENCED, 2, UNASSIGNED_PLAYER_ID, true));
     }
     server->FlushSends();
-    size_t down = 0;
-    for (int round = 0; round < 1000 && down < 2 * kEach; ++round) {
-        while (Packet* packet = client->Receive()) {
-            down += packet->data[0] == 61 ? 1 : 0;
-            client->DeallocatePacket(packet);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(down, 2 * kEach) << "server to client";
+    const std::vector<Received> down =
+        collect([&] { return client->Receive(); }, [&](Packet* packet) { client->DeallocatePacket(packet); });
+    expectInOrder(down, "server to client");
     EXPECT_LE(*clientDatagrams - clientBefore, 3);
 }
 
