@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the sanitized test build, runs every fuzz target briefly and every
-# test; fails when any fails.
+# Installs what is missing, builds the sanitized test build (the fuzz targets are part of it), runs every
+# fuzz target briefly and every test; fails when any fails. Says how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,12 +9,16 @@ scripts/install-deps.sh
 # CI refuses an unformatted tree; say so here first, with the fix, and go on testing.
 scripts/format.sh --check || echo "test: the tree is not formatted; CI will fail until scripts/format.sh is run"
 
-jobs=$(scripts/cores.sh)
+stage_started=$SECONDS
+# stage_done <stage>: says how long the stage took and starts the clock for the next.
+stage_done() {
+  echo "test: $1 took $((SECONDS - stage_started)) s"
+  stage_started=$SECONDS
+}
+
 # The benchmarks are built and run by scripts/bench.sh, in an optimised build of their own.
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNHOLM_LINE_TABLES_ONLY=ON -DSKARNHOLM_UNITY_TESTS=ON \
-  -DSKARNHOLM_SANITIZE=ON -DSKARNHOLM_TESTS=ON -DSKARNHOLM_BENCH=OFF \
-  -DSKARNHOLM_STAGE_DIR="$PWD/build/stage" >/dev/null
-cmake --build build/test -j "$jobs"
+scripts/test-build.sh
+stage_done "the build"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
@@ -25,10 +29,12 @@ failed=()
 
 # Short fuzz runs of every fuzz target, when clang can build them.
 scripts/fuzz.sh || failed+=("fuzz runs")
+stage_done "the fuzz runs"
 
-# Tests that open a real window run under a virtual X server; the rest run without a display.
-xvfb-run -a ctest --test-dir build/test -L display --output-on-failure -j 2 || failed+=("display tests")
-env -u DISPLAY ctest --test-dir build/test -LE display --output-on-failure -j "$jobs" || failed+=("tests")
+# One run of every test under a virtual X server: the tests that open a real window use it, the rest
+# run without a display (their tests unset it).
+xvfb-run -a ctest --test-dir build/test --output-on-failure -j "$(scripts/cores.sh)" || failed+=("tests")
+stage_done "the tests"
 
 if [ "${#failed[@]}" -ne 0 ]; then
   echo "test: failed: ${failed[*]}"

@@ -1,6 +1,9 @@
 # Run by CTest before it reads the tests (see skarnholm_test_program): lists the test program's suites
 # and writes one test per suite to SUITES_FILE, so that a suite's tests share one process start.
-# Inputs: PROGRAM, WORKING_DIRECTORY, SUITES_FILE, PROPERTIES (a list of property names and values).
+# Inputs: PROGRAM, WORKING_DIRECTORY, SUITES_FILE, LABEL (the program's label), PROPERTIES (a list of
+# property names and values, a value's own list joined with "|"), LAUNCHER (a command the program is
+# started through, or nothing), NETWORK_SUITES and LONG_SUITES (suites that carry the label "network"
+# or "long" beside LABEL).
 execute_process(
   COMMAND "${PROGRAM}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKING_DIRECTORY}"
@@ -13,6 +16,10 @@ if(NOT result EQUAL 0)
 endif()
 
 get_filename_component(program_name "${PROGRAM}" NAME)
+set(command "")
+foreach(word IN LISTS LAUNCHER ITEMS "${PROGRAM}")
+  string(APPEND command " [==[${word}]==]")
+endforeach()
 set(script "")
 string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)
@@ -21,12 +28,24 @@ foreach(line IN LISTS lines)
     set(suite "${CMAKE_MATCH_1}")
     # Two programs may hold suites of one name: the program's name keeps the tests apart.
     set(test "${program_name}.${suite}")
+    set(labels ${LABEL})
+    # CTest reads this without the policies that would allow if(IN_LIST).
+    list(FIND NETWORK_SUITES "${suite}" network_at)
+    if(network_at GREATER -1)
+      list(APPEND labels network)
+    endif()
+    list(FIND LONG_SUITES "${suite}" long_at)
+    if(long_at GREATER -1)
+      list(APPEND labels long)
+    endif()
     string(APPEND script
-      "add_test([==[${test}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==])\n")
+      "add_test([==[${test}]==]${command} [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==])\n"
+      "set_tests_properties([==[${test}]==] PROPERTIES LABELS [==[${labels}]==])\n")
     set(properties "${PROPERTIES}")
     while(properties)
       list(POP_FRONT properties name value)
+      string(REPLACE "|" ";" value "${value}")
       string(APPEND script "set_tests_properties([==[${test}]==] PROPERTIES ${name} [==[${value}]==])\n")
     endwhile()
   endif()

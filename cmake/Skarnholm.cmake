@@ -5,14 +5,17 @@
 #   with a CMakeLists.txt of their own excluded).
 #   A folder without sources yet gives an interface library, so that others may already link it.
 # skarnholm_tests(<target> [SCRIPT_HEADERS] [LINKS <targets>...] [FIXTURES <fixtures>...]
-#                 [LOCKS <resources>...] [DISPLAY_LOCKS <resources>...])
+#                 [NETWORK_SUITES <suites>...] [LONG_SUITES <suites>...] [DISPLAY_LOCKS <resources>...])
 #   tests/*.cpp become <target>_tests, tests/display/*.cpp become <target>_display_tests, which
-#   carry the CTest label "display" and run under a virtual X server. Every test requires the CTest
-#   fixtures named, so that CTest runs their setup tests first. The headless tests hold the LOCKS
-#   and the display tests the DISPLAY_LOCKS, so that no two tests holding one run at once (the
-#   game's network ports: "network_ports"; the virtual screen's one mouse pointer, which a test that
-#   moves, places or captures it holds: "pointer"). SCRIPT_HEADERS: the tests reach the script
-#   bindings' headers, which their precompiled header then holds too.
+#   carry the CTest label "display" and run under a virtual X server; the others carry "headless" and
+#   run without a display. CTest runs each test suite of a program as one test. Every test requires
+#   the CTest fixtures named, so that CTest runs their setup tests first. NETWORK_SUITES: the suites
+#   (of either program) that bind sockets, labelled "network"; where any is named, every suite of the
+#   folder's programs runs in a network namespace of its own (see below). LONG_SUITES: the suites that
+#   take a minute or more on a two-core machine, labelled "long". The display tests hold the
+#   DISPLAY_LOCKS, so that no two tests holding one run at once (the virtual screen's one mouse
+#   pointer, which a test that moves, places or captures it holds: "pointer"). SCRIPT_HEADERS: the
+#   tests reach the script bindings' headers, which their precompiled header then holds too.
 # skarnholm_fuzz(<name> SOURCES <files>... LINKS <targets>...)
 #   A libFuzzer target, built only in the clang fuzz build.
 
@@ -32,14 +35,16 @@ if(SKARNHOLM_HAS_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-if(SKARNHOLM_SANITIZE)
+if(SKARNHOLM_SANITIZE OR SKARNHOLM_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzzers' coverage is compiled into every library, so that one sanitized build serves the test
+# programs and the fuzz targets alike: a test program links the address checker's do-nothing coverage
+# callbacks, a fuzz target libFuzzer's.
 if(SKARNHOLM_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 function(skarnholm_library target)
@@ -98,8 +103,24 @@ function(skarnholm_test_precompiled_headers)
     <lua.hpp> <luabind/luabind.hpp>)
 endfunction()
 
+# Tests that bind sockets run each in a network namespace of its own, with loopback alone, where the
+# machine lets its user make one: they may then run side by side on the game's fixed ports, and never
+# meet another run's. Elsewhere they take turns through the lock "network_ports".
+find_program(SKARNHOLM_UNSHARE unshare)
+find_program(SKARNHOLM_IP ip PATHS /usr/sbin /sbin)
+set(SKARNHOLM_OWN_NETWORK_LAUNCHER "")
+if(SKARNHOLM_TESTS AND SKARNHOLM_UNSHARE AND SKARNHOLM_IP)
+  execute_process(COMMAND ${SKARNHOLM_UNSHARE} -rn ${SKARNHOLM_IP} link set lo up
+    RESULT_VARIABLE own_network_result OUTPUT_QUIET ERROR_QUIET)
+  if(own_network_result EQUAL 0)
+    set(SKARNHOLM_OWN_NETWORK_LAUNCHER ${SKARNHOLM_UNSHARE} -rn /bin/sh -c "${SKARNHOLM_IP} link set lo up && exec \"\$@\""
+      own-network)
+  endif()
+endif()
+
 function(skarnholm_test_program program label)
-  cmake_parse_arguments(ARG "SCRIPT_HEADERS" "" "SOURCES;LINKS;ENVIRONMENT;FIXTURES;LOCKS" ${ARGN})
+  cmake_parse_arguments(ARG "SCRIPT_HEADERS;OWN_NETWORK" ""
+    "SOURCES;LINKS;ENVIRONMENT;FIXTURES;LOCKS;NETWORK_SUITES;LONG_SUITES" ${ARGN})
   add_executable(${program} ${ARG_SOURCES})
   target_compile_options(${program} PRIVATE ${SKARNHOLM_TEST_COMPILE_OPTIONS})
   target_link_libraries(${program} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest_main)
@@ -119,23 +140,38 @@ function(skarnholm_test_program program label)
   endif()
   # Properties without a value are left out: a property list cannot carry an empty value. A suite that
   # hangs (a message box nobody answers) fails after a quarter of an hour instead of holding the run.
-  set(properties LABELS ${label} TIMEOUT 900)
+  set(properties TIMEOUT 900)
+  if(label STREQUAL "headless")
+    # Every test may run under the one virtual X server of a run; the headless ones must not find it.
+    list(APPEND properties ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+  endif()
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
   if(ARG_FIXTURES)
     list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
   endif()
-  if(ARG_LOCKS)
-    list(APPEND properties RESOURCE_LOCK "${ARG_LOCKS}")
+  set(locks ${ARG_LOCKS})
+  set(launcher "")
+  if(ARG_OWN_NETWORK AND SKARNHOLM_OWN_NETWORK_LAUNCHER)
+    set(launcher ${SKARNHOLM_OWN_NETWORK_LAUNCHER})
+  elseif(ARG_OWN_NETWORK)
+    list(APPEND locks network_ports)
   endif()
-  skarnholm_test_suites(${program} "${properties}")
+  if(locks)
+    # A value's own list is joined with "|": the property list is flattened on its way to CTest.
+    string(REPLACE ";" "|" locks "${locks}")
+    list(APPEND properties RESOURCE_LOCK "${locks}")
+  endif()
+  skarnholm_test_suites(${program} "${label}" "${properties}" "${launcher}" "${ARG_NETWORK_SUITES}"
+    "${ARG_LONG_SUITES}")
 endfunction()
 
-# skarnholm_test_suites(<program> <properties>): one CTest test per test suite of the program, listed
-# when CTest runs (the program may not be built yet when CMake configures). Starting a sanitized test
+# skarnholm_test_suites(<program> <label> <properties> <launcher> <network suites> <long suites>): one
+# CTest test per test suite of the program, listed when CTest runs (the program may not be built yet
+# when CMake configures), started through the launcher where there is one. Starting a sanitized test
 # program costs about half a second, which per test was most of the suite's time.
-function(skarnholm_test_suites program properties)
+function(skarnholm_test_suites program label properties launcher network_suites long_suites)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
@@ -147,7 +183,11 @@ function(skarnholm_test_suites program properties)
     set(PROGRAM [==[$<TARGET_FILE:${program}>]==])
     set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_SOURCE_DIR}]==])
     set(SUITES_FILE [==[${suites_file}]==])
+    set(LABEL [==[${label}]==])
     set(PROPERTIES [==[${properties}]==])
+    set(LAUNCHER [==[${launcher}]==])
+    set(NETWORK_SUITES [==[${network_suites}]==])
+    set(LONG_SUITES [==[${long_suites}]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake]==])
   endif()
   include([==[${suites_file}]==])
@@ -162,23 +202,28 @@ function(skarnholm_tests target)
   if(NOT SKARNHOLM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "SCRIPT_HEADERS" "" "LINKS;FIXTURES;LOCKS;DISPLAY_LOCKS" ${ARGN})
+  cmake_parse_arguments(ARG "SCRIPT_HEADERS" "" "LINKS;FIXTURES;DISPLAY_LOCKS;NETWORK_SUITES;LONG_SUITES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   file(GLOB display_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/display/*.cpp)
-  set(script_headers "")
+  set(options "")
   if(ARG_SCRIPT_HEADERS)
-    set(script_headers SCRIPT_HEADERS)
+    list(APPEND options SCRIPT_HEADERS)
   endif()
+  if(ARG_NETWORK_SUITES)
+    list(APPEND options OWN_NETWORK)
+  endif()
+  set(suites NETWORK_SUITES ${ARG_NETWORK_SUITES} LONG_SUITES ${ARG_LONG_SUITES})
   if(sources)
-    skarnholm_test_program(${target}_tests headless ${script_headers} SOURCES ${sources} LINKS ${target} ${ARG_LINKS}
-      FIXTURES ${ARG_FIXTURES} LOCKS ${ARG_LOCKS})
+    skarnholm_test_program(${target}_tests headless ${options} SOURCES ${sources} LINKS ${target} ${ARG_LINKS}
+      FIXTURES ${ARG_FIXTURES} ${suites})
   endif()
   if(display_sources)
     # The software renderer draws on one thread: the leak checker, stopping every thread at exit,
     # now and then crashes on its worker threads.
-    skarnholm_test_program(${target}_display_tests display ${script_headers}
+    skarnholm_test_program(${target}_display_tests display ${options}
       SOURCES ${display_sources} ${PROJECT_SOURCE_DIR}/platform/win32/tests/display_test_environment.cpp
-      LINKS ${target} ${ARG_LINKS} ENVIRONMENT LP_NUM_THREADS=0 FIXTURES ${ARG_FIXTURES} LOCKS ${ARG_DISPLAY_LOCKS})
+      LINKS ${target} ${ARG_LINKS} ENVIRONMENT LP_NUM_THREADS=0 FIXTURES ${ARG_FIXTURES} LOCKS ${ARG_DISPLAY_LOCKS}
+      ${suites})
   endif()
 endfunction()
 

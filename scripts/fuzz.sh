@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 15), one target
-# per core at a time; fails, printing the end of each failing target's log, when any target fails.
+# Runs each libFuzzer target of the sanitized test build (scripts/test-build.sh builds them there with
+# clang) for FUZZ_SECONDS (default 15), one target per core at a time; fails, printing the end of each
+# failing target's log, when any target fails. Corpora and logs are kept in build/test/fuzz-runs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,13 +11,13 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 seconds=${FUZZ_SECONDS:-15}
-build=${FUZZ_BUILD_DIR:-build/fuzz}
+build=build/test
 jobs=$(scripts/cores.sh)
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSKARNHOLM_LINE_TABLES_ONLY=ON -DSKARNHOLM_FUZZ=ON -DSKARNHOLM_TESTS=OFF -DSKARNHOLM_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_all -j "$jobs"
+scripts/test-build.sh fuzz_all >/dev/null
+runs=$build/fuzz-runs
+mkdir -p "$runs"
 
-failures=$build/failures
+failures=$runs/failures
 rm -rf "$failures"
 mkdir -p "$failures"
 
@@ -24,8 +25,8 @@ mkdir -p "$failures"
 run_target() {
   local target=$1 name corpus log seeds
   name=$(basename "$target")
-  corpus=$build/corpus/$name
-  log=$build/$name.log
+  corpus=$runs/corpus/$name
+  log=$runs/$name.log
   mkdir -p "$corpus"
   # Seed inputs live beside the code as <folder>/fuzz/seeds/<target name>/.
   mapfile -t seeds < <(find . -path ./build -prune -o -type d -path "*/fuzz/seeds/$name" -print)
@@ -35,7 +36,7 @@ run_target() {
   fi
   # A fixed seed keeps the runs repeatable from one machine run to the next; one input running over a
   # minute is a hang, reported as a failure.
-  if "$target" -seed=1 -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -artifact_prefix="$build/$name-" \
+  if "$target" -seed=1 -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -artifact_prefix="$runs/$name-" \
     "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     echo "fuzz: $name ran ${seconds}s clean"
   else
@@ -73,8 +74,8 @@ failed=0
 for mark in "$failures"/*; do
   [ -e "$mark" ] || continue
   name=$(basename "$mark")
-  echo "fuzz: $name failed; its report ($build/$name.log):"
-  print_report "$build/$name.log"
+  echo "fuzz: $name failed; its report ($runs/$name.log):"
+  print_report "$runs/$name.log"
   failed=1
 done
 exit "$failed"

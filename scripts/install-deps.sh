@@ -10,7 +10,7 @@ packages=(
   libode-dev zlib1g-dev libminizip-dev libpng-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri libx11-dev libxtst-dev
   libopenal-dev libsndfile1-dev libenet-dev
-  xvfb xauth
+  xvfb xauth iproute2
 )
 
 missing=()

@@ -39,10 +39,7 @@ if ! [[ "$jobs" =~ ^[1-9][0-9]*$ && "$limit" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARNHOLM_LINE_TABLES_ONLY=ON \
-  -DSKARNHOLM_UNITY_TESTS=ON -DSKARNHOLM_SANITIZE=ON -DSKARNHOLM_TESTS=ON -DSKARNHOLM_BENCH=OFF \
-  -DSKARNHOLM_STAGE_DIR="$root/build/stage" >/dev/null
-cmake --build "$build" -j "$jobs"
+scripts/test-build.sh all
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
@@ -73,7 +70,7 @@ property() {
 
 # One line per program: program, folder, environment, labels, locks ("-" for none).
 find "$build" -name '*_suites.cmake' | sort | while read -r suites; do
-  program=$(sed -n 's/^add_test(\[==\[[^]]*\]==\] \[==\[\([^]]*\)\]==\].*/\1/p' "$suites" | head -n 1)
+  program=$(sed -n 's/^add_test(.* \[==\[\([^]]*\)\]==\] \[==\[--gtest_filter=.*/\1/p' "$suites" | head -n 1)
   name=$(basename "$program")
   if ! [[ "$name" =~ ${SHUFFLED_PROGRAMS:-.} ]] || [[ -n "${SHUFFLED_SKIP:-}" && "$name" =~ $SHUFFLED_SKIP ]]; then
     continue
@@ -82,6 +79,10 @@ find "$build" -name '*_suites.cmake' | sort | while read -r suites; do
   environment=$(property "$suites" ENVIRONMENT)
   labels=$(property "$suites" LABELS)
   locks=$(property "$suites" RESOURCE_LOCK)
+  # A program that CTest starts in a network namespace of its own binds sockets as one holding the lock does.
+  if grep -q '\[==\[own-network\]==\]' "$suites"; then
+    locks="${locks:+$locks;}network_ports"
+  fi
   printf '%s\t%s\t%s\t%s\t%s\n' "$program" "$folder" "${environment:--}" "${labels:--}" "${locks:--}"
 done >"$work/lists/programs"
 # Every program once in its own order first, then every program with each seed in turn, so that a run

@@ -329,7 +329,9 @@ TEST_F(RoadWarriorPlanner, AReleasedBotLeavesItsProjectAndIsGone)
     EXPECT_EQ(Find("Pair").bots.size(), 1u) << "an escort leaves the list";
     EXPECT_TRUE(Find("Pair").active);
     EXPECT_GE(escort, 0);
-    EXPECT_EQ(Planner().ReleaseBot(), staff[0]->GetVehicleIndex());
+    // Read before the release, which ends the bot.
+    const int first = staff[0]->GetVehicleIndex();
+    EXPECT_EQ(Planner().ReleaseBot(), first);
     EXPECT_EQ(Completed(), "-Pair;") << "the first bot's project fails";
     EXPECT_TRUE(Planner().GetBots().empty());
     EXPECT_EQ(GetWorld()->roadWarriors[2]->GetName(), "DeadAI");

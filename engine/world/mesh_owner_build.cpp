@@ -56,11 +56,13 @@ bool MakeOrdinals(MaterialOrdinals* ordinals, std::int32_t materialCount)
     auto* words = static_cast<std::uint16_t*>(MemoryCalloc(3 * m, sizeof(std::uint16_t), kHintOrdinals));
     auto* pointers = static_cast<const void**>(MemoryCalloc(3 * m, sizeof(const void*), kHintOrdinals));
     auto* numbered = static_cast<std::uint8_t*>(MemoryCalloc(m, 1, kHintOrdinals));
-    *ordinals =
-        MaterialOrdinals{words, words + m, words + 2 * m, numbered, pointers, pointers + m, pointers + 2 * m, 0, 0, 0};
     if (words && pointers && numbered) {
+        *ordinals = MaterialOrdinals{
+            words, words + m, words + 2 * m, numbered, pointers, pointers + m, pointers + 2 * m, 0, 0, 0};
         return true;
     }
+    // What did come is handed back through the fields FreeOrdinals frees; nothing is offset from a null block.
+    *ordinals = MaterialOrdinals{words, nullptr, nullptr, numbered, pointers, nullptr, nullptr, 0, 0, 0};
     ErrorReport(kPluginIdWorldErrors, kErrorOutOfMemory);
     return false;
 }

@@ -292,7 +292,9 @@ TEST_P(PlayedHudPictureOnScreens, ThePanelAndCrosshairKeepTheirPlacesAndTheMapsS
         if (!spawn || spawn == start) {
             continue;
         }
-        const auto [x, y] = onPicture(spawn->position);
+        const std::pair<float, float> at = onPicture(spawn->position);
+        const float x = at.first;
+        const float y = at.second;
         const int covered = [&] {
             int count = 0;
             for (int step = 0; step < 16; ++step) {

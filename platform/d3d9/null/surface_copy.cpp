@@ -1,5 +1,6 @@
 #include "platform/d3d9/null/surface_copy.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace d3d9 {
@@ -49,11 +50,22 @@ void StretchPixels(const NullSurface& source, const RECT& sourceRect, NullSurfac
 
 void FillPixels(NullSurface* dest, const RECT& rect, const BYTE* pixel, std::size_t pixelBytes)
 {
-    for (LONG y = rect.top; y < rect.bottom; ++y) {
-        BYTE* row = PixelAt(dest, rect.left, y);
-        for (LONG x = rect.left; x < rect.right; ++x, row += pixelBytes) {
-            std::memcpy(row, pixel, pixelBytes);
-        }
+    if (pixelBytes == 0 || rect.right <= rect.left || rect.bottom <= rect.top) {
+        return;
+    }
+    // One pixel, the first row doubled into itself, then that row into every other: a whole screen's clear
+    // is a few hundred copies rather than one a pixel, which under the address checker was most of a played
+    // frame's time.
+    const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * pixelBytes;
+    BYTE* first = PixelAt(dest, rect.left, rect.top);
+    std::memcpy(first, pixel, pixelBytes);
+    for (std::size_t filled = pixelBytes; filled < rowBytes;) {
+        const std::size_t chunk = std::min(filled, rowBytes - filled);
+        std::memcpy(first + filled, first, chunk);
+        filled += chunk;
+    }
+    for (LONG y = rect.top + 1; y < rect.bottom; ++y) {
+        std::memcpy(PixelAt(dest, rect.left, y), first, rowBytes);
     }
 }
 
