@@ -16,6 +16,10 @@ stage_done() {
   stage_started=$SECONDS
 }
 
+# CI starts from nothing: a compiler cache could only cost it the time it takes to fill.
+if [ "${CI:-}" = true ]; then
+  export CCACHE_DISABLE=1
+fi
 # The benchmarks are built and run by scripts/bench.sh, in an optimised build of their own.
 scripts/test-build.sh
 stage_done "the build"

@@ -35,13 +35,16 @@ foreach(line IN LISTS lines)
       list(APPEND labels network)
     endif()
     list(FIND LONG_SUITES "${suite}" long_at)
+    set(cost 0)
     if(long_at GREATER -1)
       list(APPEND labels long)
+      # A fresh build has no measured times: the long suites start first rather than end the run alone.
+      set(cost 100)
     endif()
     string(APPEND script
       "add_test([==[${test}]==]${command} [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==])\n"
-      "set_tests_properties([==[${test}]==] PROPERTIES LABELS [==[${labels}]==])\n")
+      "set_tests_properties([==[${test}]==] PROPERTIES LABELS [==[${labels}]==] COST ${cost})\n")
     set(properties "${PROPERTIES}")
     while(properties)
       list(POP_FRONT properties name value)
