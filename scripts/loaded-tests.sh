@@ -19,6 +19,8 @@ if ! [[ "$copies" =~ ^[1-9][0-9]*$ && "$rounds" =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: scripts/loaded-tests.sh [COPIES] [ROUNDS] [CTEST ARGUMENTS...]" >&2
   exit 2
 fi
+# Reading the tests writes each program's list of suites, with the command that starts them.
+ctest --test-dir build/test -N >/dev/null
 if ! grep -rqs 'own-network' build/test --include='*_suites.cmake'; then
   echo "loaded-tests: the suites do not run in network namespaces of their own here; copies would meet" >&2
   exit 2
