@@ -9,9 +9,11 @@
 #include "engine/core/vector.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
+#include "game/fixed_frame_clock.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "net/client_claims.h"
+#include "net/static_data.h"
 #include "net/tests/scripted_client.h"
 #include "physics/ode_session.h"
 #include "physics/spatial_helpers.h"
@@ -47,7 +49,6 @@
 #include <ode/ode.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -55,8 +56,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace gd::test {
@@ -1527,6 +1528,9 @@ protected:
         loopback.bindAddress = "127.0.0.1";
         GetMultiplayer().SetNetworkSettings(loopback);
         ASSERT_NO_FATAL_FAILURE(SampleLevelPlay::SetUp());
+        // The frames run as fast as the machine plays them: nothing the host or the players do waits on
+        // the wall clock, and the layer's stamps and pings count the frames' time too.
+        m_clock.emplace();
         m_hostCar = EnterTheCar();
         ASSERT_NE(m_hostCar, nullptr);
         m_honest = std::make_unique<CScriptedClient>("127.0.0.2");
@@ -1588,10 +1592,10 @@ protected:
         return launch;
     }
 
-    // A frame of the host at 60 a second of the wall clock; the honest player holds its car in place.
+    // A frame of the host, a sixtieth of a second on the clock that the game and the network read; the
+    // honest player holds its car in place.
     void RealFrame()
     {
-        const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
         SVehicleMotionMessage motion;
         motion.stamp = GetNetTime();
         motion.vehicle = m_honestCar ? m_honestCar->slot : 0;
@@ -1600,10 +1604,10 @@ protected:
         if (m_honestCar && m_honestCar->inPlay && ++m_frame % 3 == 0) {
             m_honest->SendMessage(motion);
         }
+        m_clock->Advance(1.0 / 60.0);
         m_game.Update(1.0f / 60.0f);
         m_honest->Drain();
         m_hostile->Drain();
-        std::this_thread::sleep_until(next);
     }
 
     void RealFrames(double seconds)
@@ -1672,8 +1676,21 @@ protected:
         double honestCar;
         double hostSeconds;  // of the host's time the frames took: more than their count says when frames run long
     };
-    // About the longest message a player hears of another: a car's motion with its header.
-    static constexpr double kMessageLength = 64.0;
+    // The longest message a player hears of another's car, in bytes: the car's motion with its
+    // velocities, its stamp and its id. Two players' counts of the other's motions in a stretch of
+    // frames differ by one at most, as the host's throttle sends each at the same interval.
+    double MotionBytes() const
+    {
+        SVehicleMotionMessage motion;
+        motion.vehicle = m_hostileCar->slot;
+        motion.hasVelocities = true;
+        CBitStream stream;
+        motion.Write(stream);
+        return static_cast<double>(stream.BytesUsed());
+    }
+    // A rename the other players hear: the layer's notice of another player's static data, its id
+    // and the record.
+    static constexpr double kRenameBytes = 1.0 + kClientStaticDataBytes;
     STraffic TrafficPerSecond(double seconds, const std::function<void()>& eachFrame)
     {
         const std::size_t honestHeardBefore = m_honest->received.size();
@@ -1753,11 +1770,6 @@ protected:
         return at;
     }
 
-    int HostileRefusals() const
-    {
-        return GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages;
-    }
-
     // How many messages of the kind, about the vehicle, the client has received.
     template <typename Message> static int CountAbout(const CScriptedClient& client, int id, std::uint8_t vehicle)
     {
@@ -1788,6 +1800,7 @@ protected:
     std::unique_ptr<CScriptedClient> m_hostile;
     mutable std::uint32_t m_shot = 0;
     int m_frame = 0;
+    std::optional<CFixedFrameClock> m_clock;
 };
 
 TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTakesEffect)
@@ -1867,7 +1880,7 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
     for (const SRow& row : spawned) {
         SCOPED_TRACE(row.what);
         const STraffic traffic = TrafficPerSecond(1.0, row.send);
-        EXPECT_LE(traffic.hostile, traffic.honestCar + kMessageLength);
+        EXPECT_LE(traffic.hostile, traffic.honestCar + MotionBytes());
         EXPECT_LT(Horizontal(m_hostileCar->position, hostilePlace), 5.0f) << "its car stayed where the host had it";
     }
     const std::size_t hostileMissiles = static_cast<std::size_t>(
@@ -1889,8 +1902,8 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
             }
         }
     });
-    // A rename and its messages for each second of the host's time the flood took, begun.
-    EXPECT_LE(flooded.hostile, flooded.honestCar + 2.0 * kMessageLength * std::ceil(flooded.hostSeconds))
+    // A rename for each second of the host's time the flood took, begun, and a motion more or less.
+    EXPECT_LE(flooded.hostile, flooded.honestCar + MotionBytes() + kRenameBytes * std::ceil(flooded.hostSeconds))
         << "a rename a second at most";
 
     EXPECT_EQ(m_hostCar->health, hostHealth);
@@ -1898,7 +1911,9 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
     EXPECT_TRUE(m_hostCar->alive && m_honestCar->alive);
     EXPECT_LT(Horizontal(m_hostCar->position, hostPlace), 1.0f) << "the host's car was not shoved";
     EXPECT_LT(Horizontal(m_honestCar->position, m_honestPlace), 1.0f);
-    EXPECT_GT(GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages, 5);
+    const SPlayerInfo* hostile = GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID());
+    ASSERT_NE(hostile, nullptr) << "kept within its budget, it is not cut off";
+    EXPECT_GT(hostile->refusedMessages, 5);
 }
 
 // Its car put into play at a building the players hold and taken out again as fast as it can send,
