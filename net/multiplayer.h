@@ -107,10 +107,13 @@ public:
     // A player's name changes, and is announced and passed on, at most once in this many seconds,
     // whichever message carries it; and the names of one machine's players together as often.
     static constexpr double kRenameSeconds = 1.0;
-    // A player that has not named itself and said that it is ready this long after it connected is
-    // ended, and its car goes back to the computer: an honest client names itself as it connects and
-    // loads the level in a few seconds.
-    static constexpr double kNameAndReadySeconds = 15.0;
+    // A player that has not named itself this long after it connected is ended, and its car goes back to
+    // the computer: an honest client names itself as it connects.
+    static constexpr double kNameSeconds = 15.0;
+    // A player that named itself in time may take this long after it connected to load the level and
+    // say that it is ready, before it is ended: a load takes a few seconds, a sanitized one on a busy
+    // machine less than a minute; a client still loading after two minutes never will.
+    static constexpr double kLoadSeconds = 120.0;
     // A player whose car and the server's body of it drift apart is told where the server has the car
     // at most once in this many seconds.
     static constexpr double kCorrectionSeconds = 1.0;

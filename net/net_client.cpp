@@ -1,5 +1,6 @@
 #include "net/net_client.h"
 
+#include "net/connection_end.h"
 #include "net/multiplayer.h"
 #include "net/multiplayer_game.h"
 #include "net/receive_loop.h"
@@ -128,8 +129,10 @@ void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
         GetMultiplayerGame().OnConnectionFailed();
         break;
     case netlib::ID_DISCONNECTION_NOTIFICATION:
+        GetMultiplayerGame().OnServerDisconnected(payloadLength > 0 ? ConnectionEndText(payload[0]) : "");
+        break;
     case netlib::ID_CONNECTION_LOST:
-        GetMultiplayerGame().OnServerDisconnected();
+        GetMultiplayerGame().OnServerDisconnected("");
         break;
     case netlib::ID_RECEIVED_STATIC_DATA:
         if (m_connecting) {
@@ -146,7 +149,7 @@ void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
             m_connecting = false;
             GetMultiplayerGame().OnConnectionFailed();
         } else {
-            GetMultiplayerGame().OnServerDisconnected();
+            GetMultiplayerGame().OnServerDisconnected("");
         }
         break;
     default:

@@ -44,7 +44,7 @@ class CNoGame : public gd::CMultiplayerGame {
 public:
     bool StartClient(const std::string&, int) override { return false; }
     void OnConnectionFailed() override {}
-    void OnServerDisconnected() override {}
+    void OnServerDisconnected(const std::string&) override {}
 };
 
 class CSmallWorld {

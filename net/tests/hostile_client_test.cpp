@@ -6,6 +6,7 @@
 
 #include "base/timer.h"
 #include "net/client_claims.h"
+#include "net/connection_end.h"
 #include "net/static_data.h"
 #include "net/tests/loopback_fixture.h"
 #include "net/wire_vectors.h"
@@ -460,15 +461,20 @@ TEST_F(HostileClient, ItsNameChangesAtMostOnceASecondWhicheverMessageCarriesIt)
     }
 }
 
-// Players that connect and never join: one names itself and never says it is ready, one says it is
-// ready and never names itself (its record is longer than a name), one does neither. Each is ended
-// kNameAndReadySeconds after it connected, and its car goes back to the computer; the players that
-// joined stay.
-TEST_F(HostileClient, APlayerThatDoesNotNameItselfAndSayItIsReadyInTimeIsEndedAndItsCarReturned)
+// Players that connect and never join: one says it is ready and never names itself (its record is longer
+// than a name), one does neither, and one names itself and never says it is ready. The first two are
+// ended kNameSeconds after they connected, the third kLoadSeconds after, each told why, and their cars
+// go back to the computer; a player that names itself at once and says it is ready only after
+// kNameSeconds, as a slow machine loads, stays, as do the players that joined.
+TEST_F(HostileClient, APlayerThatDoesNotNameItselfOrLoadInTimeIsEndedToldWhyAndItsCarReturned)
 {
-    AddCar(Vec3(400, kGround, 200), false);
-    AddCar(Vec3(500, kGround, 200), false);
-    m_pool.limit = 8;
+    // Room for four more players: the hostile player leaves.
+    m_hostile->Interface().Disconnect(300);
+    ASSERT_TRUE(PumpUntil(All(), [this] { return GetMultiplayer().FindPeer(m_hostileId) == nullptr; }));
+    for (float x : {400.0f, 500.0f, 600.0f}) {
+        AddCar(Vec3(x, kGround, 200), false);
+    }
+    m_pool.limit = 9;
     const std::string longRecord(938, 'L');
     const auto joinUnnamed = [&](const char* address) -> CScriptedClient& {
         m_clients.push_back(std::make_unique<CScriptedClient>(address));
@@ -479,35 +485,62 @@ TEST_F(HostileClient, APlayerThatDoesNotNameItselfAndSayItIsReadyInTimeIsEndedAn
         EXPECT_TRUE(PumpUntil(All(), [&client] { return client.Count(ID_JOIN) > 0; })) << address;
         return client;
     };
-    CScriptedClient& namedOnly = Join("127.0.0.6", "NAMED");
     CScriptedClient& readyOnly = joinUnnamed("127.0.0.7");
     readyOnly.SendMessage(SClientReadyMessage{});
     CScriptedClient& neither = joinUnnamed("127.0.0.8");
+    CScriptedClient& namedOnly = Join("127.0.0.6", "NAMED");
+    CScriptedClient& slowLoader = Join("127.0.0.9", "SLOW");
     Pump(All());
-    const std::vector<CScriptedClient*> late = {&namedOnly, &readyOnly, &neither};
-    std::vector<netlib::SPeerId> peers;
-    std::vector<CRoadWarrior*> cars;
-    for (CScriptedClient* client : late) {
-        peers.push_back(client->Interface().GetPlayerID());
-        cars.push_back(m_world->GetRoadWarrior(Player(*client).roadWarrior));
-    }
+    const netlib::SPeerId slowPeer = slowLoader.Interface().GetPlayerID();
     ASSERT_TRUE(Player(readyOnly).ready);
     ASSERT_LT(Player(readyOnly).lastRenamed, 0.0) << "its record named no one";
-
-    const int stepsBefore = static_cast<int>(std::lround(CMultiplayer::kNameAndReadySeconds * 10.0)) - 3;
-    Rounds(stepsBefore);
-    for (const netlib::SPeerId& peer : peers) {
-        EXPECT_NE(GetMultiplayer().FindPeer(peer), nullptr) << "not yet";
+    const auto peerOf = [](CScriptedClient& client) { return client.Interface().GetPlayerID(); };
+    const std::vector<CScriptedClient*> late = {&readyOnly, &neither, &namedOnly};
+    std::vector<CRoadWarrior*> cars;
+    for (CScriptedClient* client : late) {
+        cars.push_back(m_world->GetRoadWarrior(Player(*client).roadWarrior));
     }
-    Rounds(6);
-    for (std::size_t k = 0; k < late.size(); ++k) {
+
+    // Whole seconds of the game clock a round from here on, the layer serviced each.
+    const double start = GetTimer().GetTime();
+    const auto secondsOn = [&](double until) {
+        while (GetTimer().GetTime() - start < until) {
+            for (int step = 0; step < 10; ++step) {
+                GetTimer().Step();
+            }
+            Pump(All(), 2);
+        }
+    };
+    const auto expectEnded = [&](std::size_t k, std::uint8_t why) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(GetMultiplayer().FindPeer(peers[k]), nullptr) << "ended";
+        EXPECT_EQ(GetMultiplayer().FindPeer(peerOf(*late[k])), nullptr) << "ended";
         EXPECT_EQ(cars[k]->ownerPeer, netlib::UNASSIGNED_PLAYER_ID);
         EXPECT_TRUE(cars[k]->authority) << "its car is the computer's again";
+        const std::vector<SReceived>& heard = late[k]->received;
+        const auto ended = std::find_if(heard.begin(), heard.end(), [](const SReceived& packet) {
+            return packet.id == netlib::ID_DISCONNECTION_NOTIFICATION;
+        });
+        ASSERT_NE(ended, heard.end()) << "told that its connection ended";
+        EXPECT_EQ(ended->bytes, (std::vector<unsigned char>{netlib::ID_DISCONNECTION_NOTIFICATION, why}));
+    };
+    secondsOn(CMultiplayer::kNameSeconds - 1.0);
+    for (CScriptedClient* client : late) {
+        EXPECT_NE(GetMultiplayer().FindPeer(peerOf(*client)), nullptr) << "not yet";
     }
-    EXPECT_EQ(m_pool.returned.size(), 3u);
-    EXPECT_EQ(GetMultiplayer().GetPlayers().size(), 4u) << "the players that joined stay";
+    secondsOn(CMultiplayer::kNameSeconds + 1.0);
+    Pump(All());
+    expectEnded(0, kConnectionEndNeverNamed);
+    expectEnded(1, kConnectionEndNeverNamed);
+    slowLoader.SendMessage(SClientReadyMessage{});
+    secondsOn(CMultiplayer::kLoadSeconds - 1.0);
+    EXPECT_NE(GetMultiplayer().FindPeer(peerOf(namedOnly)), nullptr) << "named, it may load for longer";
+    secondsOn(CMultiplayer::kLoadSeconds + 1.0);
+    Pump(All());
+    expectEnded(2, kConnectionEndLevelNotLoaded);
+    EXPECT_EQ(m_pool.returned.size(), 1u + 3u) << "the hostile player's car, and one for each ended";
+    ASSERT_NE(GetMultiplayer().FindPeer(slowPeer), nullptr) << "the slow loader stays";
+    EXPECT_TRUE(GetMultiplayer().FindPeer(slowPeer)->ready);
+    EXPECT_EQ(GetMultiplayer().GetPlayers().size(), 4u) << "as do the players that joined";
 }
 
 // Its own car put down on top of an honest player's car in play, near a building the players hold: the

@@ -1,4 +1,5 @@
 #include "base/timer.h"
+#include "net/connection_end.h"
 #include "net/multiplayer.h"
 #include "net/multiplayer_game.h"
 #include "net/net_client.h"
@@ -260,7 +261,10 @@ public:
         return true;
     }
     void OnConnectionFailed() override { calls.push_back("failed"); }
-    void OnServerDisconnected() override { calls.push_back("disconnected"); }
+    void OnServerDisconnected(const std::string& why) override
+    {
+        calls.push_back(why.empty() ? "disconnected" : "disconnected: " + why);
+    }
 
     std::vector<std::string> calls;
 };
@@ -419,6 +423,28 @@ TEST_F(ClientOfScriptedServer, TheServerLeavingEndsTheClientsGame)
     m_server->Disconnect(300);
     EXPECT_TRUE(PumpUntil([this] { return !m_game.calls.empty(); }));
     EXPECT_EQ(m_game.calls, (std::vector<std::string>{"disconnected"}));
+}
+
+// The server ends this client's connection for a reason it may give, and for one this game does not
+// know: the game hears of it with the line its player is shown, and none for the unknown reason. (Four
+// connections, as many as the layer takes from one address at once.)
+TEST_F(ClientOfScriptedServer, AConnectionTheServerEndsTellsTheGameWhy)
+{
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    for (const std::uint8_t reason : std::vector<std::uint8_t>{kConnectionEndNoCarFree, kConnectionEndLevelNotLoaded,
+                                                               kConnectionEndOverBudget, 200}) {
+        SCOPED_TRACE(static_cast<int>(reason));
+        m_game.calls.clear();
+        ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+        ASSERT_TRUE(PumpUntil(
+            [this] { return !GetMultiplayer().GetClient()->IsConnecting() && m_server->IsActivePlayerID(m_client); }));
+        m_server->CloseConnection(m_client, reason);
+        EXPECT_TRUE(PumpUntil([this] { return !m_game.calls.empty(); }));
+        const std::string why = ConnectionEndText(reason);
+        EXPECT_EQ(m_game.calls, (std::vector<std::string>{why.empty() ? "disconnected" : "disconnected: " + why}));
+        EXPECT_EQ(why.empty(), reason == 200);
+        GetMultiplayer().StopClient();
+    }
 }
 
 // Another player comes and goes, as the layer tells this client: its name's lines in the chat.
