@@ -151,12 +151,26 @@ protected:
     }
 
     // Sent as a reliable message, so that it certainly reaches the server: the layer thins out a
-    // busy peer's unreliable sends.
-    void SendRaw(const std::vector<unsigned char>& bytes)
+    // busy peer's unreliable sends. False when the layer would not send it.
+    bool SendRaw(const std::vector<unsigned char>& bytes)
     {
         const SSendParameters reliable = GetSendParameters(ID_VEHICLE_FLAG);
-        m_hostile->Interface().Send(bytes.data(), static_cast<int>(bytes.size()), reliable.priority,
-                                    reliable.reliability, reliable.channel);
+        return m_hostile->Interface().Send(bytes.data(), static_cast<int>(bytes.size()), reliable.priority,
+                                           reliable.reliability, reliable.channel);
+    }
+
+    // Holds the clock and runs the server until it has counted this many of the hostile player's
+    // messages against its budget in a second begun now: a batch meant for a budget second of its own
+    // lies in it whole, however long a busy machine takes to deliver it, and none of it runs over.
+    void UntilCountedInOneSecond(int messages)
+    {
+        const double now = GetTimer().GetTime();
+        EXPECT_TRUE(PumpUntil(All(), [&] {
+            const SPlayerInfo& player = Player(*m_hostile);
+            return player.budgetSecondStart == now && player.budgetMessages >= messages;
+        }));
+        EXPECT_EQ(Player(*m_hostile).budgetMessages, messages);
+        EXPECT_LE(messages, CMultiplayer::kPeerMessagesPerSecond);
     }
 
     // How many motions of other honest players' cars each honest player has received.
@@ -199,30 +213,39 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     m_network.sends.clear();
     const std::size_t projectiles = m_world->projectiles.size();
 
+    // Each batch in a second of its own, inside the message budget: what the layer sends of it is all
+    // counted before the clock moves on.
+    int batch = 0;
+    const auto send = [&](const std::vector<unsigned char>& bytes) { batch += SendRaw(bytes) ? 1 : 0; };
+    const auto endBatch = [&] {
+        UntilCountedInOneSecond(batch);
+        batch = 0;
+        Rounds(11);
+    };
     // The ownership table: every client message about the host's car, an honest player's, a bot and
     // an index past the list.
     for (std::uint8_t target : {kHostCar, std::uint8_t{1}, kBotCar, std::uint8_t{200}}) {
         for (const auto& bytes : EveryClientMessage(target, m_hostileId, Vec3(10, kGround, 10))) {
-            SendRaw(bytes);
+            send(bytes);
         }
     }
-    // Each batch in a second of its own, inside the message budget.
-    Rounds(11);
+    endBatch();
     // A launch from its own car under an honest player's id.
-    SendRaw(EveryClientMessage(kHostileCar, m_honest[0]->Interface().GetPlayerID(), Vec3(10, kGround, 10))[5]);
+    send(EveryClientMessage(kHostileCar, m_honest[0]->Interface().GetPlayerID(), Vec3(10, kGround, 10))[5]);
     // Its own car's messages cut at every length.
     for (const auto& bytes : EveryClientMessage(kHostileCar, m_hostileId, Vec3(10, kGround, 10))) {
         for (std::size_t length = 1; length < bytes.size(); ++length) {
-            SendRaw(std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(length)));
+            send(std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(length)));
         }
     }
-    Rounds(11);
-    // Over 4 KB, under a message id (a motion's stamp and id first) and under none.
+    endBatch();
+    // Over 4 KB, under a message id (a motion's stamp and id first) and under none: the layer sends
+    // neither.
     std::vector<unsigned char> oversized(5000, 1);
     std::memcpy(oversized.data(), Bytes(Motion(kHostileCar, Vec3(10, kGround, 10))).data(), 6);
-    SendRaw(oversized);
+    EXPECT_FALSE(SendRaw(oversized));
     oversized[0] = 200;
-    SendRaw(oversized);
+    EXPECT_FALSE(SendRaw(oversized));
     // The ids the server does not take from a client, naming an honest player's car: the layer's own
     // notices, plain and behind a time stamp, then in a second of their own the game's.
     const auto isTaken = [](int id) {
@@ -231,29 +254,31 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     };
     int notTaken = 0;
     for (int id = 0; id < 256; ++id) {
+        if (id == kFirstGameMessageId) {
+            endBatch();
+        }
         if (isTaken(id) || id == netlib::ID_TIMESTAMP) {
             continue;
-        }
-        if (id == kFirstGameMessageId) {
-            Rounds(11);
         }
         std::vector<unsigned char> bytes(40, 1);
         bytes[0] = static_cast<unsigned char>(id);
         bytes[1] = bytes[2] = bytes[3] = 0;
-        SendRaw(bytes);
+        send(bytes);
         ++notTaken;
         if (id < kFirstGameMessageId) {
-            SendRaw({static_cast<unsigned char>(id)});
-            SendRaw({netlib::ID_TIMESTAMP, 0, 0, 0, 0, static_cast<unsigned char>(id), 0, 0, 0, 1, 1});
+            send({static_cast<unsigned char>(id)});
+            send({netlib::ID_TIMESTAMP, 0, 0, 0, 0, static_cast<unsigned char>(id), 0, 0, 0, 1, 1});
             notTaken += 2;
         }
     }
     // A second ready, which must not make the server send it the world again.
-    m_hostile->SendMessage(SClientReadyMessage{});
+    batch += m_hostile->SendMessage(SClientReadyMessage{}) ? 1 : 0;
     // A name of 254 characters.
     std::string longName(254, 'N');
     m_hostile->Interface().SetStaticClientData(netlib::UNASSIGNED_PLAYER_ID, longName.c_str(),
                                                static_cast<int>(longName.size() + 1));
+    ++batch;
+    UntilCountedInOneSecond(batch);
     Rounds(30);
 
     EXPECT_TRUE(Snapshot() == before) << "no vehicle changed, its own included";
