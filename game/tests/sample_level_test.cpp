@@ -1926,7 +1926,11 @@ TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPage
 {
     const Vec3 atHeld = m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f);
     const std::uint8_t slot = m_hostileCar->slot;
-    const double light = PlacementPreparationSeconds(*m_world, kVehicleClassLight);
+    // A player on the spawn page gets the menu back a second after its car left play, then prepares the
+    // class for the time the level's definition gives it.
+    constexpr double kSpawnMenuSecond = 1.0;
+    const double light = kSpawnMenuSecond + m_world->levelDef.fPreptimeLV;
+    ASSERT_GT(m_world->levelDef.fPreptimeLV, 1.0f) << "the sample level prepares its light car for seconds";
 
     // Placed, destroyed and reset twenty times a second for ten seconds: each time the host takes the
     // placement, the honest player hears of it.
@@ -1981,7 +1985,7 @@ TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPage
 
     m_world->availableVehicles[kVehicleClassMedium] = true;
     EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassMedium, outOfPlay(true)),
-              PlacementPreparationSeconds(*m_world, kVehicleClassMedium))
+              kSpawnMenuSecond + m_world->levelDef.fPreptimeMV)
         << "a heavier class";
 
     // Back under a new connection from its address: its first car is prepared from the connection on.

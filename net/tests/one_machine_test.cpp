@@ -4,7 +4,6 @@
 // a round, so that the server counts its paces in the rounds' time.
 
 #include "base/timer.h"
-#include "net/client_claims.h"
 #include "net/static_data.h"
 #include "net/tests/loopback_fixture.h"
 #include "platform/netlib/packet_ids.h"
@@ -17,8 +16,10 @@ namespace gd {
 namespace {
 
 constexpr int kMachinePlayers = 4;
-// The light car's preparation on the sample level.
+// The light car's preparation on the sample level, and the second after a car left play before its
+// player gets the spawn menu back: the pace of one player on the spawn page.
 constexpr float kLightPreparation = 3.0f;
+constexpr double kSpawnMenuSecond = 1.0;
 
 // The world's resets reach the facade, as the game's do: a player's next car is prepared from the
 // moment its car left play.
@@ -137,12 +138,13 @@ protected:
 // has it back as soon as its own preparation allows.
 TEST_F(OneMachine, ItsPlayersTogetherBringCarsIntoPlayNoFasterThanOnePlayerCould)
 {
-    const double pace = PlacementPreparationSeconds(*m_world, kVehicleClassLight);
+    const double pace = kSpawnMenuSecond + kLightPreparation;
     CRoadWarrior& honestCar = CarOf(*m_honest);
     const int placedBefore = HeardAboutTheMachine(ID_VEHICLE_PLACEMENT);
     const double start = GetTimer().GetTime();
     double honestLeft = -1.0;
     double honestBack = -1.0;
+    std::vector<double> placedAt;
     for (int round = 0; round < 200; ++round) {
         for (CScriptedClient* client : m_machine) {
             client->SendMessage(SVehicleResetMessage{Player(*client).roadWarrior, false});
@@ -157,9 +159,16 @@ TEST_F(OneMachine, ItsPlayersTogetherBringCarsIntoPlayNoFasterThanOnePlayerCould
             honestBack = honestCar.inPlay ? GetTimer().GetTime() : -1.0;
         }
         Rounds(1);
+        while (static_cast<int>(placedAt.size()) < HeardAboutTheMachine(ID_VEHICLE_PLACEMENT) - placedBefore) {
+            placedAt.push_back(GetTimer().GetTime());
+        }
     }
     const double seconds = GetTimer().GetTime() - start;
-    const int placed = HeardAboutTheMachine(ID_VEHICLE_PLACEMENT) - placedBefore;
+    const int placed = static_cast<int>(placedAt.size());
+    for (std::size_t k = 1; k < placedAt.size(); ++k) {
+        // Heard in the round it was taken, or the next.
+        EXPECT_GE(placedAt[k] - placedAt[k - 1], pace - 0.15) << "car " << k;
+    }
     EXPECT_LE(placed, static_cast<int>(seconds / pace) + 1) << "in " << seconds << " s";
     EXPECT_GE(placed, static_cast<int>(seconds / pace) - 1) << "a car each time the pace allows";
     ASSERT_GE(honestLeft, 0.0);
