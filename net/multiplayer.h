@@ -256,6 +256,9 @@ private:
     bool MayRename(const netlib::SPeerId& peer, const SPlayerInfo& player);
     // The player's name was taken now.
     void NoteNamed(const netlib::SPeerId& peer, SPlayerInfo& player);
+    // Whether a listed player goes by the name: a rename a player's static data brought was announced
+    // then, and a placement of its car that brings it again says nothing new.
+    bool IsAPlayersName(const std::string& name) const;
     // A name the server took from a message other than the static data (a placement's).
     void TakeRename(const netlib::SPeerId& peer, const std::string& name);
     // The server's bounds on what a client says about its own car (net/client_claims.h).

@@ -144,7 +144,7 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
         if (!name.empty()) {
             chat = name + " joined the game";
         }
-    } else if (placement.player && !name.empty() && name != vehicle->screenName) {
+    } else if (placement.player && !name.empty() && name != vehicle->screenName && !IsAPlayersName(name)) {
         chat = vehicle->screenName + " changed their name to " + name;
     }
     // The name goes in before the spawn, which keeps it as the name of this life; a spawn the vehicle
@@ -185,6 +185,12 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
         }
     }
     return true;
+}
+
+bool CMultiplayer::IsAPlayersName(const std::string& name) const
+{
+    return std::any_of(m_players.begin(), m_players.end(),
+                       [&name](const auto& player) { return player.second->name == name; });
 }
 
 bool CMultiplayer::TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& vehicle,

@@ -517,13 +517,14 @@ protected:
             condition);
     }
 
-    void SendPlacement(std::uint8_t vehicle, const Vec3& at, const ox::Quaternion& turn)
+    void SendPlacement(std::uint8_t vehicle, const Vec3& at, const ox::Quaternion& turn, const std::string& name = "")
     {
         SVehiclePlacementMessage placement;
         placement.vehicle = vehicle;
         placement.position = {at.x, at.y, at.z};
         placement.orientation = {turn.x, turn.y, turn.z, turn.w};
         placement.player = true;
+        placement.name = name;
         CBitStream stream;
         placement.Write(stream);
         const SSendParameters send = GetSendParameters(ID_VEHICLE_PLACEMENT);
@@ -569,6 +570,59 @@ TEST_F(ClientOnTheVehicleLevel, TheServersPlacementOfTheClientsOwnCarMovesItTher
     own.forward = true;
     RunFor(3.0f);
     EXPECT_GE(std::sqrt(own.position.DistanceSquaredXZ(moved)), 20.0f);
+}
+
+// Another player renames itself: its static data brings the new name, announced in the chat; then its
+// car comes back into play under that name, which the chat has told already. The rename is shown once,
+// and the car goes by the new name.
+TEST_F(ClientOnTheVehicleLevel, ARenameIsAnnouncedOnceWhenTheCarsPlacementBringsItAgain)
+{
+    CRoadWarrior& own = SpawnCar(Vec3(320, kGround, 320));
+    CRoadWarrior& other = SpawnCar(Vec3(200, kGround, 200), false);
+    other.playerDriven = true;
+    other.screenName = "OLD";
+    for (CRoadWarrior* car : {&own, &other}) {
+        m_world->vehicles.push_back(car);
+    }
+    m_world->localVehicle = &own;
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    ASSERT_TRUE(PumpUntil([] { return !GetMultiplayer().GetClient()->IsConnecting(); }));
+    CScriptedClient renamer("127.0.0.3");
+    renamer.SetName("OLD");
+    ASSERT_TRUE(renamer.Interface().Connect("127.0.0.1", 6004, 0, 0, 0)) << "from a port of the system's choosing";
+    const auto renamesShown = [this] {
+        const std::vector<std::string> lines = m_world->hud.GetDebugLines();
+        return std::count(lines.begin(), lines.end(), "OLD changed their name to NEW");
+    };
+    // The server passes on the names it hears, as the game's does with a name it takes.
+    const auto pumpUntil = [&](const std::function<bool()>& condition) {
+        return PumpFacadeAndServer(
+            *m_server,
+            [this](const netlib::Packet& packet) {
+                if (packet.length > 0 && packet.data[0] == netlib::ID_RECEIVED_STATIC_DATA) {
+                    m_server->SetStaticClientData(packet.playerId, reinterpret_cast<const char*>(packet.data + 1),
+                                                  static_cast<int>(packet.length) - 1);
+                }
+            },
+            [&] {
+                renamer.Drain();
+                return condition();
+            });
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        const std::vector<std::string> lines = m_world->hud.GetDebugLines();
+        return std::find(lines.begin(), lines.end(), "OLD connected") != lines.end();
+    }));
+    renamer.SetName("NEW");
+    ASSERT_TRUE(pumpUntil([&] { return renamesShown() == 1; }));
+
+    other.Reset();
+    SendPlacement(other.slot, Vec3(200, kGround, 200), other.orientation, "NEW");
+    ASSERT_TRUE(pumpUntil([&other] { return other.inPlay; }));
+    EXPECT_EQ(other.screenName, "NEW");
+    EXPECT_EQ(renamesShown(), 1);
+    m_world->localVehicle = nullptr;
 }
 
 // The facade as a client, with the level's script holding the mission counters.
