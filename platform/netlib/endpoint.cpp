@@ -76,7 +76,8 @@ SPeerId Endpoint::IdOf(const ENetAddress& address)
 
 void Endpoint::Warn(const char* what, const SPeerId& from)
 {
-    m_dropLog.Note(Now(), "netlib: dropped " + std::string(what) + " from " + PeerIdText(from));
+    m_dropLog.Note(Now(), "netlib: dropped " + std::string(what) + " from " + PeerIdText(from), 1,
+                   (uint64_t{from.binaryAddress} << 16) | from.port);
 }
 
 int Endpoint::AveragePing(const Connection& connection)
