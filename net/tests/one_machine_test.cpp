@@ -53,26 +53,10 @@ protected:
         GetTimer().Pause();
         m_honest = &JoinReady("127.0.0.2", "HONEST");
         for (int k = 0; k < kMachinePlayers; ++k) {
-            m_machine.push_back(&JoinFromTheMachine(("MACHINE " + std::to_string(k)).c_str()));
+            // A port each, of the system's choosing.
+            m_machine.push_back(&JoinReady("127.0.0.5", ("MACHINE " + std::to_string(k)).c_str(), 0));
         }
         Rounds(2);
-    }
-
-    // A player of the machine, from a port of the system's choosing, named and ready.
-    CScriptedClient& JoinFromTheMachine(const char* name)
-    {
-        m_clients.push_back(std::make_unique<CScriptedClient>("127.0.0.5"));
-        CScriptedClient& client = *m_clients.back();
-        client.SetName(name);
-        EXPECT_TRUE(client.Interface().Connect("127.0.0.1", 6004, 0, 0, 0));
-        EXPECT_TRUE(PumpUntil(All(), [&client] { return client.Count(ID_JOIN) > 0; })) << name;
-        client.SendMessage(SClientReadyMessage{});
-        const netlib::SPeerId peer = client.Interface().GetPlayerID();
-        EXPECT_TRUE(PumpUntil(All(), [peer] {
-            const SPlayerInfo* player = GetMultiplayer().FindPeer(peer);
-            return player && player->ready;
-        }));
-        return client;
     }
 
     // One round: the clock steps a tenth of a second, the server runs its network and its world for that
