@@ -111,7 +111,8 @@ void CNetClient::Receive(CMultiplayer& multiplayer)
 void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
 {
     const std::uint8_t id = ReadMessageId(packet.data, static_cast<int>(packet.length));
-    const unsigned char* payload = packet.data + 1;
+    // An empty packet has no id and no payload: it falls to the ignored ids.
+    const unsigned char* payload = packet.length > 0 ? packet.data + 1 : packet.data;
     const int payloadLength = packet.length > 0 ? static_cast<int>(packet.length) - 1 : 0;
     switch (id) {
     case netlib::ID_REMOTE_DISCONNECTION_NOTIFICATION:
