@@ -1,9 +1,9 @@
 // The program run twice from its entry point on loopback, on the null video and sound: this process
 // hosts with "-server"; once its level is loaded it starts a second process of this test program,
 // which joins with "-join=127.0.0.1", loads the level (on a machine so slow that the load outlasts the
-// host's deadline for naming itself) and spawns through its spawn screen. The
-// host sees the joiner's car in play, lets four raw clients from one other machine send what they may
-// as fast as their budgets allow, then closes; the joiner sees the host leave and closes. In the second
+// host's deadline for naming itself) and spawns through its spawn screen. The host sees the joiner's
+// car in play, lets four raw clients of one other machine send resets, placements and names every
+// frame, within their budgets, then closes; the joiner sees the host leave and closes. In the second
 // pair the host's mission ends while the joiner waits on its spawn page. Every wait is bounded by a
 // deadline after which the waiting side closes its window.
 #include "game/tests/display/two_process_run.h"
