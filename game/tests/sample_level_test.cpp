@@ -1667,18 +1667,9 @@ protected:
         }
     }
 
-    // What the honest player heard of the hostile player, and the hostile player of the honest one, a
-    // second of frames while the hostile player did what it does each frame. The level's own traffic is
-    // left out: it grows as the bots drive about, and on a busy machine the layer thins out the
-    // unreliable part of it.
-    struct STraffic {
-        double hostile;
-        double honestCar;
-        double hostSeconds;  // of the host's time the frames took: more than their count says when frames run long
-    };
     // The longest message a player hears of another's car, in bytes: the car's motion with its
-    // velocities, its stamp and its id. Two players' counts of the other's motions in a stretch of
-    // frames differ by one at most, as the host's throttle sends each at the same interval.
+    // velocities, its stamp and its id. Two stretches of a second's frames hold as many of a standing
+    // car's motions, but for one, as the host's throttle sends them at the same interval.
     double MotionBytes() const
     {
         SVehicleMotionMessage motion;
@@ -1691,26 +1682,23 @@ protected:
     // A rename the other players hear: the layer's notice of another player's static data, its id
     // and the record.
     static constexpr double kRenameBytes = 1.0 + kClientStaticDataBytes;
-    STraffic TrafficPerSecond(double seconds, const std::function<void()>& eachFrame)
+    // The bytes the honest player heard of the hostile player in a second of frames while the hostile
+    // player did what it does each frame. The level's own traffic is left out: it grows as the bots
+    // drive about. So is what the hostile player hears: the layer thins out the unreliable part of
+    // what goes to a peer whose link its own flood keeps busy.
+    double HeardOfTheHostileInASecond(const std::function<void()>& eachFrame)
     {
-        const std::size_t honestHeardBefore = m_honest->received.size();
-        const std::size_t hostileHeardBefore = m_hostile->received.size();
-        const double started = GetTimer().GetTime();
-        for (int frame = 0; frame < static_cast<int>(seconds * 60.0); ++frame) {
+        const std::size_t heardBefore = m_honest->received.size();
+        for (int frame = 0; frame < 60; ++frame) {
             eachFrame();
             RealFrame();
         }
-        const auto bytesAbout = [](const CScriptedClient& hearer, std::size_t from, const CVehicle& car,
-                                   const netlib::SPeerId& owner) {
-            std::size_t bytes = 0;
-            for (std::size_t k = from; k < hearer.received.size(); ++k) {
-                bytes += IsAbout(hearer.received[k], car, owner) ? hearer.received[k].bytes.size() : 0;
-            }
-            return static_cast<double>(bytes);
-        };
-        return {bytesAbout(*m_honest, honestHeardBefore, *m_hostileCar, m_hostile->Interface().GetPlayerID()) / seconds,
-                bytesAbout(*m_hostile, hostileHeardBefore, *m_honestCar, m_honest->Interface().GetPlayerID()) / seconds,
-                GetTimer().GetTime() - started};
+        std::size_t bytes = 0;
+        for (std::size_t k = heardBefore; k < m_honest->received.size(); ++k) {
+            const SReceived& packet = m_honest->received[k];
+            bytes += IsAbout(packet, *m_hostileCar, m_hostile->Interface().GetPlayerID()) ? packet.bytes.size() : 0;
+        }
+        return static_cast<double>(bytes);
     }
 
     // The hostile player's motion of its car on every third frame, twenty a second, stamped as sent
@@ -1875,12 +1863,12 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
              }
          }},
     };
-    // The honest player hears of the hostile player no more than the hostile player hears of the honest
-    // one (but for a message's length more or less in a second).
+    // The honest player hears of the hostile player no more than while it sends nothing (but for a
+    // motion more or less in a second).
+    const double quiet = HeardOfTheHostileInASecond([] {});
     for (const SRow& row : spawned) {
         SCOPED_TRACE(row.what);
-        const STraffic traffic = TrafficPerSecond(1.0, row.send);
-        EXPECT_LE(traffic.hostile, traffic.honestCar + MotionBytes());
+        EXPECT_LE(HeardOfTheHostileInASecond(row.send), quiet + MotionBytes());
         EXPECT_LT(Horizontal(m_hostileCar->position, hostilePlace), 5.0f) << "its car stayed where the host had it";
     }
     const std::size_t hostileMissiles = static_cast<std::size_t>(
@@ -1892,7 +1880,7 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
     // A static-data flood: a name that changes with every record, and records far longer than a name.
     int round = 0;
     const std::string longRecord(938, 'L');
-    const STraffic flooded = TrafficPerSecond(1.0, [&] {
+    const double flooded = HeardOfTheHostileInASecond([&] {
         for (int k = 0; k < 10; ++k, ++round) {
             if (k % 2 == 0) {
                 m_hostile->Interface().SetStaticClientData(netlib::UNASSIGNED_PLAYER_ID, longRecord.c_str(),
@@ -1902,9 +1890,7 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
             }
         }
     });
-    // A rename for each second of the host's time the flood took, begun, and a motion more or less.
-    EXPECT_LE(flooded.hostile, flooded.honestCar + MotionBytes() + kRenameBytes * std::ceil(flooded.hostSeconds))
-        << "a rename a second at most";
+    EXPECT_LE(flooded, quiet + MotionBytes() + kRenameBytes) << "a rename a second at most";
 
     EXPECT_EQ(m_hostCar->health, hostHealth);
     EXPECT_EQ(m_honestCar->health, honestHealth);
