@@ -551,14 +551,14 @@ void CGame::OnConnectionFailed()
     }
 }
 
-void CGame::OnServerDisconnected()
+void CGame::OnServerDisconnected(const std::string& why)
 {
     if (m_eState != kGameStateClient) {
         return;
     }
     EndGame(false, 0.0f);
     if (pUI) {
-        pUI->OnServerDisconnected();
+        pUI->OnServerDisconnected(why);
     }
 }
 

@@ -81,7 +81,8 @@ public:
     bool StartClient(const std::string& mapScript, int vehicleSlot);
     void EndGame(bool immediate, float countdown);
     void OnConnectionFailed();
-    void OnServerDisconnected();
+    // why: the line the player is shown of the server's reason for ending the connection; empty for none.
+    void OnServerDisconnected(const std::string& why);
     void ClearLevel();
 
     // The configuration's "mapScript" or "mapPath", or the default, which is then written back.

@@ -14,9 +14,9 @@ void CGameForNetwork::OnConnectionFailed()
     GetGame().OnConnectionFailed();
 }
 
-void CGameForNetwork::OnServerDisconnected()
+void CGameForNetwork::OnServerDisconnected(const std::string& why)
 {
-    GetGame().OnServerDisconnected();
+    GetGame().OnServerDisconnected(why);
 }
 
 }  // namespace gd

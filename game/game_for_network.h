@@ -10,7 +10,7 @@ class CGameForNetwork : public CMultiplayerGame {
 public:
     bool StartClient(const std::string& mapScript, int roadWarrior) override;
     void OnConnectionFailed() override;
-    void OnServerDisconnected() override;
+    void OnServerDisconnected(const std::string& why) override;
 };
 
 }  // namespace gd

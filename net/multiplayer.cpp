@@ -10,7 +10,6 @@
 #include "world/world_entity.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace gd {
 
@@ -192,7 +191,9 @@ void CMultiplayer::Shutdown()
     StopClient();
     StopServer();
     m_players.clear();
-    m_joinLeaveLineShown.clear();
+    m_joinLeaveLines.Clear();
+    m_renames.Clear();
+    m_placements.Clear();
 }
 
 void CMultiplayer::SetRoadWarriorPool(CRoadWarriorPool* pool)
@@ -423,12 +424,10 @@ void CMultiplayer::ShowJoinLeaveLine(const netlib::SPeerId& peer, const std::str
         return;
     }
     const double now = Now();
-    for (auto shown = m_joinLeaveLineShown.begin(); shown != m_joinLeaveLineShown.end();) {
-        shown = now - shown->second >= kJoinLeaveLineSeconds ? m_joinLeaveLineShown.erase(shown) : std::next(shown);
-    }
-    if (!m_joinLeaveLineShown.emplace(peer.binaryAddress, now).second) {
+    if (!m_joinLeaveLines.Allows(peer.binaryAddress, now, kJoinLeaveLineSeconds)) {
         return;
     }
+    m_joinLeaveLines.Note(peer.binaryAddress, now, kJoinLeaveLineSeconds);
     world->ShowChatText(line);
 }
 
@@ -450,7 +449,7 @@ bool CMultiplayer::OnRemoteStaticData(const netlib::SPeerId& peer, const unsigne
     if (!MayRename(peer, *player)) {
         return false;
     }
-    player->lastRenamed = Now();
+    NoteNamed(peer, *player);
     CWorldEntity* world = GetWorld();
     // A player that said it was ready before it gave its name joined under the default name.
     const std::string shown = ShownName(player->name);
@@ -470,18 +469,32 @@ bool CMultiplayer::OnRemoteStaticData(const netlib::SPeerId& peer, const unsigne
 
 bool CMultiplayer::MayRename(const netlib::SPeerId& peer, const SPlayerInfo& player)
 {
-    if (m_server && player.lastRenamed >= 0.0 && Now() - player.lastRenamed < kRenameSeconds) {
+    if (!m_server || player.lastRenamed < 0.0) {
+        return true;
+    }
+    const double now = Now();
+    if (now - player.lastRenamed < kRenameSeconds) {
         Refuse(peer, "a second rename within a second");
         return false;
     }
+    if (!m_renames.Allows(peer.binaryAddress, now, kRenameSeconds)) {
+        Refuse(peer, "a rename within a second of another from its address");
+        return false;
+    }
     return true;
+}
+
+void CMultiplayer::NoteNamed(const netlib::SPeerId& peer, SPlayerInfo& player)
+{
+    player.lastRenamed = Now();
+    m_renames.Note(peer.binaryAddress, player.lastRenamed, kRenameSeconds);
 }
 
 void CMultiplayer::TakeRename(const netlib::SPeerId& peer, const std::string& name)
 {
     if (SPlayerInfo* player = FindPeer(peer)) {
         player->name = name;
-        player->lastRenamed = Now();
+        NoteNamed(peer, *player);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/entity.h"
 #include "base/vectors.h"
+#include "net/address_pace.h"
 #include "net/client_claims.h"
 #include "net/game_messages.h"
 #include "net/server_list.h"
@@ -104,12 +105,15 @@ public:
     static constexpr int kPeerMessagesPerSecond = 4 * 60;
     static constexpr int kBudgetSecondsBeforeCutOff = 3;
     // A player's name changes, and is announced and passed on, at most once in this many seconds,
-    // whichever message carries it.
+    // whichever message carries it; and the names of one machine's players together as often.
     static constexpr double kRenameSeconds = 1.0;
-    // A player that has not named itself and said that it is ready this long after it connected is
-    // ended, and its car goes back to the computer: an honest client names itself as it connects and
-    // loads the level in a few seconds.
-    static constexpr double kNameAndReadySeconds = 15.0;
+    // A player that has not named itself this long after it connected is ended, and its car goes back to
+    // the computer: an honest client names itself as it connects.
+    static constexpr double kNameSeconds = 15.0;
+    // A player that named itself in time may take this long after it connected to load the level and
+    // say that it is ready, before it is ended: a load takes a few seconds, a sanitized one on a busy
+    // machine less than a minute; a client still loading after two minutes never will.
+    static constexpr double kLoadSeconds = 120.0;
     // A player whose car and the server's body of it drift apart is told where the server has the car
     // at most once in this many seconds.
     static constexpr double kCorrectionSeconds = 1.0;
@@ -247,14 +251,24 @@ private:
     // joins and leaves again and again fills no screen.
     void ShowJoinLeaveLine(const netlib::SPeerId& peer, const std::string& line);
     // The one rule for a player's name, whichever message carries it: a player's first name is taken at
-    // once, and on the server a change of it at most once a kRenameSeconds; false (the change refused
-    // and counted) when it comes sooner.
+    // once, and on the server a change of it at most once a kRenameSeconds, from the player and from its
+    // address; false (the change refused and counted) when it comes sooner.
     bool MayRename(const netlib::SPeerId& peer, const SPlayerInfo& player);
+    // The player's name was taken now.
+    void NoteNamed(const netlib::SPeerId& peer, SPlayerInfo& player);
+    // Whether a listed player goes by the name: a rename a player's static data brought was announced
+    // then, and a placement of its car that brings it again says nothing new.
+    bool IsAPlayersName(const std::string& name) const;
     // A name the server took from a message other than the static data (a placement's).
     void TakeRename(const netlib::SPeerId& peer, const std::string& name);
     // The server's bounds on what a client says about its own car (net/client_claims.h).
     bool TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
                             const SVehiclePlacementMessage& placement);
+    // A placement of the class comes no sooner than the spawn page prepares the class after the player's
+    // car left play (or the player connected), nor, from one machine's players together, after the last
+    // car the machine put into play: so that the machine costs the team no faster than one player could.
+    bool IsPlacementPrepared(const netlib::SPeerId& peer, const SPlayerInfo& player, const CWorldEntity& world,
+                             std::int32_t type) const;
     // A placement the spawn page's pace allows (one that comes sooner is held until it does), whose name
     // (if it carries one) the name rule allows.
     bool KeepsSpawnPaceAndNameRule(const netlib::SPeerId& sender, const CWorldEntity& world, const CVehicle& vehicle,
@@ -293,8 +307,11 @@ private:
     std::map<netlib::SPeerId, std::unique_ptr<SPlayerInfo>> m_players;
     // The mission counters last sent to all; -1 each so that the first call sends.
     std::array<std::int32_t, 4> m_lastCounters{-1, -1, -1, -1};
-    // Per address, when (game time) the last line of a player coming or going was shown.
-    std::map<std::uint32_t, double> m_joinLeaveLineShown;
+    // Per address, when (game time) the last line of a player coming or going was shown, the last name
+    // was taken and the last car was put into play.
+    CAddressPace m_joinLeaveLines;
+    CAddressPace m_renames;
+    CAddressPace m_placements;
     CRoadWarriorPool* m_pool = nullptr;
     netlib::Settings m_settings;
     bool m_receivingOnClient = false;

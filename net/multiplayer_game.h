@@ -5,7 +5,8 @@
 #include <string>
 
 // What the network tells the game, which links it and which it does not link: the server took the
-// client in (start the level), the connection failed, the server went away. A neighbour interface
+// client in (start the level), the connection failed, the server went away or ended the connection
+// (and why, when it said). A neighbour interface
 // (base/neighbour.h) that the game installs; its default starts nothing.
 namespace gd {
 
@@ -16,7 +17,8 @@ public:
     // The join message named this client: load the server's map and drive the road warrior.
     virtual bool StartClient(const std::string& /*mapScript*/, int /*roadWarrior*/) { return false; }
     virtual void OnConnectionFailed() {}
-    virtual void OnServerDisconnected() {}
+    // why: the line the player is shown of the server's reason; empty when it gave none.
+    virtual void OnServerDisconnected(const std::string& /*why*/) {}
 };
 
 CMultiplayerGame& GetMultiplayerGame();

@@ -6,6 +6,7 @@
 #include "net/multiplayer.h"
 
 #include "base/timer.h"
+#include "base/vehicle_class.h"
 #include "net/client_claims.h"
 #include "net/multiplayer_game.h"
 #include "net/net_client.h"
@@ -36,6 +37,17 @@ constexpr float kLaunchBurst = 2.0f;
 // A correction's log line gives the distance in whole units up to this; a body the host has thrown
 // beyond it is that far at least.
 constexpr float kFarthestLogged = 1.0e6f;
+
+// An address's last placement holds back the next one no longer than the longest preparation of a class
+// a player may take.
+double LongestPlacementPreparation(const CWorldEntity& world)
+{
+    double longest = 0.0;
+    for (std::int32_t type = kVehicleClassLight; type <= kVehicleClassHeavy; ++type) {
+        longest = std::max(longest, PlacementPreparationSeconds(world, type));
+    }
+    return longest;
+}
 
 // The vehicle stands where the placement put it: its height is the ground's business of each machine.
 bool StandsAt(const CVehicle& vehicle, const Vec3& position, const ox::Quaternion& orientation)
@@ -132,7 +144,7 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
         if (!name.empty()) {
             chat = name + " joined the game";
         }
-    } else if (placement.player && !name.empty() && name != vehicle->screenName) {
+    } else if (placement.player && !name.empty() && name != vehicle->screenName && !IsAPlayersName(name)) {
         chat = vehicle->screenName + " changed their name to " + name;
     }
     // The name goes in before the spawn, which keeps it as the name of this life; a spawn the vehicle
@@ -161,6 +173,7 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
     SPlayerInfo* player = sender ? FindPeer(*sender) : nullptr;
     if (player) {
         player->claimDrift.Forget();
+        m_placements.Note(sender->binaryAddress, GetTimer().GetTime(), LongestPlacementPreparation(*world));
     }
     if (entersPlay && !StandsAt(*vehicle, sentPosition, sentOrientation)) {
         if (moved) {
@@ -172,6 +185,12 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
         }
     }
     return true;
+}
+
+bool CMultiplayer::IsAPlayersName(const std::string& name) const
+{
+    return std::any_of(m_players.begin(), m_players.end(),
+                       [&name](const auto& player) { return player.second->name == name; });
 }
 
 bool CMultiplayer::TakePlacementClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
@@ -195,12 +214,20 @@ bool CMultiplayer::KeepsSpawnPaceAndNameRule(const netlib::SPeerId& sender, cons
     if (!player) {
         return false;
     }
-    if (GetTimer().GetTime() - player->preparationStart < PlacementPreparationSeconds(world, placement.type)) {
+    if (!IsPlacementPrepared(sender, *player, world, placement.type)) {
         player->heldPlacement = placement;
         return false;
     }
     // A name it carries is a rename as one in the player's static data is.
     return placement.name.empty() || placement.name == vehicle.screenName || MayRename(sender, *player);
+}
+
+bool CMultiplayer::IsPlacementPrepared(const netlib::SPeerId& peer, const SPlayerInfo& player,
+                                       const CWorldEntity& world, std::int32_t type) const
+{
+    const double now = GetTimer().GetTime();
+    const double preparation = PlacementPreparationSeconds(world, type);
+    return now - player.preparationStart >= preparation && m_placements.Allows(peer.binaryAddress, now, preparation);
 }
 
 double CMultiplayer::BelievedRoundTrip(const netlib::SPeerId& peer) const
@@ -289,6 +316,12 @@ bool CMultiplayer::ApplyVehicleReset(CBitStream& stream, const netlib::SPeerId* 
                         : world ? world->GetVehicle(reset.vehicle)
                                 : nullptr;
     if (!vehicle) {
+        return false;
+    }
+    // A client resets its car once a life: while it is in play and alive. A reset of a car out of play
+    // changes nothing, and passed on it would cost every player's connection for nothing.
+    if (sender && (!vehicle->inPlay || !vehicle->alive)) {
+        Refuse(*sender, "a reset of a car out of play");
         return false;
     }
     if (reset.destroyed) {
@@ -436,11 +469,10 @@ void CMultiplayer::ReadPreparedPlacements()
     if (!world) {
         return;
     }
-    const double now = GetTimer().GetTime();
     std::vector<std::pair<netlib::SPeerId, SVehiclePlacementMessage>> prepared;
     for (const auto& [peer, player] : m_players) {
         const std::optional<SVehiclePlacementMessage>& held = player->heldPlacement;
-        if (held && now - player->preparationStart >= PlacementPreparationSeconds(*world, held->type)) {
+        if (held && IsPlacementPrepared(peer, *player, *world, held->type)) {
             prepared.emplace_back(peer, *held);
             player->heldPlacement.reset();
         }

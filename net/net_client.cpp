@@ -1,5 +1,6 @@
 #include "net/net_client.h"
 
+#include "net/connection_end.h"
 #include "net/multiplayer.h"
 #include "net/multiplayer_game.h"
 #include "net/receive_loop.h"
@@ -110,7 +111,8 @@ void CNetClient::Receive(CMultiplayer& multiplayer)
 void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
 {
     const std::uint8_t id = ReadMessageId(packet.data, static_cast<int>(packet.length));
-    const unsigned char* payload = packet.data + 1;
+    // An empty packet has no id and no payload: it falls to the ignored ids.
+    const unsigned char* payload = packet.length > 0 ? packet.data + 1 : packet.data;
     const int payloadLength = packet.length > 0 ? static_cast<int>(packet.length) - 1 : 0;
     switch (id) {
     case netlib::ID_REMOTE_DISCONNECTION_NOTIFICATION:
@@ -128,8 +130,10 @@ void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
         GetMultiplayerGame().OnConnectionFailed();
         break;
     case netlib::ID_DISCONNECTION_NOTIFICATION:
+        GetMultiplayerGame().OnServerDisconnected(payloadLength > 0 ? ConnectionEndText(payload[0]) : "");
+        break;
     case netlib::ID_CONNECTION_LOST:
-        GetMultiplayerGame().OnServerDisconnected();
+        GetMultiplayerGame().OnServerDisconnected("");
         break;
     case netlib::ID_RECEIVED_STATIC_DATA:
         if (m_connecting) {
@@ -146,7 +150,7 @@ void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
             m_connecting = false;
             GetMultiplayerGame().OnConnectionFailed();
         } else {
-            GetMultiplayerGame().OnServerDisconnected();
+            GetMultiplayerGame().OnServerDisconnected("");
         }
         break;
     default:

@@ -2,6 +2,7 @@
 
 #include "base/message.h"
 #include "base/timer.h"
+#include "net/connection_end.h"
 #include "net/multiplayer.h"
 #include "net/receive_loop.h"
 #include "platform/netlib/network_factory.h"
@@ -105,16 +106,20 @@ void CNetServer::Receive(CMultiplayer& multiplayer)
 void CNetServer::EndPlayersThatNeverJoined(CMultiplayer& multiplayer)
 {
     const double now = GetTimer().GetTime();
-    std::vector<netlib::SPeerId> late;
+    std::vector<std::pair<netlib::SPeerId, std::uint8_t>> late;
     for (const auto& [peer, player] : multiplayer.GetPlayers()) {
-        const bool named = player->lastRenamed >= 0.0;
-        if ((!named || !player->ready) && now - player->joinedTime >= CMultiplayer::kNameAndReadySeconds) {
-            late.push_back(peer);
+        const double connected = now - player->joinedTime;
+        if (player->lastRenamed < 0.0 && connected >= CMultiplayer::kNameSeconds) {
+            late.emplace_back(peer, kConnectionEndNeverNamed);
+        } else if (!player->ready && connected >= CMultiplayer::kLoadSeconds) {
+            late.emplace_back(peer, kConnectionEndLevelNotLoaded);
         }
     }
-    for (const netlib::SPeerId& peer : late) {
-        multiplayer.Refuse(peer, "a connection that did not name itself and say it was ready in time");
-        CutOff(multiplayer, peer);
+    for (const auto& [peer, reason] : late) {
+        multiplayer.Refuse(peer, reason == kConnectionEndNeverNamed
+                                     ? "a connection that did not name itself in time"
+                                     : "a connection that did not load the level in time");
+        CutOff(multiplayer, peer, reason);
     }
 }
 
@@ -188,7 +193,7 @@ bool CNetServer::TakeFromBudget(CMultiplayer& multiplayer, const netlib::SPeerId
         return true;
     }
     if (multiplayer.IsOverBudgetTooLong(peer)) {
-        CutOff(multiplayer, peer);
+        CutOff(multiplayer, peer, kConnectionEndOverBudget);
     }
     return false;
 }
@@ -205,7 +210,7 @@ void CNetServer::OnNewPeer(CMultiplayer& multiplayer, const netlib::SPeerId& pee
                             : nullptr;
     if (!car) {
         // Nothing to drive: the joiner is sent away rather than left waiting for a join that never comes.
-        m_interface->CloseConnection(peer);
+        m_interface->CloseConnection(peer, kConnectionEndNoCarFree);
         return;
     }
     multiplayer.AddPeer(peer);
@@ -261,10 +266,10 @@ void CNetServer::OnClientReady(CMultiplayer& multiplayer, const netlib::SPeerId&
     multiplayer.SetPeerReady(peer);
 }
 
-void CNetServer::CutOff(CMultiplayer& multiplayer, const netlib::SPeerId& peer)
+void CNetServer::CutOff(CMultiplayer& multiplayer, const netlib::SPeerId& peer, std::uint8_t reason)
 {
     OnPeerLost(multiplayer, peer);
-    m_interface->CloseConnection(peer);
+    m_interface->CloseConnection(peer, reason);
 }
 
 }  // namespace gd

@@ -38,8 +38,9 @@ public:
     void OnNewPeer(CMultiplayer& multiplayer, const netlib::SPeerId& peer);
     void OnPeerLost(CMultiplayer& multiplayer, const netlib::SPeerId& peer);
     void OnClientReady(CMultiplayer& multiplayer, const netlib::SPeerId& peer);
-    // Ends a peer's connection from this side; it is then lost as any other.
-    void CutOff(CMultiplayer& multiplayer, const netlib::SPeerId& peer);
+    // Ends a peer's connection from this side, telling it why (an EConnectionEnd); it is then lost as any
+    // other.
+    void CutOff(CMultiplayer& multiplayer, const netlib::SPeerId& peer, std::uint8_t reason);
     // The peer's connection statistics at the overlay's level of detail; empty without them.
     std::string GetStatisticsText(const netlib::SPeerId& peer, int verbosity);
     netlib::ServerInterface& Interface() { return *m_interface; }
@@ -52,8 +53,8 @@ private:
     // The packets of each player that the layer dropped: refused messages of that player, counted
     // against its budget as any other.
     void TakeDroppedPackets(CMultiplayer& multiplayer);
-    // Ends each player that has not named itself and said it is ready kNameAndReadySeconds after it
-    // connected; its car goes back to the computer.
+    // Ends each player that has not named itself kNameSeconds after it connected, or said it is ready
+    // kLoadSeconds after; its car goes back to the computer.
     void EndPlayersThatNeverJoined(CMultiplayer& multiplayer);
     void Publish();
 

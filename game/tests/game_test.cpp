@@ -862,7 +862,7 @@ TEST_F(GameRun, AClientJoinsLoadsWithoutWaypointsTakesItsVehicleAndLeavesOnDisco
     EXPECT_TRUE(m_game.pWorld->running);
     EXPECT_EQ(m_game.GetState(), kGameStateClient);
 
-    m_game.OnServerDisconnected();
+    m_game.OnServerDisconnected("");
     EXPECT_EQ(m_game.GetState(), kGameStateEnding);
     EXPECT_EQ(GetUIEntity().iMenuState, kMenuMain);
     m_game.Update(0.0f);
@@ -985,7 +985,7 @@ TEST_F(GameRun, AClientWhoseMapFailsStopsAndEnds)
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
     EXPECT_EQ(GetUIEntity().iMenuState, kMenuMain);
     m_game.OnConnectionFailed();
-    m_game.OnServerDisconnected();
+    m_game.OnServerDisconnected("");
     EXPECT_EQ(m_game.GetState(), kGameStateNone) << "only a client reacts";
 }
 

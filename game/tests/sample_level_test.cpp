@@ -9,9 +9,11 @@
 #include "engine/core/vector.h"
 #include "engine/world/atomic.h"
 #include "engine/world/geometry.h"
+#include "game/fixed_frame_clock.h"
 #include "game/input.h"
 #include "game/tests/game_run_fixture.h"
 #include "net/client_claims.h"
+#include "net/static_data.h"
 #include "net/tests/scripted_client.h"
 #include "physics/ode_session.h"
 #include "physics/spatial_helpers.h"
@@ -47,7 +49,6 @@
 #include <ode/ode.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -55,8 +56,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace gd::test {
@@ -1527,6 +1528,9 @@ protected:
         loopback.bindAddress = "127.0.0.1";
         GetMultiplayer().SetNetworkSettings(loopback);
         ASSERT_NO_FATAL_FAILURE(SampleLevelPlay::SetUp());
+        // The frames run as fast as the machine plays them: nothing the host or the players do waits on
+        // the wall clock, and the layer's stamps and pings count the frames' time too.
+        m_clock.emplace();
         m_hostCar = EnterTheCar();
         ASSERT_NE(m_hostCar, nullptr);
         m_honest = std::make_unique<CScriptedClient>("127.0.0.2");
@@ -1588,10 +1592,10 @@ protected:
         return launch;
     }
 
-    // A frame of the host at 60 a second of the wall clock; the honest player holds its car in place.
+    // A frame of the host, a sixtieth of a second on the clock that the game and the network read; the
+    // honest player holds its car in place.
     void RealFrame()
     {
-        const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
         SVehicleMotionMessage motion;
         motion.stamp = GetNetTime();
         motion.vehicle = m_honestCar ? m_honestCar->slot : 0;
@@ -1600,10 +1604,10 @@ protected:
         if (m_honestCar && m_honestCar->inPlay && ++m_frame % 3 == 0) {
             m_honest->SendMessage(motion);
         }
+        m_clock->Advance(1.0 / 60.0);
         m_game.Update(1.0f / 60.0f);
         m_honest->Drain();
         m_hostile->Drain();
-        std::this_thread::sleep_until(next);
     }
 
     void RealFrames(double seconds)
@@ -1663,37 +1667,38 @@ protected:
         }
     }
 
-    // What the honest player heard of the hostile player, and the hostile player of the honest one, a
-    // second of frames while the hostile player did what it does each frame. The level's own traffic is
-    // left out: it grows as the bots drive about, and on a busy machine the layer thins out the
-    // unreliable part of it.
-    struct STraffic {
-        double hostile;
-        double honestCar;
-        double hostSeconds;  // of the host's time the frames took: more than their count says when frames run long
-    };
-    // About the longest message a player hears of another: a car's motion with its header.
-    static constexpr double kMessageLength = 64.0;
-    STraffic TrafficPerSecond(double seconds, const std::function<void()>& eachFrame)
+    // The longest message a player hears of another's car, in bytes: the car's motion with its
+    // velocities, its stamp and its id. Two stretches of a second's frames hold as many of a standing
+    // car's motions, but for one, as the host's throttle sends them at the same interval.
+    double MotionBytes() const
     {
-        const std::size_t honestHeardBefore = m_honest->received.size();
-        const std::size_t hostileHeardBefore = m_hostile->received.size();
-        const double started = GetTimer().GetTime();
-        for (int frame = 0; frame < static_cast<int>(seconds * 60.0); ++frame) {
+        SVehicleMotionMessage motion;
+        motion.vehicle = m_hostileCar->slot;
+        motion.hasVelocities = true;
+        CBitStream stream;
+        motion.Write(stream);
+        return static_cast<double>(stream.BytesUsed());
+    }
+    // A rename the other players hear: the layer's notice of another player's static data, its id
+    // and the record.
+    static constexpr double kRenameBytes = 1.0 + kClientStaticDataBytes;
+    // The bytes the honest player heard of the hostile player in a second of frames while the hostile
+    // player did what it does each frame. The level's own traffic is left out: it grows as the bots
+    // drive about. So is what the hostile player hears: the layer thins out the unreliable part of
+    // what goes to a peer whose link its own flood keeps busy.
+    double HeardOfTheHostileInASecond(const std::function<void()>& eachFrame)
+    {
+        const std::size_t heardBefore = m_honest->received.size();
+        for (int frame = 0; frame < 60; ++frame) {
             eachFrame();
             RealFrame();
         }
-        const auto bytesAbout = [](const CScriptedClient& hearer, std::size_t from, const CVehicle& car,
-                                   const netlib::SPeerId& owner) {
-            std::size_t bytes = 0;
-            for (std::size_t k = from; k < hearer.received.size(); ++k) {
-                bytes += IsAbout(hearer.received[k], car, owner) ? hearer.received[k].bytes.size() : 0;
-            }
-            return static_cast<double>(bytes);
-        };
-        return {bytesAbout(*m_honest, honestHeardBefore, *m_hostileCar, m_hostile->Interface().GetPlayerID()) / seconds,
-                bytesAbout(*m_hostile, hostileHeardBefore, *m_honestCar, m_honest->Interface().GetPlayerID()) / seconds,
-                GetTimer().GetTime() - started};
+        std::size_t bytes = 0;
+        for (std::size_t k = heardBefore; k < m_honest->received.size(); ++k) {
+            const SReceived& packet = m_honest->received[k];
+            bytes += IsAbout(packet, *m_hostileCar, m_hostile->Interface().GetPlayerID()) ? packet.bytes.size() : 0;
+        }
+        return static_cast<double>(bytes);
     }
 
     // The hostile player's motion of its car on every third frame, twenty a second, stamped as sent
@@ -1753,11 +1758,6 @@ protected:
         return at;
     }
 
-    int HostileRefusals() const
-    {
-        return GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages;
-    }
-
     // How many messages of the kind, about the vehicle, the client has received.
     template <typename Message> static int CountAbout(const CScriptedClient& client, int id, std::uint8_t vehicle)
     {
@@ -1788,6 +1788,7 @@ protected:
     std::unique_ptr<CScriptedClient> m_hostile;
     mutable std::uint32_t m_shot = 0;
     int m_frame = 0;
+    std::optional<CFixedFrameClock> m_clock;
 };
 
 TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTakesEffect)
@@ -1862,12 +1863,12 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
              }
          }},
     };
-    // The honest player hears of the hostile player no more than the hostile player hears of the honest
-    // one (but for a message's length more or less in a second).
+    // The honest player hears of the hostile player no more than while it sends nothing (but for a
+    // motion more or less in a second).
+    const double quiet = HeardOfTheHostileInASecond([] {});
     for (const SRow& row : spawned) {
         SCOPED_TRACE(row.what);
-        const STraffic traffic = TrafficPerSecond(1.0, row.send);
-        EXPECT_LE(traffic.hostile, traffic.honestCar + kMessageLength);
+        EXPECT_LE(HeardOfTheHostileInASecond(row.send), quiet + MotionBytes());
         EXPECT_LT(Horizontal(m_hostileCar->position, hostilePlace), 5.0f) << "its car stayed where the host had it";
     }
     const std::size_t hostileMissiles = static_cast<std::size_t>(
@@ -1879,7 +1880,7 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
     // A static-data flood: a name that changes with every record, and records far longer than a name.
     int round = 0;
     const std::string longRecord(938, 'L');
-    const STraffic flooded = TrafficPerSecond(1.0, [&] {
+    const double flooded = HeardOfTheHostileInASecond([&] {
         for (int k = 0; k < 10; ++k, ++round) {
             if (k % 2 == 0) {
                 m_hostile->Interface().SetStaticClientData(netlib::UNASSIGNED_PLAYER_ID, longRecord.c_str(),
@@ -1889,16 +1890,16 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
             }
         }
     });
-    // A rename and its messages for each second of the host's time the flood took, begun.
-    EXPECT_LE(flooded.hostile, flooded.honestCar + 2.0 * kMessageLength * std::ceil(flooded.hostSeconds))
-        << "a rename a second at most";
+    EXPECT_LE(flooded, quiet + MotionBytes() + kRenameBytes) << "a rename a second at most";
 
     EXPECT_EQ(m_hostCar->health, hostHealth);
     EXPECT_EQ(m_honestCar->health, honestHealth);
     EXPECT_TRUE(m_hostCar->alive && m_honestCar->alive);
     EXPECT_LT(Horizontal(m_hostCar->position, hostPlace), 1.0f) << "the host's car was not shoved";
     EXPECT_LT(Horizontal(m_honestCar->position, m_honestPlace), 1.0f);
-    EXPECT_GT(GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID())->refusedMessages, 5);
+    const SPlayerInfo* hostile = GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID());
+    ASSERT_NE(hostile, nullptr) << "kept within its budget, it is not cut off";
+    EXPECT_GT(hostile->refusedMessages, 5);
 }
 
 // Its car put into play at a building the players hold and taken out again as fast as it can send,
@@ -1911,7 +1912,11 @@ TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPage
 {
     const Vec3 atHeld = m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f);
     const std::uint8_t slot = m_hostileCar->slot;
-    const double light = PlacementPreparationSeconds(*m_world, kVehicleClassLight);
+    // A player on the spawn page gets the menu back a second after its car left play, then prepares the
+    // class for the time the level's definition gives it.
+    constexpr double kSpawnMenuSecond = 1.0;
+    const double light = kSpawnMenuSecond + m_world->levelDef.fPreptimeLV;
+    ASSERT_GT(m_world->levelDef.fPreptimeLV, 1.0f) << "the sample level prepares its light car for seconds";
 
     // Placed, destroyed and reset twenty times a second for ten seconds: each time the host takes the
     // placement, the honest player hears of it.
@@ -1966,7 +1971,7 @@ TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPage
 
     m_world->availableVehicles[kVehicleClassMedium] = true;
     EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassMedium, outOfPlay(true)),
-              PlacementPreparationSeconds(*m_world, kVehicleClassMedium))
+              kSpawnMenuSecond + m_world->levelDef.fPreptimeMV)
         << "a heavier class";
 
     // Back under a new connection from its address: its first car is prepared from the connection on.

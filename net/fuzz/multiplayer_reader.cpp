@@ -3,13 +3,16 @@
 // across, so that claims on it reach the server's drift measure and claims off it its refusal. The first
 // byte picks the side and, on the server, whether the packet comes from that car's owner or from a
 // stranger and whether the owner's car is out of play (so that its placements meet the spawn rules,
-// which refuse them all in this world without buildings); and whether the rest is the owner's static
-// data instead of a packet. Each input starts from the same world and a fresh record of the owner, so
-// that any message may find its cars alive and its claims unmeasured. The cars are in play without
-// models: a placement or state cannot put them elsewhere, which would load the models of their class.
+// which refuse them all in this world without buildings); whether the rest is the owner's static
+// data instead of a packet; and whether it is a packet the client's layer hands it (a notice, such as
+// a disconnection with the server's reason, or a game message), from the stranger. Each input starts from the same
+// world and a fresh record of the owner, so that any message may find its cars alive and its claims unmeasured. The
+// cars are in play without models: a placement or state cannot put them elsewhere, which would load the models of their
+// class.
 #include "engine/core/fuzz/fuzz_engine.h"
 #include "net/multiplayer.h"
 #include "net/multiplayer_game.h"
+#include "net/net_client.h"
 #include "platform/netlib/network_factory.h"
 #include "script/scripting.h"
 #include "world/projectile.h"
@@ -44,7 +47,7 @@ class CNoGame : public gd::CMultiplayerGame {
 public:
     bool StartClient(const std::string&, int) override { return false; }
     void OnConnectionFailed() override {}
-    void OnServerDisconnected() override {}
+    void OnServerDisconnected(const std::string&) override {}
 };
 
 class CSmallWorld {
@@ -86,7 +89,7 @@ public:
 
     // Every car alive, named and standing on the ground again, as a message may have destroyed, reset,
     // renamed or moved it, and in play but the owner's when it is to be out; no missile that a launch
-    // made is left; the owner's record made anew.
+    // made is left; the owner's record made anew and the stranger unlisted.
     void Restore(bool ownerOutOfPlay)
     {
         gd::CWorldEntity& world = *gd::GetWorld();
@@ -105,6 +108,8 @@ public:
         }
         m_cars[1].inPlay = !ownerOutOfPlay;
         gd::CMultiplayer& multiplayer = gd::GetMultiplayer();
+        // The stranger is unlisted again, whatever a notice of it made of it on the client.
+        multiplayer.RemovePeer(kStranger);
         if (!multiplayer.RemovePeer(kOwner) || !multiplayer.AddPeer(kOwner) || !multiplayer.SetPeerReady(kOwner)) {
             std::abort();
         }
@@ -133,13 +138,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gd::GetMultiplayer().OnRemoteStaticData(kOwner, data + 1, static_cast<int>(size - 1));
         return 0;
     }
+    const bool clientNotice = !onServer && (data[0] & 16) != 0;
     netlib::Packet packet{};
     packet.bytes.assign(data + 1, data + size);
     packet.data = packet.bytes.data();
     packet.length = static_cast<unsigned int>(packet.bytes.size());
     packet.bitSize = packet.length * 8;
-    packet.playerId = (data[0] & 2) ? kStranger : kOwner;
-    if (onServer) {
+    packet.playerId = (data[0] & 2) || clientNotice ? kStranger : kOwner;
+    if (clientNotice) {
+        gd::GetMultiplayer().GetClient()->Handle(gd::GetMultiplayer(), packet);
+    } else if (onServer) {
         gd::GetMultiplayer().ReadOnServer(packet);
     } else {
         gd::GetMultiplayer().ReadOnClient(packet);

@@ -6,6 +6,7 @@
 
 #include "base/timer.h"
 #include "net/client_claims.h"
+#include "net/connection_end.h"
 #include "net/static_data.h"
 #include "net/tests/loopback_fixture.h"
 #include "net/wire_vectors.h"
@@ -150,12 +151,26 @@ protected:
     }
 
     // Sent as a reliable message, so that it certainly reaches the server: the layer thins out a
-    // busy peer's unreliable sends.
-    void SendRaw(const std::vector<unsigned char>& bytes)
+    // busy peer's unreliable sends. False when the layer would not send it.
+    bool SendRaw(const std::vector<unsigned char>& bytes)
     {
         const SSendParameters reliable = GetSendParameters(ID_VEHICLE_FLAG);
-        m_hostile->Interface().Send(bytes.data(), static_cast<int>(bytes.size()), reliable.priority,
-                                    reliable.reliability, reliable.channel);
+        return m_hostile->Interface().Send(bytes.data(), static_cast<int>(bytes.size()), reliable.priority,
+                                           reliable.reliability, reliable.channel);
+    }
+
+    // Holds the clock and runs the server until it has counted this many of the hostile player's
+    // messages against its budget in a second begun now: a batch meant for a budget second of its own
+    // lies in it whole, however long a busy machine takes to deliver it, and none of it runs over.
+    void UntilCountedInOneSecond(int messages)
+    {
+        const double now = GetTimer().GetTime();
+        EXPECT_TRUE(PumpUntil(All(), [&] {
+            const SPlayerInfo& player = Player(*m_hostile);
+            return player.budgetSecondStart == now && player.budgetMessages >= messages;
+        }));
+        EXPECT_EQ(Player(*m_hostile).budgetMessages, messages);
+        EXPECT_LE(messages, CMultiplayer::kPeerMessagesPerSecond);
     }
 
     // How many motions of other honest players' cars each honest player has received.
@@ -198,30 +213,39 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     m_network.sends.clear();
     const std::size_t projectiles = m_world->projectiles.size();
 
+    // Each batch in a second of its own, inside the message budget: what the layer sends of it is all
+    // counted before the clock moves on.
+    int batch = 0;
+    const auto send = [&](const std::vector<unsigned char>& bytes) { batch += SendRaw(bytes) ? 1 : 0; };
+    const auto endBatch = [&] {
+        UntilCountedInOneSecond(batch);
+        batch = 0;
+        Rounds(11);
+    };
     // The ownership table: every client message about the host's car, an honest player's, a bot and
     // an index past the list.
     for (std::uint8_t target : {kHostCar, std::uint8_t{1}, kBotCar, std::uint8_t{200}}) {
         for (const auto& bytes : EveryClientMessage(target, m_hostileId, Vec3(10, kGround, 10))) {
-            SendRaw(bytes);
+            send(bytes);
         }
     }
-    // Each batch in a second of its own, inside the message budget.
-    Rounds(11);
+    endBatch();
     // A launch from its own car under an honest player's id.
-    SendRaw(EveryClientMessage(kHostileCar, m_honest[0]->Interface().GetPlayerID(), Vec3(10, kGround, 10))[5]);
+    send(EveryClientMessage(kHostileCar, m_honest[0]->Interface().GetPlayerID(), Vec3(10, kGround, 10))[5]);
     // Its own car's messages cut at every length.
     for (const auto& bytes : EveryClientMessage(kHostileCar, m_hostileId, Vec3(10, kGround, 10))) {
         for (std::size_t length = 1; length < bytes.size(); ++length) {
-            SendRaw(std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(length)));
+            send(std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(length)));
         }
     }
-    Rounds(11);
-    // Over 4 KB, under a message id (a motion's stamp and id first) and under none.
+    endBatch();
+    // Over 4 KB, under a message id (a motion's stamp and id first) and under none: the layer sends
+    // neither.
     std::vector<unsigned char> oversized(5000, 1);
     std::memcpy(oversized.data(), Bytes(Motion(kHostileCar, Vec3(10, kGround, 10))).data(), 6);
-    SendRaw(oversized);
+    EXPECT_FALSE(SendRaw(oversized));
     oversized[0] = 200;
-    SendRaw(oversized);
+    EXPECT_FALSE(SendRaw(oversized));
     // The ids the server does not take from a client, naming an honest player's car: the layer's own
     // notices, plain and behind a time stamp, then in a second of their own the game's.
     const auto isTaken = [](int id) {
@@ -230,29 +254,31 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     };
     int notTaken = 0;
     for (int id = 0; id < 256; ++id) {
+        if (id == kFirstGameMessageId) {
+            endBatch();
+        }
         if (isTaken(id) || id == netlib::ID_TIMESTAMP) {
             continue;
-        }
-        if (id == kFirstGameMessageId) {
-            Rounds(11);
         }
         std::vector<unsigned char> bytes(40, 1);
         bytes[0] = static_cast<unsigned char>(id);
         bytes[1] = bytes[2] = bytes[3] = 0;
-        SendRaw(bytes);
+        send(bytes);
         ++notTaken;
         if (id < kFirstGameMessageId) {
-            SendRaw({static_cast<unsigned char>(id)});
-            SendRaw({netlib::ID_TIMESTAMP, 0, 0, 0, 0, static_cast<unsigned char>(id), 0, 0, 0, 1, 1});
+            send({static_cast<unsigned char>(id)});
+            send({netlib::ID_TIMESTAMP, 0, 0, 0, 0, static_cast<unsigned char>(id), 0, 0, 0, 1, 1});
             notTaken += 2;
         }
     }
     // A second ready, which must not make the server send it the world again.
-    m_hostile->SendMessage(SClientReadyMessage{});
+    batch += m_hostile->SendMessage(SClientReadyMessage{}) ? 1 : 0;
     // A name of 254 characters.
     std::string longName(254, 'N');
     m_hostile->Interface().SetStaticClientData(netlib::UNASSIGNED_PLAYER_ID, longName.c_str(),
                                                static_cast<int>(longName.size() + 1));
+    ++batch;
+    UntilCountedInOneSecond(batch);
     Rounds(30);
 
     EXPECT_TRUE(Snapshot() == before) << "no vehicle changed, its own included";
@@ -460,15 +486,20 @@ TEST_F(HostileClient, ItsNameChangesAtMostOnceASecondWhicheverMessageCarriesIt)
     }
 }
 
-// Players that connect and never join: one names itself and never says it is ready, one says it is
-// ready and never names itself (its record is longer than a name), one does neither. Each is ended
-// kNameAndReadySeconds after it connected, and its car goes back to the computer; the players that
-// joined stay.
-TEST_F(HostileClient, APlayerThatDoesNotNameItselfAndSayItIsReadyInTimeIsEndedAndItsCarReturned)
+// Players that connect and never join: one says it is ready and never names itself (its record is longer
+// than a name), one does neither, and one names itself and never says it is ready. The first two are
+// ended kNameSeconds after they connected, the third kLoadSeconds after, each told why, and their cars
+// go back to the computer; a player that names itself at once and says it is ready only after
+// kNameSeconds, as a slow machine loads, stays, as do the players that joined.
+TEST_F(HostileClient, APlayerThatDoesNotNameItselfOrLoadInTimeIsEndedToldWhyAndItsCarReturned)
 {
-    AddCar(Vec3(400, kGround, 200), false);
-    AddCar(Vec3(500, kGround, 200), false);
-    m_pool.limit = 8;
+    // Room for four more players: the hostile player leaves.
+    m_hostile->Interface().Disconnect(300);
+    ASSERT_TRUE(PumpUntil(All(), [this] { return GetMultiplayer().FindPeer(m_hostileId) == nullptr; }));
+    for (float x : {400.0f, 500.0f, 600.0f}) {
+        AddCar(Vec3(x, kGround, 200), false);
+    }
+    m_pool.limit = 9;
     const std::string longRecord(938, 'L');
     const auto joinUnnamed = [&](const char* address) -> CScriptedClient& {
         m_clients.push_back(std::make_unique<CScriptedClient>(address));
@@ -479,35 +510,62 @@ TEST_F(HostileClient, APlayerThatDoesNotNameItselfAndSayItIsReadyInTimeIsEndedAn
         EXPECT_TRUE(PumpUntil(All(), [&client] { return client.Count(ID_JOIN) > 0; })) << address;
         return client;
     };
-    CScriptedClient& namedOnly = Join("127.0.0.6", "NAMED");
     CScriptedClient& readyOnly = joinUnnamed("127.0.0.7");
     readyOnly.SendMessage(SClientReadyMessage{});
     CScriptedClient& neither = joinUnnamed("127.0.0.8");
+    CScriptedClient& namedOnly = Join("127.0.0.6", "NAMED");
+    CScriptedClient& slowLoader = Join("127.0.0.9", "SLOW");
     Pump(All());
-    const std::vector<CScriptedClient*> late = {&namedOnly, &readyOnly, &neither};
-    std::vector<netlib::SPeerId> peers;
-    std::vector<CRoadWarrior*> cars;
-    for (CScriptedClient* client : late) {
-        peers.push_back(client->Interface().GetPlayerID());
-        cars.push_back(m_world->GetRoadWarrior(Player(*client).roadWarrior));
-    }
+    const netlib::SPeerId slowPeer = slowLoader.Interface().GetPlayerID();
     ASSERT_TRUE(Player(readyOnly).ready);
     ASSERT_LT(Player(readyOnly).lastRenamed, 0.0) << "its record named no one";
-
-    const int stepsBefore = static_cast<int>(std::lround(CMultiplayer::kNameAndReadySeconds * 10.0)) - 3;
-    Rounds(stepsBefore);
-    for (const netlib::SPeerId& peer : peers) {
-        EXPECT_NE(GetMultiplayer().FindPeer(peer), nullptr) << "not yet";
+    const auto peerOf = [](CScriptedClient& client) { return client.Interface().GetPlayerID(); };
+    const std::vector<CScriptedClient*> late = {&readyOnly, &neither, &namedOnly};
+    std::vector<CRoadWarrior*> cars;
+    for (CScriptedClient* client : late) {
+        cars.push_back(m_world->GetRoadWarrior(Player(*client).roadWarrior));
     }
-    Rounds(6);
-    for (std::size_t k = 0; k < late.size(); ++k) {
+
+    // Whole seconds of the game clock a round from here on, the layer serviced each.
+    const double start = GetTimer().GetTime();
+    const auto secondsOn = [&](double until) {
+        while (GetTimer().GetTime() - start < until) {
+            for (int step = 0; step < 10; ++step) {
+                GetTimer().Step();
+            }
+            Pump(All(), 2);
+        }
+    };
+    const auto expectEnded = [&](std::size_t k, std::uint8_t why) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(GetMultiplayer().FindPeer(peers[k]), nullptr) << "ended";
+        EXPECT_EQ(GetMultiplayer().FindPeer(peerOf(*late[k])), nullptr) << "ended";
         EXPECT_EQ(cars[k]->ownerPeer, netlib::UNASSIGNED_PLAYER_ID);
         EXPECT_TRUE(cars[k]->authority) << "its car is the computer's again";
+        const std::vector<SReceived>& heard = late[k]->received;
+        const auto ended = std::find_if(heard.begin(), heard.end(), [](const SReceived& packet) {
+            return packet.id == netlib::ID_DISCONNECTION_NOTIFICATION;
+        });
+        ASSERT_NE(ended, heard.end()) << "told that its connection ended";
+        EXPECT_EQ(ended->bytes, (std::vector<unsigned char>{netlib::ID_DISCONNECTION_NOTIFICATION, why}));
+    };
+    secondsOn(CMultiplayer::kNameSeconds - 1.0);
+    for (CScriptedClient* client : late) {
+        EXPECT_NE(GetMultiplayer().FindPeer(peerOf(*client)), nullptr) << "not yet";
     }
-    EXPECT_EQ(m_pool.returned.size(), 3u);
-    EXPECT_EQ(GetMultiplayer().GetPlayers().size(), 4u) << "the players that joined stay";
+    secondsOn(CMultiplayer::kNameSeconds + 1.0);
+    Pump(All());
+    expectEnded(0, kConnectionEndNeverNamed);
+    expectEnded(1, kConnectionEndNeverNamed);
+    slowLoader.SendMessage(SClientReadyMessage{});
+    secondsOn(CMultiplayer::kLoadSeconds - 1.0);
+    EXPECT_NE(GetMultiplayer().FindPeer(peerOf(namedOnly)), nullptr) << "named, it may load for longer";
+    secondsOn(CMultiplayer::kLoadSeconds + 1.0);
+    Pump(All());
+    expectEnded(2, kConnectionEndLevelNotLoaded);
+    EXPECT_EQ(m_pool.returned.size(), 1u + 3u) << "the hostile player's car, and one for each ended";
+    ASSERT_NE(GetMultiplayer().FindPeer(slowPeer), nullptr) << "the slow loader stays";
+    EXPECT_TRUE(GetMultiplayer().FindPeer(slowPeer)->ready);
+    EXPECT_EQ(GetMultiplayer().GetPlayers().size(), 4u) << "as do the players that joined";
 }
 
 // Its own car put down on top of an honest player's car in play, near a building the players hold: the

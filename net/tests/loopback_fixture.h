@@ -148,23 +148,24 @@ protected:
         return building;
     }
 
-    // A player connected and given its car (its join message arrived), named when a name is given.
-    CScriptedClient& Join(const char* address, const char* name = nullptr)
+    // A player connected and given its car (its join message arrived), named when a name is given; from
+    // the game's client port, or another (0: of the system's choosing).
+    CScriptedClient& Join(const char* address, const char* name = nullptr, std::uint16_t clientPort = 6005)
     {
         m_clients.push_back(std::make_unique<CScriptedClient>(address));
         CScriptedClient& client = *m_clients.back();
         if (name) {
             client.SetName(name);
         }
-        EXPECT_TRUE(client.Connect());
+        EXPECT_TRUE(client.Interface().Connect("127.0.0.1", 6004, clientPort, 0, 0));
         EXPECT_TRUE(PumpUntil(All(), [&client] { return client.Count(ID_JOIN) > 0; })) << address;
         return client;
     }
 
     // A joined player that said it is ready.
-    CScriptedClient& JoinReady(const char* address, const char* name = nullptr)
+    CScriptedClient& JoinReady(const char* address, const char* name = nullptr, std::uint16_t clientPort = 6005)
     {
-        CScriptedClient& client = Join(address, name);
+        CScriptedClient& client = Join(address, name, clientPort);
         client.SendMessage(SClientReadyMessage{});
         const netlib::SPeerId peer = client.Interface().GetPlayerID();
         EXPECT_TRUE(PumpUntil(All(), [peer] {

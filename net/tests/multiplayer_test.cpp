@@ -1,4 +1,5 @@
 #include "base/timer.h"
+#include "net/connection_end.h"
 #include "net/multiplayer.h"
 #include "net/multiplayer_game.h"
 #include "net/net_client.h"
@@ -260,7 +261,10 @@ public:
         return true;
     }
     void OnConnectionFailed() override { calls.push_back("failed"); }
-    void OnServerDisconnected() override { calls.push_back("disconnected"); }
+    void OnServerDisconnected(const std::string& why) override
+    {
+        calls.push_back(why.empty() ? "disconnected" : "disconnected: " + why);
+    }
 
     std::vector<std::string> calls;
 };
@@ -421,6 +425,28 @@ TEST_F(ClientOfScriptedServer, TheServerLeavingEndsTheClientsGame)
     EXPECT_EQ(m_game.calls, (std::vector<std::string>{"disconnected"}));
 }
 
+// The server ends this client's connection for a reason it may give, and for one this game does not
+// know: the game hears of it with the line its player is shown, and none for the unknown reason. (Four
+// connections, as many as the layer takes from one address at once.)
+TEST_F(ClientOfScriptedServer, AConnectionTheServerEndsTellsTheGameWhy)
+{
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    for (const std::uint8_t reason : std::vector<std::uint8_t>{kConnectionEndNoCarFree, kConnectionEndLevelNotLoaded,
+                                                               kConnectionEndOverBudget, 200}) {
+        SCOPED_TRACE(static_cast<int>(reason));
+        m_game.calls.clear();
+        ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+        ASSERT_TRUE(PumpUntil(
+            [this] { return !GetMultiplayer().GetClient()->IsConnecting() && m_server->IsActivePlayerID(m_client); }));
+        m_server->CloseConnection(m_client, reason);
+        EXPECT_TRUE(PumpUntil([this] { return !m_game.calls.empty(); }));
+        const std::string why = ConnectionEndText(reason);
+        EXPECT_EQ(m_game.calls, (std::vector<std::string>{why.empty() ? "disconnected" : "disconnected: " + why}));
+        EXPECT_EQ(why.empty(), reason == 200);
+        GetMultiplayer().StopClient();
+    }
+}
+
 // Another player comes and goes, as the layer tells this client: its name's lines in the chat.
 TEST_F(ClientOfScriptedServer, AnotherPlayerWhoLeavesIsNamed)
 {
@@ -491,13 +517,14 @@ protected:
             condition);
     }
 
-    void SendPlacement(std::uint8_t vehicle, const Vec3& at, const ox::Quaternion& turn)
+    void SendPlacement(std::uint8_t vehicle, const Vec3& at, const ox::Quaternion& turn, const std::string& name = "")
     {
         SVehiclePlacementMessage placement;
         placement.vehicle = vehicle;
         placement.position = {at.x, at.y, at.z};
         placement.orientation = {turn.x, turn.y, turn.z, turn.w};
         placement.player = true;
+        placement.name = name;
         CBitStream stream;
         placement.Write(stream);
         const SSendParameters send = GetSendParameters(ID_VEHICLE_PLACEMENT);
@@ -543,6 +570,59 @@ TEST_F(ClientOnTheVehicleLevel, TheServersPlacementOfTheClientsOwnCarMovesItTher
     own.forward = true;
     RunFor(3.0f);
     EXPECT_GE(std::sqrt(own.position.DistanceSquaredXZ(moved)), 20.0f);
+}
+
+// Another player renames itself: its static data brings the new name, announced in the chat; then its
+// car comes back into play under that name, which the chat has told already. The rename is shown once,
+// and the car goes by the new name.
+TEST_F(ClientOnTheVehicleLevel, ARenameIsAnnouncedOnceWhenTheCarsPlacementBringsItAgain)
+{
+    CRoadWarrior& own = SpawnCar(Vec3(320, kGround, 320));
+    CRoadWarrior& other = SpawnCar(Vec3(200, kGround, 200), false);
+    other.playerDriven = true;
+    other.screenName = "OLD";
+    for (CRoadWarrior* car : {&own, &other}) {
+        m_world->vehicles.push_back(car);
+    }
+    m_world->localVehicle = &own;
+    ASSERT_TRUE(m_server->Start(4, 0, 0, 6004));
+    ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
+    ASSERT_TRUE(PumpUntil([] { return !GetMultiplayer().GetClient()->IsConnecting(); }));
+    CScriptedClient renamer("127.0.0.3");
+    renamer.SetName("OLD");
+    ASSERT_TRUE(renamer.Interface().Connect("127.0.0.1", 6004, 0, 0, 0)) << "from a port of the system's choosing";
+    const auto renamesShown = [this] {
+        const std::vector<std::string> lines = m_world->hud.GetDebugLines();
+        return std::count(lines.begin(), lines.end(), "OLD changed their name to NEW");
+    };
+    // The server passes on the names it hears, as the game's does with a name it takes.
+    const auto pumpUntil = [&](const std::function<bool()>& condition) {
+        return PumpFacadeAndServer(
+            *m_server,
+            [this](const netlib::Packet& packet) {
+                if (packet.length > 0 && packet.data[0] == netlib::ID_RECEIVED_STATIC_DATA) {
+                    m_server->SetStaticClientData(packet.playerId, reinterpret_cast<const char*>(packet.data + 1),
+                                                  static_cast<int>(packet.length) - 1);
+                }
+            },
+            [&] {
+                renamer.Drain();
+                return condition();
+            });
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        const std::vector<std::string> lines = m_world->hud.GetDebugLines();
+        return std::find(lines.begin(), lines.end(), "OLD connected") != lines.end();
+    }));
+    renamer.SetName("NEW");
+    ASSERT_TRUE(pumpUntil([&] { return renamesShown() == 1; }));
+
+    other.Reset();
+    SendPlacement(other.slot, Vec3(200, kGround, 200), other.orientation, "NEW");
+    ASSERT_TRUE(pumpUntil([&other] { return other.inPlay; }));
+    EXPECT_EQ(other.screenName, "NEW");
+    EXPECT_EQ(renamesShown(), 1);
+    m_world->localVehicle = nullptr;
 }
 
 // The facade as a client, with the level's script holding the mission counters.

@@ -18,6 +18,9 @@ constexpr enet_uint8 kSystemChannel = 0;
 // with 0).
 constexpr enet_uint32 kGracefulDisconnect = 0x4E4C4744;
 constexpr enet_uint32 kRefusedDisconnect = 0x4E4C5246;
+// A connection the other side ended for a reason: the reason in the low byte.
+constexpr enet_uint32 kEndedDisconnect = 0x4E4C4500;
+constexpr enet_uint32 kEndReasonBits = 0xFF;
 constexpr size_t kRecentPings = 8;
 // No message of the game or the layer comes near these: anything larger is refused by ENet before it
 // is reassembled, and a peer cannot make the host hold more than this of its half-received data.
@@ -73,7 +76,8 @@ SPeerId Endpoint::IdOf(const ENetAddress& address)
 
 void Endpoint::Warn(const char* what, const SPeerId& from)
 {
-    m_dropLog.Note(Now(), "netlib: dropped " + std::string(what) + " from " + PeerIdText(from));
+    m_dropLog.Note(Now(), "netlib: dropped " + std::string(what) + " from " + PeerIdText(from), 1,
+                   (uint64_t{from.binaryAddress} << 16) | from.port);
 }
 
 int Endpoint::AveragePing(const Connection& connection)
@@ -121,10 +125,10 @@ void Endpoint::CloseHost()
     }
 }
 
-void Endpoint::CloseConnection(Connection& connection)
+void Endpoint::CloseConnection(Connection& connection, uint8_t reason)
 {
     FlushQueued();
-    enet_peer_disconnect(connection.peer, kGracefulDisconnect);
+    enet_peer_disconnect(connection.peer, reason == 0 ? kGracefulDisconnect : kEndedDisconnect | reason);
     Flush();
 }
 
@@ -409,7 +413,9 @@ void Endpoint::HandleEvent(const ENetEvent& event)
                 refusal.kind = SystemKind::Refused;
                 OnSystemMessage(*connection, refusal);
             }
-            OnDisconnected(*connection, event.data == kGracefulDisconnect);
+            const bool ended = (event.data & ~kEndReasonBits) == kEndedDisconnect;
+            connection->endReason = ended ? static_cast<uint8_t>(event.data & kEndReasonBits) : 0;
+            OnDisconnected(*connection, ended || event.data == kGracefulDisconnect);
             Forget(connection);
         }
         break;

@@ -32,6 +32,8 @@ struct Connection {
     bool accepted = false;  // a player of the server; on a client, welcomed by the server
     bool refused = false;
     bool hasStaticData = false;
+    // Why the other side ended the connection, when it said (a number of the game's); 0 when it did not.
+    uint8_t endReason = 0;
     std::vector<unsigned char> staticData;
     // The other side's clock minus ours, from the ping answer with the shortest round trip.
     int32_t clockOffset = 0;
@@ -82,9 +84,9 @@ protected:
     bool IsOpen() const { return m_host != nullptr; }
     // Drops every connection without a word (the other side finds them lost).
     void CloseHost();
-    // Tells the other side that this connection ends; it is forgotten when the other side has heard
-    // or stops answering, as for a disconnection of its own.
-    void CloseConnection(Connection& connection);
+    // Tells the other side that this connection ends, and why when reason is not 0; it is forgotten when
+    // the other side has heard or stops answering, as for a disconnection of its own.
+    void CloseConnection(Connection& connection, uint8_t reason);
     // Tells every connection, waits up to blockMilliseconds for them to hear, then closes.
     void CloseGracefully(unsigned blockMilliseconds);
     // Ends a connection at once without a word to the other side, and forgets it.

@@ -169,8 +169,10 @@ void EnetClient::OnDisconnected(Connection& server, bool graceful)
     }
     if (!server.accepted) {
         Deliver(ID_CONNECTION_ATTEMPT_FAILED, server.id, nullptr, 0);
+    } else if (graceful) {
+        Deliver(ID_DISCONNECTION_NOTIFICATION, server.id, &server.endReason, server.endReason != 0 ? 1 : 0);
     } else {
-        Deliver(graceful ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST, server.id, nullptr, 0);
+        Deliver(ID_CONNECTION_LOST, server.id, nullptr, 0);
     }
     m_ownId = UNASSIGNED_PLAYER_ID;
 }

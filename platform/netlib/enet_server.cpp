@@ -58,10 +58,10 @@ void EnetServer::Disconnect(unsigned blockMilliseconds)
     CloseGracefully(blockMilliseconds);
 }
 
-void EnetServer::CloseConnection(const SPeerId& playerId)
+void EnetServer::CloseConnection(const SPeerId& playerId, uint8_t reason)
 {
     if (Connection* player = FindPlayer(playerId)) {
-        Endpoint::CloseConnection(*player);
+        Endpoint::CloseConnection(*player, reason);
     }
 }
 

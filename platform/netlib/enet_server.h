@@ -16,7 +16,7 @@ public:
     void Disconnect(unsigned blockMilliseconds) override;
     bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
               char orderingChannel, const SPeerId& playerId, bool broadcast) override;
-    void CloseConnection(const SPeerId& playerId) override;
+    void CloseConnection(const SPeerId& playerId, uint8_t reason) override;
     Packet* Receive() override;
     void FlushSends() override;
     void ServiceConnections() override;

@@ -18,13 +18,16 @@ LogLimit::~LogLimit()
     }
 }
 
-void LogLimit::Note(uint32_t now, const std::string& line, unsigned count)
+void LogLimit::Note(uint32_t now, const std::string& line, unsigned count, uint64_t source)
 {
     if (count == 0) {
         return;
     }
     m_held = m_held + count < m_held ? ~0u : m_held + count;
     m_line = line;
+    if (m_sources.size() < kMostSourcesCounted) {
+        m_sources.insert(source);
+    }
     Flush(now);
 }
 
@@ -38,10 +41,17 @@ void LogLimit::Flush(uint32_t now)
 
 void LogLimit::Write(uint32_t now)
 {
-    OutputDebugStringA((m_line + " (" + std::to_string(m_held) + " " + m_counted + ")\n").c_str());
+    std::string sources;
+    if (m_sources.size() >= kMostSourcesCounted) {
+        sources = ", from " + std::to_string(kMostSourcesCounted) + " sources or more";
+    } else if (m_sources.size() > 1) {
+        sources = ", from " + std::to_string(m_sources.size()) + " sources";
+    }
+    OutputDebugStringA((m_line + " (" + std::to_string(m_held) + " " + m_counted + sources + ")\n").c_str());
     m_written = true;
     m_writtenAt = now;
     m_held = 0;
+    m_sources.clear();
 }
 
 }  // namespace netlib

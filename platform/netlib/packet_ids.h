@@ -14,7 +14,8 @@ enum PacketId : uint8_t {
     ID_REMOTE_STATIC_DATA = 16,                 // another player's static data follows
     ID_NEW_INCOMING_CONNECTION = 19,            // server: a player connected
     ID_CONNECTION_ATTEMPT_FAILED = 20,          // client: the server never answered
-    ID_DISCONNECTION_NOTIFICATION = 21,         // the other side disconnected gracefully
+    ID_DISCONNECTION_NOTIFICATION = 21,         // the other side disconnected gracefully; from a server that
+                                                // ended the connection for a reason, one byte: the reason
     ID_CONNECTION_LOST = 22,                    // the other side stopped answering
     ID_TIMESTAMP = 23,                          // prefix: u32 sender clock, then the message id
     ID_RECEIVED_STATIC_DATA = 24,               // the other side's static data follows

@@ -27,8 +27,10 @@ public:
     virtual bool Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
                       char orderingChannel, const SPeerId& playerId, bool broadcast) = 0;
     virtual void FlushSends() = 0;
-    // Ends one player's connection from this side; nothing for a peer that is not a player.
-    virtual void CloseConnection(const SPeerId& playerId) = 0;
+    // Ends one player's connection from this side, telling it why: a reason other than 0 (a number of
+    // the game's) reaches the player with its disconnection notice. Nothing for a peer that is not a
+    // player.
+    virtual void CloseConnection(const SPeerId& playerId, uint8_t reason) = 0;
     virtual Packet* Receive() = 0;
     // As the client's: sends what is queued and keeps every connection alive while the game is busy
     // elsewhere.

@@ -194,7 +194,7 @@ TEST_F(Menus, AConnectionFailureActsOnlyWhileJoiningAndADisconnectNotInTheMainMe
     m_menus.ReturnToMainMenu();
     Settle();
     m_menus.OnConnectionFailed();
-    m_menus.OnServerDisconnected();
+    m_menus.OnServerDisconnected("");
     Settle();
     EXPECT_EQ(CurrentFrame(), kFrameMain) << "the main menu's frame stays";
 
@@ -205,7 +205,7 @@ TEST_F(Menus, AConnectionFailureActsOnlyWhileJoiningAndADisconnectNotInTheMainMe
     EXPECT_EQ(CurrentFrame(), kFrameConnectionFailed);
 
     m_menus.CloseMenu();
-    m_menus.OnServerDisconnected();
+    m_menus.OnServerDisconnected("");
     Settle();
     EXPECT_TRUE(m_menus.bMenusOpen);
     EXPECT_EQ(CurrentFrame(), kFrameServerDisconnected);

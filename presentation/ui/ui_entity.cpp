@@ -427,7 +427,7 @@ void CUIEntity::Draw(float dt)
         DrawSpawnSelection(dt);
     } else if (iMenuState == kMenuJoining) {
         DrawLoadingPicture();
-    } else if (iMenuState == kMenuEndScreen) {
+    } else if (!strEndText.empty()) {
         DrawEndText();
     }
     ox::CameraEndUpdate(camera);
@@ -574,7 +574,7 @@ void CUIEntity::OnConnectionFailed()
     GotoFrame(FrameLabel(kFrameConnectionFailed));
 }
 
-void CUIEntity::OnServerDisconnected()
+void CUIEntity::OnServerDisconnected(const std::string& why)
 {
     if (iMenuState == kMenuMain) {
         return;
@@ -582,6 +582,7 @@ void CUIEntity::OnServerDisconnected()
     OpenMenu();
     GotoFrame(FrameLabel(kFrameServerDisconnected));
     iMenuState = kMenuMain;
+    strEndText = why;
 }
 
 void CUIEntity::ShowEndScreen(bool success, const std::string& text)

@@ -91,7 +91,8 @@ public:
     void OpenSpawnMenu() override;
     void ReturnToMainMenu();
     void OnConnectionFailed();
-    void OnServerDisconnected();
+    // The notice that the server closed the connection, with why (when it said) as its end text.
+    void OnServerDisconnected(const std::string& why);
     void ShowEndScreen(bool success, const std::string& text);
     // The joining screen (the loading picture) for a join the game started itself.
     void ShowJoining();
@@ -174,6 +175,8 @@ public:
     std::string strSelectedServer;
     std::string strServerNameBox;
     std::string strPlayerNameBox;
+    // The mission's end on the end screen, or why the server ended the connection on its notice; cleared
+    // on the way back to the main menu.
     std::string strEndText;
     std::int32_t iLoadingCounter = 8;
     std::int32_t iLoadingPicture = 0;

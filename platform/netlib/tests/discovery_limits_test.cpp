@@ -158,7 +158,8 @@ SLogLines LinesOf(const std::string& log, const std::string& prefix)
 // Datagrams from sockets that never connect, from twenty addresses at once: malformed ones and search
 // pings over the answer limit to a server, answers to no search of its own to a client. Each endpoint
 // writes at most a line a second of what it dropped, whatever the sources, and its lines count every
-// one: what a second held back is written once the second is over, even when nothing more comes.
+// one and say from how many sources: what a second held back is written once the second is over, even
+// when nothing more comes.
 TEST(NetlibDiscovery, WhatAnEndpointDropsFromAnywhereIsLoggedAtMostOnceASecondAndAllOfItCounted)
 {
     static std::atomic<uint32_t> clock{130000};
@@ -208,6 +209,13 @@ TEST(NetlibDiscovery, WhatAnEndpointDropsFromAnywhereIsLoggedAtMostOnceASecondAn
     const SLogLines dropped = LinesOf(log, "netlib: dropped");
     EXPECT_EQ(dropped.lines, 4) << "each endpoint's first at once, and one a second on\n" << log;
     EXPECT_EQ(dropped.counted, 2L * each + (each - answers)) << log;
+    // Each endpoint's second line stands for what the twenty sources sent, and says so.
+    int fromEvery = 0;
+    for (std::size_t at = log.find(", from 20 sources)"); at != std::string::npos;
+         at = log.find(", from 20 sources)", at + 1)) {
+        ++fromEvery;
+    }
+    EXPECT_EQ(fromEvery, 2) << log;
 }
 
 // More datagrams waiting at once than ENet reads in one call, nearly all of them discovery datagrams

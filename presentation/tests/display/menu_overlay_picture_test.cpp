@@ -1,8 +1,8 @@
 // What the menus draw over their animation, read back from the gl back end's back buffer with the fonts
 // the content build stages: the server list's rows with the selected one highlighted, a name box cut to
 // its width from the end or, while edited, from the front, the key names of the controls page, and the
-// spawn screen's reinforcement count, on a 1024 x 768 and an 800 x 600 screen. The test menu draws
-// nothing of its own, so every lit pixel is the overlays'.
+// spawn screen's reinforcement count, and why the server ended the connection, on a 1024 x 768 and an
+// 800 x 600 screen. The test menu draws nothing of its own, so every lit pixel is the overlays'.
 
 #include "base/config_system.h"
 #include "engine/d3d9/tests/display/gl_picture_fixture.h"
@@ -242,6 +242,28 @@ TEST_P(MenuOverlayPicture, TheReinforcementCountSitsOnTheScreenAtItsPlace)
     EXPECT_NEAR(lit.first, 0.8349609375f * W(), 3.0f);
     EXPECT_LT(lit.second, W() - 1.0f) << "all of it inside the window";
     EXPECT_GT(Count(frame, count, &IsWhite), 20);
+}
+
+// The server ended the connection while the player joined, and said why: the reason sits over the notice
+// where the end text sits, until the notice's button goes back to the main menu.
+TEST_P(MenuOverlayPicture, WhyTheServerEndedTheConnectionShowsOverItsNotice)
+{
+    m_menus.ShowJoining();
+    m_menus.OnServerDisconnected("The level took longer than the server's 120 s to load.");
+    const std::vector<D3DCOLOR> frame = [&] {
+        Draw();
+        return Draw();
+    }();
+    float x = 0.0f;
+    float baseline = 0.0f;
+    m_menus.EndTextPosition(&x, &baseline);
+    const SPixelBox line = Line(0.0f, W(), baseline, 24.0f);
+    EXPECT_GT(Count(frame, line, &IsWhite), 100);
+    const std::pair<int, int> lit = LitColumns(frame, line);
+    EXPECT_NEAR((lit.first + lit.second) * 0.5f, x, 3.0f) << "centred";
+
+    Label(kLabelNextMain);
+    EXPECT_EQ(Count(Draw(), line, &IsLit), 0) << "gone with the notice";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuOverlayPicture, ::testing::Values(SScreenSize{1024, 768}, SScreenSize{800, 600}),
