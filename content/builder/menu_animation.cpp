@@ -19,7 +19,6 @@ namespace content {
 namespace {
 
 constexpr std::int32_t kRootSub = 0;
-constexpr std::int32_t kBackdropSub = 1;
 constexpr std::int32_t kFirstObjectSub = 2;
 constexpr std::uint32_t kEnter = 0x10;
 constexpr std::uint32_t kPress = 0x40;

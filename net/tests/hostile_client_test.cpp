@@ -440,7 +440,7 @@ TEST_F(HostileClient, ItsNameChangesAtMostOnceASecondWhicheverMessageCarriesIt)
         honest->received.clear();
     }
     // The names of the hostile player each honest player heard, in order, each kept once.
-    const auto namesHeard = [this](CScriptedClient& honest) {
+    const auto namesHeard = [](CScriptedClient& honest) {
         std::vector<std::string> names;
         for (const SReceived& packet : honest.received) {
             SVehiclePlacementMessage placement;
@@ -718,7 +718,7 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
 // records of none, and the flooder is cut off as a game-message flooder is.
 TEST_F(HostileClient, AStaticDataFloodReachesTheOthersAtMostOnceASecondAndCutsItOff)
 {
-    const auto recordsOfHostile = [this](CScriptedClient& honest) {
+    const auto recordsOfHostile = [](CScriptedClient& honest) {
         int count = 0;
         for (const SReceived& packet : honest.received) {
             if (packet.id == netlib::ID_REMOTE_STATIC_DATA) {

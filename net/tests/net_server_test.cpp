@@ -236,7 +236,7 @@ TEST_F(LoopbackServer, ThrottledMessagesThinOutWithHorizontalDistanceAndWaitASec
     // Vehicle health is unreliable: the layer promises it at most once, not that it arrives, so the
     // throttle is judged by what the server handed the layer for the peer.
     const netlib::SPeerId peer = client.Interface().GetPlayerID();
-    const auto healthSent = [this, peer] {
+    const auto healthSent = [peer] {
         return GetMultiplayer().GetServer()->Interface().GetStatistics(peer)->messagesSent[netlib::LOW_PRIORITY];
     };
     struct SDistanceCase {

@@ -319,7 +319,7 @@ TEST_F(ModelKinds, EdgeCases)
              EXPECT_EQ(pod.GetRotation().x, half);
          }},
         {"the barrel rotation is the barrel's world rotation",
-         [this] {
+         [] {
              CWeaponModel gun;
              ASSERT_TRUE(gun.Load("gun.dff"));
              EXPECT_EQ(gun.GetPart(0), gun.GetComponentAtomic(0));
@@ -335,7 +335,7 @@ TEST_F(ModelKinds, EdgeCases)
              EXPECT_NEAR(barrel.w, 0.0f, 1e-4f);
          }},
         {"without a barrel the barrel rotation is the model's",
-         [this] {
+         [] {
              CWeaponModel mount;
              ASSERT_TRUE(mount.Load("mount.dff"));
              EXPECT_EQ(mount.GetBarrel(), nullptr);

@@ -115,13 +115,12 @@ TEST_F(LevelWorldBuilder, SourcesThatDoNotQualifyBuildNothing)
     };
     const Case cases[] = {
         {"a box deeper than wide", [](SLevelWorldSource& s) { s.box.sup.z = 120; }},
-        {"a height image of 128 pixels", [this](SLevelWorldSource& s) { s.heightImagePath = PathOf("narrow.png"); }},
-        {"a height image of 384 pixels",
-         [this](SLevelWorldSource& s) { s.heightImagePath = PathOf("not_a_power.png"); }},
-        {"an oblong height image", [this](SLevelWorldSource& s) { s.heightImagePath = PathOf("oblong.png"); }},
-        {"no height image", [this](SLevelWorldSource& s) { s.heightImagePath = PathOf("none.png"); }},
-        {"a missing layer", [this](SLevelWorldSource& s) { s.layerBaseName = PathOf("lay"); }},
-        {"no material map", [this](SLevelWorldSource& s) { s.materialMapPath = PathOf("none.png"); }},
+        {"a height image of 128 pixels", [](SLevelWorldSource& s) { s.heightImagePath = PathOf("narrow.png"); }},
+        {"a height image of 384 pixels", [](SLevelWorldSource& s) { s.heightImagePath = PathOf("not_a_power.png"); }},
+        {"an oblong height image", [](SLevelWorldSource& s) { s.heightImagePath = PathOf("oblong.png"); }},
+        {"no height image", [](SLevelWorldSource& s) { s.heightImagePath = PathOf("none.png"); }},
+        {"a missing layer", [](SLevelWorldSource& s) { s.layerBaseName = PathOf("lay"); }},
+        {"no material map", [](SLevelWorldSource& s) { s.materialMapPath = PathOf("none.png"); }},
     };
     const ox::test::LiveObjects before = ox::test::CountLiveObjects();
     for (const Case& c : cases) {

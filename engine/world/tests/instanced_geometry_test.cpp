@@ -395,7 +395,7 @@ TEST_F(InstancedGeometryTest, StripsHoldingMoreTrianglesThanTheirOwnerAreRefused
 TEST_F(InstancedGeometryTest, ARecordIsReusedWhileItsSerialMatchesAndRebuiltWhenStaleOrEvicted)
 {
     // Each drawn frame's calls are counted on their own.
-    const auto indexBuffersMade = [this] { return Null().Calls().Count("CreateIndexBuffer"); };
+    const auto indexBuffersMade = [] { return Null().Calls().Count("CreateIndexBuffer"); };
     Atomic* atomic = AddGridAtomic(m_world, Vector3{-8, 0, -8});
     ASSERT_TRUE(DrawFrame(m_camera, m_world));
     ResourceEntry* first = atomic->geometry->resourceEntry;

@@ -75,7 +75,7 @@ protected:
 
     bool WriteModels()
     {
-        const auto writeTexture = [this](const char* name, D3DCOLOR colour) {
+        const auto writeTexture = [](const char* name, D3DCOLOR colour) {
             return test_images::WriteTexelsPNG(std::string("data/textures/") + name + ".png", 4, 4,
                                                test_images::SolidTexels(4, 4, static_cast<std::uint8_t>(colour >> 16),
                                                                         static_cast<std::uint8_t>(colour >> 8),

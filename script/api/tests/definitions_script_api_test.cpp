@@ -92,13 +92,14 @@ TEST_F(DefinitionsScriptApi, ARecordThePhysicsCannotTakeIsRefusedNamingTheLineTh
          "gDefinitions:SetWeaponEffectDefinition(e)",
          "nil", "error: std::runtime_error: '[string"},
     };
-    const char* const named[] = {"SVehicleDefinition.fMass of vehicleClass 4 is 3e+38, not a mass the physics can take "
-                                 "(0 to 1e+06)",
-                                 "SVehicleDefinition.vMassOffset of vehicleClass 0 is -inf",
-                                 "SVehicleDefinition.fSpringDamping of vehicleClass 0 is -5",
-                                 "SVehicleDefinition.fWheelBounciness of vehicleClass 0 is 2, not a fraction",
-                                 "SWeaponEffect.fBlastRadius of effectType 5 is 3e+38",
-                                 "SWeaponEffect.fSpeed of effectType 6 is "};
+    const char* const named[] = {
+        ("SVehicleDefinition.fMass of vehicleClass 4 is 3e+38, not a mass the physics can take "
+         "(0 to 1e+06)"),
+        "SVehicleDefinition.vMassOffset of vehicleClass 0 is -inf",
+        "SVehicleDefinition.fSpringDamping of vehicleClass 0 is -5",
+        "SVehicleDefinition.fWheelBounciness of vehicleClass 0 is 2, not a fraction",
+        "SWeaponEffect.fBlastRadius of effectType 5 is 3e+38",
+        "SWeaponEffect.fSpeed of effectType 6 is "};
     ExpectLuaCases(cases);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string result = EvaluateLua(cases[i].statement);
