@@ -15,7 +15,8 @@
 # run lasts; a game that fails, by its exit code, its missing line or a solver or physics error line in
 # its error output, says so and keeps its folder after the run. The games run without a display and
 # with the game's message boxes off, so that a fatal error ends its game rather than waiting on a
-# window. The run exits 1 unless every game ended, won or lost, within its time.
+# window. The run exits 1 unless every game ended, won or lost, within its time, with no car found
+# outside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -87,5 +88,5 @@ cat "$results"/* | awk -v games="$games" '
   / outside / { for (i = 1; i < NF; i++) if ($i == "outside") { n = $(i + 1); sub(";", "", n); outside += n } }
   END {
     printf "games %d: ended %d; won %d; lost %d; outside %d\n", games, ended, outcome["won"], outcome["lost"], outside
-    exit ended == games ? 0 : 1
+    exit ended == games && outside == 0 ? 0 : 1
   }'

@@ -30,6 +30,11 @@ constexpr float kSteerDegreesFactor = 0.017453292f;
 // to that speed with the engine's whole torque, or let roll free, the rear wheels of a car lifting off in
 // a turn let its rear slide out, and the car spun round to a standstill.
 constexpr float kCoastingChange = 2.0f;
+// A fixed wheel's tyre grips sideways this many times its friction, as a car set up to run wide at the
+// front rather than slide out at the rear. With all four gripping alike, a light car loaded onto its
+// front wheels by a slope and a lift-off early in a full-lock turn slid out at the rear and swung round
+// 90 to 110 degrees, sliding up to 70 degrees to its heading.
+constexpr float kFixedWheelSideGrip = 1.3f;
 
 }  // namespace
 
@@ -263,7 +268,7 @@ void CWheel::SetupContact(CContact& contact)
     const Vec3 rolling = QuaternionRotateVector(chassisTurn, QuaternionRotateVector(steer, Vec3(0.0f, 0.0f, 1.0f)));
     contact.AddMode(dContactApprox1);
     contact.SetBounce(bounce, CContact::kUnset);
-    contact.SetFriction(friction, CContact::kUnset);
+    contact.SetFriction(friction, steerFactor == 0.0f ? friction * kFixedWheelSideGrip : CContact::kUnset);
     contact.SetFrictionDirection(rolling.Normalised());
     inContact = true;
     const Vec3 wheelVelocity = FromOdeVector(dBodyGetLinearVel(physicsState.body));

@@ -50,7 +50,8 @@ public:
     void SetDust(bool on);
     void MoveDust(float dt);
     // Fills a contact of this wheel in the physics step: rolling friction along the chassis, the wheel's
-    // bounce and friction, and a slip that grows with the wheel's speed.
+    // bounce and friction (a fixed wheel's sideways a little more), and a sideways slip that grows with the
+    // wheel's speed.
     void SetupContact(CContact& contact);
 
     dBodyID GetBody() const { return physicsState.body; }

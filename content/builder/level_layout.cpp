@@ -166,13 +166,15 @@ float GridHeight(const SLevelLayout& layout, std::int32_t ix, std::int32_t iz)
 // The bending ends once no height in a sweep moves by more than this.
 constexpr float kBendSettled = 0.001f;
 constexpr std::int32_t kMostBendSweeps = 4000;
-// Over-relaxation: every height steps 1.6 times its way to where it bends the ground least in a sweep,
-// which settles the ground in some tens of sweeps rather than thousands.
-constexpr float kBendStep = 1.6f;
+// A crest, where the slope falls away, throws a car at speed off its wheels; a dip only presses it onto
+// them. The bending weighs a crest this many times a dip of the same bend, so that the ground bends into
+// dips where it must bend: bent evenly, the way from a road down to a building's level 18 units below
+// fell away by 0.25 within a cell at the road's edge.
+constexpr float kCrestWeight = 32.0f;
 
-// The height at a grid point that bends the ground least, the heights round it held: the least sum of the
-// squared second differences of the rows, columns and diagonals through it (a diagonal's at a quarter, as
-// its points lie a cell's diagonal apart).
+// The height at a grid point that bends the ground least, the heights round it held: the least weighted
+// sum of the squared second differences of the rows, columns and diagonals through it (a diagonal's at a
+// quarter, as its points lie a cell's diagonal apart; a crest's at kCrestWeight times a dip's).
 float LeastBendingHeight(const SLevelLayout& layout, std::int32_t ix, std::int32_t iz)
 {
     struct SLine {
@@ -191,8 +193,9 @@ float LeastBendingHeight(const SLevelLayout& layout, std::int32_t ix, std::int32
             const float share = offset == 0 ? -2.0f : 1.0f;
             const float difference = GridHeight(layout, cx - line.dx, cz - line.dz) -
                                      2.0f * GridHeight(layout, cx, cz) + GridHeight(layout, cx + line.dx, cz + line.dz);
-            pull += line.weight * share * (difference - share * here);
-            weights += line.weight * share * share;
+            const float weight = difference < 0.0f ? line.weight * kCrestWeight : line.weight;
+            pull += weight * share * (difference - share * here);
+            weights += weight * share * share;
         }
     }
     return -pull / weights;
@@ -200,7 +203,9 @@ float LeastBendingHeight(const SLevelLayout& layout, std::int32_t ix, std::int32
 
 // The points settle in sweeps to the heights that bend the ground least, as a thin plate laid over the
 // heights round them: a level, the roads and the land past the points hold theirs, and the ground between
-// joins them with the least bending.
+// joins them with the least bending. Each height steps all the way to its least bending and no further:
+// stepped past it, a height whose crest turns to a dip on the way overshoots by the crest's weight, and the
+// sweeps run away.
 void BendGround(SLevelLayout& layout, const std::vector<std::size_t>& settling)
 {
     const auto n = static_cast<std::size_t>(layout.pointsPerSide);
@@ -209,7 +214,7 @@ void BendGround(SLevelLayout& layout, const std::vector<std::size_t>& settling)
         for (const std::size_t at : settling) {
             const auto ix = static_cast<std::int32_t>(at % n);
             const auto iz = static_cast<std::int32_t>(at / n);
-            const float step = kBendStep * (LeastBendingHeight(layout, ix, iz) - layout.heights[at]);
+            const float step = LeastBendingHeight(layout, ix, iz) - layout.heights[at];
             layout.heights[at] += step;
             moved = std::max(moved, std::fabs(step));
         }
@@ -324,14 +329,15 @@ constexpr float kDegreesPerRadian = 57.29578f;
 // Inside the buildings' active radius of 30 (40 for a fuel depot).
 constexpr float kBuildingWaypointRadius = 12.0f;
 
-// A building's floor lies halfway down from the land where it stands to its nearest road when that road runs
-// lower: the forecourt then falls to the road only as far as the ground behind the building is cut, and
-// neither way out has to bend the ground more than the other. It is never raised towards a road above it:
-// the ground behind the building would be filled up to it and fall away from the floor's edge in a crest.
+// A building's floor lies halfway between the land where it stands and its nearest road: the forecourt then
+// climbs or falls to the road only as far as the ground behind the building is cut or filled, and neither
+// way out has to bend the ground more than the other. Left at the land's height below its road, the medium
+// building stood 18 units below the road's edge 53 units away, more than a way whose slope falls away by
+// at most 0.125 within a cell can fall.
 float FloorHeight(const SLevelLayout& layout, const SPoint& at)
 {
     const SNearest road = NearestOnRoads(layout.roads, at.x, at.z);
-    return std::min(at.y, 0.5f * (at.y + LayoutHeight(layout, road.x, road.z)));
+    return 0.5f * (at.y + LayoutHeight(layout, road.x, road.z));
 }
 
 // Facing the nearest road, so that the way in from the road meets the forecourt and not the walls.
@@ -406,8 +412,9 @@ void LevelBuildingGround(SLevelLayout& layout, const SPlacement& building)
 }
 
 // How far past the level the ground round a building is bent to meet the hillside and the roads: room
-// enough for a way out to a road or a hillside 10 to 20 units above or below the floor.
-constexpr float kBendCells = 7.0f;
+// enough for a way out to a road or a hillside 10 to 20 units above or below the floor, and for the
+// ground behind a floor raised above a falling hillside to fall away gently.
+constexpr float kBendCells = 9.0f;
 
 // The ground round a building's level bent as little as it can be where it meets the hillside and the
 // roads: a blend of heights over a fixed width bent it most where the level met a slope, the more the

@@ -338,6 +338,7 @@ protected:
     static constexpr int kKeyF3 = 61;
     static constexpr int kFireButton = 0;
     static constexpr int kEquipmentButton = 1;
+    static constexpr float kFullTurn = 6.2831853f;  // radians
 
     void Play(float seconds)
     {
@@ -399,6 +400,59 @@ protected:
         const float driven = Horizontal(car.position, start);
         Play(0.5f);
         return driven;
+    }
+
+    // The player's car put down on the flat ground south-west of the heavy cars' building, facing +x and
+    // moving at the speed, with W held (and the turbo, as asked) for half a second.
+    void DriveOnTheFlat(CRoadWarrior& car, float speed, bool turbo)
+    {
+        Vec3 start(1100.0f, 0.0f, 1850.0f);
+        start.y = m_world->surfaceGrid->GetHeight(start) + 1.0f;
+        const float halfTurn = kFullTurn / 8.0f;  // facing +x, along the flat
+        car.PutDownAtRest(start, ox::Quaternion{0.0f, std::sin(halfTurn), 0.0f, std::cos(halfTurn)});
+        const Vec3 velocity = car.at * speed;
+        dBodySetLinearVel(car.physicsState.body, velocity.x, velocity.y, velocity.z);
+        for (CWheel* wheel : car.wheels) {
+            dBodySetLinearVel(wheel->physicsState.body, velocity.x, velocity.y, velocity.z);
+        }
+        m_devices.SetKey(kKeyW, true);
+        m_devices.SetKey(kKeySpace, turbo);
+        Play(0.5f);
+    }
+
+    struct SLiftOff {
+        float speed = 0.0f;    // when W was let go
+        float turned = 0.0f;   // degrees, either way, from then on
+        float leastUp = 1.0f;  // the least height of the car's up axis from then on
+    };
+
+    // The car, driven with W held, turned at full lock for the seconds, then W and the turbo let go: the
+    // lock (A) held on for 2 s, or let go with W (D, the other way) for 4 s; measured until it stands.
+    SLiftOff LiftOffInAFullLockTurn(const CRoadWarrior& car, float lockSeconds, bool steeringToo)
+    {
+        constexpr int kKeyA = 30;
+        constexpr int kKeyD = 32;
+        const int lock = steeringToo ? kKeyD : kKeyA;
+        m_devices.SetKey(lock, true);
+        Play(lockSeconds);
+        SLiftOff lift;
+        lift.speed = car.velocity.Length();
+        m_devices.SetKey(kKeyW, false);
+        m_devices.SetKey(kKeySpace, false);
+        m_devices.SetKey(lock, !steeringToo);
+        const int frames = static_cast<int>((steeringToo ? 4.0f : 2.0f) * 60.0f);
+        float heading = std::atan2(car.at.x, car.at.z);
+        float turned = 0.0f;
+        for (int frame = 0; frame < frames && car.velocity.Length() > 0.5f; ++frame) {
+            m_game.Update(1.0f / 60.0f);
+            const float now = std::atan2(car.at.x, car.at.z);
+            turned += std::remainder(now - heading, kFullTurn);
+            heading = now;
+            lift.leastUp = std::min(lift.leastUp, car.up.y);
+        }
+        m_devices.SetKey(lock, false);
+        lift.turned = std::fabs(turned) * kDegreesPerRadian;
+        return lift;
     }
 
     dinput::testing::ScriptedDeviceSource m_devices;
@@ -1022,10 +1076,6 @@ TEST_F(SampleLevelPlay, ThePlayersLightCarStaysOnItsWheelsThroughFullLockTurnsAn
 // 120 to 150 degrees.
 TEST_F(SampleLevelPlay, TheLightCarLiftingOffInAFullLockTurnTurnsLessThanARightAngle)
 {
-    constexpr int kKeyA = 30;
-    constexpr int kKeyD = 32;
-    constexpr float kFrame = 1.0f / 60.0f;
-    constexpr float kDegreesPerRadian = 57.29578f;
     ReleaseEveryBot(*m_world);
     CRoadWarrior* car = EnterTheCar();
     ASSERT_NE(car, nullptr);
@@ -1037,43 +1087,53 @@ TEST_F(SampleLevelPlay, TheLightCarLiftingOffInAFullLockTurnTurnsLessThanARightA
         for (const bool steeringToo : {false, true}) {
             SCOPED_TRACE(std::to_string(run.runUp) + (run.turbo ? " with the turbo" : " without") +
                          (steeringToo ? ", lifting off W and the steering" : ", lifting off W"));
-            Vec3 start(1100.0f, 0.0f, 1850.0f);
-            start.y = m_world->surfaceGrid->GetHeight(start) + 1.0f;
-            const float halfTurn = 0.25f * 3.1415927f;  // facing +x, along the flat
-            car->PutDownAtRest(start, ox::Quaternion{0.0f, std::sin(halfTurn), 0.0f, std::cos(halfTurn)});
-            const Vec3 velocity = car->at * run.runUp;
-            dBodySetLinearVel(car->physicsState.body, velocity.x, velocity.y, velocity.z);
-            for (CWheel* wheel : car->wheels) {
-                dBodySetLinearVel(wheel->physicsState.body, velocity.x, velocity.y, velocity.z);
+            DriveOnTheFlat(*car, run.runUp, run.turbo);
+            const SLiftOff lift = LiftOffInAFullLockTurn(*car, 2.5f, steeringToo);
+            EXPECT_GE(lift.speed, 21.0f);
+            EXPECT_LE(lift.speed, 30.0f);
+            EXPECT_LT(lift.turned, 90.0f) << "degrees turned after lifting off at " << lift.speed << " units/s";
+            EXPECT_GT(lift.leastUp, 0.5f) << "the car's up axis tilts no more than 60 degrees";
+        }
+    }
+}
+
+// The player's light car lifting off early in a full-lock turn, before the lock has bitten: down the hill
+// below the first building at 28 to 30 units/s, as a player who has just spawned drives off, and on the
+// flat at the turbo's speed; W let go 0.5, 1 and 1.5 s into the turn, alone or with the steering. It turns
+// less than a right angle and stays on its wheels. With its four tyres gripping sideways alike, the car,
+// loaded onto its front wheels by the slope and the lift-off, slid out at the rear and swung 90 to 110
+// degrees, sliding up to 70 degrees to its heading.
+TEST_F(SampleLevelPlay, TheLightCarLiftingOffEarlyInAFullLockTurnAtSpeedTurnsLessThanARightAngle)
+{
+    constexpr float kHillRunUp = 4.6f;  // W held from a standstill on the forecourt, to 28 units/s
+    constexpr float kTurboSpeed = 44.0f;
+    ReleaseEveryBot(*m_world);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    const Vec3 forecourt = m_world->spawnPoints.front()->position;
+    for (const bool turbo : {false, true}) {
+        for (const float lockSeconds : {0.5f, 1.0f, 1.5f}) {
+            for (const bool steeringToo : {false, true}) {
+                SCOPED_TRACE(std::string(turbo ? "at the turbo's speed on the flat" : "down the hill") +
+                             ", lifting off " + std::to_string(lockSeconds) + " s into the turn" +
+                             (steeringToo ? ", W and the steering" : ", W"));
+                if (turbo) {
+                    car->turboLevel = 100.0f;
+                    DriveOnTheFlat(*car, kTurboSpeed, true);
+                } else {
+                    car->Reset();
+                    Vec3 at = forecourt;
+                    ASSERT_TRUE(m_world->SpawnPlayer(kVehicleClassLight, at));
+                    Play(0.5f);
+                    m_devices.SetKey(kKeyW, true);
+                    Play(kHillRunUp);
+                }
+                const SLiftOff lift = LiftOffInAFullLockTurn(*car, lockSeconds, steeringToo);
+                EXPECT_GE(lift.speed, turbo ? 40.0f : 28.0f);
+                EXPECT_LE(lift.speed, turbo ? 46.0f : 30.5f);
+                EXPECT_LT(lift.turned, 90.0f) << "degrees turned after lifting off at " << lift.speed << " units/s";
+                EXPECT_GT(lift.leastUp, 0.5f) << "the car's up axis tilts no more than 60 degrees";
             }
-            const int lock = steeringToo ? kKeyD : kKeyA;
-            m_devices.SetKey(kKeyW, true);
-            m_devices.SetKey(kKeySpace, run.turbo);
-            Play(0.5f);
-            m_devices.SetKey(lock, true);
-            Play(2.5f);
-            const float liftedAt = car->velocity.Length();
-            EXPECT_GE(liftedAt, 21.0f);
-            EXPECT_LE(liftedAt, 30.0f);
-            m_devices.SetKey(kKeyW, false);
-            m_devices.SetKey(kKeySpace, false);
-            m_devices.SetKey(lock, !steeringToo);
-            const int frames = static_cast<int>((steeringToo ? 4.0f : 2.0f) / kFrame);
-            float heading = std::atan2(car->at.x, car->at.z);
-            float turned = 0.0f;
-            float leastUp = 1.0f;
-            for (int frame = 0; frame < frames && car->velocity.Length() > 0.5f; ++frame) {
-                m_game.Update(kFrame);
-                const float now = std::atan2(car->at.x, car->at.z);
-                turned += std::remainder(now - heading, 2.0f * 3.1415927f);
-                heading = now;
-                leastUp = std::min(leastUp, car->up.y);
-            }
-            m_devices.SetKey(lock, false);
-            EXPECT_LT(std::fabs(turned) * kDegreesPerRadian, 90.0f)
-                << "degrees turned after lifting off at " << liftedAt << " units/s, ending at "
-                << car->velocity.Length() << " units/s";
-            EXPECT_GT(leastUp, 0.5f) << "the car's up axis tilts no more than 60 degrees";
         }
     }
 }

@@ -43,8 +43,9 @@ TEST_F(WheelTest, TheContactAWheelSetsUp)
     dContact contact = Contact();
     CContact editor(&contact);
     wheel.SetupContact(editor);
-    EXPECT_EQ(contact.surface.mode, dContactApprox1 | dContactBounce | dContactFDir1 | dContactSlip2);
+    EXPECT_EQ(contact.surface.mode, dContactApprox1 | dContactBounce | dContactFDir1 | dContactSlip2 | dContactMu2);
     EXPECT_FLOAT_EQ(static_cast<float>(contact.surface.mu), LightCar().fWheelFriction);
+    EXPECT_GT(contact.surface.mu2, contact.surface.mu) << "a fixed wheel grips sideways more than along";
     EXPECT_FLOAT_EQ(static_cast<float>(contact.surface.bounce), LightCar().fWheelBounciness);
     EXPECT_EQ(contact.surface.bounce_vel, 0.0);
     EXPECT_NEAR(contact.surface.slip2, 5.0 * LightCar().fForceDependentSlip, 1e-5);
@@ -60,6 +61,11 @@ TEST_F(WheelTest, TheContactAWheelSetsUp)
     wheel.SetupContact(unslippedEditor);
     EXPECT_EQ(unslipped.surface.mode & dContactSlip2, 0) << "a velocity that is not finite leaves the slip unset";
     dBodySetLinearVel(wheel.GetBody(), 0.0, 0.0, 0.0);
+
+    dContact steered = Contact();
+    CContact steeredEditor(&steered);
+    m_car->wheels[0]->SetupContact(steeredEditor);
+    EXPECT_EQ(steered.surface.mode & dContactMu2, 0) << "a steered wheel grips sideways as along";
 
     dBodyDisable(m_car->physicsState.body);
     dContact asleep = Contact();

@@ -1,4 +1,4 @@
-// The sample level's ground where its levels meet the land, round each building and beside each road: no
+// The sample level's ground where its levels meet the land, round each building and across each road's edge: no
 // car at its top speed leaves the ground on a way out. A car driving over a crest at speed v where the
 // slope falls away by s leaves the ground and rises v^2 s^2 / 2g above it; over the crests allowed here
 // the light car at its top speed of 30 rises less than three quarters of a unit. A dip, where the slope
@@ -28,8 +28,8 @@ struct SCrest {
     float along = 0.0f;  // where it begins, from the way's start
 };
 
-// The worst crest on the straight way from the start in the unit direction, over the length or up to a
-// road it meets, which keeps its own level.
+// The worst crest on the straight way from the start in the unit direction over the length, onto and across
+// any road it meets.
 SCrest WorstCrest(const SLevelLayout& layout, float x, float z, float dx, float dz, float length)
 {
     std::vector<float> slopes;
@@ -37,9 +37,6 @@ SCrest WorstCrest(const SLevelLayout& layout, float x, float z, float dx, float 
     for (float out = kStep; out <= length; out += kStep) {
         const float px = x + dx * out;
         const float pz = z + dz * out;
-        if (DistanceToRoads(layout, px, pz) < layout.roadHalfWidth) {
-            break;
-        }
         const float height = LayoutHeight(layout, px, pz);
         slopes.push_back((height - previous) / kStep);
         previous = height;
@@ -72,7 +69,8 @@ SLevelLayout* LevelGround::s_layout = nullptr;
 
 class BuildingGround : public LevelGround, public ::testing::WithParamInterface<int> {};
 
-// Every way out of a building, from its walls past where its levelled ground meets the hillside.
+// Every way out of a building, from its walls past where its levelled ground meets the hillside and across
+// the edge of any road it reaches.
 TEST_P(BuildingGround, NoWayOutHasACrestACarAtTopSpeedLeavesTheGroundOn)
 {
     constexpr float kWayOutLength = 100.0f;
@@ -106,8 +104,8 @@ TEST_P(BuildingGround, NoWayOutHasACrestACarAtTopSpeedLeavesTheGroundOn)
 
 INSTANTIATE_TEST_SUITE_P(SampleLevel, BuildingGround, ::testing::Range(0, 6));
 
-// Every way off a road onto the land, at right angles to it from its edge on either side every few units
-// along it, past where its verge meets the hillside.
+// Every way off a road onto the land, at right angles to it from its middle out across its edge on either
+// side every few units along it, past where its verge meets the hillside.
 TEST_F(LevelGround, NoWayOffARoadHasACrestACarAtTopSpeedLeavesTheGroundOn)
 {
     constexpr float kWayOffLength = 80.0f;
@@ -124,14 +122,13 @@ TEST_F(LevelGround, NoWayOffARoadHasACrestACarAtTopSpeedLeavesTheGroundOn)
             std::string where;
             for (float along = 0.0f; along < length; along += kApart) {
                 for (const float side : {1.0f, -1.0f}) {
-                    const float edge = s_layout->roadHalfWidth + kStep;
-                    const float x = a.x + (b.x - a.x) * along / length + side * acrossX * edge;
-                    const float z = a.z + (b.z - a.z) * along / length + side * acrossZ * edge;
+                    const float x = a.x + (b.x - a.x) * along / length;
+                    const float z = a.z + (b.z - a.z) * along / length;
                     const SCrest crest = WorstCrest(*s_layout, x, z, side * acrossX, side * acrossZ, kWayOffLength);
                     if (crest.fallAway > worst.fallAway) {
                         worst = crest;
                         where = std::to_string(along) + " units along it, " + std::to_string(crest.along) +
-                                " units off its edge at " + std::to_string(x) + ", " + std::to_string(z);
+                                " units off its middle at " + std::to_string(x) + ", " + std::to_string(z);
                     }
                 }
             }
