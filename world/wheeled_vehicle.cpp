@@ -24,7 +24,6 @@ namespace gd {
 namespace {
 
 constexpr std::int32_t kNoWeapon = -1;
-constexpr float kEngineSoundEnableAge = 1.0f;
 constexpr float kCounterBrakeTorque = 100.0f;
 constexpr float kOppositeWithin = 0.1f;
 // Rolling forwards slower than this, a car counts as standing.
