@@ -19,7 +19,6 @@ namespace {
 
 constexpr float kThrottleDecay = 1.5f;
 constexpr float kThrottleDeadBand = 0.1f;
-constexpr float kKeyRampStart = 0.25f;
 
 const ox::Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
 
@@ -230,6 +229,7 @@ void CVehicle::ResetControls()
     steerRightAmount = 1.0f;
     turboLevel = 100.0f;
     throttle = 0.0f;
+    pedal = 0.0f;
     steering = 0.0f;
 }
 
@@ -263,10 +263,10 @@ void CVehicle::UpdateControls(float dt)
     if (!alive || !definition) {
         return;
     }
-    // The controls of a car driven for its owner are the owner's: only its turbo is counted here.
+    // The controls of a car driven for its owner are the owner's, ramped as its machine ramps them.
     if (!authority) {
         if (IsDrivenForItsOwner()) {
-            HoldOwnersTurbo(dt);
+            FollowOwnersControls(dt);
         }
         return;
     }

@@ -26,6 +26,9 @@ struct SOwnerClaim {
     Vec3 angularVelocity;
     double takenTime = -1.0;  // negative while none is taken
     float age = 0.0f;
+    // Its pedals and steering as its owner's machine had them, the turbo's boost in the throttle.
+    float throttle = 0.0f;
+    float steering = 0.0f;
 };
 
 // value += rate x min(dt, 1), then kept between start and end (start may be the larger bound).
@@ -35,6 +38,8 @@ class CVehicle : public CDynamicEntity {
 public:
     // Turbo multiplies the throttle by this much while its meter holds some.
     static constexpr float kTurboBoost = 1.5f;
+    // A pressed key's throttle or steering starts here and ramps on at the class's rate.
+    static constexpr float kKeyRampStart = 0.25f;
 
     explicit CVehicle(std::uint8_t vehicleSlot);
     ~CVehicle() override;
@@ -113,6 +118,8 @@ public:
     bool equipmentChanged = false;
     float turboLevel = 100.0f;
     float throttle = 0.0f;
+    // The throttle before the turbo's boost, of a car driven for its owner.
+    float pedal = 0.0f;
     float steering = 0.0f;
     float turboCostPerSec = 0.0f;
     float turboRechargePerSec = 0.0f;
@@ -136,9 +143,11 @@ private:
     // The server's word on this machine's own car: moved on by its age and put into the body at once.
     void TakeServersWord(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
                          const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float age, double now);
-    // The turbo of a car driven for its owner, spent and filled as the owner's own machine does: a
-    // boosted throttle only while the meter holds some.
-    void HoldOwnersTurbo(float dt);
+    // The controls of a car driven for its owner follow its owner's as the owner's own machine ramps
+    // them: the throttle and the steering rise from where a key starts them at the class's rates, and
+    // the turbo is spent and filled as the owner's machine does, boosting the throttle only while the
+    // meter holds some.
+    void FollowOwnersControls(float dt);
 };
 
 }  // namespace gd

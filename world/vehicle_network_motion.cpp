@@ -6,6 +6,7 @@
 #include "base/timer.h"
 #include "physics/physics.h"
 #include "physics/spatial_helpers.h"
+#include "world/definition_records.h"
 #include "world/vehicle.h"
 #include "world/world_network.h"
 
@@ -24,7 +25,21 @@ constexpr float kExtrapolationStep = 0.01f;
 constexpr double kClaimSteersSeconds = 0.3;
 // What the meter of a car driven for its owner may run below empty before its turbo stops: the
 // owner's own machine spends it a frame or two earlier than its claims arrive.
-constexpr float kTurboMeterGrace = 10.0f;
+constexpr float kTurboMeterGrace = 2.0f;
+
+// A control moved towards where its owner's machine has it, as a key moves it there: away from nothing it
+// starts where a key starts it and rises at the rate; towards nothing, or no further than it is, it
+// goes there at once.
+float RampedTowards(float value, float target, float rate, float dt)
+{
+    if (target == 0.0f || (target > 0.0f ? value >= target : value <= target)) {
+        return target;
+    }
+    const float sign = target > 0.0f ? 1.0f : -1.0f;
+    const float from = value * sign > 0.0f ? std::fabs(value) : 0.0f;
+    const float ramped = std::fmax(from, CVehicle::kKeyRampStart) + rate * std::fmin(dt, 1.0f);
+    return sign * std::fmin(ramped, std::fabs(target));
+}
 
 struct SMovedOn {
     Vec3 position;
@@ -129,18 +144,24 @@ void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion&
                                const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
                                float motionThrottle, float age, double now)
 {
-    steering = std::clamp(motionSteering, -1.0f, 1.0f);
-    const float previous = throttle;
-    throttle = std::clamp(motionThrottle, -1.0f, CVehicle::kTurboBoost);
+    const float previous = ownerClaim.throttle;
+    const float claimed = std::clamp(motionThrottle, -1.0f, CVehicle::kTurboBoost);
     // The pedals its owner holds, as its throttle shows them (the drive's brakes, its coasting and the
     // turbo meter go by them): a held pedal keeps the throttle at its end or moves it towards it; let
     // go, the throttle eases back towards nothing from wherever it was.
-    const bool easing = throttle > 0.0f ? throttle < previous && throttle != 1.0f
-                                        : throttle < 0.0f && throttle > previous && throttle != -1.0f;
-    forward = throttle > 0.0f && !easing;
-    reverse = throttle < 0.0f && !easing;
-    turbo = forward && throttle > 1.0f;
-    ownerClaim = SOwnerClaim{motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, now, age};
+    const bool easing = claimed > 0.0f ? claimed < previous && claimed != 1.0f
+                                       : claimed < 0.0f && claimed > previous && claimed != -1.0f;
+    forward = claimed > 0.0f && !easing;
+    reverse = claimed < 0.0f && !easing;
+    turbo = forward && claimed > 1.0f;
+    ownerClaim = SOwnerClaim{motionPosition,
+                             motionOrientation,
+                             motionVelocity,
+                             motionAngularVelocity,
+                             now,
+                             age,
+                             claimed,
+                             std::clamp(motionSteering, -1.0f, 1.0f)};
     lastMotionTime = now;
     lastPosition = motionPosition;
     lastOrientation = motionOrientation;
@@ -157,16 +178,14 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
     GetPhysics()->MoveBodyTo(*this);
 }
 
-void CVehicle::HoldOwnersTurbo(float dt)
+void CVehicle::FollowOwnersControls(float dt)
 {
-    if (!turbo) {
-        ApproachClamped(turboLevel, -kTurboMeterGrace, 100.0f, dt, turboRechargePerSec);
-        return;
-    }
-    ApproachClamped(turboLevel, -kTurboMeterGrace, 100.0f, dt, turboCostPerSec);
-    if (turboLevel <= -kTurboMeterGrace) {
-        throttle = std::fmin(throttle, 1.0f);
-    }
+    ApproachClamped(turboLevel, -kTurboMeterGrace, 100.0f, dt, turbo ? turboCostPerSec : turboRechargePerSec);
+    const bool boosted = turbo && turboLevel > -kTurboMeterGrace;
+    const float owners = ownerClaim.throttle > 1.0f ? ownerClaim.throttle / kTurboBoost : ownerClaim.throttle;
+    pedal = RampedTowards(pedal, owners, owners > 0.0f ? definition->fMaxAcceleration : definition->fBrakePower, dt);
+    throttle = boosted ? pedal * kTurboBoost : pedal;
+    steering = RampedTowards(steering, ownerClaim.steering, definition->fMaxTurnRate, dt);
 }
 
 }  // namespace gd
