@@ -65,12 +65,14 @@ private:
 // measured) and a margin for the frames at either end, and never more than a quarter of a second.
 float BelievedMessageAge(float statedAge, int averagePingMilliseconds);
 
-// A launch from the sender's own car, in play and alive: the missile of one of its weapons, starting
-// within the car's reach (its size and what it covers at the speed bound in the message's believed
-// age) inside the valley, its path shaped as the server's own launches of that weapon are: the middle
-// of its curve no further ahead of the muzzle than half the weapon's range, and its end no further on
-// than the range and the missile's run past its target. The weapon that fires it, or null when the
-// launch is not claimable. Its rate of fire and its ammunition are the server's to count.
+// A launch from the sender's own car, in play and alive: the missile of one of its weapons, shaped as
+// the server's own launcher fires one from the weapon as the server has it: starting at its muzzle (but
+// for the drift the server allows the car's claims and what the car covers in the message's believed
+// age), in the valley; its middle on the muzzle's line (within 25 degrees of where the server has it
+// point) half way to a target within the weapon's range; its end the missile's run past that target,
+// which lies off the middle's line by no more than the weapon's scatter (and 6 degrees). The weapon that
+// fires it, or null when the launch is not claimable. Its rate of fire and its ammunition are the
+// server's to count.
 CWeapon* ClaimedLauncher(CVehicle& launcher, const SProjectileLaunchMessage& launch, float age);
 
 // A weapon state's ammunition is taken from the sender only for a weapon whose shots the server fires

@@ -557,18 +557,24 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     std::uint32_t shot = 0;
     // Stamped ahead of the host's clock, so that it reads as sent this instant: the car's reach is its
     // size alone, however long the packet took; or stamped as sent so many milliseconds ago.
-    const auto launch = [&](const Vec3& from, std::uint32_t millisecondsOld = 0) {
+    const auto launchShaped = [&](const Vec3& from, const Vec3& middle, const Vec3& end,
+                                  std::uint32_t millisecondsOld = 0) {
         SProjectileLaunchMessage message;
         message.stamp = millisecondsOld > 0 ? GetNetTime() - millisecondsOld : GetNetTime() + 1000;
         message.owner = m_hostileId;
         message.shot = ++shot;
         message.vehicle = kHostileCar;
         message.effect = CProjectile::kRoadWarriorMissile;
-        message.vectors = {SVector3{from.x, from.y, from.z}, SVector3{from.x, from.y + 20, from.z + 30},
-                           SVector3{from.x, from.y, from.z + 60}};
+        message.vectors = {SVector3{from.x, from.y, from.z}, SVector3{middle.x, middle.y, middle.z},
+                           SVector3{end.x, end.y, end.z}};
         SendRaw(Bytes(message));
     };
-    const auto muzzle = [&car] { return car.position + Vec3(0.0f, 2.0f, 0.0f); };
+    // As its launcher fires one from the place: along the muzzle's line at a target 60 on.
+    const Vec3 along = launcher.GetMuzzleDirection().Normalised();
+    const auto launch = [&](const Vec3& from, std::uint32_t millisecondsOld = 0) {
+        launchShaped(from, from + along * 30.0f, from + along * (60.0f + CProjectile::kRunPastTarget), millisecondsOld);
+    };
+    const auto muzzle = [&launcher] { return launcher.muzzlePoint; };
     // The clock moves on by the seconds, in its steps of a tenth, then what was sent is read.
     const auto after = [this](double seconds) {
         for (long step = std::lround(seconds * 10.0); step > 0; --step) {
@@ -596,20 +602,52 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     EXPECT_EQ(missiles(), 0u) << "out of play";
     EXPECT_EQ(refused(), before + 1) << "out of play";
 
-    // Beyond its car's reach: 12 units above it.
+    // Beyond its muzzle's reach: 12 units above it.
     before = refused();
-    launch(car.position + Vec3(0.0f, 12.0f, 0.0f));
+    launch(muzzle() + Vec3(0.0f, 12.0f, 0.0f));
     after(1.0);
     EXPECT_EQ(missiles(), 0u) << "beyond its reach";
     EXPECT_EQ(refused(), before + 1) << "beyond its reach";
 
-    // Beyond its car's reach however old it says the launch is: a second of its speed bound beyond its
-    // size, stamped 1.9 s old, where the loopback's round trip lets the host believe a tenth of that.
+    // Beyond its muzzle's reach however old it says the launch is: a second of its speed bound away,
+    // stamped 1.9 s old, where the loopback's round trip lets the host believe a tenth of that.
     before = refused();
-    launch(car.position + Vec3(0.0f, 8.0f + MotionSpeedBound(car), 0.0f), 1900);
+    launch(muzzle() + Vec3(0.0f, MotionSpeedBound(car), 0.0f), 1900);
     after(1.0);
     EXPECT_EQ(missiles(), 0u) << "beyond its reach, stamped old";
     EXPECT_EQ(refused(), before + 1) << "beyond its reach, stamped old";
+
+    // Shaped otherwise than its launcher fires from where the host has its muzzle: its middle off the
+    // muzzle's line by 30 degrees, or beyond half its range; its end's run too short to be the run past
+    // a target; the target that run points back to nearer than twice the middle, or off its line.
+    const Vec3 aside = Vec3(along.z, 0.0f, -along.x).Normalised();
+    const Vec3 turned = (along * 0.866f + aside * 0.5f).Normalised();
+    const float range = static_cast<float>(launcher.definition->iMaxRange);
+    const Vec3 from = muzzle();
+    const Vec3 offTarget = from + (along + aside).Normalised() * 60.0f;
+    struct SShape {
+        const char* what;
+        Vec3 middle;
+        Vec3 end;
+    };
+    const SShape shapes[] = {
+        {"its middle off the muzzle's line", from + turned * 30.0f,
+         from + turned * (60.0f + CProjectile::kRunPastTarget)},
+        {"its middle beyond half its range", from + along * (range * 0.5f + 5.0f),
+         from + along * (range + 10.0f + CProjectile::kRunPastTarget)},
+        {"its end short of a run past a target", from + along * 30.0f, from + along * 500.0f},
+        {"its target nearer than twice its middle", from + along * 30.0f,
+         from + along * (40.0f + CProjectile::kRunPastTarget)},
+        {"its target off its middle's line", from + along * 30.0f,
+         offTarget + (offTarget - from - along * 30.0f).Normalised() * CProjectile::kRunPastTarget},
+    };
+    for (const SShape& shape : shapes) {
+        before = refused();
+        launchShaped(from, shape.middle, shape.end);
+        after(1.0);
+        EXPECT_EQ(missiles(), 0u) << shape.what;
+        EXPECT_EQ(refused(), before + 1) << shape.what;
+    }
 
     // Faster than its launcher fires: three at once, where it has earned two.
     after(ready);
