@@ -229,7 +229,7 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
     const float drift = (claimed - vehicle.position).Length();
     const float speed = std::fmin(FromWire(motion.velocity).Length(), MotionSpeedBound(vehicle));
     Vec3 stillClaimed;
-    const bool endsSilence = !vehicle.ClaimedPlaceNow(now, &stillClaimed);
+    const bool endsSilence = !vehicle.ClaimedPlaceNow(&stillClaimed);
     const bool apart = offTheValley || player->claimDrift.ShowsApart(drift, speed, now, endsSilence);
     if (!apart || (player->lastCorrectionTime >= 0.0 && now - player->lastCorrectionTime < kCorrectionSeconds)) {
         return !offTheValley;

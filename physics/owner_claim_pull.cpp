@@ -1,6 +1,5 @@
 #include "physics/owner_claim_pull.h"
 
-#include "base/timer.h"
 #include "physics/entity_pose.h"
 #include "physics/spatial_helpers.h"
 #include "world/definition_records.h"
@@ -186,8 +185,7 @@ bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
     const dBodyID body = state.body;
     auto& car = static_cast<CWheeledVehicle&>(*vehicle);
     Vec3 claimed;
-    if (!body || !dBodyIsEnabled(body) || !vehicle->definition ||
-        !vehicle->ClaimedPlaceNow(GetTimer().GetTime(), &claimed)) {
+    if (!body || !dBodyIsEnabled(body) || !vehicle->definition || !vehicle->ClaimedPlaceNow(&claimed)) {
         return true;
     }
     const ox::Quaternion facing = FromOdeQuaternion(dBodyGetQuaternion(body));

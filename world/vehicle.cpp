@@ -2,6 +2,7 @@
 
 #include "base/timer.h"
 #include "engine/core/quaternion_rotation.h"
+#include "physics/dynamics_engine.h"
 #include "physics/physics.h"
 #include "physics/spatial_helpers.h"
 #include "presentation/models/model.h"
@@ -170,7 +171,7 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
     lastOrientation = orientation;
     lastMotionTime = GetTimer().GetTime();
     // A car driven for its owner holds where it was put down until its owner says more.
-    ownerClaim = SOwnerClaim{position, orientation, Vec3(), Vec3(), lastMotionTime, 0.0f};
+    ownerClaim = SOwnerClaim{position, orientation, Vec3(), Vec3(), GetDynamicsEngine()->SimulatedSeconds(), 0.0f};
     GetWorldNetwork().SendVehiclePlacement(*this);
     Respawn();
     return true;
@@ -190,7 +191,7 @@ void CVehicle::PutDownAtRest(const Vec3& placePosition, const ox::Quaternion& pl
     lastPosition = position;
     lastOrientation = orientation;
     lastMotionTime = GetTimer().GetTime();
-    ownerClaim = SOwnerClaim{position, orientation, Vec3(), Vec3(), lastMotionTime, 0.0f};
+    ownerClaim = SOwnerClaim{position, orientation, Vec3(), Vec3(), GetDynamicsEngine()->SimulatedSeconds(), 0.0f};
     UpdateModelTransform();
     UpdateBody();
 }

@@ -17,8 +17,8 @@ struct SVehicleDefinition;
 class CWeapon;
 
 // What the owner of a car last said of it, on the server that simulates the car for its owner: the
-// state the server's physics steers the car's body towards, as of when the server took it (game
-// time) and how old the server believed it then.
+// state the server's physics steers the car's body towards, as of when the server took it (on the
+// physics' simulated clock, which the body moves by) and how old the server believed it then.
 struct SOwnerClaim {
     Vec3 position;
     ox::Quaternion orientation{0.0f, 0.0f, 0.0f, 1.0f};
@@ -87,9 +87,10 @@ public:
     bool IsDrivenForItsOwner() const;
     // Whether this machine's physics moves the car's body: where it has authority, or for its owner.
     bool IsSimulatedHere() const { return authority || IsDrivenForItsOwner(); }
-    // Where the owner's last claim puts the car now, moved on by its velocity over the claim's age and
-    // the time since; false when no claim was taken or the last is too old to steer by.
-    bool ClaimedPlaceNow(double now, Vec3* place) const;
+    // Where the owner's last claim puts the car now, moved on by its velocity over the simulated time
+    // since it was taken, so that claim and body are measured on the clock the body moves by; false
+    // when no claim was taken or the last is too old to steer by.
+    bool ClaimedPlaceNow(Vec3* place) const;
     void SetAuthority(bool value) { authority = value; }
     // Key action 9: health 0 and the suicide flag.
     void Suicide();

@@ -4,6 +4,7 @@
 // a teleport when the sender stands still, else the sent state moved on by the message's age when the
 // previous motion came recently enough to trust the velocities.
 #include "base/timer.h"
+#include "physics/dynamics_engine.h"
 #include "physics/physics.h"
 #include "physics/spatial_helpers.h"
 #include "world/definition_records.h"
@@ -88,9 +89,9 @@ bool CVehicle::IsDrivenForItsOwner() const
     return !authority && ownerPeer != netlib::UNASSIGNED_PLAYER_ID && GetWorldNetwork().IsServer();
 }
 
-bool CVehicle::ClaimedPlaceNow(double now, Vec3* place) const
+bool CVehicle::ClaimedPlaceNow(Vec3* place) const
 {
-    const double since = now - ownerClaim.takenTime;
+    const double since = GetDynamicsEngine()->SimulatedSeconds() - ownerClaim.takenTime;
     if (ownerClaim.takenTime < 0.0 || since > kClaimSteersSeconds) {
         return false;
     }

@@ -193,21 +193,26 @@ TEST_F(VehicleDrivenForOwner, StaysWithinAFewUnitsOfItsHonestOwnersCarHeardLateO
 {
     const Vec3 start(320.0f, kGround + 1.0f, 150.0f);
     const SOwnersDrive drive = DriveOwnersCar(start, 16.0f, DriveRoundTheBend);
+    // After a silence the server's car has driven on as it was last driven: the claims steer it back
+    // across its way, but add nothing to its speed while its engine drives it, so what it lost along its
+    // way stays lost, within the 6 units and a fifth of a second at its speed that the server allows
+    // before it tells the owner where its car is.
     struct SCase {
         const char* what;
         double late;
         float silentFrom;
         float silentFor;
+        float most;
     };
     const SCase cases[] = {
-        {"heard 50 ms late", 0.05, -1.0f, 0.0f},
-        {"heard 150 ms late", 0.15, -1.0f, 0.0f},
-        {"heard 100 ms late, silent for 2 s in the bend", 0.1, 4.0f, 2.0f},
+        {"heard 50 ms late", 0.05, -1.0f, 0.0f, 3.0f},
+        {"heard 150 ms late", 0.15, -1.0f, 0.0f, 3.0f},
+        {"heard 100 ms late, silent for 2 s in the bend", 0.1, 4.0f, 2.0f, 6.0f + 0.2f * 27.0f},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         const SDrift drift = FollowOwnersDrive(start, drive, c.late, c.silentFrom, c.silentFor);
-        EXPECT_LT(drift.most, 3.0f) << "at " << drift.at << " s";
+        EXPECT_LT(drift.most, c.most) << "at " << drift.at << " s";
     }
 }
 

@@ -69,7 +69,7 @@ struct SOutageHost {
     static void Watch(const CRoadWarrior& car, const Clock::time_point now)
     {
         Vec3 claimed;
-        if (!car.ClaimedPlaceNow(GetTimer().GetTime(), &claimed)) {
+        if (!car.ClaimedPlaceNow(&claimed)) {
             inStepSince = Clock::time_point();
             return;
         }
