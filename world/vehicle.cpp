@@ -230,7 +230,6 @@ void CVehicle::ResetControls()
     steerRightAmount = 1.0f;
     turboLevel = 100.0f;
     throttle = 0.0f;
-    pedal = 0.0f;
     steering = 0.0f;
 }
 

@@ -119,8 +119,6 @@ public:
     bool equipmentChanged = false;
     float turboLevel = 100.0f;
     float throttle = 0.0f;
-    // The throttle before the turbo's boost, of a car driven for its owner.
-    float pedal = 0.0f;
     float steering = 0.0f;
     float turboCostPerSec = 0.0f;
     float turboRechargePerSec = 0.0f;
@@ -136,18 +134,17 @@ protected:
     static const SVehicleDefinition* DefinitionOfClass(std::int32_t type);
 
 private:
-    // The owner's claim of its car on the server: its controls within what the car has, its state the
-    // body's target.
+    // The owner's claim of its car on the server: its controls within what the car has, rising no
+    // quicker than its owner's machine ramps them, its state the body's target.
     void TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
                          const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
                          float motionThrottle, float age, double now);
     // The server's word on this machine's own car: moved on by its age and put into the body at once.
     void TakeServersWord(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
                          const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float age, double now);
-    // The controls of a car driven for its owner follow its owner's as the owner's own machine ramps
-    // them: the throttle and the steering rise from where a key starts them at the class's rates, and
-    // the turbo is spent and filled as the owner's machine does, boosting the throttle only while the
-    // meter holds some.
+    // The controls of a car driven for its owner are its owner's, as ramped when they were heard; the
+    // turbo is spent and filled as the owner's machine does, boosting the throttle only while the meter
+    // holds some.
     void FollowOwnersControls(float dt);
 };
 

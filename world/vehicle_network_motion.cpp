@@ -31,14 +31,14 @@ constexpr float kTurboMeterGrace = 2.0f;
 // A control moved towards where its owner's machine has it, as a key moves it there: away from nothing it
 // starts where a key starts it and rises at the rate; towards nothing, or no further than it is, it
 // goes there at once.
-float RampedTowards(float value, float target, float rate, float dt)
+float RampedTowards(float value, float target, float start, float rate, float dt)
 {
     if (target == 0.0f || (target > 0.0f ? value >= target : value <= target)) {
         return target;
     }
     const float sign = target > 0.0f ? 1.0f : -1.0f;
     const float from = value * sign > 0.0f ? std::fabs(value) : 0.0f;
-    const float ramped = std::fmax(from, CVehicle::kKeyRampStart) + rate * std::fmin(dt, 1.0f);
+    const float ramped = std::fmax(from, start) + rate * std::fmin(dt, 1.0f);
     return sign * std::fmin(ramped, std::fabs(target));
 }
 
@@ -145,6 +145,9 @@ void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion&
                                const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
                                float motionThrottle, float age, double now)
 {
+    if (!definition) {
+        return;
+    }
     const float previous = ownerClaim.throttle;
     const float claimed = std::clamp(motionThrottle, -1.0f, CVehicle::kTurboBoost);
     // The pedals its owner holds, as its throttle shows them (the drive's brakes, its coasting and the
@@ -155,14 +158,23 @@ void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion&
     forward = claimed > 0.0f && !easing;
     reverse = claimed < 0.0f && !easing;
     turbo = forward && claimed > 1.0f;
+    // Its pedal and steering rise no quicker than its owner's machine ramps them over the time since the
+    // server last heard them, however many of its claims the server did not take between.
+    // The turbo boosts the throttle's ramp with it.
+    const float boost = claimed > 1.0f ? kTurboBoost : 1.0f;
+    const float since = static_cast<float>(std::max(now - lastMotionTime, 0.0));
+    const float rate = claimed > 0.0f ? definition->fMaxAcceleration * boost : definition->fBrakePower;
+    const float ownersThrottle = RampedTowards(previous, claimed, kKeyRampStart * boost, rate, since);
+    const float ownersSteering = RampedTowards(ownerClaim.steering, std::clamp(motionSteering, -1.0f, 1.0f),
+                                               kKeyRampStart, definition->fMaxTurnRate, since);
     ownerClaim = SOwnerClaim{motionPosition,
                              motionOrientation,
                              motionVelocity,
                              motionAngularVelocity,
-                             now,
+                             GetDynamicsEngine()->SimulatedSeconds(),
                              age,
-                             claimed,
-                             std::clamp(motionSteering, -1.0f, 1.0f)};
+                             ownersThrottle,
+                             ownersSteering};
     lastMotionTime = now;
     lastPosition = motionPosition;
     lastOrientation = motionOrientation;
@@ -182,11 +194,8 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
 void CVehicle::FollowOwnersControls(float dt)
 {
     ApproachClamped(turboLevel, -kTurboMeterGrace, 100.0f, dt, turbo ? turboCostPerSec : turboRechargePerSec);
-    const bool boosted = turbo && turboLevel > -kTurboMeterGrace;
-    const float owners = ownerClaim.throttle > 1.0f ? ownerClaim.throttle / kTurboBoost : ownerClaim.throttle;
-    pedal = RampedTowards(pedal, owners, owners > 0.0f ? definition->fMaxAcceleration : definition->fBrakePower, dt);
-    throttle = boosted ? pedal * kTurboBoost : pedal;
-    steering = RampedTowards(steering, ownerClaim.steering, definition->fMaxTurnRate, dt);
+    throttle = turboLevel > -kTurboMeterGrace ? ownerClaim.throttle : std::fmin(ownerClaim.throttle, 1.0f);
+    steering = ownerClaim.steering;
 }
 
 }  // namespace gd

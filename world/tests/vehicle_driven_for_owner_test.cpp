@@ -216,19 +216,21 @@ TEST_F(VehicleDrivenForOwner, StaysWithinAFewUnitsOfItsHonestOwnersCarHeardLateO
     }
 }
 
-// Its owner's throttle and steering claimed beyond their ends at once rise on the server's car as the
-// owner's own machine ramps its keys: from where a key starts them, the throttle at the class's
-// acceleration a second (boosted by the turbo), the steering at its turn rate, to no more than the car
-// has. The turbo lasts as long as its meter (20 a second from 100, and a frame or two that the owner's
+// Its owner's throttle and steering claimed beyond their ends twenty times a second rise on the server's
+// car as the owner's own machine ramps its keys: from where a key starts them, the throttle at the
+// class's acceleration a second (boosted by the turbo), the steering at its turn rate, to no more than
+// the car has. The turbo lasts as long as its meter (20 a second from 100, and a frame or two that the owner's
 // machine may run it below), then the plain throttle however long its owner claims more; backwards
 // never.
 TEST_F(VehicleDrivenForOwner, ItsOwnersPedalsAndSteeringRampAsItsMachineRampsThemToWhatTheCarHas)
 {
     CRoadWarrior& car = PeersCar(Vec3(320.0f, kGround + 1.0f, 100.0f));
     const SVehicleDefinition& d = *car.GetDefinition();
-    Claim(car, car.position, Vec3(), car.orientation, 9.0f, -4.0f);
     float mostAheadOfTheRamp = -1.0f;
     for (int frame = 1; frame <= 60; ++frame) {
+        if (frame % 3 == 1) {
+            Claim(car, car.position, car.velocity, car.orientation, 9.0f, -4.0f);
+        }
         ClockedFrame(kDt);
         const float seconds = static_cast<float>(frame) * kDt;
         const float throttleRamp = (CVehicle::kKeyRampStart + d.fMaxAcceleration * seconds) * CVehicle::kTurboBoost;

@@ -18,7 +18,6 @@ namespace {
 
 using namespace test;
 
-constexpr int kKeyW = 17;
 constexpr int kKeyD = 32;
 // The joiner's speed from which the host cuts its uplink and the joiner turns.
 constexpr float kUpToSpeed = 24.0f;
