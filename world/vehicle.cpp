@@ -187,6 +187,8 @@ void CVehicle::PutDownAtRest(const Vec3& placePosition, const ox::Quaternion& pl
     orientation = placeOrientation;
     velocity = Vec3();
     angularVelocity = Vec3();
+    correctionLeft = Vec3();
+    correctionSecondsLeft = 0.0f;
     bodyDirty = false;
     lastPosition = position;
     lastOrientation = orientation;
@@ -231,6 +233,8 @@ void CVehicle::ResetControls()
     turboLevel = 100.0f;
     throttle = 0.0f;
     steering = 0.0f;
+    correctionLeft = Vec3();
+    correctionSecondsLeft = 0.0f;
 }
 
 void CVehicle::SetFireButton(bool pressed)

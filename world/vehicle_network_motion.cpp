@@ -24,6 +24,10 @@ constexpr float kExtrapolationStep = 0.01f;
 // honest owner, so an older one means the owner fell silent, and its car drives on as its last
 // controls say rather than towards a place that no longer moves.
 constexpr double kClaimSteersSeconds = 0.3;
+// The server's word on this machine's own car is slid into over this long, up to this far; a car
+// further from it is put there at once, as a slide that far would carry it through what stands between.
+constexpr float kCorrectionSlideSeconds = 0.2f;
+constexpr float kLongestCorrectionSlide = 40.0f;
 // What the meter of a car driven for its owner may run below empty before its turbo stops: the
 // owner's own machine spends it a frame or two earlier than its claims arrive.
 constexpr float kTurboMeterGrace = 2.0f;
@@ -186,8 +190,29 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
     const SMovedOn moved = age < kExtrapolationWindow
                                ? MoveOn(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, age)
                                : SMovedOn{motionPosition, motionOrientation, motionVelocity};
+    const Vec3 from = position;
     TakeMovedMotion(*this, moved, motionPosition, motionOrientation, motionAngularVelocity, now);
+    const Vec3 left = moved.position - from;
+    const bool slides = inPlay && left.Length() <= kLongestCorrectionSlide;
+    correctionLeft = slides ? left : Vec3();
+    correctionSecondsLeft = slides ? kCorrectionSlideSeconds : 0.0f;
+    if (slides) {
+        position = from;
+    }
     bodyDirty = false;
+    GetPhysics()->MoveBodyTo(*this);
+}
+
+void CVehicle::EaseIntoServersWord(float dt)
+{
+    if (correctionSecondsLeft <= 0.0f || !(dt > 0.0f)) {
+        return;
+    }
+    const float share = std::fmin(dt / correctionSecondsLeft, 1.0f);
+    const Vec3 step = correctionLeft * share;
+    correctionLeft = correctionLeft - step;
+    correctionSecondsLeft -= dt;
+    position = position + step;
     GetPhysics()->MoveBodyTo(*this);
 }
 
