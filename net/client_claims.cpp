@@ -95,6 +95,11 @@ double PlacementPreparationSeconds(const CWorldEntity& world, std::int32_t type)
 
 bool CClaimDrift::ShowsApart(float distance, float speed, double now, bool endsSilence)
 {
+    // After a silence the server drove the car blind, and the claims' steering closes neither what it
+    // lost along its way nor a heading at speed: beyond the plain margin it is told at once.
+    if (endsSilence && !(distance <= kMargin)) {
+        return true;
+    }
     const float margin = kMargin + speed * kMarginSeconds;
     if (!(distance <= margin)) {
         m_beyondSince = m_beyondSince < 0.0 ? now : m_beyondSince;

@@ -48,10 +48,14 @@ public:
     static constexpr float kMarginSeconds = 0.2f;
     static constexpr double kSeconds = 0.75;
     static constexpr float kFarApart = 3.0f;
+    // A claim that ends a silence is measured against the body as the two will lie this long on at their
+    // velocities: the car the server drove on blind may head elsewhere than its owner's, and the claims'
+    // steering cannot turn a car at speed against its tyres.
+    static constexpr float kSilencePartingSeconds = 0.5f;
 
     // The distance between a claim and the body at that time, and the speed the claim says (no more
     // than the car's speed bound). A claim that ends a silence of its client's, while the server drove
-    // its car on as it was last driven, counts as apart as soon as it is beyond the margin.
+    // its car on as it was last driven, counts as apart as soon as it is beyond the plain margin.
     bool ShowsApart(float distance, float speed, double now, bool endsSilence);
     // The client was told where its car is: the drift is measured afresh.
     void Forget() { m_beyondSince = -1.0; }

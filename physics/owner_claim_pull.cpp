@@ -198,17 +198,18 @@ bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
     const Vec3 moving = Across(FromOdeVector(dBodyGetLinearVel(body)));
     const float topSpeed = TopSpeed(car);
     const Vec3 wanted = CappedLength(Across(vehicle->ownerClaim.velocity), topSpeed);
-    const Vec3 push =
-        CappedLength(Across(claimed - place) * kPlaceSpring + (wanted - moving) * kPlaceDamping, kMostPush);
+    // What the push may do along the car's way is settled before the tyres' cap, so that a large part
+    // along it, which the engine's rule then takes away, does not crowd out the part across it.
+    const Vec3 push = Across(claimed - place) * kPlaceSpring + (wanted - moving) * kPlaceDamping;
     const float speed = moving.Length();
     const float mass = TotalMass(car, body);
     if (IsNearAnotherVehicle(*vehicle)) {
-        const Vec3 braking = BrakingPart(push, moving, speed);
+        const Vec3 braking = CappedLength(BrakingPart(push, moving, speed), kMostPush);
         dBodyAddForce(body, braking.x * mass, 0.0, braking.z * mass);
         return true;
     }
     const float forwards = moving.Dot(QuaternionRotateVector(facing, Vec3(0.0f, 0.0f, 1.0f)));
-    const Vec3 steer = AlongTheWayAsItsEngine(car, push, moving, speed, forwards, mass);
+    const Vec3 steer = CappedLength(AlongTheWayAsItsEngine(car, push, moving, speed, forwards, mass), kMostPush);
     dBodyAddForce(body, steer.x * mass, 0.0, steer.z * mass);
 
     const float spin = static_cast<float>(dBodyGetAngularVel(body)[1]);
