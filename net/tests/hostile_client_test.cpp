@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace gd {
@@ -508,6 +509,48 @@ TEST_F(HostileClient, APlayerThatDoesNotNameItselfAndSayItIsReadyInTimeIsEndedAn
     }
     EXPECT_EQ(m_pool.returned.size(), 3u);
     EXPECT_EQ(GetMultiplayer().GetPlayers().size(), 4u) << "the players that joined stay";
+}
+
+// What the other players hear of its car is where the host's physics has it, not what it claims: it
+// claims, ten times a second for three seconds of the game, a place 12 units beside where the host has
+// its car. Every motion of its car an honest player hears lies within a unit of where the host had the
+// car in one of those rounds, and none within 6 units of a claim.
+TEST_F(HostileClient, TheOthersHearWhereTheHostHasItsCarNotWhereItClaimsItIs)
+{
+    const CRoadWarrior& car = *m_cars[kHostileCar];
+    ASSERT_TRUE(car.inPlay);
+    for (CScriptedClient* honest : m_honest) {
+        honest->received.clear();
+    }
+    std::vector<Vec3> bodies;
+    std::vector<Vec3> claims;
+    for (int round = 0; round < 30; ++round) {
+        claims.push_back(car.position + Vec3(12.0f, 0.0f, 0.0f));
+        SendRaw(Bytes(Motion(kHostileCar, claims.back())));
+        Rounds(1);
+        bodies.push_back(car.position);
+    }
+    const auto nearest = [](const std::vector<Vec3>& places, const Vec3& to) {
+        float most = std::numeric_limits<float>::max();
+        for (const Vec3& place : places) {
+            most = std::min(most, (place - to).Length());
+        }
+        return most;
+    };
+    int heard = 0;
+    for (CScriptedClient* honest : m_honest) {
+        for (const SReceived& packet : honest->received) {
+            SVehicleMotionMessage motion;
+            if (packet.id != ID_VEHICLE_MOTION || !ReadReceived(packet, &motion) || motion.vehicle != kHostileCar) {
+                continue;
+            }
+            ++heard;
+            const Vec3 at = FromWire(motion.position);
+            EXPECT_LT(nearest(bodies, at), 1.0f) << "where the host had its car";
+            EXPECT_GT(nearest(claims, at), 6.0f) << "not where it claimed";
+        }
+    }
+    EXPECT_GT(heard, 10) << "the others heard of its car";
 }
 
 // Its own car put down on top of an honest player's car in play, near a building the players hold: the
