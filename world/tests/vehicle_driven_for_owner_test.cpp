@@ -413,5 +413,44 @@ TEST_F(VehicleDrivenForOwner, ClaimsAheadOfTheCarRamAStandingCarNoHarderThanItsE
         EXPECT_LE(claimed.fastest, honest.fastest * 1.1f + 0.5f) << "the honest ram threw it at " << honest.fastest;
     }
 }
+
+// The claims steer a car no more than its tyres give: driven at 20 units a second with W held, claims of
+// a place 10 units beside it move it across its way by no more than half the tyres' grip gives in a
+// second, and claims of a heading a right angle off turn it by no more than the turn's cap gives.
+TEST_F(VehicleDrivenForOwner, ClaimsSteerACarNoMoreThanItsTyresGive)
+{
+    const Vec3 start(320.0f, kGround + 1.0f, 100.0f);
+    struct SRow {
+        const char* what;
+        Vec3 aside;
+        float turn;
+        float mostAcross;
+        float mostTurned;
+    };
+    const SRow rows[] = {
+        {"a place beside it", Vec3(10.0f, 0.0f, 0.0f), 0.0f, 2.5f, 0.5f},
+        {"a heading a right angle off", Vec3(), 90.0f, 2.5f, 1.5f},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        CRoadWarrior& car = PeersCar(start);
+        Launch(car, Vec3(0.0f, 0.0f, 20.0f));
+        const float startX = car.position.x;
+        const float startYaw = std::atan2(car.at.x, car.at.z);
+        for (int frame = 0; frame < 60; ++frame) {
+            if (frame % 3 == 0) {
+                ox::Quaternion heading = car.orientation;
+                RotateOrientation(heading, Vec3(0.0f, 1.0f, 0.0f), row.turn);
+                car.ApplyNetworkMotion(car.position + car.velocity * 0.05f + row.aside, heading, car.velocity, Vec3(),
+                                       0.0f, 1.0f, 0.0f);
+            }
+            ClockedFrame(kDt);
+        }
+        EXPECT_LT(std::fabs(car.position.x - startX), row.mostAcross) << "moved across its way";
+        EXPECT_LT(std::fabs(std::remainder(std::atan2(car.at.x, car.at.z) - startYaw, 6.2831855f)), row.mostTurned);
+        car.Reset();
+        m_world->roadWarriors.clear();
+    }
+}
 }  // namespace
 }  // namespace gd
