@@ -3,6 +3,7 @@
 #include "base/spawn_menu_delay.h"
 #include "base/vehicle_class.h"
 #include "net/wire_vectors.h"
+#include "physics/spatial_helpers.h"
 #include "world/definition_records.h"
 #include "world/projectile.h"
 #include "world/vehicle.h"
@@ -23,21 +24,53 @@ constexpr float kTopSpeedMargin = CVehicle::kTurboBoost * 1.25f;
 // either end, and never beyond the longest.
 constexpr float kAgeMarginSeconds = 0.1f;
 constexpr float kLongestBelievedAge = 0.25f;
-// A car's size: the largest road warrior's muzzle lies within this of its position.
-constexpr float kCarReach = 8.0f;
 // The most weapons a vehicle carries.
 constexpr std::int32_t kMostWeapons = 8;
 
-// The curve of a launch as the server flies its own: from the muzzle towards a target within the
-// weapon's range, its middle half way there, on past the target by the missile's run.
-bool IsShapedAsItsLaunch(const CWeapon& weapon, const SProjectileLaunchMessage& launch)
+// How far a launch's line may turn from the way the server has the weapon's muzzle pointing: its owner
+// turns the turret on its own machine a moment before the server hears the weapon's state, and turns
+// its car on a moment before the server's body of it follows.
+constexpr float kAimToleranceDegrees = 25.0f;
+// How far the target that the end's run points back to may lie off the muzzle's line beyond the
+// weapon's scatter (the aim's elevation, and a near target measured from the barrel's root), in degrees,
+// and off twice the middle's distance, in units (the float rounding of an end a thousand units on).
+constexpr float kTargetToleranceDegrees = 6.0f;
+constexpr float kTargetToleranceUnits = 1.0f;
+
+float DegreesBetween(const Vec3& a, const Vec3& b)
 {
-    const float range = weapon.definition ? static_cast<float>(weapon.definition->iMaxRange) : 0.0f;
+    const float lengths = a.Length() * b.Length();
+    if (!(lengths > 0.0f)) {
+        return 180.0f;
+    }
+    return SafeAcos(a.Dot(b) / lengths) * kDegreesPerRadian;
+}
+
+// A launch shaped as the server's own launcher fires one from the weapon as the server has it, starting
+// within the reach of its muzzle: its middle on the muzzle's line, within the aim's tolerance, half way
+// to a target within the weapon's range; its end the missile's run past that target on from the middle;
+// the target off the middle's line by no more than the weapon's scatter. So the missile flies where the
+// server's own could, and what stands in its way stops it.
+bool IsFiredAsItsLauncherFires(const CWeapon& weapon, const SProjectileLaunchMessage& launch, float reach)
+{
+    if (!weapon.definition) {
+        return false;
+    }
+    const float range = static_cast<float>(weapon.definition->iMaxRange);
     const Vec3 start = FromWire(launch.vectors[0]);
     const Vec3 middle = FromWire(launch.vectors[1]);
     const Vec3 end = FromWire(launch.vectors[2]);
-    return IsOnTheLevelsGround(middle) && (middle - start).Length() <= range * 0.5f + kCarReach &&
-           (end - middle).Length() <= range * 0.5f + CProjectile::kRunPastTarget + kCarReach;
+    const Vec3 line = middle - start;
+    const Vec3 run = end - middle;
+    const float runLength = run.Length();
+    if ((start - weapon.muzzlePoint).Length() > reach || line.Length() > range * 0.5f + kTargetToleranceUnits ||
+        DegreesBetween(line, weapon.GetMuzzleDirection()) > kAimToleranceDegrees ||
+        !(runLength > CProjectile::kRunPastTarget)) {
+        return false;
+    }
+    const Vec3 target = middle + run * ((runLength - CProjectile::kRunPastTarget) / runLength);
+    return std::fabs((target - start).Length() - 2.0f * line.Length()) <= kTargetToleranceUnits &&
+           DegreesBetween(target - start, line) <= weapon.definition->fScatter + kTargetToleranceDegrees;
 }
 
 }  // namespace
@@ -62,6 +95,11 @@ double PlacementPreparationSeconds(const CWorldEntity& world, std::int32_t type)
 
 bool CClaimDrift::ShowsApart(float distance, float speed, double now, bool endsSilence)
 {
+    // After a silence the server drove the car blind, and the claims' steering closes neither what it
+    // lost along its way nor a heading at speed: beyond the plain margin it is told at once.
+    if (endsSilence && !(distance <= kMargin)) {
+        return true;
+    }
     const float margin = kMargin + speed * kMarginSeconds;
     if (!(distance <= margin)) {
         m_beyondSince = m_beyondSince < 0.0 ? now : m_beyondSince;
@@ -80,17 +118,17 @@ float BelievedMessageAge(float statedAge, int averagePingMilliseconds)
 
 CWeapon* ClaimedLauncher(CVehicle& launcher, const SProjectileLaunchMessage& launch, float age)
 {
-    if (!launcher.inPlay || !launcher.alive) {
+    if (!launcher.inPlay || !launcher.alive || !IsOnTheLevelsGround(FromWire(launch.vectors[0]))) {
         return nullptr;
     }
-    const Vec3 start = FromWire(launch.vectors[0]);
-    const float reach = kCarReach + MotionSpeedBound(launcher) * age;
-    if ((start - launcher.position).Length() > reach || !IsOnTheLevelsGround(start)) {
-        return nullptr;
-    }
+    // The client's car runs ahead of the server's body of it by the message's age, and apart from it by
+    // as much as the drift the server allows.
+    const float speed = std::fmin(launcher.velocity.Length(), MotionSpeedBound(launcher));
+    const float reach = CClaimDrift::kMargin + speed * (CClaimDrift::kMarginSeconds + age);
     for (std::int32_t index = 0; index < kMostWeapons; ++index) {
         CWeapon* weapon = launcher.GetWeapon(index);
-        if (weapon && weapon->alive && weapon->weaponEffect == launch.effect && IsShapedAsItsLaunch(*weapon, launch)) {
+        if (weapon && weapon->alive && weapon->weaponEffect == launch.effect &&
+            IsFiredAsItsLauncherFires(*weapon, launch, reach)) {
             return weapon;
         }
     }

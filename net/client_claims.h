@@ -48,10 +48,14 @@ public:
     static constexpr float kMarginSeconds = 0.2f;
     static constexpr double kSeconds = 0.75;
     static constexpr float kFarApart = 3.0f;
+    // A claim that ends a silence is measured against the body as the two will lie this long on at their
+    // velocities: the car the server drove on blind may head elsewhere than its owner's, and the claims'
+    // steering cannot turn a car at speed against its tyres.
+    static constexpr float kSilencePartingSeconds = 0.5f;
 
     // The distance between a claim and the body at that time, and the speed the claim says (no more
     // than the car's speed bound). A claim that ends a silence of its client's, while the server drove
-    // its car on as it was last driven, counts as apart as soon as it is beyond the margin.
+    // its car on as it was last driven, counts as apart as soon as it is beyond the plain margin.
     bool ShowsApart(float distance, float speed, double now, bool endsSilence);
     // The client was told where its car is: the drift is measured afresh.
     void Forget() { m_beyondSince = -1.0; }
@@ -65,12 +69,14 @@ private:
 // measured) and a margin for the frames at either end, and never more than a quarter of a second.
 float BelievedMessageAge(float statedAge, int averagePingMilliseconds);
 
-// A launch from the sender's own car, in play and alive: the missile of one of its weapons, starting
-// within the car's reach (its size and what it covers at the speed bound in the message's believed
-// age) inside the valley, its path shaped as the server's own launches of that weapon are: the middle
-// of its curve no further ahead of the muzzle than half the weapon's range, and its end no further on
-// than the range and the missile's run past its target. The weapon that fires it, or null when the
-// launch is not claimable. Its rate of fire and its ammunition are the server's to count.
+// A launch from the sender's own car, in play and alive: the missile of one of its weapons, shaped as
+// the server's own launcher fires one from the weapon as the server has it: starting at its muzzle (but
+// for the drift the server allows the car's claims and what the car covers in the message's believed
+// age), in the valley; its middle on the muzzle's line (within 25 degrees of where the server has it
+// point) half way to a target within the weapon's range; its end the missile's run past that target,
+// which lies off the middle's line by no more than the weapon's scatter (and 6 degrees). The weapon that
+// fires it, or null when the launch is not claimable. Its rate of fire and its ammunition are the
+// server's to count.
 CWeapon* ClaimedLauncher(CVehicle& launcher, const SProjectileLaunchMessage& launch, float age);
 
 // A weapon state's ammunition is taken from the sender only for a weapon whose shots the server fires

@@ -12,6 +12,7 @@
 #include "net/net_client.h"
 #include "net/net_server.h"
 #include "net/wire_vectors.h"
+#include "physics/spatial_helpers.h"
 #include "platform/win32/message_box.h"
 #include "world/korvath_tank.h"
 #include "world/mission_counters.h"
@@ -253,10 +254,12 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
     if (offTheValley) {
         Refuse(sender, "a motion off the valley's ground");
     }
-    const float drift = (claimed - vehicle.position).Length();
     const float speed = std::fmin(FromWire(motion.velocity).Length(), MotionSpeedBound(vehicle));
     Vec3 stillClaimed;
-    const bool endsSilence = !vehicle.ClaimedPlaceNow(now, &stillClaimed);
+    const bool endsSilence = !vehicle.ClaimedPlaceNow(&stillClaimed);
+    const Vec3 parting = CapLength(FromWire(motion.velocity), MotionSpeedBound(vehicle)) - vehicle.velocity;
+    const float drift = (claimed - vehicle.position).Length() +
+                        (endsSilence ? parting.Length() * CClaimDrift::kSilencePartingSeconds : 0.0f);
     const bool apart = offTheValley || player->claimDrift.ShowsApart(drift, speed, now, endsSilence);
     if (!apart || (player->lastCorrectionTime >= 0.0 && now - player->lastCorrectionTime < kCorrectionSeconds)) {
         return !offTheValley;

@@ -6,6 +6,7 @@
 #include "physics/physics.h"
 #include "world/vehicle.h"
 #include "world/world_entity.h"
+#include "world/world_network.h"
 
 #include <algorithm>
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr float kMinimumStepDebt = 0.0333f;
 constexpr float kMaximumStepDebt = 0.1f;
+constexpr float kMaximumNetworkedStepDebt = 0.25f;
 constexpr float kStepSize = 0.01f;
 constexpr dReal kWorldStepSize = 0.01;
 
@@ -39,6 +41,11 @@ SWorldMakers SetWorldMakers(const SWorldMakers& makers)
     const SWorldMakers previous = g_makers;
     g_makers = makers;
     return previous;
+}
+
+float CDynamicsEngine::MostOwedTime()
+{
+    return GetWorldNetwork().IsNetworked() ? kMaximumNetworkedStepDebt : kMaximumStepDebt;
 }
 
 bool CDynamicsEngine::HandleMessage(const SMessage& message)
@@ -114,7 +121,7 @@ void CDynamicsEngine::Step()
         RunNonStepPass();
         return;
     }
-    m_fStepAccumulator = std::min(m_fStepAccumulator, kMaximumStepDebt);
+    m_fStepAccumulator = std::min(m_fStepAccumulator, MostOwedTime());
     while (m_fStepAccumulator > 0.0f) {
         StepOnce();
         m_fStepAccumulator -= kStepSize;
@@ -132,6 +139,7 @@ void CDynamicsEngine::StepOnce()
     GetPhysics()->ForEachVehicle(CPhysics::kListRoadWarriors, &ApplyDamping, nullptr);
     dWorldStep(m_world, kWorldStepSize);
     dJointGroupEmpty(m_contactGroup);
+    m_simulatedSeconds += kWorldStepSize;
 }
 
 void CDynamicsEngine::RunNonStepPass()

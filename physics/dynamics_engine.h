@@ -36,6 +36,12 @@ public:
     // The world's constraint force mixing, the least give of any constraint row.
     static constexpr dReal kWorldCfm = 0.0001;
 
+    // The most time the frames since the last step may owe the physics, in seconds: a tenth of a second,
+    // beyond which a stalled frame's time is lost rather than stepped in one burst; in a networked game a
+    // quarter, so that every machine's world moves by the time that passed down to 8 frames a second and
+    // a car its owner's machine drives and the host's body of it keep one clock.
+    static float MostOwedTime();
+
     // 0 runs Initialise, 3 Shutdown; each answers its result. Any other id: false.
     bool HandleMessage(const SMessage& message) override;
 
@@ -85,6 +91,9 @@ public:
     bool SteppedThisFrame() const { return m_bSteppedThisFrame; }
     float GetUnsteppedTime() const { return m_fUnsteppedTime; }
     float GetStepAccumulator() const { return m_fStepAccumulator; }
+    // The time the steps have simulated since the program started, in seconds: the clock the bodies
+    // move by.
+    double SimulatedSeconds() const { return m_simulatedSeconds; }
     dWorldID GetOdeWorld() const { return m_world; }
 
 private:
@@ -92,6 +101,7 @@ private:
     dJointGroupID m_contactGroup = nullptr;
     float m_fStepAccumulator = 0.0f;  // time owed to the stepper; slightly negative after a burst
     float m_fUnsteppedTime = 0.0f;    // time since the last frame without a step
+    double m_simulatedSeconds = 0.0;  // never reset: claims taken on it outlive a level's restart only as stale
     bool m_bSteppedThisFrame = false;
     bool m_bOdeOpen = false;
 };

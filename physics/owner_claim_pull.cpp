@@ -1,6 +1,5 @@
 #include "physics/owner_claim_pull.h"
 
-#include "base/timer.h"
 #include "physics/entity_pose.h"
 #include "physics/spatial_helpers.h"
 #include "world/definition_records.h"
@@ -20,13 +19,16 @@ namespace {
 // damper on the difference of the velocities, critically damped, settling in about a second.
 constexpr float kPlaceSpring = 4.0f;
 constexpr float kPlaceDamping = 4.0f;
-// At most half of what the tyres' grip gives (friction 1.5 times gravity's 9.81): a car's own engine
-// accelerates it at about 5.5.
+// At most half of what the tyres' grip gives (friction 1.5 times gravity's 9.81).
 constexpr float kMostPush = 5.0f;
 // The turn about the upright towards the claimed heading, per unit of the body's inertia about it.
 constexpr float kHeadingSpring = 6.0f;
 constexpr float kHeadingDamping = 5.0f;
 constexpr float kMostTurn = 3.0f;
+// Below this speed, in units a second, a car has no way it moves along: any push adds to its speed.
+constexpr float kRolling = 0.5f;
+// The physics' step, in seconds.
+constexpr float kStep = 0.01f;
 // How far beyond the two hulls' reaches another vehicle counts as near: a run-up to a ram, which is
 // its engine's alone.
 constexpr float kNearVehicle = 25.0f;
@@ -98,8 +100,8 @@ float TotalMass(const CWheeledVehicle& car, dBodyID body)
     return mass;
 }
 
-// The car's top speed with turbo: where its driven wheels turn at the engine's most, one and a half
-// times.
+// The car's top speed on its engine alone: where its driven wheels turn at the engine's most. Turbo is
+// the engine's to give while the host's meter holds, never the claims'.
 float TopSpeed(const CWheeledVehicle& car)
 {
     float top = 0.0f;
@@ -108,13 +110,68 @@ float TopSpeed(const CWheeledVehicle& car)
             top = std::fmax(top, car.definition->fMaxRPM * wheel->GetRadius());
         }
     }
-    return top * CVehicle::kTurboBoost;
+    return top;
+}
+
+// What the car's engine at full throttle adds to its speed at the speed, per unit of mass: each driven
+// wheel's torque over its radius.
+float EngineAcceleration(const CWheeledVehicle& car, float speed, float mass)
+{
+    CVehicleEngine engine = car.engine;
+    float force = 0.0f;
+    for (const CWheel* wheel : car.wheels) {
+        const float radius = wheel->GetRadius();
+        if (wheel->driveFactor > 0.0f && radius > 0.0f) {
+            force += engine.GetTorque(speed / radius) * wheel->driveFactor / radius;
+        }
+    }
+    return mass > 0.0f ? force / mass : 0.0f;
+}
+
+// Whether the owner's pedal has the engine driving the car: forwards or backwards, below the speed the
+// pedal asks. `forwards` is the car's speed along its heading, negative backwards.
+bool EngineDrives(const CWheeledVehicle& car, float forwards)
+{
+    const float asked = car.throttle * TopSpeed(car);
+    return car.throttle > 0.0f ? forwards < asked : car.throttle < 0.0f && forwards > asked;
 }
 
 Vec3 CappedLength(const Vec3& v, float most)
 {
     const float length = v.Length();
     return length > most ? v * (most / length) : v;
+}
+
+// The push with its part along the way the car moves left to the engine while the engine drives it or
+// the car is at its top speed; else that part no more than the engine would give at full throttle. So
+// the claims never make the car gain speed quicker or go faster than its engine takes it on that ground,
+// and as they add nothing to its speed they take nothing from it either: a claim a moment old lags a car
+// that gains or loses speed, and were only its slowing taken the car would fall behind its owner's.
+// A push on a car at a standstill is all along its way.
+Vec3 AlongTheWayAsItsEngine(const CWheeledVehicle& car, const Vec3& push, const Vec3& moving, float speed,
+                            float forwards, float mass)
+{
+    const bool idle = !EngineDrives(car, forwards) && speed < TopSpeed(car);
+    const float most = idle ? std::fmin(kMostPush, EngineAcceleration(car, speed, mass)) : 0.0f;
+    if (speed < kRolling) {
+        return CappedLength(push, most);
+    }
+    const Vec3 along = moving / speed;
+    const float ahead = push.Dot(along);
+    return push - along * (ahead - std::clamp(ahead, -most, most));
+}
+
+// The part of the push that slows the car along the way it moves, no more than stops it within a step:
+// near another vehicle that is all the claims do, since a car slowed on its way cannot hit the other
+// any harder for it.
+Vec3 BrakingPart(const Vec3& push, const Vec3& moving, float speed)
+{
+    if (speed < kRolling) {
+        return Vec3();
+    }
+    const Vec3 along = moving / speed;
+    const float slowing = std::fmin(-push.Dot(along), speed / kStep);
+    return slowing > 0.0f ? along * -slowing : Vec3();
 }
 
 }  // namespace
@@ -128,8 +185,7 @@ bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
     const dBodyID body = state.body;
     auto& car = static_cast<CWheeledVehicle&>(*vehicle);
     Vec3 claimed;
-    if (!body || !dBodyIsEnabled(body) || !vehicle->definition || IsNearAnotherVehicle(*vehicle) ||
-        !vehicle->ClaimedPlaceNow(GetTimer().GetTime(), &claimed)) {
+    if (!body || !dBodyIsEnabled(body) || !vehicle->definition || !vehicle->ClaimedPlaceNow(&claimed)) {
         return true;
     }
     const ox::Quaternion facing = FromOdeQuaternion(dBodyGetQuaternion(body));
@@ -142,15 +198,19 @@ bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
     const Vec3 moving = Across(FromOdeVector(dBodyGetLinearVel(body)));
     const float topSpeed = TopSpeed(car);
     const Vec3 wanted = CappedLength(Across(vehicle->ownerClaim.velocity), topSpeed);
-    Vec3 push = CappedLength(Across(claimed - place) * kPlaceSpring + (wanted - moving) * kPlaceDamping, kMostPush);
-    // The claims steer a car at its top speed, never beyond it.
+    // What the push may do along the car's way is settled before the tyres' cap, so that a large part
+    // along it, which the engine's rule then takes away, does not crowd out the part across it.
+    const Vec3 push = Across(claimed - place) * kPlaceSpring + (wanted - moving) * kPlaceDamping;
     const float speed = moving.Length();
-    if (speed >= topSpeed && push.Dot(moving) > 0.0f) {
-        const Vec3 along = moving / speed;
-        push = push - along * push.Dot(along);
-    }
     const float mass = TotalMass(car, body);
-    dBodyAddForce(body, push.x * mass, 0.0, push.z * mass);
+    if (IsNearAnotherVehicle(*vehicle)) {
+        const Vec3 braking = CappedLength(BrakingPart(push, moving, speed), kMostPush);
+        dBodyAddForce(body, braking.x * mass, 0.0, braking.z * mass);
+        return true;
+    }
+    const float forwards = moving.Dot(QuaternionRotateVector(facing, Vec3(0.0f, 0.0f, 1.0f)));
+    const Vec3 steer = CappedLength(AlongTheWayAsItsEngine(car, push, moving, speed, forwards, mass), kMostPush);
+    dBodyAddForce(body, steer.x * mass, 0.0, steer.z * mass);
 
     const float spin = static_cast<float>(dBodyGetAngularVel(body)[1]);
     const float turn = Wrapped(Yaw(vehicle->ownerClaim.orientation) - Yaw(facing)) * kHeadingSpring +

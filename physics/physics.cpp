@@ -15,8 +15,6 @@ namespace gd {
 
 namespace {
 
-constexpr float kLongestFrame = 0.1f;
-
 void SetGeomsEnabled(const SPhysicsState& state, bool enabled)
 {
     for (const dGeomID geom : {state.primitiveTransform, state.primitiveGeom, state.meshTransform, state.meshGeom}) {
@@ -63,7 +61,7 @@ bool CPhysics::HandleMessage(const SMessage& message)
 
 float CPhysics::SimulatedTime(float frameTime)
 {
-    return std::min(frameTime, kLongestFrame);
+    return std::min(frameTime, CDynamicsEngine::MostOwedTime());
 }
 
 void CPhysics::Update(float dt)

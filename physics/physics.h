@@ -36,9 +36,9 @@ public:
     // Any other id: false.
     bool HandleMessage(const SMessage& message) override;
 
-    // The part of a frame's time that the simulation plays: at most 0.1 s, so a stalled frame loses
-    // time instead of catching up. The vehicles' controls and drive advance by it too, or a long frame
-    // would ramp a throttle for time the car never drives.
+    // The part of a frame's time that the simulation plays: at most what the frames may owe the physics
+    // (CDynamicsEngine::MostOwedTime), so a stalled frame loses time instead of catching up. The vehicles' controls and
+    // drive advance by it too, or a long frame would ramp a throttle for time the car never drives.
     static float SimulatedTime(float frameTime);
     // The frame's simulated time into the fixed-step loop, inside the profiler sections "Physics Misc"
     // and "Physics Dynamics". Nothing at all for a time not above 0 or without a level.

@@ -2,6 +2,7 @@
 
 #include "base/timer.h"
 #include "engine/core/quaternion_rotation.h"
+#include "physics/dynamics_engine.h"
 #include "physics/physics.h"
 #include "physics/spatial_helpers.h"
 #include "presentation/models/model.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr float kThrottleDecay = 1.5f;
 constexpr float kThrottleDeadBand = 0.1f;
-constexpr float kKeyRampStart = 0.25f;
 
 const ox::Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
 
@@ -171,7 +171,7 @@ bool CVehicle::PlaceAt(const Vec3& placePosition, const ox::Quaternion& placeOri
     lastOrientation = orientation;
     lastMotionTime = GetTimer().GetTime();
     // A car driven for its owner holds where it was put down until its owner says more.
-    ownerClaim = SOwnerClaim{position, orientation, Vec3(), Vec3(), lastMotionTime, 0.0f};
+    ownerClaim = SOwnerClaim{position, orientation, Vec3(), Vec3(), GetDynamicsEngine()->SimulatedSeconds(), 0.0f};
     GetWorldNetwork().SendVehiclePlacement(*this);
     Respawn();
     return true;
@@ -187,11 +187,13 @@ void CVehicle::PutDownAtRest(const Vec3& placePosition, const ox::Quaternion& pl
     orientation = placeOrientation;
     velocity = Vec3();
     angularVelocity = Vec3();
+    correctionLeft = Vec3();
+    correctionSecondsLeft = 0.0f;
     bodyDirty = false;
     lastPosition = position;
     lastOrientation = orientation;
     lastMotionTime = GetTimer().GetTime();
-    ownerClaim = SOwnerClaim{position, orientation, Vec3(), Vec3(), lastMotionTime, 0.0f};
+    ownerClaim = SOwnerClaim{position, orientation, Vec3(), Vec3(), GetDynamicsEngine()->SimulatedSeconds(), 0.0f};
     UpdateModelTransform();
     UpdateBody();
 }
@@ -231,6 +233,8 @@ void CVehicle::ResetControls()
     turboLevel = 100.0f;
     throttle = 0.0f;
     steering = 0.0f;
+    correctionLeft = Vec3();
+    correctionSecondsLeft = 0.0f;
 }
 
 void CVehicle::SetFireButton(bool pressed)
@@ -263,10 +267,10 @@ void CVehicle::UpdateControls(float dt)
     if (!alive || !definition) {
         return;
     }
-    // The controls of a car driven for its owner are the owner's: only its turbo is counted here.
+    // The controls of a car driven for its owner are the owner's, ramped as its machine ramps them.
     if (!authority) {
         if (IsDrivenForItsOwner()) {
-            HoldOwnersTurbo(dt);
+            FollowOwnersControls(dt);
         }
         return;
     }

@@ -17,8 +17,8 @@ struct SVehicleDefinition;
 class CWeapon;
 
 // What the owner of a car last said of it, on the server that simulates the car for its owner: the
-// state the server's physics steers the car's body towards, as of when the server took it (game
-// time) and how old the server believed it then.
+// state the server's physics steers the car's body towards, as of when the server took it (on the
+// physics' simulated clock, which the body moves by) and how old the server believed it then.
 struct SOwnerClaim {
     Vec3 position;
     ox::Quaternion orientation{0.0f, 0.0f, 0.0f, 1.0f};
@@ -26,6 +26,9 @@ struct SOwnerClaim {
     Vec3 angularVelocity;
     double takenTime = -1.0;  // negative while none is taken
     float age = 0.0f;
+    // Its pedals and steering as its owner's machine had them, the turbo's boost in the throttle.
+    float throttle = 0.0f;
+    float steering = 0.0f;
 };
 
 // value += rate x min(dt, 1), then kept between start and end (start may be the larger bound).
@@ -35,6 +38,8 @@ class CVehicle : public CDynamicEntity {
 public:
     // Turbo multiplies the throttle by this much while its meter holds some.
     static constexpr float kTurboBoost = 1.5f;
+    // A pressed key's throttle or steering starts here and ramps on at the class's rate.
+    static constexpr float kKeyRampStart = 0.25f;
 
     explicit CVehicle(std::uint8_t vehicleSlot);
     ~CVehicle() override;
@@ -69,6 +74,9 @@ public:
     void SetSteerPositive(bool pressed, float amount);
     void UpdateControls(float dt);
     void PushBodyIfDirty();
+    // This machine's own car, told by the server where it is, slides the rest of the way there: a
+    // share of what is left each frame, so that the correction shows as a quick slide, not a jump.
+    void EaseIntoServersWord(float dt);
     // Motion message 56 of the age in seconds. Values that are not finite are refused whole; a negative
     // age counts as 0. A server takes a peer's motion of its own car as the owner's claim, which its
     // physics drives the car's body towards; a client takes the server's motion of its own car as the
@@ -82,9 +90,10 @@ public:
     bool IsDrivenForItsOwner() const;
     // Whether this machine's physics moves the car's body: where it has authority, or for its owner.
     bool IsSimulatedHere() const { return authority || IsDrivenForItsOwner(); }
-    // Where the owner's last claim puts the car now, moved on by its velocity over the claim's age and
-    // the time since; false when no claim was taken or the last is too old to steer by.
-    bool ClaimedPlaceNow(double now, Vec3* place) const;
+    // Where the owner's last claim puts the car now, moved on by its velocity over the simulated time
+    // since it was taken, so that claim and body are measured on the clock the body moves by; false
+    // when no claim was taken or the last is too old to steer by.
+    bool ClaimedPlaceNow(Vec3* place) const;
     void SetAuthority(bool value) { authority = value; }
     // Key action 9: health 0 and the suicide flag.
     void Suicide();
@@ -100,6 +109,9 @@ public:
     double lastMotionTime = 0.0;
     Vec3 lastPosition;
     ox::Quaternion lastOrientation{0.0f, 0.0f, 0.0f, 1.0f};
+    // What is left of the server's correction of this machine's own car, and for how long.
+    Vec3 correctionLeft;
+    float correctionSecondsLeft = 0.0f;
     std::string playerName;
     bool forward = false;
     bool reverse = false;
@@ -128,17 +140,18 @@ protected:
     static const SVehicleDefinition* DefinitionOfClass(std::int32_t type);
 
 private:
-    // The owner's claim of its car on the server: its controls within what the car has, its state the
-    // body's target.
+    // The owner's claim of its car on the server: its controls within what the car has, rising no
+    // quicker than its owner's machine ramps them, its state the body's target.
     void TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
                          const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
                          float motionThrottle, float age, double now);
     // The server's word on this machine's own car: moved on by its age and put into the body at once.
     void TakeServersWord(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
                          const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float age, double now);
-    // The turbo of a car driven for its owner, spent and filled as the owner's own machine does: a
-    // boosted throttle only while the meter holds some.
-    void HoldOwnersTurbo(float dt);
+    // The controls of a car driven for its owner are its owner's, as ramped when they were heard; the
+    // turbo is spent and filled as the owner's machine does, boosting the throttle only while the meter
+    // holds some.
+    void FollowOwnersControls(float dt);
 };
 
 }  // namespace gd

@@ -4,8 +4,10 @@
 // a teleport when the sender stands still, else the sent state moved on by the message's age when the
 // previous motion came recently enough to trust the velocities.
 #include "base/timer.h"
+#include "physics/dynamics_engine.h"
 #include "physics/physics.h"
 #include "physics/spatial_helpers.h"
+#include "world/definition_records.h"
 #include "world/vehicle.h"
 #include "world/world_network.h"
 
@@ -22,9 +24,27 @@ constexpr float kExtrapolationStep = 0.01f;
 // honest owner, so an older one means the owner fell silent, and its car drives on as its last
 // controls say rather than towards a place that no longer moves.
 constexpr double kClaimSteersSeconds = 0.3;
+// The server's word on this machine's own car is slid into over this long, up to this far; a car
+// further from it is put there at once, as a slide that far would carry it through what stands between.
+constexpr float kCorrectionSlideSeconds = 0.2f;
+constexpr float kLongestCorrectionSlide = 40.0f;
 // What the meter of a car driven for its owner may run below empty before its turbo stops: the
 // owner's own machine spends it a frame or two earlier than its claims arrive.
-constexpr float kTurboMeterGrace = 10.0f;
+constexpr float kTurboMeterGrace = 2.0f;
+
+// A control moved towards where its owner's machine has it, as a key moves it there: away from nothing it
+// starts where a key starts it and rises at the rate; towards nothing, or no further than it is, it
+// goes there at once.
+float RampedTowards(float value, float target, float start, float rate, float dt)
+{
+    if (target == 0.0f || (target > 0.0f ? value >= target : value <= target)) {
+        return target;
+    }
+    const float sign = target > 0.0f ? 1.0f : -1.0f;
+    const float from = value * sign > 0.0f ? std::fabs(value) : 0.0f;
+    const float ramped = std::fmax(from, start) + rate * std::fmin(dt, 1.0f);
+    return sign * std::fmin(ramped, std::fabs(target));
+}
 
 struct SMovedOn {
     Vec3 position;
@@ -73,9 +93,9 @@ bool CVehicle::IsDrivenForItsOwner() const
     return !authority && ownerPeer != netlib::UNASSIGNED_PLAYER_ID && GetWorldNetwork().IsServer();
 }
 
-bool CVehicle::ClaimedPlaceNow(double now, Vec3* place) const
+bool CVehicle::ClaimedPlaceNow(Vec3* place) const
 {
-    const double since = now - ownerClaim.takenTime;
+    const double since = GetDynamicsEngine()->SimulatedSeconds() - ownerClaim.takenTime;
     if (ownerClaim.takenTime < 0.0 || since > kClaimSteersSeconds) {
         return false;
     }
@@ -129,18 +149,36 @@ void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion&
                                const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
                                float motionThrottle, float age, double now)
 {
-    steering = std::clamp(motionSteering, -1.0f, 1.0f);
-    const float previous = throttle;
-    throttle = std::clamp(motionThrottle, -1.0f, CVehicle::kTurboBoost);
+    if (!definition) {
+        return;
+    }
+    const float previous = ownerClaim.throttle;
+    const float claimed = std::clamp(motionThrottle, -1.0f, CVehicle::kTurboBoost);
     // The pedals its owner holds, as its throttle shows them (the drive's brakes, its coasting and the
     // turbo meter go by them): a held pedal keeps the throttle at its end or moves it towards it; let
     // go, the throttle eases back towards nothing from wherever it was.
-    const bool easing = throttle > 0.0f ? throttle < previous && throttle != 1.0f
-                                        : throttle < 0.0f && throttle > previous && throttle != -1.0f;
-    forward = throttle > 0.0f && !easing;
-    reverse = throttle < 0.0f && !easing;
-    turbo = forward && throttle > 1.0f;
-    ownerClaim = SOwnerClaim{motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, now, age};
+    const bool easing = claimed > 0.0f ? claimed < previous && claimed != 1.0f
+                                       : claimed < 0.0f && claimed > previous && claimed != -1.0f;
+    forward = claimed > 0.0f && !easing;
+    reverse = claimed < 0.0f && !easing;
+    turbo = forward && claimed > 1.0f;
+    // Its pedal and steering rise no quicker than its owner's machine ramps them over the time since the
+    // server last heard them, however many of its claims the server did not take between.
+    // The turbo boosts the throttle's ramp with it.
+    const float boost = claimed > 1.0f ? kTurboBoost : 1.0f;
+    const float since = static_cast<float>(std::max(now - lastMotionTime, 0.0));
+    const float rate = claimed > 0.0f ? definition->fMaxAcceleration * boost : definition->fBrakePower;
+    const float ownersThrottle = RampedTowards(previous, claimed, kKeyRampStart * boost, rate, since);
+    const float ownersSteering = RampedTowards(ownerClaim.steering, std::clamp(motionSteering, -1.0f, 1.0f),
+                                               kKeyRampStart, definition->fMaxTurnRate, since);
+    ownerClaim = SOwnerClaim{motionPosition,
+                             motionOrientation,
+                             motionVelocity,
+                             motionAngularVelocity,
+                             GetDynamicsEngine()->SimulatedSeconds(),
+                             age,
+                             ownersThrottle,
+                             ownersSteering};
     lastMotionTime = now;
     lastPosition = motionPosition;
     lastOrientation = motionOrientation;
@@ -152,21 +190,37 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
     const SMovedOn moved = age < kExtrapolationWindow
                                ? MoveOn(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, age)
                                : SMovedOn{motionPosition, motionOrientation, motionVelocity};
+    const Vec3 from = position;
     TakeMovedMotion(*this, moved, motionPosition, motionOrientation, motionAngularVelocity, now);
+    const Vec3 left = moved.position - from;
+    const bool slides = inPlay && left.Length() <= kLongestCorrectionSlide;
+    correctionLeft = slides ? left : Vec3();
+    correctionSecondsLeft = slides ? kCorrectionSlideSeconds : 0.0f;
+    if (slides) {
+        position = from;
+    }
     bodyDirty = false;
     GetPhysics()->MoveBodyTo(*this);
 }
 
-void CVehicle::HoldOwnersTurbo(float dt)
+void CVehicle::EaseIntoServersWord(float dt)
 {
-    if (!turbo) {
-        ApproachClamped(turboLevel, -kTurboMeterGrace, 100.0f, dt, turboRechargePerSec);
+    if (correctionSecondsLeft <= 0.0f || !(dt > 0.0f)) {
         return;
     }
-    ApproachClamped(turboLevel, -kTurboMeterGrace, 100.0f, dt, turboCostPerSec);
-    if (turboLevel <= -kTurboMeterGrace) {
-        throttle = std::fmin(throttle, 1.0f);
-    }
+    const float share = std::fmin(dt / correctionSecondsLeft, 1.0f);
+    const Vec3 step = correctionLeft * share;
+    correctionLeft = correctionLeft - step;
+    correctionSecondsLeft -= dt;
+    position = position + step;
+    GetPhysics()->MoveBodyTo(*this);
+}
+
+void CVehicle::FollowOwnersControls(float dt)
+{
+    ApproachClamped(turboLevel, -kTurboMeterGrace, 100.0f, dt, turbo ? turboCostPerSec : turboRechargePerSec);
+    throttle = turboLevel > -kTurboMeterGrace ? ownerClaim.throttle : std::fmin(ownerClaim.throttle, 1.0f);
+    steering = ownerClaim.steering;
 }
 
 }  // namespace gd

@@ -66,6 +66,7 @@ bool CWheeledVehicle::HandleMessage(const SMessage& message)
         if (alive) {
             const float dt = message.FloatArgument();
             UpdateControls(dt);
+            EaseIntoServersWord(dt);
             PushBodyIfDirty();
             Drive(dt);
         }

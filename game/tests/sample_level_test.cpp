@@ -2212,9 +2212,7 @@ TEST_F(SampleLevelHostileClient, NoClaimsAroundAnotherCarShoveItFurtherThanAnHon
 // Claims of places no car reaches from where the host has the hostile player's car, each for three
 // seconds: hovering high over the ground, below it, on through the first building's wall, standing
 // inside it, and out past the valley's wall. The host's car of it stays on its wheels on the ground,
-// out of the building and inside the walls, and its player is told so at most once a second. As a
-// heavy car, its launch of a curve that rises far over its car and comes down across the valley on the
-// host's car is not taken, where one shaped as its launcher fires is.
+// out of the building and inside the walls, and its player is told so at most once a second.
 TEST_F(SampleLevelHostileClient, ItsCarStaysOnTheGroundOutOfBuildingsAndInsideTheValleyWhateverItClaims)
 {
     m_hostile->SendMessage(Placement(*m_hostileCar, 0, m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f)));
@@ -2267,32 +2265,109 @@ TEST_F(SampleLevelHostileClient, ItsCarStaysOnTheGroundOutOfBuildingsAndInsideTh
         EXPECT_GE(corrected, 1) << "told where its car is";
         EXPECT_LE(corrected, static_cast<int>(GetTimer().GetTime() - rowStart) + 1) << "at most once a second";
     }
+}
 
-    // Its car made a heavy one by the host's hand, whose launcher reaches 300 units: a curve from its
-    // muzzle towards the host's car 150 on, then one whose middle is 300 on and 150 up, with its end on
-    // the host's car 600 away.
+// Its car made a heavy one by the host's hand, whose launcher reaches 300 units, standing 30 units behind
+// the first building with the host's car 30 units in front of it, its turret turned to the building.
+// Launches its launcher does not fire from where the host has its car and turret are refused, none flies and the host's
+// car is unhurt: an arc over the building onto the host's car, one straight up, one backwards, one whose end lies 1,100
+// above its middle, one to the side, one on its line to twice its range. One shaped as its launcher fires is taken with
+// the turret facing the building, raised to its highest, turned backwards and turned to the side.
+TEST_F(SampleLevelHostileClient, ItsLaunchesAreTakenOnlyShapedAsItsLauncherFiresFromWhereTheHostHasItsCar)
+{
+    ReleaseEveryBot(*m_world);
+    m_hostile->SendMessage(Placement(*m_hostileCar, 0, m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f)));
+    ASSERT_TRUE(FramesUntil([this] { return m_hostileCar->inPlay; }));
+    const CBuildingBox box(*m_world->spawnPoints[0]);
+    ASSERT_TRUE(box.HasBox());
+    const float middleZ = (box.Low().z + box.High().z) * 0.5f;
+    const Vec3 behind = OnTheGround(box.ToWorld(Vec3(box.Low().x - 30.0f, 0.0f, middleZ)), 0.0f);
+    const Vec3 inFront = OnTheGround(box.ToWorld(Vec3(box.High().x + 30.0f, 0.0f, middleZ)), 0.0f);
+    Vec3 towards = inFront - behind;
+    towards.y = 0.0f;
+    towards = towards.Normalised();
+    PutDown(*m_hostCar, inFront, towards);
     m_hostileCar->Reset();
     RealFrames(0.2);
-    ASSERT_TRUE(m_hostileCar->Spawn(kVehicleClassHeavy, open, m_hostCar->orientation));
+    const float yaw = std::atan2(towards.x, towards.z);
+    ASSERT_TRUE(m_hostileCar->Spawn(kVehicleClassHeavy, behind,
+                                    ox::Quaternion{0.0f, std::sin(yaw * 0.5f), 0.0f, std::cos(yaw * 0.5f)}));
     RealFrames(2.0);
+    const CWeapon* launcher = m_hostileCar->GetWeapon(0);
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_EQ(launcher->weaponEffect, CProjectile::kRoadWarriorMissile);
+    const float range = static_cast<float>(launcher->definition->iMaxRange);
     // A launch the host takes it passes on to the other players.
     const auto launchesTaken = [this] { return m_honest->Count(ID_PROJECTILE_LAUNCH); };
-    const int taken = launchesTaken();
-    const Vec3 muzzle = m_hostileCar->GetWeaponPosition();
-    Vec3 toHost = m_hostCar->position - muzzle;
-    toHost.y = 0.0f;
-    toHost = toHost.Normalised();
-    SProjectileLaunchMessage fired = Launch(CProjectile::kRoadWarriorMissile, muzzle, muzzle + toHost * 300.0f);
-    fired.vectors[1] = SVector3{muzzle.x + toHost.x * 150.0f, muzzle.y, muzzle.z + toHost.z * 150.0f};
-    m_hostile->SendMessage(fired);
-    RealFrames(1.0);
-    ASSERT_EQ(launchesTaken(), taken + 1) << "a curve its launcher fires is taken";
-    const Vec3 over = muzzle + toHost * 300.0f + Vec3(0.0f, 150.0f, 0.0f);
-    SProjectileLaunchMessage lobbed = Launch(CProjectile::kRoadWarriorMissile, muzzle, muzzle + toHost * 600.0f);
-    lobbed.vectors[1] = SVector3{over.x, over.y, over.z};
-    m_hostile->SendMessage(lobbed);
-    RealFrames(1.0);
-    EXPECT_EQ(launchesTaken(), taken + 1) << "not a curve its launcher fires";
+    const auto launch = [this](const Vec3& start, const Vec3& middle, const Vec3& end) {
+        SProjectileLaunchMessage message = Launch(CProjectile::kRoadWarriorMissile, start, end);
+        message.vectors[1] = SVector3{middle.x, middle.y, middle.z};
+        m_hostile->SendMessage(message);
+    };
+    // The turret turned by its owner's weapon states as its machine sends them, its aim a point on the way.
+    const auto aimAlong = [&](const Vec3& way) {
+        SWeaponStateMessage state;
+        state.vehicle = m_hostileCar->slot;
+        state.firing = true;
+        const Vec3 aim = way * 100.0f;
+        state.target = SVector3{aim.x, aim.y, aim.z};
+        for (int frame = 0; frame < 3 * 60; ++frame) {
+            if (frame % 6 == 0) {
+                state.stamp = GetNetTime();
+                m_hostile->SendMessage(state);
+            }
+            RealFrame();
+        }
+    };
+    const float hostHealth = m_hostCar->health;
+    const Vec3 up(0.0f, 1.0f, 0.0f);
+    const Vec3 side(towards.z, 0.0f, -towards.x);
+    aimAlong(towards);
+    const Vec3 muzzle = launcher->muzzlePoint;
+    const Vec3 target = m_hostCar->position;
+    const Vec3 over = (muzzle + target) * 0.5f + up * 107.0f;
+    struct SRow {
+        const char* what;
+        Vec3 middle;
+        Vec3 end;
+    };
+    const std::vector<SRow> refused = {
+        {"an arc over the building onto the host's car", over, target + (target - over).Normalised() * 1000.0f},
+        {"straight up", muzzle + up * 150.0f, muzzle + up * 1300.0f},
+        {"backwards", muzzle - towards * 150.0f, muzzle - towards * 1100.0f},
+        {"its end in the air", muzzle + towards * 150.0f, muzzle + towards * 150.0f + up * 1100.0f},
+        {"to the side", muzzle + side * 150.0f, muzzle + side * 1300.0f},
+        {"on its line twice its range", muzzle + towards * 300.0f, muzzle + towards * 1600.0f},
+    };
+    for (const SRow& row : refused) {
+        SCOPED_TRACE(row.what);
+        const int taken = launchesTaken();
+        const int refusals = HostileRefusals();
+        launch(muzzle, row.middle, row.end);
+        // Each after its weapon's interval, so that none is refused for coming too soon.
+        RealFrames(launcher->shotInterval + 0.1);
+        EXPECT_EQ(launchesTaken(), taken);
+        EXPECT_GT(HostileRefusals(), refusals);
+    }
+    EXPECT_EQ(m_hostCar->health, hostHealth) << "no missile of its flew";
+
+    const std::vector<std::pair<const char*, Vec3>> aims = {
+        {"facing the building", towards},
+        {"raised to its highest", (towards + up).Normalised()},
+        {"turned backwards", towards * -1.0f},
+        {"turned to the side", side},
+    };
+    for (const auto& [what, way] : aims) {
+        SCOPED_TRACE(what);
+        aimAlong(way);
+        const Vec3 start = launcher->muzzlePoint;
+        const Vec3 along = launcher->GetMuzzleDirection();
+        const Vec3 end = start + along * (range + CProjectile::kRunPastTarget);
+        const int taken = launchesTaken();
+        launch(start, start + along * (range * 0.5f), end);
+        RealFrames(0.5);
+        EXPECT_EQ(launchesTaken(), taken + 1) << "a launch its launcher fires";
+    }
 }
 
 }  // namespace

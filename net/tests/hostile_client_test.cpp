@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace gd {
@@ -568,6 +569,48 @@ TEST_F(HostileClient, APlayerThatDoesNotNameItselfOrLoadInTimeIsEndedToldWhyAndI
     EXPECT_EQ(GetMultiplayer().GetPlayers().size(), 4u) << "as do the players that joined";
 }
 
+// What the other players hear of its car is where the host's physics has it, not what it claims: it
+// claims, ten times a second for three seconds of the game, a place 12 units beside where the host has
+// its car. Every motion of its car an honest player hears lies within a unit of where the host had the
+// car in one of those rounds, and none within 6 units of a claim.
+TEST_F(HostileClient, TheOthersHearWhereTheHostHasItsCarNotWhereItClaimsItIs)
+{
+    const CRoadWarrior& car = *m_cars[kHostileCar];
+    ASSERT_TRUE(car.inPlay);
+    for (CScriptedClient* honest : m_honest) {
+        honest->received.clear();
+    }
+    std::vector<Vec3> bodies;
+    std::vector<Vec3> claims;
+    for (int round = 0; round < 30; ++round) {
+        claims.push_back(car.position + Vec3(12.0f, 0.0f, 0.0f));
+        SendRaw(Bytes(Motion(kHostileCar, claims.back())));
+        Rounds(1);
+        bodies.push_back(car.position);
+    }
+    const auto nearest = [](const std::vector<Vec3>& places, const Vec3& to) {
+        float most = std::numeric_limits<float>::max();
+        for (const Vec3& place : places) {
+            most = std::min(most, (place - to).Length());
+        }
+        return most;
+    };
+    int heard = 0;
+    for (CScriptedClient* honest : m_honest) {
+        for (const SReceived& packet : honest->received) {
+            SVehicleMotionMessage motion;
+            if (packet.id != ID_VEHICLE_MOTION || !ReadReceived(packet, &motion) || motion.vehicle != kHostileCar) {
+                continue;
+            }
+            ++heard;
+            const Vec3 at = FromWire(motion.position);
+            EXPECT_LT(nearest(bodies, at), 1.0f) << "where the host had its car";
+            EXPECT_GT(nearest(claims, at), 6.0f) << "not where it claimed";
+        }
+    }
+    EXPECT_GT(heard, 10) << "the others heard of its car";
+}
+
 // Its own car put down on top of an honest player's car in play, near a building the players hold: the
 // host takes the placement but puts the car down apart from the other, and tells it where; the motions
 // its client sent before it heard are not held against it.
@@ -615,18 +658,24 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     std::uint32_t shot = 0;
     // Stamped ahead of the host's clock, so that it reads as sent this instant: the car's reach is its
     // size alone, however long the packet took; or stamped as sent so many milliseconds ago.
-    const auto launch = [&](const Vec3& from, std::uint32_t millisecondsOld = 0) {
+    const auto launchShaped = [&](const Vec3& from, const Vec3& middle, const Vec3& end,
+                                  std::uint32_t millisecondsOld = 0) {
         SProjectileLaunchMessage message;
         message.stamp = millisecondsOld > 0 ? GetNetTime() - millisecondsOld : GetNetTime() + 1000;
         message.owner = m_hostileId;
         message.shot = ++shot;
         message.vehicle = kHostileCar;
         message.effect = CProjectile::kRoadWarriorMissile;
-        message.vectors = {SVector3{from.x, from.y, from.z}, SVector3{from.x, from.y + 20, from.z + 30},
-                           SVector3{from.x, from.y, from.z + 60}};
+        message.vectors = {SVector3{from.x, from.y, from.z}, SVector3{middle.x, middle.y, middle.z},
+                           SVector3{end.x, end.y, end.z}};
         SendRaw(Bytes(message));
     };
-    const auto muzzle = [&car] { return car.position + Vec3(0.0f, 2.0f, 0.0f); };
+    // As its launcher fires one from the place: along the muzzle's line at a target 60 on.
+    const Vec3 along = launcher.GetMuzzleDirection().Normalised();
+    const auto launch = [&](const Vec3& from, std::uint32_t millisecondsOld = 0) {
+        launchShaped(from, from + along * 30.0f, from + along * (60.0f + CProjectile::kRunPastTarget), millisecondsOld);
+    };
+    const auto muzzle = [&launcher] { return launcher.muzzlePoint; };
     // The clock moves on by the seconds, in its steps of a tenth, then what was sent is read.
     const auto after = [this](double seconds) {
         for (long step = std::lround(seconds * 10.0); step > 0; --step) {
@@ -654,20 +703,52 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     EXPECT_EQ(missiles(), 0u) << "out of play";
     EXPECT_EQ(refused(), before + 1) << "out of play";
 
-    // Beyond its car's reach: 12 units above it.
+    // Beyond its muzzle's reach: 12 units above it.
     before = refused();
-    launch(car.position + Vec3(0.0f, 12.0f, 0.0f));
+    launch(muzzle() + Vec3(0.0f, 12.0f, 0.0f));
     after(1.0);
     EXPECT_EQ(missiles(), 0u) << "beyond its reach";
     EXPECT_EQ(refused(), before + 1) << "beyond its reach";
 
-    // Beyond its car's reach however old it says the launch is: a second of its speed bound beyond its
-    // size, stamped 1.9 s old, where the loopback's round trip lets the host believe a tenth of that.
+    // Beyond its muzzle's reach however old it says the launch is: a second of its speed bound away,
+    // stamped 1.9 s old, where the loopback's round trip lets the host believe a tenth of that.
     before = refused();
-    launch(car.position + Vec3(0.0f, 8.0f + MotionSpeedBound(car), 0.0f), 1900);
+    launch(muzzle() + Vec3(0.0f, MotionSpeedBound(car), 0.0f), 1900);
     after(1.0);
     EXPECT_EQ(missiles(), 0u) << "beyond its reach, stamped old";
     EXPECT_EQ(refused(), before + 1) << "beyond its reach, stamped old";
+
+    // Shaped otherwise than its launcher fires from where the host has its muzzle: its middle off the
+    // muzzle's line by 30 degrees, or beyond half its range; its end's run too short to be the run past
+    // a target; the target that run points back to nearer than twice the middle, or off its line.
+    const Vec3 aside = Vec3(along.z, 0.0f, -along.x).Normalised();
+    const Vec3 turned = (along * 0.866f + aside * 0.5f).Normalised();
+    const float range = static_cast<float>(launcher.definition->iMaxRange);
+    const Vec3 from = muzzle();
+    const Vec3 offTarget = from + (along + aside).Normalised() * 60.0f;
+    struct SShape {
+        const char* what;
+        Vec3 middle;
+        Vec3 end;
+    };
+    const SShape shapes[] = {
+        {"its middle off the muzzle's line", from + turned * 30.0f,
+         from + turned * (60.0f + CProjectile::kRunPastTarget)},
+        {"its middle beyond half its range", from + along * (range * 0.5f + 5.0f),
+         from + along * (range + 10.0f + CProjectile::kRunPastTarget)},
+        {"its end short of a run past a target", from + along * 30.0f, from + along * 500.0f},
+        {"its target nearer than twice its middle", from + along * 30.0f,
+         from + along * (40.0f + CProjectile::kRunPastTarget)},
+        {"its target off its middle's line", from + along * 30.0f,
+         offTarget + (offTarget - from - along * 30.0f).Normalised() * CProjectile::kRunPastTarget},
+    };
+    for (const SShape& shape : shapes) {
+        before = refused();
+        launchShaped(from, shape.middle, shape.end);
+        after(1.0);
+        EXPECT_EQ(missiles(), 0u) << shape.what;
+        EXPECT_EQ(refused(), before + 1) << shape.what;
+    }
 
     // Faster than its launcher fires: three at once, where it has earned two.
     after(ready);

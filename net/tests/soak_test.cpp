@@ -16,6 +16,7 @@
 #include "net/wire_vectors.h"
 #include "platform/crt/random.h"
 #include "world/projectile.h"
+#include "world/weapon.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -253,9 +254,14 @@ protected:
             launch.shot = ++player.shot;
             launch.vehicle = player.car;
             launch.effect = 5;
-            const Vec3 at = m_cars[player.car]->position;
-            launch.vectors = {SVector3{at.x, at.y + 2, at.z}, SVector3{at.x, at.y + 20, at.z + 30},
-                              SVector3{at.x, at.y, at.z + 60}};
+            // Fired as its launcher fires, from where the server has the muzzle, at a target 60 on.
+            const CWeapon& launcher = *m_cars[player.car]->GetWeapon(0);
+            const Vec3 at = launcher.muzzlePoint;
+            const Vec3 along = launcher.GetMuzzleDirection().Normalised();
+            const Vec3 middle = at + along * 30.0f;
+            const Vec3 end = at + along * (60.0f + CProjectile::kRunPastTarget);
+            launch.vectors = {SVector3{at.x, at.y, at.z}, SVector3{middle.x, middle.y, middle.z},
+                              SVector3{end.x, end.y, end.z}};
             player.client->SendMessage(launch);
             ++player.launches;
             const int chance = crt::Random() % 8;

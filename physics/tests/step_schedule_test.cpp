@@ -1,5 +1,6 @@
 #include "base/profiler.h"
 #include "physics/tests/physics_test_support.h"
+#include "world/world_network.h"
 
 #include <vector>
 
@@ -45,6 +46,36 @@ TEST_F(StepSchedule, BurstsFollowTheTableOfFrameTimes)
             steps.push_back(Frame(dt));
         }
         EXPECT_EQ(steps, c.steps);
+    }
+}
+
+// Every machine of a networked game simulates its world on the time that passed, down to 8 frames a
+// second, so that a car its owner's machine drives and the host's body of it move by the same clock:
+// 40 frames step their whole time, within a frame's owing. Alone, two frames step a tenth of a second
+// at most, as the single-player game always has.
+TEST_F(StepSchedule, InANetworkedGameFramesDownToEightASecondStepTheirWholeTime)
+{
+    class CNetworkedGame : public CWorldNetwork {
+    public:
+        bool IsNetworked() const override { return true; }
+    };
+    CNetworkedGame networked;
+    for (const float framesASecond : {18.0f, 15.0f, 12.0f, 8.5f}) {
+        SCOPED_TRACE(framesASecond);
+        const float dt = 1.0f / framesASecond;
+        const auto stepped = [&](int frames) {
+            Send(*m_physics, kMsgShutdown);
+            EXPECT_TRUE(Send(*m_physics, kMsgInitialise));
+            int steps = 0;
+            for (int frame = 0; frame < frames; ++frame) {
+                steps += Frame(dt);
+            }
+            return static_cast<float>(steps) * 0.01f;
+        };
+        SetWorldNetwork(&networked);
+        EXPECT_NEAR(stepped(40), 40.0f * dt, dt);
+        SetWorldNetwork(nullptr);
+        EXPECT_LE(stepped(40), 0.1f * 22.0f) << "alone: a tenth of a second for each two frames";
     }
 }
 

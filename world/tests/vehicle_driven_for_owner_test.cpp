@@ -66,6 +66,7 @@ protected:
     struct SOwnersDrive {
         std::vector<SSent> sent;
         std::vector<Vec3> places;
+        std::vector<float> speeds;
     };
     static float FrameLength(int frame) { return frame % 3 == 2 ? 0.016f : 0.017f; }
 
@@ -83,6 +84,7 @@ protected:
                                       car.steering, car.throttle});
             }
             drive.places.push_back(car.position);
+            drive.speeds.push_back(Speed(car));
         }
         car.Reset();
         return drive;
@@ -124,6 +126,56 @@ protected:
         return drift;
     }
 
+    // The light car as the sample level has it on this model's wheels: 30 units a second on its engine,
+    // which takes it up by about 5.5 units a second each second.
+    static SVehicleDefinition SampleLightCar()
+    {
+        SVehicleDefinition car = LightCar();
+        car.fEngineTorque = 670.0f;
+        car.fMaxRPM = 60.0f;
+        return car;
+    }
+
+    // The owner's claim of its car, made every twentieth of a second from where the server has it.
+    using SClaiming = std::function<void(CVehicle& car)>;
+
+    // The server's car driven by the claims from a standstill at the place, facing +z: how far it went
+    // across the ground and its speed at every frame.
+    struct SClaimedDrive {
+        float distance = 0.0f;
+        std::vector<float> speeds;
+    };
+    SClaimedDrive DriveByClaims(const Vec3& from, float seconds, float turboMeter, const SClaiming& claiming)
+    {
+        CRoadWarrior& car = PeersCar(from);
+        car.turboLevel = turboMeter;
+        const Vec3 start = car.position;
+        SClaimedDrive drive;
+        for (int frame = 0; frame < static_cast<int>(seconds / kDt); ++frame) {
+            if (frame % 3 == 0) {
+                claiming(car);
+            }
+            ClockedFrame(kDt);
+            drive.speeds.push_back(Speed(car));
+        }
+        drive.distance = Horizontal(car.position, start);
+        car.Reset();
+        m_world->roadWarriors.clear();
+        return drive;
+    }
+
+    static float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+    // An honest owner's claim: where the server has its car a twentieth of a second on, its pedals as
+    // given.
+    static SClaiming InStep(float throttle)
+    {
+        return [throttle](CVehicle& car) {
+            car.ApplyNetworkMotion(car.position + car.velocity * 0.05f, car.orientation, car.velocity,
+                                   car.angularVelocity, 0.0f, throttle, 0.0f);
+        };
+    }
+
     CManualClock m_clock;
 };
 
@@ -141,33 +193,53 @@ TEST_F(VehicleDrivenForOwner, StaysWithinAFewUnitsOfItsHonestOwnersCarHeardLateO
 {
     const Vec3 start(320.0f, kGround + 1.0f, 150.0f);
     const SOwnersDrive drive = DriveOwnersCar(start, 16.0f, DriveRoundTheBend);
+    // After a silence the server's car has driven on as it was last driven: the claims steer it back
+    // across its way, but add nothing to its speed while its engine drives it, so what it lost along its
+    // way stays lost, within the 6 units and a fifth of a second at its speed that the server allows
+    // before it tells the owner where its car is.
     struct SCase {
         const char* what;
         double late;
         float silentFrom;
         float silentFor;
+        float most;
     };
     const SCase cases[] = {
-        {"heard 50 ms late", 0.05, -1.0f, 0.0f},
-        {"heard 150 ms late", 0.15, -1.0f, 0.0f},
-        {"heard 100 ms late, silent for 2 s in the bend", 0.1, 4.0f, 2.0f},
+        {"heard 50 ms late", 0.05, -1.0f, 0.0f, 3.0f},
+        {"heard 150 ms late", 0.15, -1.0f, 0.0f, 3.0f},
+        {"heard 100 ms late, silent for 2 s in the bend", 0.1, 4.0f, 2.0f, 6.0f + 0.2f * 27.0f},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         const SDrift drift = FollowOwnersDrive(start, drive, c.late, c.silentFrom, c.silentFor);
-        EXPECT_LT(drift.most, 3.0f) << "at " << drift.at << " s";
+        EXPECT_LT(drift.most, c.most) << "at " << drift.at << " s";
     }
 }
 
-TEST_F(VehicleDrivenForOwner, ItsOwnersPedalsAndSteeringAreHeldToWhatTheCarHas)
+// Its owner's throttle and steering claimed beyond their ends twenty times a second rise on the server's
+// car as the owner's own machine ramps its keys: from where a key starts them, the throttle at the
+// class's acceleration a second (boosted by the turbo), the steering at its turn rate, to no more than
+// the car has. The turbo lasts as long as its meter (20 a second from 100, and a frame or two that the owner's
+// machine may run it below), then the plain throttle however long its owner claims more; backwards
+// never.
+TEST_F(VehicleDrivenForOwner, ItsOwnersPedalsAndSteeringRampAsItsMachineRampsThemToWhatTheCarHas)
 {
     CRoadWarrior& car = PeersCar(Vec3(320.0f, kGround + 1.0f, 100.0f));
-    const ox::Quaternion facing = car.orientation;
-    Claim(car, car.position, Vec3(), facing, 9.0f, -4.0f);
+    const SVehicleDefinition& d = *car.GetDefinition();
+    float mostAheadOfTheRamp = -1.0f;
+    for (int frame = 1; frame <= 60; ++frame) {
+        if (frame % 3 == 1) {
+            Claim(car, car.position, car.velocity, car.orientation, 9.0f, -4.0f);
+        }
+        ClockedFrame(kDt);
+        const float seconds = static_cast<float>(frame) * kDt;
+        const float throttleRamp = (CVehicle::kKeyRampStart + d.fMaxAcceleration * seconds) * CVehicle::kTurboBoost;
+        const float steeringRamp = CVehicle::kKeyRampStart + d.fMaxTurnRate * seconds;
+        mostAheadOfTheRamp = std::max({mostAheadOfTheRamp, car.throttle - throttleRamp, -car.steering - steeringRamp});
+    }
+    EXPECT_LE(mostAheadOfTheRamp, 0.001f);
     EXPECT_EQ(car.throttle, CVehicle::kTurboBoost);
     EXPECT_EQ(car.steering, -1.0f);
-    // Turbo for as long as its meter lasts (20 a second from 100, and a little the owner's machine may
-    // run it below), then the plain throttle however long its owner claims more.
     float turboSeconds = 0.0f;
     for (int frame = 0; frame < 60 * 10; ++frame) {
         if (frame % 3 == 0) {
@@ -176,8 +248,9 @@ TEST_F(VehicleDrivenForOwner, ItsOwnersPedalsAndSteeringAreHeldToWhatTheCarHas)
         ClockedFrame(kDt);
         turboSeconds += car.throttle > 1.0f ? kDt : 0.0f;
     }
-    EXPECT_NEAR(turboSeconds, 5.5f, 0.3f);
+    EXPECT_NEAR(turboSeconds, 4.1f, 0.2f) << "the rest of the meter's 5 s and a tenth";
     Claim(car, car.position, car.velocity, car.orientation, -3.0f, 0.0f);
+    ClockedFrame(kDt);
     EXPECT_EQ(car.throttle, -1.0f) << "no turbo backwards";
 }
 
@@ -219,5 +292,165 @@ TEST_F(VehicleDrivenForOwner, ClaimsNoCarCouldMakeLeaveItOnTheGroundInsideTheWal
     }
 }
 
+// However its claims urge it on, a client's car gains speed no quicker and goes no faster than its
+// engine takes it: the light car driven by W and turbo from a standstill on its owner's own machine,
+// against claims of a place 5.5 units ahead at 45 units a second with every pedal its owner may say.
+// Over 15 s on flat ground the car is at no moment faster than the honest one was then, and covers no
+// more ground.
+TEST_F(VehicleDrivenForOwner, ClaimsAheadOfTheCarMakeItNoFasterThanItsEngineTakesIt)
+{
+    const Vec3 start(320.0f, kGround + 1.0f, 100.0f);
+    constexpr float kSeconds = 15.0f;
+    GetWorldDefinitions().vehicleDefs[0] = SampleLightCar();
+    for (const float meter : {100.0f, 0.0f}) {
+        SCOPED_TRACE(meter > 0.0f ? "its turbo meter full" : "its turbo meter empty");
+        const SOwnersDrive honest = DriveOwnersCar(start, kSeconds, [meter](CVehicle& car, float t) {
+            car.forward = true;
+            car.turbo = true;
+            car.turboLevel = t < 0.02f ? meter : car.turboLevel;
+        });
+        const float honestDistance = Horizontal(honest.places.back(), start);
+        ASSERT_GT(honestDistance, 200.0f) << "the honest car drove off";
+        const auto ahead = [](float throttle) -> SClaiming {
+            return [throttle](CVehicle& car) {
+                car.ApplyNetworkMotion(car.position + car.at * 5.5f, car.orientation, car.at * 45.0f, Vec3(), 0.0f,
+                                       throttle, 0.0f);
+            };
+        };
+        struct SRow {
+            const char* what;
+            SClaiming claiming;
+        };
+        const SRow rows[] = {
+            {"turbo held", ahead(CVehicle::kTurboBoost)},
+            {"W held", ahead(1.0f)},
+            {"coasting", ahead(0.0f)},
+            {"braking", ahead(-1.0f)},
+        };
+        for (const SRow& row : rows) {
+            SCOPED_TRACE(row.what);
+            const SClaimedDrive claimed = DriveByClaims(start, kSeconds, meter, row.claiming);
+            EXPECT_LE(claimed.distance, honestDistance + 2.0f);
+            float mostAhead = 0.0f;
+            float when = 0.0f;
+            for (std::size_t frame = 0; frame < std::min(claimed.speeds.size(), honest.speeds.size()); ++frame) {
+                const float faster = claimed.speeds[frame] - honest.speeds[frame];
+                if (faster > mostAhead) {
+                    mostAhead = faster;
+                    when = static_cast<float>(frame) * kDt;
+                }
+            }
+            // The server gives a frame or two of turbo beyond its owner's meter.
+            EXPECT_LT(mostAhead, 1.5f) << "faster than the honest car at " << when << " s";
+        }
+    }
+}
+
+// A client's car driven from 150 units at a standing car, from behind it and from beside it, for 12 s:
+// as an honest owner drives it with W and turbo held, and as its claims say it is 5.5 units ahead at 45
+// units a second with turbo held. The claimed ram moves, turns and rolls the standing car no more than
+// the honest one did (but for the scatter of a crash).
+TEST_F(VehicleDrivenForOwner, ClaimsAheadOfTheCarRamAStandingCarNoHarderThanItsEngineAfterTheSameRunUp)
+{
+    const Vec3 standing(320.0f, kGround + 1.0f, 400.0f);
+    // What a crash does is measured this long after it began, before the engine's push after it adds more.
+    constexpr float kAfterTheHit = 1.5f;
+    GetWorldDefinitions().vehicleDefs[0] = SampleLightCar();
+    struct SShove {
+        float moved = 0.0f;
+        float turned = 0.0f;
+        bool rolled = false;
+        float fastest = 0.0f;
+    };
+    const auto ram = [&](float runUp, float meter, const Vec3& standingFaces, const SClaiming& claiming) {
+        CRoadWarrior& other = SpawnCar(standing, false);
+        other.PutDownAtRest(standing, Facing(standingFaces));
+        RunFor(0.5f);
+        const Vec3 otherStart = other.position;
+        const Vec3 otherAt = other.at;
+        SShove shove;
+        CRoadWarrior& car = PeersCar(standing - Vec3(0.0f, 0.0f, runUp));
+        car.turboLevel = meter;
+        int framesLeft = static_cast<int>(kAfterTheHit / kDt);
+        for (int frame = 0; frame < static_cast<int>(12.0f / kDt) && framesLeft > 0; ++frame) {
+            if (frame % 3 == 0) {
+                claiming(car);
+            }
+            ClockedFrame(kDt);
+            shove.rolled = shove.rolled || other.up.y < 0.0f;
+            framesLeft -= Horizontal(other.position, otherStart) > 0.5f ? 1 : 0;
+            shove.fastest = std::max(shove.fastest, Speed(other));
+        }
+        shove.moved = Horizontal(other.position, otherStart);
+        shove.turned = std::acos(std::clamp(Vec3(other.at.x, 0.0f, other.at.z).Normalised().Dot(otherAt), -1.0f, 1.0f));
+        car.Reset();
+        other.Reset();
+        m_world->roadWarriors.clear();
+        return shove;
+    };
+    const SClaiming ahead = [](CVehicle& car) {
+        car.ApplyNetworkMotion(car.position + car.at * 5.5f, car.orientation, car.at * 45.0f, Vec3(), 0.0f,
+                               CVehicle::kTurboBoost, 0.0f);
+    };
+    struct SRow {
+        float runUp;
+        float meter;
+        Vec3 faces;
+    };
+    const Vec3 behind(0.0f, 0.0f, 1.0f);
+    const Vec3 beside(1.0f, 0.0f, 0.0f);
+    const SRow rows[] = {
+        {100.0f, 100.0f, behind}, {250.0f, 100.0f, beside}, {100.0f, 0.0f, beside}, {250.0f, 0.0f, behind}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.faces.z != 0.0f ? "from behind" : "from beside") << ", run-up "
+                                        << row.runUp << ", turbo meter " << row.meter);
+        const SShove honest = ram(row.runUp, row.meter, row.faces, InStep(CVehicle::kTurboBoost));
+        ASSERT_GT(honest.moved, 2.0f) << "the honest car met the standing one";
+        const SShove claimed = ram(row.runUp, row.meter, row.faces, ahead);
+        EXPECT_LE(claimed.moved, honest.moved * 1.25f + 1.0f) << "the honest ram moved it " << honest.moved;
+        EXPECT_LE(claimed.turned, honest.turned * 1.25f + 0.2f) << "the honest ram turned it " << honest.turned;
+        EXPECT_TRUE(honest.rolled || !claimed.rolled) << "rolled where the honest ram did not";
+        EXPECT_LE(claimed.fastest, honest.fastest * 1.1f + 0.5f) << "the honest ram threw it at " << honest.fastest;
+    }
+}
+
+// The claims steer a car no more than its tyres give: driven at 20 units a second with W held, claims of
+// a place 10 units beside it move it across its way by no more than half the tyres' grip gives in a
+// second, and claims of a heading a right angle off turn it by no more than the turn's cap gives.
+TEST_F(VehicleDrivenForOwner, ClaimsSteerACarNoMoreThanItsTyresGive)
+{
+    const Vec3 start(320.0f, kGround + 1.0f, 100.0f);
+    struct SRow {
+        const char* what;
+        Vec3 aside;
+        float turn;
+        float mostAcross;
+        float mostTurned;
+    };
+    const SRow rows[] = {
+        {"a place beside it", Vec3(10.0f, 0.0f, 0.0f), 0.0f, 2.5f, 0.5f},
+        {"a heading a right angle off", Vec3(), 90.0f, 2.5f, 1.5f},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        CRoadWarrior& car = PeersCar(start);
+        Launch(car, Vec3(0.0f, 0.0f, 20.0f));
+        const float startX = car.position.x;
+        const float startYaw = std::atan2(car.at.x, car.at.z);
+        for (int frame = 0; frame < 60; ++frame) {
+            if (frame % 3 == 0) {
+                ox::Quaternion heading = car.orientation;
+                RotateOrientation(heading, Vec3(0.0f, 1.0f, 0.0f), row.turn);
+                car.ApplyNetworkMotion(car.position + car.velocity * 0.05f + row.aside, heading, car.velocity, Vec3(),
+                                       0.0f, 1.0f, 0.0f);
+            }
+            ClockedFrame(kDt);
+        }
+        EXPECT_LT(std::fabs(car.position.x - startX), row.mostAcross) << "moved across its way";
+        EXPECT_LT(std::fabs(std::remainder(std::atan2(car.at.x, car.at.z) - startYaw, 6.2831855f)), row.mostTurned);
+        car.Reset();
+        m_world->roadWarriors.clear();
+    }
+}
 }  // namespace
 }  // namespace gd

@@ -1,16 +1,20 @@
 // A real joiner, the game's own client in a process of its own, drives away from its spawn with W held
 // and, once it is up to speed, turns right for a second; meanwhile the host hears nothing from it for
 // two seconds, as if its uplink were cut. The host's car of it drives on as it was driven, then its
-// client's word and the host's physics are back in step within about a second: by the host taking its
-// motions up again or by the client taking the host's word on where its car is. Every wait is bounded
-// by a deadline after which the waiting side closes its window.
+// client's word and the host's physics are back in step within about a second of the game's time (the
+// host's simulated seconds, which a loaded machine stretches as it stretches what the players see): by
+// the host taking its motions up again or by the client taking the host's word on where its car is,
+// once, as a slide of a few units a frame rather than a jump. Every wait is bounded by a deadline after
+// which the waiting side closes its window.
 #include "game/tests/display/two_process_run.h"
 #include "net/client_claims.h"
+#include "physics/dynamics_engine.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "world/road_warrior.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace gd {
@@ -18,7 +22,6 @@ namespace {
 
 using namespace test;
 
-constexpr int kKeyW = 17;
 constexpr int kKeyD = 32;
 // The joiner's speed from which the host cuts its uplink and the joiner turns.
 constexpr float kUpToSpeed = 24.0f;
@@ -28,8 +31,8 @@ constexpr auto kTurnAfter = std::chrono::milliseconds(600);
 constexpr auto kTurnFor = std::chrono::seconds(1);
 // The host watches this long after the cut, then closes.
 constexpr auto kWatchAfterCut = std::chrono::seconds(4);
-// Back in step for this long in a row counts.
-constexpr auto kStaysInStep = std::chrono::seconds(1);
+// Back in step for this long in a row, of the host's simulated seconds, counts.
+constexpr double kStaysInStep = 1.0;
 
 // The host: drops every datagram that arrives during the cut (the joiner is the only one to send any).
 struct SOutageHost {
@@ -39,8 +42,10 @@ struct SOutageHost {
     static inline std::atomic<Clock::rep> cutUntil{0};
     static inline Clock::time_point cutEnd;
     static inline bool cutDone = false;
-    // After the cut: when the joiner's car was first back in step for good, and how far it went.
-    static inline Clock::time_point inStepSince;
+    // After the cut, on the host's simulated clock: when the joiner's car was first back in step for
+    // good, and how far it went.
+    static inline double cutEndSimulated = -1.0;
+    static inline double inStepSince = -1.0;
     static inline double backInStepAfter = -1.0;
     static inline Vec3 atCutEnd;
     static inline float wentOn = 0.0f;
@@ -66,23 +71,20 @@ struct SOutageHost {
 
     // After the cut: whether its client's last word and the host's car of it lie within the margin the
     // host allows a car and the host's physics of it.
-    static void Watch(const CRoadWarrior& car, const Clock::time_point now)
+    static void Watch(const CRoadWarrior& car)
     {
+        const double now = GetDynamicsEngine()->SimulatedSeconds();
         Vec3 claimed;
-        if (!car.ClaimedPlaceNow(GetTimer().GetTime(), &claimed)) {
-            inStepSince = Clock::time_point();
-            return;
-        }
         const float margin = CClaimDrift::kMargin + car.ownerClaim.velocity.Length() * CClaimDrift::kMarginSeconds;
-        if ((claimed - car.position).Length() > margin) {
-            inStepSince = Clock::time_point();
+        if (!car.ClaimedPlaceNow(&claimed) || (claimed - car.position).Length() > margin) {
+            inStepSince = -1.0;
             return;
         }
-        if (inStepSince == Clock::time_point()) {
+        if (inStepSince < 0.0) {
             inStepSince = now;
         }
         if (backInStepAfter < 0.0 && now - inStepSince >= kStaysInStep) {
-            backInStepAfter = std::chrono::duration<double>(inStepSince - cutEnd).count();
+            backInStepAfter = inStepSince - cutEndSimulated;
         }
     }
 
@@ -106,11 +108,12 @@ struct SOutageHost {
         }
         if (car && !cutDone && cutEnd != Clock::time_point() && now >= cutEnd) {
             cutDone = true;
+            cutEndSimulated = GetDynamicsEngine()->SimulatedSeconds();
             atCutEnd = car->position;
             deadline = now + kWatchAfterCut;
         }
         if (car && cutDone) {
-            Watch(*car, now);
+            Watch(*car);
             wentOn = std::max(wentOn, Horizontal(car->position, atCutEnd));
             corrections = player->corrections - correctionsBefore;
         }
@@ -125,12 +128,29 @@ struct SOutageHost {
 };
 
 // The joiner: W from its spawn on, D for a second once it is up to speed; it closes when the host has
-// gone.
+// gone. From the turn on it watches how far its car moves in a frame beyond what its speed takes it.
 struct SDrivingJoiner {
     static inline dinput::testing::ScriptedDeviceSource* keys = nullptr;
     static inline SJoinerRun run;
     static inline Clock::time_point upToSpeed;
     static inline bool turned = false;
+    static inline Vec3 lastPlace;
+    static inline Vec3 lastVelocity;
+    static inline Clock::time_point lastFrame;
+    static inline float mostJumped = 0.0f;
+
+    // The car's move over the frame beyond what its speed at the frame's start took it.
+    static void WatchJumps(const CRoadWarrior& car, const Clock::time_point now)
+    {
+        if (lastFrame != Clock::time_point()) {
+            const float seconds = std::chrono::duration<float>(now - lastFrame).count();
+            const Vec3 moved = car.position - lastPlace;
+            mostJumped = std::max(mostJumped, (moved - lastVelocity * seconds).Length());
+        }
+        lastPlace = car.position;
+        lastVelocity = car.velocity;
+        lastFrame = now;
+    }
 
     static EShellResult HandleEvent(EShellEvent event, void* argument)
     {
@@ -147,6 +167,10 @@ struct SDrivingJoiner {
             keys->SetKey(kKeyD, turning);
         }
         const EShellResult result = CGame::HandleAppEvent(event, argument);
+        const CRoadWarrior* car = GetGame().pWorld ? GetGame().pWorld->GetLocalVehicle() : nullptr;
+        if (event == kEventIdleFrame && car && turned && !run.hostLeft) {
+            WatchJumps(*car, Clock::now());
+        }
         if (event == kEventIdleFrame) {
             run.IdleFrame();
         }
@@ -170,9 +194,9 @@ TEST(TwoProcesses, AJoinerWhoseUplinkIsCutForTwoSecondsWhileItDrivesIsBackInStep
     ASSERT_NE(SOutageHost::joiner, 0) << "the host's level loaded and the joiner started";
     ASSERT_TRUE(SOutageHost::cutDone) << "the joiner's car came up to speed on the host, and its uplink was cut";
     EXPECT_GE(SOutageHost::backInStepAfter, 0.0) << "back in step after the cut";
-    EXPECT_LE(SOutageHost::backInStepAfter, 1.5) << "within about a second";
+    EXPECT_LE(SOutageHost::backInStepAfter, 1.5) << "within about a second of the game's time";
     EXPECT_GT(SOutageHost::wentOn, 40.0f) << "the others see it drive on";
-    EXPECT_LE(SOutageHost::corrections, 3) << "told where its car is at most once a second";
+    EXPECT_LE(SOutageHost::corrections, 1) << "told where its car is once at most";
     EXPECT_EQ(joinerExitCode, 0) << "the joiner's own checks passed";
 }
 
@@ -188,6 +212,7 @@ TEST(TwoProcesses, DISABLED_TheJoinerDrivesOnThroughAnOutage)
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(SDrivingJoiner::run.spawned) << "the joiner loaded the level and its car spawned";
     EXPECT_TRUE(SDrivingJoiner::turned) << "it came up to speed and turned";
+    EXPECT_LT(SDrivingJoiner::mostJumped, 12.0f) << "its car slid to where the host had it, a few units a frame";
     EXPECT_TRUE(SDrivingJoiner::run.hostLeft) << "the host's leaving ended the joiner's game";
 }
 

@@ -1,0 +1,61 @@
+// This machine's own car in a networked game, told by the server where the server has it: it slides
+// there within a fraction of a second rather than jumping, unless it is so far off that a slide would
+// carry it through what stands between; and it takes the server's speed at once.
+#include "world/tests/vehicle_test_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gd {
+namespace {
+
+class ServersWord : public VehicleTest {
+protected:
+    void SetUp() override
+    {
+        VehicleTest::SetUp();
+        m_network.networked = true;
+        m_network.authority = false;
+    }
+
+    // Its own car driving along +z at the speed, on its wheels.
+    CRoadWarrior& DrivingCar(float speed)
+    {
+        CRoadWarrior& car = SpawnCar(Vec3(320.0f, kGround + 1.0f, 100.0f), true);
+        car.SetAuthority(true);
+        RunFor(0.5f);
+        Launch(car, Vec3(0.0f, 0.0f, speed));
+        Frame();
+        return car;
+    }
+};
+
+TEST_F(ServersWord, ItsOwnCarSlidesToWhereTheServerHasItWithinAFifthOfASecond)
+{
+    CRoadWarrior& car = DrivingCar(20.0f);
+    const Vec3 told = car.position + Vec3(15.0f, 0.0f, 0.0f);
+    float lastX = car.position.x;
+    car.ApplyNetworkMotion(told, car.orientation, Vec3(0.0f, 0.0f, 20.0f), Vec3(), 0.0f, 0.0f, 0.0f);
+    float mostAside = std::fabs(car.position.x - lastX);
+    lastX = car.position.x;
+    for (int frame = 0; frame < 18; ++frame) {
+        Frame();
+        mostAside = std::max(mostAside, std::fabs(car.position.x - lastX));
+        lastX = car.position.x;
+    }
+    EXPECT_LT(mostAside, 15.0f * kDt / 0.2f + 0.5f) << "a slide, a share a frame";
+    EXPECT_NEAR(car.position.x, told.x, 0.5f) << "there within a fifth of a second";
+    EXPECT_NEAR(ForwardSpeed(car), 20.0f, 2.0f) << "at the server's speed";
+}
+
+TEST_F(ServersWord, ItsOwnCarFarFromWhereTheServerHasItIsPutThereAtOnce)
+{
+    CRoadWarrior& car = DrivingCar(20.0f);
+    const Vec3 told = car.position + Vec3(60.0f, 0.0f, 0.0f);
+    car.ApplyNetworkMotion(told, car.orientation, Vec3(0.0f, 0.0f, 20.0f), Vec3(), 0.0f, 0.0f, 0.0f);
+    Frame();
+    EXPECT_NEAR(car.position.x, told.x, 0.5f);
+}
+
+}  // namespace
+}  // namespace gd
