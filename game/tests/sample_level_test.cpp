@@ -1818,6 +1818,15 @@ protected:
         return at;
     }
 
+    // How many of the hostile player's messages the host has refused; -1, failing the test, once the host
+    // has dropped the player (a record read after that would end the whole suite).
+    int HostileRefusals() const
+    {
+        const SPlayerInfo* hostile = GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID());
+        EXPECT_NE(hostile, nullptr) << "the host keeps the hostile player";
+        return hostile ? hostile->refusedMessages : -1;
+    }
+
     // How many messages of the kind, about the vehicle, the client has received.
     template <typename Message> static int CountAbout(const CScriptedClient& client, int id, std::uint8_t vehicle)
     {
@@ -1957,9 +1966,7 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
     EXPECT_TRUE(m_hostCar->alive && m_honestCar->alive);
     EXPECT_LT(Horizontal(m_hostCar->position, hostPlace), 1.0f) << "the host's car was not shoved";
     EXPECT_LT(Horizontal(m_honestCar->position, m_honestPlace), 1.0f);
-    const SPlayerInfo* hostile = GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID());
-    ASSERT_NE(hostile, nullptr) << "kept within its budget, it is not cut off";
-    EXPECT_GT(hostile->refusedMessages, 5);
+    EXPECT_GT(HostileRefusals(), 5) << "kept within its budget, it is not cut off";
 }
 
 // Its car put into play at a building the players hold and taken out again as fast as it can send,
