@@ -24,6 +24,8 @@ constexpr std::int32_t kSpurPieces = 2;
 // The Korvath's routes are splines through its waypoints, which bow out between waypoints far apart;
 // waypoints at most this far apart along a road hold its route within a few units of the road.
 constexpr float kKorvathPieceLength = 130.0f;
+// The tankers' waypoints off the roads lie at most this far apart, as closely as along their roads.
+constexpr float kTankerPieceLength = 60.0f;
 
 struct SHill {
     float x, z, radius, height;
@@ -288,25 +290,43 @@ SPoint OnGround(const SLevelLayout& layout, float x, float z, float lift = 0.0f)
     return SPoint{x, LayoutHeight(layout, x, z) + lift, z};
 }
 
+// The point the fraction t of the way from a to b, across the ground.
+SPoint Between(const SPoint& a, const SPoint& b, float t)
+{
+    return SPoint{a.x + t * (b.x - a.x), 0.0f, a.z + t * (b.z - a.z)};
+}
+
+// The point the fraction t of the way from a to b (before a or past b outside 0 to 1), moved square to
+// the line by the distance side: to one side of it when positive, to the other when negative.
+SPoint Beside(const SPoint& a, const SPoint& b, float t, float side)
+{
+    const float dx = b.x - a.x;
+    const float dz = b.z - a.z;
+    const float length = std::hypot(dx, dz);
+    const SPoint on = Between(a, b, t);
+    return SPoint{on.x - side * dz / length, 0.0f, on.z + side * dx / length};
+}
+
+// The side of the line from a to b that the point lies on, as the sign Beside takes for it.
+float SideOf(const SPoint& a, const SPoint& b, const SPoint& point)
+{
+    return (b.x - a.x) * (point.z - a.z) - (b.z - a.z) * (point.x - a.x) >= 0.0f ? 1.0f : -1.0f;
+}
+
 // A spot beside the road through a and b, at the given side distance from its middle, that keeps
 // clear of every road by at least the clearance; the other side when this one is not clear.
 SPoint BesideRoad(const SLevelLayout& layout, const SPoint& a, const SPoint& b, float along, float side,
                   float clearance)
 {
-    const float dx = b.x - a.x;
-    const float dz = b.z - a.z;
-    const float length = std::hypot(dx, dz);
-    const float mx = a.x + along * dx;
-    const float mz = a.z + along * dz;
     for (const float sign : {1.0f, -1.0f}) {
-        const float x = mx - sign * side * dz / length;
-        const float z = mz + sign * side * dx / length;
-        if (DistanceToRoads(layout, x, z) >= clearance && x > 0.0f && z > 0.0f && x < layout.extent &&
-            z < layout.extent) {
-            return OnGround(layout, x, z);
+        const SPoint spot = Beside(a, b, along, sign * side);
+        if (DistanceToRoads(layout, spot.x, spot.z) >= clearance && spot.x > 0.0f && spot.z > 0.0f &&
+            spot.x < layout.extent && spot.z < layout.extent) {
+            return OnGround(layout, spot.x, spot.z);
         }
     }
-    return OnGround(layout, mx - side * dz / length, mz + side * dx / length);
+    const SPoint spot = Beside(a, b, along, side);
+    return OnGround(layout, spot.x, spot.z);
 }
 
 void MarkPad(SLevelLayout& layout, const SPoint& at, float radius)
@@ -443,12 +463,6 @@ void PlaceObstacles(SLevelLayout& layout)
     }
 }
 
-// The point the fraction t of the way from a to b, across the ground.
-SPoint Between(const SPoint& a, const SPoint& b, float t)
-{
-    return SPoint{a.x + t * (b.x - a.x), 0.0f, a.z + t * (b.z - a.z)};
-}
-
 float SquaredDistanceXZ(const SPoint& a, const SPoint& b)
 {
     return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z);
@@ -576,20 +590,27 @@ void BuildGraphs(SLevelLayout& layout, const Junctions& j)
         stop.y = LayoutHeight(layout, stop.x, stop.z);
     }
     // The tankers' AI reads four waypoints by index: 3 and 51 are depot A's two ways out (towards the
-    // crossing and away from it), 33 and 57 depot B's; every one leads on to the crossing. A way out away
-    // from the crossing leads on round behind its depot, over the open ground of the block beside it,
-    // to the crossing (depot A's) or the junction before it (depot B's): a route from there neither turns
-    // back past the depot nor goes round the block. Depot B's is the grid's corner past the depot, so the
-    // road there is one way and its way round leaves along the far road. Each way round bends a little
-    // towards the middle junction, which keeps it more than 180 units from its depot and each of its
-    // bends under 75 degrees. Every stretch is cut into as many pieces as put each of those waypoints at
-    // its index; depot A's way round is laid from the crossing back to its way out for that.
+    // crossing and away from it), 33 and 57 depot B's; every one leads on to the crossing, and a route
+    // from a way out away from the crossing neither turns back past its depot nor goes round the block.
+    // Depot A's leads on round behind the depot, over the open ground of the block beside it, to the
+    // crossing; it bends a little towards the middle junction, which keeps it more than 180 units from
+    // the depot and each of its bends under 75 degrees. Depot B's is the grid's corner past the depot, so
+    // the road there is one way; from the corner its way turns out over the open ground on the road's far
+    // side from the depot and runs down it to the junction before the crossing, out of the drones' sight:
+    // behind the depot lie their patrol and their way to the depot. Every stretch up to 57 is cut into as
+    // many pieces as put each of those waypoints at its index; depot A's way round is laid from the
+    // crossing back to its way out for that.
     CGraphBuilder fuelTruck(layout, kWaypointLift);
     const SPoint crossing = Between(j[0][2], j[1][2], 2.0f / 3.0f);
     const SPoint roundA = Between(depotA, j[0][1], 0.25f);
     const SPoint bendA = Between(roundA, j[1][1], 0.1f);
-    const SPoint leaveB = Between(j[2][2], j[2][1], 0.2f);
-    const SPoint bendB = Between(leaveB, j[1][1], 0.12f);
+    // Depot B's way round, in fractions of the road from the corner to the junction: it turns out to a
+    // quarter of that road across, a tenth of it past the corner, and runs down a fifth of it from the road.
+    const float farSide = -SideOf(j[2][2], j[1][2], layout.buildings[5].position);
+    const float roadB = std::sqrt(SquaredDistanceXZ(j[2][2], j[1][2]));
+    const SPoint outB = Beside(j[2][2], j[1][2], -0.1f, farSide * 0.1f * roadB);
+    const SPoint turnB = Beside(j[2][2], j[1][2], -0.05f, farSide * 0.25f * roadB);
+    const SPoint downB = Beside(j[2][2], j[1][2], 0.4f, farSide * 0.2f * roadB);
     fuelTruck.Road(depotA, j[0][2], 3, 0);     // 0 the depot stop .. 3 its way out
     fuelTruck.Road(j[0][2], crossing, 14, 0);  // .. 17 the crossing
     fuelTruck.Road(crossing, j[1][2], 11, 0);  // .. 28
@@ -598,9 +619,10 @@ void BuildGraphs(SLevelLayout& layout, const Junctions& j)
     fuelTruck.Road(bendA, roundA, 3, 0);       // .. 51 depot A's other way out
     fuelTruck.Road(depotA, roundA, 4, 0);      // 52 .. 54
     fuelTruck.Road(depotB, j[2][2], 3, 1);     // .. 57 depot B's other way out
-    fuelTruck.Road(j[2][2], leaveB, 4, 0);     // .. 61
-    fuelTruck.Road(leaveB, bendB, 3, 0);       // .. 64
-    fuelTruck.Road(bendB, j[1][2], 15, 0);     // .. 78, and on to 28
+    fuelTruck.RoadInPieces(j[2][2], outB, kTankerPieceLength);
+    fuelTruck.RoadInPieces(outB, turnB, kTankerPieceLength);
+    fuelTruck.RoadInPieces(turnB, downB, kTankerPieceLength);
+    fuelTruck.RoadInPieces(downB, j[1][2], kTankerPieceLength);  // and on to 28
     layout.crossing = crossing;
     layout.crossing.y = LayoutHeight(layout, crossing.x, crossing.z);
     layout.crossingWaypoint = 17;

@@ -1502,6 +1502,39 @@ TEST_F(SampleLevelEnd, ATankerLostWhileADepotIsHeldIsReplacedFromItAndTheMission
     EXPECT_NE(GetUIEntity().iMenuState, kMenuEndScreen);
 }
 
+// With the Korvath on the road's side of depot B (at its start, beyond the depot towards the crossing),
+// the depot's tanker leaves by its way out away from the crossing, over open ground where no bot drives,
+// while the drones patrol: it reaches the crossing. Round behind the depot the drones found it in about
+// half the games and shot it down.
+TEST_F(SampleLevelEnd, DepotBsTankerTakesItsWayAwayFromTheKorvathPastTheDronesToTheCrossing)
+{
+    CSpawnPoint& depot = *m_world->spawnPoints[5];
+    ASSERT_EQ(depot.GetTypeAsInt(), kSpawnFuelDepot);
+    // The drones are out on their patrol by the time a bot could have captured the depot.
+    PlaySeconds(120);
+    ASSERT_LT(m_world->korvathTank->position.z, depot.position.z) << "the Korvath is on the road's side";
+    ASSERT_TRUE(m_world->SpawnObjectiveVehicle(&depot));
+    // The tanker sent is the one in play nearest the depot.
+    const auto fromDepot = [&depot](const CObjectiveVehicle* tanker) {
+        return tanker->alive ? tanker->position.DistanceSquaredXZ(depot.position) : std::numeric_limits<float>::max();
+    };
+    const CObjectiveVehicle& tanker =
+        **std::min_element(m_world->objectiveVehicles.begin(), m_world->objectiveVehicles.end(),
+                           [&fromDepot](const auto* a, const auto* b) { return fromDepot(a) < fromDepot(b); });
+    ASSERT_TRUE(tanker.alive);
+    float farthestOut = tanker.position.z;
+    Vec3 last = tanker.position;
+    int second = 0;
+    for (; second < 500 && tanker.alive && tanker.inPlay; ++second) {
+        last = tanker.position;
+        PlaySeconds(1);
+        farthestOut = std::max(farthestOut, tanker.position.z);
+    }
+    EXPECT_GT(farthestOut, depot.position.z + 100.0f) << "it left by the way out away from the crossing";
+    EXPECT_TRUE(tanker.IsEscaped()) << "the tanker reached the crossing; health " << tanker.health << " after "
+                                    << second << " s, last seen at " << last.x << ", " << last.z;
+}
+
 // The Korvath's side idles: no drones, and the tank holds its start, far from the depots and the road.
 class SampleLevelIdleKorvath : public SampleLevelEnd {
 protected:

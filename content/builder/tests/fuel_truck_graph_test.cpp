@@ -1,6 +1,7 @@
 // The sample level's fuel-truck graph holds the waypoints the tankers' AI reads by index: each depot's
 // two ways out lead on to the crossing the map script names, and the route a tanker drives from its
-// depot by either way out is short, never comes back past a depot and never ends short of the crossing.
+// depot by either way out is short, never comes back past a depot and never ends short of the crossing;
+// depot B's way out away from the crossing keeps out of the drones' sight wherever it leaves the roads.
 
 #include "content/builder/level_layout.h"
 #include "content/builder/tests/graph_reach.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace content::testing {
@@ -90,6 +92,18 @@ public:
         return static_cast<std::int32_t>(nearest - m_graph.waypoints.begin());
     }
 
+    // The route a tanker drives from the waypoint by the depot to the way out and on to the crossing; it
+    // ends early where the table has no way on.
+    std::vector<std::int32_t> ByWayOut(std::int32_t stop, std::int32_t wayOut, std::int32_t crossing) const
+    {
+        std::vector<std::int32_t> route = Route(stop, wayOut);
+        if (route.back() == wayOut) {
+            const std::vector<std::int32_t> onwards = Route(wayOut, crossing);
+            route.insert(route.end(), onwards.begin() + 1, onwards.end());
+        }
+        return route;
+    }
+
 private:
     const SGraph& m_graph;
     std::size_t m_count = 0;
@@ -112,6 +126,26 @@ std::int32_t ComesBackTo(const CRoutes& routes, const std::vector<std::int32_t>&
         left = left || DistanceXZ(depot, routes.At(route[i])) > kDepotReach;
     }
     return -1;
+}
+
+// A drone sees as far as every vehicle (fSightRadius in Vehicles.lua), chases what it sees and shoots it
+// down; off the roads no bot drives by to shoot the drone first. A drone strays from its graph's lines
+// by cutting a corner, up to the 50 units within which it steers on to its next point; measured across
+// the ground, the 30 units it flies up are left as a margin.
+constexpr float kDroneSight = 150.0f;
+constexpr float kDroneStraying = 50.0f;
+// Along a route, a place is looked at every so many units.
+constexpr float kLookStep = 5.0f;
+
+// The least distance across the ground from the place to a line of the drones' graph.
+float DistanceToDrones(const SGraph& drones, const SPoint& place)
+{
+    float least = std::numeric_limits<float>::max();
+    for (const SEdge& edge : drones.edges) {
+        least = std::min(least, DistanceToSegmentXZ(place, drones.waypoints[static_cast<std::size_t>(edge.from - 1)],
+                                                    drones.waypoints[static_cast<std::size_t>(edge.to - 1)]));
+    }
+    return least;
 }
 
 }  // namespace
@@ -158,11 +192,8 @@ TEST(FuelTruckGraph, FromEachDepotByEitherWayOutTheRouteDrivesOnToTheCrossingWit
     for (const SCase& c : {SCase{4, 3}, SCase{4, 51}, SCase{5, 33}, SCase{5, 57}}) {
         const SPoint& depot = layout.buildings[c.depot].position;
         const std::int32_t stop = routes.Nearest(depot);
-        std::vector<std::int32_t> route = routes.Route(stop, c.wayOut);
-        ASSERT_EQ(route.back(), c.wayOut) << stop;
-        const std::vector<std::int32_t> onwards = routes.Route(c.wayOut, crossing);
-        EXPECT_EQ(onwards.back(), crossing) << "from " << c.wayOut << " the route ends at " << onwards.back();
-        route.insert(route.end(), onwards.begin() + 1, onwards.end());
+        const std::vector<std::int32_t> route = routes.ByWayOut(stop, c.wayOut, crossing);
+        ASSERT_EQ(route.back(), crossing) << "by " << c.wayOut << " the route ends at " << route.back();
 
         const float shortest = routes.Length(routes.Route(stop, crossing));
         EXPECT_LE(routes.Length(route), 2.0f * shortest) << "by " << c.wayOut << ", the shortest way " << shortest;
@@ -171,6 +202,49 @@ TEST(FuelTruckGraph, FromEachDepotByEitherWayOutTheRouteDrivesOnToTheCrossingWit
                 << "by " << c.wayOut << " past " << layout.buildings[other].name;
         }
     }
+}
+
+// Depot B's tanker takes its way out away from the crossing when the Korvath is on the road's side. That
+// way leaves the roads, and there it keeps out of the drones' sight: it ran beside their patrol and across
+// their way to the depot, where in 4 of 8 games with no input the drones shot the tanker down.
+TEST(FuelTruckGraph, DepotBsWayOutAwayFromTheCrossingKeepsOutOfTheDronesSightWhereItLeavesTheRoads)
+{
+    const SLevelLayout layout = MakeLevelLayout();
+    const SGraph& graph = layout.graphs.back();
+    ASSERT_EQ(graph.kind, "FuelTruck");
+    const auto drones = std::find_if(layout.graphs.begin(), layout.graphs.end(),
+                                     [](const SGraph& candidate) { return candidate.kind == "Drone"; });
+    ASSERT_NE(drones, layout.graphs.end());
+    const CRoutes routes(graph);
+    const std::vector<std::int32_t> route =
+        routes.ByWayOut(routes.Nearest(layout.buildings[5].position), 57, layout.crossingWaypoint);
+    ASSERT_EQ(route.back(), layout.crossingWaypoint);
+
+    float offRoad = 0.0f;
+    float nearest = std::numeric_limits<float>::max();
+    SPoint nearestAt;
+    for (std::size_t i = 1; i < route.size(); ++i) {
+        const SPoint& a = routes.At(route[i - 1]);
+        const SPoint& b = routes.At(route[i]);
+        const float length = DistanceXZ(a, b);
+        for (float along = 0.0f; along < length; along += kLookStep) {
+            const float t = along / length;
+            const SPoint place{a.x + t * (b.x - a.x), 0.0f, a.z + t * (b.z - a.z)};
+            if (DistanceToRoads(layout, place.x, place.z) <= layout.roadHalfWidth) {
+                continue;
+            }
+            offRoad += kLookStep;
+            const float distance = DistanceToDrones(*drones, place);
+            if (distance < nearest) {
+                nearest = distance;
+                nearestAt = place;
+            }
+        }
+    }
+    ASSERT_GT(offRoad, 0.0f) << "the way leaves the roads";
+    EXPECT_GT(nearest, kDroneSight + kDroneStraying)
+        << "off the roads, " << offRoad << " units of it, the way comes within " << nearest
+        << " of the drones' lines at " << nearestAt.x << ", " << nearestAt.z;
 }
 
 }  // namespace content::testing
