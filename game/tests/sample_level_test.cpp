@@ -1723,7 +1723,8 @@ protected:
 
     // Whether a packet a player received is about the other player, the owner of the car: a notice of
     // another player (each has the other as its only other), or a game message about its car or its
-    // missiles.
+    // missiles. The car's motions are left out: the host sends them on its own clock whatever the owner
+    // sends, and the layer's throttle thins out a varying share of them on a loaded machine.
     static bool IsAbout(const SReceived& packet, const CVehicle& car, const netlib::SPeerId& owner)
     {
         if (packet.id < kFirstGameMessageId) {
@@ -1748,7 +1749,6 @@ protected:
         case ID_VEHICLE_STATE:
         case ID_VEHICLE_PLACEMENT:
         case ID_VEHICLE_RESET:
-        case ID_VEHICLE_MOTION:
         case ID_WEAPON_STATE:
         case ID_VEHICLE_HEALTH:
         case ID_WEAPON_HEALTH:
@@ -1760,18 +1760,6 @@ protected:
         }
     }
 
-    // The longest message a player hears of another's car, in bytes: the car's motion with its
-    // velocities, its stamp and its id. Two stretches of a second's frames hold as many of a standing
-    // car's motions, but for one, as the host's throttle sends them at the same interval.
-    double MotionBytes() const
-    {
-        SVehicleMotionMessage motion;
-        motion.vehicle = m_hostileCar->slot;
-        motion.hasVelocities = true;
-        CBitStream stream;
-        motion.Write(stream);
-        return static_cast<double>(stream.BytesUsed());
-    }
     // A rename the other players hear: the layer's notice of another player's static data, its id
     // and the record.
     static constexpr double kRenameBytes = 1.0 + kClientStaticDataBytes;
@@ -1965,12 +1953,11 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
              }
          }},
     };
-    // The honest player hears of the hostile player no more than while it sends nothing (but for a
-    // motion more or less in a second).
+    // The honest player hears of the hostile player no more than while it sends nothing.
     const double quiet = HeardOfTheHostileInASecond([] {});
     for (const SRow& row : spawned) {
         SCOPED_TRACE(row.what);
-        EXPECT_LE(HeardOfTheHostileInASecond(row.send), quiet + MotionBytes());
+        EXPECT_LE(HeardOfTheHostileInASecond(row.send), quiet);
         EXPECT_LT(Horizontal(m_hostileCar->position, hostilePlace), 5.0f) << "its car stayed where the host had it";
     }
     const std::size_t hostileMissiles = static_cast<std::size_t>(
@@ -1992,7 +1979,7 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
             }
         }
     });
-    EXPECT_LE(flooded, quiet + MotionBytes() + kRenameBytes) << "a rename a second at most";
+    EXPECT_LE(flooded, quiet + kRenameBytes) << "a rename a second at most";
 
     EXPECT_EQ(m_hostCar->health, hostHealth);
     EXPECT_EQ(m_honestCar->health, honestHealth);
