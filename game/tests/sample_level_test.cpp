@@ -1839,12 +1839,19 @@ protected:
         return at;
     }
 
-    // How many of the hostile player's messages the host has refused; -1, failing the test, once the host
-    // has dropped the player (a record read after that would end the whole suite).
-    int HostileRefusals() const
+    // The host's record of the hostile player; null, failing the test, once the host has dropped the player
+    // (a record read after that would end the whole suite).
+    const SPlayerInfo* HostileRecord() const
     {
         const SPlayerInfo* hostile = GetMultiplayer().FindPeer(m_hostile->Interface().GetPlayerID());
         EXPECT_NE(hostile, nullptr) << "the host keeps the hostile player";
+        return hostile;
+    }
+
+    // How many of the hostile player's messages the host has refused; -1 once it has dropped the player.
+    int HostileRefusals() const
+    {
+        const SPlayerInfo* hostile = HostileRecord();
         return hostile ? hostile->refusedMessages : -1;
     }
 
@@ -1863,11 +1870,13 @@ protected:
         return count;
     }
 
-    // What the server said of the hostile player's car: it sends a client a motion of its own car only
-    // to correct it.
+    // How often the host has told the hostile player where its car is, counted where it tells: on a
+    // loaded machine the hostile player's flood holds up what it hears by a second or more. -1 once the
+    // host has dropped the player.
     int HostileCorrections() const
     {
-        return CountAbout<SVehicleMotionMessage>(*m_hostile, ID_VEHICLE_MOTION, m_hostileCar->slot);
+        const SPlayerInfo* hostile = HostileRecord();
+        return hostile ? hostile->corrections : -1;
     }
 
     CRoadWarrior* m_hostCar = nullptr;

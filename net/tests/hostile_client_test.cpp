@@ -814,15 +814,25 @@ TEST_F(HostileClient, AStaticDataFloodReachesTheOthersAtMostOnceASecondAndCutsIt
     const std::string longRecord(938, 'L');
     const double floodStart = GetTimer().GetTime();
     int rounds = 0;
+    constexpr int kRecordsARound = 100;
     while (GetMultiplayer().FindPeer(m_hostileId) && rounds < 80) {
-        for (int k = 0; k < 100; ++k) {
+        // A busy machine delivers a round's records rounds later, fewer than the budget in a second of
+        // the clock, which would be no flood: the server counts every one before the clock moves on.
+        const SPlayerInfo& hostile = Player(*m_hostile);
+        const bool secondBegins = GetTimer().GetTime() - hostile.budgetSecondStart >= 1.0;
+        const int counted = (secondBegins ? 0 : hostile.budgetMessages) + kRecordsARound;
+        for (int k = 0; k < kRecordsARound; ++k) {
             if (k % 10 == 0) {
                 m_hostile->Interface().SetStaticClientData(netlib::UNASSIGNED_PLAYER_ID, longRecord.c_str(),
                                                            static_cast<int>(longRecord.size()));
             } else {
-                m_hostile->SetName(("FLOOD " + std::to_string(rounds * 100 + k)).c_str());
+                m_hostile->SetName(("FLOOD " + std::to_string(rounds * kRecordsARound + k)).c_str());
             }
         }
+        EXPECT_TRUE(PumpUntil(All(), [&] {
+            const SPlayerInfo* player = GetMultiplayer().FindPeer(m_hostileId);
+            return !player || player->budgetMessages >= counted;
+        }));
         Rounds(1);
         ++rounds;
     }
