@@ -109,6 +109,19 @@ bool CClaimDrift::ShowsApart(float distance, float speed, double now, bool endsS
     return false;
 }
 
+bool CClaimDrift::TakeSent(std::uint32_t stamp)
+{
+    // The clock wraps: the time between two stamps is their difference, read as signed. A claim that an
+    // older one overtook leaves the newest as the last.
+    const auto since = static_cast<std::int32_t>(stamp - m_lastSent);
+    const bool silence = m_sentAny && since > kSilenceMilliseconds;
+    if (!m_sentAny || since > 0) {
+        m_lastSent = stamp;
+    }
+    m_sentAny = true;
+    return silence;
+}
+
 float BelievedMessageAge(float statedAge, int averagePingMilliseconds)
 {
     const float halfRoundTrip =

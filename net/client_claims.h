@@ -3,6 +3,8 @@
 #include "base/vectors.h"
 #include "net/game_messages.h"
 
+#include <cstdint>
+
 // What the server believes a client about its own car. Ownership is checked by the readers; these are
 // the bounds on what an owner may say: where its car may come into play and as what, when its car and
 // the server's body of it have drifted apart, which missiles it may launch from where, and how old its
@@ -52,6 +54,12 @@ public:
     // velocities: the car the server drove on blind may head elsewhere than its owner's, and the claims'
     // steering cannot turn a car at speed against its tyres.
     static constexpr float kSilencePartingSeconds = 0.5f;
+    // An honest client sends twenty claims a second: one sent this long, in milliseconds of its own
+    // clock, after the last the server took ends a silence of its client's. A frame of the server's
+    // that read a bunch of claims late is no silence, as the client spoke all along; nor is a stalled
+    // frame of the client's, after which both machines step the time it took (see
+    // CDynamicsEngine::MostCarriedTime) and the claims' steering holds the two together.
+    static constexpr std::int32_t kSilenceMilliseconds = 1000;
 
     // The distance between a claim and the body at that time, and the speed the claim says (no more
     // than the car's speed bound). A claim that ends a silence of its client's, while the server drove
@@ -59,9 +67,16 @@ public:
     bool ShowsApart(float distance, float speed, double now, bool endsSilence);
     // The client was told where its car is: the drift is measured afresh.
     void Forget() { m_beyondSince = -1.0; }
+    // A claim the server takes, stamped by its client's clock when it was sent: whether it ends a
+    // silence. The first after a placement does not.
+    bool TakeSent(std::uint32_t stamp);
+    // The client's car was put into play: its claims start afresh.
+    void Restart() { *this = CClaimDrift(); }
 
 private:
     double m_beyondSince = -1.0;
+    bool m_sentAny = false;
+    std::uint32_t m_lastSent = 0;
 };
 
 // The age the server believes of a stamped message from a client, whatever its stamp says: no more

@@ -277,7 +277,8 @@ private:
     // where the server has its car or says the car is off the valley's ground; when the claim and the
     // server's body have drifted apart, or the claim is off the valley, the sender is told where the body
     // is instead (at most once a second).
-    bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion);
+    bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion,
+                         const SMessageHeader& header);
     bool TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& launcher, const SProjectileLaunchMessage& launch,
                          float age);
 

@@ -173,7 +173,7 @@ bool CMultiplayer::ApplyVehiclePlacement(CBitStream& stream, const netlib::SPeer
     }
     SPlayerInfo* player = sender ? FindPeer(*sender) : nullptr;
     if (player) {
-        player->claimDrift.Forget();
+        player->claimDrift.Restart();
         m_placements.Note(sender->binaryAddress, GetTimer().GetTime(), LongestPlacementPreparation(*world));
     }
     if (entersPlay && !StandsAt(*vehicle, sentPosition, sentOrientation)) {
@@ -238,7 +238,7 @@ double CMultiplayer::BelievedRoundTrip(const netlib::SPeerId& peer) const
 }
 
 bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
-                                   const SVehicleMotionMessage& motion)
+                                   const SVehicleMotionMessage& motion, const SMessageHeader& header)
 {
     SPlayerInfo* player = FindPeer(sender);
     if (!player) {
@@ -255,8 +255,10 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
         Refuse(sender, "a motion off the valley's ground");
     }
     const float speed = std::fmin(FromWire(motion.velocity).Length(), MotionSpeedBound(vehicle));
+    // A silence is its client's, on the clock of its stamps; an unstamped claim has only the server's.
     Vec3 stillClaimed;
-    const bool endsSilence = !vehicle.ClaimedPlaceNow(&stillClaimed);
+    const bool endsSilence =
+        header.stamped ? player->claimDrift.TakeSent(header.stamp) : !vehicle.ClaimedPlaceNow(&stillClaimed);
     const Vec3 parting = CapLength(FromWire(motion.velocity), MotionSpeedBound(vehicle)) - vehicle.velocity;
     const float drift = (claimed - vehicle.position).Length() +
                         (endsSilence ? parting.Length() * CClaimDrift::kSilencePartingSeconds : 0.0f);
@@ -350,7 +352,7 @@ CVehicle* CMultiplayer::ApplyVehicleMotion(CBitStream& stream, const SMessageHea
         return nullptr;
     }
     const float age = MessageAge(header, sender);
-    if (sender && !TakeMotionClaim(*sender, *vehicle, motion)) {
+    if (sender && !TakeMotionClaim(*sender, *vehicle, motion, header)) {
         return nullptr;
     }
     vehicle->ApplyNetworkMotion(FromWire(motion.position), FromWire(motion.orientation), FromWire(motion.velocity),

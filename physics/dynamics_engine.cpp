@@ -17,6 +17,7 @@ namespace {
 constexpr float kMinimumStepDebt = 0.0333f;
 constexpr float kMaximumStepDebt = 0.1f;
 constexpr float kMaximumNetworkedStepDebt = 0.25f;
+constexpr float kMostCarriedNetworkedTime = 1.0f;
 constexpr float kStepSize = 0.01f;
 constexpr dReal kWorldStepSize = 0.01;
 
@@ -46,6 +47,11 @@ SWorldMakers SetWorldMakers(const SWorldMakers& makers)
 float CDynamicsEngine::MostOwedTime()
 {
     return GetWorldNetwork().IsNetworked() ? kMaximumNetworkedStepDebt : kMaximumStepDebt;
+}
+
+float CDynamicsEngine::MostCarriedTime()
+{
+    return GetWorldNetwork().IsNetworked() ? kMostCarriedNetworkedTime : kMaximumStepDebt;
 }
 
 bool CDynamicsEngine::HandleMessage(const SMessage& message)
@@ -121,11 +127,14 @@ void CDynamicsEngine::Step()
         RunNonStepPass();
         return;
     }
+    // What one burst may not step is owed to the next bursts, up to the most the frames may carry.
+    const float carried = std::clamp(m_fStepAccumulator - MostOwedTime(), 0.0f, MostCarriedTime() - MostOwedTime());
     m_fStepAccumulator = std::min(m_fStepAccumulator, MostOwedTime());
     while (m_fStepAccumulator > 0.0f) {
         StepOnce();
         m_fStepAccumulator -= kStepSize;
     }
+    m_fStepAccumulator += carried;
     GetCollisionEngine()->SleepExpiredGeoms();
     m_bSteppedThisFrame = true;
 }

@@ -9,7 +9,8 @@
 // The level's ODE world and contact joint group, and the fixed-step loop that advances them. Each
 // frame adds its time to an accumulator; a frame whose accumulator holds at least 0.0333 s, and whose
 // previous frame did not step, runs a burst of 0.01 s steps until the accumulator is used up (at most
-// 0.1 s of it, so a stalled frame loses time instead of catching up); every other frame runs the light
+// 0.1 s of it, so a stalled frame loses time instead of catching up; a networked game steps more and
+// carries what is left, see MostCarriedTime); every other frame runs the light
 // non-step pass, where the game puts its costly non-physics work. The arithmetic is 32-bit float on
 // purpose: an accumulator at the 0.1 s cap runs 11 steps, because ten subtractions of 0.01 leave a
 // remainder just above 0.
@@ -41,6 +42,11 @@ public:
     // quarter, so that every machine's world moves by the time that passed down to 8 frames a second and
     // a car its owner's machine drives and the host's body of it keep one clock.
     static float MostOwedTime();
+    // The most time the frames may owe the physics in all, in seconds: in a networked game a second, of
+    // which each burst steps what MostOwedTime allows and owes the rest to the next, so that a frame
+    // stalled for up to a second loses none of its time on any machine and a car its owner's machine
+    // drives and the host's body of it keep one clock; alone, what one burst steps.
+    static float MostCarriedTime();
 
     // 0 runs Initialise, 3 Shutdown; each answers its result. Any other id: false.
     bool HandleMessage(const SMessage& message) override;

@@ -69,11 +69,12 @@ void CPhysics::Update(float dt)
     if (!(dt > 0.0f) || !m_pDynamics->HasWorld()) {
         return;
     }
+    const float owed = std::min(dt, CDynamicsEngine::MostCarriedTime());
     dt = SimulatedTime(dt);
     CProfiler& profiler = GetProfiler();
     profiler.Start("Physics Misc");
     profiler.Start("Physics Dynamics");
-    m_pDynamics->Advance(dt, false);
+    m_pDynamics->Advance(owed, false);
     profiler.End("Physics Dynamics");
     m_pWorld = GetWorld();
     if (m_pWorld) {

@@ -36,12 +36,14 @@ public:
     // Any other id: false.
     bool HandleMessage(const SMessage& message) override;
 
-    // The part of a frame's time that the simulation plays: at most what the frames may owe the physics
-    // (CDynamicsEngine::MostOwedTime), so a stalled frame loses time instead of catching up. The vehicles' controls and
-    // drive advance by it too, or a long frame would ramp a throttle for time the car never drives.
+    // The part of a frame's time that the vehicles' controls and drive play: at most what one burst of the
+    // physics steps (CDynamicsEngine::MostOwedTime), or a long frame would ramp a throttle for time the car
+    // never drives then. Alone a stalled frame loses the rest; a networked game's physics steps it over
+    // the next bursts.
     static float SimulatedTime(float frameTime);
-    // The frame's simulated time into the fixed-step loop, inside the profiler sections "Physics Misc"
-    // and "Physics Dynamics". Nothing at all for a time not above 0 or without a level.
+    // The frame's time, up to what the frames may owe (CDynamicsEngine::MostCarriedTime), into the
+    // fixed-step loop, inside the profiler sections "Physics Misc" and "Physics Dynamics"; the
+    // vehicles by its simulated time. Nothing at all for a time not above 0 or without a level.
     void Update(float dt);
     // Whether this frame ran steps; the costly work of the game runs on frames without.
     bool SteppedThisFrame() const;

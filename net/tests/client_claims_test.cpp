@@ -1,8 +1,12 @@
 // The server's bounds on what a client says of its own car that stand on their own: how old it may
-// believe a message, and when the client's car and the server's body of it count as apart.
+// believe a message, and when the client's car and the server's body of it count as apart and when its
+// claims end a silence.
 #include "net/client_claims.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace gd {
 namespace {
@@ -62,6 +66,39 @@ TEST(ClaimDrift, CountsApartOnlyBeyondItsMarginForAWhileOrFarBeyondAtOnce)
             EXPECT_EQ(drift.ShowsApart(step.distance, step.speed, step.at, step.endsSilence), step.apart) << step.at;
         }
     }
+}
+
+// A silence is its client's, on the clock of the claims' stamps: a claim sent more than a second after the
+// last one taken ends one, however late or bunched the server read them; the clock wraps, a claim that
+// overtook an older one is no silence, and the first claim after the car was put into play is none.
+TEST(ClaimDrift, ASilenceIsAGapBetweenTheStampsOfTheClaimsTaken)
+{
+    struct SSent {
+        std::uint32_t stamp;
+        bool endsSilence;
+    };
+    struct SCase {
+        const char* what;
+        std::vector<SSent> sent;
+    };
+    const SCase cases[] = {
+        {"twenty a second", {{1000, false}, {1050, false}, {1100, false}}},
+        {"a gap of the silence's length", {{1000, false}, {2000, false}}},
+        {"a gap just beyond it", {{1000, false}, {2001, true}, {2051, false}}},
+        {"across the clock's wrap", {{0xffffff00u, false}, {0x00000010u, false}, {0x00000500u, true}}},
+        {"an older claim overtaken", {{5000, false}, {4000, false}, {5050, false}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CClaimDrift drift;
+        for (const SSent& sent : c.sent) {
+            EXPECT_EQ(drift.TakeSent(sent.stamp), sent.endsSilence) << sent.stamp;
+        }
+    }
+    CClaimDrift drift;
+    drift.TakeSent(1000);
+    drift.Restart();
+    EXPECT_FALSE(drift.TakeSent(9000)) << "the first claim after a placement";
 }
 
 }  // namespace

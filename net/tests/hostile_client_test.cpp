@@ -611,6 +611,22 @@ TEST_F(HostileClient, TheOthersHearWhereTheHostHasItsCarNotWhereItClaimsItIs)
     EXPECT_GT(heard, 10) << "the others heard of its car";
 }
 
+// A claim far from where the host has its car has it told where its car is; what it sent before it
+// heard so, here a place a few units beside its car sent at once after, is dropped, not taken as its
+// claim.
+TEST_F(HostileClient, WhatItSentBeforeItHeardWhereItsCarIsIsDropped)
+{
+    const CRoadWarrior& car = *m_cars[kHostileCar];
+    ASSERT_TRUE(car.inPlay);
+    const int before = Player(*m_hostile).corrections;
+    SendRaw(Bytes(Motion(kHostileCar, car.position + Vec3(0.0f, 0.0f, 40.0f))));
+    const Vec3 beside = car.position + Vec3(4.0f, 0.0f, 0.0f);
+    SendRaw(Bytes(Motion(kHostileCar, beside)));
+    Rounds(1);
+    ASSERT_EQ(Player(*m_hostile).corrections, before + 1) << "told where its car is";
+    EXPECT_GT((car.ownerClaim.position - beside).Length(), 1.0f) << "what it sent before it heard was taken";
+}
+
 // Its own car put down on top of an honest player's car in play, near a building the players hold: the
 // host takes the placement but puts the car down apart from the other, and tells it where; the motions
 // its client sent before it heard are not held against it.

@@ -2,6 +2,7 @@
 #include "physics/tests/physics_test_support.h"
 #include "world/world_network.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace gd {
@@ -77,6 +78,45 @@ TEST_F(StepSchedule, InANetworkedGameFramesDownToEightASecondStepTheirWholeTime)
         SetWorldNetwork(nullptr);
         EXPECT_LE(stepped(40), 0.1f * 22.0f) << "alone: a tenth of a second for each two frames";
     }
+}
+
+// A networked game's frame stalled for up to a second loses none of its time: the bursts after it step
+// it, each no more than a quarter of a second; a longer stall loses what lies beyond the second. Alone,
+// a stall loses all but its first tenth.
+TEST_F(StepSchedule, InANetworkedGameAStallOfUpToASecondIsSteppedOverTheBurstsAfterIt)
+{
+    class CNetworkedGame : public CWorldNetwork {
+    public:
+        bool IsNetworked() const override { return true; }
+    };
+    CNetworkedGame networked;
+    struct SCase {
+        const char* what;
+        float stall;
+        bool isNetworked;
+        float stepped;
+    };
+    const SCase cases[] = {
+        {"networked, a stall of 0.9 s", 0.9f, true, 0.9f + 1.0f},
+        {"networked, a stall of 1.5 s", 1.5f, true, 1.0f + 1.0f},
+        {"alone, a stall of 0.9 s", 0.9f, false, 0.1f + 1.0f},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWorldNetwork(c.isNetworked ? &networked : nullptr);
+        Send(*m_physics, kMsgShutdown);
+        ASSERT_TRUE(Send(*m_physics, kMsgInitialise));
+        int steps = Frame(c.stall);
+        int mostInAFrame = steps;
+        for (int frame = 0; frame < 30; ++frame) {
+            const int stepped = Frame(1.0f / 30.0f);
+            steps += stepped;
+            mostInAFrame = std::max(mostInAFrame, stepped);
+        }
+        EXPECT_NEAR(static_cast<float>(steps) * 0.01f, c.stepped, 0.05f);
+        EXPECT_LE(mostInAFrame, 26) << "a quarter of a second a burst at most";
+    }
+    SetWorldNetwork(nullptr);
 }
 
 TEST_F(StepSchedule, ALevelStartedAfterOneThatEndedOnAStepStepsAsTheFirstDid)

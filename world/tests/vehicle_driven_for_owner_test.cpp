@@ -296,14 +296,25 @@ TEST_F(VehicleDrivenForOwner, ClaimsNoCarCouldMakeLeaveItOnTheGroundInsideTheWal
 // engine takes it: the light car driven by W and turbo from a standstill on its owner's own machine,
 // against claims of a place 5.5 units ahead at 45 units a second with every pedal its owner may say.
 // Over 15 s on flat ground the car is at no moment faster than the honest one was then, and covers no
-// more ground.
+// more ground; so too a car whose engine gains speed slower than the claims' push may.
 TEST_F(VehicleDrivenForOwner, ClaimsAheadOfTheCarMakeItNoFasterThanItsEngineTakesIt)
 {
     const Vec3 start(320.0f, kGround + 1.0f, 100.0f);
     constexpr float kSeconds = 15.0f;
-    GetWorldDefinitions().vehicleDefs[0] = SampleLightCar();
-    for (const float meter : {100.0f, 0.0f}) {
-        SCOPED_TRACE(meter > 0.0f ? "its turbo meter full" : "its turbo meter empty");
+    SVehicleDefinition weak = SampleLightCar();
+    weak.fEngineTorque = 250.0f;
+    struct SCar {
+        const char* what;
+        SVehicleDefinition definition;
+        float meter;
+    };
+    const SCar cars[] = {{"the light car, its turbo meter full", SampleLightCar(), 100.0f},
+                         {"the light car, its turbo meter empty", SampleLightCar(), 0.0f},
+                         {"a weak car, its turbo meter empty", weak, 0.0f}};
+    for (const SCar& each : cars) {
+        SCOPED_TRACE(each.what);
+        GetWorldDefinitions().vehicleDefs[0] = each.definition;
+        const float meter = each.meter;
         const SOwnersDrive honest = DriveOwnersCar(start, kSeconds, [meter](CVehicle& car, float t) {
             car.forward = true;
             car.turbo = true;
@@ -416,7 +427,8 @@ TEST_F(VehicleDrivenForOwner, ClaimsAheadOfTheCarRamAStandingCarNoHarderThanItsE
 
 // The claims steer a car no more than its tyres give: driven at 20 units a second with W held, claims of
 // a place 10 units beside it move it across its way by no more than half the tyres' grip gives in a
-// second, and claims of a heading a right angle off turn it by no more than the turn's cap gives.
+// second, and claims of a heading a right angle off turn it by no more than the turn's cap gives. Off
+// its wheels, in the air, and beside another car within a run-up of it, they move it across not at all.
 TEST_F(VehicleDrivenForOwner, ClaimsSteerACarNoMoreThanItsTyresGive)
 {
     const Vec3 start(320.0f, kGround + 1.0f, 100.0f);
@@ -424,17 +436,24 @@ TEST_F(VehicleDrivenForOwner, ClaimsSteerACarNoMoreThanItsTyresGive)
         const char* what;
         Vec3 aside;
         float turn;
+        float rise;
+        bool besideACar;
         float mostAcross;
         float mostTurned;
     };
     const SRow rows[] = {
-        {"a place beside it", Vec3(10.0f, 0.0f, 0.0f), 0.0f, 2.5f, 0.5f},
-        {"a heading a right angle off", Vec3(), 90.0f, 2.5f, 1.5f},
+        {"a place beside it", Vec3(10.0f, 0.0f, 0.0f), 0.0f, 0.0f, false, 2.5f, 0.5f},
+        {"a heading a right angle off", Vec3(), 90.0f, 0.0f, false, 2.5f, 0.4f},
+        {"a place beside it while it flies", Vec3(10.0f, 0.0f, 0.0f), 0.0f, 9.0f, false, 0.3f, 0.5f},
+        {"a heading a right angle off with a car within its run-up", Vec3(), 90.0f, 0.0f, true, 2.5f, 0.1f},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
         CRoadWarrior& car = PeersCar(start);
-        Launch(car, Vec3(0.0f, 0.0f, 20.0f));
+        if (row.besideACar) {
+            m_world->vehicles.push_back(&SpawnCar(start + Vec3(14.0f, 0.0f, 20.0f), false));
+        }
+        Launch(car, Vec3(0.0f, row.rise, 20.0f));
         const float startX = car.position.x;
         const float startYaw = std::atan2(car.at.x, car.at.z);
         for (int frame = 0; frame < 60; ++frame) {
@@ -448,8 +467,11 @@ TEST_F(VehicleDrivenForOwner, ClaimsSteerACarNoMoreThanItsTyresGive)
         }
         EXPECT_LT(std::fabs(car.position.x - startX), row.mostAcross) << "moved across its way";
         EXPECT_LT(std::fabs(std::remainder(std::atan2(car.at.x, car.at.z) - startYaw, 6.2831855f)), row.mostTurned);
-        car.Reset();
+        for (CRoadWarrior* each : m_world->roadWarriors) {
+            each->Reset();
+        }
         m_world->roadWarriors.clear();
+        m_world->vehicles.clear();
     }
 }
 }  // namespace

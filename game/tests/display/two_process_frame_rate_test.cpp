@@ -90,7 +90,7 @@ struct SSlowHost {
                 fastest = std::max(fastest, car->velocity.Length());
             }
         }
-        if (joiner != 0 && now > deadline) {
+        if (now > deadline) {
             closeAsked = true;
             Close();
         }
@@ -136,6 +136,7 @@ TEST(TwoProcesses, AnHonestJoinerIsNotToldWhereItsCarIsWhileEitherMachineDrawsTw
 {
     StagedRunFolder folder;
     PlayOnLoopback();
+    SSlowHost::deadline = Clock::now() + kMostLevelLoad;
     const int exitCode = RunProgram("-server", &SSlowHost::HandleEvent);
     const int joinerExitCode = WaitForJoiner(SSlowHost::joiner);
     GetMultiplayer().SetNetworkSettings(netlib::DefaultSettings());

@@ -4,8 +4,9 @@
 // client's word and the host's physics are back in step within about a second of the game's time (the
 // host's simulated seconds, which a loaded machine stretches as it stretches what the players see): by
 // the host taking its motions up again or by the client taking the host's word on where its car is,
-// once, as a slide of a few units a frame rather than a jump. Every wait is bounded by a deadline after
-// which the waiting side closes its window.
+// once, as a slide of a few units a frame rather than a jump. The bots give up their cars once the
+// joiner's is in play, so that no crash the two machines saw differently tells it where its car is.
+// Every wait is bounded by a deadline after which the waiting side closes its window.
 #include "game/tests/display/two_process_run.h"
 #include "net/client_claims.h"
 #include "physics/dynamics_engine.h"
@@ -38,6 +39,7 @@ constexpr double kStaysInStep = 1.0;
 struct SOutageHost {
     static inline pid_t joiner = 0;
     static inline bool closeAsked = false;
+    static inline bool botsReleased = false;
     static inline Clock::time_point deadline;
     static inline std::atomic<Clock::rep> cutUntil{0};
     static inline Clock::time_point cutEnd;
@@ -101,6 +103,10 @@ struct SOutageHost {
         }
         SPlayerInfo* player = nullptr;
         const CRoadWarrior* car = JoinersCar(&player);
+        if (car && !botsReleased) {
+            ReleaseEveryBot(*GetGame().pWorld);
+            botsReleased = true;
+        }
         if (car && cutEnd == Clock::time_point() && car->velocity.Length() > kUpToSpeed) {
             cutEnd = now + kCut;
             cutUntil = cutEnd.time_since_epoch().count();
@@ -117,7 +123,7 @@ struct SOutageHost {
             wentOn = std::max(wentOn, Horizontal(car->position, atCutEnd));
             corrections = player->corrections - correctionsBefore;
         }
-        if (joiner != 0 && now > deadline) {
+        if (now > deadline) {
             closeAsked = true;
             Close();
         }
@@ -186,6 +192,7 @@ TEST(TwoProcesses, AJoinerWhoseUplinkIsCutForTwoSecondsWhileItDrivesIsBackInStep
     settings.bindAddress = "127.0.0.1";
     settings.dropIncoming = [](const unsigned char*, size_t) { return SOutageHost::Cut(); };
     GetMultiplayer().SetNetworkSettings(settings);
+    SOutageHost::deadline = Clock::now() + kMostLevelLoad;
     const int exitCode = RunProgram("-server", &SOutageHost::HandleEvent);
     const int joinerExitCode = WaitForJoiner(SOutageHost::joiner);
     GetMultiplayer().SetNetworkSettings(netlib::DefaultSettings());

@@ -32,6 +32,9 @@ namespace gd::test {
 
 using Clock = std::chrono::steady_clock;
 
+// A host whose level has not loaded, and so has not started its joiner, this long after it started
+// closes its window: the test fails with what it waited for.
+constexpr auto kMostLevelLoad = std::chrono::minutes(2);
 constexpr auto kMostPlay = std::chrono::seconds(90);
 constexpr auto kMostJoinerExit = std::chrono::seconds(30);
 

@@ -128,7 +128,7 @@ struct SHost {
             machine->Frame();
         }
         joinerLost = joinerLost || (joinerCarSeen && !GetMultiplayer().FindPeer(joinerPeer));
-        if (joiner != 0 && now > deadline) {
+        if (now > deadline) {
             closeAsked = true;
             Close();
         }
@@ -221,7 +221,7 @@ struct SEndingHost {
             endText = GetUIEntity().strEndText;
         }
         gameEnded = ended && GetGame().GetState() == kGameStateNone;
-        if (gameEnded || (joiner != 0 && now > deadline)) {
+        if (gameEnded || now > deadline) {
             closeAsked = true;
             Close();
         }
@@ -276,6 +276,7 @@ TEST(TwoProcesses, AJoinerLoadsSpawnsAndTheHostSeesItsCar)
 {
     StagedRunFolder folder;
     PlayOnLoopback();
+    SHost::deadline = Clock::now() + kMostLevelLoad;
     const int exitCode = RunProgram("-server", &SHost::HandleEvent);
     const int joinerExitCode = WaitForJoiner(SHost::joiner);
 
@@ -305,6 +306,7 @@ TEST(TwoProcesses, TheHostsMissionEndShowsOnTheJoinersScreenWithItsOwnCountdown)
 {
     StagedRunFolder folder;
     PlayOnLoopback();
+    SEndingHost::deadline = Clock::now() + kMostLevelLoad;
     const int exitCode = RunProgram("-server", &SEndingHost::HandleEvent);
     const int joinerExitCode = WaitForJoiner(SEndingHost::joiner);
 
