@@ -46,9 +46,9 @@ void SetContactSurface(CContact& contact, const SGeomUserData* record1, const SG
                        const SLevelDefinition& level)
 {
     CWheel* const wheel = WheelOf(record1) ? WheelOf(record1) : WheelOf(record2);
-    if (wheel) {
-        wheel->SetupContact(contact);
-    } else {
+    // A wheel that cannot set up its contact (it or its chassis asleep) meets it as any body does: the
+    // contact buffer is reused by every pair, and the last pair's friction would stand in.
+    if (!wheel || !wheel->SetupContact(contact)) {
         const bool debris = HasClass(record1, kCollisionDebris) || HasClass(record2, kCollisionDebris);
         contact.AddMode(dContactApprox1);
         contact.SetBounce(debris ? kDebrisBounce : level.fBounciness, CContact::kUnset);

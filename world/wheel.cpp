@@ -255,11 +255,11 @@ void CWheel::MoveDust(float dt)
     }
 }
 
-void CWheel::SetupContact(CContact& contact)
+bool CWheel::SetupContact(CContact& contact)
 {
     const dBodyID chassis = vehicle->physicsState.body;
     if (!chassis || !physicsState.body || !dBodyIsEnabled(chassis) || !dBodyIsEnabled(physicsState.body)) {
-        return;
+        return false;
     }
     const ox::Quaternion chassisTurn = FromOdeQuaternion(dBodyGetQuaternion(chassis));
     const Vec3 rightAxis = QuaternionRotateVector(chassisTurn, Vec3(1.0f, 0.0f, 0.0f)).Normalised();
@@ -275,6 +275,7 @@ void CWheel::SetupContact(CContact& contact)
     if (wheelVelocity.IsFinite()) {
         contact.SetSlip2(wheelVelocity.Length() * slipFactor);
     }
+    return true;
 }
 
 }  // namespace gd

@@ -51,8 +51,8 @@ public:
     void MoveDust(float dt);
     // Fills a contact of this wheel in the physics step: rolling friction along the chassis, the wheel's
     // bounce and friction (a fixed wheel's sideways a little more), and a sideways slip that grows with the
-    // wheel's speed.
-    void SetupContact(CContact& contact);
+    // wheel's speed. False, leaving the contact as it was, while the wheel or its chassis is asleep.
+    bool SetupContact(CContact& contact);
 
     dBodyID GetBody() const { return physicsState.body; }
     dGeomID GetGeom() const { return physicsState.primitiveGeom; }

@@ -71,9 +71,23 @@ TEST_F(WheelTest, TheContactAWheelSetsUp)
     dContact asleep = Contact();
     CContact asleepEditor(&asleep);
     wheel.inContact = false;
-    wheel.SetupContact(asleepEditor);
+    EXPECT_FALSE(wheel.SetupContact(asleepEditor));
     EXPECT_EQ(asleep.surface.mode, 0);
     EXPECT_FALSE(wheel.inContact);
+}
+
+// The step reuses one contact buffer for every pair: a wheel asleep leaves its contact to the plain
+// surface rather than to the friction the last pair left there.
+TEST_F(WheelTest, AnAsleepWheelsContactGetsThePlainSurfaceNotTheLastPairs)
+{
+    dBodyDisable(m_car->physicsState.body);
+    SGeomUserData ground;
+    dContact contact = Contact();
+    contact.surface.mu = 123.0;
+    CContact editor(&contact);
+    SetContactSurface(editor, &ground, &m_car->wheels[1]->geomData, m_world->levelDef);
+    EXPECT_FLOAT_EQ(static_cast<float>(contact.surface.mu), m_world->levelDef.fFriction);
+    EXPECT_FLOAT_EQ(static_cast<float>(contact.surface.bounce), m_world->levelDef.fBounciness);
 }
 
 TEST_F(WheelTest, WheelsOnTheGroundSetUpTheirContactsInTheStep)
