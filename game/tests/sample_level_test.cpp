@@ -1180,11 +1180,13 @@ TEST_F(SampleLevelPlay, NamedBotsLeaveTheFirstBuildingOnePerSpawnDelayAndDriveTh
 }
 
 // With the player's car in play at the first building, the bots put down there drive off: none stands
-// at the building for 4 s, as one did whose way led through the building's walls.
+// at the building for 10 s, as those did whose way ran into the building's back wall, for the rest of
+// the minute. An honest bot's wait there, as it and the others find their way out past the player's car,
+// has come to 0.5 to 6 s from one build to the next.
 TEST_F(SampleLevelPlay, TheBotsLeavingTheFirstBuildingBesideThePlayersCarStandNowhereNearIt)
 {
     constexpr float kStep = 0.5f;
-    constexpr float kStandingLimit = 4.0f;
+    constexpr float kStandingLimit = 10.0f;
     constexpr float kNear = 60.0f;
     ASSERT_NE(EnterTheCar(), nullptr);
     const CAIHighRWEntity& planner = *GetAIManager()->GetHighRW();
