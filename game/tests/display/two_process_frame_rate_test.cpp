@@ -69,14 +69,10 @@ struct SSlowHost {
             joiner = StartJoiner("--gtest_filter=TwoProcesses.DISABLED_TheJoinerDrivesOnAtItsOwnSlowFrames");
             deadline = now + kMostPlay;
         }
-        CWorldEntity* world = GetGame().pWorld;
-        for (const auto& [peer, player] : GetMultiplayer().GetPlayers()) {
-            CRoadWarrior* car = world ? world->GetRoadWarrior(player->roadWarrior) : nullptr;
-            if (!car || !car->inPlay || car->ownerPeer != peer) {
-                continue;
-            }
+        SPlayerInfo* player = nullptr;
+        if (const CRoadWarrior* car = JoinersCar(&player)) {
             if (!botsReleased) {
-                ReleaseEveryBot(*world);
+                ReleaseEveryBot(*GetGame().pWorld);
                 botsReleased = true;
             }
             if (upToSpeed == Clock::time_point() && car->velocity.Length() > kSlowFromSpeed) {

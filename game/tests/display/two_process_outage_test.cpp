@@ -56,21 +56,6 @@ struct SOutageHost {
 
     static bool Cut() { return Clock::now().time_since_epoch().count() < cutUntil.load(); }
 
-    static CRoadWarrior* JoinersCar(SPlayerInfo** player)
-    {
-        CWorldEntity* world = GetGame().pWorld;
-        for (const auto& [peer, info] : GetMultiplayer().GetPlayers()) {
-            if (world && info->roadWarrior < world->roadWarriors.size()) {
-                CRoadWarrior* car = world->roadWarriors[info->roadWarrior];
-                if (car->ownerPeer == peer && car->inPlay && car->alive) {
-                    *player = info.get();
-                    return car;
-                }
-            }
-        }
-        return nullptr;
-    }
-
     // After the cut: whether its client's last word and the host's car of it lie within the margin the
     // host allows a car and the host's physics of it.
     static void Watch(const CRoadWarrior& car)

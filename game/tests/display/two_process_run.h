@@ -96,6 +96,20 @@ inline bool LevelLoaded()
     return GetGame().pWorld && GetGame().pWorld->HasLevel();
 }
 
+// On the host: the joiner's car in play and alive, with its player's record; null while it has none.
+inline CRoadWarrior* JoinersCar(SPlayerInfo** player)
+{
+    CWorldEntity* world = GetGame().pWorld;
+    for (const auto& [peer, info] : GetMultiplayer().GetPlayers()) {
+        CRoadWarrior* car = world ? world->GetRoadWarrior(info->roadWarrior) : nullptr;
+        if (car && car->ownerPeer == peer && car->inPlay && car->alive) {
+            *player = info.get();
+            return car;
+        }
+    }
+    return nullptr;
+}
+
 // The spawn screen's Spawn button, then what the game's menu posts after its transitions, one step a
 // frame from the given one; whether the joiner's car is in play.
 inline bool StepThroughSpawnScreen(int& step)
