@@ -187,9 +187,11 @@ void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion&
 void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
                                const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float age, double now)
 {
-    const SMovedOn moved = age < kExtrapolationWindow
-                               ? MoveOn(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, age)
-                               : SMovedOn{motionPosition, motionOrientation, motionVelocity};
+    // The server's body went on from there for as long as the word took to be read here, however slow
+    // either machine's frames: taken where it was sent, the car would lie behind the body by its speed
+    // times that, and the server would tell it where its car is again.
+    const float movedOn = std::fmin(age, CDynamicsEngine::MostCarriedTime());
+    const SMovedOn moved = MoveOn(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, movedOn);
     const Vec3 from = position;
     TakeMovedMotion(*this, moved, motionPosition, motionOrientation, motionAngularVelocity, now);
     const Vec3 left = moved.position - from;

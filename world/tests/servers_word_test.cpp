@@ -19,9 +19,9 @@ protected:
     }
 
     // Its own car driving along +z at the speed, on its wheels.
-    CRoadWarrior& DrivingCar(float speed)
+    CRoadWarrior& DrivingCar(float speed, float x = 320.0f)
     {
-        CRoadWarrior& car = SpawnCar(Vec3(320.0f, kGround + 1.0f, 100.0f), true);
+        CRoadWarrior& car = SpawnCar(Vec3(x, kGround + 1.0f, 100.0f), true);
         car.SetAuthority(true);
         RunFor(0.5f);
         Launch(car, Vec3(0.0f, 0.0f, speed));
@@ -46,6 +46,25 @@ TEST_F(ServersWord, ItsOwnCarSlidesToWhereTheServerHasItWithinAFifthOfASecond)
     EXPECT_LT(mostAside, 15.0f * kDt / 0.2f + 0.5f) << "a slide, a share a frame";
     EXPECT_NEAR(car.position.x, told.x, 0.5f) << "there within a fifth of a second";
     EXPECT_NEAR(ForwardSpeed(car), 20.0f, 2.0f) << "at the server's speed";
+}
+
+// The word is read a while after the server sent it, longer when either machine draws its frames slowly:
+// the car goes where the server's body has gone since, as far as the physics of the two keeps one clock.
+TEST_F(ServersWord, ItsOwnCarGoesWhereTheServersBodyWentWhileTheWordWasOnItsWay)
+{
+    const struct {
+        float age;
+        float movedOn;
+    } cases[] = {{0.1f, 0.1f}, {0.6f, 0.6f}, {1.5f, CDynamicsEngine::MostCarriedTime()}};
+    float x = 200.0f;
+    for (const auto& c : cases) {
+        CRoadWarrior& car = DrivingCar(20.0f, x += 50.0f);
+        const Vec3 told = car.position + Vec3(10.0f, 0.0f, 0.0f);
+        car.ApplyNetworkMotion(told, car.orientation, Vec3(0.0f, 0.0f, 20.0f), Vec3(), 0.0f, 0.0f, c.age);
+        const Vec3 goesTo = car.position + car.correctionLeft;
+        EXPECT_NEAR(goesTo.z, told.z + 20.0f * c.movedOn, 0.1f) << "read " << c.age << " s after it was sent";
+        EXPECT_NEAR(goesTo.x, told.x, 0.1f) << "read " << c.age << " s after it was sent";
+    }
 }
 
 TEST_F(ServersWord, ItsOwnCarFarFromWhereTheServerHasItIsPutThereAtOnce)
