@@ -29,4 +29,16 @@ Vec3 FromOdeVector(const dReal* v)
     return Vec3(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
 }
 
+void TurnBody(dBodyID body, const dQuaternion turn)
+{
+    dQuaternion turned;
+    dQMultiply0(turned, turn, dBodyGetQuaternion(body));
+    dBodySetQuaternion(body, turned);
+    dMatrix3 rotation;
+    dQtoR(turn, rotation);
+    dVector3 spin;
+    dMultiply0_331(spin, rotation, dBodyGetAngularVel(body));
+    dBodySetAngularVel(body, spin[0], spin[1], spin[2]);
+}
+
 }  // namespace gd

@@ -23,4 +23,7 @@ void ToOdeQuaternion(const ox::Quaternion& orientation, dQuaternion out);
 ox::Quaternion FromOdeQuaternion(const dReal* q);
 Vec3 FromOdeVector(const dReal* v);
 
+// Turns the body about its own centre by the turn, in ODE's order, its spin with it.
+void TurnBody(dBodyID body, const dQuaternion turn);
+
 }  // namespace gd

@@ -1,6 +1,7 @@
 // The vehicles' bodies as the world's entities see them: taking them apart, pushing received state in,
 // waking and sleeping them with the level of detail, the per-step drag, and walking the world's lists.
 #include "physics/dynamics_engine.h"
+#include "physics/entity_pose.h"
 #include "physics/physics.h"
 #include "physics/spatial_helpers.h"
 #include "world/definition_records.h"
@@ -41,6 +42,41 @@ void PlaceWheelBodies(const CWheeledVehicle& vehicle)
         if (wheel->physicsState.body) {
             SetBodyPosition(wheel->physicsState.body,
                             vehicle.position + QuaternionRotateVector(vehicle.orientation, wheel->anchor));
+        }
+    }
+}
+
+// The chassis's pose and spin before it was moved.
+struct SChassisWas {
+    dQuaternion orientation;
+    dVector3 spin;
+};
+
+SChassisWas ChassisNow(dBodyID chassis)
+{
+    const dReal* q = dBodyGetQuaternion(chassis);
+    const dReal* w = dBodyGetAngularVel(chassis);
+    return SChassisWas{{q[0], q[1], q[2], q[3]}, {w[0], w[1], w[2], 0.0}};
+}
+
+// Each wheel body turned as the chassis was turned from the pose it had, and spinning about its axle as
+// it did, on the chassis's new spin: a wheel left at its old pose holds its joint's steering and its
+// axle along the old heading, and one left with the chassis's old spin turns the chassis on with it.
+void TurnWheelBodiesWith(const CWheeledVehicle& vehicle, const SChassisWas& was, dBodyID chassis)
+{
+    dQuaternion turn;
+    dQMultiply2(turn, dBodyGetQuaternion(chassis), was.orientation);
+    dMatrix3 rotation;
+    dQtoR(turn, rotation);
+    dVector3 oldSpinTurned;
+    dMultiply0_331(oldSpinTurned, rotation, was.spin);
+    const dReal* spin = dBodyGetAngularVel(chassis);
+    for (const CWheel* wheel : vehicle.wheels) {
+        if (const dBodyID body = wheel->physicsState.body) {
+            TurnBody(body, turn);
+            const dReal* own = dBodyGetAngularVel(body);
+            dBodySetAngularVel(body, own[0] - oldSpinTurned[0] + spin[0], own[1] - oldSpinTurned[1] + spin[1],
+                               own[2] - oldSpinTurned[2] + spin[2]);
         }
     }
 }
@@ -104,6 +140,7 @@ bool CPhysics::MoveBodyTo(CVehicle& vehicle)
     vehicle.angularVelocity = CapLength(vehicle.angularVelocity, kMostAngularSpeed);
     SetBodyPosition(body,
                     vehicle.position + QuaternionRotateVector(vehicle.orientation, vehicle.definition->vMassOffset));
+    const SChassisWas was = ChassisNow(body);
     dQuaternion q;
     ToOdeQuaternion(vehicle.orientation, q);
     dBodySetQuaternion(body, q);
@@ -111,6 +148,7 @@ bool CPhysics::MoveBodyTo(CVehicle& vehicle)
     dBodySetAngularVel(body, vehicle.angularVelocity.x, vehicle.angularVelocity.y, vehicle.angularVelocity.z);
     if (!vehicle.IsKorvathTank() && !vehicle.IsDrone()) {
         PlaceWheelBodies(static_cast<CWheeledVehicle&>(vehicle));
+        TurnWheelBodiesWith(static_cast<CWheeledVehicle&>(vehicle), was, body);
     }
     // A body this machine simulates goes on from there as a whole: awake, its wheels moving with it.
     if (vehicle.IsSimulatedHere()) {

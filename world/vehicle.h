@@ -50,6 +50,9 @@ public:
     virtual bool IsKorvathTank() const { return false; }
     virtual bool IsDrone() const { return false; }
     virtual void UpdateBody() {}
+    // Puts the steered wheels at once where the steering holds them, as a word from the server on the car
+    // says it is steered.
+    virtual void PutWheelsAtSteering(float /*steering*/) {}
     virtual CWeapon* GetWeapon(std::int32_t /*index*/) { return nullptr; }
     virtual void Respawn() {}
     virtual void OnReset() {}
@@ -145,9 +148,11 @@ private:
     void TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
                          const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
                          float motionThrottle, float age, double now);
-    // The server's word on this machine's own car: moved on by its age and put into the body at once.
+    // The server's word on this machine's own car: moved on by its age and put into the body at once, its
+    // wheels steered as the server's.
     void TakeServersWord(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
-                         const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float age, double now);
+                         const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering, float age,
+                         double now);
     // The controls of a car driven for its owner are its owner's, as ramped when they were heard; the
     // turbo is spent and filled as the owner's machine does, boosting the throttle only while the meter
     // holds some.

@@ -124,7 +124,8 @@ void CVehicle::ApplyNetworkMotion(const Vec3& motionPosition, const ox::Quaterni
         return;
     }
     if (isLocalPlayer) {
-        TakeServersWord(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, messageAge, now);
+        TakeServersWord(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, motionSteering,
+                        messageAge, now);
         return;
     }
     steering = motionSteering;
@@ -185,7 +186,8 @@ void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion&
 }
 
 void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion& motionOrientation,
-                               const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float age, double now)
+                               const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
+                               float age, double now)
 {
     // The server's body went on from there for as long as the word took to be read here, however slow
     // either machine's frames: taken where it was sent, the car would lie behind the body by its speed
@@ -203,6 +205,9 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
     }
     bodyDirty = false;
     GetPhysics()->MoveBodyTo(*this);
+    // Its wheels as the server's are steered: wheels still turned from a steering the server's car did
+    // not have would turn this car from the heading it was told.
+    PutWheelsAtSteering(motionSteering);
 }
 
 void CVehicle::EaseIntoServersWord(float dt)

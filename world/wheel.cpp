@@ -1,6 +1,7 @@
 #include "world/wheel.h"
 
 #include "physics/contact.h"
+#include "physics/entity_pose.h"
 #include "physics/physics.h"
 #include "physics/spatial_helpers.h"
 #include "presentation/effects/effect_manager.h"
@@ -124,6 +125,20 @@ void CWheel::SetSteering(float s)
     dJointSetHinge2Param(physicsState.joint, dParamVel,
                          (target - static_cast<float>(current)) * std::fabs(steerFactor) * steerGain);
     dJointSetHinge2Param(physicsState.joint, dParamFMax, steerMaxForce);
+}
+
+void CWheel::PutSteerAt(float s)
+{
+    if (steerFactor * maxSteerAngle == 0.0f || !physicsState.joint || !physicsState.body) {
+        return;
+    }
+    const float target = std::clamp(s, -1.0f, 1.0f) * maxSteerAngle * steerFactor;
+    dVector3 axis;
+    dJointGetHinge2Axis1(physicsState.joint, axis);
+    dQuaternion turn;
+    // The joint measures the chassis's turn from the wheel's: the wheel turns the other way.
+    dQFromAxisAndAngle(turn, axis[0], axis[1], axis[2], dJointGetHinge2Angle1(physicsState.joint) - target);
+    TurnBody(physicsState.body, turn);
 }
 
 void CWheel::SetSuspension(float stiffness, float damping, float step)

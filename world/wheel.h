@@ -35,6 +35,8 @@ public:
     // Turns a steered wheel on the ground towards s of its largest angle; holds one in the air at its
     // angle.
     void SetSteering(float s);
+    // Turns a steered wheel at once to s of its largest angle, as its motor would hold it there.
+    void PutSteerAt(float s);
     void SetSuspension(float stiffness, float damping, float step);
     void SetDriveFactor(float factor) { driveFactor = factor; }
     void SetBrakeFactor(float factor) { brakeFactor = factor; }

@@ -174,6 +174,13 @@ void CWheeledVehicle::Respawn()
     }
 }
 
+void CWheeledVehicle::PutWheelsAtSteering(float steering)
+{
+    for (CWheel* wheel : wheels) {
+        wheel->PutSteerAt(steering);
+    }
+}
+
 void CWheeledVehicle::UpdateBody()
 {
     SEntityPose pose;

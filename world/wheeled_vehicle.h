@@ -30,6 +30,7 @@ public:
     bool SetVehicleType(std::int32_t type) override;
     void Respawn() override;
     void UpdateBody() override;
+    void PutWheelsAtSteering(float steering) override;
     CWeapon* GetWeapon(std::int32_t index) override;
     void OnReset() override;
 

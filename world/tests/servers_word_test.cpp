@@ -1,6 +1,7 @@
 // This machine's own car in a networked game, told by the server where the server has it: it slides
 // there within a fraction of a second rather than jumping, unless it is so far off that a slide would
 // carry it through what stands between; and it takes the server's speed at once.
+#include "physics/spatial_helpers.h"
 #include "world/tests/vehicle_test_fixture.h"
 
 #include <algorithm>
@@ -65,6 +66,41 @@ TEST_F(ServersWord, ItsOwnCarGoesWhereTheServersBodyWentWhileTheWordWasOnItsWay)
         EXPECT_NEAR(goesTo.z, told.z + 20.0f * c.movedOn, 0.1f) << "read " << c.age << " s after it was sent";
         EXPECT_NEAR(goesTo.x, told.x, 0.1f) << "read " << c.age << " s after it was sent";
     }
+}
+
+// The server has the car heading elsewhere than this machine had it (it drove on blind while this one
+// turned): the car goes on at the server's heading, its wheels turned with it, as the server's body does.
+TEST_F(ServersWord, ItsOwnCarTurnedByTheServersWordKeepsTheServersHeading)
+{
+    for (const float degrees : {-20.0f, 20.0f}) {
+        CRoadWarrior& car = DrivingCar(20.0f, degrees > 0.0f ? 250.0f : 350.0f);
+        ox::Quaternion told = car.orientation;
+        RotateOrientation(told, Vec3(0.0f, 1.0f, 0.0f), degrees);
+        const Vec3 ahead = QuaternionRotateVector(told, Vec3(0.0f, 0.0f, 1.0f));
+        car.ApplyNetworkMotion(car.position, told, ahead * 20.0f, Vec3(), 0.0f, 0.0f, 0.0f);
+        RunFor(1.0f);
+        const Vec3 now = QuaternionRotateVector(car.orientation, Vec3(0.0f, 0.0f, 1.0f));
+        EXPECT_LT(SafeAcos(now.Dot(ahead)) * kDegreesPerRadian, 2.0f) << "turned " << degrees << " degrees";
+    }
+}
+
+// This machine's car turns hard while the server's drives straight on: told so, it goes straight on, its
+// wheels straight and its spin gone as the server's.
+TEST_F(ServersWord, ItsOwnCarTurningWhereTheServersDrivesStraightGoesStraightOnWhenTold)
+{
+    CRoadWarrior& car = DrivingCar(25.0f);
+    car.forward = true;
+    RunFor(0.5f);
+    const ox::Quaternion straight = car.orientation;
+    const Vec3 ahead = QuaternionRotateVector(straight, Vec3(0.0f, 0.0f, 1.0f));
+    car.steerRight = true;
+    RunFor(0.8f);
+    car.steerRight = false;
+    ASSERT_GT(std::fabs(car.angularVelocity.y), 0.5f) << "it turns";
+    car.ApplyNetworkMotion(car.position, straight, ahead * car.velocity.Length(), Vec3(), 0.0f, 1.0f, 0.0f);
+    RunFor(1.0f);
+    const Vec3 now = QuaternionRotateVector(car.orientation, Vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_LT(SafeAcos(now.Dot(ahead)) * kDegreesPerRadian, 2.0f);
 }
 
 TEST_F(ServersWord, ItsOwnCarFarFromWhereTheServerHasItIsPutThereAtOnce)

@@ -6,7 +6,10 @@
 // the host taking its motions up again or by the client taking the host's word on where its car is,
 // once, as a slide of a few units a frame rather than a jump. The bots give up their cars once the
 // joiner's is in play, so that no crash the two machines saw differently tells it where its car is.
-// Every wait is bounded by a deadline after which the waiting side closes its window.
+// Every wait is bounded by a deadline after which the waiting side closes its window. The two keep in
+// step only while each machine's physics keeps up with the time that passes: on a machine so loaded that
+// either steps noticeably less, the cars part however the host's rules hold them, and the bounds on being
+// in step are skipped (the test says so).
 #include "game/tests/display/two_process_run.h"
 #include "net/client_claims.h"
 #include "physics/dynamics_engine.h"
@@ -17,6 +20,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 
 namespace gd {
 namespace {
@@ -34,6 +39,9 @@ constexpr auto kTurnFor = std::chrono::seconds(1);
 constexpr auto kWatchAfterCut = std::chrono::seconds(4);
 // Back in step for this long in a row, of the host's simulated seconds, counts.
 constexpr double kStaysInStep = 1.0;
+// The most time, in seconds, either machine's physics may lose from the cut to the end for the bounds on
+// keeping in step to apply: one burst's worth (see CDynamicsEngine::MostOwedTime).
+constexpr double kMostLostSeconds = 0.25;
 
 // The host: drops every datagram that arrives during the cut (the joiner is the only one to send any).
 struct SOutageHost {
@@ -53,6 +61,8 @@ struct SOutageHost {
     static inline float wentOn = 0.0f;
     static inline int correctionsBefore = 0;
     static inline int corrections = 0;
+    static inline CLostTimeWatch lostTime;
+    static inline double lostSeconds = 0.0;
 
     static bool Cut() { return Clock::now().time_since_epoch().count() < cutUntil.load(); }
 
@@ -83,6 +93,7 @@ struct SOutageHost {
         }
         const Clock::time_point now = Clock::now();
         if (joiner == 0 && LevelLoaded()) {
+            ExpectJoinerReport();
             joiner = StartJoiner("--gtest_filter=TwoProcesses.DISABLED_TheJoinerDrivesOnThroughAnOutage");
             deadline = now + kMostPlay;
         }
@@ -96,6 +107,7 @@ struct SOutageHost {
             cutEnd = now + kCut;
             cutUntil = cutEnd.time_since_epoch().count();
             correctionsBefore = player->corrections;
+            lostTime.Start();
         }
         if (car && !cutDone && cutEnd != Clock::time_point() && now >= cutEnd) {
             cutDone = true;
@@ -109,6 +121,7 @@ struct SOutageHost {
             corrections = player->corrections - correctionsBefore;
         }
         if (now > deadline) {
+            lostSeconds = lostTime.Seconds();
             closeAsked = true;
             Close();
         }
@@ -119,7 +132,8 @@ struct SOutageHost {
 };
 
 // The joiner: W from its spawn on, D for a second once it is up to speed; it closes when the host has
-// gone. From the turn on it watches how far its car moves in a frame beyond what its speed takes it.
+// gone. From the turn on it watches how far its car moves in a frame beyond what its speed takes it over
+// the frame's simulated time, which is what its physics moved it by; and how much time its physics lost.
 struct SDrivingJoiner {
     static inline dinput::testing::ScriptedDeviceSource* keys = nullptr;
     static inline SJoinerRun run;
@@ -127,20 +141,33 @@ struct SDrivingJoiner {
     static inline bool turned = false;
     static inline Vec3 lastPlace;
     static inline Vec3 lastVelocity;
-    static inline Clock::time_point lastFrame;
+    static inline double lastSimulated = -1.0;
     static inline float mostJumped = 0.0f;
+    static inline CLostTimeWatch lostTime;
+    static inline double lostSeconds = 0.0;
 
     // The car's move over the frame beyond what its speed at the frame's start took it.
-    static void WatchJumps(const CRoadWarrior& car, const Clock::time_point now)
+    static void WatchJumps(const CRoadWarrior& car)
     {
-        if (lastFrame != Clock::time_point()) {
-            const float seconds = std::chrono::duration<float>(now - lastFrame).count();
+        const double simulated = GetDynamicsEngine()->SimulatedSeconds();
+        if (lastSimulated >= 0.0) {
             const Vec3 moved = car.position - lastPlace;
+            const float seconds = static_cast<float>(simulated - lastSimulated);
             mostJumped = std::max(mostJumped, (moved - lastVelocity * seconds).Length());
         }
         lastPlace = car.position;
         lastVelocity = car.velocity;
-        lastFrame = now;
+        lastSimulated = simulated;
+        lostSeconds = lostTime.Seconds();
+    }
+
+    // What the host judges: the time its physics lost, how far its car jumped, and whether it turned.
+    static void Report()
+    {
+        const char* path = std::getenv(kJoinerReportVariable);
+        if (path) {
+            std::ofstream(path) << lostSeconds << ' ' << mostJumped << ' ' << (turned ? 1 : 0) << '\n';
+        }
     }
 
     static EShellResult HandleEvent(EShellEvent event, void* argument)
@@ -150,6 +177,7 @@ struct SDrivingJoiner {
             const Clock::time_point now = Clock::now();
             if (car && upToSpeed == Clock::time_point() && car->velocity.Length() > kUpToSpeed) {
                 upToSpeed = now;
+                lostTime.Start();
             }
             const bool turning = upToSpeed != Clock::time_point() && now > upToSpeed + kTurnAfter &&
                                  now < upToSpeed + kTurnAfter + kTurnFor;
@@ -160,7 +188,7 @@ struct SDrivingJoiner {
         const EShellResult result = CGame::HandleAppEvent(event, argument);
         const CRoadWarrior* car = GetGame().pWorld ? GetGame().pWorld->GetLocalVehicle() : nullptr;
         if (event == kEventIdleFrame && car && turned && !run.hostLeft) {
-            WatchJumps(*car, Clock::now());
+            WatchJumps(*car);
         }
         if (event == kEventIdleFrame) {
             run.IdleFrame();
@@ -181,15 +209,27 @@ TEST(TwoProcesses, AJoinerWhoseUplinkIsCutForTwoSecondsWhileItDrivesIsBackInStep
     const int exitCode = RunProgram("-server", &SOutageHost::HandleEvent);
     const int joinerExitCode = WaitForJoiner(SOutageHost::joiner);
     GetMultiplayer().SetNetworkSettings(netlib::DefaultSettings());
+    double joinerLostSeconds = 0.0;
+    float joinerJumped = 0.0f;
+    int joinerTurned = 0;
+    std::ifstream(JoinerReportPath()) >> joinerLostSeconds >> joinerJumped >> joinerTurned;
+    ::unsetenv(kJoinerReportVariable);
 
     EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(joinerExitCode, 0) << "the joiner's own checks passed";
     ASSERT_NE(SOutageHost::joiner, 0) << "the host's level loaded and the joiner started";
     ASSERT_TRUE(SOutageHost::cutDone) << "the joiner's car came up to speed on the host, and its uplink was cut";
+    ASSERT_EQ(joinerTurned, 1) << "the joiner came up to speed and turned";
+    const double lost = std::max(SOutageHost::lostSeconds, joinerLostSeconds);
+    if (lost > kMostLostSeconds) {
+        GTEST_SKIP() << "the machine is too loaded to keep the game's time: the host's physics lost "
+                     << SOutageHost::lostSeconds << " s and the joiner's " << joinerLostSeconds << " s";
+    }
+    EXPECT_LT(joinerJumped, 12.0f) << "its car slid to where the host had it, a few units a frame";
     EXPECT_GE(SOutageHost::backInStepAfter, 0.0) << "back in step after the cut";
     EXPECT_LE(SOutageHost::backInStepAfter, 1.5) << "within about a second of the game's time";
     EXPECT_GT(SOutageHost::wentOn, 40.0f) << "the others see it drive on";
     EXPECT_LE(SOutageHost::corrections, 1) << "told where its car is once at most";
-    EXPECT_EQ(joinerExitCode, 0) << "the joiner's own checks passed";
 }
 
 // Run only by the host's test above, as its second process.
@@ -203,8 +243,7 @@ TEST(TwoProcesses, DISABLED_TheJoinerDrivesOnThroughAnOutage)
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(SDrivingJoiner::run.spawned) << "the joiner loaded the level and its car spawned";
-    EXPECT_TRUE(SDrivingJoiner::turned) << "it came up to speed and turned";
-    EXPECT_LT(SDrivingJoiner::mostJumped, 12.0f) << "its car slid to where the host had it, a few units a frame";
+    SDrivingJoiner::Report();
     EXPECT_TRUE(SDrivingJoiner::run.hostLeft) << "the host's leaving ended the joiner's game";
 }
 

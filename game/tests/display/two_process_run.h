@@ -8,6 +8,7 @@
 #include "game/tests/display/played_level_fixture.h"
 #include "game/tests/entry_point_run.h"
 #include "net/multiplayer.h"
+#include "physics/dynamics_engine.h"
 #include "platform/netlib/settings.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/message_queue.h"
@@ -20,6 +21,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <spawn.h>
@@ -89,6 +92,48 @@ inline int WaitForJoiner(pid_t joiner)
         waitpid(joiner, &status, 0);
     }
     return -1;
+}
+
+// How much of the time that passed since the watch started the game's physics did not step on this
+// machine: one that draws fewer frames a second than the physics keeps up with (see
+// CDynamicsEngine::MostOwedTime) loses time, and two machines that lose different amounts part at speed
+// however well the host's rules hold them; a bound on how the two keep in step holds only while neither
+// loses more than a moment.
+class CLostTimeWatch {
+public:
+    void Start()
+    {
+        m_wallStart = Clock::now();
+        m_simulatedStart = GetDynamicsEngine()->SimulatedSeconds();
+    }
+    bool Started() const { return m_simulatedStart >= 0.0; }
+    double Seconds() const
+    {
+        if (!Started()) {
+            return 0.0;
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - m_wallStart).count();
+        return wall - (GetDynamicsEngine()->SimulatedSeconds() - m_simulatedStart);
+    }
+
+private:
+    Clock::time_point m_wallStart;
+    double m_simulatedStart = -1.0;
+};
+
+// Where a joiner writes what it saw for its host to judge: a file in the host's run folder, whose path
+// the joiner finds in its environment.
+constexpr const char* kJoinerReportVariable = "SKARNHOLM_TEST_JOINER_REPORT";
+
+inline std::filesystem::path JoinerReportPath()
+{
+    return std::filesystem::current_path() / "joiner-report.txt";
+}
+
+inline void ExpectJoinerReport()
+{
+    std::filesystem::remove(JoinerReportPath());
+    ::setenv(kJoinerReportVariable, JoinerReportPath().c_str(), 1);
 }
 
 inline bool LevelLoaded()
