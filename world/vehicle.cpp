@@ -189,6 +189,7 @@ void CVehicle::PutDownAtRest(const Vec3& placePosition, const ox::Quaternion& pl
     angularVelocity = Vec3();
     correctionLeft = Vec3();
     correctionSecondsLeft = 0.0f;
+    correctionFramesLeft = 0;
     bodyDirty = false;
     lastPosition = position;
     lastOrientation = orientation;
@@ -235,6 +236,7 @@ void CVehicle::ResetControls()
     steering = 0.0f;
     correctionLeft = Vec3();
     correctionSecondsLeft = 0.0f;
+    correctionFramesLeft = 0;
 }
 
 void CVehicle::SetFireButton(bool pressed)

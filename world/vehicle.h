@@ -78,7 +78,8 @@ public:
     void UpdateControls(float dt);
     void PushBodyIfDirty();
     // This machine's own car, told by the server where it is, slides the rest of the way there: a
-    // share of what is left each frame, so that the correction shows as a quick slide, not a jump.
+    // share of what is left each frame, so that the correction shows as a quick slide, not a jump, over
+    // a few frames however long each takes.
     void EaseIntoServersWord(float dt);
     // Motion message 56 of the age in seconds. Values that are not finite are refused whole; a negative
     // age counts as 0. A server takes a peer's motion of its own car as the owner's claim, which its
@@ -112,9 +113,11 @@ public:
     double lastMotionTime = 0.0;
     Vec3 lastPosition;
     ox::Quaternion lastOrientation{0.0f, 0.0f, 0.0f, 1.0f};
-    // What is left of the server's correction of this machine's own car, and for how long.
+    // What is left of the server's correction of this machine's own car, for how long, and over how many
+    // frames at the least.
     Vec3 correctionLeft;
     float correctionSecondsLeft = 0.0f;
+    int correctionFramesLeft = 0;
     std::string playerName;
     bool forward = false;
     bool reverse = false;

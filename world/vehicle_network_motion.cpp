@@ -28,6 +28,9 @@ constexpr double kClaimSteersSeconds = 0.3;
 // further from it is put there at once, as a slide that far would carry it through what stands between.
 constexpr float kCorrectionSlideSeconds = 0.2f;
 constexpr float kLongestCorrectionSlide = 40.0f;
+// On a machine that draws a few frames a second the slide takes this many frames all the same, rather
+// than showing as a jump in the one frame its fifth of a second fits in.
+constexpr int kLeastCorrectionSlideFrames = 3;
 // What the meter of a car driven for its owner may run below empty before its turbo stops: the
 // owner's own machine spends it a frame or two earlier than its claims arrive.
 constexpr float kTurboMeterGrace = 2.0f;
@@ -200,6 +203,7 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
     const bool slides = inPlay && left.Length() <= kLongestCorrectionSlide;
     correctionLeft = slides ? left : Vec3();
     correctionSecondsLeft = slides ? kCorrectionSlideSeconds : 0.0f;
+    correctionFramesLeft = slides ? kLeastCorrectionSlideFrames : 0;
     if (slides) {
         position = from;
     }
@@ -212,13 +216,18 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
 
 void CVehicle::EaseIntoServersWord(float dt)
 {
-    if (correctionSecondsLeft <= 0.0f || !(dt > 0.0f)) {
+    if (correctionFramesLeft <= 0 || !(dt > 0.0f)) {
         return;
     }
-    const float share = std::fmin(dt / correctionSecondsLeft, 1.0f);
-    const Vec3 step = correctionLeft * share;
+    // The frames the slide still takes: as many as the time left takes at this frame's length, and no
+    // fewer than are left.
+    const float framesForTheTime = std::ceil(correctionSecondsLeft / dt);
+    const int framesToGo = std::max(
+        correctionFramesLeft, framesForTheTime > 1.0f ? static_cast<int>(std::fmin(framesForTheTime, 1000.0f)) : 1);
+    const Vec3 step = correctionLeft / static_cast<float>(framesToGo);
     correctionLeft = correctionLeft - step;
     correctionSecondsLeft -= dt;
+    correctionFramesLeft = framesToGo - 1;
     position = position + step;
     GetPhysics()->MoveBodyTo(*this);
 }

@@ -31,22 +31,34 @@ protected:
     }
 };
 
-TEST_F(ServersWord, ItsOwnCarSlidesToWhereTheServerHasItWithinAFifthOfASecond)
+// A slide of a share a frame: within a fifth of a second at sixty frames a second, and over three frames
+// rather than in one at four.
+TEST_F(ServersWord, ItsOwnCarSlidesToWhereTheServerHasItWithinAFifthOfASecondOverAFewFrames)
 {
-    CRoadWarrior& car = DrivingCar(20.0f);
-    const Vec3 told = car.position + Vec3(15.0f, 0.0f, 0.0f);
-    float lastX = car.position.x;
-    car.ApplyNetworkMotion(told, car.orientation, Vec3(0.0f, 0.0f, 20.0f), Vec3(), 0.0f, 0.0f, 0.0f);
-    float mostAside = std::fabs(car.position.x - lastX);
-    lastX = car.position.x;
-    for (int frame = 0; frame < 18; ++frame) {
-        Frame();
-        mostAside = std::max(mostAside, std::fabs(car.position.x - lastX));
+    const struct {
+        float dt;
+        int frames;
+        float mostAFrame;
+    } cases[] = {{kDt, 18, 15.0f * kDt / 0.2f + 0.5f}, {0.25f, 3, 15.0f / 3.0f + 0.5f}};
+    float x = 200.0f;
+    for (const auto& c : cases) {
+        CRoadWarrior& car = DrivingCar(20.0f, x += 60.0f);
+        const Vec3 told = car.position + Vec3(15.0f, 0.0f, 0.0f);
+        float lastX = car.position.x;
+        car.ApplyNetworkMotion(told, car.orientation, Vec3(0.0f, 0.0f, 20.0f), Vec3(), 0.0f, 0.0f, 0.0f);
+        float mostAside = std::fabs(car.position.x - lastX);
         lastX = car.position.x;
+        for (int frame = 0; frame < c.frames; ++frame) {
+            Frame(c.dt);
+            if (frame == 0) {
+                EXPECT_NEAR(ForwardSpeed(car), 20.0f, 2.0f) << "at the server's speed";
+            }
+            mostAside = std::max(mostAside, std::fabs(car.position.x - lastX));
+            lastX = car.position.x;
+        }
+        EXPECT_LT(mostAside, c.mostAFrame) << "a slide, a share a frame, at frames of " << c.dt << " s";
+        EXPECT_NEAR(car.position.x, told.x, 0.5f) << "there after " << c.frames << " frames of " << c.dt << " s";
     }
-    EXPECT_LT(mostAside, 15.0f * kDt / 0.2f + 0.5f) << "a slide, a share a frame";
-    EXPECT_NEAR(car.position.x, told.x, 0.5f) << "there within a fifth of a second";
-    EXPECT_NEAR(ForwardSpeed(car), 20.0f, 2.0f) << "at the server's speed";
 }
 
 // The word is read a while after the server sent it, longer when either machine draws its frames slowly:
