@@ -194,8 +194,10 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
 {
     // The server's body went on from there for as long as the word took to be read here, however slow
     // either machine's frames: taken where it was sent, the car would lie behind the body by its speed
-    // times that, and the server would tell it where its car is again.
-    const float movedOn = std::fmin(age, CDynamicsEngine::MostCarriedTime());
+    // times that, and the server would tell it where its car is again. What of that time this machine's
+    // physics still owes (a stalled frame's, stepped over the frames after it) it steps on from here.
+    const float owed = std::fmax(GetDynamicsEngine()->GetStepAccumulator(), 0.0f);
+    const float movedOn = std::clamp(age - owed, 0.0f, CDynamicsEngine::MostCarriedTime());
     const SMovedOn moved = MoveOn(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, movedOn);
     const Vec3 from = position;
     TakeMovedMotion(*this, moved, motionPosition, motionOrientation, motionAngularVelocity, now);

@@ -75,9 +75,28 @@ TEST_F(ServersWord, ItsOwnCarGoesWhereTheServersBodyWentWhileTheWordWasOnItsWay)
         const Vec3 told = car.position + Vec3(10.0f, 0.0f, 0.0f);
         car.ApplyNetworkMotion(told, car.orientation, Vec3(0.0f, 0.0f, 20.0f), Vec3(), 0.0f, 0.0f, c.age);
         const Vec3 goesTo = car.position + car.correctionLeft;
-        EXPECT_NEAR(goesTo.z, told.z + 20.0f * c.movedOn, 0.1f) << "read " << c.age << " s after it was sent";
+        // Less what a frame's time this machine's physics has not stepped yet.
+        EXPECT_NEAR(goesTo.z, told.z + 20.0f * c.movedOn, 0.7f) << "read " << c.age << " s after it was sent";
         EXPECT_NEAR(goesTo.x, told.x, 0.1f) << "read " << c.age << " s after it was sent";
     }
+}
+
+// The word comes while this machine's physics still owes the time of a stalled frame: once it has stepped
+// that time and the frames' after it, the car lies where the server's body has got to, not ahead of it
+// by what it owed.
+TEST_F(ServersWord, ItsOwnCarTakingTheWordWhileItsPhysicsOwesTimeEndsWhereTheServersBodyIs)
+{
+    CRoadWarrior& car = DrivingCar(20.0f);
+    Frame(0.9f);
+    ASSERT_GT(GetDynamicsEngine()->GetStepAccumulator(), 0.5f) << "the stalled frame's time is owed";
+    const Vec3 told = car.position + Vec3(5.0f, 0.0f, 0.0f);
+    constexpr float kAge = 0.7f;
+    car.ApplyNetworkMotion(told, car.orientation, Vec3(0.0f, 0.0f, 20.0f), Vec3(), 0.0f, 0.0f, kAge);
+    constexpr int kFrames = 20;
+    constexpr float kFrame = 0.05f;
+    RunFor(kFrames * kFrame, kFrame);
+    // The server's body, rolling at 20 a second and slowing as this car does.
+    EXPECT_NEAR(car.position.z, told.z + 20.0f * (kAge + kFrames * kFrame), 3.0f);
 }
 
 // The server has the car heading elsewhere than this machine had it (it drove on blind while this one
