@@ -24,6 +24,9 @@ constexpr float kTopSpeedMargin = CVehicle::kTurboBoost * 1.25f;
 // either end, and never beyond the longest.
 constexpr float kAgeMarginSeconds = 0.1f;
 constexpr float kLongestBelievedAge = 0.25f;
+// How long, flattened onto the ground, a car's unit nose is at the least for the car to run along it:
+// one pointing within about 60 degrees of straight up or down leaves the car nowhere to run.
+constexpr float kLeastFlatNose = 0.5f;
 // The most weapons a vehicle carries.
 constexpr std::int32_t kMostWeapons = 8;
 
@@ -36,6 +39,21 @@ constexpr float kAimToleranceDegrees = 25.0f;
 // and off twice the middle's distance, in units (the float rounding of an end a thousand units on).
 constexpr float kTargetToleranceDegrees = 6.0f;
 constexpr float kTargetToleranceUnits = 1.0f;
+
+// A car's velocity across the ground once its tyres run it where it faces: its speed along its nose,
+// or its tail while it backs. A car on its nose or its back goes where it goes.
+Vec3 AlongItsFacing(const Vec3& velocity, const ox::Quaternion& facing)
+{
+    const Vec3 across(velocity.x, 0.0f, velocity.z);
+    Vec3 ahead = QuaternionRotateVector(facing, Vec3(0.0f, 0.0f, 1.0f));
+    ahead.y = 0.0f;
+    const float length = ahead.Length();
+    if (!(length > kLeastFlatNose)) {
+        return across;
+    }
+    const float speed = across.Dot(ahead) < 0.0f ? -across.Length() : across.Length();
+    return ahead * (speed / length);
+}
 
 float DegreesBetween(const Vec3& a, const Vec3& b)
 {
@@ -91,6 +109,15 @@ bool IsPlacementClaimable(const CWorldEntity& world, const CVehicle& vehicle, co
 double PlacementPreparationSeconds(const CWorldEntity& world, std::int32_t type)
 {
     return static_cast<double>(kSpawnMenuDelaySeconds) + world.GetPrepTime(type);
+}
+
+float CClaimDrift::PartingSpeed(const Vec3& claimedVelocity, const ox::Quaternion& claimedFacing,
+                                const Vec3& bodyVelocity, const ox::Quaternion& bodyFacing)
+{
+    const float atTheirVelocities = (claimedVelocity - bodyVelocity).Length();
+    const float alongTheirFacings =
+        (AlongItsFacing(claimedVelocity, claimedFacing) - AlongItsFacing(bodyVelocity, bodyFacing)).Length();
+    return std::fmax(atTheirVelocities, alongTheirFacings);
 }
 
 bool CClaimDrift::ShowsApart(float distance, float speed, double now, bool endsSilence)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/vectors.h"
+#include "engine/core/quaternion.h"
 #include "net/game_messages.h"
 
 #include <cstdint>
@@ -50,10 +51,12 @@ public:
     static constexpr float kMarginSeconds = 0.2f;
     static constexpr double kSeconds = 0.75;
     static constexpr float kFarApart = 3.0f;
-    // A claim that ends a silence is measured against the body as the two will lie this long on at their
-    // velocities: the car the server drove on blind may head elsewhere than its owner's, and the claims'
-    // steering cannot turn a car at speed against its tyres.
-    static constexpr float kSilencePartingSeconds = 0.5f;
+    // A claim that ends a silence is measured against the body as the two will lie this long on (see
+    // PartingSpeed): the car the server drove on blind may head elsewhere than its owner's, and the
+    // claims' steering cannot turn a car at speed against its tyres. A second: the two part further
+    // still while the drift counts, and on another line the owner's car meets ground the server's does
+    // not, so a few units told at once beat many told later.
+    static constexpr float kSilencePartingSeconds = 1.0f;
     // An honest client sends twenty claims a second: one sent this long, in milliseconds of its own
     // clock, after the last the server took ends a silence of its client's. A frame of the server's
     // that read a bunch of claims late is no silence, as the client spoke all along; nor is a stalled
@@ -61,6 +64,12 @@ public:
     // CDynamicsEngine::MostCarriedTime) and the claims' steering holds the two together.
     static constexpr std::int32_t kSilenceMilliseconds = 1000;
 
+    // How fast, in units a second, a claimed car and the server's body of it part: at their velocities,
+    // or once each car's tyres take it where it faces, whichever is faster. A car whose owner turned it
+    // hard may still slide along its old way with its nose elsewhere, and it swings round to its nose in
+    // the next second while the body the server drove on straight goes on straight.
+    static float PartingSpeed(const Vec3& claimedVelocity, const ox::Quaternion& claimedFacing,
+                              const Vec3& bodyVelocity, const ox::Quaternion& bodyFacing);
     // The distance between a claim and the body at that time, and the speed the claim says (no more
     // than the car's speed bound). A claim that ends a silence of its client's, while the server drove
     // its car on as it was last driven, counts as apart as soon as it is beyond the plain margin.

@@ -259,9 +259,11 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
     Vec3 stillClaimed;
     const bool endsSilence =
         header.stamped ? player->claimDrift.TakeSent(header.stamp) : !vehicle.ClaimedPlaceNow(&stillClaimed);
-    const Vec3 parting = CapLength(FromWire(motion.velocity), MotionSpeedBound(vehicle)) - vehicle.velocity;
-    const float drift = (claimed - vehicle.position).Length() +
-                        (endsSilence ? parting.Length() * CClaimDrift::kSilencePartingSeconds : 0.0f);
+    const float parting =
+        endsSilence ? CClaimDrift::PartingSpeed(CapLength(FromWire(motion.velocity), MotionSpeedBound(vehicle)),
+                                                FromWire(motion.orientation), vehicle.velocity, vehicle.orientation)
+                    : 0.0f;
+    const float drift = (claimed - vehicle.position).Length() + parting * CClaimDrift::kSilencePartingSeconds;
     const bool apart = offTheValley || player->claimDrift.ShowsApart(drift, speed, now, endsSilence);
     if (!apart || (player->lastCorrectionTime >= 0.0 && now - player->lastCorrectionTime < kCorrectionSeconds)) {
         return !offTheValley;

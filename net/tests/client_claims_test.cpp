@@ -3,8 +3,11 @@
 // claims end a silence.
 #include "net/client_claims.h"
 
+#include "engine/world/tests/world_fixture.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +68,41 @@ TEST(ClaimDrift, CountsApartOnlyBeyondItsMarginForAWhileOrFarBeyondAtOnce)
         for (const SStep& step : c.steps) {
             EXPECT_EQ(drift.ShowsApart(step.distance, step.speed, step.at, step.endsSilence), step.apart) << step.at;
         }
+    }
+}
+
+// Orientations turn vectors through the engine's maths.
+class ClaimParting : public ox::test::WorldTest {};
+
+// Two cars part at their velocities or, once each runs where it faces, along their noses (or tails,
+// backing), whichever is faster; a car tipped on its nose runs where it goes.
+TEST_F(ClaimParting, IsAtTheirVelocitiesOrAlongTheirFacingsWhicheverIsFaster)
+{
+    // Turns about the upright, and a quarter turn that tips the nose down and to the side.
+    const auto yawed = [](float degrees) {
+        const float half = degrees / 57.29578f / 2.0f;
+        return ox::Quaternion{0.0f, std::sin(half), 0.0f, std::cos(half)};
+    };
+    const ox::Quaternion tipped{0.6646f, 0.2419f, 0.0f, 0.7071f};
+    struct SCase {
+        const char* what;
+        Vec3 claimedVelocity;
+        ox::Quaternion claimedFacing;
+        Vec3 bodyVelocity;
+        ox::Quaternion bodyFacing;
+        float parting;
+    };
+    const SCase cases[] = {
+        {"alike", {0, 0, 30}, yawed(0), {0, 0, 30}, yawed(0), 0.0f},
+        {"at different speeds", {0, 0, 30}, yawed(0), {0, 0, 20}, yawed(0), 10.0f},
+        {"sliding with its nose 45 degrees off its way", {0, 0, 30}, yawed(45), {0, 0, 30}, yawed(0), 22.96f},
+        {"one backing, the other driving the same way", {0, 0, -10}, yawed(0), {0, 0, -10}, yawed(180), 0.0f},
+        {"tipped on its nose", {0, 0, 10}, tipped, {0, 0, 10}, yawed(0), 0.0f},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(CClaimDrift::PartingSpeed(c.claimedVelocity, c.claimedFacing, c.bodyVelocity, c.bodyFacing),
+                    c.parting, 0.05f);
     }
 }
 

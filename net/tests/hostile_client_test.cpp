@@ -10,6 +10,7 @@
 #include "net/static_data.h"
 #include "net/tests/loopback_fixture.h"
 #include "net/wire_vectors.h"
+#include "physics/spatial_helpers.h"
 #include "platform/netlib/packet_ids.h"
 #include "world/vehicle_placement.h"
 #include "world/weapon.h"
@@ -625,6 +626,62 @@ TEST_F(HostileClient, WhatItSentBeforeItHeardWhereItsCarIsIsDropped)
     Rounds(1);
     ASSERT_EQ(Player(*m_hostile).corrections, before + 1) << "told where its car is";
     EXPECT_GT((car.ownerClaim.position - beside).Length(), 1.0f) << "what it sent before it heard was taken";
+}
+
+// Heard again after a silence, at speed, its car a little beside the host's: on the host's way it is not
+// told; on a way 10 degrees from the host's, or with its nose turned 45 degrees from its way (a car its
+// owner turned hard while the host drove its copy on straight, which its tyres swing round to its nose),
+// the two part within the second the drift would take to count, so its client is told where its car is
+// at once, a few units off rather than many.
+TEST_F(HostileClient, AClaimEndingASilenceThatPartsFromTheHostsCarIsToldAtOnce)
+{
+    constexpr float kSpeed = 30.0f;
+    constexpr float kBeside = 2.0f;
+    CRoadWarrior& car = *m_cars[kHostileCar];
+    ASSERT_TRUE(car.inPlay);
+    struct SCase {
+        const char* what;
+        float wayDegrees;
+        float noseDegrees;
+        bool told;
+    };
+    const SCase cases[] = {
+        {"on the host's way", 0.0f, 0.0f, false},
+        {"on a way of its own", 10.0f, 10.0f, true},
+        {"its nose turned from its way", 0.0f, 45.0f, true},
+    };
+    // Each row's claims on its client's clock, after the row before's, and the second over a second after
+    // the first.
+    std::uint32_t sent = GetNetTime() - 9000;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = Player(*m_hostile).corrections;
+        SVehicleMotionMessage standing = Motion(kHostileCar, car.position);
+        standing.stamp = sent;
+        sent += 1500;
+        SendRaw(Bytes(standing));
+        Rounds(4);
+        Launch(car, Vec3(0.0f, 0.0f, kSpeed));
+        Rounds(1);
+        ASSERT_GT(car.velocity.Length(), kSpeed * 0.8f) << "the host's car runs at speed";
+        const float hostsWay = std::atan2(car.velocity.x, car.velocity.z);
+        const float way = hostsWay + c.wayDegrees / kDegreesPerRadian;
+        const float nose = hostsWay + c.noseDegrees / kDegreesPerRadian;
+        const Vec3 velocity = Vec3(std::sin(way), 0.0f, std::cos(way)) * car.velocity.Length();
+        const ox::Quaternion facing = Facing(Vec3(std::sin(nose), 0.0f, std::cos(nose)));
+        SVehicleMotionMessage heard =
+            Motion(kHostileCar, car.position + Vec3(std::cos(hostsWay), 0.0f, -std::sin(hostsWay)) * kBeside);
+        heard.stamp = sent;
+        heard.hasVelocities = true;
+        heard.velocity = {velocity.x, velocity.y, velocity.z};
+        heard.orientation = {facing.x, facing.y, facing.z, facing.w};
+        SendRaw(Bytes(heard));
+        Rounds(1);
+        EXPECT_EQ(Player(*m_hostile).corrections, before + (c.told ? 1 : 0)) << "told where its car is";
+        sent += 100;
+        Launch(car, Vec3());
+        Rounds(static_cast<int>(CMultiplayer::kCorrectionSeconds * 10.0) + 5);
+    }
 }
 
 // Its own car put down on top of an honest player's car in play, near a building the players hold: the
