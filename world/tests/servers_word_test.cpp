@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace gd {
 namespace {
@@ -112,6 +113,37 @@ TEST_F(ServersWord, ItsOwnCarTurnedByTheServersWordKeepsTheServersHeading)
         RunFor(1.0f);
         const Vec3 now = QuaternionRotateVector(car.orientation, Vec3(0.0f, 0.0f, 1.0f));
         EXPECT_LT(SafeAcos(now.Dot(ahead)) * kDegreesPerRadian, 2.0f) << "turned " << degrees << " degrees";
+    }
+}
+
+// Told a heading 30 degrees from its own while its wheels roll at 30 units a second: each wheel goes on
+// rolling about its axle at the new heading as fast as it rolled, not about the old axle's line, which
+// its joint would wrench back against the chassis.
+TEST_F(ServersWord, ItsOwnCarTurnedByTheServersWordRollsOnAboutItsTurnedAxles)
+{
+    CRoadWarrior& car = DrivingCar(30.0f);
+    car.forward = true;
+    RunFor(0.3f);
+    const auto relativeSpin = [&car](const CWheel& wheel) {
+        const dReal* own = dBodyGetAngularVel(wheel.physicsState.body);
+        const dReal* chassis = dBodyGetAngularVel(car.physicsState.body);
+        return Vec3(static_cast<float>(own[0] - chassis[0]), static_cast<float>(own[1] - chassis[1]),
+                    static_cast<float>(own[2] - chassis[2]));
+    };
+    std::vector<float> rolled;
+    for (const CWheel* wheel : car.wheels) {
+        rolled.push_back(relativeSpin(*wheel).Length());
+        ASSERT_GT(rolled.back(), 10.0f) << "it rolls";
+    }
+    ox::Quaternion told = car.orientation;
+    RotateOrientation(told, Vec3(0.0f, 1.0f, 0.0f), 30.0f);
+    const Vec3 ahead = QuaternionRotateVector(told, Vec3(0.0f, 0.0f, 1.0f));
+    car.ApplyNetworkMotion(car.position, told, ahead * car.velocity.Length(), Vec3(), 0.0f, 1.0f, 0.0f);
+    const Vec3 axle = QuaternionRotateVector(told, Vec3(1.0f, 0.0f, 0.0f));
+    for (std::size_t index = 0; index < car.wheels.size(); ++index) {
+        const Vec3 spin = relativeSpin(*car.wheels[index]);
+        EXPECT_NEAR(std::fabs(spin.Dot(axle)), rolled[index], rolled[index] * 0.02f) << "wheel " << index;
+        EXPECT_LT((spin - axle * spin.Dot(axle)).Length(), rolled[index] * 0.02f) << "wheel " << index;
     }
 }
 
