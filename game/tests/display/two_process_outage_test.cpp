@@ -67,13 +67,18 @@ struct SOutageHost {
     static bool Cut() { return Clock::now().time_since_epoch().count() < cutUntil.load(); }
 
     // After the cut: whether its client's last word and the host's car of it lie within the margin the
-    // host allows a car and the host's physics of it.
+    // host allows a car and the host's physics of it. While the host has no word of late (the round trip
+    // after it told the client where its car is, or a stalled frame of the joiner's) there is nothing to
+    // measure: that neither starts nor ends a time in step.
     static void Watch(const CRoadWarrior& car)
     {
         const double now = GetDynamicsEngine()->SimulatedSeconds();
         Vec3 claimed;
+        if (!car.ClaimedPlaceNow(&claimed)) {
+            return;
+        }
         const float margin = CClaimDrift::kMargin + car.ownerClaim.velocity.Length() * CClaimDrift::kMarginSeconds;
-        if (!car.ClaimedPlaceNow(&claimed) || (claimed - car.position).Length() > margin) {
+        if ((claimed - car.position).Length() > margin) {
             inStepSince = -1.0;
             return;
         }
