@@ -87,6 +87,10 @@ public:
     // word on this machine's own car. A body simulated here goes on from there awake, its wheels moving
     // with it. False for a state that is not finite; nothing for a vehicle not alive or without a body.
     bool MoveBodyTo(CVehicle& vehicle);
+    // The vehicle's body and wheels carried along by the offset, their turn and speeds as they are: a
+    // slide into the server's word, over frames the physics does not step on each of, that moves the body
+    // as far as the slide and no further. Nothing for a vehicle without a body or an offset not finite.
+    void ShiftBody(CVehicle& vehicle, const Vec3& offset);
 
     // The world's vehicle lists by the type the walks take; any other type visits nothing.
     enum EVehicleList : int {

@@ -160,6 +160,25 @@ bool CPhysics::MoveBodyTo(CVehicle& vehicle)
     return true;
 }
 
+void CPhysics::ShiftBody(CVehicle& vehicle, const Vec3& offset)
+{
+    const dBodyID body = vehicle.physicsState.body;
+    if (!body || !offset.IsFinite()) {
+        return;
+    }
+    const auto shift = [&offset](dBodyID moved) {
+        SetBodyPosition(moved, FromOdeVector(dBodyGetPosition(moved)) + offset);
+    };
+    shift(body);
+    if (!vehicle.IsKorvathTank() && !vehicle.IsDrone()) {
+        for (const CWheel* wheel : static_cast<CWheeledVehicle&>(vehicle).wheels) {
+            if (wheel->physicsState.body) {
+                shift(wheel->physicsState.body);
+            }
+        }
+    }
+}
+
 void CPhysics::ForEachVehicle(int type, VehicleCallback callback, void* data) const
 {
     const CWorldEntity* world = GetWorld();

@@ -79,7 +79,9 @@ public:
     void PushBodyIfDirty();
     // This machine's own car, told by the server where it is, slides the rest of the way there: a
     // share of what is left each frame, so that the correction shows as a quick slide, not a jump, over
-    // a few frames however long each takes.
+    // a few frames however long each takes, and for no longer than the slide's time however short. The
+    // slide carries the body with it and no further than the slide: the body goes on as its physics
+    // steps it.
     void EaseIntoServersWord(float dt);
     // Motion message 56 of the age in seconds. Values that are not finite are refused whole; a negative
     // age counts as 0. A server takes a peer's motion of its own car as the owner's claim, which its

@@ -218,20 +218,22 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
 
 void CVehicle::EaseIntoServersWord(float dt)
 {
-    if (correctionFramesLeft <= 0 || !(dt > 0.0f)) {
+    if ((correctionFramesLeft <= 0 && !(correctionSecondsLeft > 0.0f)) || !(dt > 0.0f)) {
         return;
     }
     // The frames the slide still takes: as many as the time left takes at this frame's length, and no
-    // fewer than are left.
-    const float framesForTheTime = std::ceil(correctionSecondsLeft / dt);
-    const int framesToGo = std::max(
-        correctionFramesLeft, framesForTheTime > 1.0f ? static_cast<int>(std::fmin(framesForTheTime, 1000.0f)) : 1);
-    const Vec3 step = correctionLeft / static_cast<float>(framesToGo);
+    // fewer than the least it is shown over. A frame of a fraction of a millisecond on a fast machine
+    // takes a share as small, and the frames after it do not inherit its count.
+    const float framesForTheTime = correctionSecondsLeft > dt ? correctionSecondsLeft / dt : 1.0f;
+    const float framesToGo = std::fmax(static_cast<float>(correctionFramesLeft), framesForTheTime);
+    const Vec3 step = correctionLeft / framesToGo;
     correctionLeft = correctionLeft - step;
     correctionSecondsLeft -= dt;
-    correctionFramesLeft = framesToGo - 1;
+    correctionFramesLeft = std::max(correctionFramesLeft - 1, 0);
+    // The car drawn between the physics' steps has run on from its body by its speed: were the body put
+    // where the car is drawn, the physics would step that time again on top of it.
     position = position + step;
-    GetPhysics()->MoveBodyTo(*this);
+    GetPhysics()->ShiftBody(*this, step);
 }
 
 void CVehicle::FollowOwnersControls(float dt)

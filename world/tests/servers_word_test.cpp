@@ -62,6 +62,37 @@ TEST_F(ServersWord, ItsOwnCarSlidesToWhereTheServerHasItWithinAFifthOfASecondOve
     }
 }
 
+// A fast machine draws frames of a fraction of a millisecond between longer ones: the slide still ends
+// within its fifth of a second, and carries the car as far as it was told and no further, though the
+// physics steps on few of those frames and the car drawn between runs on from its body at its speed.
+TEST_F(ServersWord, ItsOwnCarSlidesForAFifthOfASecondAndNoFurtherHoweverShortItsFrames)
+{
+    const struct {
+        const char* frames;
+        std::vector<float> pattern;
+    } cases[] = {{"a tenth of a millisecond between frames of 16 ms", {0.0001f, 0.0001f, 0.0001f, 0.016f}},
+                 {"frames of 5 ms, stepped on one in seven", {0.005f}}};
+    float x = 200.0f;
+    for (const auto& c : cases) {
+        CRoadWarrior& car = DrivingCar(20.0f, x += 60.0f);
+        const Vec3 aside(10.0f, 0.0f, 0.0f);
+        const Vec3 told = car.position + aside;
+        car.ApplyNetworkMotion(told, car.orientation, Vec3(0.0f, 0.0f, 20.0f), Vec3(), 0.0f, 0.0f, 0.0f);
+        // Where the car goes at its own speed from where it was told, frame by frame.
+        Vec3 atItsSpeed = told;
+        float seconds = 0.0f;
+        for (std::size_t frame = 0; seconds < 0.3f; ++frame) {
+            const float dt = c.pattern[frame % c.pattern.size()];
+            atItsSpeed = atItsSpeed + car.velocity * dt;
+            Frame(dt);
+            seconds += dt;
+        }
+        EXPECT_LT(car.correctionLeft.Length(), 0.01f) << "the slide ended, " << c.frames;
+        EXPECT_NEAR(car.position.x, told.x, 0.5f) << "as far aside as it was told, " << c.frames;
+        EXPECT_NEAR(car.position.z, atItsSpeed.z, 0.8f) << "on at its own speed, no further, " << c.frames;
+    }
+}
+
 // The word is read a while after the server sent it, longer when either machine draws its frames slowly:
 // the car goes where the server's body has gone since, as far as the physics of the two keeps one clock.
 TEST_F(ServersWord, ItsOwnCarGoesWhereTheServersBodyWentWhileTheWordWasOnItsWay)
