@@ -2,6 +2,7 @@
 
 #include "ai/ai_manager_entity.h"
 #include "base/config_system.h"
+#include "base/spawn_menu_delay.h"
 #include "base/timer.h"
 #include "net/net_client.h"
 #include "net/net_server.h"
@@ -395,9 +396,11 @@ bool CMultiplayer::AddPeer(const netlib::SPeerId& peer)
     }
     auto player = std::make_unique<SPlayerInfo>();
     player->peerId = peer;
-    // A player connects with its car out of play: its first car is prepared from now.
+    // A player connects with its car out of play, and its spawn page is open from its connection on,
+    // while it loads the level: its first car is prepared from now, with no menu second to wait as
+    // after a loss.
     player->joinedTime = Now();
-    player->preparationStart = player->joinedTime;
+    player->preparationStart = player->joinedTime - kSpawnMenuDelaySeconds;
     player->throttle.assign(VehicleCount(), SPlayerInfo::SThrottleRow{});
     m_players.emplace(peer, std::move(player));
     return true;

@@ -2004,7 +2004,8 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
 // then its next moves: a placement at once after a reset that does not destroy the car, one of a
 // heavier class after the light car's preparation time, and one at once after it comes back under a new
 // connection. Each comes back into play no sooner than a player on the spawn page could bring it back
-// after the car left play (or the player connected): the menu's second, then the class's preparation;
+// after the car left play (the menu's second, then the class's preparation) or the player connected
+// (the class's preparation, its page open from the connection on);
 // so its losses cost the team no faster than an honest player's, and the mission goes on.
 TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPagePreparesItsClass)
 {
@@ -2079,7 +2080,9 @@ TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPage
     ASSERT_TRUE(m_hostile->Connect());
     ASSERT_TRUE(FramesUntil([this] { return m_hostile->Count(ID_JOIN) > 0; }));
     m_hostile->SendMessage(SClientReadyMessage{});
-    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassLight, connecting), light) << "under a new connection";
+    // Its spawn page is open from its connection on: no menu second before the first car's preparation.
+    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassLight, connecting), m_world->levelDef.fPreptimeLV)
+        << "under a new connection";
     EXPECT_NE(GetUIEntity().iMenuState, kMenuEndScreen) << "the mission goes on";
 }
 

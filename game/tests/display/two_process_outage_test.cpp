@@ -230,6 +230,8 @@ TEST(TwoProcesses, AJoinerWhoseUplinkIsCutForTwoSecondsWhileItDrivesIsBackInStep
         GTEST_SKIP() << "the machine is too loaded to keep the game's time: the host's physics lost "
                      << SOutageHost::lostSeconds << " s and the joiner's " << joinerLostSeconds << " s";
     }
+    EXPECT_EQ(SOutageHost::correctionsBefore, 0)
+        << "its first car taken as it came into play, and not told where it is on its way up to speed";
     EXPECT_LT(joinerJumped, 12.0f) << "its car slid to where the host had it, a few units a frame";
     EXPECT_GE(SOutageHost::backInStepAfter, 0.0) << "back in step after the cut";
     EXPECT_LE(SOutageHost::backInStepAfter, 1.5) << "within about a second of the game's time";
