@@ -30,6 +30,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# The suites ctest lists under "The following tests FAILED:", each on a line of its own indented with a
+# tab and spaces ("<tab> 12 - net_tests_HostileClient (Failed)"), joined by commas.
+failed_suites() {
+  sed -n '/^The following tests FAILED:/,$p' "$1" | sed -nE 's/^[[:space:]]+[0-9]+ - (.*)$/\1/p' | paste -sd ',' |
+    sed 's/,/, /g'
+}
+
 work=$(mktemp -d -t loaded-tests.XXXXXX)
 failed=0
 for round in $(seq 1 "$rounds"); do
@@ -44,7 +51,7 @@ for round in $(seq 1 "$rounds"); do
       rm -f "$output"
     else
       failed=$((failed + 1))
-      echo "round $round, copy $copy: failed: $(grep -E '^ +[0-9]+ - ' "$output" | tr -s ' ' | paste -sd ',')"
+      echo "round $round, copy $copy: failed: $(failed_suites "$output")"
       echo "  see $output"
     fi
   done
