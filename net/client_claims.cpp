@@ -3,6 +3,8 @@
 #include "base/spawn_menu_delay.h"
 #include "base/vehicle_class.h"
 #include "net/wire_vectors.h"
+#include "physics/physics.h"
+#include "physics/ray_result.h"
 #include "physics/spatial_helpers.h"
 #include "world/definition_records.h"
 #include "world/projectile.h"
@@ -39,6 +41,11 @@ constexpr float kAimToleranceDegrees = 25.0f;
 // and off twice the middle's distance, in units (the float rounding of an end a thousand units on).
 constexpr float kTargetToleranceDegrees = 6.0f;
 constexpr float kTargetToleranceUnits = 1.0f;
+// What a launch's start may not lie behind, seen from the muzzle as the server has it: the buildings and
+// the obstacles. Not the ground, which an honest car's muzzle a few units on may sit beyond over a crest,
+// nor the cars, which an honest car drives among.
+constexpr int kStructuresOnly =
+    kRayNoTerrain | kRayIgnoreHullMeshes | kRayIgnoreHullCapsules | kRayIgnoreKorvath | kRayIgnoreProjectiles;
 
 // A car's velocity across the ground once its tyres run it where it faces: its speed along its nose,
 // or its tail while it backs. A car on its nose or its back goes where it goes.
@@ -64,11 +71,19 @@ float DegreesBetween(const Vec3& a, const Vec3& b)
     return SafeAcos(a.Dot(b) / lengths) * kDegreesPerRadian;
 }
 
+// A missile starting inside a wall, or behind one, flies where no car's could: the start lies inside the
+// valley's walls, and no building or obstacle stands between it and the muzzle.
+bool IsBesideTheMuzzle(const Vec3& muzzle, const Vec3& start)
+{
+    return GetPhysics()->IsInsideWalls(start) && CPhysics::IsLineOfSightClear(muzzle, start, kStructuresOnly);
+}
+
 // A launch shaped as the server's own launcher fires one from the weapon as the server has it, starting
-// within the reach of its muzzle: its middle on the muzzle's line, within the aim's tolerance, half way
-// to a target within the weapon's range; its end the missile's run past that target on from the middle;
-// the target off the middle's line by no more than the weapon's scatter. So the missile flies where the
-// server's own could, and what stands in its way stops it.
+// within the reach of its muzzle and on its side of every wall: its middle on the muzzle's line, within
+// the aim's tolerance, half way to a target within the weapon's range; its end the missile's run past
+// that target on from the middle; the target off the middle's line by no more than the weapon's scatter
+// and the target's tolerance. So the missile flies where the server's own could, and what stands in its
+// way stops it.
 bool IsFiredAsItsLauncherFires(const CWeapon& weapon, const SProjectileLaunchMessage& launch, float reach)
 {
     if (!weapon.definition) {
@@ -83,7 +98,7 @@ bool IsFiredAsItsLauncherFires(const CWeapon& weapon, const SProjectileLaunchMes
     const float runLength = run.Length();
     if ((start - weapon.muzzlePoint).Length() > reach || line.Length() > range * 0.5f + kTargetToleranceUnits ||
         DegreesBetween(line, weapon.GetMuzzleDirection()) > kAimToleranceDegrees ||
-        !(runLength > CProjectile::kRunPastTarget)) {
+        !(runLength > CProjectile::kRunPastTarget) || !IsBesideTheMuzzle(weapon.muzzlePoint, start)) {
         return false;
     }
     const Vec3 target = middle + run * ((runLength - CProjectile::kRunPastTarget) / runLength);

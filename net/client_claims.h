@@ -96,11 +96,11 @@ float BelievedMessageAge(float statedAge, int averagePingMilliseconds);
 // A launch from the sender's own car, in play and alive: the missile of one of its weapons, shaped as
 // the server's own launcher fires one from the weapon as the server has it: starting at its muzzle (but
 // for the drift the server allows the car's claims and what the car covers in the message's believed
-// age), in the valley; its middle on the muzzle's line (within 25 degrees of where the server has it
-// point) half way to a target within the weapon's range; its end the missile's run past that target,
-// which lies off the middle's line by no more than the weapon's scatter (and 6 degrees). The weapon that
-// fires it, or null when the launch is not claimable. Its rate of fire and its ammunition are the
-// server's to count.
+// age), in the valley, with no building, obstacle or valley wall between it and the muzzle; its middle
+// on the muzzle's line (within 25 degrees of where the server has it point) half way to a target within
+// the weapon's range; its end the missile's run past that target, which lies off the middle's line by no
+// more than the weapon's scatter (and 6 degrees). The weapon that fires it, or null when the launch is
+// not claimable. Its rate of fire and its ammunition are the server's to count.
 CWeapon* ClaimedLauncher(CVehicle& launcher, const SProjectileLaunchMessage& launch, float age);
 
 // A weapon state's ammunition is taken from the sender only for a weapon whose shots the server fires

@@ -63,6 +63,8 @@ public:
     // each wall's inner face by its collision box's horizontal reach. Nothing without walls or a
     // collision mesh.
     void HoldInsideWalls(CStaticEntity& entity) const;
+    // Whether the point lies inside every wall's inner face; true without walls.
+    bool IsInsideWalls(const Vec3& point) const;
 
     // One step's contact pass over the awake space, inside the profiler section "Physics Collide".
     void Collide();

@@ -65,6 +65,16 @@ float LowestGround(const CSurfaceGrid& grid)
     return lowest;
 }
 
+// How far the point lies beyond the wall's inner face, out of the level (negative inside it), and the
+// face's normal into the level.
+float DepthBeyondFace(dGeomID face, const Vec3& point, Vec3* inwards)
+{
+    dVector4 plane;
+    dGeomPlaneGetParams(face, plane);
+    *inwards = Vec3(static_cast<float>(plane[0]), static_cast<float>(plane[1]), static_cast<float>(plane[2]));
+    return static_cast<float>(plane[3]) - inwards->Dot(point);
+}
+
 }  // namespace
 
 bool CCollisionEngine::CreateTerrain()
@@ -126,14 +136,20 @@ void CCollisionEngine::HoldInsideWalls(CStaticEntity& entity) const
         if (!wall.face) {
             continue;
         }
-        dVector4 plane;
-        dGeomPlaneGetParams(wall.face, plane);
-        const Vec3 inwards(static_cast<float>(plane[0]), static_cast<float>(plane[1]), static_cast<float>(plane[2]));
-        const float depth = static_cast<float>(plane[3]) + reach - inwards.Dot(entity.position);
+        Vec3 inwards;
+        const float depth = DepthBeyondFace(wall.face, entity.position, &inwards) + reach;
         if (depth > 0.0f) {
             entity.position += inwards * depth;
         }
     }
+}
+
+bool CCollisionEngine::IsInsideWalls(const Vec3& point) const
+{
+    Vec3 inwards;
+    return std::none_of(m_walls.begin(), m_walls.end(), [&point, &inwards](const SLevelWall& wall) {
+        return wall.face && DepthBeyondFace(wall.face, point, &inwards) > 0.0f;
+    });
 }
 
 dReal CCollisionEngine::TerrainHeightCallback(void* /*userData*/, dReal x, dReal z)

@@ -128,6 +128,8 @@ public:
     // A point's line of sight to itself is clear.
     static bool IsLineOfSightClear(const Vec3& from, const Vec3& to, int flags);
     bool CastRayBetween(const Vec3& from, const Vec3& to, SRayResult* out, int flags) const;
+    // Whether the point lies inside the level's walls, which rays pass through; true without a level.
+    bool IsInsideWalls(const Vec3& point) const;
     // Pushes and damages the moving objects within the radius; false without a level.
     bool ApplyExplosion(const Vec3& centre, float radius, float strength);
 

@@ -227,4 +227,9 @@ bool CPhysics::CastRayBetween(const Vec3& from, const Vec3& to, SRayResult* out,
     return CastRay(from, line * (1.0f / length), length, out, flags);
 }
 
+bool CPhysics::IsInsideWalls(const Vec3& point) const
+{
+    return !m_pCollision || m_pCollision->IsInsideWalls(point);
+}
+
 }  // namespace gd

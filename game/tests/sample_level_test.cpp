@@ -2313,7 +2313,8 @@ TEST_F(SampleLevelHostileClient, ItsCarStaysOnTheGroundOutOfBuildingsAndInsideTh
 // Launches its launcher does not fire from where the host has its car and turret are refused, none flies and the host's
 // car is unhurt: an arc over the building onto the host's car, one straight up, one backwards, one whose end lies 1,100
 // above its middle, one to the side, one on its line to twice its range. One shaped as its launcher fires is taken with
-// the turret facing the building, raised to its highest, turned backwards and turned to the side.
+// the turret facing the building, raised to its highest, turned backwards and turned to the side. Put down by the
+// building's wall and by the valley's, one starting a unit inside the wall is refused.
 TEST_F(SampleLevelHostileClient, ItsLaunchesAreTakenOnlyShapedAsItsLauncherFiresFromWhereTheHostHasItsCar)
 {
     ReleaseEveryBot(*m_world);
@@ -2408,6 +2409,42 @@ TEST_F(SampleLevelHostileClient, ItsLaunchesAreTakenOnlyShapedAsItsLauncherFires
         launch(start, start + along * (range * 0.5f), end);
         RealFrames(0.5);
         EXPECT_EQ(launchesTaken(), taken + 1) << "a launch its launcher fires";
+    }
+
+    // Its car put down with its nose a unit from the building's wall, then from the valley's, its turret
+    // turned to the wall: one from a unit inside the wall, within its muzzle's reach, is refused.
+    const float halfLength = m_hostileCar->model->GetCollisionMesh()->halfExtents.z;
+    const float valleyWall = m_world->levelDef.fInvisibleWallSize;
+    const float extent = static_cast<float>(m_world->surfaceGrid->cellsPerSide - 1) * m_world->surfaceGrid->cellSize;
+    struct SWall {
+        const char* what;
+        Vec3 place;
+        Vec3 way;
+        // How far the point lies short of the wall's face along the way.
+        std::function<float(const Vec3&)> shortOfTheWall;
+    };
+    const std::vector<SWall> walls = {
+        {"the building's wall", OnTheGround(box.ToWorld(Vec3(box.Low().x - halfLength - 1.0f, 0.0f, middleZ)), 0.0f),
+         towards, [&box](const Vec3& at) { return box.Low().x - box.ToLocal(at).x; }},
+        {"the valley's wall", OnTheGround(Vec3(valleyWall + halfLength + 1.0f, 0.0f, extent * 0.5f), 0.0f),
+         Vec3(-1.0f, 0.0f, 0.0f), [valleyWall](const Vec3& at) { return at.x - valleyWall; }},
+    };
+    for (const SWall& wall : walls) {
+        SCOPED_TRACE(wall.what);
+        PutDown(*m_hostileCar, wall.place, wall.way);
+        aimAlong(wall.way);
+        const Vec3 start = launcher->muzzlePoint;
+        const float inside = wall.shortOfTheWall(start) + 1.0f;
+        ASSERT_GT(inside, 1.0f) << "its muzzle short of the wall";
+        ASSERT_LT(inside, 5.5f) << "a unit inside the wall within its muzzle's reach";
+        const Vec3 along = launcher->GetMuzzleDirection();
+        const Vec3 from = start + wall.way * inside;
+        const int taken = launchesTaken();
+        const int refusals = HostileRefusals();
+        launch(from, from + along * (range * 0.5f), from + along * (range + CProjectile::kRunPastTarget));
+        RealFrames(launcher->shotInterval + 0.1);
+        EXPECT_EQ(launchesTaken(), taken);
+        EXPECT_GT(HostileRefusals(), refusals);
     }
 }
 

@@ -116,11 +116,12 @@ protected:
         car.vWeaponOffset = Vec3(0.0f, 1.0f, 0.0f);
     }
 
-    // A frame of the server's world: its cars driven and stepped, and the motion of each in play sent
-    // to the players, as the game's world sends it through the facade.
+    // A frame of the server's world: its cars driven and stepped, their weapons brought along with them,
+    // and the motion of each in play sent to the players, as the game's world does it through the facade.
     void WorldFrame(float dt)
     {
         Frame(dt);
+        m_world->SendToGroup(kGroupVehicles, kMsgWeaponUpdate, dt);
         for (auto& car : m_cars) {
             if (car->inPlay) {
                 GetMultiplayer().SendVehicleMotion(*car);
