@@ -2005,8 +2005,9 @@ TEST_F(SampleLevelHostileClient, NothingTheHostilePlayerClaimsBeyondItsOwnCarTak
 // heavier class after the light car's preparation time, and one at once after it comes back under a new
 // connection. Each comes back into play no sooner than a player on the spawn page could bring it back
 // after the car left play (the menu's second, then the class's preparation) or the player connected
-// (the class's preparation, its page open from the connection on);
-// so its losses cost the team no faster than an honest player's, and the mission goes on.
+// (the class's preparation, its page open from the connection on), and the new connection's first car no
+// later than a few frames after that; so its losses cost the team no faster than an honest player's, an
+// honest joiner's first car comes as its spawn page prepares it, and the mission goes on.
 TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPagePreparesItsClass)
 {
     const Vec3 atHeld = m_world->spawnPoints[0]->position + Vec3(0.0f, 0.0f, 40.0f);
@@ -2073,16 +2074,24 @@ TEST_F(SampleLevelHostileClient, ItsCarComesBackIntoPlayNoSoonerThanTheSpawnPage
               kSpawnMenuSecond + m_world->levelDef.fPreptimeMV)
         << "a heavier class";
 
-    // Back under a new connection from its address: its first car is prepared from the connection on.
+    // Back under a new connection from its address: its first car is prepared from the connection on. The
+    // address's last car came into play a spawn page's pace before, so that the connection's own
+    // preparation is what holds the first car back.
+    RealFrames(light);
     m_hostile->Interface().Disconnect(300);
     m_hostile = std::make_unique<CScriptedClient>("127.0.0.3");
     const double connecting = GetTimer().GetTime();
     ASSERT_TRUE(m_hostile->Connect());
     ASSERT_TRUE(FramesUntil([this] { return m_hostile->Count(ID_JOIN) > 0; }));
+    // The host had its connection before it sent the join.
+    const double joined = GetTimer().GetTime();
     m_hostile->SendMessage(SClientReadyMessage{});
-    // Its spawn page is open from its connection on: no menu second before the first car's preparation.
-    EXPECT_GE(secondsUntilInPlay(*m_hostile, kVehicleClassLight, connecting), m_world->levelDef.fPreptimeLV)
-        << "under a new connection";
+    // Its spawn page is open from its connection on: no menu second before the first car's preparation,
+    // and its placement, held until then, is taken within a few frames of it.
+    constexpr double kFewFrames = 0.1;
+    const double inPlay = connecting + secondsUntilInPlay(*m_hostile, kVehicleClassLight, connecting);
+    EXPECT_GE(inPlay - connecting, m_world->levelDef.fPreptimeLV) << "under a new connection";
+    EXPECT_LE(inPlay - joined, m_world->levelDef.fPreptimeLV + kFewFrames) << "under a new connection";
     EXPECT_NE(GetUIEntity().iMenuState, kMenuEndScreen) << "the mission goes on";
 }
 

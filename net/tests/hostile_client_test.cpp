@@ -21,6 +21,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 
 namespace gd {
 namespace {
@@ -684,6 +685,75 @@ TEST_F(HostileClient, AClaimEndingASilenceThatPartsFromTheHostsCarIsToldAtOnce)
     }
 }
 
+// Its car driven at 30 units/s with its claims in step with the host's car, twenty a second of its own
+// clock, then claims 8 units beside it, within the drift the host allows at that speed but beyond the
+// plain margin. After the host stalled for 0.45 s, stepping that time over the frames after while its
+// claims went on (read late, in a bunch), it is not told where its car is: the stall was the host's, not
+// a silence of its. After a silence of its own of 1.2 s, it is told at once.
+TEST_F(HostileClient, AHostsStallIsNoSilenceOfItsClaimsButItsOwnSilenceIs)
+{
+    constexpr float kSpeed = 30.0f;
+    constexpr float kBeside = 8.0f;
+    constexpr std::uint32_t kClaimMilliseconds = 50;
+    CRoadWarrior& car = *m_cars[kHostileCar];
+    ASSERT_TRUE(car.inPlay);
+    // Its claims on its own clock, which runs on through the host's stall.
+    std::uint32_t sent = GetNetTime() - 20000;
+    // A claim where the host has its car, or that far to its left, at the host's car's velocity.
+    const auto claim = [&](float aside) {
+        const Vec3 way = Vec3(car.velocity.x, 0.0f, car.velocity.z).Normalised();
+        SVehicleMotionMessage motion = Motion(kHostileCar, car.position + Vec3(-way.z, 0.0f, way.x) * aside);
+        motion.stamp = sent;
+        sent += kClaimMilliseconds;
+        motion.orientation = {car.orientation.x, car.orientation.y, car.orientation.z, car.orientation.w};
+        motion.hasVelocities = true;
+        motion.velocity = {car.velocity.x, car.velocity.y, car.velocity.z};
+        SendRaw(Bytes(motion));
+    };
+    struct SCase {
+        const char* what;
+        bool hostStalls;
+        bool told;
+    };
+    const SCase cases[] = {
+        {"the host stalled for 0.45 s", true, false},
+        {"its own silence of 1.2 s", false, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        car.PutDownAtRest(Vec3(200.0f, car.position.y, 150.0f), Facing(Vec3(0.0f, 0.0f, 1.0f)));
+        Rounds(4);
+        Launch(car, Vec3(0.0f, 0.0f, kSpeed));
+        for (int round = 0; round < 5; ++round) {
+            claim(0.0f);
+            claim(0.0f);
+            Rounds(1);
+        }
+        const int before = Player(*m_hostile).corrections;
+        if (c.hostStalls) {
+            // The host's frame stalls: its physics steps what it may at once and the rest in the frames
+            // after, while no claim is read.
+            for (int step = 0; step < 5; ++step) {
+                GetTimer().Step();
+            }
+            WorldFrame(0.45f);
+            WorldFrame(1.0f / 60.0f);
+            WorldFrame(1.0f / 60.0f);
+            for (std::uint32_t k = 0; k < 450 / kClaimMilliseconds; ++k) {
+                claim(kBeside);
+            }
+        } else {
+            sent += 1200;
+            Rounds(12);
+            claim(kBeside);
+        }
+        ASSERT_GT(car.velocity.Length(), kSpeed * 0.8f) << "the host's car runs at speed";
+        Pump(All(), 4);
+        EXPECT_EQ(Player(*m_hostile).corrections, before + (c.told ? 1 : 0)) << "told where its car is";
+        Rounds(static_cast<int>(CMultiplayer::kCorrectionSeconds * 10.0) + 5);
+    }
+}
+
 // Its own car put down on top of an honest player's car in play, near a building the players hold: the
 // host takes the placement but puts the car down apart from the other, and tells it where; the motions
 // its client sent before it heard are not held against it.
@@ -864,6 +934,96 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     EXPECT_NE(log.find("refused a launch from an empty weapon"), std::string::npos) << log;
     for (CScriptedClient* honest : m_honest) {
         EXPECT_EQ(honest->Count(ID_PROJECTILE_LAUNCH), 12) << "the launches taken, and only those, relayed";
+    }
+}
+
+// Its launches as an honest client fires them while it drives at 30 units/s: from its own muzzle, which
+// runs 7 to 13 units ahead of the host's (the drift the host allows its claims at that speed, and what
+// the car covers in the launch's age), each is taken. The next launches of one that would fire from
+// where its car cannot be are refused: 24 units ahead, beyond any drift and any age the host believes,
+// and from inside the valley's wall beside its standing car.
+TEST_F(HostileClient, ItsLaunchesAsItDrivesAreTakenFromAheadOfTheHostsCarButNotFromBeyondItOrInAWall)
+{
+    constexpr float kSpeed = 30.0f;
+    CRoadWarrior& car = *m_cars[kHostileCar];
+    const CWeapon& launcher = *car.GetWeapon(0);
+    std::uint32_t shot = 0;
+    // Its launcher's missile from the start, along its muzzle's line at a target 60 on; stamped ahead of
+    // the host's clock, so that it reads as sent this instant, or as sent so many milliseconds ago.
+    const auto launch = [&](const Vec3& from, std::uint32_t millisecondsOld) {
+        const Vec3 along = launcher.GetMuzzleDirection().Normalised();
+        const Vec3 middle = from + along * 30.0f;
+        const Vec3 end = from + along * (60.0f + CProjectile::kRunPastTarget);
+        SProjectileLaunchMessage message;
+        message.stamp = millisecondsOld > 0 ? GetNetTime() - millisecondsOld : GetNetTime() + 1000;
+        message.owner = m_hostileId;
+        message.shot = ++shot;
+        message.vehicle = kHostileCar;
+        message.effect = CProjectile::kRoadWarriorMissile;
+        message.vectors = {SVector3{from.x, from.y, from.z}, SVector3{middle.x, middle.y, middle.z},
+                           SVector3{end.x, end.y, end.z}};
+        SendRaw(Bytes(message));
+    };
+    // The host's car put down facing along +z at the place, then sent rolling at the speed once the
+    // place it was put down at no longer steers it.
+    const auto driveFrom = [&](const Vec3& place, float speed) {
+        car.PutDownAtRest(Vec3(place.x, car.position.y, place.z), Facing(Vec3(0.0f, 0.0f, 1.0f)));
+        Rounds(4);
+        if (speed > 0.0f) {
+            Launch(car, Vec3(0.0f, 0.0f, speed));
+            Rounds(1);
+        }
+    };
+    const auto missiles = [this] { return m_world->projectiles.size(); };
+    const auto refused = [this] { return Player(*m_hostile).refusedMessages; };
+    // Each launch after its weapon's interval and twice that, so that its launcher has earned it.
+    const auto earned = [&] {
+        for (long step = std::lround(launcher.shotInterval * 20.0); step > 0; --step) {
+            GetTimer().Step();
+        }
+    };
+    struct SCase {
+        const char* what;
+        float ahead;
+        std::uint32_t millisecondsOld;
+        bool taken;
+    };
+    const SCase cases[] = {
+        {"7 ahead, sent this instant", 7.0f, 0, true},
+        {"10 ahead, sent this instant", 10.0f, 0, true},
+        {"13 ahead, sent a tenth of a second ago", 13.0f, 100, true},
+        {"24 ahead, sent a second ago", 24.0f, 1000, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        earned();
+        driveFrom(Vec3(200.0f, 0.0f, 150.0f), kSpeed);
+        ASSERT_GT(car.velocity.Length(), kSpeed * 0.9f) << "the host's car runs at speed";
+        const Vec3 way = Vec3(car.velocity.x, 0.0f, car.velocity.z).Normalised();
+        const std::size_t flying = missiles();
+        const int refusedBefore = refused();
+        launch(launcher.muzzlePoint + way * c.ahead, c.millisecondsOld);
+        Pump(All(), 4);
+        EXPECT_EQ(missiles(), flying + (c.taken ? 1 : 0));
+        EXPECT_EQ(refused(), refusedBefore + (c.taken ? 0 : 1));
+    }
+
+    // Standing with its left side by the valley's wall, 1.6 from its face: from its muzzle it is taken,
+    // from 3.5 to its left, inside the wall, it is refused.
+    const float wallFace = m_world->levelDef.fInvisibleWallSize;
+    for (const auto& [what, aside, taken] :
+         {std::tuple{"from its muzzle", 0.0f, true}, std::tuple{"from inside the wall", 3.5f, false}}) {
+        SCOPED_TRACE(what);
+        earned();
+        driveFrom(Vec3(wallFace + 2.5f, 0.0f, 300.0f), 0.0f);
+        ASSERT_GT(launcher.muzzlePoint.x - wallFace, 2.0f);
+        ASSERT_LT(launcher.muzzlePoint.x - wallFace, 3.0f);
+        const std::size_t flying = missiles();
+        const int refusedBefore = refused();
+        launch(launcher.muzzlePoint - Vec3(aside, 0.0f, 0.0f), 0);
+        Pump(All(), 4);
+        EXPECT_EQ(missiles(), flying + (taken ? 1 : 0));
+        EXPECT_EQ(refused(), refusedBefore + (taken ? 0 : 1));
     }
 }
 

@@ -205,8 +205,9 @@ TEST_F(OneMachine, ItsPlayersTogetherRenameThemselvesAtMostOnceASecond)
 }
 
 // Resets of the machine's cars out of play, destroyed or not, every round for three seconds: the host
-// refuses every one and passes none on. Then a car put back into play and reset ten times in a round:
-// it is reset once, and the others hear of it once.
+// refuses every one and passes none on. Then a car put back into play: while it is a wreck, its resets
+// are refused as well; alive and reset ten times in a round, it is reset once, and the others hear of it
+// once.
 TEST_F(OneMachine, ResetsOfItsCarsOutOfPlayAreRefusedAndACarIsResetOnceALife)
 {
     for (CScriptedClient* client : m_machine) {
@@ -235,6 +236,20 @@ TEST_F(OneMachine, ResetsOfItsCarsOutOfPlayAreRefusedAndACarIsResetOnceALife)
     }
     ASSERT_TRUE(CarOf(client).inPlay);
     const int heardInPlay = HeardAboutTheMachine(ID_VEHICLE_RESET);
+
+    // Destroyed and still in play: a wreck's life is over, and its reset would be a second one. The
+    // world takes a destroyed road warrior out of play at once today, so the wreck is held in play here
+    // by hand, where the check of its life alone stands in the way.
+    CarOf(client).alive = false;
+    const int refusedInPlay = Player(client).refusedMessages;
+    client.SendMessage(SVehicleResetMessage{Player(client).roadWarrior, false});
+    client.SendMessage(SVehicleResetMessage{Player(client).roadWarrior, true});
+    Rounds(3);
+    EXPECT_TRUE(CarOf(client).inPlay) << "a wreck's reset";
+    EXPECT_EQ(HeardAboutTheMachine(ID_VEHICLE_RESET), heardInPlay) << "a wreck's reset passed on";
+    EXPECT_EQ(Player(client).refusedMessages - refusedInPlay, 2) << "a wreck's resets";
+    CarOf(client).alive = true;
+
     for (int k = 0; k < 10; ++k) {
         client.SendMessage(SVehicleResetMessage{Player(client).roadWarrior, false});
     }
