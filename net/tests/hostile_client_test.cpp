@@ -700,9 +700,11 @@ TEST_F(HostileClient, AHostsStallIsNoSilenceOfItsClaimsButItsOwnSilenceIs)
     // Its claims on its own clock, which runs on through the host's stall.
     std::uint32_t sent = GetNetTime() - 20000;
     // A claim where the host has its car, or that far to its left, at the host's car's velocity.
+    Vec3 lastClaimed;
     const auto claim = [&](float aside) {
         const Vec3 way = Vec3(car.velocity.x, 0.0f, car.velocity.z).Normalised();
-        SVehicleMotionMessage motion = Motion(kHostileCar, car.position + Vec3(-way.z, 0.0f, way.x) * aside);
+        lastClaimed = car.position + Vec3(-way.z, 0.0f, way.x) * aside;
+        SVehicleMotionMessage motion = Motion(kHostileCar, lastClaimed);
         motion.stamp = sent;
         sent += kClaimMilliseconds;
         motion.orientation = {car.orientation.x, car.orientation.y, car.orientation.z, car.orientation.w};
@@ -748,7 +750,10 @@ TEST_F(HostileClient, AHostsStallIsNoSilenceOfItsClaimsButItsOwnSilenceIs)
             claim(kBeside);
         }
         ASSERT_GT(car.velocity.Length(), kSpeed * 0.8f) << "the host's car runs at speed";
-        Pump(All(), 4);
+        // Until the host has told it, or taken its last claim.
+        EXPECT_TRUE(PumpUntil(All(), [&] {
+            return Player(*m_hostile).corrections != before || (car.ownerClaim.position - lastClaimed).Length() < 0.01f;
+        }));
         EXPECT_EQ(Player(*m_hostile).corrections, before + (c.told ? 1 : 0)) << "told where its car is";
         Rounds(static_cast<int>(CMultiplayer::kCorrectionSeconds * 10.0) + 5);
     }
@@ -1003,7 +1008,7 @@ TEST_F(HostileClient, ItsLaunchesAsItDrivesAreTakenFromAheadOfTheHostsCarButNotF
         const std::size_t flying = missiles();
         const int refusedBefore = refused();
         launch(launcher.muzzlePoint + way * c.ahead, c.millisecondsOld);
-        Pump(All(), 4);
+        EXPECT_TRUE(PumpUntil(All(), [&] { return missiles() != flying || refused() != refusedBefore; }));
         EXPECT_EQ(missiles(), flying + (c.taken ? 1 : 0));
         EXPECT_EQ(refused(), refusedBefore + (c.taken ? 0 : 1));
     }
@@ -1021,7 +1026,7 @@ TEST_F(HostileClient, ItsLaunchesAsItDrivesAreTakenFromAheadOfTheHostsCarButNotF
         const std::size_t flying = missiles();
         const int refusedBefore = refused();
         launch(launcher.muzzlePoint - Vec3(aside, 0.0f, 0.0f), 0);
-        Pump(All(), 4);
+        EXPECT_TRUE(PumpUntil(All(), [&] { return missiles() != flying || refused() != refusedBefore; }));
         EXPECT_EQ(missiles(), flying + (taken ? 1 : 0));
         EXPECT_EQ(refused(), refusedBefore + (taken ? 0 : 1));
     }
