@@ -200,9 +200,33 @@ protected:
         return snapshot;
     }
 
+    // A launch of its launcher's missile from its car, shaped by the three points, sent reliably; stamped
+    // ahead of the host's clock, so that it reads as sent this instant (the car's reach is then what its
+    // speed does not add, however long the packet took), or as sent so many milliseconds ago.
+    void SendLaunch(const Vec3& from, const Vec3& middle, const Vec3& end, std::uint32_t millisecondsOld = 0)
+    {
+        SProjectileLaunchMessage message;
+        message.stamp = millisecondsOld > 0 ? GetNetTime() - millisecondsOld : GetNetTime() + 1000;
+        message.owner = m_hostileId;
+        message.shot = ++m_shot;
+        message.vehicle = kHostileCar;
+        message.effect = CProjectile::kRoadWarriorMissile;
+        message.vectors = {SVector3{from.x, from.y, from.z}, SVector3{middle.x, middle.y, middle.z},
+                           SVector3{end.x, end.y, end.z}};
+        SendRaw(Bytes(message));
+    }
+
+    // As its launcher fires one from the place: along its muzzle's line at a target 60 on.
+    void SendLaunchAlongItsMuzzle(const Vec3& from, std::uint32_t millisecondsOld = 0)
+    {
+        const Vec3 along = m_cars[kHostileCar]->GetWeapon(0)->GetMuzzleDirection().Normalised();
+        SendLaunch(from, from + along * 30.0f, from + along * (60.0f + CProjectile::kRunPastTarget), millisecondsOld);
+    }
+
     std::vector<CScriptedClient*> m_honest;
     CScriptedClient* m_hostile = nullptr;
     netlib::SPeerId m_hostileId;
+    std::uint32_t m_shot = 0;
 };
 
 TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOff)
@@ -803,26 +827,7 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     const CWeapon& launcher = *car.GetWeapon(0);
     ASSERT_EQ(launcher.ammo, 12);
     const double interval = launcher.shotInterval;
-    std::uint32_t shot = 0;
-    // Stamped ahead of the host's clock, so that it reads as sent this instant: the car's reach is its
-    // size alone, however long the packet took; or stamped as sent so many milliseconds ago.
-    const auto launchShaped = [&](const Vec3& from, const Vec3& middle, const Vec3& end,
-                                  std::uint32_t millisecondsOld = 0) {
-        SProjectileLaunchMessage message;
-        message.stamp = millisecondsOld > 0 ? GetNetTime() - millisecondsOld : GetNetTime() + 1000;
-        message.owner = m_hostileId;
-        message.shot = ++shot;
-        message.vehicle = kHostileCar;
-        message.effect = CProjectile::kRoadWarriorMissile;
-        message.vectors = {SVector3{from.x, from.y, from.z}, SVector3{middle.x, middle.y, middle.z},
-                           SVector3{end.x, end.y, end.z}};
-        SendRaw(Bytes(message));
-    };
-    // As its launcher fires one from the place: along the muzzle's line at a target 60 on.
     const Vec3 along = launcher.GetMuzzleDirection().Normalised();
-    const auto launch = [&](const Vec3& from, std::uint32_t millisecondsOld = 0) {
-        launchShaped(from, from + along * 30.0f, from + along * (60.0f + CProjectile::kRunPastTarget), millisecondsOld);
-    };
     const auto muzzle = [&launcher] { return launcher.muzzlePoint; };
     // The clock moves on by the seconds, in its steps of a tenth, then what was sent is read.
     const auto after = [this](double seconds) {
@@ -844,7 +849,7 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     car.inPlay = false;
     car.alive = false;
     int before = refused();
-    launch(muzzle());
+    SendLaunchAlongItsMuzzle(muzzle());
     after(1.0);
     car.inPlay = true;
     car.alive = true;
@@ -853,7 +858,7 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
 
     // Beyond its muzzle's reach: 12 units above it.
     before = refused();
-    launch(muzzle() + Vec3(0.0f, 12.0f, 0.0f));
+    SendLaunchAlongItsMuzzle(muzzle() + Vec3(0.0f, 12.0f, 0.0f));
     after(1.0);
     EXPECT_EQ(missiles(), 0u) << "beyond its reach";
     EXPECT_EQ(refused(), before + 1) << "beyond its reach";
@@ -861,7 +866,7 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     // Beyond its muzzle's reach however old it says the launch is: a second of its speed bound away,
     // stamped 1.9 s old, where the loopback's round trip lets the host believe a tenth of that.
     before = refused();
-    launch(muzzle() + Vec3(0.0f, MotionSpeedBound(car), 0.0f), 1900);
+    SendLaunchAlongItsMuzzle(muzzle() + Vec3(0.0f, MotionSpeedBound(car), 0.0f), 1900);
     after(1.0);
     EXPECT_EQ(missiles(), 0u) << "beyond its reach, stamped old";
     EXPECT_EQ(refused(), before + 1) << "beyond its reach, stamped old";
@@ -892,7 +897,7 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     };
     for (const SShape& shape : shapes) {
         before = refused();
-        launchShaped(from, shape.middle, shape.end);
+        SendLaunch(from, shape.middle, shape.end);
         after(1.0);
         EXPECT_EQ(missiles(), 0u) << shape.what;
         EXPECT_EQ(refused(), before + 1) << shape.what;
@@ -902,7 +907,7 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     after(ready);
     before = refused();
     for (int k = 0; k < 3; ++k) {
-        launch(muzzle());
+        SendLaunchAlongItsMuzzle(muzzle());
     }
     after(1.0);
     EXPECT_EQ(missiles(), 2u) << "faster than it fires";
@@ -913,7 +918,7 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     // launcher's rate, each taken, then its weapon state claiming a full pod, then one more.
     for (int k = 0; k < 10; ++k) {
         after(ready);
-        launch(muzzle());
+        SendLaunchAlongItsMuzzle(muzzle());
     }
     after(ready);
     EXPECT_EQ(missiles(), 12u);
@@ -929,7 +934,7 @@ TEST_F(HostileClient, EachCheckOnALaunchFromItsOwnCarRefusesTheLaunchThatMeetsIt
     after(ready);
     EXPECT_EQ(launcher.ammo, 0) << "its word does not fill its launcher";
     before = refused();
-    launch(muzzle());
+    SendLaunchAlongItsMuzzle(muzzle());
     after(1.0);
     EXPECT_EQ(missiles(), 12u) << "from an empty launcher";
     EXPECT_EQ(refused(), before + 1) << "from an empty launcher";
@@ -952,23 +957,6 @@ TEST_F(HostileClient, ItsLaunchesAsItDrivesAreTakenFromAheadOfTheHostsCarButNotF
     constexpr float kSpeed = 30.0f;
     CRoadWarrior& car = *m_cars[kHostileCar];
     const CWeapon& launcher = *car.GetWeapon(0);
-    std::uint32_t shot = 0;
-    // Its launcher's missile from the start, along its muzzle's line at a target 60 on; stamped ahead of
-    // the host's clock, so that it reads as sent this instant, or as sent so many milliseconds ago.
-    const auto launch = [&](const Vec3& from, std::uint32_t millisecondsOld) {
-        const Vec3 along = launcher.GetMuzzleDirection().Normalised();
-        const Vec3 middle = from + along * 30.0f;
-        const Vec3 end = from + along * (60.0f + CProjectile::kRunPastTarget);
-        SProjectileLaunchMessage message;
-        message.stamp = millisecondsOld > 0 ? GetNetTime() - millisecondsOld : GetNetTime() + 1000;
-        message.owner = m_hostileId;
-        message.shot = ++shot;
-        message.vehicle = kHostileCar;
-        message.effect = CProjectile::kRoadWarriorMissile;
-        message.vectors = {SVector3{from.x, from.y, from.z}, SVector3{middle.x, middle.y, middle.z},
-                           SVector3{end.x, end.y, end.z}};
-        SendRaw(Bytes(message));
-    };
     // The host's car put down facing along +z at the place, then sent rolling at the speed once the
     // place it was put down at no longer steers it.
     const auto driveFrom = [&](const Vec3& place, float speed) {
@@ -1007,7 +995,7 @@ TEST_F(HostileClient, ItsLaunchesAsItDrivesAreTakenFromAheadOfTheHostsCarButNotF
         const Vec3 way = Vec3(car.velocity.x, 0.0f, car.velocity.z).Normalised();
         const std::size_t flying = missiles();
         const int refusedBefore = refused();
-        launch(launcher.muzzlePoint + way * c.ahead, c.millisecondsOld);
+        SendLaunchAlongItsMuzzle(launcher.muzzlePoint + way * c.ahead, c.millisecondsOld);
         EXPECT_TRUE(PumpUntil(All(), [&] { return missiles() != flying || refused() != refusedBefore; }));
         EXPECT_EQ(missiles(), flying + (c.taken ? 1 : 0));
         EXPECT_EQ(refused(), refusedBefore + (c.taken ? 0 : 1));
@@ -1025,7 +1013,7 @@ TEST_F(HostileClient, ItsLaunchesAsItDrivesAreTakenFromAheadOfTheHostsCarButNotF
         ASSERT_LT(launcher.muzzlePoint.x - wallFace, 3.0f);
         const std::size_t flying = missiles();
         const int refusedBefore = refused();
-        launch(launcher.muzzlePoint - Vec3(aside, 0.0f, 0.0f), 0);
+        SendLaunchAlongItsMuzzle(launcher.muzzlePoint - Vec3(aside, 0.0f, 0.0f), 0);
         EXPECT_TRUE(PumpUntil(All(), [&] { return missiles() != flying || refused() != refusedBefore; }));
         EXPECT_EQ(missiles(), flying + (taken ? 1 : 0));
         EXPECT_EQ(refused(), refusedBefore + (taken ? 0 : 1));
