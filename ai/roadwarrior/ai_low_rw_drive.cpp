@@ -18,7 +18,8 @@ namespace gd {
 
 namespace {
 
-constexpr float kStuckDistanceSq = 4.0f;
+// The way towards its target a car must make between two stuck checks.
+constexpr float kLeastWay = 2.0f;
 constexpr double kReverseTime = 1.5;
 constexpr int kReverseSteerSpan = 201;
 constexpr int kReverseSteerOffset = 100;
@@ -80,7 +81,8 @@ void CAILowRWDrive::Bind(CVehicle* vehicle)
 {
     m_pVehicle = vehicle;
     m_bHasTarget = false;
-    m_vLastPosition = Vec3(-100.0f, -100.0f, -100.0f);
+    m_fNearest = kNoWayYet;
+    m_fNearestAtCheck = kNoWayYet;
     m_dLastStuckCheck = m_dClock - kStuckCheckInterval;
     m_bReversing = false;
     m_fSteerAmount = 1.0f;
@@ -92,6 +94,8 @@ void CAILowRWDrive::SetTarget(float x, float z)
     m_fTargetZ = z;
     m_bHasTarget = true;
     m_bReversing = false;
+    m_fNearest = kNoWayYet;
+    m_fNearestAtCheck = kNoWayYet;
 }
 
 void CAILowRWDrive::Stop()
@@ -112,6 +116,8 @@ void CAILowRWDrive::Update(float t)
     if (!m_pVehicle || !m_bHasTarget) {
         return;
     }
+    m_fNearest =
+        std::min(m_fNearest, std::hypot(m_fTargetX - m_pVehicle->position.x, m_fTargetZ - m_pVehicle->position.z));
     StuckCheck();
     if (m_bReversing) {
         Reverse();
@@ -128,9 +134,11 @@ void CAILowRWDrive::StuckCheck()
         return;
     }
     m_dLastStuckCheck = m_dClock;
-    const float moved = m_vLastPosition.DistanceSquaredXZ(m_pVehicle->position);
-    m_vLastPosition = m_pVehicle->position;
-    if (moved < kStuckDistanceSq && !m_bReversing) {
+    // Moving is not making way: a car rocking back and forth against a bank it cannot climb moves
+    // several units between checks and comes no nearer.
+    const float way = m_fNearestAtCheck - m_fNearest;
+    m_fNearestAtCheck = m_fNearest;
+    if (way < kLeastWay && !m_bReversing) {
         StartReversing();
         // The next check comes after the reverse manoeuvre, half the interval later.
         m_dLastStuckCheck -= kReverseTime;
@@ -301,7 +309,7 @@ float CAILowRWDrive::ObstacleProbe()
     if (a && b && c && d && !m_bReversing) {
         // Walled in on every side: back out.
         m_dLastStuckCheck = m_dClock;
-        m_vLastPosition = m_pVehicle->position;
+        m_fNearestAtCheck = m_fNearest;
         StartReversing();
     }
     return 0.0f;

@@ -12,7 +12,8 @@ class CVehicle;
 // The road warrior's driver: turns a steering target in the x-z plane into the keys a player would
 // press. It steers towards the target, away from other road warriors and the Korvath tank by their
 // predicted motion and away from nearby obstacles by four line-of-sight probes, limits speed by how
-// well the car points at the target, and backs out with a random steer when it has not moved for 3 s.
+// well the car points at the target, and backs out with a random steer when it has come no nearer the
+// target for 3 s, standing or rocking against a bank or a boulder.
 // The positive steer input turns the car towards -s, where s = up x forward.
 class CAILowRWDrive : public CEntity {
 public:
@@ -44,6 +45,8 @@ public:
     float GetReverseSteer() const { return m_fReverseSteer; }
 
 private:
+    static constexpr float kNoWayYet = 1.0e30f;
+
     void StuckCheck();
     void StartReversing();
     void Reverse();
@@ -66,7 +69,10 @@ private:
     Vec2 m_vToTarget;
     float m_fSpeedFactor = 1.0f;
     float m_fReverseSteer = 0.0f;
-    Vec3 m_vLastPosition{-100.0f, -100.0f, -100.0f};
+    // The nearest the car has come to its target, and that at the last stuck check; a new target
+    // counts as way made.
+    float m_fNearest = kNoWayYet;
+    float m_fNearestAtCheck = kNoWayYet;
     // The frame time this driver has been given; a level runs for hours, so a float would lose the
     // 1.5 s steps. The first pass checks at once.
     double m_dClock = 0.0;

@@ -1,6 +1,7 @@
 #include "ai/roadwarrior/ai_mid_rw_entity.h"
 
 #include "ai/ai_debug_drawing.h"
+#include "ai/ai_support.h"
 #include "ai/roadwarrior/ai_high_rw_entity.h"
 #include "ai/roadwarrior/ai_low_rw_drive.h"
 #include "ai/roadwarrior/ai_low_rw_shoot.h"
@@ -26,9 +27,11 @@ namespace {
 constexpr int kPathRoom = 30;
 constexpr float kRabbitReachedSq = 900.0f;
 constexpr float kRabbitStep = 10.0f;
-constexpr int kStuckManoeuvres = 3;
-constexpr int kStuckOffsetSpan = 200;
-constexpr int kStuckOffsetShift = 100;
+// A car that has backed out once and still makes no way goes round: to a point off to one side of its
+// line to the rabbit and a little behind it, where the bank or the boulder in its way ends.
+constexpr int kStuckManoeuvres = 1;
+constexpr float kDetourAside = 50.0f;
+constexpr float kDetourBack = 15.0f;
 // The circling rabbit keeps 30 to 40 units from its waypoint on each axis.
 constexpr int kCircleSpan = 80;
 constexpr int kCircleShift = 40;
@@ -495,18 +498,20 @@ void CAIMidRWEntity::WriteControls()
 
 void CAIMidRWEntity::RecoverFromStuck()
 {
-    if (m_pDrive->GetStuckCount() < kStuckManoeuvres) {
+    // The backing out runs its course first: a new target would end it.
+    if (m_pDrive->GetStuckCount() < kStuckManoeuvres || m_pDrive->IsReversing()) {
         return;
     }
     m_pDrive->SetStuckCount(0);
-    const int dx = crt::Random() % kStuckOffsetSpan - kStuckOffsetShift;
-    const int dz = crt::Random() % kStuckOffsetSpan - kStuckOffsetShift;
     const Vec3& here = m_pVehicle->position;
-    m_vRecoveryPoint = Vec3(here.x + static_cast<float>(dx), here.y, here.z + static_cast<float>(dz));
+    const Vec2 ahead = NormalisedXZ(m_vRabbit.x - here.x, m_vRabbit.z - here.z);
+    const float side = crt::Random() % 2 == 0 ? 1.0f : -1.0f;
+    m_vRecoveryPoint = Vec3(here.x + side * ahead.y * kDetourAside - ahead.x * kDetourBack, here.y,
+                            here.z - side * ahead.x * kDetourAside - ahead.y * kDetourBack);
     m_bRecovering = true;
     m_pDrive->SetTarget(m_vRecoveryPoint);
     if (IsViewedByCurrentCamera()) {
-        GetWorld()->hud.AddDebugLine("Setting random rabbit position");
+        GetWorld()->hud.AddDebugLine("Going round where it stuck");
     }
 }
 

@@ -1,3 +1,4 @@
+#include "ai/ai_support.h"
 #include "ai/roadwarrior/ai_low_rw_drive.h"
 #include "ai/roadwarrior/ai_low_rw_shoot.h"
 #include "ai/tests/line_recorder.h"
@@ -197,7 +198,7 @@ TEST_F(RoadWarriorBot, TheBotWritesTheEquipmentAndRecoversFromBeingStuck)
     EXPECT_TRUE(car.equipmentChanged);
     EXPECT_EQ(bot.GetDrive()->GetStuckCount(), 0);
     ASSERT_EQ(GetWorld()->hud.GetDebugLines().size(), lines + 1);
-    EXPECT_EQ(GetWorld()->hud.GetDebugLines().back(), "Setting random rabbit position");
+    EXPECT_EQ(GetWorld()->hud.GetDebugLines().back(), "Going round where it stuck");
     car.atBuildingToRepair = false;
     bot.Update(0.05f);
     EXPECT_FALSE(car.equipment);
@@ -215,7 +216,7 @@ TEST_F(RoadWarriorBot, ACarSentAwayFromWhereItStuckDrivesOnToItsRabbitOnceItGets
     ASSERT_GT(away.DistanceSquaredXZ(bot.GetRabbit()), 900.0f) << "a point other than the rabbit";
 
     // On its way the car keeps to the point...
-    car.position = (car.position + away) * 0.5f;
+    car.position = car.position + (away - car.position) * 0.25f;
     ASSERT_GT(car.position.DistanceSquaredXZ(away), 900.0f);
     bot.Update(0.05f);
     EXPECT_EQ(bot.GetDrive()->GetTarget().x, point.x);
@@ -227,6 +228,46 @@ TEST_F(RoadWarriorBot, ACarSentAwayFromWhereItStuckDrivesOnToItsRabbitOnceItGets
     bot.Update(0.05f);
     EXPECT_EQ(bot.GetDrive()->GetTarget().x, bot.GetRabbit().x);
     EXPECT_EQ(bot.GetDrive()->GetTarget().y, bot.GetRabbit().z);
+}
+
+// A bot on its way along the road that stands against a boulder, or rocks on a bank it cannot climb,
+// backs out and goes round within 10 s: to a point off to one side of its line to the rabbit, well
+// clear of the line and no nearer the rabbit than where it stuck.
+TEST_F(RoadWarriorBot, ABotThatMakesNoWayBacksOutAndGoesRoundWithinTenSeconds)
+{
+    constexpr float kFrame = 0.05f;
+    struct Case {
+        const char* name;
+        float rock;  // how far it rolls back and forth along x, every second
+    };
+    const Case cases[] = {{"standing against a boulder", 0.0f}, {"rocking on a bank", 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAIMidRWEntity& bot = Bot(At(1) + Vec3(0.0f, 0.0f, 5.0f));
+        CRoadWarrior& car = *bot.GetVehicle();
+        bot.GoTo(8, false);
+        const Vec3 stuck = car.position;
+        float backingOut = 0.0f;
+        float goneRound = -1.0f;
+        for (int frame = 1; frame <= static_cast<int>(10.0f / kFrame) && goneRound < 0.0f; ++frame) {
+            const bool back = frame / 20 % 2 == 1;
+            car.position = stuck + Vec3(back ? -c.rock : 0.0f, 0.0f, 0.0f);
+            bot.Update(kFrame);
+            backingOut += car.reverse ? kFrame : 0.0f;
+            const Vec2 target = bot.GetDrive()->GetTarget();
+            const Vec3 rabbit = bot.GetRabbit();
+            if (target.x != rabbit.x || target.y != rabbit.z) {
+                goneRound = static_cast<float>(frame) * kFrame;
+                EXPECT_GE(backingOut, 1.0f) << "backed out first";
+                const Vec2 ahead = NormalisedXZ(rabbit.x - stuck.x, rabbit.z - stuck.z);
+                const float aside = (target.x - stuck.x) * ahead.y - (target.y - stuck.z) * ahead.x;
+                const float along = (target.x - stuck.x) * ahead.x + (target.y - stuck.z) * ahead.y;
+                EXPECT_GT(std::fabs(aside), 40.0f) << "off to one side of its way";
+                EXPECT_LE(along, 0.0f) << "no nearer the rabbit";
+            }
+        }
+        EXPECT_GE(goneRound, 0.0f) << "went round within 10 s";
+    }
 }
 
 TEST_F(RoadWarriorBot, TurboIsOnAlongTheLongestStretchAndLetGoWhileTheCarBrakes)

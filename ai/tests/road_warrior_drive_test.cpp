@@ -162,6 +162,40 @@ TEST_F(RoadWarriorDrive, ACarThatDoesNotMoveForThreeSecondsOfFrameTimeBacksOutFo
     EXPECT_FALSE(drive.IsReversing()) << "moved more than 2 units";
 }
 
+// A car rocking against a bank it cannot climb, or a boulder, moves several units between checks and
+// comes no nearer its target: that is no way made, and it backs out as a standing car does. A car that
+// gets on, or is given a target further on as it reaches one, does not.
+TEST_F(RoadWarriorDrive, ACarThatComesNoNearerItsTargetForThreeSecondsBacksOutHoweverItMoves)
+{
+    struct Case {
+        const char* name;
+        Vec3 rockedTo;   // between the checks; the car starts at the origin, its target at z 100
+        Vec3 endsAt;     // at the second check
+        bool newTarget;  // given the target further on between the checks
+        bool backsOut;
+    };
+    const Case cases[] = {{"rolled back down the bank", Vec3(0, 0, -3), Vec3(0, 0, -3), false, true},
+                          {"slid aside along the bank", Vec3(1, 0, -4), Vec3(3, 0, 0.5f), false, true},
+                          {"got on", Vec3(0, 0, -1), Vec3(0, 0, 2.5f), false, false},
+                          {"reached its target and was given the next", Vec3(), Vec3(), true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        SeedQuiet();
+        drive.Update(0.0f);
+        car.position = c.rockedTo;
+        drive.Update(1.5f);
+        if (c.newTarget) {
+            drive.SetTarget(0.0f, 200.0f);
+        }
+        car.position = c.endsAt;
+        drive.Update(1.6f);
+        EXPECT_EQ(drive.IsReversing(), c.backsOut);
+        EXPECT_EQ(drive.GetStuckCount(), c.backsOut ? 1 : 0);
+    }
+}
+
 TEST_F(RoadWarriorDrive, TheFourProbesChooseAwayFromWhatBlocks)
 {
     // Every pattern of blocked probes A, B, C, D (bits 0 to 3): -1 the negative steer, +1 the positive
