@@ -105,15 +105,25 @@ SNearest NearestOnSegment(const SPoint& a, const SPoint& b, float x, float z)
     return SNearest{std::hypot(x - px, z - pz), px, pz};
 }
 
+SNearest NearestOnRoad(const std::vector<SPoint>& road, float x, float z)
+{
+    SNearest best{1e30f, x, z};
+    for (std::size_t i = 1; i < road.size(); ++i) {
+        const SNearest candidate = NearestOnSegment(road[i - 1], road[i], x, z);
+        if (candidate.distance < best.distance) {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
 SNearest NearestOnRoads(const std::vector<std::vector<SPoint>>& roads, float x, float z)
 {
     SNearest best{1e30f, x, z};
     for (const std::vector<SPoint>& road : roads) {
-        for (std::size_t i = 1; i < road.size(); ++i) {
-            const SNearest candidate = NearestOnSegment(road[i - 1], road[i], x, z);
-            if (candidate.distance < best.distance) {
-                best = candidate;
-            }
+        const SNearest candidate = NearestOnRoad(road, x, z);
+        if (candidate.distance < best.distance) {
+            best = candidate;
         }
     }
     return best;
@@ -135,6 +145,63 @@ Junctions PlaceJunctions(float extent)
     return junctions;
 }
 
+// How far apart two roads' distances are where the ground beside them is blended between the two.
+constexpr float kRoadsideBlend = 24.0f;
+// The ground beside a road is cut down or filled up to rise or fall from the road's level by at most
+// kShoulderRise a unit out from its edge, a bound that bends into the land over kShoulderBend in height.
+// The land rose by up to 0.44 a unit from the edge of a road cut into a hillside, a bank that the heavier
+// cars climbing off the road stuck on; the bend keeps the bank's foot and top from being crests a car at
+// speed leaves the ground on. Far from the roads the bound lowers the highest hilltops a little.
+constexpr float kShoulderRise = 0.08f;
+constexpr float kShoulderBend = 12.0f;
+
+// The smooth least of a and b and the share of a in it: the lesser where they differ by the bend or
+// more, and between them a blend whose slope turns from the one's to the other's.
+struct SSmoothLeast {
+    float value;
+    float shareOfA;
+};
+
+SSmoothLeast SmoothLeast(float a, float b, float bend)
+{
+    const float h = std::clamp(0.5f + 0.5f * (b - a) / bend, 0.0f, 1.0f);
+    return SSmoothLeast{b + h * (a - b) - bend * h * (1.0f - h), h};
+}
+
+// Where the ground beside the roads is reckoned from: the distance from the roads' middles and the
+// road's level there, each blended between two roads where they meet. The nearest road alone gives a
+// distance that turns sharply on the line halfway between two roads in the corner where they meet, and
+// the verges that follow it left a crease along that line that a car cutting the corner crossed.
+struct SRoadside {
+    float distance;
+    float roadHeight;
+};
+
+SRoadside Roadside(const std::vector<std::vector<SPoint>>& roads, const CLand& land, float x, float z)
+{
+    SRoadside side{0.0f, 0.0f};
+    for (std::size_t r = 0; r < roads.size(); ++r) {
+        const SNearest nearest = NearestOnRoad(roads[r], x, z);
+        const float height = land.RoadHeight(nearest.x, nearest.z);
+        if (r == 0) {
+            side = SRoadside{nearest.distance, height};
+            continue;
+        }
+        const SSmoothLeast least = SmoothLeast(side.distance, nearest.distance, kRoadsideBlend);
+        side = SRoadside{least.value, height + least.shareOfA * (side.roadHeight - height)};
+    }
+    return side;
+}
+
+// The land the given distance out from a road's edge, cut down or filled up to within the shoulder's
+// rise from the road's level.
+float CutAndFill(float land, float roadHeight, float out)
+{
+    const float rise = kShoulderRise * std::max(out, 0.0f);
+    const float cut = SmoothLeast(land, roadHeight + rise, kShoulderBend).value;
+    return -SmoothLeast(-cut, rise - roadHeight, kShoulderBend).value;
+}
+
 void FlattenRoads(SLevelLayout& layout, const CLand& land)
 {
     const float blend = 3.0f * layout.cellSize;
@@ -146,10 +213,12 @@ void FlattenRoads(SLevelLayout& layout, const CLand& land)
             const float x = static_cast<float>(ix) * layout.cellSize;
             const float z = static_cast<float>(iz) * layout.cellSize;
             const SNearest road = NearestOnRoads(layout.roads, x, z);
-            const float weight = Smoothstep((road.distance - layout.roadHalfWidth) / blend);
-            const float roadHeight = land.RoadHeight(road.x, road.z);
+            const SRoadside side = Roadside(layout.roads, land, x, z);
+            const float out = side.distance - layout.roadHalfWidth;
+            const float weight = Smoothstep(out / blend);
             const std::size_t at = static_cast<std::size_t>(iz) * n + ix;
-            layout.heights[at] = roadHeight + weight * (land.Height(x, z) - roadHeight);
+            const float banked = CutAndFill(land.Height(x, z), side.roadHeight, out);
+            layout.heights[at] = side.roadHeight + weight * (banked - side.roadHeight);
             layout.surfaceTypes[at] = road.distance <= layout.roadHalfWidth           ? kSurfaceRoad
                                       : road.distance <= layout.roadHalfWidth + blend ? kSurfaceVerge
                                                                                       : kSurfaceGrass;

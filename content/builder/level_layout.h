@@ -13,6 +13,10 @@ namespace content {
 
 constexpr unsigned int kLevelSeed = 1703;
 
+// The steepest a road's shoulder rises or falls from the road's edge out across its verge, clear of the
+// junctions: the heavy car, the weakest climber for its weight, pulls itself up it from a standstill.
+constexpr float kSteepestShoulder = 0.145f;
+
 // Surface types of the grid; the world draws 0 and 4 as grass, 1 and 5 as road, 2 as rock, 3 as sand.
 enum ESurfaceType : std::uint8_t {
     kSurfaceGrass = 0,

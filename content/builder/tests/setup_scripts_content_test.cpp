@@ -1,3 +1,4 @@
+#include "content/builder/level_layout.h"
 #include "content/builder/model_catalogue.h"
 #include "content/builder/tests/content_engine_fixture.h"
 #include "content/builder/tests/generated_content.h"
@@ -302,6 +303,27 @@ TEST_F(SetupScriptsContent, EachCarsWheelsTopOutAtItsTopSpeedAndTheLightCarOutru
     EXPECT_GT(vehicles[1].fMaxSpeed, vehicles[2].fMaxSpeed);
     EXPECT_GT(starts[0], starts[1]) << "the light car's acceleration from rest";
     EXPECT_GT(starts[1], starts[2]);
+}
+
+// A car pulls itself up a slope where its driven wheels' torque over their radius outweighs its weight's
+// pull down the slope: every car on wheels climbs the steepest road shoulder of the level from a standstill.
+TEST_F(SetupScriptsContent, EachCarOnWheelsPullsItselfUpTheSteepestRoadShoulder)
+{
+    constexpr float kSampleGravity = 9.81f;
+    const float slope = std::sin(std::atan(kSteepestShoulder));
+    const std::vector<gd::SVehicleDefinition>& vehicles = gd::GetWorldDefinitions().vehicleDefs;
+    ASSERT_GE(vehicles.size(), 4u);
+    for (int vehicleClass = 0; vehicleClass <= 3; ++vehicleClass) {
+        const gd::SVehicleDefinition& car = vehicles[static_cast<std::size_t>(vehicleClass)];
+        SCOPED_TRACE(car.strModelPath);
+        gd::CWheeledModel model;
+        ASSERT_TRUE(model.InitFromDefinition(car.strModelPath, car.uiNumWheels, car.fSuspensionHeight));
+        const float wheels = static_cast<float>(car.uiNumWheels);
+        const float driven = car.b4WD ? wheels : 2.0f;
+        const float pull = driven * car.fEngineTorque / model.GetWheelRadius(0);
+        const float weight = (car.fMass + wheels * car.fWheelMass) * kSampleGravity;
+        EXPECT_GT(pull, weight * slope) << "the most slope it climbs: " << std::tan(std::asin(pull / weight));
+    }
 }
 
 // A car tips over on a turn once the tyres' side grip, fWheelFriction times its weight, turns it about its
