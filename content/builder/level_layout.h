@@ -14,8 +14,9 @@ namespace content {
 constexpr unsigned int kLevelSeed = 1703;
 
 // The steepest a road's shoulder rises or falls from the road's edge out across its verge, clear of the
-// junctions: the heavy car, the weakest climber for its weight, pulls itself up it from a standstill.
-constexpr float kSteepestShoulder = 0.145f;
+// junctions: the heavy car, the weakest climber for its weight, drives up it from a standstill (its engine's
+// pull matches its weight on 0.149, and in the physics it stalls on 0.145).
+constexpr float kSteepestShoulder = 0.13f;
 
 // Surface types of the grid; the world draws 0 and 4 as grass, 1 and 5 as road, 2 as rock, 3 as sand.
 enum ESurfaceType : std::uint8_t {

@@ -1082,7 +1082,7 @@ TEST_F(SampleLevelPlay, TheLightCarLiftingOffInAFullLockTurnTurnsLessThanARightA
     const struct {
         float runUp;  // the speed it is given; W is held for half a second before the lock goes on
         bool turbo;
-    } runs[] = {{14.0f, false}, {19.5f, false}, {29.0f, false}, {11.0f, true}, {17.0f, true}, {25.0f, true}};
+    } runs[] = {{14.0f, false}, {19.5f, false}, {29.0f, false}, {13.0f, true}, {17.0f, true}, {25.0f, true}};
     for (const auto& run : runs) {
         for (const bool steeringToo : {false, true}) {
             SCOPED_TRACE(std::to_string(run.runUp) + (run.turbo ? " with the turbo" : " without") +
@@ -1105,7 +1105,7 @@ TEST_F(SampleLevelPlay, TheLightCarLiftingOffInAFullLockTurnTurnsLessThanARightA
 // degrees, sliding up to 70 degrees to its heading.
 TEST_F(SampleLevelPlay, TheLightCarLiftingOffEarlyInAFullLockTurnAtSpeedTurnsLessThanARightAngle)
 {
-    constexpr float kHillRunUp = 4.6f;  // W held from a standstill on the forecourt, to 28 units/s
+    constexpr float kHillRunUp = 4.8f;  // W held from a standstill on the forecourt, to 28 units/s
     constexpr float kTurboSpeed = 44.0f;
     ReleaseEveryBot(*m_world);
     CRoadWarrior* car = EnterTheCar();

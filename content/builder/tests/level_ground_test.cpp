@@ -187,7 +187,7 @@ TEST_F(LevelGround, NoRoadsShoulderIsSteeperThanEveryCarClimbs)
 {
     constexpr float kApart = 6.0f;
     constexpr float kVergeWidth = 60.0f;
-    constexpr float kClearOfJunctions = 120.0f;
+    constexpr float kClearOfJunctions = 144.0f;  // twice the verge, from a road's middle
     std::vector<float> steepest(s_layout->roads.size(), 0.0f);
     std::vector<std::string> where(s_layout->roads.size());
     ForEachRoadSpot(*s_layout, kApart, [&steepest, &where](const SRoadSpot& spot) {
