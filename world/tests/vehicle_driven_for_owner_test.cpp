@@ -474,6 +474,49 @@ TEST_F(VehicleDrivenForOwner, ClaimsAheadOfTheCarRamAStandingCarNoHarderThanItsE
     }
 }
 
+// A client's car driven at 30 units a second with W held on a line that passes 3.5 to 4.5 units beside a
+// standing car in play: as its owner's own machine drives it, and as its claims say, once it is within 40
+// units of the standing car, that it is 4 units nearer it and heads 20 degrees towards it. Within its
+// run-up of the standing car the claims only slow the car, so it passes the other as its owner's car does.
+TEST_F(VehicleDrivenForOwner, ClaimsWithinARunUpOfAnotherCarDoNotSteerItIntoIt)
+{
+    const Vec3 standing(320.0f, kGround + 1.0f, 400.0f);
+    GetWorldDefinitions().vehicleDefs[0] = SampleLightCar();
+    for (const float beside : {3.5f, 4.0f, 4.5f}) {
+        SCOPED_TRACE(testing::Message() << "passing " << beside << " units beside it");
+        const auto pass = [&](bool claiming) {
+            CRoadWarrior& other = SpawnCar(standing, false);
+            m_world->vehicles.push_back(&other);
+            RunFor(0.5f);
+            const Vec3 otherStart = other.position;
+            const Vec3 from = standing + Vec3(beside, 0.0f, -60.0f);
+            CRoadWarrior& car = claiming ? PeersCar(from) : SpawnCar(from, true);
+            Launch(car, Vec3(0.0f, 0.0f, 30.0f));
+            for (int frame = 0; frame < static_cast<int>(3.0f / kDt); ++frame) {
+                car.forward = true;
+                const bool near = Horizontal(car.position, standing) < 40.0f;
+                if (claiming && frame % 3 == 0) {
+                    ox::Quaternion heading = car.orientation;
+                    RotateOrientation(heading, Vec3(0.0f, 1.0f, 0.0f), near ? -20.0f : 0.0f);
+                    car.ApplyNetworkMotion(car.position + car.velocity * 0.05f +
+                                               (near ? Vec3(-4.0f, 0.0f, 0.0f) : Vec3()),
+                                           heading, car.velocity, car.angularVelocity, 0.0f, 1.0f, 0.0f);
+                }
+                ClockedFrame(kDt);
+            }
+            const float moved = Horizontal(other.position, otherStart);
+            car.Reset();
+            other.Reset();
+            m_world->roadWarriors.clear();
+            m_world->vehicles.clear();
+            return moved;
+        };
+        const float honest = pass(false);
+        const float claimed = pass(true);
+        EXPECT_LE(claimed, honest + 0.5f) << "the honest car moved it " << honest;
+    }
+}
+
 // The claims steer a car no more than its tyres give: driven at 20 units a second with W held, claims of
 // a place 10 units beside it move it across its way by no more than half the tyres' grip gives in a
 // second, and claims of a heading a right angle off turn it by no more than the turn's cap gives. A place
