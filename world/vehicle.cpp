@@ -18,7 +18,6 @@ namespace gd {
 
 namespace {
 
-constexpr float kThrottleDecay = 1.5f;
 constexpr float kThrottleDeadBand = 0.1f;
 
 const ox::Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
@@ -46,9 +45,9 @@ float CornerYaw(const Vec3& p)
 void DecayThrottle(float& throttle, float dt)
 {
     if (throttle > kThrottleDeadBand) {
-        throttle -= kThrottleDecay * dt;
+        throttle -= CVehicle::kThrottleDecay * dt;
     } else if (throttle < -kThrottleDeadBand) {
-        throttle += kThrottleDecay * dt;
+        throttle += CVehicle::kThrottleDecay * dt;
     } else {
         throttle = 0.0f;
     }

@@ -29,6 +29,11 @@ struct SOwnerClaim {
     // Its pedals and steering as its owner's machine had them, the turbo's boost in the throttle.
     float throttle = 0.0f;
     float steering = 0.0f;
+    // Whether its throttle fell at this claim, and the throttle and the time (the server's) at which its
+    // owner's pedal was taken as let go, the time negative while a pedal is held.
+    bool falling = false;
+    float letGoThrottle = 0.0f;
+    double letGoTime = -1.0;
 };
 
 // value += rate x min(dt, 1), then kept between start and end (start may be the larger bound).
@@ -40,6 +45,8 @@ public:
     static constexpr float kTurboBoost = 1.5f;
     // A pressed key's throttle or steering starts here and ramps on at the class's rate.
     static constexpr float kKeyRampStart = 0.25f;
+    // With both pedals up the throttle eases back towards nothing by this much a second.
+    static constexpr float kThrottleDecay = 1.5f;
 
     explicit CVehicle(std::uint8_t vehicleSlot);
     ~CVehicle() override;

@@ -34,6 +34,9 @@ constexpr int kLeastCorrectionSlideFrames = 3;
 // What the meter of a car driven for its owner may run below empty before its turbo stops: the
 // owner's own machine spends it a frame or two earlier than its claims arrive.
 constexpr float kTurboMeterGrace = 2.0f;
+// How much later than the first claim after its owner let go of a pedal a claim may come, in seconds:
+// the time between two claims and their lateness. The throttle falls at the owner's decay but for that.
+constexpr float kLateClaimsSeconds = 0.1f;
 
 // A control moved towards where its owner's machine has it, as a key moves it there: away from nothing it
 // starts where a key starts it and rises at the rate; towards nothing, or no further than it is, it
@@ -160,9 +163,22 @@ void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion&
     const float claimed = std::clamp(motionThrottle, -1.0f, CVehicle::kTurboBoost);
     // The pedals its owner holds, as its throttle shows them (the drive's brakes, its coasting and the
     // turbo meter go by them): a held pedal keeps the throttle at its end or moves it towards it; let
-    // go, the throttle eases back towards nothing from wherever it was.
-    const bool easing = claimed > 0.0f ? claimed < previous && claimed != 1.0f
-                                       : claimed < 0.0f && claimed > previous && claimed != -1.0f;
+    // go, the throttle eases back towards nothing from wherever it was. A fall after a held pedal lets it
+    // go (its machine may have let go a frame before it sent); from then the throttle falls at the
+    // machine's decay, but for the lateness of its claims, or the pedal is held again until the throttle
+    // stops falling: else a turbo claimed a hair less each time would boost the car while its meter fills.
+    const bool falls =
+        claimed != 0.0f && std::fabs(claimed) != 1.0f && (claimed > 0.0f ? claimed < previous : claimed > previous);
+    bool easing = falls && !ownerClaim.falling;
+    float letGoThrottle = claimed;
+    double letGoTime = now;
+    if (falls && ownerClaim.falling && ownerClaim.letGoTime >= 0.0) {
+        const auto sinceLetGo = static_cast<float>(now - ownerClaim.letGoTime);
+        const float leastFall = kThrottleDecay * std::fmax(sinceLetGo - kLateClaimsSeconds, 0.0f);
+        easing = std::fabs(claimed) <= std::fabs(ownerClaim.letGoThrottle) - leastFall;
+        letGoThrottle = ownerClaim.letGoThrottle;
+        letGoTime = ownerClaim.letGoTime;
+    }
     forward = claimed > 0.0f && !easing;
     reverse = claimed < 0.0f && !easing;
     turbo = forward && claimed > 1.0f;
@@ -182,7 +198,10 @@ void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion&
                              GetDynamicsEngine()->SimulatedSeconds(),
                              age,
                              ownersThrottle,
-                             ownersSteering};
+                             ownersSteering,
+                             falls,
+                             letGoThrottle,
+                             easing ? letGoTime : -1.0};
     lastMotionTime = now;
     lastPosition = motionPosition;
     lastOrientation = motionOrientation;

@@ -254,6 +254,55 @@ TEST_F(VehicleDrivenForOwner, ItsOwnersPedalsAndSteeringRampAsItsMachineRampsThe
     EXPECT_EQ(car.throttle, -1.0f) << "no turbo backwards";
 }
 
+// A turbo let go is taken as its owner's machine lets it go: the throttle its owner's car sent as its
+// W and turbo were let go after 1.5 s, falling at the machine's own decay, is a released pedal (no turbo,
+// the meter filling); a throttle claimed a hair less each time, 0.0002 a claim from the turbo's, is a held
+// pedal, whose turbo spends the meter.
+TEST_F(VehicleDrivenForOwner, ATurboClaimedFallingSlowerThanItsMachineLetsItGoIsHeld)
+{
+    const Vec3 start(320.0f, kGround + 1.0f, 100.0f);
+    const SOwnersDrive honest = DriveOwnersCar(start, 3.0f, [](CVehicle& car, float t) {
+        car.forward = t < 1.5f;
+        car.turbo = t < 1.5f;
+    });
+    std::vector<float> hair;
+    for (float throttle = CVehicle::kTurboBoost; hair.size() < honest.sent.size(); throttle -= 0.0002f) {
+        hair.push_back(throttle);
+    }
+    struct SRow {
+        const char* what;
+        std::vector<float> throttles;
+        bool turboAtTheEnd;
+    };
+    std::vector<float> released;
+    for (const SSent& sent : honest.sent) {
+        released.push_back(sent.throttle);
+    }
+    const SRow rows[] = {{"its owner's machine let go", released, false}, {"a hair less each claim", hair, true}};
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        CRoadWarrior& car = PeersCar(start);
+        float leastMeter = 100.0f;
+        for (int frame = 0; frame / 3 < static_cast<int>(row.throttles.size()); ++frame) {
+            if (frame % 3 == 0) {
+                Claim(car, car.position, car.velocity, car.orientation,
+                      row.throttles[static_cast<std::size_t>(frame / 3)]);
+            }
+            ClockedFrame(kDt);
+            leastMeter = std::fmin(leastMeter, car.turboLevel);
+        }
+        EXPECT_EQ(car.turbo, row.turboAtTheEnd);
+        if (row.turboAtTheEnd) {
+            EXPECT_LT(car.turboLevel, 100.0f - 15.0f * 2.5f) << "spent at the turbo's 20 a second throughout";
+        } else {
+            EXPECT_GT(car.turboLevel, leastMeter + 10.0f) << "filling again since the release";
+            EXPECT_LE(car.throttle, 0.0f) << "eased back to nothing";
+        }
+        car.Reset();
+        m_world->roadWarriors.clear();
+    }
+}
+
 // Claims of places no car could reach from where the server has it: above the ground, below it, past
 // the level's wall, as far as a float goes. Each comes twenty times a second for three seconds, saying
 // the car is moving there at the turbo's speed; the server's car stays on its wheels, on the ground,
@@ -425,10 +474,55 @@ TEST_F(VehicleDrivenForOwner, ClaimsAheadOfTheCarRamAStandingCarNoHarderThanItsE
     }
 }
 
+// A client's car driven at 30 units a second with W held on a line that passes 3.5 to 4.5 units beside a
+// standing car in play: as its owner's own machine drives it, and as its claims say, once it is within 40
+// units of the standing car, that it is 4 units nearer it and heads 20 degrees towards it. Within its
+// run-up of the standing car the claims only slow the car, so it passes the other as its owner's car does.
+TEST_F(VehicleDrivenForOwner, ClaimsWithinARunUpOfAnotherCarDoNotSteerItIntoIt)
+{
+    const Vec3 standing(320.0f, kGround + 1.0f, 400.0f);
+    GetWorldDefinitions().vehicleDefs[0] = SampleLightCar();
+    for (const float beside : {3.5f, 4.0f, 4.5f}) {
+        SCOPED_TRACE(testing::Message() << "passing " << beside << " units beside it");
+        const auto pass = [&](bool claiming) {
+            CRoadWarrior& other = SpawnCar(standing, false);
+            m_world->vehicles.push_back(&other);
+            RunFor(0.5f);
+            const Vec3 otherStart = other.position;
+            const Vec3 from = standing + Vec3(beside, 0.0f, -60.0f);
+            CRoadWarrior& car = claiming ? PeersCar(from) : SpawnCar(from, true);
+            Launch(car, Vec3(0.0f, 0.0f, 30.0f));
+            for (int frame = 0; frame < static_cast<int>(3.0f / kDt); ++frame) {
+                car.forward = true;
+                const bool near = Horizontal(car.position, standing) < 40.0f;
+                if (claiming && frame % 3 == 0) {
+                    ox::Quaternion heading = car.orientation;
+                    RotateOrientation(heading, Vec3(0.0f, 1.0f, 0.0f), near ? -20.0f : 0.0f);
+                    car.ApplyNetworkMotion(car.position + car.velocity * 0.05f +
+                                               (near ? Vec3(-4.0f, 0.0f, 0.0f) : Vec3()),
+                                           heading, car.velocity, car.angularVelocity, 0.0f, 1.0f, 0.0f);
+                }
+                ClockedFrame(kDt);
+            }
+            const float moved = Horizontal(other.position, otherStart);
+            car.Reset();
+            other.Reset();
+            m_world->roadWarriors.clear();
+            m_world->vehicles.clear();
+            return moved;
+        };
+        const float honest = pass(false);
+        const float claimed = pass(true);
+        EXPECT_LE(claimed, honest + 0.5f) << "the honest car moved it " << honest;
+    }
+}
+
 // The claims steer a car no more than its tyres give: driven at 20 units a second with W held, claims of
 // a place 10 units beside it move it across its way by no more than half the tyres' grip gives in a
-// second, and claims of a heading a right angle off turn it by no more than the turn's cap gives. Off
-// its wheels, in the air, and beside another car within a run-up of it, they move it across not at all.
+// second, and claims of a heading a right angle off turn it by no more than the turn's cap gives. A place
+// beside it and far ahead moves it across as well: what the engine's rule takes of the push along its
+// way leaves its part across uncapped by it. Off its wheels, in the air, and beside another car within a
+// run-up of it, they move it across not at all.
 TEST_F(VehicleDrivenForOwner, ClaimsSteerACarNoMoreThanItsTyresGive)
 {
     const Vec3 start(320.0f, kGround + 1.0f, 100.0f);
@@ -440,12 +534,14 @@ TEST_F(VehicleDrivenForOwner, ClaimsSteerACarNoMoreThanItsTyresGive)
         bool besideACar;
         float mostAcross;
         float mostTurned;
+        float leastAcross;
     };
     const SRow rows[] = {
-        {"a place beside it", Vec3(10.0f, 0.0f, 0.0f), 0.0f, 0.0f, false, 2.5f, 0.5f},
-        {"a heading a right angle off", Vec3(), 90.0f, 0.0f, false, 2.5f, 0.4f},
-        {"a place beside it while it flies", Vec3(10.0f, 0.0f, 0.0f), 0.0f, 9.0f, false, 0.3f, 0.5f},
-        {"a heading a right angle off with a car within its run-up", Vec3(), 90.0f, 0.0f, true, 2.5f, 0.1f},
+        {"a place beside it", Vec3(10.0f, 0.0f, 0.0f), 0.0f, 0.0f, false, 2.5f, 0.5f, 0.0f},
+        {"a place beside it and 30 units ahead", Vec3(10.0f, 0.0f, 30.0f), 0.0f, 0.0f, false, 2.5f, 0.5f, 0.5f},
+        {"a heading a right angle off", Vec3(), 90.0f, 0.0f, false, 2.5f, 0.4f, 0.0f},
+        {"a place beside it while it flies", Vec3(10.0f, 0.0f, 0.0f), 0.0f, 9.0f, false, 0.3f, 0.5f, 0.0f},
+        {"a heading a right angle off with a car within its run-up", Vec3(), 90.0f, 0.0f, true, 2.5f, 0.1f, 0.0f},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -466,6 +562,7 @@ TEST_F(VehicleDrivenForOwner, ClaimsSteerACarNoMoreThanItsTyresGive)
             ClockedFrame(kDt);
         }
         EXPECT_LT(std::fabs(car.position.x - startX), row.mostAcross) << "moved across its way";
+        EXPECT_GE(std::fabs(car.position.x - startX), row.leastAcross) << "moved across its way";
         EXPECT_LT(std::fabs(std::remainder(std::atan2(car.at.x, car.at.z) - startYaw, 6.2831855f)), row.mostTurned);
         for (CRoadWarrior* each : m_world->roadWarriors) {
             each->Reset();
@@ -474,5 +571,6 @@ TEST_F(VehicleDrivenForOwner, ClaimsSteerACarNoMoreThanItsTyresGive)
         m_world->vehicles.clear();
     }
 }
+
 }  // namespace
 }  // namespace gd
