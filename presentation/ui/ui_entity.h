@@ -90,7 +90,7 @@ public:
     // The spawn selection; the pending-spawn flag it had is cleared.
     void OpenSpawnMenu() override;
     void ReturnToMainMenu();
-    void OnConnectionFailed();
+    void OnConnectionFailed(const std::string& why);
     // The notice that the server closed the connection, with why (when it said) as its end text.
     void OnServerDisconnected(const std::string& why);
     void ShowEndScreen(bool success, const std::string& text);
