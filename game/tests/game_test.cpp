@@ -60,6 +60,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -939,6 +940,83 @@ TEST_F(GameRunJoining, WithoutAServerTheJoinEndsInTheMenusConnectionFailedFrame)
     EXPECT_EQ(ShowingMenuFrame(), kFrameConnectionFailed);
     EXPECT_THAT(GetUIEntity().strEndText, testing::StartsWith("The server could not be reached: no answer in "));
     EXPECT_FALSE(GetMultiplayer().GetClient() && GetMultiplayer().GetClient()->IsConnecting());
+}
+
+// The game's own join refused by a host's layer, each time for another reason, and what its Connection
+// Failed notice says: the host full with its one player; the joiner's address with four players already,
+// their connections a second old; and the address's connection credit spent by four that came and went
+// just before.
+TEST_F(GameRunJoining, ARefusedJoinSaysWhyOnTheConnectionFailedNotice)
+{
+    struct SCase {
+        const char* what;
+        std::uint16_t allowed;
+        int others;
+        bool othersStay;
+        int thenMilliseconds;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {"a full host", 1, 1, true, 0, "The server is full."},
+        {"the fifth of an address", 8, 4, true, 1100, "Too many players from your network."},
+        {"the address's credit spent", 8, 4, false, 0, "Try again in a moment."},
+    };
+    netlib::Settings settings = netlib::DefaultSettings();
+    settings.bindAddress = "127.0.0.1";
+    GetMultiplayer().SetNetworkSettings(settings);
+    Frames(1);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetMultiplayer().Shutdown();
+        netlib::ServerInterface* host = netlib::NetworkFactory::GetServerInterface(settings);
+        ASSERT_TRUE(host->Start(c.allowed, 0, 0, CGame::kServerPort));
+        std::vector<netlib::ClientInterface*> others;
+        const auto serve = [&] {
+            while (netlib::Packet* packet = host->Receive()) {
+                host->DeallocatePacket(packet);
+            }
+            host->FlushSends();
+            for (netlib::ClientInterface* other : others) {
+                while (netlib::Packet* packet = other->Receive()) {
+                    other->DeallocatePacket(packet);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        for (int k = 0; k < c.others; ++k) {
+            others.push_back(netlib::NetworkFactory::GetClientInterface(settings));
+            ASSERT_TRUE(others.back()->Connect("127.0.0.1", CGame::kServerPort, 0, 0, 0));
+        }
+        // Bounded: two seconds.
+        for (int round = 0; round < 400 && !std::all_of(others.begin(), others.end(),
+                                                        [](auto* other) { return other->IsConnected(); });
+             ++round) {
+            serve();
+        }
+        for (netlib::ClientInterface* other : others) {
+            ASSERT_TRUE(other->IsConnected());
+            if (!c.othersStay) {
+                other->Disconnect(100);
+            }
+        }
+        for (int round = 0; round < c.thenMilliseconds / 5; ++round) {
+            serve();
+        }
+        GetUIEntity().ShowJoining();
+        ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
+        for (int frame = 0; frame < 400 && m_game.GetState() == kGameStateClient; ++frame) {
+            Frames(1);
+            serve();
+        }
+        EXPECT_EQ(m_game.GetState(), kGameStateNone);
+        Frames(1);
+        EXPECT_EQ(ShowingMenuFrame(), kFrameConnectionFailed);
+        EXPECT_EQ(GetUIEntity().strEndText, c.text);
+        for (netlib::ClientInterface* other : others) {
+            netlib::NetworkFactory::DestroyClientInterface(other);
+        }
+        netlib::NetworkFactory::DestroyServerInterface(host);
+    }
 }
 
 // How long each held step of a busy joiner takes: half as long again as its layer's timeout.
