@@ -5,7 +5,7 @@
 
 // Why a server ends or refuses a player's connection: the number the layer carries to the player with
 // the disconnection or refusal, and what the player's screen says of it. A player told nothing (the host
-// left, or an older server) is shown only that the server closed the connection.
+// left, or an older server) is shown only that the connection ended.
 namespace gd {
 
 enum EConnectionEnd : std::uint8_t {
