@@ -540,14 +540,14 @@ void CGame::StopPlaying()
     ClearLevel();
 }
 
-void CGame::OnConnectionFailed()
+void CGame::OnConnectionFailed(const std::string& why)
 {
     if (m_eState != kGameStateClient) {
         return;
     }
     m_eState = kGameStateNone;
     if (pUI) {
-        pUI->OnConnectionFailed();
+        pUI->OnConnectionFailed(why);
     }
 }
 

@@ -80,7 +80,7 @@ public:
     bool JoinServer(const std::string& host);
     bool StartClient(const std::string& mapScript, int vehicleSlot);
     void EndGame(bool immediate, float countdown);
-    void OnConnectionFailed();
+    void OnConnectionFailed(const std::string& why);
     // why: the line the player is shown of the server's reason for ending the connection; empty for none.
     void OnServerDisconnected(const std::string& why);
     void ClearLevel();

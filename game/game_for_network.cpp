@@ -9,9 +9,9 @@ bool CGameForNetwork::StartClient(const std::string& mapScript, int roadWarrior)
     return GetGame().StartClient(mapScript, roadWarrior);
 }
 
-void CGameForNetwork::OnConnectionFailed()
+void CGameForNetwork::OnConnectionFailed(const std::string& why)
 {
-    GetGame().OnConnectionFailed();
+    GetGame().OnConnectionFailed(why);
 }
 
 void CGameForNetwork::OnServerDisconnected(const std::string& why)

@@ -9,7 +9,7 @@ namespace gd {
 class CGameForNetwork : public CMultiplayerGame {
 public:
     bool StartClient(const std::string& mapScript, int roadWarrior) override;
-    void OnConnectionFailed() override;
+    void OnConnectionFailed(const std::string& why) override;
     void OnServerDisconnected(const std::string& why) override;
 };
 

@@ -73,7 +73,7 @@ void CGame::StartFromCommandLine()
             pUI->ShowJoining();
         }
         if (!JoinServer(m_strJoinHost)) {
-            OnConnectionFailed();
+            OnConnectionFailed("This game could not start a connection to " + m_strJoinHost + ".");
         }
     }
 }

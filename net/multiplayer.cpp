@@ -454,10 +454,13 @@ bool CMultiplayer::OnRemoteStaticData(const netlib::SPeerId& peer, const unsigne
     }
     NoteNamed(peer, *player);
     CWorldEntity* world = GetWorld();
-    // A player that said it was ready before it gave its name joined under the default name.
+    // A player that said it was ready before it gave its name joined under the default name, and its
+    // join was shown: its first name is no rename to tell.
     const std::string shown = ShownName(player->name);
-    if (first && !player->ready) {
-        ShowJoinLeaveLine(peer, name + " connected");
+    if (first) {
+        if (!player->ready) {
+            ShowJoinLeaveLine(peer, name + " connected");
+        }
     } else if (world && name != shown) {
         world->ShowChatText(shown + " changed their name to " + name);
     }

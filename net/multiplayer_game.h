@@ -16,7 +16,8 @@ public:
     virtual ~CMultiplayerGame() = default;
     // The join message named this client: load the server's map and drive the road warrior.
     virtual bool StartClient(const std::string& /*mapScript*/, int /*roadWarrior*/) { return false; }
-    virtual void OnConnectionFailed() {}
+    // why: the line the player is shown: the server's refusal, or that it could not be reached.
+    virtual void OnConnectionFailed(const std::string& /*why*/) {}
     // why: the line the player is shown of the server's reason; empty when it gave none.
     virtual void OnServerDisconnected(const std::string& /*why*/) {}
 };

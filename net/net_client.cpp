@@ -127,13 +127,13 @@ void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
         break;
     case netlib::ID_CONNECTION_ATTEMPT_FAILED:
         m_connecting = false;
-        GetMultiplayerGame().OnConnectionFailed();
+        GetMultiplayerGame().OnConnectionFailed(UnreachedText(payload, payloadLength));
         break;
     case netlib::ID_DISCONNECTION_NOTIFICATION:
         GetMultiplayerGame().OnServerDisconnected(payloadLength > 0 ? ConnectionEndText(payload[0]) : "");
         break;
     case netlib::ID_CONNECTION_LOST:
-        GetMultiplayerGame().OnServerDisconnected("");
+        GetMultiplayerGame().OnServerDisconnected(SilenceText(payload, payloadLength));
         break;
     case netlib::ID_RECEIVED_STATIC_DATA:
         if (m_connecting) {
@@ -145,14 +145,16 @@ void CNetClient::Handle(CMultiplayer& multiplayer, const netlib::Packet& packet)
     case netlib::ID_PONG:
         OnPong(packet);
         break;
-    case netlib::ID_NO_FREE_INCOMING_CONNECTIONS:
+    case netlib::ID_NO_FREE_INCOMING_CONNECTIONS: {
+        const std::string why = RefusalText(payloadLength > 0 ? payload[0] : netlib::kRefusalUnsaid);
         if (m_connecting) {
             m_connecting = false;
-            GetMultiplayerGame().OnConnectionFailed();
+            GetMultiplayerGame().OnConnectionFailed(why);
         } else {
-            GetMultiplayerGame().OnServerDisconnected("");
+            GetMultiplayerGame().OnServerDisconnected(why);
         }
         break;
+    }
     default:
         if (IsGameMessageId(id)) {
             multiplayer.ReadOnClient(packet);

@@ -264,6 +264,7 @@ void CNetServer::OnClientReady(CMultiplayer& multiplayer, const netlib::SPeerId&
         world->DispatchMessage(message);
     }
     multiplayer.SetPeerReady(peer);
+    m_interface->MarkInPlay(peer);
 }
 
 void CNetServer::CutOff(CMultiplayer& multiplayer, const netlib::SPeerId& peer, std::uint8_t reason)

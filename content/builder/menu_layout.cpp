@@ -312,8 +312,8 @@ std::vector<SMenuScreen> Screens()
                            {Back({"nxfrMain"})}));
     screens.push_back(Exiting());
     screens.push_back(Loading());
-    screens.push_back(Notice("frConnectionFailed", "Connection Failed", "The server could not be reached."));
-    screens.push_back(Notice("frServerDisconnected", "Disconnected", "The server closed the connection."));
+    screens.push_back(Notice("frConnectionFailed", "Connection Failed", "This game could not join the server."));
+    screens.push_back(Notice("frServerDisconnected", "Disconnected", "The connection to the server ended."));
     screens.push_back(Selection());
 
     SMenuScreen selectionOff =

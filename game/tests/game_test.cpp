@@ -17,11 +17,14 @@
 #include "net/multiplayer.h"
 #include "net/net_client.h"
 #include "net/net_server.h"
+#include "net/static_data.h"
 #include "net/tests/scripted_client.h"
 #include "platform/d3d9/null/null_device.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "platform/fsound/call_log.h"
 #include "platform/fsound/fsound_layer.h"
+#include "platform/netlib/network_factory.h"
+#include "platform/netlib/packet_ids.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/performance_counter.h"
 #include "platform/win32/tests/cursor_display_count.h"
@@ -57,6 +60,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -933,7 +938,193 @@ TEST_F(GameRunJoining, WithoutAServerTheJoinEndsInTheMenusConnectionFailedFrame)
     EXPECT_TRUE(GetUIEntity().bMenusOpen);
     EXPECT_EQ(GetUIEntity().iMenuState, kMenuMain);
     EXPECT_EQ(ShowingMenuFrame(), kFrameConnectionFailed);
+    EXPECT_THAT(GetUIEntity().strEndText, testing::StartsWith("The server could not be reached: no answer in "));
     EXPECT_FALSE(GetMultiplayer().GetClient() && GetMultiplayer().GetClient()->IsConnecting());
+}
+
+// The game's own join refused by a host's layer, each time for another reason, and what its Connection
+// Failed notice says: the host full with its one player; the joiner's address with four players already,
+// their connections a second old; and the address's connection credit spent by four that came and went
+// just before.
+TEST_F(GameRunJoining, ARefusedJoinSaysWhyOnTheConnectionFailedNotice)
+{
+    struct SCase {
+        const char* what;
+        std::uint16_t allowed;
+        int others;
+        bool othersStay;
+        int thenMilliseconds;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {"a full host", 1, 1, true, 0, "The server is full."},
+        {"the fifth of an address", 8, 4, true, 1100, "Too many players from your network."},
+        {"the address's credit spent", 8, 4, false, 0, "Try again in a moment."},
+    };
+    netlib::Settings settings = netlib::DefaultSettings();
+    settings.bindAddress = "127.0.0.1";
+    GetMultiplayer().SetNetworkSettings(settings);
+    Frames(1);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetMultiplayer().Shutdown();
+        netlib::ServerInterface* host = netlib::NetworkFactory::GetServerInterface(settings);
+        ASSERT_TRUE(host->Start(c.allowed, 0, 0, CGame::kServerPort));
+        std::vector<netlib::ClientInterface*> others;
+        const auto serve = [&] {
+            while (netlib::Packet* packet = host->Receive()) {
+                host->DeallocatePacket(packet);
+            }
+            host->FlushSends();
+            for (netlib::ClientInterface* other : others) {
+                while (netlib::Packet* packet = other->Receive()) {
+                    other->DeallocatePacket(packet);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        for (int k = 0; k < c.others; ++k) {
+            others.push_back(netlib::NetworkFactory::GetClientInterface(settings));
+            ASSERT_TRUE(others.back()->Connect("127.0.0.1", CGame::kServerPort, 0, 0, 0));
+        }
+        // Bounded: two seconds.
+        for (int round = 0; round < 400 && !std::all_of(others.begin(), others.end(),
+                                                        [](auto* other) { return other->IsConnected(); });
+             ++round) {
+            serve();
+        }
+        for (netlib::ClientInterface* other : others) {
+            ASSERT_TRUE(other->IsConnected());
+            if (!c.othersStay) {
+                other->Disconnect(100);
+            }
+        }
+        for (int round = 0; round < c.thenMilliseconds / 5; ++round) {
+            serve();
+        }
+        GetUIEntity().ShowJoining();
+        ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
+        for (int frame = 0; frame < 400 && m_game.GetState() == kGameStateClient; ++frame) {
+            Frames(1);
+            serve();
+        }
+        EXPECT_EQ(m_game.GetState(), kGameStateNone);
+        Frames(1);
+        EXPECT_EQ(ShowingMenuFrame(), kFrameConnectionFailed);
+        EXPECT_EQ(GetUIEntity().strEndText, c.text);
+        for (netlib::ClientInterface* other : others) {
+            netlib::NetworkFactory::DestroyClientInterface(other);
+        }
+        netlib::NetworkFactory::DestroyServerInterface(host);
+    }
+}
+
+// How long each held step of a busy joiner takes: half as long again as its layer's timeout.
+constexpr std::chrono::milliseconds kHeldStep{1500};
+
+// A host on its own thread, serving its connections every few milliseconds, that gives the first player
+// to connect the third road warrior and notes whether it said it is ready and whether the layer lost it.
+class ServedHost {
+public:
+    explicit ServedHost(const netlib::Settings& settings)
+        : m_server(netlib::NetworkFactory::GetServerInterface(settings)), m_thread([this] { Run(); })
+    {
+    }
+    ~ServedHost()
+    {
+        m_stopping = true;
+        m_thread.join();
+        netlib::NetworkFactory::DestroyServerInterface(m_server);
+    }
+    ServedHost(const ServedHost&) = delete;
+    ServedHost& operator=(const ServedHost&) = delete;
+
+    std::atomic<bool> ready{false};
+    std::atomic<bool> lost{false};
+
+private:
+    void Run()
+    {
+        SServerStaticData data;
+        data.mapScript = "./scripts/HeldMap.lua";
+        const auto record = WriteServerStaticData(data);
+        m_server->SetStaticServerData(record.data(), static_cast<int>(record.size()));
+        m_server->Start(4, 0, 0, CGame::kServerPort);
+        while (!m_stopping) {
+            while (netlib::Packet* packet = m_server->Receive()) {
+                Handle(*packet);
+                m_server->DeallocatePacket(packet);
+            }
+            m_server->FlushSends();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        m_server->Disconnect(0);
+    }
+
+    void Handle(const netlib::Packet& packet)
+    {
+        const std::uint8_t id = ReadMessageId(packet.data, static_cast<int>(packet.length));
+        if (id == netlib::ID_NEW_INCOMING_CONNECTION) {
+            CBitStream stream;
+            SJoinMessage{packet.playerId, 2}.Write(stream);
+            const SSendParameters send = GetSendParameters(ID_JOIN);
+            m_server->Send(stream.Data(), stream.BytesUsed(), send.priority, send.reliability, send.channel,
+                           packet.playerId, false);
+        } else if (id == ID_CLIENT_READY) {
+            ready = true;
+        } else if (id == netlib::ID_CONNECTION_LOST || id == netlib::ID_DISCONNECTION_NOTIFICATION) {
+            lost = true;
+        }
+    }
+
+    netlib::ServerInterface* m_server;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+// A busy machine: the first frame, after it connected, and each step of the load (the map script, its
+// level properties, the level's creation and its start) each take half as long again as the layer's
+// timeout of a second, serving nothing. The joiner still loads, says it is ready and plays on, and
+// neither side lost the other.
+TEST_F(GameRunJoining, AJoinerWhoseFirstFrameAndLoadStepsOutlastTheTimeoutStaysConnected)
+{
+    netlib::Settings settings = netlib::DefaultSettings();
+    settings.bindAddress = "127.0.0.1";
+    settings.timeoutMilliseconds = 1000;
+    GetMultiplayer().SetNetworkSettings(settings);
+    lua_register(GetScripting().m_pLuaState, "Hold", [](lua_State*) {
+        std::this_thread::sleep_for(kHeldStep);
+        return 0;
+    });
+    m_folder.Write("scripts/HeldMap.lua", R"(
+Hold()
+function SetLevelProperties() Hold() end
+function GetAllowedPlayers() return 8 end
+function LoadLevel()
+  Hold()
+  if not CreateWorld() then return false end
+  CreateRoadWarriors(3)
+  return true
+end
+function StartLevel() Hold() return true end
+)");
+    ServedHost host(settings);
+    Frames(1);
+    ASSERT_TRUE(GetMultiplayer().GetClient() && GetMultiplayer().GetClient()->IsConnecting());
+    std::this_thread::sleep_for(kHeldStep);
+    // Bounded: the held steps and ten seconds of frames.
+    for (int frame = 0; frame < 2000 && !host.ready && m_game.GetState() == kGameStateClient; ++frame) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(host.ready) << GetUIEntity().strEndText;
+    for (int frame = 0; frame < 100; ++frame) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(m_game.GetState(), kGameStateClient) << GetUIEntity().strEndText;
+    EXPECT_EQ(m_game.pWorld->GetLocalVehicle(), m_game.pWorld->roadWarriors.at(2));
+    EXPECT_FALSE(host.lost);
 }
 
 TEST_F(GameRun, AClientGivenASlotPastTheRoadWarriorsFailsToStartAndClearsTheLevel)
@@ -981,10 +1172,10 @@ TEST_F(GameRun, AClientWhoseMapFailsStopsAndEnds)
 
     ASSERT_TRUE(m_game.JoinServer("127.0.0.1"));
     GetUIEntity().ShowJoining();
-    m_game.OnConnectionFailed();
+    m_game.OnConnectionFailed("The server is full.");
     EXPECT_EQ(m_game.GetState(), kGameStateNone);
     EXPECT_EQ(GetUIEntity().iMenuState, kMenuMain);
-    m_game.OnConnectionFailed();
+    m_game.OnConnectionFailed("The server is full.");
     m_game.OnServerDisconnected("");
     EXPECT_EQ(m_game.GetState(), kGameStateNone) << "only a client reacts";
 }

@@ -46,7 +46,7 @@ gd::SLevelDefinition FlatValley()
 class CNoGame : public gd::CMultiplayerGame {
 public:
     bool StartClient(const std::string&, int) override { return false; }
-    void OnConnectionFailed() override {}
+    void OnConnectionFailed(const std::string&) override {}
     void OnServerDisconnected(const std::string&) override {}
 };
 

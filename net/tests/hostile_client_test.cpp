@@ -513,6 +513,35 @@ TEST_F(HostileClient, ItsNameChangesAtMostOnceASecondWhicheverMessageCarriesIt)
     }
 }
 
+// A name its car's placement brought starts its rename clock as a name of its static data does: a new
+// name of its static data within the second after is not taken, and one after it is.
+TEST_F(HostileClient, APlacementsNameStartsItsRenameClock)
+{
+    AddHeldBuilding(m_cars[kHostileCar]->position);
+    Rounds(11);
+    SendRaw(Bytes(SVehicleResetMessage{kHostileCar, false}));
+    SVehiclePlacementMessage placement;
+    placement.vehicle = kHostileCar;
+    const Vec3 at = m_buildings.back()->position + Vec3(0.0f, 0.0f, 20.0f);
+    placement.position = {at.x, at.y, at.z};
+    placement.orientation = {0, 0, 0, 1};
+    placement.player = true;
+    placement.name = "PLACED";
+    SendRaw(Bytes(placement));
+    // Bounded: the class's preparation and a few seconds more.
+    for (int round = 0; round < 100 && Player(*m_hostile).name != "PLACED"; ++round) {
+        Rounds(1);
+    }
+    ASSERT_EQ(Player(*m_hostile).name, "PLACED");
+    m_hostile->SetName("TOO SOON");
+    Rounds(5);
+    EXPECT_EQ(Player(*m_hostile).name, "PLACED") << "within the second after the placement's name";
+    Rounds(6);
+    m_hostile->SetName("IN TIME");
+    Rounds(3);
+    EXPECT_EQ(Player(*m_hostile).name, "IN TIME");
+}
+
 // Players that connect and never join: one says it is ready and never names itself (its record is longer
 // than a name), one does neither, and one names itself and never says it is ready. The first two are
 // ended kNameSeconds after they connected, the third kLoadSeconds after, each told why, and their cars

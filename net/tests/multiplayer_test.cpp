@@ -174,7 +174,7 @@ protected:
 
 // A name is what it holds of the characters the game can show; one with none of them but spaces, or
 // none sent, is the default player name; and a player who says it is ready before it gives a name is
-// announced, and leaves, under that default.
+// announced under that default, its first name is no rename line, and it leaves under that name.
 TEST_F(FacadeChat, EveryLineNamesThePlayerByTheCharactersItCanShow)
 {
     const struct {
@@ -201,7 +201,7 @@ TEST_F(FacadeChat, EveryLineNamesThePlayerByTheCharactersItCanShow)
     const netlib::SPeerId early{address++, 6005, 0};
     ASSERT_TRUE(GetMultiplayer().AddPeer(early));
     EXPECT_EQ(Ready(early), "UNNAMED PLAYER joined the game");
-    EXPECT_EQ(NameArrives(early, "DORA"), "UNNAMED PLAYER changed their name to DORA");
+    EXPECT_EQ(NameArrives(early, "DORA"), "");
     Wait(11);
     EXPECT_EQ(Leaves(early), "DORA left the game");
 
@@ -260,7 +260,7 @@ public:
         calls.push_back("start " + mapScript + " " + std::to_string(roadWarrior));
         return true;
     }
-    void OnConnectionFailed() override { calls.push_back("failed"); }
+    void OnConnectionFailed(const std::string& why) override { calls.push_back("failed: " + why); }
     void OnServerDisconnected(const std::string& why) override
     {
         calls.push_back(why.empty() ? "disconnected" : "disconnected: " + why);
@@ -365,7 +365,7 @@ TEST_F(ClientOfScriptedServer, AFullServerFailsTheConnection)
     ASSERT_TRUE(m_server->Start(0, 0, 0, 6004));
     ASSERT_TRUE(GetMultiplayer().Connect("127.0.0.1", 6004, 6005));
     EXPECT_TRUE(PumpUntil([this] { return !m_game.calls.empty(); }));
-    EXPECT_EQ(m_game.calls, (std::vector<std::string>{"failed"}));
+    EXPECT_EQ(m_game.calls, (std::vector<std::string>{"failed: The server is full."}));
 }
 
 TEST_F(ClientOfScriptedServer, OnlyTheFirstJoinNamingThisClientStartsTheLevel)
@@ -679,8 +679,10 @@ std::vector<unsigned char> ServerDataNotice(const std::string& mapScript, std::s
     return bytes;
 }
 
-// The layer's notices of the server's data and of a refusal, as the client's state reads them: a
-// refusal fails a connection still being made and ends one that was made; the server's data ends the
+// The layer's notices of the server's data, of a refusal and of silence, as the client's state reads
+// them: a refusal fails a connection still being made and ends one that was made, each with the reason's
+// line (one the game does not know, or none, says only that it was refused); a join nothing answered
+// says how long it waited, and a connection that heard nothing how long; the server's data ends the
 // connecting, read bounded whatever its length, and a second copy changes nothing.
 TEST(ClientNotices, AreReadByTheStateOfTheConnection)
 {
@@ -696,16 +698,50 @@ TEST(ClientNotices, AreReadByTheStateOfTheConnection)
     // Each list from a fresh connection attempt.
     const std::vector<std::vector<SNoticeCase>> attempts = {
         {
-            {"a refusal while connecting", {netlib::ID_NO_FREE_INCOMING_CONNECTIONS}, "failed", ""},
+            {"a full server's refusal while connecting",
+             {netlib::ID_NO_FREE_INCOMING_CONNECTIONS, netlib::kRefusalServerFull},
+             "failed: The server is full.",
+             ""},
             {"the server's data after the refusal", ServerDataNotice("./scripts/Late.lua", 121), "", ""},
         },
+        {{"the address's fifth player refused",
+          {netlib::ID_NO_FREE_INCOMING_CONNECTIONS, netlib::kRefusalAddressFull},
+          "failed: Too many players from your network.",
+          ""}},
+        {{"a refusal of a spent credit",
+          {netlib::ID_NO_FREE_INCOMING_CONNECTIONS, netlib::kRefusalTooSoon},
+          "failed: Try again in a moment.",
+          ""}},
+        {{"a refusal of an older server",
+          {netlib::ID_NO_FREE_INCOMING_CONNECTIONS},
+          "failed: The server refused this game.",
+          ""}},
+        {{"a refusal for a reason this game does not know",
+          {netlib::ID_NO_FREE_INCOMING_CONNECTIONS, 200},
+          "failed: The server refused this game.",
+          ""}},
+        {{"no answer in 10.4 s",
+          {netlib::ID_CONNECTION_ATTEMPT_FAILED, 0xA0, 0x28, 0, 0},
+          "failed: The server could not be reached: no answer in 10 s.",
+          ""}},
+        {{"no answer, for a time cut short",
+          {netlib::ID_CONNECTION_ATTEMPT_FAILED, 0xA0, 0x28, 0},
+          "failed: The server could not be reached.",
+          ""}},
         {
             {"the server's data of 1,024 bytes", ServerDataNotice("./scripts/First.lua", 1024), "",
              "./scripts/First.lua"},
             {"a second copy", ServerDataNotice("./scripts/Second.lua", 121), "", "./scripts/First.lua"},
             {"a refusal after connecting",
-             {netlib::ID_NO_FREE_INCOMING_CONNECTIONS},
-             "disconnected",
+             {netlib::ID_NO_FREE_INCOMING_CONNECTIONS, netlib::kRefusalServerFull},
+             "disconnected: The server is full.",
+             "./scripts/First.lua"},
+        },
+        {
+            {"the server's data", ServerDataNotice("./scripts/First.lua", 121), "", "./scripts/First.lua"},
+            {"nothing heard for 12.6 s",
+             {netlib::ID_CONNECTION_LOST, 0x38, 0x31, 0, 0},
+             "disconnected: No answer from the server for 13 s.",
              "./scripts/First.lua"},
         },
     };

@@ -78,6 +78,45 @@ TEST_F(LoopbackServer, AJoinerWithNoFreeCarIsSentAwayLeavingCountAndListAsTheyWe
     EXPECT_EQ(GetMultiplayer().GetServer()->GetStaticData().players, 1);
 }
 
+// On a host for twelve, raw players from four addresses, three tries each, that name themselves and never
+// load: they hold the four places kept for joiners and one more per address, and an honest joiner still
+// gets in. Once it is ready the game counts it in play, and a second honest joiner from its address gets
+// in too.
+TEST_F(LoopbackServer, PlayersThatNeverLoadLeaveRoomForHonestJoiners)
+{
+    GetMultiplayer().Shutdown();
+    ASSERT_TRUE(GetMultiplayer().StartServer("./scripts/Skarnholm.lua", 12, 6004));
+    for (int k = 0; k < 6; ++k) {
+        AddCar(Vec3(400.0f + 100.0f * static_cast<float>(k), kGround, 100), false);
+    }
+    m_pool.limit = 9;
+    // Whether a player from the address and port gets its car; one refused is told why.
+    const auto joins = [this](const char* address, std::uint16_t port) {
+        m_clients.push_back(std::make_unique<CScriptedClient>(address));
+        CScriptedClient& client = *m_clients.back();
+        client.SetName("RAW");
+        EXPECT_TRUE(client.Interface().Connect("127.0.0.1", 6004, port, 0, 0));
+        EXPECT_TRUE(PumpUntil(All(), [&client] {
+            return client.Count(ID_JOIN) > 0 || client.Count(netlib::ID_NO_FREE_INCOMING_CONNECTIONS) > 0;
+        })) << address;
+        return client.Count(ID_JOIN) > 0;
+    };
+    int raw = 0;
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        for (std::uint16_t port : {6005, 6006, 6007}) {
+            raw += joins(address, port) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(raw, 6);
+    EXPECT_EQ(m_clients.back()->Count(ID_JOIN), 0);
+    EXPECT_EQ(m_clients.back()->received.back().bytes,
+              (std::vector<unsigned char>{netlib::ID_NO_FREE_INCOMING_CONNECTIONS, netlib::kRefusalTooSoon}));
+
+    JoinReady("127.0.0.6", "HONEST");
+    EXPECT_TRUE(joins("127.0.0.6", 6006)) << "its first player is in play";
+    EXPECT_EQ(GetMultiplayer().GetPlayers().size(), 8u);
+}
+
 TEST_F(LoopbackServer, AReadyPeerGetsTheWorldOnceAndOnlyAfterItsJoin)
 {
     CScriptedClient& client = Join("127.0.0.2");

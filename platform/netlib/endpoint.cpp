@@ -17,11 +17,14 @@ constexpr enet_uint8 kSystemChannel = 0;
 // Disconnect codes that tell a graceful end and a refusal from a lost connection (which ENet reports
 // with 0).
 constexpr enet_uint32 kGracefulDisconnect = 0x4E4C4744;
-constexpr enet_uint32 kRefusedDisconnect = 0x4E4C5246;
-// A connection the other side ended for a reason: the reason in the low byte.
+// A connection the other side refused or ended for a reason: the reason in the low byte.
+constexpr enet_uint32 kRefusedDisconnect = 0x4E4C5200;
 constexpr enet_uint32 kEndedDisconnect = 0x4E4C4500;
 constexpr enet_uint32 kEndReasonBits = 0xFF;
 constexpr size_t kRecentPings = 8;
+// Pings remembered as sent: at the clock's first pace (four a second) 16 s of them, past any stall of an
+// honest peer that the layer's timeout lets live.
+constexpr size_t kRememberedPings = 64;
 // No message of the game or the layer comes near these: anything larger is refused by ENet before it
 // is reassembled, and a peer cannot make the host hold more than this of its half-received data.
 constexpr size_t kMaxPacketBytes = 4096;
@@ -169,15 +172,16 @@ void Endpoint::DropConnection(Connection& connection)
     enet_peer_reset(peer);
 }
 
-void Endpoint::Refuse(Connection& connection)
+void Endpoint::Refuse(Connection& connection, Refusal reason)
 {
     SystemMessage refusal;
     refusal.kind = SystemKind::Refused;
+    refusal.data = {reason};
     SendSystem(connection, refusal);
     Flush();
     ENetPeer* peer = connection.peer;
     Forget(&connection);
-    enet_peer_disconnect_now(peer, kRefusedDisconnect);
+    enet_peer_disconnect_now(peer, kRefusedDisconnect | reason);
 }
 
 Connection* Endpoint::Adopt(ENetPeer* peer)
@@ -186,6 +190,7 @@ Connection* Endpoint::Adopt(ENetPeer* peer)
     connection->peer = peer;
     connection->id = IdOf(peer->address);
     connection->statistics.connectionStartTime = Now();
+    connection->lastHeardTime = connection->statistics.connectionStartTime;
     const uint32_t timeout = m_settings.timeoutMilliseconds;
     enet_peer_timeout(peer, 0, timeout, timeout);
     enet_peer_ping_interval(peer, std::max<uint32_t>(std::min<uint32_t>(500, timeout / 4), 10));
@@ -288,6 +293,10 @@ void Endpoint::SendPing(Connection& to)
     ping.kind = SystemKind::Ping;
     ping.time = Now();
     SendSystem(to, ping);
+    to.sentPings.push_back(ping.time);
+    if (to.sentPings.size() > kRememberedPings) {
+        to.sentPings.pop_front();
+    }
     to.unansweredPings.push_back(ping.time);
     if (to.unansweredPings.size() > kRecentPings) {
         to.unansweredPings.pop_front();
@@ -408,9 +417,10 @@ void Endpoint::HandleEvent(const ENetEvent& event)
         auto* connection = static_cast<Connection*>(event.peer->data);
         if (connection) {
             // A refusal's message may be lost with the connection it ended: the ending says it too.
-            if (event.data == kRefusedDisconnect && !connection->accepted) {
+            if ((event.data & ~kEndReasonBits) == kRefusedDisconnect && !connection->accepted) {
                 SystemMessage refusal;
                 refusal.kind = SystemKind::Refused;
+                refusal.data = {static_cast<unsigned char>(event.data & kEndReasonBits)};
                 OnSystemMessage(*connection, refusal);
             }
             const bool ended = (event.data & ~kEndReasonBits) == kEndedDisconnect;
@@ -491,7 +501,11 @@ void Endpoint::HandlePong(Connection& from, const SystemMessage& message)
     const uint32_t now = Now();
     auto sent = std::find(from.unansweredPings.begin(), from.unansweredPings.end(), message.echoedTime);
     if (sent == from.unansweredPings.end()) {
-        OnDropped(from, "a ping answer that echoes a time never sent");
+        // A ping given up on (answered after later ones, or held past the last kRecentPings by a stall
+        // of the other side) is answered late, not falsely: it measures nothing and costs nothing.
+        if (std::find(from.sentPings.begin(), from.sentPings.end(), message.echoedTime) == from.sentPings.end()) {
+            OnDropped(from, "a ping answer that echoes a time never sent");
+        }
         return;
     }
     // The pings sent before the one answered are answered late or never: neither counts again.
@@ -576,6 +590,10 @@ int ENET_CALLBACK Endpoint::Intercept(ENetHost* host, ENetEvent*)
         return 1;
     }
     if (!IsDiscoveryDatagram(data, length)) {
+        // ENet's own traffic (acknowledgements, its pings) counts as hearing from the other side.
+        if (Connection* from = self->Find(IdOf(host->receivedAddress))) {
+            from->lastHeardTime = self->Now();
+        }
         return 0;
     }
     DiscoveryMessage message;

@@ -4,6 +4,7 @@
 #include "platform/netlib/log_limit.h"
 #include "platform/netlib/loss_counter.h"
 #include "platform/netlib/packet.h"
+#include "platform/netlib/packet_ids.h"
 #include "platform/netlib/send_parameters.h"
 #include "platform/netlib/settings.h"
 #include "platform/netlib/statistics.h"
@@ -30,6 +31,7 @@ struct Connection {
     ENetPeer* peer = nullptr;
     SPeerId id = UNASSIGNED_PLAYER_ID;
     bool accepted = false;  // a player of the server; on a client, welcomed by the server
+    bool inPlay = false;    // a server's player that its game says has loaded and plays
     bool refused = false;
     bool hasStaticData = false;
     // Why the other side ended the connection, when it said (a number of the game's); 0 when it did not.
@@ -42,9 +44,14 @@ struct Connection {
     int lastPing = -1;
     std::deque<int> recentPings;
     uint32_t nextPingTime = 0;
+    // When (the layer's clock) a datagram of the other side last arrived.
+    uint32_t lastHeardTime = 0;
     // The times of the pings sent and not yet answered, oldest first: a round trip is measured from
     // our own send time, so an answer cannot make the connection look slower than it is.
     std::deque<uint32_t> unansweredPings;
+    // The send times of the last pings sent, answered or not, oldest first: an answer echoing one of them
+    // that is no longer among the unanswered came late.
+    std::deque<uint32_t> sentPings;
     // Its game packets in the inbox, not yet taken by the game.
     size_t packetsWaiting = 0;
     // Its packets the layer dropped and not yet handed to the game, with why the last one was.
@@ -91,10 +98,10 @@ protected:
     void CloseGracefully(unsigned blockMilliseconds);
     // Ends a connection at once without a word to the other side, and forgets it.
     void DropConnection(Connection& connection);
-    // Tells the other side that it is refused and ends the connection at once, so that refused
+    // Tells the other side that it is refused and why, and ends the connection at once, so that refused
     // newcomers gone without a word hold no connection slot until the timeout; the ending itself says
-    // the refusal, should the refusal's message be lost with the connection.
-    void Refuse(Connection& connection);
+    // the refusal and its reason, should the refusal's message be lost with the connection.
+    void Refuse(Connection& connection, Refusal reason);
 
     Connection* Adopt(ENetPeer* peer);
     Connection* Find(const SPeerId& id) const;

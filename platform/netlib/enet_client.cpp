@@ -11,13 +11,23 @@ namespace {
 constexpr size_t kMaxEarlyPackets = 256;
 // An answer to a search ping older than this is not taken.
 constexpr uint32_t kPongWaitMilliseconds = 5000;
+// While the game does not serve the connection (a long start or load step), the idle service does,
+// this often: well within the layer's ping interval and timeout.
+constexpr std::chrono::milliseconds kIdleServiceInterval{100};
 
 }  // namespace
 
-EnetClient::EnetClient(const Settings& settings) : Endpoint(settings) {}
+EnetClient::EnetClient(const Settings& settings)
+    : Endpoint(settings), m_idleService(kIdleServiceInterval, [this] {
+          std::lock_guard<std::mutex> lock(m_mutex);
+          Service();
+      })
+{
+}
 
 void EnetClient::StartOccasionalPing()
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_occasionalPing = true;
 }
 
@@ -28,6 +38,7 @@ bool EnetClient::OpenOnPort(uint16_t clientPort)
 
 bool EnetClient::Connect(const char* host, uint16_t serverPort, uint16_t clientPort, unsigned, int)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!host || !m_connections.empty() || !OpenOnPort(clientPort)) {
         return false;
     }
@@ -47,6 +58,7 @@ bool EnetClient::Connect(const char* host, uint16_t serverPort, uint16_t clientP
 
 void EnetClient::Disconnect(unsigned blockMilliseconds)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     CloseGracefully(blockMilliseconds);
     m_ownId = UNASSIGNED_PLAYER_ID;
     m_early.clear();
@@ -60,22 +72,28 @@ Connection* EnetClient::Server() const
 bool EnetClient::Send(const unsigned char* data, int length, PacketPriority priority, PacketReliability reliability,
                       char orderingChannel)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     Connection* server = Server();
     return server && server->accepted && SendUser(*server, data, length, priority, reliability, orderingChannel);
 }
 
 Packet* EnetClient::Receive()
 {
+    m_idleService.Served();
+    std::lock_guard<std::mutex> lock(m_mutex);
     return NextPacket();
 }
 
 void EnetClient::FlushSends()
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     FlushQueued();
 }
 
 void EnetClient::ServiceConnections()
 {
+    m_idleService.Served();
+    std::lock_guard<std::mutex> lock(m_mutex);
     FlushQueued();
     Service();
 }
@@ -87,6 +105,7 @@ void EnetClient::DeallocatePacket(Packet* packet)
 
 void EnetClient::PingServer(uint16_t serverPort, uint16_t clientPort, bool onlyReplyOnAcceptingConnections)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     ENetAddress address{};
     address.port = serverPort;
     if (!OpenOnPort(clientPort) || enet_address_set_host_ip(&address, m_settings.discoveryAddress.c_str()) != 0) {
@@ -103,6 +122,7 @@ void EnetClient::PingServer(uint16_t serverPort, uint16_t clientPort, bool onlyR
 
 void EnetClient::SetStaticClientData(const SPeerId& playerId, const char* data, int length)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (playerId != UNASSIGNED_PLAYER_ID || length < 0 || static_cast<size_t>(length) > kMaxStaticDataBytes ||
         (length > 0 && !data)) {
         return;
@@ -125,35 +145,41 @@ void EnetClient::SendStaticData(Connection& server)
 
 SPeerId EnetClient::GetPlayerID() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_ownId;
 }
 
 bool EnetClient::IsConnected() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     const Connection* server = Server();
     return server && server->accepted;
 }
 
 int EnetClient::GetLastPing() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     const Connection* server = Server();
     return server ? server->lastPing : -1;
 }
 
 int EnetClient::GetAveragePing() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     const Connection* server = Server();
     return server ? AveragePing(*server) : -1;
 }
 
 const Statistics* EnetClient::GetStatistics()
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     Connection* server = Server();
     if (!server || !server->accepted) {
         return nullptr;
     }
     FillStatistics(*server);
-    return &server->statistics;
+    m_statistics = server->statistics;
+    return &m_statistics;
 }
 
 void EnetClient::OnConnected(Connection&)
@@ -168,13 +194,20 @@ void EnetClient::OnDisconnected(Connection& server, bool graceful)
         return;
     }
     if (!server.accepted) {
-        Deliver(ID_CONNECTION_ATTEMPT_FAILED, server.id, nullptr, 0);
+        DeliverWithMilliseconds(ID_CONNECTION_ATTEMPT_FAILED, server, Now() - server.statistics.connectionStartTime);
     } else if (graceful) {
         Deliver(ID_DISCONNECTION_NOTIFICATION, server.id, &server.endReason, server.endReason != 0 ? 1 : 0);
     } else {
-        Deliver(ID_CONNECTION_LOST, server.id, nullptr, 0);
+        DeliverWithMilliseconds(ID_CONNECTION_LOST, server, Now() - server.lastHeardTime);
     }
     m_ownId = UNASSIGNED_PLAYER_ID;
+}
+
+void EnetClient::DeliverWithMilliseconds(unsigned char id, const Connection& server, uint32_t milliseconds)
+{
+    std::vector<unsigned char> payload;
+    AppendUInt32(&payload, milliseconds);
+    Deliver(id, server.id, payload.data(), payload.size());
 }
 
 void EnetClient::OnSystemMessage(Connection& server, const SystemMessage& message)
@@ -198,7 +231,8 @@ void EnetClient::OnSystemMessage(Connection& server, const SystemMessage& messag
     if (message.kind == SystemKind::Refused) {
         if (!server.accepted && !server.refused) {
             server.refused = true;
-            Deliver(ID_NO_FREE_INCOMING_CONNECTIONS, server.id, nullptr, 0);
+            // An older server says no reason; anything beyond the reason's byte is not ours to read.
+            Deliver(ID_NO_FREE_INCOMING_CONNECTIONS, server.id, message.data.data(), message.data.empty() ? 0 : 1);
         }
         return;
     }

@@ -2,9 +2,14 @@
 
 #include "platform/netlib/client_interface.h"
 #include "platform/netlib/endpoint.h"
+#include "platform/netlib/idle_service.h"
+
+#include <mutex>
 
 namespace netlib {
 
+// Every call takes the client's lock: between the game's calls the idle service may serve the connection
+// from its own thread.
 class EnetClient final : public ClientInterface, private Endpoint {
 public:
     explicit EnetClient(const Settings& settings);
@@ -37,6 +42,8 @@ private:
     void OnSystemMessage(Connection& server, const SystemMessage& message) override;
     void OnDiscovery(const DiscoveryMessage& message, const ENetAddress& from) override;
     void OnUserPacket(Connection& server, std::unique_ptr<Packet> packet) override;
+    // Delivers a notice with a u32 of milliseconds: how long the client waited or heard nothing.
+    void DeliverWithMilliseconds(unsigned char id, const Connection& server, uint32_t milliseconds);
 
     SPeerId m_ownId = UNASSIGNED_PLAYER_ID;
     // The time of the last search ping: only an answer echoing it, while it is recent, is taken.
@@ -44,6 +51,11 @@ private:
     bool m_pinged = false;
     std::vector<unsigned char> m_staticData;
     std::vector<std::unique_ptr<Packet>> m_early;
+    // What GetStatistics hands out: a copy, which the idle service's thread does not change.
+    Statistics m_statistics{};
+    mutable std::mutex m_mutex;
+    // Last, so that its thread stops before anything it serves is gone.
+    IdleService m_idleService;
 };
 
 }  // namespace netlib

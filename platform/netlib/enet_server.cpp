@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace netlib {
 
@@ -29,6 +30,11 @@ constexpr uint32_t kConnectionIntervalMilliseconds = 1000;
 // And at most this many players from one address at once, the few behind one router, so that one
 // address that opens a connection a second and holds each cannot fill the server.
 constexpr size_t kMaxPlayersPerAddress = 4;
+// Players not yet in play (connected, naming themselves or loading) may hold this many places, or a
+// quarter of them when that is more, from any addresses; beyond that each address may hold one place
+// not in play, so that connections that never load, from a few addresses, cannot keep an honest joiner
+// out: it is refused only when every place is taken.
+constexpr size_t kFewestPlacesForJoiners = 4;
 
 bool Fits(const void* data, int length)
 {
@@ -203,12 +209,12 @@ void EnetServer::OnConnected(Connection& player)
     // A connection the credit refuses leaves the address's live ones as they are, even one from the
     // same port: a refusal must not end a player's game.
     if (!TakeConnectionCredit(player.id.binaryAddress)) {
-        Refuse(player);
+        Refuse(player, kRefusalTooSoon);
         return;
     }
     DropEarlierConnectionOf(player);
-    if (AcceptedCount() >= m_allowedPlayers || PlayersFrom(player.id.binaryAddress) >= kMaxPlayersPerAddress) {
-        Refuse(player);
+    if (const Refusal refusal = RefusalOf(player); refusal != kRefusalUnsaid) {
+        Refuse(player, refusal);
         return;
     }
     player.accepted = true;
@@ -300,11 +306,41 @@ void EnetServer::OnDiscovery(const DiscoveryMessage& message, const ENetAddress&
     SendDatagram(from, EncodeDiscoveryMessage(pong));
 }
 
+Refusal EnetServer::RefusalOf(const Connection& newcomer) const
+{
+    const uint32_t address = newcomer.id.binaryAddress;
+    if (AcceptedCount() >= m_allowedPlayers) {
+        return kRefusalServerFull;
+    }
+    if (PlayersFrom(address) >= kMaxPlayersPerAddress) {
+        return kRefusalAddressFull;
+    }
+    const size_t joinerPlaces = std::max<size_t>(kFewestPlacesForJoiners, m_allowedPlayers / 4);
+    if (JoinersFrom(std::nullopt) >= joinerPlaces && JoinersFrom(address) >= 1) {
+        return kRefusalTooSoon;
+    }
+    return kRefusalUnsaid;
+}
+
 size_t EnetServer::PlayersFrom(uint32_t address) const
 {
     return static_cast<size_t>(std::count_if(m_connections.begin(), m_connections.end(), [address](const auto& other) {
         return other->accepted && other->id.binaryAddress == address;
     }));
+}
+
+size_t EnetServer::JoinersFrom(std::optional<uint32_t> address) const
+{
+    return static_cast<size_t>(std::count_if(m_connections.begin(), m_connections.end(), [address](const auto& other) {
+        return other->accepted && !other->inPlay && (!address || other->id.binaryAddress == *address);
+    }));
+}
+
+void EnetServer::MarkInPlay(const SPeerId& playerId)
+{
+    if (Connection* player = FindPlayer(playerId)) {
+        player->inPlay = true;
+    }
 }
 
 bool EnetServer::TakeConnectionCredit(uint32_t address)

@@ -4,6 +4,7 @@
 
 #include "platform/netlib/server_interface.h"
 #include <map>
+#include <optional>
 
 namespace netlib {
 
@@ -31,6 +32,7 @@ public:
     int GetAveragePing(const SPeerId& playerId) const override;
     const Statistics* GetStatistics(const SPeerId& playerId) override;
     unsigned TakeDroppedPackets(const SPeerId& playerId, const char** lastReason) override;
+    void MarkInPlay(const SPeerId& playerId) override;
 
 private:
     Connection* FindPlayer(const SPeerId& playerId) const;
@@ -50,8 +52,13 @@ private:
 
     // Whether a connection from the address may come now (the rule in enet_server.cpp); counts it when so.
     bool TakeConnectionCredit(uint32_t address);
+    // Why a newcomer let through by the credit is refused (the rules in enet_server.cpp); kRefusalUnsaid
+    // when it is taken.
+    Refusal RefusalOf(const Connection& newcomer) const;
     // The players connected from the address.
     size_t PlayersFrom(uint32_t address) const;
+    // The players not yet in play, from the address or from every address.
+    size_t JoinersFrom(std::optional<uint32_t> address) const;
 
     // Whether one more search ping may be answered in the current second; counts it when so.
     bool TakePingAnswer(const ENetAddress& from);

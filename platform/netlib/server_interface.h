@@ -10,7 +10,8 @@
 namespace netlib {
 
 // The host side: accepts up to the allowed number of players and refuses further ones, and refuses at
-// once connections from an address that come faster than its connection limit (EnetServer).
+// once connections from an address that come faster than its connection limit, each refusal with its
+// reason (EnetServer).
 class ServerInterface {
 public:
     virtual ~ServerInterface() = default;
@@ -55,6 +56,9 @@ public:
     // is not a player. The layer writes nothing of them itself: the game counts them against the player
     // as it counts the messages it refuses.
     virtual unsigned TakeDroppedPackets(const SPeerId& playerId, const char** lastReason) = 0;
+    // The game's word that the player has loaded and plays: from now on it holds no place of those kept
+    // for players still joining.
+    virtual void MarkInPlay(const SPeerId& playerId) = 0;
 };
 
 }  // namespace netlib

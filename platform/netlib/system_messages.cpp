@@ -19,7 +19,8 @@ bool CarriesPeer(SystemKind kind)
 
 bool CarriesData(SystemKind kind)
 {
-    return kind == SystemKind::Welcome || kind == SystemKind::StaticData || kind == SystemKind::RemoteStaticData;
+    return kind == SystemKind::Welcome || kind == SystemKind::StaticData || kind == SystemKind::RemoteStaticData ||
+           kind == SystemKind::Refused;
 }
 
 // The address travels in network byte order as it is held; the port little-endian.

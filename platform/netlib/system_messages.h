@@ -11,7 +11,7 @@ namespace netlib {
 // The layer's own messages between a client and its server, on a channel of their own.
 enum class SystemKind : uint8_t {
     Welcome = 1,          // server to a new client: the client's id as the server sees it, the server's static data
-    Refused = 2,          // server to a client it has no room for
+    Refused = 2,          // server to a client it refuses: one byte, the Refusal
     StaticData = 3,       // client to server: the client's static data
     RemoteConnected = 4,  // server to clients: another player
     RemoteDisconnected = 5,

@@ -193,16 +193,18 @@ TEST_F(Menus, AConnectionFailureActsOnlyWhileJoiningAndADisconnectNotInTheMainMe
     Start();
     m_menus.ReturnToMainMenu();
     Settle();
-    m_menus.OnConnectionFailed();
+    m_menus.OnConnectionFailed("The server is full.");
     m_menus.OnServerDisconnected("");
     Settle();
     EXPECT_EQ(CurrentFrame(), kFrameMain) << "the main menu's frame stays";
+    EXPECT_EQ(m_menus.strEndText, "");
 
     m_menus.ShowJoining();
-    m_menus.OnConnectionFailed();
+    m_menus.OnConnectionFailed("The server is full.");
     Settle();
     EXPECT_EQ(m_menus.iMenuState, kMenuMain);
     EXPECT_EQ(CurrentFrame(), kFrameConnectionFailed);
+    EXPECT_EQ(m_menus.strEndText, "The server is full.") << "the frame says why";
 
     m_menus.CloseMenu();
     m_menus.OnServerDisconnected("");

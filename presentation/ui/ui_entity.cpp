@@ -565,13 +565,14 @@ void CUIEntity::ReturnToMainMenu()
     GotoFrame(FrameLabel(kFrameMain));
 }
 
-void CUIEntity::OnConnectionFailed()
+void CUIEntity::OnConnectionFailed(const std::string& why)
 {
     if (iMenuState != kMenuJoining) {
         return;
     }
     iMenuState = kMenuMain;
     GotoFrame(FrameLabel(kFrameConnectionFailed));
+    strEndText = why;
 }
 
 void CUIEntity::OnServerDisconnected(const std::string& why)

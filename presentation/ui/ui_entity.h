@@ -90,8 +90,9 @@ public:
     // The spawn selection; the pending-spawn flag it had is cleared.
     void OpenSpawnMenu() override;
     void ReturnToMainMenu();
-    void OnConnectionFailed();
-    // The notice that the server closed the connection, with why (when it said) as its end text.
+    // The notice that a join failed, with why as its end text.
+    void OnConnectionFailed(const std::string& why);
+    // The notice that the connection to the server ended, with why (when it is known) as its end text.
     void OnServerDisconnected(const std::string& why);
     void ShowEndScreen(bool success, const std::string& text);
     // The joining screen (the loading picture) for a join the game started itself.

@@ -154,7 +154,7 @@ public:
         }
         return m_game.StartClient(mapScript, roadWarrior);
     }
-    void OnConnectionFailed() override { m_game.OnConnectionFailed(); }
+    void OnConnectionFailed(const std::string& why) override { m_game.OnConnectionFailed(why); }
     void OnServerDisconnected(const std::string& why) override { m_game.OnServerDisconnected(why); }
 
 private:

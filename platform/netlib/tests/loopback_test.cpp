@@ -371,7 +371,7 @@ TEST(NetlibLoopback, ResendsUnderLossShowInTheStatistics)
 TEST(NetlibLoopback, ServicingDuringALongLoadKeepsTheConnectionAndQueuesWhatArrives)
 {
     // A load three times as long as the timeout: the client that services its connection now and
-    // then stays, the one that does nothing at all is lost.
+    // then stays, and so does the one whose game does nothing at all, served by its idle service.
     Settings settings = LoopbackSettings();
     settings.timeoutMilliseconds = 300;
     Harness harness;
@@ -398,12 +398,12 @@ TEST(NetlibLoopback, ServicingDuringALongLoadKeepsTheConnectionAndQueuesWhatArri
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    const Received* lost = Harness::First(harness.ServerLog(), ID_CONNECTION_LOST);
-    ASSERT_NE(lost, nullptr) << "the load did not outlast the timeout";
-    EXPECT_EQ(lost->from, frozen->GetPlayerID());
-    EXPECT_EQ(Harness::Count(harness.ServerLog(), ID_CONNECTION_LOST), 1u);
-    EXPECT_TRUE(server->IsActivePlayerID(loading->GetPlayerID()));
-    EXPECT_TRUE(loading->IsConnected());
+    ASSERT_GE(std::chrono::steady_clock::now(), end) << "the load outlasted the timeout";
+    EXPECT_EQ(Harness::Count(harness.ServerLog(), ID_CONNECTION_LOST), 0u);
+    for (ClientInterface* client : {loading, frozen}) {
+        EXPECT_TRUE(server->IsActivePlayerID(client->GetPlayerID()));
+        EXPECT_TRUE(client->IsConnected());
+    }
 
     // Nothing was handed out during the load; afterwards everything is there, in order.
     EXPECT_EQ(harness.ClientLog(0).size(), before);
@@ -472,6 +472,10 @@ TEST(NetlibLoopback, KilledPeersAreLost)
 
     harness.KillServer();
     ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(1), ID_CONNECTION_LOST); }));
+    const Received* lost = Harness::First(harness.ClientLog(1), ID_CONNECTION_LOST);
+    ASSERT_EQ(lost->bytes.size(), 5u) << "with how long it heard nothing";
+    EXPECT_GE(ReadUInt32(lost->bytes.data() + 1), LoopbackSettings().timeoutMilliseconds * 9 / 10);
+    EXPECT_LT(ReadUInt32(lost->bytes.data() + 1), 5000u);
 }
 
 // The connection notices about one peer, in the order they came.
@@ -538,6 +542,8 @@ TEST(NetlibLoopback, AFullServerRefusesANewcomer)
     ClientInterface* late = harness.AddClient();
     ASSERT_TRUE(late->Connect("127.0.0.1", 41108, kAnyPort, 0, 30));
     ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(1), ID_NO_FREE_INCOMING_CONNECTIONS); }));
+    EXPECT_EQ(Harness::First(harness.ClientLog(1), ID_NO_FREE_INCOMING_CONNECTIONS)->bytes,
+              (std::vector<unsigned char>{ID_NO_FREE_INCOMING_CONNECTIONS, kRefusalServerFull}));
     harness.PumpFor(100);
     EXPECT_FALSE(late->IsConnected());
     EXPECT_EQ(Harness::Count(harness.ServerLog(), ID_NEW_INCOMING_CONNECTION), 1u);
@@ -553,10 +559,11 @@ public:
     {
         Settings settings = LoopbackSettings();
         settings.clock = [now = now] { return *now; };
-        StartServer(harness, port, 12, settings);
+        host = StartServer(harness, port, 12, settings);
     }
 
-    // Whether a new client from the address is let in; one that is not hears so, and vanishes.
+    // Whether a new client from the address is let in; one that is not hears so and why (lastRefusal),
+    // and vanishes.
     bool Admits(const char* address)
     {
         Settings from = LoopbackSettings();
@@ -568,8 +575,13 @@ public:
             return client->IsConnected() || Harness::Has(harness.ClientLog(index), ID_NO_FREE_INCOMING_CONNECTIONS);
         }));
         if (client->IsConnected()) {
+            if (playersComeIntoPlay) {
+                host->MarkInPlay(client->GetPlayerID());
+            }
             return true;
         }
+        const Received* refusal = Harness::First(harness.ClientLog(index), ID_NO_FREE_INCOMING_CONNECTIONS);
+        lastRefusal = refusal && refusal->bytes.size() == 2 ? refusal->bytes[1] : kRefusalUnsaid;
         harness.KillClient(index);
         return false;
     }
@@ -586,6 +598,10 @@ public:
 
     std::shared_ptr<uint32_t> now = std::make_shared<uint32_t>(5000);
     Harness harness;
+    ServerInterface* host = nullptr;
+    unsigned char lastRefusal = kRefusalUnsaid;
+    // Whether each player let in is in play at once, holding none of the places kept for joiners.
+    bool playersComeIntoPlay = false;
 
 private:
     uint16_t m_port;
@@ -604,6 +620,7 @@ TEST(NetlibLoopback, ConnectionsFromOneAddressFasterThanOneASecondAreRefusedAtOn
     }
     for (int k = 0; k < 20; ++k) {
         EXPECT_FALSE(server.Admits("127.0.0.1")) << "one more at once, " << k;
+        EXPECT_EQ(server.lastRefusal, kRefusalTooSoon) << k;
     }
     EXPECT_TRUE(server.Admits("127.0.0.2")) << "another address";
     server.LetInGo();
@@ -626,6 +643,7 @@ TEST(NetlibLoopback, ConnectionsFromOneAddressFasterThanOneASecondAreRefusedAtOn
 TEST(NetlibLoopback, AtMostFourPlayersFromOneAddressAtOnce)
 {
     ClockedServer server(41123);
+    server.playersComeIntoPlay = true;
     const auto aSecondOnAdmits = [&server](const char* address) {
         *server.now += 1000;
         return server.Admits(address);
@@ -635,6 +653,7 @@ TEST(NetlibLoopback, AtMostFourPlayersFromOneAddressAtOnce)
     }
     for (int k = 0; k < 3; ++k) {
         EXPECT_FALSE(aSecondOnAdmits("127.0.0.1")) << "a fifth, a second after the last, " << k;
+        EXPECT_EQ(server.lastRefusal, kRefusalAddressFull) << k;
     }
     EXPECT_TRUE(aSecondOnAdmits("127.0.0.2")) << "another address";
     server.harness.KillClient(0);
@@ -677,6 +696,7 @@ TEST(NetlibLoopback, AConnectionTheCreditRefusesLeavesTheEarlierOneFromItsPortAs
     EXPECT_EQ(server->GetConnectedPlayers(), 4);
 }
 
+// The failure says how long the client waited: at least the layer's timeout of a second.
 TEST(NetlibLoopback, AnUnansweredConnectionAttemptFails)
 {
     Harness harness;
@@ -685,6 +705,40 @@ TEST(NetlibLoopback, AnUnansweredConnectionAttemptFails)
     ASSERT_TRUE(harness.PumpUntil([&] { return Harness::Has(harness.ClientLog(0), ID_CONNECTION_ATTEMPT_FAILED); }));
     EXPECT_FALSE(client->IsConnected());
     EXPECT_EQ(client->GetPlayerID(), UNASSIGNED_PLAYER_ID);
+    const Received* failure = Harness::First(harness.ClientLog(0), ID_CONNECTION_ATTEMPT_FAILED);
+    ASSERT_EQ(failure->bytes.size(), 5u);
+    EXPECT_GE(ReadUInt32(failure->bytes.data() + 1), LoopbackSettings().timeoutMilliseconds);
+}
+
+// Players not yet in play hold four places, from any addresses, and beyond them one place per address:
+// four addresses whose connections never come into play leave the rest of the server to others. Places
+// in play count only against the server's and the address's bounds.
+TEST(NetlibLoopback, PlayersNotYetInPlayHoldFourPlacesAndOnePerAddressBeyond)
+{
+    ClockedServer server(41126);
+    const auto aSecondOnAdmits = [&server](const char* address) {
+        *server.now += 1000;
+        return server.Admits(address);
+    };
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(aSecondOnAdmits("127.0.0.2")) << "four joiners together, " << k;
+    }
+    for (const char* address : {"127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        EXPECT_TRUE(aSecondOnAdmits(address)) << address;
+        EXPECT_FALSE(aSecondOnAdmits(address)) << "a second joiner of " << address;
+        EXPECT_EQ(server.lastRefusal, kRefusalTooSoon) << address;
+    }
+    EXPECT_TRUE(aSecondOnAdmits("127.0.0.6")) << "an honest joiner";
+
+    const uint32_t third = 0x0300007Fu;  // 127.0.0.3 as the layer holds it
+    for (const Received& arrival : server.harness.ServerLog()) {
+        if (arrival.id == ID_NEW_INCOMING_CONNECTION && arrival.from.binaryAddress == third) {
+            server.host->MarkInPlay(arrival.from);
+        }
+    }
+    EXPECT_TRUE(aSecondOnAdmits("127.0.0.3")) << "its first player in play";
+    EXPECT_FALSE(aSecondOnAdmits("127.0.0.3"));
+    EXPECT_EQ(server.lastRefusal, kRefusalTooSoon);
 }
 
 TEST(NetlibLoopback, DiscoveryFindsAServerWithRoomAndNotAFullOne)
@@ -874,7 +928,8 @@ TEST(NetlibLoopback, OccasionalPingingKeepsThePingFigures)
 // A client of ENet's own that answers the server's pings in the layer's words, echoing a time of its
 // choosing: the server measures its round trip from the pings it sent, so an answer echoing a time it
 // never sent (here, 0.8 s before the ping) counts for nothing, and the honest answer after them measures
-// the loopback's own round trip.
+// the loopback's own round trip. An honest answer that comes late, after a stall held it past ten later
+// pings, measures nothing either, and is no fault of the client's.
 TEST(NetlibLoopback, APingAnswerEchoingATimeTheServerNeverSentMeasuresNothing)
 {
     constexpr uint16_t kPort = 41188;
@@ -892,8 +947,19 @@ TEST(NetlibLoopback, APingAnswerEchoingATimeTheServerNeverSentMeasuresNothing)
     ENetPeer* peer = enet_host_connect(raw, &to, 1 + 2 * NUMBER_OF_ORDERED_STREAMS, 0);
     ASSERT_NE(peer, nullptr);
     bool honest = false;
+    bool holding = false;
+    std::vector<SystemMessage> held;
     int answered = 0;
-    // One round of the raw client: every ping of the server answered, early or honestly.
+    const auto answer = [&](const SystemMessage& ping, uint32_t echoed) {
+        SystemMessage pong;
+        pong.kind = SystemKind::Pong;
+        pong.time = ping.time;
+        pong.echoedTime = echoed;
+        const std::vector<unsigned char> bytes = EncodeSystemMessage(pong);
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_UNSEQUENCED));
+        ++answered;
+    };
+    // One round of the raw client: every ping of the server answered, early or honestly, or held.
     const auto answerPings = [&] {
         ENetEvent event;
         while (enet_host_service(raw, &event, 0) > 0) {
@@ -901,13 +967,11 @@ TEST(NetlibLoopback, APingAnswerEchoingATimeTheServerNeverSentMeasuresNothing)
             if (event.type == ENET_EVENT_TYPE_RECEIVE && event.channelID == 0 &&
                 ParseSystemMessage(event.packet->data, event.packet->dataLength, &ping) &&
                 ping.kind == SystemKind::Ping) {
-                SystemMessage pong;
-                pong.kind = SystemKind::Pong;
-                pong.time = ping.time;
-                pong.echoedTime = honest ? ping.time : ping.time - kEarlier;
-                const std::vector<unsigned char> bytes = EncodeSystemMessage(pong);
-                enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_UNSEQUENCED));
-                ++answered;
+                if (holding) {
+                    held.push_back(ping);
+                } else {
+                    answer(ping, honest ? ping.time : ping.time - kEarlier);
+                }
             }
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 enet_packet_destroy(event.packet);
@@ -920,6 +984,15 @@ TEST(NetlibLoopback, APingAnswerEchoingATimeTheServerNeverSentMeasuresNothing)
     ASSERT_TRUE(harness.PumpUntil([&] { return answerPings(), answered >= 3; }));
     harness.PumpUntil([&] { return answerPings(); }, 300);
     EXPECT_LT(server->GetAveragePing(rawId), static_cast<int>(kEarlier) / 2) << "no early echo counted";
+    EXPECT_GT(server->TakeDroppedPackets(rawId, nullptr), 0u) << "the early echoes are the client's fault";
+    holding = true;
+    ASSERT_TRUE(harness.PumpUntil([&] { return answerPings(), held.size() >= 10; }, 10000));
+    answer(held.front(), held.front().time);
+    enet_host_flush(raw);
+    harness.PumpUntil([&] { return answerPings(); }, 100);
+    EXPECT_EQ(server->GetLastPing(rawId), -1) << "the late answer measured nothing";
+    EXPECT_EQ(server->TakeDroppedPackets(rawId, nullptr), 0u) << "nor is it a fault";
+    holding = false;
     honest = true;
     const int before = answered;
     ASSERT_TRUE(harness.PumpUntil([&] { return answerPings(), answered > before; }));

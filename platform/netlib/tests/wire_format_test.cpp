@@ -52,7 +52,7 @@ TEST(SystemMessages, EveryKindRoundTrips)
         SystemMessage message;
         message.kind = static_cast<SystemKind>(kind);
         const bool peer = kind == 1 || (kind >= 4 && kind <= 7);
-        const bool data = kind == 1 || kind == 3 || kind == 7;
+        const bool data = kind == 1 || kind == 2 || kind == 3 || kind == 7;
         if (peer) {
             message.peer = Peer("10.1.2.3", 41234);
         }
@@ -78,8 +78,8 @@ TEST(SystemMessages, ShortLongAndUnknownOnesAreRefused)
         {},
         {0},
         {10},
-        {static_cast<unsigned char>(SystemKind::Welcome), 1, 2, 3, 4, 5},  // peer id cut short
-        {static_cast<unsigned char>(SystemKind::Refused), 0},              // trailing byte
+        {static_cast<unsigned char>(SystemKind::Welcome), 1, 2, 3, 4, 5},                // peer id cut short
+        {static_cast<unsigned char>(SystemKind::RemoteConnected), 1, 2, 3, 4, 5, 6, 0},  // trailing byte
         {static_cast<unsigned char>(SystemKind::Ping), 1, 2, 3},
         {static_cast<unsigned char>(SystemKind::Pong), 1, 2, 3, 4, 5, 6, 7},
         {static_cast<unsigned char>(SystemKind::RemoteLost), 1, 2, 3, 4, 5, 6, 7},
