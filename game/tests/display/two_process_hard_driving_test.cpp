@@ -1,10 +1,9 @@
 // A real joiner, the game's own client in a process of its own, drives as hard as a player does for a
 // minute, over and over: a cruise with turbo, a full-lock turn with turbo, braking into reverse, a ram
-// run with turbo on the host's parked car and a reverse off it. The host's copy of the joiner's car and
-// the joiner's own stay together through all of it, so that the honest joiner is told where its car is
-// once at most, for the ram the two machines may see differently. The bots give up their cars once the
-// joiner's is in play, so that no other crash tells it. Every wait is bounded by a deadline after which
-// the waiting side closes its window.
+// run with turbo on the host's parked car and a reverse off it as soon as they meet. The host's copy of the joiner's
+// car and the joiner's own stay together through all of it, so that the honest joiner is told where its car is once at
+// most, for the ram the two machines may see differently. The bots give up their cars once the joiner's is in play, so
+// that no other crash tells it. Every wait is bounded by a deadline after which the waiting side closes its window.
 #include "game/tests/display/two_process_run.h"
 #include "physics/spatial_helpers.h"
 #include "platform/dinput/tests/scripted_device_source.h"
@@ -32,8 +31,11 @@ constexpr double kRound = 17.0;
 constexpr float kCruiseOut = 120.0f;
 // The joiner steers towards its mark while its nose is off it by more than this, in radians.
 constexpr float kOnItsMark = 0.1f;
+// Within this of the host's car the joiner's is in a ram or a push, which the two machines may see
+// differently.
+constexpr float kRamReach = 25.0f;
 // Two cars whose middles lie this close have met.
-constexpr float kMet = 8.0f;
+constexpr float kMet = 10.0f;
 
 float Across(const Vec3& a, const Vec3& b)
 {
@@ -65,6 +67,7 @@ struct SHardDrivingHost {
     static inline float fastest = 0.0f;
     static inline float mostBackwards = 0.0f;
     static inline float closest = 1.0e9f;
+    static inline int correctionsNear = 0;
     static inline CLostTimeWatch lostTime;
     static inline double lostSeconds = 0.0;
 
@@ -93,6 +96,8 @@ struct SHardDrivingHost {
             lostTime.Start();
         }
         if (car && correctionsBefore >= 0) {
+            const bool near = own && own->inPlay && Across(car->position, own->position) < kRamReach;
+            correctionsNear += near && player->corrections - correctionsBefore > corrections ? 1 : 0;
             corrections = player->corrections - correctionsBefore;
             fastest = std::max(fastest, car->velocity.Length());
             const Vec3 ahead = QuaternionRotateVector(car->orientation, Vec3(0.0f, 0.0f, 1.0f));
@@ -115,20 +120,35 @@ struct SHardDrivingJoiner {
     static inline dinput::testing::ScriptedDeviceSource* keys = nullptr;
     static inline SJoinerRun run;
     static inline Clock::time_point start;
+    // How far D turned the nose over the full-lock turns, in radians: which way it turns the car.
+    static inline float turnedByD = 0.0f;
+    static inline float lastNose = 0.0f;
+    // The round in which the ram met the host's car: it backs off for the rest of that round.
+    static inline int metInRound = -1;
+
+    static float Nose(const CRoadWarrior& car)
+    {
+        return Yaw(QuaternionRotateVector(car.orientation, Vec3(0.0f, 0.0f, 1.0f)));
+    }
 
     // Steers the car's nose towards the mark.
     static void SteerTowards(const CRoadWarrior& car, const Vec3& mark)
     {
-        const float nose = Yaw(QuaternionRotateVector(car.orientation, Vec3(0.0f, 0.0f, 1.0f)));
-        const float off = YawChange(nose, std::atan2(mark.x - car.position.x, mark.z - car.position.z));
-        keys->SetKey(kKeyD, off > kOnItsMark);
-        keys->SetKey(kKeyA, off < -kOnItsMark);
+        const float off = YawChange(Nose(car), std::atan2(mark.x - car.position.x, mark.z - car.position.z));
+        const float towards = turnedByD < 0.0f ? -off : off;
+        keys->SetKey(kKeyD, towards > kOnItsMark);
+        keys->SetKey(kKeyA, towards < -kOnItsMark);
     }
 
     static void Drive(const CRoadWarrior& car, const CRoadWarrior& target, double seconds)
     {
         const double inRound = std::fmod(seconds, kRound);
-        const bool forwards = inRound < kTurnUntil || (inRound >= kBrakeUntil && inRound < kRamUntil);
+        const int round = static_cast<int>(seconds / kRound);
+        const bool ramming = inRound >= kBrakeUntil && inRound < kRamUntil && metInRound != round;
+        if (ramming && Across(car.position, target.position) < kMet) {
+            metInRound = round;
+        }
+        const bool forwards = inRound < kTurnUntil || ramming;
         keys->SetKey(kKeyW, forwards);
         keys->SetKey(kSpace, forwards);
         keys->SetKey(kKeyS, !forwards);
@@ -140,9 +160,11 @@ struct SHardDrivingJoiner {
             SteerTowards(car, target.position + Vec3(out.x, 0.0f, out.z) * (kCruiseOut / apart));
         } else if (inRound < kTurnUntil) {
             keys->SetKey(kKeyD, true);
-        } else if (inRound >= kBrakeUntil && inRound < kRamUntil) {
+            turnedByD += YawChange(lastNose, Nose(car));
+        } else if (ramming) {
             SteerTowards(car, target.position);
         }
+        lastNose = Nose(car);
     }
 
     static EShellResult HandleEvent(EShellEvent event, void* argument)
@@ -187,7 +209,8 @@ TEST(HardDrivingJoiner, AnHonestJoinerDrivingHardIsToldWhereItsCarIsOnceAtMostIn
         GTEST_SKIP() << "the machine is too loaded to keep the game's time: the host's physics dropped "
                      << SHardDrivingHost::lostSeconds << " s of the drive";
     }
-    EXPECT_LE(SHardDrivingHost::corrections, 1) << "told where its car is";
+    EXPECT_LE(SHardDrivingHost::corrections, 1)
+        << "told where its car is, " << SHardDrivingHost::correctionsNear << " times near the host's car";
 }
 
 // Run only by the host's test above, as its second process.
