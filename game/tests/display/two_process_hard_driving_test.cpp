@@ -6,6 +6,7 @@
 // joiner's is in play, so that no other crash tells it. Every wait is bounded by a deadline after which the
 // waiting side closes its window.
 #include "game/tests/display/two_process_run.h"
+#include "net/client_claims.h"
 #include "physics/spatial_helpers.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "world/road_warrior.h"
@@ -35,8 +36,8 @@ constexpr float kOnItsMark = 0.1f;
 // Within this of the host's car the joiner's is in a ram or a push, which the two machines may see
 // differently.
 constexpr float kRamReach = 25.0f;
-// Two cars whose middles lie this close have met.
-constexpr float kMet = 10.0f;
+// Two cars whose middles lie this close have met: the joiner backs off.
+constexpr float kMet = 8.0f;
 
 float Across(const Vec3& a, const Vec3& b)
 {
@@ -201,7 +202,8 @@ TEST(HardDrivingJoiner, AnHonestJoinerDrivingHardIsToldWhereItsCarIsOnceAtMostIn
     ASSERT_TRUE(SHardDrivingHost::parked) << "the host's own car was put down";
     ASSERT_GE(SHardDrivingHost::correctionsBefore, 0) << "the joiner's car came up to speed on the host";
     EXPECT_GT(SHardDrivingHost::fastest, 30.0f) << "the joiner drove with turbo";
-    EXPECT_LT(SHardDrivingHost::closest, kMet) << "the joiner rammed the host's car";
+    EXPECT_LT(SHardDrivingHost::closest, kMet + CClaimDrift::kMargin)
+        << "the joiner rammed the host's car, as near as the host has the joiner's";
     if (SHardDrivingHost::lostSeconds > 1.0) {
         GTEST_SKIP() << "the machine is too loaded to keep the game's time: the host's physics dropped "
                      << SHardDrivingHost::lostSeconds << " s of the drive";
