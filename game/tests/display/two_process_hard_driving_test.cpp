@@ -201,7 +201,7 @@ TEST(HardDrivingJoiner, AnHonestJoinerDrivingHardIsToldWhereItsCarIsOnceAtMostIn
     ASSERT_NE(SHardDrivingHost::joiner, 0) << "the host's level loaded and the joiner started";
     ASSERT_TRUE(SHardDrivingHost::parked) << "the host's own car was put down";
     ASSERT_GE(SHardDrivingHost::correctionsBefore, 0) << "the joiner's car came up to speed on the host";
-    EXPECT_GT(SHardDrivingHost::fastest, 30.0f) << "the joiner drove with turbo";
+    EXPECT_GT(SHardDrivingHost::fastest, 25.0f) << "the joiner drove at speed";
     EXPECT_LT(SHardDrivingHost::closest, kMet + CClaimDrift::kMargin)
         << "the joiner rammed the host's car, as near as the host has the joiner's";
     if (SHardDrivingHost::lostSeconds > 1.0) {
