@@ -25,26 +25,26 @@ constexpr SSendParameters Parameters(int priority, int reliability, int channel)
 // Indexed by id - 48. The longest forms count every compressed field at its widest (an index of 16
 // or more takes 9 bits, a non-negative 32-bit value 33) and names at 31 characters.
 constexpr SMessageKind kMessageKinds[kGameMessageCount] = {
-    {Parameters(1, 2, 0), 4},   // 48 client ready
-    {Parameters(3, 2, 0), 11},  // 49 join
-    {Parameters(2, 4, 0), 18},  // 50 mission counters
-    {Parameters(1, 3, 1), 3},   // 51 equipment flag
-    {Parameters(1, 2, 0), 0},   // 52 not sent
-    {Parameters(1, 3, 3), 72},  // 53 full vehicle state
-    {Parameters(1, 3, 3), 68},  // 54 placement
-    {Parameters(1, 3, 3), 3},   // 55 reset
-    {Parameters(2, 1, 7), 68},  // 56 motion
-    {Parameters(1, 3, 4), 61},  // 57 projectile launch
-    {Parameters(1, 3, 4), 14},  // 58 projectile exploded
-    {Parameters(2, 1, 8), 33},  // 59 weapon state
-    {Parameters(1, 3, 5), 7},   // 60 spawn-point state
-    {Parameters(2, 1, 11), 7},  // 61 spawn-point update
-    {Parameters(1, 3, 5), 7},   // 62 spawn-point event
-    {Parameters(3, 1, 9), 7},   // 63 vehicle health
-    {Parameters(3, 1, 10), 8},  // 64 weapon health
-    {Parameters(1, 3, 2), 8},   // 65 weapon destroyed
-    {Parameters(3, 1, 12), 7},  // 66 tank part health
-    {Parameters(1, 2, 6), 7},   // 67 tank part destroyed
+    {Parameters(1, 2, 0), 4},    // 48 client ready
+    {Parameters(3, 2, 0), 11},   // 49 join
+    {Parameters(2, 4, 0), 18},   // 50 mission counters
+    {Parameters(1, 3, 1), 3},    // 51 equipment flag
+    {Parameters(2, 1, 13), 68},  // 52 own car's state
+    {Parameters(1, 3, 3), 72},   // 53 full vehicle state
+    {Parameters(1, 3, 3), 68},   // 54 placement
+    {Parameters(1, 3, 3), 3},    // 55 reset
+    {Parameters(2, 1, 7), 68},   // 56 motion
+    {Parameters(1, 3, 4), 61},   // 57 projectile launch
+    {Parameters(1, 3, 4), 14},   // 58 projectile exploded
+    {Parameters(2, 1, 8), 33},   // 59 weapon state
+    {Parameters(1, 3, 5), 7},    // 60 spawn-point state
+    {Parameters(2, 1, 11), 7},   // 61 spawn-point update
+    {Parameters(1, 3, 5), 7},    // 62 spawn-point event
+    {Parameters(3, 1, 9), 7},    // 63 vehicle health
+    {Parameters(3, 1, 10), 8},   // 64 weapon health
+    {Parameters(1, 3, 2), 8},    // 65 weapon destroyed
+    {Parameters(3, 1, 12), 7},   // 66 tank part health
+    {Parameters(1, 2, 6), 7},    // 67 tank part destroyed
 };
 
 void WriteHeader(CBitStream& stream, std::uint8_t id)
@@ -151,6 +151,21 @@ bool AllFinite(const SVector3& vector)
 bool AllFinite(const SQuaternion4& quaternion)
 {
     return AllFinite({quaternion[0], quaternion[1], quaternion[2], quaternion[3]});
+}
+
+// A motion's fields after its header, as the motion and the own car's state carry them.
+void WriteMotionFields(CBitStream& stream, const SVehicleMotionMessage& motion)
+{
+    stream.WriteCompressedUInt8(motion.vehicle);
+    stream.WriteFloat(motion.steering);
+    stream.WriteFloat(motion.throttle);
+    WriteVector(stream, motion.position);
+    WriteQuaternion(stream, motion.orientation);
+    stream.WriteBool(motion.hasVelocities);
+    if (motion.hasVelocities) {
+        WriteVector(stream, motion.velocity);
+        WriteVector(stream, motion.angularVelocity);
+    }
 }
 
 }  // namespace
@@ -369,16 +384,13 @@ bool SVehicleResetMessage::Read(CBitStream& stream)
 void SVehicleMotionMessage::Write(CBitStream& stream) const
 {
     WriteStampedHeader(stream, ID_VEHICLE_MOTION, stamp);
-    stream.WriteCompressedUInt8(vehicle);
-    stream.WriteFloat(steering);
-    stream.WriteFloat(throttle);
-    WriteVector(stream, position);
-    WriteQuaternion(stream, orientation);
-    stream.WriteBool(hasVelocities);
-    if (hasVelocities) {
-        WriteVector(stream, velocity);
-        WriteVector(stream, angularVelocity);
-    }
+    WriteMotionFields(stream, *this);
+}
+
+void SOwnCarStateMessage::Write(CBitStream& stream) const
+{
+    WriteStampedHeader(stream, ID_OWN_CAR_STATE, motion.stamp);
+    WriteMotionFields(stream, motion);
 }
 
 bool SVehicleMotionMessage::Read(CBitStream& stream)

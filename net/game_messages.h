@@ -26,7 +26,7 @@ enum EGameMessageId : std::uint8_t {
     ID_JOIN = 49,
     ID_MISSION_COUNTERS = 50,
     ID_VEHICLE_FLAG = 51,
-    ID_UNUSED = 52,
+    ID_OWN_CAR_STATE = 52,
     ID_VEHICLE_STATE = 53,
     ID_VEHICLE_PLACEMENT = 54,
     ID_VEHICLE_RESET = 55,
@@ -58,7 +58,7 @@ struct SSendParameters {
     char channel;
 };
 
-// Whether id is one of the game's messages (48 to 67, 52 included though nothing sends it).
+// Whether id is one of the game's messages (48 to 67).
 bool IsGameMessageId(int id);
 // The send parameters of a game message id; those of 48 for an id that is none.
 SSendParameters GetSendParameters(int id);
@@ -175,6 +175,15 @@ struct SVehicleMotionMessage {
     void Write(CBitStream& stream) const;
     bool Read(CBitStream& stream);
     bool IsFinite() const;
+};
+
+// 52 (time-stamped): where the host's physics has a client's own car, sent to its owner alone a few times
+// a second; the fields of a motion.
+struct SOwnCarStateMessage {
+    SVehicleMotionMessage motion;
+    void Write(CBitStream& stream) const;
+    bool Read(CBitStream& stream) { return motion.Read(stream); }
+    bool IsFinite() const { return motion.IsFinite(); }
 };
 
 // 57 (time-stamped): a missile is launched; a new peer's copy carries its time in flight.

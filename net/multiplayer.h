@@ -275,10 +275,10 @@ private:
                                    const SVehiclePlacementMessage& placement);
     // A motion of the sender's own car, taken as its claim unless it was sent before the sender heard
     // where the server has its car or says the car is off the valley's ground; when the claim and the
-    // server's body have drifted apart, or the claim is off the valley, the sender is told where the body
-    // is instead (at most once a second).
+    // server's body have drifted apart (the claim moved on by its believed age), or the claim is off the
+    // valley, the sender is told where the body is instead (at most once a second).
     bool TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle, const SVehicleMotionMessage& motion,
-                         const SMessageHeader& header);
+                         const SMessageHeader& header, float age);
     bool TakeLaunchClaim(const netlib::SPeerId& sender, CVehicle& launcher, const SProjectileLaunchMessage& launch,
                          float age);
 
@@ -289,6 +289,8 @@ private:
                                std::optional<SVehiclePlacementMessage>* moved);
     bool ApplyVehicleReset(CBitStream& stream, const netlib::SPeerId* sender);
     CVehicle* ApplyVehicleMotion(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender);
+    // On a client: the host's state of its own car, which the car eases towards.
+    void ApplyOwnCarState(CBitStream& stream, const SMessageHeader& header);
     // Twice the age the server believes of the peer's messages: the time it takes to hear back from it.
     double BelievedRoundTrip(const netlib::SPeerId& peer) const;
     bool ApplyProjectileLaunch(CBitStream& stream, const SMessageHeader& header, const netlib::SPeerId* sender);

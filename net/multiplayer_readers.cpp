@@ -238,7 +238,7 @@ double CMultiplayer::BelievedRoundTrip(const netlib::SPeerId& peer) const
 }
 
 bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehicle,
-                                   const SVehicleMotionMessage& motion, const SMessageHeader& header)
+                                   const SVehicleMotionMessage& motion, const SMessageHeader& header, float age)
 {
     SPlayerInfo* player = FindPeer(sender);
     if (!player) {
@@ -254,16 +254,19 @@ bool CMultiplayer::TakeMotionClaim(const netlib::SPeerId& sender, CVehicle& vehi
     if (offTheValley) {
         Refuse(sender, "a motion off the valley's ground");
     }
-    const float speed = std::fmin(FromWire(motion.velocity).Length(), MotionSpeedBound(vehicle));
+    const Vec3 claimedVelocity = CapLength(FromWire(motion.velocity), MotionSpeedBound(vehicle));
+    const float speed = claimedVelocity.Length();
     // A silence is its client's, on the clock of its stamps; an unstamped claim has only the server's.
     Vec3 stillClaimed;
     const bool endsSilence =
         header.stamped ? player->claimDrift.TakeSent(header.stamp) : !vehicle.ClaimedPlaceNow(&stillClaimed);
-    const float parting =
-        endsSilence ? CClaimDrift::PartingSpeed(CapLength(FromWire(motion.velocity), MotionSpeedBound(vehicle)),
-                                                FromWire(motion.orientation), vehicle.velocity, vehicle.orientation)
-                    : 0.0f;
-    const float drift = (claimed - vehicle.position).Length() + parting * CClaimDrift::kSilencePartingSeconds;
+    const float parting = endsSilence ? CClaimDrift::PartingSpeed(claimedVelocity, FromWire(motion.orientation),
+                                                                  vehicle.velocity, vehicle.orientation)
+                                      : 0.0f;
+    // The claim is measured where its car has gone on to since it was sent, as the host's body has: taken
+    // where it was sent, a claim a moment late would lie behind the body by its speed times the lateness.
+    const float drift =
+        (claimed + claimedVelocity * age - vehicle.position).Length() + parting * CClaimDrift::kSilencePartingSeconds;
     const bool apart = offTheValley || player->claimDrift.ShowsApart(drift, speed, now, endsSilence);
     if (!apart || (player->lastCorrectionTime >= 0.0 && now - player->lastCorrectionTime < kCorrectionSeconds)) {
         return !offTheValley;
@@ -354,12 +357,26 @@ CVehicle* CMultiplayer::ApplyVehicleMotion(CBitStream& stream, const SMessageHea
         return nullptr;
     }
     const float age = MessageAge(header, sender);
-    if (sender && !TakeMotionClaim(*sender, *vehicle, motion, header)) {
+    if (sender && !TakeMotionClaim(*sender, *vehicle, motion, header, age)) {
         return nullptr;
     }
     vehicle->ApplyNetworkMotion(FromWire(motion.position), FromWire(motion.orientation), FromWire(motion.velocity),
                                 FromWire(motion.angularVelocity), motion.steering, motion.throttle, age);
     return vehicle;
+}
+
+void CMultiplayer::ApplyOwnCarState(CBitStream& stream, const SMessageHeader& header)
+{
+    SOwnCarStateMessage state;
+    CWorldEntity* world = GetWorld();
+    if (!world || !state.Read(stream) || !state.IsFinite()) {
+        return;
+    }
+    const SVehicleMotionMessage& motion = state.motion;
+    if (CVehicle* own = world->GetVehicle(motion.vehicle)) {
+        own->TakeHostsState(FromWire(motion.position), FromWire(motion.orientation), FromWire(motion.velocity),
+                            FromWire(motion.angularVelocity), MessageAge(header, nullptr));
+    }
 }
 
 bool CMultiplayer::ApplyProjectileLaunch(CBitStream& stream, const SMessageHeader& header,
@@ -516,6 +533,9 @@ void CMultiplayer::ReadOnClient(const netlib::Packet& packet)
         break;
     case ID_VEHICLE_MOTION:
         ApplyVehicleMotion(stream, header, nullptr);
+        break;
+    case ID_OWN_CAR_STATE:
+        ApplyOwnCarState(stream, header);
         break;
     case ID_PROJECTILE_LAUNCH:
         ApplyProjectileLaunch(stream, header, nullptr);

@@ -159,7 +159,8 @@ void CMultiplayer::SendVehicleReset(const CVehicle& vehicle)
 
 void CMultiplayer::SendVehicleMotion(const CVehicle& vehicle)
 {
-    // The server tells where its physics has a client's car too, to everyone but its owner.
+    // The server tells where its physics has a client's car too, to everyone but its owner, who hears it as
+    // the host's state of its own car.
     const bool forItsOwner = IsServerActive() && vehicle.IsDrivenForItsOwner();
     if (!IsNetworked() || (!IsLocalSender(vehicle) && !forItsOwner)) {
         return;
@@ -170,6 +171,8 @@ void CMultiplayer::SendVehicleMotion(const CVehicle& vehicle)
     }
     if (forItsOwner) {
         SendPerPeer(Packed(motion, 64), vehicle.ownerPeer, GetSendParameters(ID_VEHICLE_MOTION), &vehicle);
+        // Its owner hears the host's state of it too, and eases its car towards it.
+        SendTo(vehicle.ownerPeer, Packed(SOwnCarStateMessage{motion}, 64), GetSendParameters(ID_OWN_CAR_STATE));
     } else {
         Send(Packed(motion, 64), GetSendParameters(ID_VEHICLE_MOTION), &vehicle);
     }

@@ -90,6 +90,14 @@ public:
     // slide carries the body with it and no further than the slide: the body goes on as its physics
     // steps it.
     void EaseIntoServersWord(float dt);
+    // The host's state of this machine's own car in play, heard a few times a second, moved on by its age
+    // to this machine's time: what is left between it and the car, unless they lie so far apart that the
+    // host's word on where the car is must settle it. Values that are not finite change nothing.
+    void TakeHostsState(const Vec3& statePosition, const ox::Quaternion& stateOrientation, const Vec3& stateVelocity,
+                        const Vec3& stateAngularVelocity, float age);
+    // The car and its body eased a share of what is left towards the host's state each frame, a few units
+    // a second at the most, so that the two copies never drift apart.
+    void EaseTowardsHostsState(float dt);
     // Motion message 56 of the age in seconds. Values that are not finite are refused whole; a negative
     // age counts as 0. A server takes a peer's motion of its own car as the owner's claim, which its
     // physics drives the car's body towards; a client takes the server's motion of its own car as the
@@ -127,6 +135,8 @@ public:
     Vec3 correctionLeft;
     float correctionSecondsLeft = 0.0f;
     int correctionFramesLeft = 0;
+    // What is left between this machine's own car and the host's state of it, to ease over the frames.
+    Vec3 hostsStateLeft;
     std::string playerName;
     bool forward = false;
     bool reverse = false;

@@ -31,6 +31,14 @@ constexpr float kLongestCorrectionSlide = 40.0f;
 // On a machine that draws a few frames a second the slide takes this many frames all the same, rather
 // than showing as a jump in the one frame its fifth of a second fits in.
 constexpr int kLeastCorrectionSlideFrames = 3;
+// The host's state of this machine's own car, heard a few times a second, is eased towards at this share
+// of what is left a second, no faster than this many units a second: a slide of a few units a second, too
+// slow to see, that keeps the two copies from drifting apart, so that the host tells the car where it is
+// only after a crash the two machines saw differently. Further apart than this the easing leaves the car
+// to the host's word.
+constexpr float kHostsStateEaseRate = 2.0f;
+constexpr float kHostsStateEaseSpeed = 10.0f;
+constexpr float kFarthestEased = 20.0f;
 // What the meter of a car driven for its owner may run below empty before its turbo stops: the
 // owner's own machine spends it a frame or two earlier than its claims arrive.
 constexpr float kTurboMeterGrace = 2.0f;
@@ -77,6 +85,18 @@ SMovedOn MoveOn(const Vec3& position, const ox::Quaternion& orientation, const V
     }
     IntegrateAngularVelocity(moved.orientation, angularVelocity, age);
     return moved;
+}
+
+// The host's state of this machine's own car moved on to this machine's time: the host's body went on from
+// there for as long as the state took to be read here, however slow either machine's frames; what of
+// that time this machine's physics still owes (a stalled frame's, stepped over the frames after it) it
+// steps on from here.
+SMovedOn HostsStateNow(const Vec3& position, const ox::Quaternion& orientation, const Vec3& velocity,
+                       const Vec3& angularVelocity, float age)
+{
+    const float owed = std::fmax(GetDynamicsEngine()->GetStepAccumulator(), 0.0f);
+    const float movedOn = std::clamp(age - owed, 0.0f, CDynamicsEngine::MostCarriedTime());
+    return MoveOn(position, orientation, velocity, angularVelocity, movedOn);
 }
 
 // The motion heard at the time as the car's state, moved on as given.
@@ -211,14 +231,11 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
                                const Vec3& motionVelocity, const Vec3& motionAngularVelocity, float motionSteering,
                                float age, double now)
 {
-    // The server's body went on from there for as long as the word took to be read here, however slow
-    // either machine's frames: taken where it was sent, the car would lie behind the body by its speed
-    // times that, and the server would tell it where its car is again. What of that time this machine's
-    // physics still owes (a stalled frame's, stepped over the frames after it) it steps on from here.
-    const float owed = std::fmax(GetDynamicsEngine()->GetStepAccumulator(), 0.0f);
-    const float movedOn = std::clamp(age - owed, 0.0f, CDynamicsEngine::MostCarriedTime());
-    const SMovedOn moved = MoveOn(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, movedOn);
+    // Taken where it was sent, the car would lie behind the server's body by its speed times the word's
+    // age, and the server would tell it where its car is again.
+    const SMovedOn moved = HostsStateNow(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, age);
     const Vec3 from = position;
+    hostsStateLeft = Vec3();
     TakeMovedMotion(*this, moved, motionPosition, motionOrientation, motionAngularVelocity, now);
     const Vec3 left = moved.position - from;
     const bool slides = inPlay && left.Length() <= kLongestCorrectionSlide;
@@ -251,6 +268,35 @@ void CVehicle::EaseIntoServersWord(float dt)
     correctionFramesLeft = std::max(correctionFramesLeft - 1, 0);
     // The car drawn between the physics' steps has run on from its body by its speed: were the body put
     // where the car is drawn, the physics would step that time again on top of it.
+    position = position + step;
+    GetPhysics()->ShiftBody(*this, step);
+}
+
+void CVehicle::TakeHostsState(const Vec3& statePosition, const ox::Quaternion& stateOrientation,
+                              const Vec3& stateVelocity, const Vec3& stateAngularVelocity, float age)
+{
+    if (!isLocalPlayer || !inPlay || !alive || !statePosition.IsFinite() || !IsFinite(stateOrientation) ||
+        !stateVelocity.IsFinite() || !stateAngularVelocity.IsFinite() || std::isnan(age)) {
+        return;
+    }
+    const Vec3 apart =
+        HostsStateNow(statePosition, stateOrientation, stateVelocity, stateAngularVelocity, std::fmax(age, 0.0f))
+            .position -
+        position;
+    hostsStateLeft = apart.Length() <= kFarthestEased ? apart : Vec3();
+}
+
+void CVehicle::EaseTowardsHostsState(float dt)
+{
+    if (hostsStateLeft.IsZero() || !(dt > 0.0f)) {
+        return;
+    }
+    Vec3 step = hostsStateLeft * std::fmin(kHostsStateEaseRate * dt, 1.0f);
+    const float most = kHostsStateEaseSpeed * dt;
+    if (step.Length() > most) {
+        step = step * (most / step.Length());
+    }
+    hostsStateLeft = hostsStateLeft - step;
     position = position + step;
     GetPhysics()->ShiftBody(*this, step);
 }

@@ -67,6 +67,7 @@ bool CWheeledVehicle::HandleMessage(const SMessage& message)
             const float dt = message.FloatArgument();
             UpdateControls(dt);
             EaseIntoServersWord(dt);
+            EaseTowardsHostsState(dt);
             PushBodyIfDirty();
             Drive(dt);
         }

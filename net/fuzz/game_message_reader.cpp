@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case gd::ID_VEHICLE_FLAG:
         ReadAndRewrite<gd::SVehicleFlagMessage>(stream);
         break;
+    case gd::ID_OWN_CAR_STATE:
+        ReadAndRewrite<gd::SOwnCarStateMessage>(stream);
+        break;
     case gd::ID_VEHICLE_STATE:
         ReadAndRewrite<gd::SVehicleStateMessage>(stream);
         break;

@@ -245,6 +245,7 @@ std::vector<SCodecCase> LargestForms()
     cases.push_back(Case("49", join));
     cases.push_back(Case("50", counters));
     cases.push_back(Case("51", flag));
+    cases.push_back(Case("52", SOwnCarStateMessage{motion}));
     cases.push_back(Case("53", state));
     cases.push_back(Case("54", placement));
     cases.push_back(Case("55", reset));
@@ -272,7 +273,6 @@ TEST(GameMessageCodec, EveryLargestFormFitsItsIdsLongestLengthExactly)
         EXPECT_EQ(static_cast<int>(bytes.size()), GetLongestMessageLength(id)) << c.name;
         EXPECT_TRUE(c.read(bytes)) << c.name;
     }
-    EXPECT_EQ(GetLongestMessageLength(52), 0);
     EXPECT_EQ(GetLongestMessageLength(47), 0);
 }
 

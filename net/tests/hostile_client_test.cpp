@@ -314,14 +314,22 @@ TEST_F(HostileClient, NothingItSendsOutsideItsOwnCarTakesEffectAndAFloodCutsItOf
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(Player(*m_honest[k]).name, honestNames[k]);
-        // Only the server's word on where each car is: its car too, where the server has it.
+        // Only the server's word on where each car is: its car too, where the server has it, and the
+        // server's state of its own car.
         for (const SReceived& packet : m_honest[k]->received) {
             if (packet.id < kFirstGameMessageId) {
                 continue;
             }
-            EXPECT_EQ(packet.id, ID_VEHICLE_MOTION);
-            SVehicleMotionMessage motion;
-            ASSERT_TRUE(ReadReceived(packet, &motion));
+            SOwnCarStateMessage state;
+            SVehicleMotionMessage& motion = state.motion;
+            if (packet.id == ID_OWN_CAR_STATE) {
+                ASSERT_TRUE(ReadReceived(packet, &state));
+                EXPECT_EQ(motion.vehicle, m_world->GetRoadWarrior(Player(*m_honest[k]).roadWarrior)->slot)
+                    << "its own car's alone";
+            } else {
+                EXPECT_EQ(packet.id, ID_VEHICLE_MOTION);
+                ASSERT_TRUE(ReadReceived(packet, &motion));
+            }
             ASSERT_LT(motion.vehicle, m_cars.size());
             EXPECT_LT((FromWire(motion.position) - before[motion.vehicle].position).Length(), 0.5f) << motion.vehicle;
         }

@@ -1,6 +1,7 @@
 // This machine's own car in a networked game, told by the server where the server has it: it slides
 // there within a fraction of a second rather than jumping, unless it is so far off that a slide would
-// carry it through what stands between; and it takes the server's speed at once.
+// carry it through what stands between; and it takes the server's speed at once. Between such words it
+// eases towards the host's state of it.
 #include "physics/spatial_helpers.h"
 #include "world/tests/vehicle_test_fixture.h"
 
@@ -204,6 +205,37 @@ TEST_F(ServersWord, ItsOwnCarFarFromWhereTheServerHasItIsPutThereAtOnce)
     car.ApplyNetworkMotion(told, car.orientation, Vec3(0.0f, 0.0f, 20.0f), Vec3(), 0.0f, 0.0f, 0.0f);
     Frame();
     EXPECT_NEAR(car.position.x, told.x, 0.5f);
+}
+
+// The host's state of its own car, heard a few times a second, is eased towards a little each frame, no
+// faster than a few units a second, from where the host's body has gone on to while the state was on its
+// way; one so far apart that the host's word must settle it eases nothing.
+TEST_F(ServersWord, ItsOwnCarEasesTowardsTheHostsStateAFewUnitsASecond)
+{
+    const struct {
+        float aside;
+        float age;
+        float eased;
+    } cases[] = {{4.0f, 0.0f, 4.0f}, {-4.0f, 0.2f, -4.0f}, {12.0f, 0.0f, 12.0f}, {30.0f, 0.0f, 0.0f}};
+    constexpr float kMostASecond = 10.0f;
+    float x = 200.0f;
+    for (const auto& c : cases) {
+        CRoadWarrior& car = DrivingCar(20.0f, x += 60.0f);
+        const Vec3 velocity(0.0f, 0.0f, 20.0f);
+        const Vec3 from = car.position;
+        car.TakeHostsState(from + Vec3(c.aside, 0.0f, 0.0f) - velocity * c.age, car.orientation, velocity, Vec3(),
+                           c.age);
+        EXPECT_NEAR(car.hostsStateLeft.z, 0.0f, 0.7f) << "moved on by its age, " << c.aside << " aside";
+        float mostAFrame = 0.0f;
+        float lastX = car.position.x;
+        for (int frame = 0; frame < 150; ++frame) {
+            Frame();
+            mostAFrame = std::max(mostAFrame, std::fabs(car.position.x - lastX));
+            lastX = car.position.x;
+        }
+        EXPECT_NEAR(car.position.x - from.x, c.eased, 0.5f) << c.aside << " aside";
+        EXPECT_LT(mostAFrame, kMostASecond * kDt + 0.05f) << c.aside << " aside";
+    }
 }
 
 }  // namespace

@@ -94,31 +94,39 @@ inline int WaitForJoiner(pid_t joiner)
     return -1;
 }
 
-// How much of the time that passed since the watch started the game's physics did not step on this
-// machine: one that draws fewer frames a second than the physics keeps up with (see
-// CDynamicsEngine::MostOwedTime) loses time, and two machines that lose different amounts part at speed
-// however well the host's rules hold them; a bound on how the two keep in step holds only while neither
-// loses more than a moment.
+// How much of the time that passed since the watch started this machine's physics dropped: neither
+// stepped nor still owed. A machine that stalls for longer than the physics carries (see
+// CDynamicsEngine::MostCarriedTime) drops time, and two machines that drop different amounts part at
+// speed however well the host's rules hold them; a bound on how the two keep in step holds only while
+// neither drops more than a moment. The time the step schedule still carries is no loss: it is stepped
+// over the frames after.
 class CLostTimeWatch {
 public:
     void Start()
     {
         m_wallStart = Clock::now();
-        m_simulatedStart = GetDynamicsEngine()->SimulatedSeconds();
+        m_scheduledStart = Scheduled();
     }
-    bool Started() const { return m_simulatedStart >= 0.0; }
+    bool Started() const { return m_scheduledStart >= 0.0; }
     double Seconds() const
     {
         if (!Started()) {
             return 0.0;
         }
         const double wall = std::chrono::duration<double>(Clock::now() - m_wallStart).count();
-        return wall - (GetDynamicsEngine()->SimulatedSeconds() - m_simulatedStart);
+        return wall - (Scheduled() - m_scheduledStart);
     }
 
 private:
+    // The time the physics stepped and still owes.
+    static double Scheduled()
+    {
+        const CDynamicsEngine& engine = *GetDynamicsEngine();
+        return engine.SimulatedSeconds() + static_cast<double>(engine.GetStepAccumulator());
+    }
+
     Clock::time_point m_wallStart;
-    double m_simulatedStart = -1.0;
+    double m_scheduledStart = -1.0;
 };
 
 // Where a joiner writes what it saw for its host to judge: a file in the host's run folder, whose path

@@ -1,0 +1,231 @@
+// A real joiner, the game's own client in a process of its own, drives as hard as a player does for a
+// minute, over and over: a cruise with turbo, a full-lock turn with turbo, braking hard, a ram run with
+// turbo on the host's parked car and backing off it as soon as they meet. The host's copy of the joiner's
+// car and the joiner's own stay together through all of it, so that the honest joiner is told where its car
+// is once at most, for the ram the two machines may see differently. The bots give up their cars once the
+// joiner's is in play, so that no other crash tells it. Every wait is bounded by a deadline after which the
+// waiting side closes its window.
+#include "game/tests/display/two_process_run.h"
+#include "net/client_claims.h"
+#include "physics/spatial_helpers.h"
+#include "platform/dinput/tests/scripted_device_source.h"
+#include "world/road_warrior.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gd {
+namespace {
+
+using namespace test;
+
+constexpr float kDrivingFrom = 20.0f;
+constexpr auto kDrive = std::chrono::seconds(60);
+// One round of the joiner's driving, in seconds from its start: a cruise to a point this far from the
+// host's car, a full-lock turn, braking, a ram run and backing off the host's car.
+constexpr double kCruiseUntil = 3.0;
+constexpr double kTurnUntil = 7.0;
+constexpr double kBrakeUntil = 10.0;
+constexpr double kRamUntil = 16.0;
+constexpr double kRound = 18.0;
+constexpr float kCruiseOut = 120.0f;
+// The joiner steers towards its mark while its nose is off it by more than this, in radians.
+constexpr float kOnItsMark = 0.1f;
+// Within this of the host's car the joiner's is in a ram or a push, which the two machines may see
+// differently.
+constexpr float kRamReach = 25.0f;
+// Two cars whose middles lie this close have met: the joiner backs off.
+constexpr float kMet = 8.0f;
+
+float Across(const Vec3& a, const Vec3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// Another road warrior in play: after the bots gave up theirs, the host's.
+const CRoadWarrior* OtherCar(const CRoadWarrior& own)
+{
+    for (const CRoadWarrior* car : GetGame().pWorld->roadWarriors) {
+        if (car && car != &own && car->inPlay && car->alive) {
+            return car;
+        }
+    }
+    return nullptr;
+}
+
+// The host: puts its own car down and leaves it parked; counts the corrections it sends the joiner from
+// its car's first speed on, and watches what the joiner's car did on the host.
+struct SHardDrivingHost {
+    static inline pid_t joiner = 0;
+    static inline int spawnStep = 0;
+    static inline bool parked = false;
+    static inline bool closeAsked = false;
+    static inline bool botsReleased = false;
+    static inline Clock::time_point deadline;
+    static inline int correctionsBefore = -1;
+    static inline int corrections = 0;
+    static inline float fastest = 0.0f;
+    static inline float closest = 1.0e9f;
+    static inline int correctionsNear = 0;
+    static inline CLostTimeWatch lostTime;
+    static inline double lostSeconds = 0.0;
+
+    static EShellResult HandleEvent(EShellEvent event, void* argument)
+    {
+        const EShellResult result = CGame::HandleAppEvent(event, argument);
+        if (event != kEventIdleFrame || closeAsked) {
+            return result;
+        }
+        const Clock::time_point now = Clock::now();
+        if (joiner == 0 && LevelLoaded()) {
+            joiner = StartJoiner("--gtest_filter=HardDrivingJoiner.DISABLED_TheJoinerDrivesHard");
+            deadline = now + kMostPlay;
+        }
+        parked = parked || StepThroughSpawnScreen(spawnStep);
+        SPlayerInfo* player = nullptr;
+        const CRoadWarrior* car = JoinersCar(&player);
+        const CRoadWarrior* own = GetGame().pWorld ? GetGame().pWorld->GetLocalVehicle() : nullptr;
+        if (car && !botsReleased) {
+            ReleaseEveryBot(*GetGame().pWorld);
+            botsReleased = true;
+        }
+        if (car && correctionsBefore < 0 && car->velocity.Length() > kDrivingFrom) {
+            correctionsBefore = player->corrections;
+            deadline = now + kDrive;
+            lostTime.Start();
+        }
+        if (car && correctionsBefore >= 0) {
+            const bool near = own && own->inPlay && Across(car->position, own->position) < kRamReach;
+            correctionsNear += near && player->corrections - correctionsBefore > corrections ? 1 : 0;
+            corrections = player->corrections - correctionsBefore;
+            fastest = std::max(fastest, car->velocity.Length());
+            if (own && own->inPlay) {
+                closest = std::min(closest, Across(car->position, own->position));
+            }
+        }
+        if (now > deadline) {
+            lostSeconds = lostTime.Seconds();
+            closeAsked = true;
+            Close();
+        }
+        return result;
+    }
+};
+
+// The joiner: its rounds of hard driving from its spawn on, until the host has gone.
+struct SHardDrivingJoiner {
+    static inline dinput::testing::ScriptedDeviceSource* keys = nullptr;
+    static inline SJoinerRun run;
+    static inline Clock::time_point start;
+    // How far D turned the nose over the full-lock turns, in radians: which way it turns the car.
+    static inline float turnedByD = 0.0f;
+    static inline float lastNose = 0.0f;
+    // The round in which the ram met the host's car: it backs off for the rest of that round.
+    static inline int metInRound = -1;
+
+    static float Nose(const CRoadWarrior& car)
+    {
+        return Yaw(QuaternionRotateVector(car.orientation, Vec3(0.0f, 0.0f, 1.0f)));
+    }
+
+    // Steers the car's nose towards the mark.
+    static void SteerTowards(const CRoadWarrior& car, const Vec3& mark)
+    {
+        const float off = YawChange(Nose(car), std::atan2(mark.x - car.position.x, mark.z - car.position.z));
+        const float towards = turnedByD < 0.0f ? -off : off;
+        keys->SetKey(kKeyD, towards > kOnItsMark);
+        keys->SetKey(kKeyA, towards < -kOnItsMark);
+    }
+
+    static void Drive(const CRoadWarrior& car, const CRoadWarrior& target, double seconds)
+    {
+        const double inRound = std::fmod(seconds, kRound);
+        const int round = static_cast<int>(seconds / kRound);
+        const bool ramming = inRound >= kBrakeUntil && inRound < kRamUntil && metInRound != round;
+        if (ramming && Across(car.position, target.position) < kMet) {
+            metInRound = round;
+        }
+        const bool forwards = inRound < kTurnUntil || ramming;
+        keys->SetKey(kKeyW, forwards);
+        keys->SetKey(kSpace, forwards);
+        keys->SetKey(kKeyS, !forwards);
+        keys->SetKey(kKeyA, false);
+        keys->SetKey(kKeyD, false);
+        if (inRound < kCruiseUntil) {
+            const Vec3 out = car.position - target.position;
+            const float apart = std::fmax(Across(car.position, target.position), 1.0f);
+            SteerTowards(car, target.position + Vec3(out.x, 0.0f, out.z) * (kCruiseOut / apart));
+        } else if (inRound < kTurnUntil) {
+            keys->SetKey(kKeyD, true);
+            turnedByD += YawChange(lastNose, Nose(car));
+        } else if (ramming) {
+            SteerTowards(car, target.position);
+        }
+        lastNose = Nose(car);
+    }
+
+    static EShellResult HandleEvent(EShellEvent event, void* argument)
+    {
+        if (event == kEventIdleFrame && run.spawned && !run.hostLeft) {
+            const CRoadWarrior* car = GetGame().pWorld ? GetGame().pWorld->GetLocalVehicle() : nullptr;
+            const CRoadWarrior* target = car ? OtherCar(*car) : nullptr;
+            if (start == Clock::time_point()) {
+                start = Clock::now();
+            }
+            if (car && target) {
+                Drive(*car, *target, std::chrono::duration<double>(Clock::now() - start).count());
+            } else {
+                keys->SetKey(kKeyW, true);
+            }
+        }
+        const EShellResult result = CGame::HandleAppEvent(event, argument);
+        if (event == kEventIdleFrame) {
+            run.IdleFrame();
+        }
+        return result;
+    }
+};
+
+TEST(HardDrivingJoiner, AnHonestJoinerDrivingHardIsToldWhereItsCarIsOnceAtMostInAMinute)
+{
+    StagedRunFolder folder;
+    PlayOnLoopback();
+    SHardDrivingHost::deadline = Clock::now() + kMostLevelLoad;
+    const int exitCode = RunProgram("-server", &SHardDrivingHost::HandleEvent);
+    const int joinerExitCode = WaitForJoiner(SHardDrivingHost::joiner);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(joinerExitCode, 0) << "the joiner's own checks passed";
+    ASSERT_NE(SHardDrivingHost::joiner, 0) << "the host's level loaded and the joiner started";
+    ASSERT_TRUE(SHardDrivingHost::parked) << "the host's own car was put down";
+    ASSERT_GE(SHardDrivingHost::correctionsBefore, 0) << "the joiner's car came up to speed on the host";
+    EXPECT_GT(SHardDrivingHost::fastest, 25.0f) << "the joiner drove at speed";
+    EXPECT_LT(SHardDrivingHost::closest, kMet + CClaimDrift::kMargin)
+        << "the joiner rammed the host's car, as near as the host has the joiner's";
+    if (SHardDrivingHost::lostSeconds > 1.0) {
+        GTEST_SKIP() << "the machine is too loaded to keep the game's time: the host's physics dropped "
+                     << SHardDrivingHost::lostSeconds << " s of the drive";
+    }
+    EXPECT_LE(SHardDrivingHost::corrections, 1)
+        << "told where its car is, " << SHardDrivingHost::correctionsNear << " times near the host's car";
+}
+
+// Run only by the host's test above, as its second process.
+TEST(HardDrivingJoiner, DISABLED_TheJoinerDrivesHard)
+{
+    StagedRunFolder folder;
+    PlayOnLoopback();
+    dinput::testing::ScriptedDeviceSource keys;
+    SHardDrivingJoiner::keys = &keys;
+    SHardDrivingJoiner::run.deadline = Clock::now() + kMostLevelLoad + kDrive;
+    const int exitCode = RunProgram("-join=127.0.0.1", &SHardDrivingJoiner::HandleEvent);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(SHardDrivingJoiner::run.spawned) << "the joiner loaded the level and its car spawned";
+    EXPECT_TRUE(SHardDrivingJoiner::run.hostLeft) << "the host's leaving ended the joiner's game";
+}
+
+}  // namespace
+}  // namespace gd
