@@ -246,7 +246,7 @@ bool CDynamicsEngine::EnableEntity(CVehicle& vehicle) const
     }
     state.putToSleep = false;
     dBodyEnable(body);
-    vehicle.velocity = vehicle.at * (vehicle.maxSpeed * vehicle.throttle);
+    // At the speed the far physics drove it.
     dBodySetLinearVel(body, vehicle.velocity.x, vehicle.velocity.y, vehicle.velocity.z);
     vehicle.angularVelocity = Vec3();
     dBodySetAngularVel(body, 0, 0, 0);
