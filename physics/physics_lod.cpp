@@ -13,7 +13,6 @@
 #include "world/world_entity.h"
 #include "world/world_network.h"
 
-#include <algorithm>
 #include <cfloat>
 
 namespace gd {
@@ -122,9 +121,7 @@ void CPhysics::KinematicDrive(CVehicle& vehicle, float dt)
         RotateOrientation(vehicle.orientation, vehicle.up, degrees);
     }
     if (t != 0.0f) {
-        // The turbo's boost is left out: the full physics builds it up over seconds from the engine's top
-        // speed, where the far physics would have it at once, and a car woken at it slid out on a slope.
-        vehicle.velocity = vehicle.at * (vehicle.maxSpeed * std::clamp(t, -1.0f, 1.0f));
+        vehicle.velocity = vehicle.at * (vehicle.maxSpeed * t);
         vehicle.position += vehicle.velocity * dt;
     } else {
         vehicle.velocity = Vec3();

@@ -183,10 +183,10 @@ TEST_F(PhysicsLod, AFarCarDrivesKinematicallyOnTheGroundAndWakesWithoutAJump)
     }
 }
 
-// A far car on turbo drives at its engine's top speed, not the turbo's boost of it, and wakes at that
-// speed: woken at the boosted speed, half as fast again as its engine holds, a bot on the hill below a
+// A far car on turbo drives at the boosted speed but wakes at its engine's top speed: woken at the
+// boosted speed, half as fast again as its engine holds without a run-up, a bot on the hill below a
 // building slid out and rolled onto its roof.
-TEST_F(PhysicsLod, AFarCarOnTurboDrivesAndWakesAtItsEnginesTopSpeed)
+TEST_F(PhysicsLod, AFarCarOnTurboWakesAtItsEnginesTopSpeed)
 {
     CRoadWarrior& car = CarAt(300.0f);
     car.forward = true;
@@ -194,7 +194,7 @@ TEST_F(PhysicsLod, AFarCarOnTurboDrivesAndWakesAtItsEnginesTopSpeed)
     RunFor(1.0f);
     ASSERT_EQ(car.physicsState.physicsLod, kPhysicsLodKinematic);
     ASSERT_GT(car.throttle, 1.0f) << "boosted by the turbo";
-    EXPECT_NEAR(Speed(car), car.maxSpeed, 1e-3f);
+    EXPECT_NEAR(Speed(car), car.throttle * car.maxSpeed, 1e-3f);
 
     m_player->PutDownAtRest(Vec3(car.position.x - 100.0f, kGround + 2.0f, 320.0f), m_player->orientation);
     m_physics->ComputePhysicsLOD(&car);
