@@ -166,6 +166,9 @@ bool CGame::OnInitialise()
     if (!config || !config->LoadConfig()) {
         return Fail("Cannot initialize config system.");
     }
+    // The player's key bindings as this start finds them in its folder: the process's config keeps what
+    // it read first, perhaps in another folder or before the game's scripts were wired.
+    config->LoadKeyBindings();
 
     SShellState& shell = GetShellState();
     int width = kDefaultScreenWidth;

@@ -11,6 +11,8 @@
 #include "world/wheel.h"
 #include "world/world_entity.h"
 
+#include <algorithm>
+
 namespace gd {
 
 namespace {
@@ -246,7 +248,9 @@ bool CDynamicsEngine::EnableEntity(CVehicle& vehicle) const
     }
     state.putToSleep = false;
     dBodyEnable(body);
-    vehicle.velocity = vehicle.at * (vehicle.maxSpeed * vehicle.throttle);
+    // At no more than its engine's top speed: the far physics drives it on turbo at the boosted speed at
+    // once, where the full physics builds that up over seconds, and a car woken at it slid out on a slope.
+    vehicle.velocity = vehicle.at * (vehicle.maxSpeed * std::clamp(vehicle.throttle, -1.0f, 1.0f));
     dBodySetLinearVel(body, vehicle.velocity.x, vehicle.velocity.y, vehicle.velocity.z);
     vehicle.angularVelocity = Vec3();
     dBodySetAngularVel(body, 0, 0, 0);

@@ -34,8 +34,9 @@ constexpr float kCoastingChange = 2.0f;
 // A fixed wheel's tyre grips sideways this many times its friction, as a car set up to run wide at the
 // front rather than slide out at the rear. With all four gripping alike, a light car loaded onto its
 // front wheels by a slope and a lift-off early in a full-lock turn slid out at the rear and swung round
-// 90 to 110 degrees, sliding up to 70 degrees to its heading.
-constexpr float kFixedWheelSideGrip = 1.3f;
+// 90 to 110 degrees, sliding up to 70 degrees to its heading. At 1.3 times, a bot sliding on the hill
+// below a building held on at the rear until it tipped over onto its roof.
+constexpr float kFixedWheelSideGrip = 1.15f;
 
 }  // namespace
 

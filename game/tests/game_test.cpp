@@ -1,8 +1,10 @@
 #include "game/game.h"
 
 #include "ai/ai_manager_entity.h"
+#include "base/config_system.h"
 #include "base/first_use_instance.h"
 #include "base/input_neighbours.h"
+#include "base/key_action.h"
 #include "base/profiler.h"
 #include "engine/core/bounding_box.h"
 #include "engine/core/camera.h"
@@ -360,6 +362,24 @@ TEST_F(GameRun, ARunEndedInPlayOrInTheMenusLeavesTheNextStartsMenusShowingTheCur
         EXPECT_TRUE(GetUIEntity().bMenusOpen) << "ended in play: " << inPlay;
         EXPECT_EQ(win32::testing::CursorDisplayCount(), overTheMenus) << "ended in play: " << inPlay;
     }
+}
+
+// A game started again in the process drives by the key bindings its folder holds at that start. The
+// process's config read them once, when it was first asked for, perhaps in another folder or before the
+// game's scripts were wired: a later start kept those, with W perhaps bound to nothing.
+TEST_F(GameRun, AGameStartedAgainReadsTheKeyBindingsItsFolderHoldsThen)
+{
+    constexpr unsigned int kKeyW = 17;
+    m_game.OnShutdown();
+    m_started = false;
+    CConfigSystem rebound;
+    rebound.SetDefaultBindings();
+    rebound.SetKey(kKeyW, kKeyActionStop);
+    m_folder.Write("scripts/UserKeyBindings.lua", rebound.FormatKeyBindings());
+    ASSERT_TRUE(m_game.OnInitialise());
+    ASSERT_TRUE(m_game.OnEngineStarted(m_window));
+    m_started = true;
+    EXPECT_EQ(GetConfigSystem()->GetKeyAction(kKeyW), kKeyActionStop);
 }
 
 // A start that fails at its last step, the menus', with every manager before it already running.

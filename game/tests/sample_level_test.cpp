@@ -1212,6 +1212,58 @@ TEST_F(SampleLevelPlay, TheBotsLeavingTheFirstBuildingBesideThePlayersCarStandNo
     EXPECT_LT(longest, kStandingLimit) << "the longest a bot stood near the first building, in seconds";
 }
 
+// A game started as a player starts it: the sample level on the seed, and the player's light car put
+// down at the first building by the spawn menu some seconds in, as the bots that left it before drive
+// down the hill below, far from every player until then. The bots near it wake into full physics at no
+// more than their engines' top speed, and for 30 s no car lies on its roof for half a second. They
+// woke at the far physics' speed on the turbo, 40 to 45 units/s, half as fast again as their engines
+// hold, slid out on the hill and rolled onto their roofs.
+class SampleLevelStart : public SampleLevelPlay, public testing::WithParamInterface<unsigned int> {
+protected:
+    void SetUp() override
+    {
+        m_seed = GetParam();
+        SampleLevelPlay::SetUp();
+    }
+};
+
+TEST_P(SampleLevelStart, TheBotsWokenByThePlayersCarAtTheFirstBuildingStayOnTheirWheels)
+{
+    constexpr float kFrame = 1.0f / 60.0f;
+    // A player reads the spawn menu for a while: 0 to 9 s, as the seed has it.
+    Play(static_cast<float>(GetParam() % 4) * 3.0f);
+    const std::vector<CRoadWarrior*>& cars = m_world->roadWarriors;
+    std::vector<int> lod(cars.size(), -1);
+    std::vector<float> onRoof(cars.size(), 0.0f);
+    float longestOnRoof = 0.0f;
+    std::string wakes;
+    // Watched from the spawn on: the bots by the building wake in the frames that put the car down.
+    const auto frame = [&] {
+        m_game.Update(kFrame);
+        m_game.Draw(kFrame);
+        for (std::size_t i = 0; i < cars.size(); ++i) {
+            const CRoadWarrior& car = *cars[i];
+            const int now = car.alive ? car.physicsState.physicsLod : -1;
+            if (!car.isLocalPlayer && now == kPhysicsLodFull && lod[i] != kPhysicsLodFull && lod[i] != -1) {
+                const float speed = car.velocity.Length();
+                wakes += " " + std::to_string(speed);
+                EXPECT_LE(speed, car.maxSpeed + 0.5f) << "a bot of class " << car.vehicleType << " woke";
+            }
+            lod[i] = now;
+            onRoof[i] = car.alive && car.up.y < 0.0f ? onRoof[i] + kFrame : 0.0f;
+            longestOnRoof = std::max(longestOnRoof, onRoof[i]);
+        }
+    };
+    ASSERT_TRUE(SpawnThroughMenu(frame));
+    ASSERT_NE(m_world->localVehicle, nullptr);
+    for (int played = 0; played < 30 * 60; ++played) {
+        frame();
+    }
+    EXPECT_LT(longestOnRoof, 0.5f) << "seconds a car lay on its roof; speeds at waking:" << wakes;
+}
+
+INSTANTIATE_TEST_SUITE_P(TenSeeds, SampleLevelStart, testing::Range(1u, 11u));
+
 TEST_F(SampleLevel, EveryBotGetsANameOfItsOwn)
 {
     const CAIHighRWEntity& planner = *GetAIManager()->GetHighRW();

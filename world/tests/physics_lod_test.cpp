@@ -183,6 +183,28 @@ TEST_F(PhysicsLod, AFarCarDrivesKinematicallyOnTheGroundAndWakesWithoutAJump)
     }
 }
 
+// A far car on turbo drives at the boosted speed but wakes at its engine's top speed: woken at the
+// boosted speed, half as fast again as its engine holds without a run-up, a bot on the hill below a
+// building slid out and rolled onto its roof.
+TEST_F(PhysicsLod, AFarCarOnTurboWakesAtItsEnginesTopSpeed)
+{
+    CRoadWarrior& car = CarAt(300.0f);
+    car.forward = true;
+    car.turbo = true;
+    RunFor(1.0f);
+    ASSERT_EQ(car.physicsState.physicsLod, kPhysicsLodKinematic);
+    ASSERT_GT(car.throttle, 1.0f) << "boosted by the turbo";
+    EXPECT_NEAR(Speed(car), car.throttle * car.maxSpeed, 1e-3f);
+
+    m_player->PutDownAtRest(Vec3(car.position.x - 100.0f, kGround + 2.0f, 320.0f), m_player->orientation);
+    m_physics->ComputePhysicsLOD(&car);
+    ASSERT_EQ(car.physicsState.physicsLod, kPhysicsLodFull);
+    Frame();
+    ASSERT_TRUE(dBodyIsEnabled(car.physicsState.body));
+    EXPECT_LE(Speed(car), car.maxSpeed + 0.5f) << "woken";
+    EXPECT_GT(Speed(car), 0.9f * car.maxSpeed) << "woken at speed";
+}
+
 // A far car rides on its wheels, as high as stands them on the ground, at either level of detail, and
 // woken at speed it starts with none of them in the ground. It rode on its box: a car whose wheels hang
 // below its box had them in the ground, and woke with them thrown out of it.
