@@ -161,6 +161,27 @@ Vec3 AlongTheWayAsItsEngine(const CWheeledVehicle& car, const Vec3& push, const 
     return push - along * (ahead - std::clamp(ahead, -most, most));
 }
 
+// What the car's steering leaves of its lock: 1 straight ahead, 0 at full lock. A car at full lock
+// corners as hard as its tyres take it, so the claims may tighten its turn only by what its steering has
+// left: a push towards the side it steers to, or a turn about the upright, even one that only steadies
+// the car, holds it on a tighter line than the same car swaying at full lock as its owner drives it.
+float LockLeft(float steering)
+{
+    return 1.0f - std::fmin(1.0f, std::fabs(steering));
+}
+
+// The push with its part across the car's way towards the side it steers to no more than `most`. A
+// steering above 0 is to the right, turning the car about -y.
+Vec3 NoTighterPush(const Vec3& push, const Vec3& moving, float speed, float steering, float most)
+{
+    if (speed < kRolling || steering == 0.0f) {
+        return push;
+    }
+    const Vec3 inside = Vec3(-moving.z, 0.0f, moving.x) * (std::copysign(1.0f, steering) / speed);
+    const float towards = push.Dot(inside);
+    return towards > most ? push - inside * (towards - most) : push;
+}
+
 // The part of the push that slows the car along the way it moves, no more than stops it within a step:
 // near another vehicle that is all the claims do, since a car slowed on its way cannot hit the other
 // any harder for it.
@@ -209,14 +230,17 @@ bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
         return true;
     }
     const float forwards = moving.Dot(QuaternionRotateVector(facing, Vec3(0.0f, 0.0f, 1.0f)));
-    const Vec3 steer = CappedLength(AlongTheWayAsItsEngine(car, push, moving, speed, forwards, mass), kMostPush);
+    const float lockLeft = LockLeft(car.steering);
+    const Vec3 steer =
+        NoTighterPush(CappedLength(AlongTheWayAsItsEngine(car, push, moving, speed, forwards, mass), kMostPush), moving,
+                      speed, car.steering, kMostPush * lockLeft);
     dBodyAddForce(body, steer.x * mass, 0.0, steer.z * mass);
 
     const float spin = static_cast<float>(dBodyGetAngularVel(body)[1]);
     const float turn = Wrapped(Yaw(vehicle->ownerClaim.orientation) - Yaw(facing)) * kHeadingSpring +
                        (vehicle->ownerClaim.angularVelocity.y - spin) * kHeadingDamping;
     const float inertia = static_cast<float>(MassOf(body).I[5]);
-    dBodyAddTorque(body, 0.0, std::fmax(-kMostTurn, std::fmin(kMostTurn, turn)) * inertia, 0.0);
+    dBodyAddTorque(body, 0.0, std::fmax(-kMostTurn, std::fmin(kMostTurn, turn)) * lockLeft * inertia, 0.0);
     return true;
 }
 

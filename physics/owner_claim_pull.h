@@ -3,7 +3,8 @@
 // How a server moves the car it simulates for a client: only through its physics. The owner's controls
 // drive the car's wheels as they drive any car's; its claims of where the car stands only steer the
 // body: a push across the ground and a turn about the upright, each no more than a car's tyres can give,
-// only while the car stands on its wheels. The push adds to the car's speed only what its engine would
+// only while the car stands on its wheels, and tightening its turn by no more than its steering has left
+// of its lock. The push adds to the car's speed only what its engine would
 // add while its owner's pedal leaves the engine idle, and nothing at the engine's top speed, so that
 // whatever its claims say a client's car goes no faster and gains speed no quicker than its engine
 // takes it (turbo is the engine's, while the server's meter holds). Within a run-up of another vehicle

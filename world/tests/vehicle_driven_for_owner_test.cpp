@@ -572,5 +572,96 @@ TEST_F(VehicleDrivenForOwner, ClaimsSteerACarNoMoreThanItsTyresGive)
     }
 }
 
+// Claims that hold a car on a circle tighter than its tyres take it at its speed, from a third of its lock
+// and from full lock: the car, its pedal holding it at the speed, corners no tighter and no quicker across
+// its way than the same car driven at full lock by its owner's own machine. Steadied by the claims at
+// full lock, a car that sways there held a line a third tighter.
+TEST_F(VehicleDrivenForOwner, ClaimsOfATighterCircleCornerACarNoHarderThanItsFullLock)
+{
+    const Vec3 start(320.0f, kGround + 1.0f, 150.0f);
+    constexpr float kSeconds = 10.0f;
+    // Measured once the turn has settled.
+    constexpr float kSettled = 2.0f;
+    struct SCornering {
+        float radius = 0.0f;
+        float sideways = 0.0f;
+        float turned = 0.0f;
+    };
+    // The car launched at the speed facing +z, its pedal holding it there, driven for the seconds by the
+    // steering and the claims given each frame: the radius of its way and its sideways acceleration once
+    // settled, and the heading it turned then.
+    const auto corner = [&](CRoadWarrior& car, float speed, const std::function<void(CRoadWarrior&, int)>& driving) {
+        Launch(car, Vec3(0.0f, 0.0f, speed));
+        // The way's heading, not the car's: a car sliding about its upright corners no harder for it.
+        const auto heading = [&car] { return std::atan2(car.velocity.x, car.velocity.z); };
+        float yaw = heading();
+        float turned = 0.0f;
+        float way = 0.0f;
+        Vec3 was = car.position;
+        for (int frame = 0; frame < static_cast<int>(kSeconds / kDt); ++frame) {
+            car.forward = Speed(car) < speed;
+            driving(car, frame);
+            ClockedFrame(kDt);
+            const float now = heading();
+            if (static_cast<float>(frame) * kDt >= kSettled) {
+                turned += std::remainder(now - yaw, 6.2831855f);
+                way += Horizontal(car.position, was);
+            }
+            yaw = now;
+            was = car.position;
+        }
+        EXPECT_GT(car.up.y, 0.9f) << "on its wheels";
+        car.Reset();
+        m_world->roadWarriors.clear();
+        const float time = kSeconds - kSettled;
+        return SCornering{way / std::fabs(turned), way * std::fabs(turned) / (time * time), turned};
+    };
+    // What the grip gives across the way: the tyres' friction times gravity.
+    constexpr float kGrip = 1.5f * 9.81f;
+    struct SRow {
+        const char* what;
+        float speed;
+        float radius;
+        float lock;
+    };
+    const SRow rows[] = {
+        {"a 25-unit circle at 14 units a second, a third of the lock", 14.0f, 25.0f, 1.0f / 3.0f},
+        {"a circle at the grip at 14 units a second, a third of the lock", 14.0f, 14.0f * 14.0f / kGrip, 1.0f / 3.0f},
+        {"a circle at the grip at 14 units a second, full lock", 14.0f, 14.0f * 14.0f / kGrip, 1.0f},
+        {"a circle at the grip at 26 units a second, full lock", 26.0f, 26.0f * 26.0f / kGrip, 1.0f},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        float steering = 0.0f;
+        const SCornering honest = corner(SpawnCar(start, true), row.speed, [&](CRoadWarrior& car, int) {
+            car.steerRight = true;
+            steering = car.steering;
+        });
+        ASSERT_GT(std::fabs(honest.turned), 1.0f) << "the honest car turned";
+        // The circle's centre lies on the side the honest car turned to: a turn about +y takes +z to +x.
+        const float side = honest.turned > 0.0f ? 1.0f : -1.0f;
+        const Vec3 centre = start + Vec3(side * row.radius, 0.0f, 0.0f);
+        // Each claim a twentieth of a second round the circle from the car's place on it, along it.
+        ox::Quaternion onwards{0.0f, 0.0f, 0.0f, 1.0f};
+        RotateOrientation(onwards, Vec3(0.0f, 1.0f, 0.0f), side * row.speed * 0.05f / row.radius * 57.29578f);
+        const SCornering claimed = corner(PeersCar(start), row.speed, [&](CRoadWarrior& car, int frame) {
+            if (frame % 3 != 0) {
+                return;
+            }
+            const Vec3 out = QuaternionRotateVector(
+                onwards, Vec3(car.position.x - centre.x, 0.0f, car.position.z - centre.z).Normalised());
+            const Vec3 along = Vec3(out.z, 0.0f, -out.x) * side;
+            const Vec3 at = centre + out * row.radius;
+            car.ApplyNetworkMotion(Vec3(at.x, car.position.y, at.z), Facing(along), along * row.speed,
+                                   Vec3(0.0f, side * row.speed / row.radius, 0.0f), steering * row.lock,
+                                   car.forward ? 1.0f : 0.0f, 0.0f);
+        });
+        // But for the sway of a car at full lock, which the honest car's figures vary by over a few seconds.
+        EXPECT_GE(claimed.radius, honest.radius * 0.95f) << "the honest car's radius " << honest.radius;
+        EXPECT_LE(claimed.sideways, honest.sideways * 1.1f)
+            << "the honest car's sideways acceleration " << honest.sideways;
+    }
+}
+
 }  // namespace
 }  // namespace gd
