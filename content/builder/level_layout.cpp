@@ -151,9 +151,13 @@ constexpr float kRoadsideBlend = 24.0f;
 // kShoulderRise a unit out from its edge, a bound that bends into the land over kShoulderBend in height.
 // The land rose by up to 0.44 a unit from the edge of a road cut into a hillside, a bank that the heavier
 // cars climbing off the road stuck on; the bend keeps the bank's foot and top from being crests a car at
-// speed leaves the ground on. Far from the roads the bound lowers the highest hilltops a little.
+// speed leaves the ground on. Past kShoulderReach from the edge the bound opens by kLandRise a unit more,
+// so that the valley's walls far from the roads keep their height: cut to the shoulder's rise, they fell
+// below the view from the middle junction and the level's edge showed sky below the horizon.
 constexpr float kShoulderRise = 0.08f;
 constexpr float kShoulderBend = 12.0f;
+constexpr float kShoulderReach = 250.0f;
+constexpr float kLandRise = 0.3f;
 
 // The smooth least of a and b and the share of a in it: the lesser where they differ by the bend or
 // more, and between them a blend whose slope turns from the one's to the other's.
@@ -197,7 +201,7 @@ SRoadside Roadside(const std::vector<std::vector<SPoint>>& roads, const CLand& l
 // rise from the road's level.
 float CutAndFill(float land, float roadHeight, float out)
 {
-    const float rise = kShoulderRise * std::max(out, 0.0f);
+    const float rise = kShoulderRise * std::max(out, 0.0f) + kLandRise * std::max(out - kShoulderReach, 0.0f);
     const float cut = SmoothLeast(land, roadHeight + rise, kShoulderBend).value;
     return -SmoothLeast(-cut, rise - roadHeight, kShoulderBend).value;
 }
