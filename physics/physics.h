@@ -91,6 +91,11 @@ public:
     // slide into the server's word, over frames the physics does not step on each of, that moves the body
     // as far as the slide and no further. Nothing for a vehicle without a body or an offset not finite.
     void ShiftBody(CVehicle& vehicle, const Vec3& offset);
+    // The vehicle's body and wheels turned about the body's middle by the turn from one orientation to the
+    // other, and their speeds changed by the change: an ease of a car this machine drives, small enough a
+    // frame that the physics carries on from it. Nothing for a vehicle without a body or values not finite.
+    void TurnAndSpeedBody(CVehicle& vehicle, const ox::Quaternion& from, const ox::Quaternion& to,
+                          const Vec3& speedChange);
 
     // The world's vehicle lists by the type the walks take; any other type visits nothing.
     enum EVehicleList : int {

@@ -181,6 +181,42 @@ void CPhysics::ShiftBody(CVehicle& vehicle, const Vec3& offset)
     }
 }
 
+void CPhysics::TurnAndSpeedBody(CVehicle& vehicle, const ox::Quaternion& from, const ox::Quaternion& to,
+                                const Vec3& speedChange)
+{
+    const dBodyID body = vehicle.physicsState.body;
+    if (!body || !IsFinite(from) || !IsFinite(to) || !speedChange.IsFinite()) {
+        return;
+    }
+    dQuaternion fromOde;
+    dQuaternion toOde;
+    ToOdeQuaternion(from, fromOde);
+    ToOdeQuaternion(to, toOde);
+    dQuaternion turn;
+    dQMultiply2(turn, toOde, fromOde);
+    dMatrix3 rotation;
+    dQtoR(turn, rotation);
+    const Vec3 middle = FromOdeVector(dBodyGetPosition(body));
+    const auto turnAndSpeed = [&](dBodyID moved) {
+        const Vec3 out = FromOdeVector(dBodyGetPosition(moved)) - middle;
+        const dVector3 outOde{out.x, out.y, out.z, 0.0};
+        dVector3 turned;
+        dMultiply0_331(turned, rotation, outOde);
+        SetBodyPosition(moved, middle + FromOdeVector(turned));
+        TurnBody(moved, turn);
+        const Vec3 speed = FromOdeVector(dBodyGetLinearVel(moved)) + speedChange;
+        dBodySetLinearVel(moved, speed.x, speed.y, speed.z);
+    };
+    turnAndSpeed(body);
+    if (!vehicle.IsKorvathTank() && !vehicle.IsDrone()) {
+        for (const CWheel* wheel : static_cast<CWheeledVehicle&>(vehicle).wheels) {
+            if (wheel->physicsState.body) {
+                turnAndSpeed(wheel->physicsState.body);
+            }
+        }
+    }
+}
+
 void CPhysics::ForEachVehicle(int type, VehicleCallback callback, void* data) const
 {
     const CWorldEntity* world = GetWorld();

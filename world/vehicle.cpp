@@ -189,7 +189,7 @@ void CVehicle::PutDownAtRest(const Vec3& placePosition, const ox::Quaternion& pl
     correctionLeft = Vec3();
     correctionSecondsLeft = 0.0f;
     correctionFramesLeft = 0;
-    hostsStateLeft = Vec3();
+    hostsStateLeft = SHostsStateLeft{};
     bodyDirty = false;
     lastPosition = position;
     lastOrientation = orientation;
@@ -237,7 +237,7 @@ void CVehicle::ResetControls()
     correctionLeft = Vec3();
     correctionSecondsLeft = 0.0f;
     correctionFramesLeft = 0;
-    hostsStateLeft = Vec3();
+    hostsStateLeft = SHostsStateLeft{};
 }
 
 void CVehicle::SetFireButton(bool pressed)

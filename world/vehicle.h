@@ -95,8 +95,9 @@ public:
     // host's word on where the car is must settle it. Values that are not finite change nothing.
     void TakeHostsState(const Vec3& statePosition, const ox::Quaternion& stateOrientation, const Vec3& stateVelocity,
                         const Vec3& stateAngularVelocity, float age);
-    // The car and its body eased a share of what is left towards the host's state each frame, a few units
-    // a second at the most, so that the two copies never drift apart.
+    // The car and its body eased a share of what is left towards the host's state each frame: its place a
+    // few units a second at the most, its heading a few degrees and its speed a few units a second each
+    // second, so that the two copies never drift apart.
     void EaseTowardsHostsState(float dt);
     // Motion message 56 of the age in seconds. Values that are not finite are refused whole; a negative
     // age counts as 0. A server takes a peer's motion of its own car as the owner's claim, which its
@@ -135,8 +136,14 @@ public:
     Vec3 correctionLeft;
     float correctionSecondsLeft = 0.0f;
     int correctionFramesLeft = 0;
-    // What is left between this machine's own car and the host's state of it, to ease over the frames.
-    Vec3 hostsStateLeft;
+    // What is left between this machine's own car and the host's state of it, to ease over the frames: its
+    // place, its turn about the upright (radians) and its speed along the ground.
+    struct SHostsStateLeft {
+        Vec3 position;
+        float heading = 0.0f;
+        Vec3 velocity;
+    };
+    SHostsStateLeft hostsStateLeft;
     std::string playerName;
     bool forward = false;
     bool reverse = false;

@@ -32,13 +32,17 @@ constexpr float kLongestCorrectionSlide = 40.0f;
 // than showing as a jump in the one frame its fifth of a second fits in.
 constexpr int kLeastCorrectionSlideFrames = 3;
 // The host's state of this machine's own car, heard a few times a second, is eased towards at this share
-// of what is left a second, no faster than this many units a second: a slide of a few units a second, too
-// slow to see, that keeps the two copies from drifting apart, so that the host tells the car where it is
-// only after a crash the two machines saw differently. Further apart than this the easing leaves the car
-// to the host's word.
+// of what is left a second: its place no faster than this many units a second, its heading this many
+// radians a second and its speed along the ground this many units a second each second. Slides too slow to
+// see, that keep the two copies from drifting apart, so that the host tells the car where it is only after
+// a crash the two machines saw differently. The host tells a car at once once it lies a few units and what
+// it covers in 0.6 s apart; the easing leaves a car further off than that to the host's word.
 constexpr float kHostsStateEaseRate = 2.0f;
 constexpr float kHostsStateEaseSpeed = 10.0f;
+constexpr float kHostsStateEaseTurn = 0.35f;
+constexpr float kHostsStateEaseSpeedChange = 10.0f;
 constexpr float kFarthestEased = 20.0f;
+constexpr float kFarthestEasedSeconds = 0.6f;
 // What the meter of a car driven for its owner may run below empty before its turbo stops: the
 // owner's own machine spends it a frame or two earlier than its claims arrive.
 constexpr float kTurboMeterGrace = 2.0f;
@@ -97,6 +101,22 @@ SMovedOn HostsStateNow(const Vec3& position, const ox::Quaternion& orientation, 
     const float owed = std::fmax(GetDynamicsEngine()->GetStepAccumulator(), 0.0f);
     const float movedOn = std::clamp(age - owed, 0.0f, CDynamicsEngine::MostCarriedTime());
     return MoveOn(position, orientation, velocity, angularVelocity, movedOn);
+}
+
+Vec3 Flat(const Vec3& v)
+{
+    return Vec3(v.x, 0.0f, v.z);
+}
+
+// The turn about the upright, in radians, that takes the one way along the ground to the other.
+float HeadingFromTo(const Vec3& from, const Vec3& to)
+{
+    if (from.IsZero() || to.IsZero()) {
+        return 0.0f;
+    }
+    Vec3 axis;
+    from.Cross(to, axis);
+    return std::atan2(axis.y, from.Dot(to));
 }
 
 // The motion heard at the time as the car's state, moved on as given.
@@ -235,7 +255,7 @@ void CVehicle::TakeServersWord(const Vec3& motionPosition, const ox::Quaternion&
     // age, and the server would tell it where its car is again.
     const SMovedOn moved = HostsStateNow(motionPosition, motionOrientation, motionVelocity, motionAngularVelocity, age);
     const Vec3 from = position;
-    hostsStateLeft = Vec3();
+    hostsStateLeft = SHostsStateLeft{};
     TakeMovedMotion(*this, moved, motionPosition, motionOrientation, motionAngularVelocity, now);
     const Vec3 left = moved.position - from;
     const bool slides = inPlay && left.Length() <= kLongestCorrectionSlide;
@@ -279,26 +299,42 @@ void CVehicle::TakeHostsState(const Vec3& statePosition, const ox::Quaternion& s
         !stateVelocity.IsFinite() || !stateAngularVelocity.IsFinite() || std::isnan(age)) {
         return;
     }
-    const Vec3 apart =
-        HostsStateNow(statePosition, stateOrientation, stateVelocity, stateAngularVelocity, std::fmax(age, 0.0f))
-            .position -
-        position;
-    hostsStateLeft = apart.Length() <= kFarthestEased ? apart : Vec3();
+    const SMovedOn host =
+        HostsStateNow(statePosition, stateOrientation, stateVelocity, stateAngularVelocity, std::fmax(age, 0.0f));
+    const Vec3 apart = host.position - position;
+    if (apart.Length() > kFarthestEased + kFarthestEasedSeconds * velocity.Length()) {
+        hostsStateLeft = SHostsStateLeft{};
+        return;
+    }
+    // Only the heading and the speed along the ground: the ground under each copy tilts it and lifts it.
+    const Vec3 forward = Flat(QuaternionRotateVector(orientation, Vec3(0.0f, 0.0f, 1.0f)));
+    const Vec3 hostsForward = Flat(QuaternionRotateVector(host.orientation, Vec3(0.0f, 0.0f, 1.0f)));
+    hostsStateLeft = SHostsStateLeft{apart, HeadingFromTo(forward, hostsForward), Flat(host.velocity - velocity)};
 }
 
 void CVehicle::EaseTowardsHostsState(float dt)
 {
-    if (hostsStateLeft.IsZero() || !(dt > 0.0f)) {
+    if (!(dt > 0.0f)) {
         return;
     }
-    Vec3 step = hostsStateLeft * std::fmin(kHostsStateEaseRate * dt, 1.0f);
-    const float most = kHostsStateEaseSpeed * dt;
-    if (step.Length() > most) {
-        step = step * (most / step.Length());
+    const float share = std::fmin(kHostsStateEaseRate * dt, 1.0f);
+    const Vec3 step = CapLength(hostsStateLeft.position * share, kHostsStateEaseSpeed * dt);
+    const float most = kHostsStateEaseTurn * dt;
+    const float turn = std::clamp(hostsStateLeft.heading * share, -most, most);
+    const Vec3 speedChange = CapLength(hostsStateLeft.velocity * share, kHostsStateEaseSpeedChange * dt);
+    hostsStateLeft.position = hostsStateLeft.position - step;
+    hostsStateLeft.heading -= turn;
+    hostsStateLeft.velocity = hostsStateLeft.velocity - speedChange;
+    if (!step.IsZero()) {
+        position = position + step;
+        GetPhysics()->ShiftBody(*this, step);
     }
-    hostsStateLeft = hostsStateLeft - step;
-    position = position + step;
-    GetPhysics()->ShiftBody(*this, step);
+    if (turn != 0.0f || !speedChange.IsZero()) {
+        const ox::Quaternion from = orientation;
+        RotateOrientation(orientation, Vec3(0.0f, 1.0f, 0.0f), turn * kDegreesPerRadian);
+        velocity = velocity + speedChange;
+        GetPhysics()->TurnAndSpeedBody(*this, from, orientation, speedChange);
+    }
 }
 
 void CVehicle::FollowOwnersControls(float dt)

@@ -209,14 +209,14 @@ TEST_F(ServersWord, ItsOwnCarFarFromWhereTheServerHasItIsPutThereAtOnce)
 
 // The host's state of its own car, heard a few times a second, is eased towards a little each frame, no
 // faster than a few units a second, from where the host's body has gone on to while the state was on its
-// way; one so far apart that the host's word must settle it eases nothing.
+// way; one so far apart for its speed that the host's word must settle it eases nothing.
 TEST_F(ServersWord, ItsOwnCarEasesTowardsTheHostsStateAFewUnitsASecond)
 {
     const struct {
         float aside;
         float age;
         float eased;
-    } cases[] = {{4.0f, 0.0f, 4.0f}, {-4.0f, 0.2f, -4.0f}, {12.0f, 0.0f, 12.0f}, {30.0f, 0.0f, 0.0f}};
+    } cases[] = {{4.0f, 0.0f, 4.0f}, {-4.0f, 0.2f, -4.0f}, {12.0f, 0.0f, 12.0f}, {40.0f, 0.0f, 0.0f}};
     constexpr float kMostASecond = 10.0f;
     float x = 200.0f;
     for (const auto& c : cases) {
@@ -225,7 +225,7 @@ TEST_F(ServersWord, ItsOwnCarEasesTowardsTheHostsStateAFewUnitsASecond)
         const Vec3 from = car.position;
         car.TakeHostsState(from + Vec3(c.aside, 0.0f, 0.0f) - velocity * c.age, car.orientation, velocity, Vec3(),
                            c.age);
-        EXPECT_NEAR(car.hostsStateLeft.z, 0.0f, 0.7f) << "moved on by its age, " << c.aside << " aside";
+        EXPECT_NEAR(car.hostsStateLeft.position.z, 0.0f, 0.7f) << "moved on by its age, " << c.aside << " aside";
         float mostAFrame = 0.0f;
         float lastX = car.position.x;
         for (int frame = 0; frame < 150; ++frame) {
@@ -235,6 +235,41 @@ TEST_F(ServersWord, ItsOwnCarEasesTowardsTheHostsStateAFewUnitsASecond)
         }
         EXPECT_NEAR(car.position.x - from.x, c.eased, 0.5f) << c.aside << " aside";
         EXPECT_LT(mostAFrame, kMostASecond * kDt + 0.05f) << c.aside << " aside";
+    }
+}
+
+// Its heading and its speed along the ground are eased towards the host's as well, so that a car a little
+// off the host's way or speed does not drift off again as soon as its place is eased back: coasting on
+// with the host's state heard twenty times a second, it ends on the host's heading and at its speed, but
+// for the little its coasting lags by.
+TEST_F(ServersWord, ItsOwnCarEasesTowardsTheHostsHeadingAndSpeed)
+{
+    const struct {
+        float turn;
+        float faster;
+    } cases[] = {{0.2f, 0.0f}, {-0.25f, 4.0f}, {0.0f, -5.0f}};
+    const auto nose = [](const ox::Quaternion& orientation) {
+        const Vec3 forward = QuaternionRotateVector(orientation, Vec3(0.0f, 0.0f, 1.0f));
+        return std::atan2(forward.x, forward.z);
+    };
+    float x = 200.0f;
+    for (const auto& c : cases) {
+        CRoadWarrior& car = DrivingCar(20.0f, x += 60.0f);
+        ox::Quaternion hosts = car.orientation;
+        RotateOrientation(hosts, Vec3(0.0f, 1.0f, 0.0f), c.turn * kDegreesPerRadian);
+        const float hostsSpeed = 20.0f + c.faster;
+        const Vec3 hostsVelocity = QuaternionRotateVector(hosts, Vec3(0.0f, 0.0f, 1.0f)) * hostsSpeed;
+        const Vec3 from = car.position;
+        for (int frame = 0; frame < 150; ++frame) {
+            if (frame % 3 == 0) {
+                car.TakeHostsState(from + hostsVelocity * (static_cast<float>(frame) * kDt), hosts, hostsVelocity,
+                                   Vec3(), 0.0f);
+            }
+            Frame();
+        }
+        EXPECT_NEAR(nose(car.orientation), nose(hosts), 0.03f) << c.turn << " turned, " << c.faster << " faster";
+        EXPECT_NEAR(std::hypot(car.velocity.x, car.velocity.z), hostsSpeed, 1.6f)
+            << c.turn << " turned, " << c.faster << " faster";
     }
 }
 

@@ -7,6 +7,7 @@
 // waiting side closes its window.
 #include "game/tests/display/two_process_run.h"
 #include "net/client_claims.h"
+#include "physics/dynamics_engine.h"
 #include "physics/spatial_helpers.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "world/road_warrior.h"
@@ -118,7 +119,9 @@ struct SHardDrivingHost {
 struct SHardDrivingJoiner {
     static inline dinput::testing::ScriptedDeviceSource* keys = nullptr;
     static inline SJoinerRun run;
-    static inline Clock::time_point start;
+    // The joiner's physics time at its start: its rounds go by the time its car was driven, so that a
+    // loaded machine whose frames drop time drives each part of a round as long as a free one.
+    static inline double start = -1.0;
     // How far D turned the nose over the full-lock turns, in radians: which way it turns the car.
     static inline float turnedByD = 0.0f;
     static inline float lastNose = 0.0f;
@@ -171,11 +174,12 @@ struct SHardDrivingJoiner {
         if (event == kEventIdleFrame && run.spawned && !run.hostLeft) {
             const CRoadWarrior* car = GetGame().pWorld ? GetGame().pWorld->GetLocalVehicle() : nullptr;
             const CRoadWarrior* target = car ? OtherCar(*car) : nullptr;
-            if (start == Clock::time_point()) {
-                start = Clock::now();
+            const double now = GetDynamicsEngine()->SimulatedSeconds();
+            if (start < 0.0) {
+                start = now;
             }
             if (car && target) {
-                Drive(*car, *target, std::chrono::duration<double>(Clock::now() - start).count());
+                Drive(*car, *target, now - start);
             } else {
                 keys->SetKey(kKeyW, true);
             }
