@@ -163,8 +163,8 @@ Vec3 AlongTheWayAsItsEngine(const CWheeledVehicle& car, const Vec3& push, const 
 
 // What the car's steering leaves of its lock: 1 straight ahead, 0 at full lock. A car at full lock
 // corners as hard as its tyres take it, so the claims may tighten its turn only by what its steering has
-// left: a push towards the side it steers to, or a turn about the upright, even one that only steadies
-// the car, holds it on a tighter line than the same car swaying at full lock as its owner drives it.
+// left: a push towards the side it steers to, or a turn about the upright that way. A turn the other way
+// stays whole: it holds the car on its owner's line where the tyres let it slide out.
 float LockLeft(float steering)
 {
     return 1.0f - std::fmin(1.0f, std::fabs(steering));
@@ -240,7 +240,10 @@ bool SteerTowardsOwnersClaim(CVehicle* vehicle, void* /*data*/)
     const float turn = Wrapped(Yaw(vehicle->ownerClaim.orientation) - Yaw(facing)) * kHeadingSpring +
                        (vehicle->ownerClaim.angularVelocity.y - spin) * kHeadingDamping;
     const float inertia = static_cast<float>(MassOf(body).I[5]);
-    dBodyAddTorque(body, 0.0, std::fmax(-kMostTurn, std::fmin(kMostTurn, turn)) * lockLeft * inertia, 0.0);
+    const float capped = std::fmax(-kMostTurn, std::fmin(kMostTurn, turn));
+    // A steering above 0 turns the car about -y: only a turn that way tightens it.
+    const bool tightens = car.steering != 0.0f && capped * car.steering < 0.0f;
+    dBodyAddTorque(body, 0.0, capped * (tightens ? lockLeft : 1.0f) * inertia, 0.0);
     return true;
 }
 
