@@ -449,6 +449,10 @@ bool CMultiplayer::OnRemoteStaticData(const netlib::SPeerId& peer, const unsigne
     if (!first && name == player->name) {
         return false;
     }
+    if (first && m_server && !m_renames.Allows(peer.binaryAddress, Now(), kRenameSeconds)) {
+        player->heldStaticData.emplace(data, data + length);
+        return false;
+    }
     if (!MayRename(peer, *player)) {
         return false;
     }
@@ -490,8 +494,20 @@ bool CMultiplayer::MayRename(const netlib::SPeerId& peer, const SPlayerInfo& pla
     return true;
 }
 
+bool CMultiplayer::TakeHeldName(const netlib::SPeerId& peer, std::vector<unsigned char>* taken)
+{
+    SPlayerInfo* player = FindPeer(peer);
+    if (!player || !player->heldStaticData) {
+        return false;
+    }
+    *taken = *player->heldStaticData;
+    return OnRemoteStaticData(peer, taken->data(), static_cast<int>(taken->size()));
+}
+
 void CMultiplayer::NoteNamed(const netlib::SPeerId& peer, SPlayerInfo& player)
 {
+    // Whatever name is taken now is newer than one held.
+    player.heldStaticData.reset();
     player.lastRenamed = Now();
     m_renames.Note(peer.binaryAddress, player.lastRenamed, kRenameSeconds);
 }

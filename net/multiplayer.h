@@ -75,6 +75,10 @@ struct SPlayerInfo {
     // When its name last changed (game time), for the rename limit; negative until a message of its
     // named it.
     double lastRenamed = -1.0;
+    // Its first static data, come while another player of its address was named less than a
+    // kRenameSeconds ago: taken once the address may be named again, so that connecting anew is no way
+    // to show names faster. It counts as named for the name deadline.
+    std::optional<std::vector<unsigned char>> heldStaticData;
     // The message budget: what arrived in the current second, and since when (game time) it has
     // run over in every second; negative while it keeps within.
     double budgetSecondStart = 0.0;
@@ -182,10 +186,14 @@ public:
     // line of a player that was named or ready on this machine, then the player is forgotten.
     void OnPlayerLeft(const netlib::SPeerId& peer);
     // A player's static data: only a record a name fits, whose name differs from the player's, is
-    // taken (its chat line shown, its car renamed), on the server at most once a kRenameSeconds. A name
+    // taken (its chat line shown, its car renamed), on the server at most once a kRenameSeconds. A first
+    // name that comes sooner after another of its address is held, not refused (see TakeHeldName). A name
     // without a character to show is the default player name. True when taken: the server then passes it
     // on to the other players.
     bool OnRemoteStaticData(const netlib::SPeerId& peer, const unsigned char* data, int length);
+    // On the server, the player's held first static data, taken as if it arrived now; true when taken,
+    // with the data in `taken`.
+    bool TakeHeldName(const netlib::SPeerId& peer, std::vector<unsigned char>* taken);
     bool SetPeerReady(const netlib::SPeerId& peer);
     // On the server, a car a player owns left play: the player's next car is prepared from now.
     void NoteCarLeftPlay(const CVehicle& vehicle);
@@ -251,8 +259,9 @@ private:
     // joins and leaves again and again fills no screen.
     void ShowJoinLeaveLine(const netlib::SPeerId& peer, const std::string& line);
     // The one rule for a player's name, whichever message carries it: a player's first name is taken at
-    // once, and on the server a change of it at most once a kRenameSeconds, from the player and from its
-    // address; false (the change refused and counted) when it comes sooner.
+    // once (its static data's held first while its address may not be named yet), and on the server a
+    // change of it at most once a kRenameSeconds, from the player and from its address; false (the
+    // change refused and counted) when it comes sooner.
     bool MayRename(const netlib::SPeerId& peer, const SPlayerInfo& player);
     // The player's name was taken now.
     void NoteNamed(const netlib::SPeerId& peer, SPlayerInfo& player);

@@ -100,7 +100,19 @@ void CNetServer::Receive(CMultiplayer& multiplayer)
     });
     TakeDroppedPackets(multiplayer);
     multiplayer.ReadPreparedPlacements();
+    TakeHeldNames(multiplayer);
     EndPlayersThatNeverJoined(multiplayer);
+}
+
+void CNetServer::TakeHeldNames(CMultiplayer& multiplayer)
+{
+    std::vector<unsigned char> data;
+    for (const auto& entry : multiplayer.GetPlayers()) {
+        if (multiplayer.TakeHeldName(entry.first, &data)) {
+            m_interface->SetStaticClientData(entry.first, reinterpret_cast<const char*>(data.data()),
+                                             static_cast<int>(data.size()));
+        }
+    }
 }
 
 void CNetServer::EndPlayersThatNeverJoined(CMultiplayer& multiplayer)
@@ -109,7 +121,7 @@ void CNetServer::EndPlayersThatNeverJoined(CMultiplayer& multiplayer)
     std::vector<std::pair<netlib::SPeerId, std::uint8_t>> late;
     for (const auto& [peer, player] : multiplayer.GetPlayers()) {
         const double connected = now - player->joinedTime;
-        if (player->lastRenamed < 0.0 && connected >= CMultiplayer::kNameSeconds) {
+        if (player->lastRenamed < 0.0 && !player->heldStaticData && connected >= CMultiplayer::kNameSeconds) {
             late.emplace_back(peer, kConnectionEndNeverNamed);
         } else if (!player->ready && connected >= CMultiplayer::kLoadSeconds) {
             late.emplace_back(peer, kConnectionEndLevelNotLoaded);

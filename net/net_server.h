@@ -53,6 +53,9 @@ private:
     // The packets of each player that the layer dropped: refused messages of that player, counted
     // against its budget as any other.
     void TakeDroppedPackets(CMultiplayer& multiplayer);
+    // Takes the first names held for players whose address may now be named again; the other players
+    // hear of each taken.
+    void TakeHeldNames(CMultiplayer& multiplayer);
     // Ends each player that has not named itself kNameSeconds after it connected, or said it is ready
     // kLoadSeconds after; its car goes back to the computer.
     void EndPlayersThatNeverJoined(CMultiplayer& multiplayer);

@@ -56,7 +56,21 @@ protected:
             // A port each, of the system's choosing.
             m_machine.push_back(&JoinReady("127.0.0.5", ("MACHINE " + std::to_string(k)).c_str(), 0));
         }
-        Rounds(2);
+        // The machine's players are named a second apart.
+        for (int round = 0; round < 10 * kMachinePlayers + 10 && !MachineNamed(); ++round) {
+            Rounds(1);
+        }
+        ASSERT_TRUE(MachineNamed());
+    }
+
+    bool MachineNamed() const
+    {
+        for (CScriptedClient* client : m_machine) {
+            if (Player(*client).lastRenamed < 0.0) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // One round: the clock steps a tenth of a second, the server runs its network and its world for that
@@ -202,6 +216,67 @@ TEST_F(OneMachine, ItsPlayersTogetherRenameThemselvesAtMostOnceASecond)
     EXPECT_LE(chatRenames, static_cast<int>(seconds) + 1) << "in " << seconds << " s";
     EXPECT_GE(chatRenames, static_cast<int>(seconds) - 1) << "a rename a second is taken";
     EXPECT_LE(heard, static_cast<int>(seconds) + 1);
+}
+
+// A newcomer of the machine (another process, or one of its players connected anew) gives its first
+// name while one of the machine's players renames itself again as soon as it may, for longer than a
+// player may go unnamed. Its name is held, not refused, and counts as named: it is not ended. Only a
+// second after the machine's last rename is it taken: the host's chat shows it connected and the
+// honest player hears its name, once.
+TEST_F(OneMachine, ANewcomersFirstNameWaitsForItsAddresssRenameClock)
+{
+    // The machine has a place free: one of its players leaves; a car is there for the newcomer.
+    const netlib::SPeerId leaving = m_machine.back()->Interface().GetPlayerID();
+    m_machine.back()->Interface().Disconnect(300);
+    m_machine.pop_back();
+    ASSERT_TRUE(PumpUntil(All(), [leaving] { return GetMultiplayer().FindPeer(leaving) == nullptr; }));
+    // The layer lets an address connect anew a second (of its own clock) after a burst: 200 turns of 5 ms.
+    Pump(All(), 200);
+    AddCar(Vec3(400.0f, kGround, 200), false);
+    m_pool.limit = static_cast<int>(m_cars.size());
+    m_honest->received.clear();
+    CScriptedClient& newcomer = Join("127.0.0.5", "NEWCOMER", 0);
+    const netlib::SPeerId peer = newcomer.Interface().GetPlayerID();
+    // The line is the newest: the round's renames come before names held are taken.
+    const auto connectedShown = [this] {
+        const std::vector<std::string> lines = m_world->hud.GetDebugLines();
+        return !lines.empty() && lines.back() == "NEWCOMER connected";
+    };
+    const auto heard = [this] {
+        int count = 0;
+        for (const SReceived& packet : m_honest->received) {
+            count +=
+                packet.id == netlib::ID_REMOTE_STATIC_DATA && packet.bytes.size() > 1 &&
+                ReadClientStaticData(packet.bytes.data() + 1, static_cast<int>(packet.bytes.size()) - 1).playerName ==
+                    "NEWCOMER";
+        }
+        return count;
+    };
+    CScriptedClient& busy = *m_machine[0];
+    double lastRename = Player(busy).lastRenamed;
+    for (int round = 0; round < 10 * (static_cast<int>(CMultiplayer::kNameSeconds) + 2); ++round) {
+        busy.SetName(("BUSY " + std::to_string(round)).c_str());
+        // Sent now: the server reads it in the round's first turn, before it looks at names it holds.
+        busy.Drain();
+        Rounds(1);
+        lastRename = Player(busy).lastRenamed;
+        const SPlayerInfo* player = GetMultiplayer().FindPeer(peer);
+        ASSERT_NE(player, nullptr) << "ended at " << round;
+        ASSERT_EQ(player->name, "") << "taken at " << round;
+        ASSERT_FALSE(connectedShown());
+        ASSERT_EQ(heard(), 0);
+    }
+    double takenAt = -1.0;
+    for (int round = 0; round < 20 && takenAt < 0.0; ++round) {
+        Rounds(1);
+        takenAt = Player(newcomer).name == "NEWCOMER" ? GetTimer().GetTime() : -1.0;
+    }
+    ASSERT_GE(takenAt, 0.0);
+    EXPECT_GE(takenAt - lastRename, CMultiplayer::kRenameSeconds - 1e-6);
+    EXPECT_LE(takenAt - lastRename, CMultiplayer::kRenameSeconds + 0.15) << "taken as soon as the clock allows";
+    EXPECT_TRUE(connectedShown());
+    Rounds(2);
+    EXPECT_EQ(heard(), 1);
 }
 
 // Resets of the machine's cars out of play, destroyed or not, every round for three seconds: the host
