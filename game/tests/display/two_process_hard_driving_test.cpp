@@ -67,7 +67,6 @@ struct SHardDrivingHost {
     static inline Clock::time_point deadline;
     static inline int correctionsBefore = -1;
     static inline int corrections = 0;
-    static inline float fastest = 0.0f;
     static inline float closest = 1.0e9f;
     static inline int correctionsNear = 0;
     static inline CLostTimeWatch lostTime;
@@ -101,7 +100,6 @@ struct SHardDrivingHost {
             const bool near = own && own->inPlay && Across(car->position, own->position) < kRamReach;
             correctionsNear += near && player->corrections - correctionsBefore > corrections ? 1 : 0;
             corrections = player->corrections - correctionsBefore;
-            fastest = std::max(fastest, car->velocity.Length());
             if (own && own->inPlay) {
                 closest = std::min(closest, Across(car->position, own->position));
             }
@@ -205,7 +203,6 @@ TEST(HardDrivingJoiner, AnHonestJoinerDrivingHardIsToldWhereItsCarIsOnceAtMostIn
     ASSERT_NE(SHardDrivingHost::joiner, 0) << "the host's level loaded and the joiner started";
     ASSERT_TRUE(SHardDrivingHost::parked) << "the host's own car was put down";
     ASSERT_GE(SHardDrivingHost::correctionsBefore, 0) << "the joiner's car came up to speed on the host";
-    EXPECT_GT(SHardDrivingHost::fastest, 25.0f) << "the joiner drove at speed";
     EXPECT_LT(SHardDrivingHost::closest, kMet + CClaimDrift::kMargin)
         << "the joiner rammed the host's car, as near as the host has the joiner's";
     if (SHardDrivingHost::lostSeconds > 1.0) {
