@@ -305,25 +305,34 @@ TEST_F(SetupScriptsContent, EachCarsWheelsTopOutAtItsTopSpeedAndTheLightCarOutru
     EXPECT_GT(starts[1], starts[2]);
 }
 
+// Calls check with each car on wheels (the first four classes) and its wheeled model, built as the game
+// builds it.
+template <typename Check> void ForEachCarOnWheels(Check check)
+{
+    const std::vector<gd::SVehicleDefinition>& vehicles = gd::GetWorldDefinitions().vehicleDefs;
+    ASSERT_GE(vehicles.size(), 4u);
+    for (std::size_t vehicleClass = 0; vehicleClass <= 3; ++vehicleClass) {
+        const gd::SVehicleDefinition& car = vehicles[vehicleClass];
+        SCOPED_TRACE(car.strModelPath);
+        gd::CWheeledModel model;
+        ASSERT_TRUE(model.InitFromDefinition(car.strModelPath, car.uiNumWheels, car.fSuspensionHeight));
+        check(car, model);
+    }
+}
+
 // A car pulls itself up a slope where its driven wheels' torque over their radius outweighs its weight's
 // pull down the slope: every car on wheels climbs the steepest road shoulder of the level from a standstill.
 TEST_F(SetupScriptsContent, EachCarOnWheelsPullsItselfUpTheSteepestRoadShoulder)
 {
     constexpr float kSampleGravity = 9.81f;
     const float slope = std::sin(std::atan(kSteepestShoulder));
-    const std::vector<gd::SVehicleDefinition>& vehicles = gd::GetWorldDefinitions().vehicleDefs;
-    ASSERT_GE(vehicles.size(), 4u);
-    for (int vehicleClass = 0; vehicleClass <= 3; ++vehicleClass) {
-        const gd::SVehicleDefinition& car = vehicles[static_cast<std::size_t>(vehicleClass)];
-        SCOPED_TRACE(car.strModelPath);
-        gd::CWheeledModel model;
-        ASSERT_TRUE(model.InitFromDefinition(car.strModelPath, car.uiNumWheels, car.fSuspensionHeight));
+    ForEachCarOnWheels([&](const gd::SVehicleDefinition& car, const gd::CWheeledModel& model) {
         const float wheels = static_cast<float>(car.uiNumWheels);
         const float driven = car.b4WD ? wheels : 2.0f;
         const float pull = driven * car.fEngineTorque / model.GetWheelRadius(0);
         const float weight = (car.fMass + wheels * car.fWheelMass) * kSampleGravity;
         EXPECT_GT(pull, weight * slope) << "the most slope it climbs: " << std::tan(std::asin(pull / weight));
-    }
+    });
 }
 
 // A car tips over on a turn once the tyres' side grip, fWheelFriction times its weight, turns it about its
@@ -334,13 +343,7 @@ TEST_F(SetupScriptsContent, EachCarOnWheelsPullsItselfUpTheSteepestRoadShoulder)
 TEST_F(SetupScriptsContent, EachCarSlidesBeforeItTipsOverOnAFullLockTurn)
 {
     constexpr float kSpare = 1.3f;
-    const std::vector<gd::SVehicleDefinition>& vehicles = gd::GetWorldDefinitions().vehicleDefs;
-    ASSERT_GE(vehicles.size(), 4u);
-    for (int vehicleClass = 0; vehicleClass <= 3; ++vehicleClass) {
-        const gd::SVehicleDefinition& car = vehicles[static_cast<std::size_t>(vehicleClass)];
-        SCOPED_TRACE(car.strModelPath);
-        gd::CWheeledModel model;
-        ASSERT_TRUE(model.InitFromDefinition(car.strModelPath, car.uiNumWheels, car.fSuspensionHeight));
+    ForEachCarOnWheels([&](const gd::SVehicleDefinition& car, const gd::CWheeledModel& model) {
         ASSERT_GT(car.uiNumWheels, 0u);
         float halfTrack = 1e9f;
         float ground = 1e9f;
@@ -353,7 +356,7 @@ TEST_F(SetupScriptsContent, EachCarSlidesBeforeItTipsOverOnAFullLockTurn)
         ASSERT_GT(height, 0.0f);
         EXPECT_GT(halfTrack / height, kSpare * car.fWheelFriction)
             << "half the track " << halfTrack << ", the centre of mass " << height << " above the ground";
-    }
+    });
 }
 
 }  // namespace
