@@ -1,6 +1,7 @@
 #include "physics/dynamics_engine.h"
 #include "physics/owner_claim_pull.h"
 
+#include "base/timer.h"
 #include "physics/collision_engine.h"
 #include "physics/ode_session.h"
 #include "physics/physics.h"
@@ -83,6 +84,7 @@ bool CDynamicsEngine::Initialise()
     dWorldSetGravity(m_world, 0, world ? world->levelDef.fGravity : 0.0f, 0);
     // A level's stepping starts in the same phase whatever frame ended the level before it.
     m_fStepAccumulator = 0.0f;
+    m_lastAdvanceTime = -1.0;
     m_fUnsteppedTime = 0.0f;
     m_bSteppedThisFrame = false;
     dWorldSetCFM(m_world, CDynamicsEngine::kWorldCfm);
@@ -118,7 +120,15 @@ bool CDynamicsEngine::Advance(float dt, bool skipStep)
     } else {
         Step();
     }
+    m_lastAdvanceTime = GetTimer().GetTime();
     return true;
+}
+
+float CDynamicsEngine::TimeOwedToTheClock() const
+{
+    const double sinceAdvance = m_lastAdvanceTime >= 0.0 ? GetTimer().GetTime() - m_lastAdvanceTime : 0.0;
+    const float owed = std::fmax(m_fStepAccumulator, 0.0f) + static_cast<float>(std::fmax(sinceAdvance, 0.0));
+    return std::fmin(owed, MostCarriedTime());
 }
 
 void CDynamicsEngine::Step()

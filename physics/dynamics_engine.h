@@ -97,6 +97,10 @@ public:
     bool SteppedThisFrame() const { return m_bSteppedThisFrame; }
     float GetUnsteppedTime() const { return m_fUnsteppedTime; }
     float GetStepAccumulator() const { return m_fStepAccumulator; }
+    // The time the physics still owes the clock, in seconds: what the frames so far owe it, and what has
+    // passed since its last advance, which the frame under way will add. A state moved on to the clock's
+    // now and put into the world before that frame's steps lies this much ahead once they have run.
+    float TimeOwedToTheClock() const;
     // The time the steps have simulated since the program started, in seconds: the clock the bodies
     // move by.
     double SimulatedSeconds() const { return m_simulatedSeconds; }
@@ -107,6 +111,7 @@ private:
     dJointGroupID m_contactGroup = nullptr;
     float m_fStepAccumulator = 0.0f;  // time owed to the stepper; slightly negative after a burst
     float m_fUnsteppedTime = 0.0f;    // time since the last frame without a step
+    double m_lastAdvanceTime = -1.0;  // the clock's reading at the last advance; -1 before the first
     double m_simulatedSeconds = 0.0;  // never reset: claims taken on it outlive a level's restart only as stale
     bool m_bSteppedThisFrame = false;
     bool m_bOdeOpen = false;

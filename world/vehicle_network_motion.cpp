@@ -93,12 +93,12 @@ SMovedOn MoveOn(const Vec3& position, const ox::Quaternion& orientation, const V
 
 // The host's state of this machine's own car moved on to this machine's time: the host's body went on from
 // there for as long as the state took to be read here, however slow either machine's frames; what of
-// that time this machine's physics still owes (a stalled frame's, stepped over the frames after it) it
-// steps on from here.
+// that time this machine's physics still owes (the frame under way's, which it steps after reading the
+// network, and a stalled frame's, carried over the frames after it) it steps on from here.
 SMovedOn HostsStateNow(const Vec3& position, const ox::Quaternion& orientation, const Vec3& velocity,
                        const Vec3& angularVelocity, float age)
 {
-    const float owed = std::fmax(GetDynamicsEngine()->GetStepAccumulator(), 0.0f);
+    const float owed = GetDynamicsEngine()->TimeOwedToTheClock();
     const float movedOn = std::clamp(age - owed, 0.0f, CDynamicsEngine::MostCarriedTime());
     return MoveOn(position, orientation, velocity, angularVelocity, movedOn);
 }

@@ -2,6 +2,7 @@
 // there within a fraction of a second rather than jumping, unless it is so far off that a slide would
 // carry it through what stands between; and it takes the server's speed at once. Between such words it
 // eases towards the host's state of it.
+#include "base/timer.h"
 #include "physics/spatial_helpers.h"
 #include "world/tests/vehicle_test_fixture.h"
 
@@ -126,6 +127,35 @@ TEST_F(ServersWord, ItsOwnCarTakingTheWordWhileItsPhysicsOwesTimeEndsWhereTheSer
     constexpr float kAge = 0.7f;
     car.ApplyNetworkMotion(told, car.orientation, Vec3(0.0f, 0.0f, 20.0f), Vec3(), 0.0f, 0.0f, kAge);
     constexpr int kFrames = 20;
+    constexpr float kFrame = 0.05f;
+    RunFor(kFrames * kFrame, kFrame);
+    // The server's body, rolling at 20 a second and slowing as this car does.
+    EXPECT_NEAR(car.position.z, told.z + 20.0f * (kAge + kFrames * kFrame), 3.0f);
+}
+
+// The word is read at the start of a long frame, before the physics steps that frame's time: once it has,
+// the car lies where the server's body has got to, not ahead of it by the frame.
+TEST_F(ServersWord, ItsOwnCarTakingTheWordAtTheStartOfALongFrameEndsWhereTheServersBodyIs)
+{
+    // The clock stands but as the test moves it on, and runs again afterwards.
+    struct SStoppedClock {
+        SStoppedClock()
+        {
+            GetTimer().Start();
+            GetTimer().Pause();
+        }
+        ~SStoppedClock() { GetTimer().Start(); }
+    } stoppedClock;
+    CRoadWarrior& car = DrivingCar(20.0f);
+    constexpr int kTenthsOfTheFrame = 3;
+    for (int tenth = 0; tenth < kTenthsOfTheFrame; ++tenth) {
+        GetTimer().Step();
+    }
+    const Vec3 told = car.position + Vec3(5.0f, 0.0f, 0.0f);
+    constexpr float kAge = 0.4f;
+    car.ApplyNetworkMotion(told, car.orientation, Vec3(0.0f, 0.0f, 20.0f), Vec3(), 0.0f, 0.0f, kAge);
+    Frame(0.1f * kTenthsOfTheFrame);
+    constexpr int kFrames = 10;
     constexpr float kFrame = 0.05f;
     RunFor(kFrames * kFrame, kFrame);
     // The server's body, rolling at 20 a second and slowing as this car does.
