@@ -1,10 +1,10 @@
 // A real joiner, the game's own client in a process of its own, drives as hard as a player does for a
-// minute, over and over: a cruise with turbo, a full-lock turn with turbo, braking hard, a ram run with
-// turbo on the host's parked car and backing off it as soon as they meet. The host's copy of the joiner's
-// car and the joiner's own stay together through all of it, so that the honest joiner is told where its car
-// is once at most, for the ram the two machines may see differently. The bots give up their cars once the
-// joiner's is in play, so that no other crash tells it. Every wait is bounded by a deadline after which the
-// waiting side closes its window.
+// minute, over and over: a cruise with turbo, a full-lock turn with turbo, braking hard and on into
+// reverse, a ram run with turbo on the host's parked car and backing off it as soon as they meet. The
+// host's copy of the joiner's car and the joiner's own stay together through all of it, so that the
+// honest joiner is told where its car is once at most, for the ram the two machines may see differently.
+// The bots give up their cars once the joiner's is in play, so that no other crash tells it. Every wait
+// is bounded by a deadline after which the waiting side closes its window.
 #include "game/tests/display/two_process_run.h"
 #include "net/client_claims.h"
 #include "physics/dynamics_engine.h"
@@ -24,8 +24,11 @@ using namespace test;
 
 constexpr float kDrivingFrom = 20.0f;
 constexpr auto kDrive = std::chrono::seconds(60);
+// From the joiner's car coming into play on the host, the time it has to come up to speed: a loaded
+// machine may take most of the host's wait for the joiner's load, which then does not count.
+constexpr auto kMostToComeUpToSpeed = std::chrono::seconds(45);
 // One round of the joiner's driving, in seconds from its start: a cruise to a point this far from the
-// host's car, a full-lock turn, braking, a ram run and backing off the host's car.
+// host's car, a full-lock turn, braking to rest and backing up, a ram run and backing off the host's car.
 constexpr double kCruiseUntil = 3.0;
 constexpr double kTurnUntil = 7.0;
 constexpr double kBrakeUntil = 10.0;
@@ -39,10 +42,18 @@ constexpr float kOnItsMark = 0.1f;
 constexpr float kRamReach = 25.0f;
 // Two cars whose middles lie this close have met: the joiner backs off.
 constexpr float kMet = 8.0f;
+// Backing at this speed, in units a second, the joiner's S has braked its car to rest and driven on into
+// reverse; the joiner backs at most twice as fast, so that its ram run starts within reach of its mark.
+constexpr float kBacking = 3.0f;
 
 float Across(const Vec3& a, const Vec3& b)
 {
     return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+Vec3 Heading(const CRoadWarrior& car)
+{
+    return QuaternionRotateVector(car.orientation, Vec3(0.0f, 0.0f, 1.0f));
 }
 
 // Another road warrior in play: after the bots gave up theirs, the host's.
@@ -68,6 +79,7 @@ struct SHardDrivingHost {
     static inline int correctionsBefore = -1;
     static inline int corrections = 0;
     static inline float closest = 1.0e9f;
+    static inline float fastestBack = 0.0f;
     static inline int correctionsNear = 0;
     static inline CLostTimeWatch lostTime;
     static inline double lostSeconds = 0.0;
@@ -81,7 +93,7 @@ struct SHardDrivingHost {
         const Clock::time_point now = Clock::now();
         if (joiner == 0 && LevelLoaded()) {
             joiner = StartJoiner("--gtest_filter=HardDrivingJoiner.DISABLED_TheJoinerDrivesHard");
-            deadline = now + kMostPlay;
+            deadline = now + kMostLevelLoad;
         }
         parked = parked || StepThroughSpawnScreen(spawnStep);
         SPlayerInfo* player = nullptr;
@@ -90,6 +102,7 @@ struct SHardDrivingHost {
         if (car && !botsReleased) {
             ReleaseEveryBot(*GetGame().pWorld);
             botsReleased = true;
+            deadline = now + kMostToComeUpToSpeed;
         }
         if (car && correctionsBefore < 0 && car->velocity.Length() > kDrivingFrom) {
             correctionsBefore = player->corrections;
@@ -103,6 +116,7 @@ struct SHardDrivingHost {
             if (own && own->inPlay) {
                 closest = std::min(closest, Across(car->position, own->position));
             }
+            fastestBack = std::max(fastestBack, -car->velocity.Dot(Heading(*car)));
         }
         if (now > deadline) {
             lostSeconds = lostTime.Seconds();
@@ -126,10 +140,7 @@ struct SHardDrivingJoiner {
     // The round in which the ram met the host's car: it backs off for the rest of that round.
     static inline int metInRound = -1;
 
-    static float Nose(const CRoadWarrior& car)
-    {
-        return Yaw(QuaternionRotateVector(car.orientation, Vec3(0.0f, 0.0f, 1.0f)));
-    }
+    static float Nose(const CRoadWarrior& car) { return Yaw(Heading(car)); }
 
     // Steers the car's nose towards the mark.
     static void SteerTowards(const CRoadWarrior& car, const Vec3& mark)
@@ -151,7 +162,7 @@ struct SHardDrivingJoiner {
         const bool forwards = inRound < kTurnUntil || ramming;
         keys->SetKey(kKeyW, forwards);
         keys->SetKey(kSpace, forwards);
-        keys->SetKey(kKeyS, !forwards);
+        keys->SetKey(kKeyS, !forwards && car.velocity.Dot(Heading(car)) > -2.0f * kBacking);
         keys->SetKey(kKeyA, false);
         keys->SetKey(kKeyD, false);
         if (inRound < kCruiseUntil) {
@@ -205,6 +216,7 @@ TEST(HardDrivingJoiner, AnHonestJoinerDrivingHardIsToldWhereItsCarIsOnceAtMostIn
     ASSERT_GE(SHardDrivingHost::correctionsBefore, 0) << "the joiner's car came up to speed on the host";
     EXPECT_LT(SHardDrivingHost::closest, kMet + CClaimDrift::kMargin)
         << "the joiner rammed the host's car, as near as the host has the joiner's";
+    EXPECT_GT(SHardDrivingHost::fastestBack, kBacking) << "the joiner's braking went on into reverse";
     if (SHardDrivingHost::lostSeconds > 1.0) {
         GTEST_SKIP() << "the machine is too loaded to keep the game's time: the host's physics dropped "
                      << SHardDrivingHost::lostSeconds << " s of the drive";
@@ -220,7 +232,7 @@ TEST(HardDrivingJoiner, DISABLED_TheJoinerDrivesHard)
     PlayOnLoopback();
     dinput::testing::ScriptedDeviceSource keys;
     SHardDrivingJoiner::keys = &keys;
-    SHardDrivingJoiner::run.deadline = Clock::now() + kMostLevelLoad + kDrive;
+    SHardDrivingJoiner::run.deadline = Clock::now() + kMostLevelLoad + kMostToComeUpToSpeed + kDrive;
     const int exitCode = RunProgram("-join=127.0.0.1", &SHardDrivingJoiner::HandleEvent);
 
     EXPECT_EQ(exitCode, 0);
