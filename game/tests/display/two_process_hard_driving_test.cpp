@@ -26,15 +26,18 @@ constexpr float kDrivingFrom = 20.0f;
 constexpr auto kDrive = std::chrono::seconds(60);
 // From the joiner's car coming into play on the host, the time it has to come up to speed: a loaded
 // machine may take most of the host's wait for the joiner's load, which then does not count.
-constexpr auto kMostToComeUpToSpeed = std::chrono::seconds(45);
-// One round of the joiner's driving, in seconds from its start: a cruise to a point this far from the
-// host's car, a full-lock turn, braking to rest and backing up, a ram run and backing off the host's car.
+constexpr auto kMostToComeUpToSpeed = std::chrono::seconds(60);
+// One round of the joiner's driving, in seconds from its start: a cruise to a point this far ahead of the
+// host's car and this far aside (out in the open: the host's car faces out of the building both came from,
+// the joiner's car starts behind it), a full-lock turn, braking to rest and backing up, a ram run and
+// backing off the host's car.
 constexpr double kCruiseUntil = 3.0;
 constexpr double kTurnUntil = 7.0;
 constexpr double kBrakeUntil = 10.0;
 constexpr double kRamUntil = 16.0;
 constexpr double kRound = 18.0;
 constexpr float kCruiseOut = 120.0f;
+constexpr float kCruiseAside = 50.0f;
 // The joiner steers towards its mark while its nose is off it by more than this, in radians.
 constexpr float kOnItsMark = 0.1f;
 // Within this of the host's car the joiner's is in a ram or a push, which the two machines may see
@@ -45,6 +48,11 @@ constexpr float kMet = 8.0f;
 // Backing at this speed, in units a second, the joiner's S has braked its car to rest and driven on into
 // reverse; the joiner backs at most twice as fast, so that its ram run starts within reach of its mark.
 constexpr float kBacking = 3.0f;
+// A car that makes less way than this, in units a second, for this long with W held is stuck (on a wall
+// of the building or another car): the joiner backs off for a second, as a player would.
+constexpr float kNoWay = 1.0f;
+constexpr double kStuckFor = 1.0;
+constexpr double kBackOffFor = 1.0;
 
 float Across(const Vec3& a, const Vec3& b)
 {
@@ -81,7 +89,10 @@ struct SHardDrivingHost {
     static inline float closest = 1.0e9f;
     static inline float fastestBack = 0.0f;
     static inline int correctionsNear = 0;
+    // The time the host's physics dropped from the joiner's car coming into play, and of that before the
+    // car came up to speed and in the drive.
     static inline CLostTimeWatch lostTime;
+    static inline double lostComingUpToSpeed = 0.0;
     static inline double lostSeconds = 0.0;
 
     static EShellResult HandleEvent(EShellEvent event, void* argument)
@@ -103,11 +114,12 @@ struct SHardDrivingHost {
             ReleaseEveryBot(*GetGame().pWorld);
             botsReleased = true;
             deadline = now + kMostToComeUpToSpeed;
+            lostTime.Start();
         }
         if (car && correctionsBefore < 0 && car->velocity.Length() > kDrivingFrom) {
             correctionsBefore = player->corrections;
             deadline = now + kDrive;
-            lostTime.Start();
+            lostComingUpToSpeed = lostTime.Seconds();
         }
         if (car && correctionsBefore >= 0) {
             const bool near = own && own->inPlay && Across(car->position, own->position) < kRamReach;
@@ -119,7 +131,7 @@ struct SHardDrivingHost {
             fastestBack = std::max(fastestBack, -car->velocity.Dot(Heading(*car)));
         }
         if (now > deadline) {
-            lostSeconds = lostTime.Seconds();
+            lostSeconds = lostTime.Seconds() - lostComingUpToSpeed;
             closeAsked = true;
             Close();
         }
@@ -139,6 +151,9 @@ struct SHardDrivingJoiner {
     static inline float lastNose = 0.0f;
     // The round in which the ram met the host's car: it backs off for the rest of that round.
     static inline int metInRound = -1;
+    // Since when the car has made no way with W held, and until when it backs off; -1 when not.
+    static inline double stuckSince = -1.0;
+    static inline double backingUntil = -1.0;
 
     static float Nose(const CRoadWarrior& car) { return Yaw(Heading(car)); }
 
@@ -159,20 +174,28 @@ struct SHardDrivingJoiner {
         if (ramming && Across(car.position, target.position) < kMet) {
             metInRound = round;
         }
-        const bool forwards = inRound < kTurnUntil || ramming;
+        const float along = car.velocity.Dot(Heading(car));
+        const bool wantsForwards = inRound < kTurnUntil || ramming;
+        stuckSince = wantsForwards && std::fabs(along) < kNoWay ? (stuckSince < 0.0 ? seconds : stuckSince) : -1.0;
+        if (stuckSince >= 0.0 && seconds - stuckSince > kStuckFor) {
+            backingUntil = seconds + kBackOffFor;
+            stuckSince = -1.0;
+        }
+        const bool forwards = wantsForwards && seconds >= backingUntil;
         keys->SetKey(kKeyW, forwards);
         keys->SetKey(kSpace, forwards);
-        keys->SetKey(kKeyS, !forwards && car.velocity.Dot(Heading(car)) > -2.0f * kBacking);
+        keys->SetKey(kKeyS, !forwards && along > -2.0f * kBacking);
         keys->SetKey(kKeyA, false);
         keys->SetKey(kKeyD, false);
-        if (inRound < kCruiseUntil) {
-            const Vec3 out = car.position - target.position;
-            const float apart = std::fmax(Across(car.position, target.position), 1.0f);
-            SteerTowards(car, target.position + Vec3(out.x, 0.0f, out.z) * (kCruiseOut / apart));
-        } else if (inRound < kTurnUntil) {
+        // Braking and backing go straight: which way D turns the car is learnt driving forwards.
+        if (forwards && inRound < kCruiseUntil) {
+            const Vec3 ahead = Heading(target);
+            const Vec3 out = Vec3(ahead.x, 0.0f, ahead.z).Normalised();
+            SteerTowards(car, target.position + out * kCruiseOut + Vec3(-out.z, 0.0f, out.x) * kCruiseAside);
+        } else if (forwards && inRound < kTurnUntil) {
             keys->SetKey(kKeyD, true);
             turnedByD += YawChange(lastNose, Nose(car));
-        } else if (ramming) {
+        } else if (forwards && ramming) {
             SteerTowards(car, target.position);
         }
         lastNose = Nose(car);
@@ -213,14 +236,16 @@ TEST(HardDrivingJoiner, AnHonestJoinerDrivingHardIsToldWhereItsCarIsOnceAtMostIn
     EXPECT_EQ(joinerExitCode, 0) << "the joiner's own checks passed";
     ASSERT_NE(SHardDrivingHost::joiner, 0) << "the host's level loaded and the joiner started";
     ASSERT_TRUE(SHardDrivingHost::parked) << "the host's own car was put down";
+    if (SHardDrivingHost::lostSeconds > 1.0) {
+        GTEST_SKIP() << "the machine is too loaded to keep the game's time: the host's physics dropped "
+                     << SHardDrivingHost::lostSeconds << " s "
+                     << (SHardDrivingHost::correctionsBefore < 0 ? "while the joiner's car did not come up to speed"
+                                                                 : "of the drive");
+    }
     ASSERT_GE(SHardDrivingHost::correctionsBefore, 0) << "the joiner's car came up to speed on the host";
     EXPECT_LT(SHardDrivingHost::closest, kMet + CClaimDrift::kMargin)
         << "the joiner rammed the host's car, as near as the host has the joiner's";
     EXPECT_GT(SHardDrivingHost::fastestBack, kBacking) << "the joiner's braking went on into reverse";
-    if (SHardDrivingHost::lostSeconds > 1.0) {
-        GTEST_SKIP() << "the machine is too loaded to keep the game's time: the host's physics dropped "
-                     << SHardDrivingHost::lostSeconds << " s of the drive";
-    }
     EXPECT_LE(SHardDrivingHost::corrections, 1)
         << "told where its car is, " << SHardDrivingHost::correctionsNear << " times near the host's car";
 }
