@@ -29,6 +29,12 @@ void CContact::SetFriction(float mu, float mu2)
     }
 }
 
+void CContact::ScaleFriction(float factor)
+{
+    m_pContact->surface.mu *= factor;
+    m_pContact->surface.mu2 *= factor;
+}
+
 void CContact::SetBounce(float bounce, float velocity)
 {
     m_pContact->surface.bounce = bounce;

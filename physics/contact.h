@@ -25,6 +25,8 @@ public:
     void AddMode(int flags) { m_pContact->surface.mode |= flags; }
     // mu2 (with dContactMu2) only when it is not negative.
     void SetFriction(float mu, float mu2);
+    // Both friction coefficients times the factor, the mode left as it is.
+    void ScaleFriction(float factor);
     // The bounce velocity only when it is not negative; dContactBounce always.
     void SetBounce(float bounce, float velocity);
     void SetFrictionDirection(const Vec3& direction);

@@ -4,6 +4,9 @@
 #include "world/wheel.h"
 #include "world/wheeled_vehicle.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace gd {
 
 namespace {
@@ -26,6 +29,34 @@ bool IsKorvathSide(const SGeomUserData* record)
 bool IsWheeled(const SGeomUserData* record)
 {
     return HasClass(record, kCollisionWheeledHull) || HasClass(record, kCollisionWheel);
+}
+
+// The upright share of a contact's normal between two cars: at or above the first one car lies on
+// the other and grips it the least; at or below the second they meet side-on, in full grip.
+constexpr float kOnTopUpright = 0.85f;
+constexpr float kSideOnUpright = 0.6f;
+constexpr float kOnTopGrip = 0.05f;
+
+// A road warrior's hull or wheel: the tankers keep their grip on every car, so that a bot does not
+// slip off the tanker it shoves.
+bool IsRoadWarriorPart(const SGeomUserData* record)
+{
+    return IsWheeled(record) && record->owner && static_cast<const CVehicle*>(record->owner)->IsRoadWarrior();
+}
+
+bool AreTwoCars(const SGeomUserData* record1, const SGeomUserData* record2)
+{
+    return IsRoadWarriorPart(record1) && IsRoadWarriorPart(record2) && record1->owner != record2->owner;
+}
+
+// Two cars grip each other in full side-on, as in a ram, and hardly at all where one lies on the
+// other: held by its tyres' and its hull's grip, a car driven up onto another's rounded side rode
+// on it, the two stuck together, where it should slide back off.
+float CarOnCarGrip(float normalUpright)
+{
+    const float upright = std::fabs(normalUpright);
+    const float share = std::clamp((upright - kSideOnUpright) / (kOnTopUpright - kSideOnUpright), 0.0f, 1.0f);
+    return 1.0f + (kOnTopGrip - 1.0f) * share;
 }
 
 CWheel* WheelOf(const SGeomUserData* record)
@@ -53,6 +84,9 @@ void SetContactSurface(CContact& contact, const SGeomUserData* record1, const SG
         contact.AddMode(dContactApprox1);
         contact.SetBounce(debris ? kDebrisBounce : level.fBounciness, CContact::kUnset);
         contact.SetFriction(level.fFriction, CContact::kUnset);
+    }
+    if (AreTwoCars(record1, record2)) {
+        contact.ScaleFriction(CarOnCarGrip(contact.GetNormal().y));
     }
     // A wheel meeting a building's or an obstacle's wall as stiffly as the world's own constraints
     // leaves the world step's solver a system it fails on ("LCP internal error"): such contacts give a

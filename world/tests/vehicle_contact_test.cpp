@@ -3,6 +3,15 @@
 namespace gd {
 namespace {
 
+std::vector<dBodyID> BodiesOf(const CWheeledVehicle& car)
+{
+    std::vector<dBodyID> bodies{car.physicsState.body};
+    for (const CWheel* wheel : car.wheels) {
+        bodies.push_back(wheel->physicsState.body);
+    }
+    return bodies;
+}
+
 // A car driven into a car ODE put to sleep at rest shoves it along instead of passing through it.
 TEST_F(VehicleTest, ACarDrivenIntoAParkedCarPushesIt)
 {
@@ -20,6 +29,45 @@ TEST_F(VehicleTest, ACarDrivenIntoAParkedCarPushesIt)
     RunFor(1.0f);
     EXPECT_GT(parked.position.z - start.z, 1.0f) << "pushed along";
     EXPECT_LT(driver.position.z, parked.position.z) << "the driver stays behind it";
+}
+
+// A car left on another, on its top or leaning on its side as one driven up onto it ends, is not
+// carried off when the one below drives away: the one below slips out from under it and it comes down
+// onto its wheels. Held by its tyres' and its hull's grip on the other's hull, it rode along on it.
+TEST_F(VehicleTest, ACarOnAnotherIsNotCarriedOffByIt)
+{
+    struct SCase {
+        const char* name;
+        float x;    // each pair at a place of its own
+        Vec3 onto;  // from its place beside the other car
+    };
+    const SCase cases[] = {
+        {"on its top", 200.0f, Vec3(-10.0f, 1.3f, 0.0f)},
+        {"leaning on its side", 400.0f, Vec3(-9.4f, 1.2f, 0.0f)},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRoadWarrior& below = SpawnCar(Vec3(c.x, 0, 100), false);
+        ASSERT_TRUE(RunUntilResting(below));
+        const float ground = below.position.y;
+        // Put down beside it, then lifted onto it: a place in the spawn is put on the ground.
+        CRoadWarrior& above = SpawnCar(Vec3(c.x + 10.0f, 0, 100));
+        for (const dBodyID body : BodiesOf(above)) {
+            const dReal* at = dBodyGetPosition(body);
+            dBodySetPosition(body, at[0] + c.onto.x, at[1] + c.onto.y, at[2] + c.onto.z);
+        }
+        RunFor(1.0f);
+        EXPECT_GT(above.position.y, ground + 0.3f) << "it came to lie on the other car";
+        const float start = above.position.z;
+        const float belowStart = below.position.z;
+        below.forward = true;
+        RunFor(4.0f);
+        below.forward = false;
+        RunFor(2.0f);
+        EXPECT_LT(above.position.y, ground + 0.2f) << "on the ground again";
+        EXPECT_GT(above.up.y, 0.9f) << "on its wheels";
+        EXPECT_LT(above.position.z - start, (below.position.z - belowStart) / 2.0f) << "carried along";
+    }
 }
 
 }  // namespace
