@@ -18,7 +18,8 @@ class CWeapon;
 
 // What the owner of a car last said of it, on the server that simulates the car for its owner: the
 // state the server's physics steers the car's body towards, as of when the server took it (on the
-// physics' simulated clock, which the body moves by) and how old the server believed it then.
+// physics' simulated clock, which the body moves by, counting what the physics still owed the clock then)
+// and how old the server believed it then.
 struct SOwnerClaim {
     Vec3 position;
     ox::Quaternion orientation{0.0f, 0.0f, 0.0f, 1.0f};
@@ -113,7 +114,8 @@ public:
     // Whether this machine's physics moves the car's body: where it has authority, or for its owner.
     bool IsSimulatedHere() const { return authority || IsDrivenForItsOwner(); }
     // Where the owner's last claim puts the car now, moved on by its velocity over the simulated time
-    // since it was taken, so that claim and body are measured on the clock the body moves by; false
+    // since it was taken (back, while the physics steps the time it owed then), so that claim and body
+    // are measured on the clock the body moves by; false
     // when no claim was taken or the last is too old to steer by.
     bool ClaimedPlaceNow(Vec3* place) const;
     void SetAuthority(bool value) { authority = value; }
