@@ -30,7 +30,8 @@ public:
     void SetTarget(const Vec2& target) { SetTarget(target.x, target.y); }
     void Stop();
     // One driving pass over the t seconds of frame time since the previous one; the bot calls it every
-    // drive-controls delay. The stuck checks count this time, never the machine's clock.
+    // drive-controls delay. The stuck checks count this time, never the machine's clock. Without a target
+    // it brakes the car to a stand.
     void Update(float t);
 
     int GetStuckCount() const { return m_iStuckCount; }
@@ -58,6 +59,7 @@ private:
     float ObstacleProbe();
     bool IsObstacleNear() const;
     void Throttle();
+    void BrakeToAStand();
     void ReleaseSteering();
 
     bool m_bHasTarget = false;

@@ -7,7 +7,9 @@
 -- A driven wheel turns at most fMaxRPM radians a second: on its model's wheels of wheelRadius a car tops
 -- out at its maxSpeed, the speed the bots drive by and at which a car far from every player moves. The
 -- light car is the fastest and the quickest off the mark (its torque takes it some 20 units in its first 3 s
--- on the sample level's ground), the heavy car the slowest.
+-- on the sample level's ground), the heavy car the slowest. The tyres and the springs take a share of a
+-- car's pull, so the heavy car's torque outweighs its weight's pull down the level's steepest road bank by
+-- half again: with less it crept up such a bank from a standstill, slower than a bot counts as making way.
 -- The hull's centre of mass lies centreDrop below the body's centre: on a car at its wheel hubs, which
 -- the models hang that far below the body, low enough over the track that the tyres slide on a hard turn
 -- before the car tips over, on a hillside too; the Korvath and the drone keep theirs a little below
@@ -29,7 +31,7 @@ VehicleClasses = {
 	{
 		vehicleClass = 2, model = "heavy_car", engine = "vehicles/engine_heavy.wav", name = "Heavy vehicle",
 		armour = 2, weapon = 3, health = 300, maxSpeed = 18, wheels = 4, roof = 0.9, mass = 1200, wheelMass = 45,
-		centreDrop = 1.0, wheelRadius = 0.7, stiffness = 45000, damping = 2200, torque = 700, brake = 900, suspension = 0.15, camera = 12,
+		centreDrop = 1.0, wheelRadius = 0.7, stiffness = 45000, damping = 2200, torque = 950, brake = 900, suspension = 0.15, camera = 12,
 		pitch = { -45, 10 },
 	},
 	{

@@ -1153,6 +1153,40 @@ bool LastPlaceOfChannel(std::int32_t channel, Vec3* place)
     return told;
 }
 
+// The heavy car put down at rest on the bank at (1357, 2546), where heavy bots stood for half a minute,
+// facing straight up it, with W held for 6 s: it climbs faster than a bot's stuck check asks (2 units in
+// 3 s). On 700 of torque, which on paper climbs 8 degrees, it crept 2 units in those seconds: the tyres
+// and the springs take their share of the pull.
+TEST_F(SampleLevelPlay, TheHeavyCarClimbsTheBankWhereHeavyBotsStoodFromRest)
+{
+    constexpr float kSeconds = 6.0f;
+    constexpr float kLeastClimb = 4.0f;
+    ReleaseEveryBot(*m_world);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    car->Reset();
+    Vec3 start(1357.0f, 0.0f, 2546.0f);
+    Vec3 spawn = start;
+    ASSERT_TRUE(m_world->SpawnPlayer(kVehicleClassHeavy, spawn));
+    const CSurfaceGrid& ground = *m_world->surfaceGrid;
+    constexpr float kReach = 2.0f;
+    const float riseX = ground.GetHeight(start + Vec3(kReach, 0, 0)) - ground.GetHeight(start - Vec3(kReach, 0, 0));
+    const float riseZ = ground.GetHeight(start + Vec3(0, 0, kReach)) - ground.GetHeight(start - Vec3(0, 0, kReach));
+    const float slope = std::atan(std::hypot(riseX, riseZ) / (2.0f * kReach)) * kDegreesPerRadian;
+    ASSERT_GT(slope, 6.0f) << "the bank the heavy bots stood on";
+    const float uphill = std::atan2(riseX, riseZ);
+    start.y = ground.GetHeight(start) + 1.5f;
+    car->PutDownAtRest(start, ox::Quaternion{0.0f, std::sin(uphill / 2.0f), 0.0f, std::cos(uphill / 2.0f)});
+    Play(1.0f);
+    const Vec3 from = car->position;
+    m_devices.SetKey(kKeyW, true);
+    Play(kSeconds);
+    m_devices.SetKey(kKeyW, false);
+    EXPECT_GT(Horizontal(car->position, from), kLeastClimb)
+        << "units up a bank of " << slope << " degrees in " << kSeconds << " s, " << car->position.y - from.y
+        << " higher";
+}
+
 TEST_F(SampleLevelPlay, NamedBotsLeaveTheFirstBuildingOnePerSpawnDelayAndDriveTheRoads)
 {
     const CAIHighRWEntity& planner = *GetAIManager()->GetHighRW();
