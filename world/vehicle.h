@@ -113,9 +113,9 @@ public:
     bool IsDrivenForItsOwner() const;
     // Whether this machine's physics moves the car's body: where it has authority, or for its owner.
     bool IsSimulatedHere() const { return authority || IsDrivenForItsOwner(); }
-    // Where the owner's last claim puts the car now, moved on by its velocity over the simulated time
-    // since it was taken (back, while the physics steps the time it owed then), so that claim and body
-    // are measured on the clock the body moves by; false
+    // Where the owner's last claim puts the car now, moved on by its velocity over its age and the
+    // simulated time since it was taken (less, while the physics steps the time it owed then), so that
+    // claim and body are measured on the clock the body moves by; false
     // when no claim was taken or the last is too old to steer by.
     bool ClaimedPlaceNow(Vec3* place) const;
     void SetAuthority(bool value) { authority = value; }

@@ -145,7 +145,7 @@ bool CVehicle::ClaimedPlaceNow(Vec3* place) const
     if (ownerClaim.takenTime < 0.0 || since > kClaimSteersSeconds) {
         return false;
     }
-    *place = ownerClaim.position + ownerClaim.velocity * static_cast<float>(since);
+    *place = ownerClaim.position + ownerClaim.velocity * (static_cast<float>(since) + ownerClaim.age);
     return true;
 }
 
@@ -231,10 +231,11 @@ void CVehicle::TakeOwnersClaim(const Vec3& motionPosition, const ox::Quaternion&
     const float ownersThrottle = RampedTowards(previous, claimed, kKeyRampStart * boost, rate, since);
     const float ownersSteering = RampedTowards(ownerClaim.steering, std::clamp(motionSteering, -1.0f, 1.0f),
                                                kKeyRampStart, definition->fMaxTurnRate, since);
-    // Read at the start of a frame, the claim says where the car is on the clock, which the physics
-    // reaches only once it has stepped what it still owes (the frame under way, a stalled frame's carried
-    // time): taken at the physics' time now, it would lie ahead of the body by that much, and the claims
-    // would steer the body towards, and be measured against, a place the owner's car had not yet reached.
+    // The claim says where the car was its age ago on the clock. The physics, read at the start of a
+    // frame, reaches the clock's now only once it has stepped what it still owes (the frame under way, a
+    // stalled frame's carried time): on the physics' time the claim stands that much later, so that the
+    // body is steered towards, and measured against, where the owner's car is at each step, neither
+    // behind it by the age nor ahead of it by a stalled frame.
     const CDynamicsEngine* dynamics = GetDynamicsEngine();
     ownerClaim = SOwnerClaim{motionPosition,
                              motionOrientation,

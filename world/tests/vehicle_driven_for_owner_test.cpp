@@ -217,34 +217,42 @@ TEST_F(VehicleDrivenForOwner, StaysWithinAFewUnitsOfItsHonestOwnersCarHeardLateO
 }
 
 // The server reads its network at the start of a frame, before its physics steps the frame's time: an
-// honest claim taken then says where the owner's car is on the clock, where the body gets to only once the
-// physics has stepped what it owes. After a frame stalled beyond what one burst steps, the claimed place
-// the body is steered towards and measured against still lies with the body, burst by burst.
+// honest claim read then says where the owner's car was its age ago on the clock, where the body gets to
+// only once the physics has stepped what it owes. Heard at once or late, and after a frame stalled beyond
+// what one burst steps, the claimed place the body is steered towards and measured against lies with the
+// body, burst by burst.
 TEST_F(VehicleDrivenForOwner, AClaimTakenAtTheStartOfAStalledFrameLiesWithTheBodyAsThePhysicsCatchesUp)
 {
-    CRoadWarrior& car = PeersCar(Vec3(320.0f, kGround + 1.0f, 150.0f));
-    Launch(car, Vec3(0.0f, 0.0f, 20.0f));
-    // Each frame the owner's claim of where its car is when the frame's time has passed: as the server
-    // reads it, the frame's time has passed on the clock but not yet in the physics.
-    const auto frameWithAClaim = [&](float dt) {
-        m_clock.seconds += dt;
-        Claim(car, car.position + car.velocity * dt, car.velocity, car.orientation);
-        Frame(dt);
-    };
-    for (int frame = 0; frame < 30; ++frame) {
-        frameWithAClaim(kDt);
-    }
-    ASSERT_GT(Speed(car), 15.0f) << "rolling on";
-    constexpr float kStall = 0.4f;
-    for (int frame = 0; frame < 4; ++frame) {
-        if (frame == 0) {
-            frameWithAClaim(kStall);
-        } else {
-            ClockedFrame(kDt);
+    float x = 260.0f;
+    for (const float age : {0.0f, 0.1f}) {
+        SCOPED_TRACE(age);
+        CRoadWarrior& car = PeersCar(Vec3(x += 60.0f, kGround + 1.0f, 150.0f));
+        Launch(car, Vec3(0.0f, 0.0f, 20.0f));
+        // Each frame the owner's claim as the server reads it: the frame's time has passed on the clock
+        // but not yet in the physics, and the claim was sent its age before.
+        const auto frameWithAClaim = [&](float dt) {
+            m_clock.seconds += dt;
+            car.ApplyNetworkMotion(car.position + car.velocity * (dt - age), car.orientation, car.velocity,
+                                   car.angularVelocity, 0.0f, 0.0f, age);
+            Frame(dt);
+        };
+        for (int frame = 0; frame < 30; ++frame) {
+            frameWithAClaim(kDt);
         }
-        Vec3 claimed;
-        ASSERT_TRUE(car.ClaimedPlaceNow(&claimed)) << "frame " << frame;
-        EXPECT_LT(Horizontal(claimed, car.position), 1.0f) << "frame " << frame << " of the catching up";
+        ASSERT_GT(Speed(car), 15.0f) << "rolling on";
+        constexpr float kStall = 0.4f;
+        for (int frame = 0; frame < 4; ++frame) {
+            if (frame == 0) {
+                frameWithAClaim(kStall);
+            } else {
+                ClockedFrame(kDt);
+            }
+            Vec3 claimed;
+            ASSERT_TRUE(car.ClaimedPlaceNow(&claimed)) << "frame " << frame;
+            EXPECT_LT(Horizontal(claimed, car.position), 1.0f) << "frame " << frame << " of the catching up";
+        }
+        car.Reset();
+        m_world->roadWarriors.clear();
     }
 }
 
