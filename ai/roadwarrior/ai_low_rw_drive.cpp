@@ -56,8 +56,6 @@ constexpr float kSlowGain = 0.7f;
 constexpr float kSlowBase = 0.3f;
 constexpr float kBrakeRatio = 3.0f;
 constexpr int kHalfChance = 16383;
-// Slower than this, along its heading, a car without a target stands.
-constexpr float kStandingSpeed = 1.0f;
 
 bool IsBlocked(const Vec3& from, const Vec3& to)
 {
@@ -115,11 +113,7 @@ void CAILowRWDrive::Stop()
 void CAILowRWDrive::Update(float t)
 {
     m_dClock += t;
-    if (!m_pVehicle) {
-        return;
-    }
-    if (!m_bHasTarget) {
-        BrakeToAStand();
+    if (!m_pVehicle || !m_bHasTarget) {
         return;
     }
     m_fNearest =
@@ -356,17 +350,6 @@ void CAILowRWDrive::Throttle()
     if (crt::Random() < kNoiseChance) {
         m_pVehicle->forward = crt::Random() < kHalfChance;
     }
-}
-
-void CAILowRWDrive::BrakeToAStand()
-{
-    // With the pedals let go a car coasts on: one told to hold a building at full speed rolled past it and
-    // on down the hill for hundreds of units, and held there. Reverse brakes a car rolling forwards,
-    // forward one rolling backwards.
-    const Vec3& velocity = m_pVehicle->velocity;
-    const float along = velocity.x * m_pVehicle->at.x + velocity.z * m_pVehicle->at.z;
-    m_pVehicle->forward = along < -kStandingSpeed;
-    m_pVehicle->reverse = along > kStandingSpeed;
 }
 
 void CAILowRWDrive::ReleaseSteering()

@@ -30,8 +30,7 @@ public:
     void SetTarget(const Vec2& target) { SetTarget(target.x, target.y); }
     void Stop();
     // One driving pass over the t seconds of frame time since the previous one; the bot calls it every
-    // drive-controls delay. The stuck checks count this time, never the machine's clock. Without a target
-    // it brakes the car to a stand.
+    // drive-controls delay. The stuck checks count this time, never the machine's clock.
     void Update(float t);
 
     int GetStuckCount() const { return m_iStuckCount; }
@@ -59,7 +58,6 @@ private:
     float ObstacleProbe();
     bool IsObstacleNear() const;
     void Throttle();
-    void BrakeToAStand();
     void ReleaseSteering();
 
     bool m_bHasTarget = false;

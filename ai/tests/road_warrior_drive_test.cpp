@@ -130,28 +130,6 @@ TEST_F(RoadWarriorDrive, ThrottleFollowsTheSpeedRatioAndAlignment)
     }
 }
 
-// A car told to stop, as a bot holding a building is, brakes to a stand rather than coasting on: reverse
-// while it rolls forwards, forward while it rolls backwards, neither once it stands.
-TEST_F(RoadWarriorDrive, ACarToldToStopBrakesToAStand)
-{
-    struct Case {
-        float speed;  // along its heading
-        bool forward;
-        bool reverse;
-    };
-    const Case cases[] = {{30.0f, false, true}, {-5.0f, true, false}, {0.5f, false, false}, {-0.5f, false, false}};
-    for (const Case& c : cases) {
-        CAILowRWDrive drive;
-        CRoadWarrior& car = CarAheadOfTarget(drive);
-        car.velocity = car.at * c.speed;
-        car.forward = true;
-        drive.Stop();
-        drive.Update(0.1f);
-        EXPECT_EQ(car.forward, c.forward) << "at " << c.speed;
-        EXPECT_EQ(car.reverse, c.reverse) << "at " << c.speed;
-    }
-}
-
 TEST_F(RoadWarriorDrive, ACarThatDoesNotMoveForThreeSecondsOfFrameTimeBacksOutForHalfTheCheckInterval)
 {
     CAILowRWDrive drive;
