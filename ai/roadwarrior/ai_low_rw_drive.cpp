@@ -6,6 +6,7 @@
 #include "platform/crt/random.h"
 #include "world/definition_records.h"
 #include "world/korvath_tank.h"
+#include "world/objective_vehicle.h"
 #include "world/obstacle.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
@@ -21,6 +22,16 @@ namespace {
 // The way towards its target a car must make between two stuck checks.
 constexpr float kLeastWay = 2.0f;
 constexpr double kReverseTime = 1.5;
+// A car pinned against a boulder, a building or another car, which moves less than half a unit in this
+// time, backs out at once rather than at the next stuck check. Out in the open a car that slow is still
+// climbing: a heavy car starting up a bank moves little more.
+constexpr double kPinCheckInterval = 1.5;
+constexpr float kLeastMoveSq = 0.25f;
+constexpr float kPinningCarSq = 100.0f;
+// A bot holding a building brakes while it rolls faster than this, so that it comes to rest there rather
+// than coasting on down the hill, and lets a slower push move it: a tanker on its way out of a depot
+// shoves a car in its road aside.
+constexpr float kHoldCreep = 3.0f;
 constexpr int kReverseSteerSpan = 201;
 constexpr int kReverseSteerOffset = 100;
 constexpr float kReverseSteerThreshold = 30.0f;
@@ -84,6 +95,10 @@ void CAILowRWDrive::Bind(CVehicle* vehicle)
     m_fNearest = kNoWayYet;
     m_fNearestAtCheck = kNoWayYet;
     m_dLastStuckCheck = m_dClock - kStuckCheckInterval;
+    m_dLastPinCheck = m_dClock;
+    if (vehicle) {
+        m_vPinCheckPosition = vehicle->position;
+    }
     m_bReversing = false;
     m_fSteerAmount = 1.0f;
 }
@@ -113,12 +128,17 @@ void CAILowRWDrive::Stop()
 void CAILowRWDrive::Update(float t)
 {
     m_dClock += t;
-    if (!m_pVehicle || !m_bHasTarget) {
+    if (!m_pVehicle) {
+        return;
+    }
+    if (!m_bHasTarget) {
+        BrakeToACreep();
         return;
     }
     m_fNearest =
         std::min(m_fNearest, std::hypot(m_fTargetX - m_pVehicle->position.x, m_fTargetZ - m_pVehicle->position.z));
     StuckCheck();
+    PinCheck();
     if (m_bReversing) {
         Reverse();
         return;
@@ -144,6 +164,29 @@ void CAILowRWDrive::StuckCheck()
         m_dLastStuckCheck -= kReverseTime;
     } else {
         m_bReversing = false;
+    }
+}
+
+void CAILowRWDrive::PinCheck()
+{
+    const Vec3& here = m_pVehicle->position;
+    // The time it measures starts when a manoeuvre ends.
+    if (m_bReversing) {
+        m_dLastPinCheck = m_dClock;
+        m_vPinCheckPosition = here;
+        return;
+    }
+    if (m_dClock - m_dLastPinCheck < kPinCheckInterval) {
+        return;
+    }
+    m_dLastPinCheck = m_dClock;
+    const bool pinned = here.DistanceSquaredXZ(m_vPinCheckPosition) < kLeastMoveSq && (IsObstacleNear() || IsCarNear());
+    m_vPinCheckPosition = here;
+    if (pinned) {
+        StartReversing();
+        // The stuck check that ends the manoeuvre comes after it.
+        m_dLastStuckCheck = m_dClock - (kStuckCheckInterval - kReverseTime);
+        m_fNearestAtCheck = m_fNearest;
     }
 }
 
@@ -350,6 +393,31 @@ void CAILowRWDrive::Throttle()
     if (crt::Random() < kNoiseChance) {
         m_pVehicle->forward = crt::Random() < kHalfChance;
     }
+}
+
+bool CAILowRWDrive::IsCarNear() const
+{
+    const Vec3& here = m_pVehicle->position;
+    const CWorldEntity* world = GetWorld();
+    for (const CRoadWarrior* other : world->roadWarriors) {
+        if (other && other != m_pVehicle && other->alive && here.DistanceSquaredXZ(other->position) < kPinningCarSq) {
+            return true;
+        }
+    }
+    for (const CObjectiveVehicle* tanker : world->objectiveVehicles) {
+        if (tanker && tanker->alive && here.DistanceSquaredXZ(tanker->position) < kPinningCarSq) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CAILowRWDrive::BrakeToACreep()
+{
+    const Vec3& velocity = m_pVehicle->velocity;
+    const float along = velocity.x * m_pVehicle->at.x + velocity.z * m_pVehicle->at.z;
+    m_pVehicle->forward = along < -kHoldCreep;
+    m_pVehicle->reverse = along > kHoldCreep;
 }
 
 void CAILowRWDrive::ReleaseSteering()

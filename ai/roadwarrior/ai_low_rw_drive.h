@@ -13,7 +13,8 @@ class CVehicle;
 // press. It steers towards the target, away from other road warriors and the Korvath tank by their
 // predicted motion and away from nearby obstacles by four line-of-sight probes, limits speed by how
 // well the car points at the target, and backs out with a random steer when it has come no nearer the
-// target for 3 s, standing or rocking against a bank or a boulder.
+// target for 3 s, standing or rocking against a bank or a boulder, or when it stands pinned against a
+// car, a boulder or a building for 1.5 s. Told to stop, it brakes off its speed.
 // The positive steer input turns the car towards -s, where s = up x forward.
 class CAILowRWDrive : public CEntity {
 public:
@@ -30,7 +31,8 @@ public:
     void SetTarget(const Vec2& target) { SetTarget(target.x, target.y); }
     void Stop();
     // One driving pass over the t seconds of frame time since the previous one; the bot calls it every
-    // drive-controls delay. The stuck checks count this time, never the machine's clock.
+    // drive-controls delay. The stuck checks count this time, never the machine's clock. Without a target
+    // it brakes while the car rolls faster than a creep.
     void Update(float t);
 
     int GetStuckCount() const { return m_iStuckCount; }
@@ -48,6 +50,7 @@ private:
     static constexpr float kNoWayYet = 1.0e30f;
 
     void StuckCheck();
+    void PinCheck();
     void StartReversing();
     void Reverse();
     void ComputeHeading();
@@ -57,7 +60,9 @@ private:
     float AvoidMover(const Vec3& p, const Vec3& l, float rA, const Vec3& q, const Vec3& m, float rB);
     float ObstacleProbe();
     bool IsObstacleNear() const;
+    bool IsCarNear() const;
     void Throttle();
+    void BrakeToACreep();
     void ReleaseSteering();
 
     bool m_bHasTarget = false;
@@ -77,6 +82,8 @@ private:
     // 1.5 s steps. The first pass checks at once.
     double m_dClock = 0.0;
     double m_dLastStuckCheck = -kStuckCheckInterval;
+    double m_dLastPinCheck = 0.0;
+    Vec3 m_vPinCheckPosition;
     std::int32_t m_iStuckCount = 0;
     bool m_bReversing = false;
     float m_fSteerAmount = 1.0f;

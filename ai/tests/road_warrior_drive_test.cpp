@@ -162,6 +162,74 @@ TEST_F(RoadWarriorDrive, ACarThatDoesNotMoveForThreeSecondsOfFrameTimeBacksOutFo
     EXPECT_FALSE(drive.IsReversing()) << "moved more than 2 units";
 }
 
+// A car pinned against another car or by a building, moving less than half a unit in 1.5 s of frame
+// time, backs out then, without waiting for the stuck check; one that creeps on, or stands out in the
+// open (still starting up a bank, perhaps), does not.
+TEST_F(RoadWarriorDrive, ACarPinnedByACarOrABuildingBacksOutAfterHalfTheCheckInterval)
+{
+    struct Case {
+        const char* name;
+        Vec3 otherCar;  // none at the origin
+        Vec3 building;  // none at the origin
+        float crept;    // along z between the passes
+        bool backsOut;
+    };
+    const Case cases[] = {{"against another car", Vec3(0, 0, 4), Vec3(), 0.3f, true},
+                          {"against a building's wall", Vec3(), Vec3(0, 0, 40), 0.3f, true},
+                          {"creeping on beside another car", Vec3(0, 0, 4), Vec3(), 0.6f, false},
+                          {"another car more than 10 units away", Vec3(0, 0, 11), Vec3(), 0.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetWorld()->spawnPoints.clear();
+        GetWorld()->roadWarriors.clear();
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        if (!c.otherCar.IsZero()) {
+            MakeCar(c.otherCar);
+        }
+        if (!c.building.IsZero()) {
+            GetWorld()->spawnPoints.push_back(&MakeBuilding(0, "spawnpoint_light0", c.building));
+        }
+        SeedQuiet();
+        drive.Update(0.0f);
+        drive.Update(1.4f);
+        car.position = Vec3(0.0f, 0.0f, c.crept);
+        EXPECT_FALSE(drive.IsReversing()) << "not before 1.5 s";
+        drive.Update(0.2f);
+        EXPECT_EQ(drive.IsReversing(), c.backsOut);
+        EXPECT_EQ(car.reverse, c.backsOut);
+        if (c.backsOut) {
+            drive.Update(1.4f);
+            EXPECT_TRUE(drive.IsReversing()) << "backs out for 1.5 s";
+            drive.Update(0.2f);
+            EXPECT_FALSE(drive.IsReversing()) << "the stuck check after the manoeuvre ends it";
+        }
+    }
+    GetWorld()->spawnPoints.clear();
+}
+
+// A car told to stop, as a bot holding a building is, brakes while it rolls faster than 3 units a second,
+// reverse rolling forwards and forward rolling backwards, and lets a slower roll or push be.
+TEST_F(RoadWarriorDrive, ACarToldToStopBrakesOffItsSpeedAndLetsACreepBe)
+{
+    struct Case {
+        float speed;  // along its heading
+        bool forward;
+        bool reverse;
+    };
+    const Case cases[] = {{30.0f, false, true}, {-8.0f, true, false}, {2.0f, false, false}, {-2.0f, false, false}};
+    for (const Case& c : cases) {
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        car.velocity = car.at * c.speed;
+        car.forward = true;
+        drive.Stop();
+        drive.Update(0.1f);
+        EXPECT_EQ(car.forward, c.forward) << "at " << c.speed;
+        EXPECT_EQ(car.reverse, c.reverse) << "at " << c.speed;
+    }
+}
+
 // A car rocking against a bank it cannot climb, or a boulder, moves several units between checks and
 // comes no nearer its target: that is no way made, and it backs out as a standing car does. A car that
 // gets on, or is given a target further on as it reaches one, does not.
@@ -180,6 +248,7 @@ TEST_F(RoadWarriorDrive, ACarThatComesNoNearerItsTargetForThreeSecondsBacksOutHo
                           {"reached its target and was given the next", Vec3(), Vec3(), true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        GetWorld()->roadWarriors.clear();  // the earlier cases' cars
         CAILowRWDrive drive;
         CRoadWarrior& car = CarAheadOfTarget(drive);
         SeedQuiet();
