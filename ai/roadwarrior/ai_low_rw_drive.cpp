@@ -32,6 +32,9 @@ constexpr float kPinningCarSq = 100.0f;
 // than coasting on down the hill, and lets a slower push move it: a tanker on its way out of a depot
 // shoves a car in its road aside.
 constexpr float kHoldCreep = 3.0f;
+// How hard a bot on its way to a stop plans to brake, in units a second per second: sent to hold a
+// building it reached at speed, a car braked on past the building's yard and held there.
+constexpr float kStoppingDeceleration = 5.0f;
 constexpr int kReverseSteerSpan = 201;
 constexpr int kReverseSteerOffset = 100;
 constexpr float kReverseSteerThreshold = 30.0f;
@@ -123,6 +126,12 @@ void CAILowRWDrive::Stop()
     m_pVehicle->forward = false;
     m_pVehicle->reverse = false;
     ReleaseSteering();
+}
+
+void CAILowRWDrive::SetStopPoint(const Vec2& point)
+{
+    m_vStopPoint = point;
+    m_bStopping = true;
 }
 
 void CAILowRWDrive::Update(float t)
@@ -380,6 +389,11 @@ void CAILowRWDrive::Throttle()
     const Vec3& velocity = m_pVehicle->velocity;
     const bool rollingBack = velocity.x * m_vHeading.x + velocity.z * m_vHeading.y < 0.0f;
     const float ratio = rollingBack ? 0.0f : velocity.Length() / definition->fMaxSpeed;
+    if (m_bStopping && ratio > StoppingSpeed() / definition->fMaxSpeed) {
+        m_pVehicle->forward = false;
+        m_pVehicle->reverse = true;
+        return;
+    }
     if (ratio <= limit) {
         m_pVehicle->forward = true;
         m_pVehicle->reverse = false;
@@ -393,6 +407,12 @@ void CAILowRWDrive::Throttle()
     if (crt::Random() < kNoiseChance) {
         m_pVehicle->forward = crt::Random() < kHalfChance;
     }
+}
+
+float CAILowRWDrive::StoppingSpeed() const
+{
+    const float left = std::hypot(m_vStopPoint.x - m_pVehicle->position.x, m_vStopPoint.y - m_pVehicle->position.z);
+    return std::sqrt(2.0f * kStoppingDeceleration * left);
 }
 
 bool CAILowRWDrive::IsCarNear() const

@@ -30,6 +30,10 @@ public:
     void SetTarget(const Vec3& target) { SetTarget(target.x, target.z); }
     void SetTarget(const Vec2& target) { SetTarget(target.x, target.y); }
     void Stop();
+    // A point the car is to come to rest at, a building it is sent to hold: it slows on the way so that it
+    // can brake to a stand there. Cleared, it drives at its speed to the end.
+    void SetStopPoint(const Vec2& point);
+    void ClearStopPoint() { m_bStopping = false; }
     // One driving pass over the t seconds of frame time since the previous one; the bot calls it every
     // drive-controls delay. The stuck checks count this time, never the machine's clock. Without a target
     // it brakes while the car rolls faster than a creep.
@@ -62,6 +66,8 @@ private:
     bool IsObstacleNear() const;
     bool IsCarNear() const;
     void Throttle();
+    // The speed from which the car brakes to a stand at its stop point.
+    float StoppingSpeed() const;
     void BrakeToACreep();
     void ReleaseSteering();
 
@@ -73,6 +79,8 @@ private:
     Vec2 m_vHeading;
     Vec2 m_vToTarget;
     float m_fSpeedFactor = 1.0f;
+    bool m_bStopping = false;
+    Vec2 m_vStopPoint;
     float m_fReverseSteer = 0.0f;
     // The nearest the car has come to its target, and that at the last stuck check; a new target
     // counts as way made.

@@ -258,6 +258,14 @@ void CAIMidRWEntity::Update(float dt)
     if (m_iState != kStateHold) {
         FollowRabbit();
     }
+    // Sent to hold a building, the car slows on its way there so that it stands in the yard when it holds.
+    if (m_iState == kStateGoTo && m_bStopAtDestination && m_iDestination >= 0 &&
+        m_iDestination < m_pGraph->GetWaypointCount()) {
+        const Vec3 stop = m_pGraph->GetWaypointPosition(m_iDestination);
+        m_pDrive->SetStopPoint(Vec2(stop.x, stop.z));
+    } else {
+        m_pDrive->ClearStopPoint();
+    }
     m_fDriveAccumulator += dt;
     if (m_fDriveAccumulator >= m_fDriveControlsDelay) {
         m_pDrive->Update(m_fDriveAccumulator);

@@ -204,6 +204,24 @@ TEST_F(RoadWarriorBot, TheBotWritesTheEquipmentAndRecoversFromBeingStuck)
     EXPECT_FALSE(car.equipment);
 }
 
+// Sent to hold a building, a bot slows on its way in so that it can stand there; sent on past it, it does not.
+TEST_F(RoadWarriorBot, ABotSentToHoldAWaypointBrakesInTimeToStandThere)
+{
+    for (const bool stop : {true, false}) {
+        CAIMidRWEntity& bot = Bot(At(8) - Vec3(25.0f, 0.0f, 0.0f));
+        CRoadWarrior& car = *bot.GetVehicle();
+        car.at = Vec3(1.0f, 0.0f, 0.0f);
+        car.velocity = Vec3(20.0f, 0.0f, 0.0f);
+        bot.GoTo(8, stop);
+        bool braked = false;
+        for (int frame = 0; frame < 20; ++frame) {
+            bot.Update(0.05f);
+            braked = braked || car.reverse;
+        }
+        EXPECT_EQ(braked, stop) << (stop ? "sent to hold it" : "sent on past it");
+    }
+}
+
 TEST_F(RoadWarriorBot, ACarSentAwayFromWhereItStuckDrivesOnToItsRabbitOnceItGetsThere)
 {
     CAIMidRWEntity& bot = Bot(At(1));

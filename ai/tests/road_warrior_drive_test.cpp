@@ -230,6 +230,34 @@ TEST_F(RoadWarriorDrive, ACarToldToStopBrakesOffItsSpeedAndLetsACreepBe)
     }
 }
 
+// A car given a stop point, a building it is sent to hold, brakes once it runs faster than it can brake to
+// a stand in the way left (at 5 units a second per second), and drives on below that or without the point.
+TEST_F(RoadWarriorDrive, ACarOnItsWayToAStopPointBrakesInTimeToStandThere)
+{
+    struct Case {
+        float speed;  // along its heading, towards the target and the point
+        float left;   // to the stop point straight ahead; 0 for none
+        bool forward;
+        bool reverse;
+    };
+    const Case cases[] = {{25.0f, 40.0f, false, true},  // 20 would stand there
+                          {18.0f, 40.0f, true, false},
+                          {25.0f, 100.0f, true, false},  // 31.6
+                          {25.0f, 0.0f, true, false}};
+    for (const Case& c : cases) {
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        car.velocity = car.at * c.speed;
+        if (c.left > 0.0f) {
+            drive.SetStopPoint(Vec2(0.0f, c.left));
+        }
+        SeedQuiet();
+        drive.Update(0.0f);
+        EXPECT_EQ(car.forward, c.forward) << c.speed << " with " << c.left << " left";
+        EXPECT_EQ(car.reverse, c.reverse) << c.speed << " with " << c.left << " left";
+    }
+}
+
 // A car rocking against a bank it cannot climb, or a boulder, moves several units between checks and
 // comes no nearer its target: that is no way made, and it backs out as a standing car does. A car that
 // gets on, or is given a target further on as it reaches one, does not.
