@@ -1189,9 +1189,9 @@ TEST_F(SampleLevelPlay, TheHeavyCarClimbsTheBankWhereHeavyBotsStoodFromRest)
 
 // Each car on the bank south of the heavy cars' building where a heavy bot crawled for a minute, its front
 // wheels splayed to opposite stops as the bot's were, driven as a bot drives: forward, steering a third of
-// the way to the left. Within a second its front wheels turn alike, and it gets on up the bank. With a
-// steering motor of 8 units of torque the ground's grip held the wheels splayed and the car crawled at
-// under a unit a second.
+// the way to the left. Within a second its front wheels turn alike, and it gets on up the bank. With the
+// steering motor's 8 units of torque at every speed, the heavy car's front wheels stayed 0.39 radians
+// apart here; in a game a heavy bot's stayed at opposite stops and it crawled at under a unit a second.
 TEST_F(SampleLevelPlay, ACarWithSplayedFrontWheelsSteeringPartWayUpABankBringsThemInLineAndGetsOn)
 {
     constexpr float kSeconds = 6.0f;
