@@ -402,6 +402,14 @@ protected:
         return driven;
     }
 
+    // The car put down at rest the lift above the ground at the place, facing the heading (radians round
+    // from +z).
+    void PutDownFacing(CRoadWarrior& car, Vec3 place, float heading, float lift)
+    {
+        place.y = m_world->surfaceGrid->GetHeight(place) + lift;
+        car.PutDownAtRest(place, ox::Quaternion{0.0f, std::sin(heading / 2.0f), 0.0f, std::cos(heading / 2.0f)});
+    }
+
     // The player's car put down on the flat ground south-west of the heavy cars' building, facing +x and
     // moving at the speed, with W held (and the turbo, as asked) for half a second.
     void DriveOnTheFlat(CRoadWarrior& car, float speed, bool turbo)
@@ -1165,7 +1173,7 @@ TEST_F(SampleLevelPlay, TheHeavyCarClimbsTheBankWhereHeavyBotsStoodFromRest)
     CRoadWarrior* car = EnterTheCar();
     ASSERT_NE(car, nullptr);
     car->Reset();
-    Vec3 start(1357.0f, 0.0f, 2546.0f);
+    const Vec3 start(1357.0f, 0.0f, 2546.0f);
     Vec3 spawn = start;
     ASSERT_TRUE(m_world->SpawnPlayer(kVehicleClassHeavy, spawn));
     const CSurfaceGrid& ground = *m_world->surfaceGrid;
@@ -1174,9 +1182,7 @@ TEST_F(SampleLevelPlay, TheHeavyCarClimbsTheBankWhereHeavyBotsStoodFromRest)
     const float riseZ = ground.GetHeight(start + Vec3(0, 0, kReach)) - ground.GetHeight(start - Vec3(0, 0, kReach));
     const float slope = std::atan(std::hypot(riseX, riseZ) / (2.0f * kReach)) * kDegreesPerRadian;
     ASSERT_GT(slope, 6.0f) << "the bank the heavy bots stood on";
-    const float uphill = std::atan2(riseX, riseZ);
-    start.y = ground.GetHeight(start) + 1.5f;
-    car->PutDownAtRest(start, ox::Quaternion{0.0f, std::sin(uphill / 2.0f), 0.0f, std::cos(uphill / 2.0f)});
+    PutDownFacing(*car, start, std::atan2(riseX, riseZ), 1.5f);
     Play(1.0f);
     const Vec3 from = car->position;
     m_devices.SetKey(kKeyW, true);
@@ -1207,9 +1213,7 @@ TEST_F(SampleLevelPlay, ACarWithSplayedFrontWheelsSteeringPartWayUpABankBringsTh
         car->Reset();
         Vec3 spawn = bank;
         ASSERT_TRUE(m_world->SpawnPlayer(vehicleClass, spawn));
-        Vec3 start = bank;
-        start.y = m_world->surfaceGrid->GetHeight(start) + 1.0f;
-        car->PutDownAtRest(start, ox::Quaternion{0.0f, std::sin(heading / 2.0f), 0.0f, std::cos(heading / 2.0f)});
+        PutDownFacing(*car, bank, heading, 1.0f);
         Play(1.0f);
         std::vector<CWheel*> steered;
         for (CWheel* wheel : car->wheels) {
