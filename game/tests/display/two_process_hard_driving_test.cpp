@@ -8,6 +8,8 @@
 #include "game/tests/display/two_process_run.h"
 #include "net/client_claims.h"
 #include "physics/dynamics_engine.h"
+#include "physics/physics.h"
+#include "physics/ray_result.h"
 #include "physics/spatial_helpers.h"
 #include "platform/dinput/tests/scripted_device_source.h"
 #include "world/road_warrior.h"
@@ -27,19 +29,32 @@ constexpr auto kDrive = std::chrono::seconds(60);
 // From the joiner's car coming into play on the host, the time it has to come up to speed: a loaded
 // machine may take most of the host's wait for the joiner's load, which then does not count.
 constexpr auto kMostToComeUpToSpeed = std::chrono::seconds(60);
-// One round of the joiner's driving, in seconds from its start: a cruise to a point this far ahead of the
-// host's car and this far aside (out in the open: the host's car faces out of the building both came from,
-// the joiner's car starts behind it), a full-lock turn, braking to rest and backing up, a ram run and
-// backing off the host's car.
-constexpr double kCruiseUntil = 3.0;
-constexpr double kTurnUntil = 7.0;
-constexpr double kBrakeUntil = 10.0;
-constexpr double kRamUntil = 16.0;
-constexpr double kRound = 18.0;
+// One round of the joiner's driving: a cruise to a point this far ahead of the host's car and this far
+// aside (out in the open: the host's car faces out of the building both came from, the joiner's car starts
+// behind it), a full-lock turn, braking to rest and backing up, a ram run and backing off the host's car.
+// Braking lasts until the car backs, the ram run until the cars meet, each at most as long as said here,
+// in seconds: braking from the turn's top speed downhill takes longer than on the flat, and a ram from
+// far off or round a building longer than from near.
+enum class EStage {
+    kCruise,
+    kTurn,
+    kBrake,
+    kRam,
+    kBackOff
+};
+constexpr double kCruiseOutFor = 3.0;
+constexpr double kFullLockFor = 4.0;
+constexpr double kMostBraking = 8.0;
+constexpr double kMostRamming = 12.0;
+constexpr double kBackOffFromTheHostFor = 2.0;
 constexpr float kCruiseOut = 120.0f;
 constexpr float kCruiseAside = 50.0f;
 // The joiner steers towards its mark while its nose is off it by more than this, in radians.
 constexpr float kOnItsMark = 0.1f;
+// A player brakes for a sharp turn, a nose off the mark by more than this, in radians, while faster than
+// this, in units a second: at the speed of a ram run a full lock runs the car wide of the host's.
+constexpr float kSharpTurn = 0.6f;
+constexpr float kTurningSpeed = 10.0f;
 // Within this of the host's car the joiner's is in a ram or a push, which the two machines may see
 // differently.
 constexpr float kRamReach = 25.0f;
@@ -53,6 +68,15 @@ constexpr float kBacking = 3.0f;
 constexpr float kNoWay = 1.0f;
 constexpr double kStuckFor = 1.0;
 constexpr double kBackOffFor = 1.0;
+// What a car cannot drive through, as a ray meets it: the buildings, not the cars, the ground's rise or
+// anything in flight. The rays run this high above the cars' middles.
+constexpr int kWalls =
+    kRayIgnoreKorvath | kRayIgnoreHullMeshes | kRayIgnoreHullCapsules | kRayNoTerrain | kRayIgnoreProjectiles;
+constexpr float kSightLift = 1.0f;
+// With a building between it and the host's car the joiner rams round it, as a player would: by a point
+// this far from the host's car in one of eight ways round it, the nearest in sight of both.
+constexpr float kAroundTheBuilding = 40.0f;
+constexpr int kWaysRound = 8;
 
 float Across(const Vec3& a, const Vec3& b)
 {
@@ -62,6 +86,32 @@ float Across(const Vec3& a, const Vec3& b)
 Vec3 Heading(const CRoadWarrior& car)
 {
     return QuaternionRotateVector(car.orientation, Vec3(0.0f, 0.0f, 1.0f));
+}
+
+bool InSight(const Vec3& from, const Vec3& to)
+{
+    const Vec3 lift(0.0f, kSightLift, 0.0f);
+    return CPhysics::IsLineOfSightClear(from + lift, to + lift, kWalls);
+}
+
+// Where the ram run heads: the host's car, or the way round a building between them.
+Vec3 RamMark(const CRoadWarrior& car, const CRoadWarrior& target)
+{
+    if (InSight(car.position, target.position)) {
+        return target.position;
+    }
+    Vec3 mark = target.position;
+    float nearest = 1.0e9f;
+    for (int way = 0; way < kWaysRound; ++way) {
+        const float angle = 2.0f * static_cast<float>(M_PI) * static_cast<float>(way) / kWaysRound;
+        const Vec3 round = target.position + Vec3(std::sin(angle), 0.0f, std::cos(angle)) * kAroundTheBuilding;
+        const float apart = Across(car.position, round);
+        if (apart < nearest && InSight(car.position, round) && InSight(round, target.position)) {
+            nearest = apart;
+            mark = round;
+        }
+    }
+    return mark;
 }
 
 // Another road warrior in play: after the bots gave up theirs, the host's.
@@ -149,33 +199,58 @@ struct SHardDrivingJoiner {
     // How far D turned the nose over the full-lock turns, in radians: which way it turns the car.
     static inline float turnedByD = 0.0f;
     static inline float lastNose = 0.0f;
-    // The round in which the ram met the host's car: it backs off for the rest of that round.
-    static inline int metInRound = -1;
+    // The stage of the round the joiner drives, and the time it began.
+    static inline EStage stage = EStage::kCruise;
+    static inline double stageStart = 0.0;
     // Since when the car has made no way with W held, and until when it backs off; -1 when not.
     static inline double stuckSince = -1.0;
     static inline double backingUntil = -1.0;
 
     static float Nose(const CRoadWarrior& car) { return Yaw(Heading(car)); }
 
+    // How far the car's nose is off the mark, in radians.
+    static float OffItsMark(const CRoadWarrior& car, const Vec3& mark)
+    {
+        return YawChange(Nose(car), std::atan2(mark.x - car.position.x, mark.z - car.position.z));
+    }
+
     // Steers the car's nose towards the mark.
     static void SteerTowards(const CRoadWarrior& car, const Vec3& mark)
     {
-        const float off = YawChange(Nose(car), std::atan2(mark.x - car.position.x, mark.z - car.position.z));
+        const float off = OffItsMark(car, mark);
         const float towards = turnedByD < 0.0f ? -off : off;
         keys->SetKey(kKeyD, towards > kOnItsMark);
         keys->SetKey(kKeyA, towards < -kOnItsMark);
     }
 
+    // The stage after `stage` once it has lasted `inStage` seconds: the car backing as fast as the joiner
+    // backs, braking ends; the cars met, the ram ends.
+    static EStage NextStage(const CRoadWarrior& car, const CRoadWarrior& target, double inStage)
+    {
+        switch (stage) {
+        case EStage::kCruise:
+            return inStage < kCruiseOutFor ? stage : EStage::kTurn;
+        case EStage::kTurn:
+            return inStage < kFullLockFor ? stage : EStage::kBrake;
+        case EStage::kBrake:
+            return inStage < kMostBraking && car.velocity.Dot(Heading(car)) > -2.0f * kBacking ? stage : EStage::kRam;
+        case EStage::kRam:
+            return inStage < kMostRamming && Across(car.position, target.position) >= kMet ? stage : EStage::kBackOff;
+        case EStage::kBackOff:
+            return inStage < kBackOffFromTheHostFor ? stage : EStage::kCruise;
+        }
+        return stage;
+    }
+
     static void Drive(const CRoadWarrior& car, const CRoadWarrior& target, double seconds)
     {
-        const double inRound = std::fmod(seconds, kRound);
-        const int round = static_cast<int>(seconds / kRound);
-        const bool ramming = inRound >= kBrakeUntil && inRound < kRamUntil && metInRound != round;
-        if (ramming && Across(car.position, target.position) < kMet) {
-            metInRound = round;
+        const EStage next = NextStage(car, target, seconds - stageStart);
+        if (next != stage) {
+            stage = next;
+            stageStart = seconds;
         }
         const float along = car.velocity.Dot(Heading(car));
-        const bool wantsForwards = inRound < kTurnUntil || ramming;
+        const bool wantsForwards = stage == EStage::kCruise || stage == EStage::kTurn || stage == EStage::kRam;
         stuckSince = wantsForwards && std::fabs(along) < kNoWay ? (stuckSince < 0.0 ? seconds : stuckSince) : -1.0;
         if (stuckSince >= 0.0 && seconds - stuckSince > kStuckFor) {
             backingUntil = seconds + kBackOffFor;
@@ -188,15 +263,20 @@ struct SHardDrivingJoiner {
         keys->SetKey(kKeyA, false);
         keys->SetKey(kKeyD, false);
         // Braking and backing go straight: which way D turns the car is learnt driving forwards.
-        if (forwards && inRound < kCruiseUntil) {
+        if (forwards && stage == EStage::kCruise) {
             const Vec3 ahead = Heading(target);
             const Vec3 out = Vec3(ahead.x, 0.0f, ahead.z).Normalised();
             SteerTowards(car, target.position + out * kCruiseOut + Vec3(-out.z, 0.0f, out.x) * kCruiseAside);
-        } else if (forwards && inRound < kTurnUntil) {
+        } else if (forwards && stage == EStage::kTurn) {
             keys->SetKey(kKeyD, true);
             turnedByD += YawChange(lastNose, Nose(car));
-        } else if (forwards && ramming) {
-            SteerTowards(car, target.position);
+        } else if (forwards && stage == EStage::kRam) {
+            const Vec3 mark = RamMark(car, target);
+            SteerTowards(car, mark);
+            const bool braking = std::fabs(OffItsMark(car, mark)) > kSharpTurn && along > kTurningSpeed;
+            keys->SetKey(kKeyW, !braking);
+            keys->SetKey(kSpace, !braking);
+            keys->SetKey(kKeyS, braking);
         }
         lastNose = Nose(car);
     }
