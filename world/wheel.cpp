@@ -37,6 +37,12 @@ constexpr float kCoastingChange = 2.0f;
 // 90 to 110 degrees, sliding up to 70 degrees to its heading. At 1.3 times, a bot sliding on the hill
 // below a building held on at the rear until it tipped over onto its roof.
 constexpr float kFixedWheelSideGrip = 1.15f;
+// On a slope a tyre meets the ground off its steering axis, and the ground's grip turns the wheel about
+// it: against the motor's own limit the front wheels of a heavy bot crawling up a bank were pushed to
+// opposite stops, and it crawled on at under a unit a second for a minute. Slower than this the motor
+// holds a wheel with more, up to this much at a standstill; at speed the handling stays as it is.
+constexpr float kCrawlSpeed = 6.0f;
+constexpr float kCrawlSteerForce = 150.0f;
 
 }  // namespace
 
@@ -125,7 +131,8 @@ void CWheel::SetSteering(float s)
     const float target = s * maxSteerAngle * steerFactor;
     dJointSetHinge2Param(physicsState.joint, dParamVel,
                          (target - static_cast<float>(current)) * std::fabs(steerFactor) * steerGain);
-    dJointSetHinge2Param(physicsState.joint, dParamFMax, steerMaxForce);
+    const float crawl = std::clamp(1.0f - vehicle->velocity.Length() / kCrawlSpeed, 0.0f, 1.0f);
+    dJointSetHinge2Param(physicsState.joint, dParamFMax, steerMaxForce + (kCrawlSteerForce - steerMaxForce) * crawl);
 }
 
 void CWheel::PutSteerAt(float s)

@@ -1193,6 +1193,55 @@ TEST_F(SampleLevelPlay, TheHeavyCarClimbsTheBankWhereHeavyBotsStoodFromRest)
         << " higher";
 }
 
+// Each car on the bank south of the heavy cars' building where a heavy bot crawled for a minute, its front
+// wheels splayed to opposite stops as the bot's were, driven as a bot drives: forward, steering a third of
+// the way to the left. Within a second its front wheels turn alike, and it gets on up the bank. With the
+// steering motor's 8 units of torque at every speed, the heavy car's front wheels stayed 0.39 radians
+// apart here; in a game a heavy bot's stayed at opposite stops and it crawled at under a unit a second.
+TEST_F(SampleLevelPlay, ACarWithSplayedFrontWheelsSteeringPartWayUpABankBringsThemInLineAndGetsOn)
+{
+    constexpr float kSeconds = 6.0f;
+    constexpr float kSteer = 0.33f;
+    ReleaseEveryBot(*m_world);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    const Vec3 bank(1496.6f, 0.0f, 1443.3f);
+    const Vec3 upTheBank(1485.0f, 0.0f, 1406.0f);
+    const float heading = std::atan2(upTheBank.x - bank.x, upTheBank.z - bank.z);
+    for (const std::int32_t vehicleClass : {kVehicleClassLight, kVehicleClassMedium, kVehicleClassHeavy}) {
+        SCOPED_TRACE("class " + std::to_string(vehicleClass));
+        car->Reset();
+        Vec3 spawn = bank;
+        ASSERT_TRUE(m_world->SpawnPlayer(vehicleClass, spawn));
+        PutDownFacing(*car, bank, heading, 1.0f);
+        Play(1.0f);
+        std::vector<CWheel*> steered;
+        for (CWheel* wheel : car->wheels) {
+            if (wheel->steerFactor != 0.0f) {
+                steered.push_back(wheel);
+            }
+        }
+        ASSERT_EQ(steered.size(), 2u);
+        steered[0]->PutSteerAt(1.0f);
+        steered[1]->PutSteerAt(-1.0f);
+        const Vec3 from = car->position;
+        float widestSplay = 0.0f;
+        for (int frame = 0; frame < static_cast<int>(kSeconds * 60.0f); ++frame) {
+            car->forward = true;
+            car->SetSteerNegative(true, kSteer);
+            m_game.Update(1.0f / 60.0f);
+            if (frame >= 60) {
+                widestSplay =
+                    std::max(widestSplay, std::fabs(steered[0]->GetSteerAngle() - steered[1]->GetSteerAngle()));
+            }
+        }
+        car->forward = false;
+        car->SetSteerNegative(false, 1.0f);
+        EXPECT_LT(widestSplay, 0.15f) << "radians between the front wheels after the first second";
+        EXPECT_GT(Horizontal(car->position, from), 10.0f) << "units up the bank in " << kSeconds << " s";
+    }
+}
+
 TEST_F(SampleLevelPlay, NamedBotsLeaveTheFirstBuildingOnePerSpawnDelayAndDriveTheRoads)
 {
     const CAIHighRWEntity& planner = *GetAIManager()->GetHighRW();
