@@ -124,12 +124,16 @@ void CCollisionEngine::CollidePair(dGeomID o1, dGeomID o2)
     KeepStructureAwake(record1);
     KeepStructureAwake(record2);
     CDynamicsEngine* dynamics = GetDynamicsEngine();
+    const bool wheelOnAnotherHull = IsWheelOnAnotherHull(record1, record2);
     for (int i = 0; i < count; ++i) {
         dContact& contact = m_contacts[static_cast<std::size_t>(i)];
         contact.surface.mode = 0;
         CountKorvathContact(record1, record2);
         CContact editor(&contact);
         SetContactSurface(editor, record1, record2, m_pWorld->levelDef);
+        if (wheelOnAnotherHull && !TurnSideOn(contact, record1, record2)) {
+            continue;
+        }
         // One bad contact is dropped; the pair's others still count.
         if (IsFinite(contact.geom)) {
             dynamics->AddContactJoint(contact, body1, body2);

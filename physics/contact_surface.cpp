@@ -36,6 +36,8 @@ bool IsWheeled(const SGeomUserData* record)
 constexpr float kOnTopUpright = 0.85f;
 constexpr float kSideOnUpright = 0.6f;
 constexpr float kOnTopGrip = 0.05f;
+// Two vehicles one straight above the other have no side to push each other to.
+constexpr float kLeastAcross = 0.001f;
 
 // A road warrior's hull or wheel: the tankers keep their grip on every car, so that a bot does not
 // slip off the tanker it shoves.
@@ -57,6 +59,11 @@ float CarOnCarGrip(float normalUpright)
     const float upright = std::fabs(normalUpright);
     const float share = std::clamp((upright - kSideOnUpright) / (kOnTopUpright - kSideOnUpright), 0.0f, 1.0f);
     return 1.0f + (kOnTopGrip - 1.0f) * share;
+}
+
+bool IsWheelOf(const SGeomUserData* wheel, const SGeomUserData* hull)
+{
+    return HasClass(wheel, kCollisionWheel) && HasClass(hull, kCollisionWheeledHull) && wheel->owner != hull->owner;
 }
 
 CWheel* WheelOf(const SGeomUserData* record)
@@ -95,6 +102,38 @@ void SetContactSurface(CContact& contact, const SGeomUserData* record1, const SG
     if (wheel && (HasClass(record1, kCollisionStructure) || HasClass(record2, kCollisionStructure))) {
         contact.SetSoftness(static_cast<float>(CDynamicsEngine::kWorldErp), kStructureContactCfm);
     }
+}
+
+bool IsWheelOnAnotherHull(const SGeomUserData* record1, const SGeomUserData* record2)
+{
+    return IsWheelOf(record1, record2) || IsWheelOf(record2, record1);
+}
+
+bool TurnSideOn(dContact& contact, const SGeomUserData* record1, const SGeomUserData* record2)
+{
+    if (std::fabs(static_cast<float>(contact.geom.normal[1])) < kSideOnUpright) {
+        return true;
+    }
+    const dBodyID chassis1 = record1->owner ? static_cast<const CVehicle*>(record1->owner)->physicsState.body : nullptr;
+    const dBodyID chassis2 = record2->owner ? static_cast<const CVehicle*>(record2->owner)->physicsState.body : nullptr;
+    if (!chassis1 || !chassis2) {
+        return false;
+    }
+    const dReal* first = dBodyGetPosition(chassis1);
+    const dReal* second = dBodyGetPosition(chassis2);
+    const float x = static_cast<float>(first[0] - second[0]);
+    const float z = static_cast<float>(first[2] - second[2]);
+    const float across = std::hypot(x, z);
+    if (across < kLeastAcross) {
+        return false;
+    }
+    contact.geom.normal[0] = x / across;
+    contact.geom.normal[1] = 0.0;
+    contact.geom.normal[2] = z / across;
+    // The wheel's rolling line may lie along the new normal; ODE's own pair of friction directions
+    // always lies across it.
+    contact.surface.mode &= ~dContactFDir1;
+    return true;
 }
 
 void CountKorvathContact(const SGeomUserData* record1, const SGeomUserData* record2)
