@@ -61,6 +61,12 @@ float CarOnCarGrip(float normalUpright)
     return 1.0f + (kOnTopGrip - 1.0f) * share;
 }
 
+// The body of the vehicle whose hull or wheel the record is.
+dBodyID VehicleBody(const SGeomUserData* record)
+{
+    return record->owner ? static_cast<const CVehicle*>(record->owner)->physicsState.body : nullptr;
+}
+
 bool IsWheelOf(const SGeomUserData* wheel, const SGeomUserData* hull)
 {
     return HasClass(wheel, kCollisionWheel) && HasClass(hull, kCollisionWheeledHull) && wheel->owner != hull->owner;
@@ -114,8 +120,8 @@ bool TurnSideOn(dContact& contact, const SGeomUserData* record1, const SGeomUser
     if (std::fabs(static_cast<float>(contact.geom.normal[1])) < kSideOnUpright) {
         return true;
     }
-    const dBodyID chassis1 = record1->owner ? static_cast<const CVehicle*>(record1->owner)->physicsState.body : nullptr;
-    const dBodyID chassis2 = record2->owner ? static_cast<const CVehicle*>(record2->owner)->physicsState.body : nullptr;
+    const dBodyID chassis1 = VehicleBody(record1);
+    const dBodyID chassis2 = VehicleBody(record2);
     if (!chassis1 || !chassis2) {
         return false;
     }
