@@ -529,8 +529,11 @@ void PlaceObstacles(SLevelLayout& layout)
         const std::size_t piece = static_cast<std::size_t>(crt::Random()) % (road.size() - 1);
         SPlacement obstacle;
         obstacle.type = i % 3;
-        obstacle.position = BesideRoad(layout, road[piece], road[piece + 1], Draw(0.2f, 0.8f),
-                                       layout.roadHalfWidth + Draw(20.0f, 45.0f), layout.roadHalfWidth + 12.0f);
+        // Drawn one at a time, in the order the game's own build drew them: as two arguments of one call
+        // they came in whatever order the compiler chose, and the tests' build put every obstacle elsewhere.
+        const float side = layout.roadHalfWidth + Draw(20.0f, 45.0f);
+        const float along = Draw(0.2f, 0.8f);
+        obstacle.position = BesideRoad(layout, road[piece], road[piece + 1], along, side, layout.roadHalfWidth + 12.0f);
         obstacle.heading = Draw(0.0f, 360.0f);
         layout.obstacles.push_back(obstacle);
     }

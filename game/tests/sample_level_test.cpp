@@ -1717,12 +1717,15 @@ protected:
 
 TEST_F(SampleLevelParkedTank, TheTankOnTheTankersRoadHitsThemAndTheLevelEndsEitherWay)
 {
+    // Slowed by the tank on their road, the tankers take longer than in a level left alone: at 600 s the
+    // second of them was still on its way, 250 units short of the crossing.
+    constexpr int kParkedTankSeconds = 720;
     // A tanker in play that loses health from one frame to the next was hit.
     std::vector<float> health;
     std::vector<bool> inPlay;
     int hits = 0;
     int frame = 0;
-    for (; frame < kMostSeconds * 60 && GetUIEntity().iMenuState != kMenuEndScreen; ++frame) {
+    for (; frame < kParkedTankSeconds * 60 && GetUIEntity().iMenuState != kMenuEndScreen; ++frame) {
         PlayFrame();
         health.resize(m_world->objectiveVehicles.size(), 0.0f);
         inPlay.resize(health.size(), false);
