@@ -7,9 +7,10 @@
 -- A driven wheel turns at most fMaxRPM radians a second: on its model's wheels of wheelRadius a car tops
 -- out at its maxSpeed, the speed the bots drive by and at which a car far from every player moves. The
 -- light car is the fastest and the quickest off the mark (its torque takes it some 20 units in its first 3 s
--- on the sample level's ground), the heavy car the slowest. The tyres and the springs take a share of a
--- car's pull, so the heavy car's torque outweighs its weight's pull down the level's steepest road bank by
--- half again: with less it crept up such a bank from a standstill, slower than a bot counts as making way.
+-- on the sample level's ground), the heavy car the slowest. Each car's driven wheels push it with 0.4 of its
+-- weight or more, so that on paper it climbs 23 degrees or more, steeper than the level's steepest road
+-- shoulder: the tyres and the springs take a share of the pull, and a heavy or medium car with half that
+-- crawled up a bank turning round at full lock, a bot backing out and starting again at every stuck check.
 -- The hull's centre of mass lies centreDrop below the body's centre: on a car at its wheel hubs, which
 -- the models hang that far below the body, low enough over the track that the tyres slide on a hard turn
 -- before the car tips over, on a hillside too; the Korvath and the drone keep theirs a little below
@@ -25,13 +26,13 @@ VehicleClasses = {
 	{
 		vehicleClass = 1, model = "medium_car", engine = "vehicles/engine_medium.wav", name = "Medium vehicle",
 		armour = 1, weapon = 2, health = 180, maxSpeed = 24, wheels = 4, roof = 0.7, mass = 700, wheelMass = 30,
-		centreDrop = 0.8, wheelRadius = 0.55, stiffness = 30000, damping = 1500, torque = 450, brake = 600, suspension = 0.12, camera = 10,
+		centreDrop = 0.8, wheelRadius = 0.55, stiffness = 30000, damping = 1500, torque = 1000, brake = 600, suspension = 0.12, camera = 10,
 		pitch = { -45, 10 },
 	},
 	{
 		vehicleClass = 2, model = "heavy_car", engine = "vehicles/engine_heavy.wav", name = "Heavy vehicle",
 		armour = 2, weapon = 3, health = 300, maxSpeed = 18, wheels = 4, roof = 0.9, mass = 1200, wheelMass = 45,
-		centreDrop = 1.0, wheelRadius = 0.7, stiffness = 45000, damping = 2200, torque = 950, brake = 900, suspension = 0.15, camera = 12,
+		centreDrop = 1.0, wheelRadius = 0.7, stiffness = 45000, damping = 2200, torque = 1900, brake = 900, suspension = 0.15, camera = 12,
 		pitch = { -45, 10 },
 	},
 	{

@@ -410,6 +410,19 @@ protected:
         car.PutDownAtRest(place, ox::Quaternion{0.0f, std::sin(heading / 2.0f), 0.0f, std::cos(heading / 2.0f)});
     }
 
+    // The player's car taken out of play and spawned again as the class, then put down at rest at the
+    // place as PutDownFacing does; false when the spawn is refused.
+    bool SpawnFacing(CRoadWarrior& car, std::int32_t vehicleClass, const Vec3& place, float heading, float lift)
+    {
+        car.Reset();
+        Vec3 spawn = place;
+        if (!m_world->SpawnPlayer(vehicleClass, spawn)) {
+            return false;
+        }
+        PutDownFacing(car, place, heading, lift);
+        return true;
+    }
+
     // The player's car put down on the flat ground south-west of the heavy cars' building, facing +x and
     // moving at the speed, with W held (and the turbo, as asked) for half a second.
     void DriveOnTheFlat(CRoadWarrior& car, float speed, bool turbo)
@@ -1191,6 +1204,43 @@ TEST_F(SampleLevelPlay, TheHeavyCarClimbsTheBankWhereHeavyBotsStoodFromRest)
     EXPECT_GT(Horizontal(car->position, from), kLeastClimb)
         << "units up a bank of " << slope << " degrees in " << kSeconds << " s, " << car->position.y - from.y
         << " higher";
+}
+
+// Each car put down at rest facing up the bank at (1384, 2589), where a heavy bot turning round to a
+// target behind it stood for most of a minute, with W and full lock held for 3 s, a bot's stuck check: it
+// comes at least 45 degrees round and 6 units on, three times the way the check asks. On the torques
+// before, the medium and heavy cars came 15 and 10 degrees round, under 2 units on, and the bot backed out
+// and began again at every check.
+TEST_F(SampleLevelPlay, EachCarTurnsRoundAtFullLockUpTheBankWhereAHeavyBotStood)
+{
+    constexpr int kKeyA = 30;
+    constexpr float kSeconds = 3.0f;
+    constexpr float kLeastTurn = 45.0f;
+    constexpr float kLeastWay = 6.0f;
+    ReleaseEveryBot(*m_world);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    const Vec3 bank(1384.0f, 0.0f, 2589.0f);
+    const float upTheBank = std::atan2(0.97f, -0.19f);
+    for (const std::int32_t vehicleClass : {kVehicleClassLight, kVehicleClassMedium, kVehicleClassHeavy}) {
+        SCOPED_TRACE("class " + std::to_string(vehicleClass));
+        ASSERT_TRUE(SpawnFacing(*car, vehicleClass, bank, upTheBank, 1.0f));
+        Play(1.0f);
+        m_devices.SetKey(kKeyW, true);
+        m_devices.SetKey(kKeyA, true);
+        float turned = 0.0f;
+        float last = std::atan2(car->at.x, car->at.z);
+        for (int frame = 0; frame < static_cast<int>(kSeconds * 60.0f); ++frame) {
+            m_game.Update(1.0f / 60.0f);
+            const float heading = std::atan2(car->at.x, car->at.z);
+            turned += std::remainder(heading - last, kFullTurn);
+            last = heading;
+        }
+        m_devices.SetKey(kKeyW, false);
+        m_devices.SetKey(kKeyA, false);
+        EXPECT_GT(std::fabs(turned) * kDegreesPerRadian, kLeastTurn) << "degrees round in " << kSeconds << " s";
+        EXPECT_GT(Horizontal(car->position, bank), kLeastWay) << "units on in " << kSeconds << " s";
+    }
 }
 
 // Each car on the bank south of the heavy cars' building where a heavy bot crawled for a minute, its front
