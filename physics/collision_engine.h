@@ -176,6 +176,9 @@ private:
     CWorldEntity* m_pWorld = nullptr;  // its level definition and surface grid serve the contacts
     dSpaceID m_staticSpace = nullptr;
     dSpaceID m_awakeSpace = nullptr;
+    // Holds the wheeled hulls' sides boxes, which no space pass and no ray meets: only the contact pass
+    // collides one, when its hull's mesh meets a structure.
+    dSpaceID m_hullSidesSpace = nullptr;
     dGeomID m_terrain = nullptr;
     std::vector<dGeomID> m_awakeGeoms;
     std::vector<dGeomID> m_wakeList;                         // filled by the probe callback, emptied after each use

@@ -55,6 +55,7 @@ bool CCollisionEngine::CreateSpaces()
     const dVector3 centre = {size.x * 0.5f, size.y * 0.5f, size.z * 0.5f, 0};
     m_staticSpace = dQuadTreeSpaceCreate(nullptr, centre, extents, kQuadTreeDepth);
     m_awakeSpace = dQuadTreeSpaceCreate(nullptr, centre, extents, kQuadTreeDepth);
+    m_hullSidesSpace = dSimpleSpaceCreate(nullptr);
     return true;
 }
 
@@ -67,6 +68,10 @@ void CCollisionEngine::DestroySpaces()
     if (m_awakeSpace) {
         dSpaceDestroy(m_awakeSpace);
         m_awakeSpace = nullptr;
+    }
+    if (m_hullSidesSpace) {
+        dSpaceDestroy(m_hullSidesSpace);
+        m_hullSidesSpace = nullptr;
     }
     m_terrain = nullptr;
     // The boxes went with the awake space; the faces belong to no space.

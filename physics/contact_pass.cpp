@@ -5,6 +5,7 @@
 #include "physics/dynamics_engine.h"
 #include "physics/geom_transform.h"
 #include "physics/resting_bodies.h"
+#include "world/static_entity.h"
 #include "world/world_entity.h"
 
 #include <cmath>
@@ -13,7 +14,8 @@ namespace gd {
 
 namespace {
 
-// A wheeled hull meets the world through its capsule; its mesh serves rays only.
+// A wheeled hull meets the world through its capsule; its mesh serves rays, and finds the structures its
+// sides meet.
 bool IsWheeledHullMesh(dGeomID geom)
 {
     if (dGeomGetClass(geom) != dGeomTransformClass) {
@@ -23,6 +25,31 @@ bool IsWheeledHullMesh(dGeomID geom)
     const SGeomUserData* record = GeomRecord(geom);
     return carried && dGeomGetClass(carried) == dTriMeshClass && record &&
            record->collisionClass == kCollisionWheeledHull;
+}
+
+// A structure meets a wheeled hull's sides as well as its capsule: paired with the hull's mesh, whose
+// bounds hold the whole body, it collides with the sides' box in the mesh's place. False for any other
+// pair with a hull's mesh.
+bool AsHullSides(dGeomID& geom1, dGeomID& geom2)
+{
+    const auto sides = [](dGeomID mesh, dGeomID other) -> dGeomID {
+        const SGeomUserData* hull = GeomRecord(mesh);
+        const SGeomUserData* structure = GeomRecord(other);
+        if (!IsWheeledHullMesh(mesh) || !hull->owner || !structure ||
+            structure->collisionClass != kCollisionStructure) {
+            return nullptr;
+        }
+        return hull->owner->physicsState.sidesGeom;
+    };
+    if (const dGeomID box = sides(geom1, geom2)) {
+        geom1 = box;
+        return true;
+    }
+    if (const dGeomID box = sides(geom2, geom1)) {
+        geom2 = box;
+        return true;
+    }
+    return false;
 }
 
 // A contact with a position, normal or depth that is not finite would poison the world step.
@@ -101,7 +128,9 @@ void CCollisionEngine::CollidePair(dGeomID o1, dGeomID o2)
     if (sphereAndBox || (class1 == dSphereClass && class2 == dSphereClass)) {
         return;
     }
-    if (IsWheeledHullMesh(o1) || IsWheeledHullMesh(o2)) {
+    dGeomID geom1 = o1;
+    dGeomID geom2 = o2;
+    if ((IsWheeledHullMesh(o1) || IsWheeledHullMesh(o2)) && !AsHullSides(geom1, geom2)) {
         return;
     }
 
@@ -109,8 +138,9 @@ void CCollisionEngine::CollidePair(dGeomID o1, dGeomID o2)
     // contact without a usable normal once the capsule's axis is inside the box, so a hull driven in
     // deeper than its capsule's radius would slide on through; a half-space pushes it back out from any
     // depth.
-    const int count = DropTwinContacts(m_contacts.data(), dCollide(AsWallFace(o1), AsWallFace(o2), kMaxContactsPerPair,
-                                                                   &m_contacts[0].geom, sizeof(dContact)));
+    const int count =
+        DropTwinContacts(m_contacts.data(), dCollide(AsWallFace(geom1), AsWallFace(geom2), kMaxContactsPerPair,
+                                                     &m_contacts[0].geom, sizeof(dContact)));
     if (count < 1) {
         return;
     }

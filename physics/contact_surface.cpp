@@ -1,6 +1,7 @@
 #include "physics/contact_surface.h"
 
 #include "physics/dynamics_engine.h"
+#include "world/obstacle.h"
 #include "world/wheel.h"
 #include "world/wheeled_vehicle.h"
 
@@ -38,6 +39,11 @@ constexpr float kSideOnUpright = 0.6f;
 constexpr float kOnTopGrip = 0.05f;
 // Two vehicles one straight above the other have no side to push each other to.
 constexpr float kLeastAcross = 0.001f;
+// A wheel meets an obstacle's side, not its top, where the contact's normal has less than this upright
+// share (some 17 degrees off level: a step up to 0.7 of a wheel's radius is climbed in full grip); it
+// slides along the side with this share of the tyre's grip.
+constexpr float kObstacleSideUpright = 0.3f;
+constexpr float kObstacleSideGrip = 0.1f;
 
 // A road warrior's hull or wheel: the tankers keep their grip on every car, so that a bot does not
 // slip off the tanker it shoves.
@@ -65,6 +71,11 @@ float CarOnCarGrip(float normalUpright)
 dBodyID VehicleBody(const SGeomUserData* record)
 {
     return record->owner ? static_cast<const CVehicle*>(record->owner)->physicsState.body : nullptr;
+}
+
+bool IsObstacle(const SGeomUserData* record)
+{
+    return HasClass(record, kCollisionStructure) && dynamic_cast<const CObstacle*>(record->owner);
 }
 
 bool IsWheelOf(const SGeomUserData* wheel, const SGeomUserData* hull)
@@ -107,6 +118,13 @@ void SetContactSurface(CContact& contact, const SGeomUserData* record1, const SG
     // radius, and the wall's one-sided faces then let it through into the building.
     if (wheel && (HasClass(record1, kCollisionStructure) || HasClass(record2, kCollisionStructure))) {
         contact.SetSoftness(static_cast<float>(CDynamicsEngine::kWorldErp), kStructureContactCfm);
+        // Gripping a crate's face with its tread, a car with the crate's corner between its front and
+        // rear wheels stood held forwards and backwards: along an obstacle's side a wheel slides round
+        // the corner. A building's wall keeps the grip: sliding along it, a car pressed its nose in
+        // through the wall's one-sided faces.
+        if (std::fabs(contact.GetNormal().y) < kObstacleSideUpright && (IsObstacle(record1) || IsObstacle(record2))) {
+            contact.ScaleFriction(kObstacleSideGrip);
+        }
     }
 }
 

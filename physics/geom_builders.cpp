@@ -96,6 +96,13 @@ bool CCollisionEngine::CreateHullGeoms(SPhysicsState& state, SGeomUserData& reco
     dGeomSetData(state.primitiveGeom, &record);
     dGeomSetData(state.primitiveTransform, &record);
     SetGeomPosition(state.primitiveGeom, state.geomOffset);
+    // The capsule is half as wide as the body: a crate or a barrier came in under a car's side between
+    // its wheels and held it, forwards and backwards, for up to a minute. A box as wide as the body,
+    // between the capsule's ends and as high as it, meets the structures too.
+    state.sidesGeom = dCreateBox(m_hullSidesSpace, mesh.extents.x, 2.0f * capsule.radius, capsule.length);
+    dGeomSetBody(state.sidesGeom, state.body);
+    dGeomSetOffsetPosition(state.sidesGeom, state.geomOffset.x, state.geomOffset.y, state.geomOffset.z);
+    dGeomSetData(state.sidesGeom, &record);
     UpdateAwakeGeoms(pose.position);
     return true;
 }

@@ -151,6 +151,9 @@ void CPhysics::DestroyVehicle(SPhysicsState& vehicle, const std::vector<SPhysics
     if (vehicle.space) {
         dSpaceDestroy(vehicle.space);
     }
+    if (vehicle.sidesGeom) {
+        dGeomDestroy(vehicle.sidesGeom);
+    }
     for (SPhysicsState* wheel : wheels) {
         if (wheel->joint) {
             dJointDestroy(wheel->joint);

@@ -44,6 +44,7 @@ struct SPhysicsState {
     dGeomID meshTransform = nullptr;  // carries meshGeom on moving objects
     dGeomID primitiveGeom = nullptr;
     dGeomID primitiveTransform = nullptr;  // carries primitiveGeom on vehicle hulls
+    dGeomID sidesGeom = nullptr;           // a wheeled hull's sides, on its body
     // A wheeled vehicle's mass offset from its definition, negated when its mesh geom is built: from
     // then on the offset from the body (centre of mass) to the entity origin, in body space.
     Vec3 geomOffset;

@@ -153,8 +153,11 @@ std::vector<SModel> ModelCatalogue()
         models.push_back(Building(base + ".oxs", buildings[type]));
         models.push_back(Building(base + "_damaged.oxs", "building_damaged"));
     }
-    models.push_back(Single("data/models/obstacles/crate.oxs", 1.0f, 1.0f, 1.0f, "crate"));
-    models.push_back(Single("data/models/obstacles/barrier.oxs", 3.0f, 0.8f, 0.4f, "barrier"));
+    // Every obstacle stands taller than a bot's probes pass over the ground ahead of the heavy car, some
+    // 2.3 units: 2 units high, the crates and the barriers went unseen, and heavy bots drove into a crate
+    // again and again.
+    models.push_back(Single("data/models/obstacles/crate.oxs", 1.5f, 1.5f, 1.5f, "crate"));
+    models.push_back(Single("data/models/obstacles/barrier.oxs", 3.0f, 1.25f, 0.4f, "barrier"));
     models.push_back(Single("data/models/obstacles/boulder.oxs", 2.0f, 1.5f, 2.0f, "boulder"));
     for (std::int32_t i = 0; i < 3; ++i) {
         const float size = 0.2f + 0.15f * static_cast<float>(i);

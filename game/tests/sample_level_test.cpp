@@ -1243,6 +1243,84 @@ TEST_F(SampleLevelPlay, EachCarTurnsRoundAtFullLockUpTheBankWhereAHeavyBotStood)
     }
 }
 
+// Each car put down 7 units short of each obstacle of the level, facing past it with the obstacle 1.5 units
+// off to its -s side: a bot's driving layer, on its way straight on, sees it with its probes and steers to
+// the +s side. The heavy car's probes, 2 units and more over the ground, passed over the crates, 2 units
+// high, and the medium car's too over the barriers, and heavy bots drove into a crate for up to a minute.
+TEST_F(SampleLevelPlay, EachCarsDrivingLayerSeesEachObstacleAheadAndSteersAwayFromIt)
+{
+    constexpr float kShort = 7.0f;
+    constexpr float kAside = 1.5f;
+    ReleaseEveryBot(*m_world);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    for (const CObstacle* obstacle : m_world->obstacles) {
+        for (const std::int32_t vehicleClass : {kVehicleClassLight, kVehicleClassMedium, kVehicleClassHeavy}) {
+            SCOPED_TRACE("the obstacle of type " + std::to_string(obstacle->obstacleDefinition->obstacleType) + " at " +
+                         std::to_string(obstacle->position.x) + ", " + std::to_string(obstacle->position.z) +
+                         ", class " + std::to_string(vehicleClass));
+            const Vec3 place = obstacle->position - Vec3(0.0f, 0.0f, kShort) + Vec3(kAside, 0.0f, 0.0f);
+            ASSERT_TRUE(SpawnFacing(*car, vehicleClass, place, 0.0f, 1.0f));
+            Play(1.0f);
+            crt::SeedRandom(1);
+            CAILowRWDrive drive;
+            drive.Bind(car);
+            drive.SetTarget(car->position + car->at * 100.0f);
+            drive.Update(0.1f);
+            EXPECT_TRUE(car->steerLeft && !car->steerRight) << "steering away from the obstacle";
+        }
+    }
+}
+
+// Each car put down beside the crate at (1478, 1272) and sliding sideways into it, as a bot drifting
+// through a full-lock turn did, at 6 and at 12 units/s: the crate stays outside the car's side, and with W
+// held the car drives on. Met by the hull's capsule alone, half as wide as the body, the crate came in
+// under the side at 12 units/s; at 6 its corner stood between the front and rear wheels, whose tread
+// gripped its faces; either way the car stood held there forwards and backwards.
+TEST_F(SampleLevelPlay, ACarSlidingSidewaysIntoACrateKeepsItOutsideItsSideAndDrivesOn)
+{
+    constexpr float kGap = 0.3f;
+    constexpr float kCrateHalf = 1.5f;
+    constexpr float kGive = 0.25f;
+    constexpr float kLeastWay = 6.0f;
+    ReleaseEveryBot(*m_world);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    const auto crate = std::find_if(m_world->obstacles.begin(), m_world->obstacles.end(), [](const CObstacle* o) {
+        return o->obstacleDefinition->obstacleType == 0 && Horizontal(o->position, Vec3(1478.0f, 0.0f, 1272.0f)) < 1.0f;
+    });
+    ASSERT_NE(crate, m_world->obstacles.end());
+    const Vec3 middle = (*crate)->position;
+    const float heading = std::atan2(-0.73f, -0.68f);
+    const Vec3 side(std::cos(heading), 0.0f, -std::sin(heading));
+    for (const float slide : {6.0f, 12.0f}) {
+        for (const std::int32_t vehicleClass : {kVehicleClassLight, kVehicleClassMedium, kVehicleClassHeavy}) {
+            SCOPED_TRACE("class " + std::to_string(vehicleClass) + " at " + std::to_string(slide) + " units/s");
+            ASSERT_TRUE(SpawnFacing(*car, vehicleClass, middle, heading, 0.3f));
+            const float halfWidth = car->model->GetCollisionMesh()->halfExtents.x;
+            PutDownFacing(*car, middle - side * (halfWidth + kCrateHalf + kGap), heading, 0.3f);
+            Play(0.5f);
+            const Vec3 velocity = side * slide;
+            dBodySetLinearVel(car->physicsState.body, velocity.x, velocity.y, velocity.z);
+            for (CWheel* wheel : car->wheels) {
+                dBodySetLinearVel(wheel->physicsState.body, velocity.x, velocity.y, velocity.z);
+            }
+            float nearest = std::numeric_limits<float>::max();
+            for (int frame = 0; frame < 90; ++frame) {
+                m_game.Update(1.0f / 60.0f);
+                nearest = std::min(nearest, (middle - car->position).Dot(car->right));
+            }
+            EXPECT_GT(nearest, halfWidth + kCrateHalf - kGive)
+                << "units from the car's middle to the crate's across it";
+            const Vec3 from = car->position;
+            m_devices.SetKey(kKeyW, true);
+            Play(3.0f);
+            m_devices.SetKey(kKeyW, false);
+            EXPECT_GT(Horizontal(car->position, from), kLeastWay) << "units driven on in 3 s";
+        }
+    }
+}
+
 // Each car on the bank south of the heavy cars' building where a heavy bot crawled for a minute, its front
 // wheels splayed to opposite stops as the bot's were, driven as a bot drives: forward, steering a third of
 // the way to the left. Within a second its front wheels turn alike, and it gets on up the bank. With the
