@@ -84,9 +84,10 @@ public:
     // without a mesh or spaces, or for a mesh ODE cannot take.
     bool CreateEntityMeshGeom(SPhysicsState& state, SGeomUserData& record, const SEntityPose& pose,
                               const CCollisionMesh* mesh, bool forceMoving);
-    // A wheeled hull on its chassis body: the mesh geom for rays, and a capsule along the body's z
-    // axis for contacts, sized from the mesh's box by the vehicle class; then wakes the structures
-    // around the pose. False, making nothing, without a body, for a capsule size not fit for ODE or a
+    // A wheeled hull on its chassis body: the mesh geom for rays, a capsule along the body's z axis for
+    // contacts, sized from the mesh's box by the vehicle class, and a box as wide as the mesh between the
+    // capsule's ends and as high as it, for contacts with structures; then wakes the structures around
+    // the pose. False, making nothing, without a body, for a capsule size not fit for ODE or a
     // mesh geom that cannot be made.
     bool CreateHullGeoms(SPhysicsState& state, SGeomUserData& record, const SEntityPose& pose,
                          const CCollisionMesh& mesh, int vehicleClass);
