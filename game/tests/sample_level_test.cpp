@@ -1281,6 +1281,7 @@ TEST_F(SampleLevelPlay, ACarSlidingSidewaysIntoACrateKeepsItOutsideItsSideAndDri
 {
     constexpr float kGap = 0.3f;
     constexpr float kCrateHalf = 1.5f;
+    constexpr float kClear = 5.0f;
     constexpr float kGive = 0.25f;
     constexpr float kLeastWay = 6.0f;
     ReleaseEveryBot(*m_world);
@@ -1296,7 +1297,8 @@ TEST_F(SampleLevelPlay, ACarSlidingSidewaysIntoACrateKeepsItOutsideItsSideAndDri
     for (const float slide : {6.0f, 12.0f}) {
         for (const std::int32_t vehicleClass : {kVehicleClassLight, kVehicleClassMedium, kVehicleClassHeavy}) {
             SCOPED_TRACE("class " + std::to_string(vehicleClass) + " at " + std::to_string(slide) + " units/s");
-            ASSERT_TRUE(SpawnFacing(*car, vehicleClass, middle, heading, 0.3f));
+            // Spawned clear of the crate, then moved in to the gap, which the class's width sets.
+            ASSERT_TRUE(SpawnFacing(*car, vehicleClass, middle - side * kClear, heading, 0.3f));
             const float halfWidth = car->model->GetCollisionMesh()->halfExtents.x;
             PutDownFacing(*car, middle - side * (halfWidth + kCrateHalf + kGap), heading, 0.3f);
             Play(0.5f);
