@@ -207,6 +207,15 @@ void CAILowRWDrive::StartReversing()
     ++m_iStuckCount;
     m_bReversing = true;
     m_fReverseSteer = static_cast<float>(crt::Random() % kReverseSteerSpan - kReverseSteerOffset);
+    // Backing out, the car swings its nose towards its target, so that it drives on round the thing it
+    // stood against as a driver's three-point turn does: steered at random, a car that stood against a
+    // crate with its way beyond it backed away and drove into the crate again.
+    const Vec2 heading = NormalisedXZ(m_pVehicle->at.x, m_pVehicle->at.z);
+    const Vec2 toTarget = NormalisedXZ(m_fTargetX - m_pVehicle->position.x, m_fTargetZ - m_pVehicle->position.z);
+    if (heading.x * toTarget.x + heading.y * toTarget.y < kAligned) {
+        const float side = toTarget.y * heading.x - heading.y * toTarget.x;
+        m_fReverseSteer = side > 0.0f ? -kReverseSteerOffset : kReverseSteerOffset;
+    }
 }
 
 void CAILowRWDrive::Reverse()

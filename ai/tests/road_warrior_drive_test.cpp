@@ -162,6 +162,35 @@ TEST_F(RoadWarriorDrive, ACarThatDoesNotMoveForThreeSecondsOfFrameTimeBacksOutFo
     EXPECT_FALSE(drive.IsReversing()) << "moved more than 2 units";
 }
 
+// Backing out, a car whose target lies off to a side steers so that its nose swings towards it (the
+// input opposite to the one that turns it that way going forwards); with its target straight ahead it
+// steers as drawn.
+TEST_F(RoadWarriorDrive, BackingOutSwingsTheNoseTowardsATargetOffToASide)
+{
+    struct Case {
+        const char* name;
+        Vec2 target;
+        bool negative;  // the steer input pressed while backing out
+    };
+    const Case cases[] = {{"on -s", Vec2(-100.0f, 0.0f), true},
+                          {"on +s", Vec2(100.0f, 0.0f), false},
+                          {"behind on -s", Vec2(-10.0f, -100.0f), true},
+                          {"ahead a little to +s", Vec2(30.0f, 100.0f), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        drive.SetTarget(c.target);
+        SeedQuiet();
+        drive.Update(0.0f);
+        EXPECT_EQ(car.steerRight, c.negative) << "going forwards, the other input";
+        drive.Update(3.1f);
+        ASSERT_TRUE(drive.IsReversing());
+        EXPECT_EQ(car.steerLeft, c.negative);
+        EXPECT_EQ(car.steerRight, !c.negative);
+    }
+}
+
 // A car pinned against another car or by a building, moving less than half a unit in 1.5 s of frame
 // time, backs out then, without waiting for the stuck check; one that creeps on, or stands out in the
 // open (still starting up a bank, perhaps), does not.

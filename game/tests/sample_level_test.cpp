@@ -1272,6 +1272,54 @@ TEST_F(SampleLevelPlay, EachCarsDrivingLayerSeesEachObstacleAheadAndSteersAwayFr
     }
 }
 
+// Each car nose to nose with the crate at (1458, 1779), where a light bot stood for 20 s, its target a
+// quarter turn or more off to either side, driven by a bot's driving layer: within 15 s it comes 20 units
+// nearer the target. Backing out steered at random, the bot swung its nose away from the target as often
+// as towards it, came round through the crate and drove into it again at every pin check.
+TEST_F(SampleLevelPlay, EachCarNoseToACrateWithItsTargetOffToASideBacksRoundAndDrivesAway)
+{
+    constexpr float kGap = 0.5f;
+    constexpr float kCrateHalf = 1.5f;
+    constexpr float kDriveStep = 0.1f;
+    constexpr float kSeconds = 15.0f;
+    constexpr float kLeastWay = 20.0f;
+    constexpr float kTargetDistance = 100.0f;
+    ReleaseEveryBot(*m_world);
+    CRoadWarrior* car = EnterTheCar();
+    ASSERT_NE(car, nullptr);
+    const auto crate = std::find_if(m_world->obstacles.begin(), m_world->obstacles.end(), [](const CObstacle* o) {
+        return o->obstacleDefinition->obstacleType == 0 && Horizontal(o->position, Vec3(1458.0f, 0.0f, 1779.0f)) < 2.0f;
+    });
+    ASSERT_NE(crate, m_world->obstacles.end());
+    const Vec3 middle = (*crate)->position;
+    const float heading = std::atan2(-0.95f, -0.31f);
+    const Vec3 ahead(std::sin(heading), 0.0f, std::cos(heading));
+    for (const float offTheNose : {90.0f, -90.0f, 135.0f, -135.0f}) {
+        for (const std::int32_t vehicleClass : {kVehicleClassLight, kVehicleClassMedium, kVehicleClassHeavy}) {
+            SCOPED_TRACE("class " + std::to_string(vehicleClass) + ", the target " + std::to_string(offTheNose) +
+                         " degrees off the nose");
+            ASSERT_TRUE(SpawnFacing(*car, vehicleClass, middle - ahead * 8.0f, heading, 0.3f));
+            const float halfLength = car->model->GetCollisionMesh()->halfExtents.z;
+            PutDownFacing(*car, middle - ahead * (halfLength + kCrateHalf + kGap), heading, 0.3f);
+            Play(0.5f);
+            const float toTarget = heading + offTheNose / kDegreesPerRadian;
+            const Vec3 target = car->position + Vec3(std::sin(toTarget), 0.0f, std::cos(toTarget)) * kTargetDistance;
+            crt::SeedRandom(1);
+            CAILowRWDrive drive;
+            drive.Bind(car);
+            drive.SetTarget(target);
+            for (int step = 0; step < static_cast<int>(kSeconds / kDriveStep); ++step) {
+                drive.Update(kDriveStep);
+                Play(kDriveStep);
+            }
+            drive.Stop();
+            EXPECT_LT(Horizontal(car->position, target), kTargetDistance - kLeastWay)
+                << "units from the target after " << kSeconds << " s";
+            Play(1.0f);
+        }
+    }
+}
+
 // Each car put down beside the crate at (1478, 1272) and sliding sideways into it, as a bot drifting
 // through a full-lock turn did, at 6 and at 12 units/s: the crate stays outside the car's side, and with W
 // held the car drives on. Met by the hull's capsule alone, half as wide as the body, the crate came in
