@@ -410,6 +410,17 @@ protected:
         car.PutDownAtRest(place, ox::Quaternion{0.0f, std::sin(heading / 2.0f), 0.0f, std::cos(heading / 2.0f)});
     }
 
+    // The level's crate standing within 2 units of the place across the ground, or null.
+    const CObstacle* CrateNear(const Vec3& place) const
+    {
+        for (const CObstacle* obstacle : m_world->obstacles) {
+            if (obstacle->obstacleDefinition->obstacleType == 0 && Horizontal(obstacle->position, place) < 2.0f) {
+                return obstacle;
+            }
+        }
+        return nullptr;
+    }
+
     // The player's car taken out of play and spawned again as the class, then put down at rest at the
     // place as PutDownFacing does; false when the spawn is refused.
     bool SpawnFacing(CRoadWarrior& car, std::int32_t vehicleClass, const Vec3& place, float heading, float lift)
@@ -1287,11 +1298,9 @@ TEST_F(SampleLevelPlay, EachCarNoseToACrateWithItsTargetOffToASideBacksRoundAndD
     ReleaseEveryBot(*m_world);
     CRoadWarrior* car = EnterTheCar();
     ASSERT_NE(car, nullptr);
-    const auto crate = std::find_if(m_world->obstacles.begin(), m_world->obstacles.end(), [](const CObstacle* o) {
-        return o->obstacleDefinition->obstacleType == 0 && Horizontal(o->position, Vec3(1458.0f, 0.0f, 1779.0f)) < 2.0f;
-    });
-    ASSERT_NE(crate, m_world->obstacles.end());
-    const Vec3 middle = (*crate)->position;
+    const CObstacle* crate = CrateNear(Vec3(1458.0f, 0.0f, 1779.0f));
+    ASSERT_NE(crate, nullptr);
+    const Vec3 middle = crate->position;
     const float heading = std::atan2(-0.95f, -0.31f);
     const Vec3 ahead(std::sin(heading), 0.0f, std::cos(heading));
     for (const float offTheNose : {90.0f, -90.0f, 135.0f, -135.0f}) {
@@ -1335,11 +1344,9 @@ TEST_F(SampleLevelPlay, ACarSlidingSidewaysIntoACrateKeepsItOutsideItsSideAndDri
     ReleaseEveryBot(*m_world);
     CRoadWarrior* car = EnterTheCar();
     ASSERT_NE(car, nullptr);
-    const auto crate = std::find_if(m_world->obstacles.begin(), m_world->obstacles.end(), [](const CObstacle* o) {
-        return o->obstacleDefinition->obstacleType == 0 && Horizontal(o->position, Vec3(1478.0f, 0.0f, 1272.0f)) < 1.0f;
-    });
-    ASSERT_NE(crate, m_world->obstacles.end());
-    const Vec3 middle = (*crate)->position;
+    const CObstacle* crate = CrateNear(Vec3(1478.0f, 0.0f, 1272.0f));
+    ASSERT_NE(crate, nullptr);
+    const Vec3 middle = crate->position;
     const float heading = std::atan2(-0.73f, -0.68f);
     const Vec3 side(std::cos(heading), 0.0f, -std::sin(heading));
     for (const float slide : {6.0f, 12.0f}) {
