@@ -47,6 +47,8 @@ constexpr int kNoiseChance = 327;
 
 constexpr float kCarLookAhead = 40.0f;
 constexpr float kCarRadius = 1.6f;
+// A tanker is longer than a car.
+constexpr float kTankerRadius = 3.5f;
 constexpr float kCarNearSq = 6400.0f;
 constexpr float kTankLookAhead = 80.0f;
 constexpr float kTankRadius = 80.0f;
@@ -279,6 +281,15 @@ float CAILowRWDrive::MoverAvoidance()
         }
         total += AvoidMover(here, lookAhead, kCarRadius, other->position, other->at * (other->throttle * kCarLookAhead),
                             kCarRadius);
+    }
+    // The tankers too: an escort sent to cover one raced up behind it and drove into it, and the two stood
+    // locked together.
+    for (const CObjectiveVehicle* tanker : world->objectiveVehicles) {
+        if (!tanker || !tanker->alive || here.DistanceSquaredXZ(tanker->position) >= kCarNearSq) {
+            continue;
+        }
+        total += AvoidMover(here, lookAhead, kCarRadius, tanker->position,
+                            tanker->at * (tanker->throttle * kCarLookAhead), kTankerRadius);
     }
     if (const CKorvathTank* tank = world->korvathTank) {
         if (here.DistanceSquaredXZ(tank->position) < kTankNearSq) {

@@ -13,6 +13,8 @@
 #include "presentation/cameras/camera_manager.h"
 #include "script/script_call.h"
 #include "world/definition_records.h"
+#include "world/objective_vehicle.h"
+#include "world/obstacle.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
 #include "world/weapon.h"
@@ -32,6 +34,8 @@ constexpr float kRabbitStep = 10.0f;
 constexpr int kStuckManoeuvres = 1;
 constexpr float kDetourAside = 50.0f;
 constexpr float kDetourBack = 15.0f;
+// A crate, boulder, car or tanker this near is what the car stood against: it goes round on the other side.
+constexpr float kBlockerReachSq = 100.0f;
 // The circling rabbit keeps 30 to 40 units from its waypoint on each axis.
 constexpr int kCircleSpan = 80;
 constexpr int kCircleShift = 40;
@@ -52,6 +56,37 @@ int PushedOutOfCircle(int offset)
         return kCircleShift;
     }
     return offset;
+}
+
+// The nearest crate, boulder, other car or tanker within reach of the car, if any.
+bool FindBlocker(const CWorldEntity& world, const CVehicle& car, Vec3& where)
+{
+    float nearest = kBlockerReachSq;
+    bool found = false;
+    const auto see = [&](const Vec3& position) {
+        const float distance = car.position.DistanceSquaredXZ(position);
+        if (distance < nearest) {
+            nearest = distance;
+            where = position;
+            found = true;
+        }
+    };
+    for (const CObstacle* obstacle : world.obstacles) {
+        if (obstacle) {
+            see(obstacle->position);
+        }
+    }
+    for (const CRoadWarrior* other : world.roadWarriors) {
+        if (other && other != &car && other->alive) {
+            see(other->position);
+        }
+    }
+    for (const CObjectiveVehicle* tanker : world.objectiveVehicles) {
+        if (tanker && tanker->alive) {
+            see(tanker->position);
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -513,7 +548,13 @@ void CAIMidRWEntity::RecoverFromStuck()
     m_pDrive->SetStuckCount(0);
     const Vec3& here = m_pVehicle->position;
     const Vec2 ahead = NormalisedXZ(m_vRabbit.x - here.x, m_vRabbit.z - here.z);
-    const float side = crt::Random() % 2 == 0 ? 1.0f : -1.0f;
+    float side = crt::Random() % 2 == 0 ? 1.0f : -1.0f;
+    // Going round on the side the crate or car it stood against lies, it turned back into it.
+    Vec3 blocker;
+    if (FindBlocker(*GetWorld(), *m_pVehicle, blocker)) {
+        const float blockerSide = ahead.y * (blocker.x - here.x) - ahead.x * (blocker.z - here.z);
+        side = blockerSide > 0.0f ? -1.0f : 1.0f;
+    }
     m_vRecoveryPoint = Vec3(here.x + side * ahead.y * kDetourAside - ahead.x * kDetourBack, here.y,
                             here.z - side * ahead.x * kDetourAside - ahead.y * kDetourBack);
     m_bRecovering = true;

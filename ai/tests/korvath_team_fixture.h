@@ -17,6 +17,7 @@
 #include "world/definition_records.h"
 #include "world/drone.h"
 #include "world/korvath_tank.h"
+#include "world/objective_vehicle.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
 #include "world/weapon.h"
@@ -74,6 +75,7 @@ protected:
         world->korvathTank = nullptr;
         world->drones.clear();
         world->roadWarriors.clear();
+        world->objectiveVehicles.clear();
         m_vehicles.clear();
         m_buildings.clear();
         m_lists.clear();
@@ -121,6 +123,16 @@ protected:
         Stand(*car, m_carDef, at);
         GetWorld()->roadWarriors.push_back(car);
         return *car;
+    }
+
+    // A tanker standing at the point, in the world's tanker list.
+    CObjectiveVehicle& MakeTanker(const Vec3& at)
+    {
+        auto* tanker = Made<CObjectiveVehicle>(m_vehicles.size(), GetWorld()->objectiveVehicles.size());
+        tanker->vehicleType = kVehicleClassObjective;
+        Stand(*tanker, m_carDef, at);
+        GetWorld()->objectiveVehicles.push_back(tanker);
+        return *tanker;
     }
 
     // A building of a definition without models.

@@ -7,8 +7,11 @@
 #include "physics/physics.h"
 #include "physics/spatial_helpers.h"
 #include "presentation/cameras/camera_entity.h"
+#include "world/obstacle.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace gd {
 namespace {
@@ -202,6 +205,73 @@ TEST_F(RoadWarriorBot, TheBotWritesTheEquipmentAndRecoversFromBeingStuck)
     car.atBuildingToRepair = false;
     bot.Update(0.05f);
     EXPECT_FALSE(car.equipment);
+}
+
+// A bot that backed out and still makes no way goes round, to a point 50 units off its way: on the side
+// away from the crate, car or tanker it stood against, where there is one; either side at random where
+// not. Going round on the crate's side, a bot turned back into it.
+TEST_F(RoadWarriorBot, ABotGoingRoundWhereItStuckTakesTheSideAwayFromWhatItStoodAgainst)
+{
+    enum class EBlocker {
+        kCar,
+        kTanker,
+        kCrate
+    };
+    struct Case {
+        const char* name;
+        EBlocker blocker;
+        float across;  // of the blocker from the car, across the way; 0 for none
+    };
+    const Case cases[] = {{"a car ahead on the +z side", EBlocker::kCar, 4.0f},
+                          {"a car ahead on the -z side", EBlocker::kCar, -4.0f},
+                          {"a tanker ahead on the +z side", EBlocker::kTanker, 4.0f},
+                          {"a crate ahead on the -z side", EBlocker::kCrate, -4.0f},
+                          {"a car beyond reach", EBlocker::kCar, 11.0f},
+                          {"nothing near", EBlocker::kCar, 0.0f}};
+    // A crate of a definition without a model.
+    std::vector<SObstacleDefinition>& obstacleDefinitions = GetWorldDefinitions().obstacleDefs;
+    obstacleDefinitions.emplace_back();
+    const auto crateType = static_cast<std::int32_t>(obstacleDefinitions.size() - 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int plusSide = 0;
+        int minusSide = 0;
+        for (unsigned int seed = 1; seed <= 8; ++seed) {
+            GetWorld()->objectiveVehicles.clear();
+            GetWorld()->obstacles.clear();
+            std::unique_ptr<CObstacle> crate;
+            CAIMidRWEntity& bot = Bot(At(1));
+            const Vec3 blocker = At(1) + Vec3(3.0f, 0.0f, c.across);
+            if (c.across != 0.0f && c.blocker == EBlocker::kCar) {
+                Car(blocker);
+            } else if (c.across != 0.0f && c.blocker == EBlocker::kTanker) {
+                MakeTanker(blocker);
+            } else if (c.across != 0.0f) {
+                crate = std::make_unique<CObstacle>(crateType, blocker, ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+                GetWorld()->obstacles.push_back(crate.get());
+            }
+            bot.GoTo(8, false);
+            bot.GetDrive()->SetStuckCount(1);
+            crt::SeedRandom(seed);
+            bot.Update(0.05f);
+            ASSERT_EQ(bot.GetDrive()->GetStuckCount(), 0) << "it went round";
+            const float across = bot.GetDrive()->GetTarget().y - At(1).z;
+            EXPECT_NEAR(std::fabs(across), 50.0f, 0.01f);
+            (across > 0.0f ? plusSide : minusSide) += 1;
+            // Out of the next round's way.
+            for (CRoadWarrior* car : GetWorld()->roadWarriors) {
+                car->alive = false;
+            }
+        }
+        if (c.across == 0.0f || std::fabs(c.across) > 10.0f) {
+            EXPECT_GT(plusSide, 0) << "either side at random";
+            EXPECT_GT(minusSide, 0) << "either side at random";
+        } else {
+            EXPECT_EQ(c.across > 0.0f ? plusSide : minusSide, 0) << "never on its side";
+        }
+    }
+    GetWorld()->obstacles.clear();
+    obstacleDefinitions.pop_back();
 }
 
 // Sent to hold a building, a bot slows on its way in so that it can stand there; sent on past it, it does not.

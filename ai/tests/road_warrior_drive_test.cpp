@@ -382,6 +382,27 @@ TEST_F(RoadWarriorDrive, OncomingAndLeadingCarsAreAvoidedByPredictedMotion)
     EXPECT_FALSE(car.steerLeft || car.steerRight);
 }
 
+// A tanker ahead is steered past and slowed behind as a car is: an escort sent to cover one drove up
+// behind it at speed and into it, and the two stood locked together.
+TEST_F(RoadWarriorDrive, ATankerAheadIsSteeredPastAndSlowedBehindAsACarIs)
+{
+    for (const bool alive : {true, false}) {
+        SCOPED_TRACE(alive ? "a tanker ahead" : "a dead tanker ahead");
+        GetWorld()->objectiveVehicles.clear();
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        car.throttle = 1.0f;
+        CObjectiveVehicle& tanker = MakeTanker(Vec3(-2.0f, 0.0f, 15.0f));
+        tanker.at = Vec3(0.0f, 0.0f, 1.0f);
+        tanker.throttle = 0.3f;
+        tanker.alive = alive;
+        SeedQuiet();
+        drive.Update(0.0f);
+        EXPECT_EQ(car.steerLeft, alive) << "turns towards +s, away from it";
+        EXPECT_EQ(drive.GetSpeedFactor(), alive ? 0.5f : 1.0f) << "slows behind it";
+    }
+}
+
 TEST_F(RoadWarriorDrive, NoiseSteersAboutOnceInAHundredPasses)
 {
     CAILowRWDrive drive;
