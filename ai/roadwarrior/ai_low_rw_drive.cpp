@@ -27,6 +27,8 @@ constexpr double kReverseTime = 1.5;
 // climbing: a heavy car starting up a bank moves little more.
 constexpr double kPinCheckInterval = 1.5;
 constexpr float kLeastMoveSq = 0.25f;
+// A car still rolling back from its backing out faster than this has not yet begun to drive on.
+constexpr float kRollingBack = 0.5f;
 constexpr float kPinningCarSq = 100.0f;
 // A bot holding a building brakes while it rolls faster than this, so that it comes to rest there rather
 // than coasting on down the hill, and lets a slower push move it: a tanker on its way out of a depot
@@ -181,8 +183,10 @@ void CAILowRWDrive::StuckCheck()
 void CAILowRWDrive::PinCheck()
 {
     const Vec3& here = m_pVehicle->position;
-    // The time it measures starts when a manoeuvre ends.
-    if (m_bReversing) {
+    // The time it measures starts when a manoeuvre ends, and again while the car still rolls back from it:
+    // a car that backed out, rolled to a stand and drove on was back where the manoeuvre ended after
+    // 1.5 s, counted as pinned and backed out again and again, in the open, for a quarter of a minute.
+    if (m_bReversing || ForwardSpeed() < -kRollingBack) {
         m_dLastPinCheck = m_dClock;
         m_vPinCheckPosition = here;
         return;
@@ -406,9 +410,7 @@ void CAILowRWDrive::Throttle()
     }
     // The layer always drives forwards at its target: a car rolling backwards makes no headway towards
     // it and counts as standing, so that it presses forward again rather than braking on into reverse.
-    const Vec3& velocity = m_pVehicle->velocity;
-    const bool rollingBack = velocity.x * m_vHeading.x + velocity.z * m_vHeading.y < 0.0f;
-    const float ratio = rollingBack ? 0.0f : velocity.Length() / definition->fMaxSpeed;
+    const float ratio = ForwardSpeed() < 0.0f ? 0.0f : m_pVehicle->velocity.Length() / definition->fMaxSpeed;
     if (m_bStopping && ratio > StoppingSpeed() / definition->fMaxSpeed) {
         m_pVehicle->forward = false;
         m_pVehicle->reverse = true;
@@ -450,6 +452,13 @@ bool CAILowRWDrive::IsCarNear() const
         }
     }
     return false;
+}
+
+float CAILowRWDrive::ForwardSpeed() const
+{
+    const Vec3& velocity = m_pVehicle->velocity;
+    const Vec2 heading = NormalisedXZ(m_pVehicle->at.x, m_pVehicle->at.z);
+    return velocity.x * heading.x + velocity.z * heading.y;
 }
 
 void CAILowRWDrive::BrakeToACreep()

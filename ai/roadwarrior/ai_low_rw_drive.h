@@ -65,6 +65,8 @@ private:
     float ObstacleProbe();
     bool IsObstacleNear() const;
     bool IsCarNear() const;
+    // The car's horizontal speed along its heading; below 0 it rolls backwards.
+    float ForwardSpeed() const;
     void Throttle();
     // The speed from which the car brakes to a stand at its stop point.
     float StoppingSpeed() const;

@@ -237,6 +237,43 @@ TEST_F(RoadWarriorDrive, ACarPinnedByACarOrABuildingBacksOutAfterHalfTheCheckInt
     GetWorld()->spawnPoints.clear();
 }
 
+// After backing out by a building a car rolls on backwards, stands and drives on: 1.5 s after the
+// manoeuvre it can be back where the manoeuvre ended. The pin check's time starts again while it rolls
+// back faster than half a unit a second, so a car driving on is not taken for pinned; one pressed against
+// the wall that only rocks back more slowly than that still is.
+TEST_F(RoadWarriorDrive, ACarDrivingOnAfterBackingOutIsNotTakenForPinnedWhereItRolledBackFrom)
+{
+    struct Case {
+        const char* name;
+        float rollBack;  // its speed along its heading just after the manoeuvre
+        bool backsOutAgain;
+    };
+    const Case cases[] = {{"rolling back, then driving on", -3.0f, false}, {"rocking against the wall", -0.3f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetWorld()->spawnPoints.clear();
+        GetWorld()->spawnPoints.push_back(&MakeBuilding(0, "spawnpoint_light0", Vec3(0, 0, 40)));
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        SeedQuiet();
+        drive.Update(0.0f);
+        drive.Update(1.4f);
+        drive.Update(0.2f);
+        ASSERT_TRUE(drive.IsReversing()) << "pinned by the wall";
+        drive.Update(1.4f);
+        drive.Update(0.2f);
+        ASSERT_FALSE(drive.IsReversing()) << "the manoeuvre has ended";
+        car.velocity = car.at * c.rollBack;
+        car.position = Vec3(0.0f, 0.0f, -0.5f);
+        drive.Update(0.5f);
+        car.velocity = car.at * 2.0f;
+        car.position = Vec3(0.0f, 0.0f, 0.2f);
+        drive.Update(1.0f);
+        EXPECT_EQ(drive.IsReversing(), c.backsOutAgain) << "1.6 s after the manoeuvre, 0.2 units from its end";
+    }
+    GetWorld()->spawnPoints.clear();
+}
+
 // A car told to stop, as a bot holding a building is, brakes while it rolls faster than 3 units a second,
 // reverse rolling forwards and forward rolling backwards, and lets a slower roll or push be.
 TEST_F(RoadWarriorDrive, ACarToldToStopBrakesOffItsSpeedAndLetsACreepBe)
