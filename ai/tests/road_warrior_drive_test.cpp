@@ -269,7 +269,7 @@ TEST_F(RoadWarriorDrive, ACarDrivingOnAfterBackingOutIsNotTakenForPinnedWhereItR
         car.velocity = car.at * 2.0f;
         car.position = Vec3(0.0f, 0.0f, 0.2f);
         drive.Update(1.0f);
-        EXPECT_EQ(drive.IsReversing(), c.backsOutAgain) << "1.6 s after the manoeuvre, 0.2 units from its end";
+        EXPECT_EQ(drive.IsReversing(), c.backsOutAgain) << "1.5 s after the manoeuvre, 0.2 units from its end";
     }
     GetWorld()->spawnPoints.clear();
 }
