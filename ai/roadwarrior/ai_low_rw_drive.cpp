@@ -102,9 +102,9 @@ void CAILowRWDrive::Bind(CVehicle* vehicle)
     m_fNearest = kNoWayYet;
     m_fNearestAtCheck = kNoWayYet;
     m_dLastStuckCheck = m_dClock - kStuckCheckInterval;
-    m_dLastPinCheck = m_dClock;
+    m_recentPlaces.clear();
     if (vehicle) {
-        m_vPinCheckPosition = vehicle->position;
+        m_recentPlaces.push_back({m_dClock, vehicle->position});
     }
     m_bReversing = false;
     m_fSteerAmount = 1.0f;
@@ -187,17 +187,21 @@ void CAILowRWDrive::PinCheck()
     // a car that backed out, rolled to a stand and drove on was back where the manoeuvre ended after
     // 1.5 s, counted as pinned and backed out again and again, in the open, for a quarter of a minute.
     if (m_bReversing || ForwardSpeed() < -kRollingBack) {
-        m_dLastPinCheck = m_dClock;
-        m_vPinCheckPosition = here;
+        m_recentPlaces.clear();
+        m_recentPlaces.push_back({m_dClock, here});
         return;
     }
-    if (m_dClock - m_dLastPinCheck < kPinCheckInterval) {
+    m_recentPlaces.push_back({m_dClock, here});
+    // Measured at every pass from where the car was 1.5 s before: measured once every 1.5 s, a car pinned
+    // just after a measure stood there up to 3 s.
+    while (m_recentPlaces.size() > 1 && m_dClock - m_recentPlaces[1].time >= kPinCheckInterval) {
+        m_recentPlaces.pop_front();
+    }
+    const SPlace& then = m_recentPlaces.front();
+    if (m_dClock - then.time < kPinCheckInterval) {
         return;
     }
-    m_dLastPinCheck = m_dClock;
-    const bool pinned = here.DistanceSquaredXZ(m_vPinCheckPosition) < kLeastMoveSq && (IsObstacleNear() || IsCarNear());
-    m_vPinCheckPosition = here;
-    if (pinned) {
+    if (here.DistanceSquaredXZ(then.position) < kLeastMoveSq && (IsObstacleNear() || IsCarNear())) {
         StartReversing();
         // The stuck check that ends the manoeuvre comes after it.
         m_dLastStuckCheck = m_dClock - (kStuckCheckInterval - kReverseTime);

@@ -4,6 +4,7 @@
 #include "base/vectors.h"
 
 #include <cstdint>
+#include <deque>
 
 namespace gd {
 
@@ -92,8 +93,12 @@ private:
     // 1.5 s steps. The first pass checks at once.
     double m_dClock = 0.0;
     double m_dLastStuckCheck = -kStuckCheckInterval;
-    double m_dLastPinCheck = 0.0;
-    Vec3 m_vPinCheckPosition;
+    // Where the car was at each pass of the last 1.5 s, and the latest before them, for the pin check.
+    struct SPlace {
+        double time;
+        Vec3 position;
+    };
+    std::deque<SPlace> m_recentPlaces;
     std::int32_t m_iStuckCount = 0;
     bool m_bReversing = false;
     float m_fSteerAmount = 1.0f;

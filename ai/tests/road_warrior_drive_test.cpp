@@ -237,6 +237,29 @@ TEST_F(RoadWarriorDrive, ACarPinnedByACarOrABuildingBacksOutAfterHalfTheCheckInt
     GetWorld()->spawnPoints.clear();
 }
 
+// The 1.5 s a pinned car stands is counted from when it stopped, whenever that was: a car driving up to a
+// building's wall that stops there backs out 1.5 s later, not at a check up to 3 s later.
+TEST_F(RoadWarriorDrive, ACarThatDrivesUpAndStopsPinnedBacksOutOneAndAHalfSecondsAfterItStopped)
+{
+    GetWorld()->spawnPoints.clear();
+    GetWorld()->spawnPoints.push_back(&MakeBuilding(0, "spawnpoint_light0", Vec3(0, 0, 40)));
+    CAILowRWDrive drive;
+    CRoadWarrior& car = CarAheadOfTarget(drive);
+    SeedQuiet();
+    // At 10 units a second for 1 s, then stopped.
+    for (int pass = 0; pass <= 24; ++pass) {
+        const float moving = pass <= 10 ? 1.0f : 0.0f;
+        car.position = Vec3(0.0f, 0.0f, std::min(static_cast<float>(pass), 10.0f));
+        car.velocity = car.at * (10.0f * moving);
+        drive.Update(0.1f);
+        ASSERT_FALSE(drive.IsReversing()) << "at " << 0.1f * static_cast<float>(pass + 1) << " s";
+    }
+    drive.Update(0.1f);
+    drive.Update(0.1f);
+    EXPECT_TRUE(drive.IsReversing()) << "stopped at 1.1 s: backs out by 2.7 s";
+    GetWorld()->spawnPoints.clear();
+}
+
 // After backing out by a building a car rolls on backwards, stands and drives on: 1.5 s after the
 // manoeuvre it can be back where the manoeuvre ended. The pin check's time starts again while it rolls
 // back faster than half a unit a second, so a car driving on is not taken for pinned; one pressed against
