@@ -1,6 +1,7 @@
 #include "ai/roadwarrior/ai_low_rw_drive.h"
 #include "ai/tests/road_warrior_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
