@@ -249,9 +249,8 @@ TEST_F(RoadWarriorDrive, ACarThatDrivesUpAndStopsPinnedBacksOutOneAndAHalfSecond
     SeedQuiet();
     // At 10 units a second for 1 s, then stopped.
     for (int pass = 0; pass <= 24; ++pass) {
-        const float moving = pass <= 10 ? 1.0f : 0.0f;
         car.position = Vec3(0.0f, 0.0f, std::min(static_cast<float>(pass), 10.0f));
-        car.velocity = car.at * (10.0f * moving);
+        car.velocity = car.at * (pass <= 10 ? 10.0f : 0.0f);
         drive.Update(0.1f);
         ASSERT_FALSE(drive.IsReversing()) << "at " << 0.1f * static_cast<float>(pass + 1) << " s";
     }
