@@ -548,15 +548,30 @@ void CAIMidRWEntity::RecoverFromStuck()
     m_pDrive->SetStuckCount(0);
     const Vec3& here = m_pVehicle->position;
     const Vec2 ahead = NormalisedXZ(m_vRabbit.x - here.x, m_vRabbit.z - here.z);
+    const auto pointOn = [&](float onSide) {
+        return Vec3(here.x + onSide * ahead.y * kDetourAside - ahead.x * kDetourBack, here.y,
+                    here.z - onSide * ahead.x * kDetourAside - ahead.y * kDetourBack);
+    };
     float side = crt::Random() % 2 == 0 ? 1.0f : -1.0f;
     // Going round on the side the crate or car it stood against lies, it turned back into it.
     Vec3 blocker;
     if (FindBlocker(*GetWorld(), *m_pVehicle, blocker)) {
         const float blockerSide = ahead.y * (blocker.x - here.x) - ahead.x * (blocker.z - here.z);
         side = blockerSide > 0.0f ? -1.0f : 1.0f;
+        // Backed out facing off its way, with the crate ahead of it, the car turned across the crate to
+        // reach that side and stood pressed against it again and again, most of a minute: it takes the side
+        // it turns away from the crate to reach, where only one is.
+        const Vec2 heading = NormalisedXZ(m_pVehicle->at.x, m_pVehicle->at.z);
+        const auto sideOfHeading = [&](const Vec3& towards) {
+            return heading.x * (towards.z - here.z) - heading.y * (towards.x - here.x) > 0.0f;
+        };
+        const bool plusTowardsBlocker = sideOfHeading(pointOn(1.0f)) == sideOfHeading(blocker);
+        const bool minusTowardsBlocker = sideOfHeading(pointOn(-1.0f)) == sideOfHeading(blocker);
+        if (plusTowardsBlocker != minusTowardsBlocker) {
+            side = plusTowardsBlocker ? -1.0f : 1.0f;
+        }
     }
-    m_vRecoveryPoint = Vec3(here.x + side * ahead.y * kDetourAside - ahead.x * kDetourBack, here.y,
-                            here.z - side * ahead.x * kDetourAside - ahead.y * kDetourBack);
+    m_vRecoveryPoint = pointOn(side);
     m_bRecovering = true;
     m_pDrive->SetTarget(m_vRecoveryPoint);
     if (IsViewedByCurrentCamera()) {

@@ -209,25 +209,41 @@ TEST_F(RoadWarriorBot, TheBotWritesTheEquipmentAndRecoversFromBeingStuck)
 
 // A bot that backed out and still makes no way goes round, to a point 50 units off its way: on the side
 // away from the crate, car or tanker it stood against, where there is one; either side at random where
-// not. Going round on the crate's side, a bot turned back into it.
+// not. Going round on the crate's side, a bot turned back into it. Backed out facing off its way, it takes
+// the side it reaches by turning away from the crate where only one is: turning across the crate to the
+// other, it stood pressed against it again and again. Its way runs along +x.
 TEST_F(RoadWarriorBot, ABotGoingRoundWhereItStuckTakesTheSideAwayFromWhatItStoodAgainst)
 {
     enum class EBlocker {
+        kNone,
         kCar,
         kTanker,
         kCrate
     };
+    enum class ESide {
+        kPlusZ,
+        kMinusZ,
+        kEither
+    };
     struct Case {
         const char* name;
         EBlocker blocker;
-        float across;  // of the blocker from the car, across the way; 0 for none
+        Vec3 offset;  // of the blocker from the car
+        Vec3 nose;    // the car's heading
+        ESide side;   // that it goes round on
     };
-    const Case cases[] = {{"a car ahead on the +z side", EBlocker::kCar, 4.0f},
-                          {"a car ahead on the -z side", EBlocker::kCar, -4.0f},
-                          {"a tanker ahead on the +z side", EBlocker::kTanker, 4.0f},
-                          {"a crate ahead on the -z side", EBlocker::kCrate, -4.0f},
-                          {"a car beyond reach", EBlocker::kCar, 11.0f},
-                          {"nothing near", EBlocker::kCar, 0.0f}};
+    const Vec3 along(1.0f, 0.0f, 0.0f);
+    const Case cases[] = {
+        {"a car ahead on the +z side", EBlocker::kCar, Vec3(3.0f, 0.0f, 4.0f), along, ESide::kMinusZ},
+        {"a car ahead on the -z side", EBlocker::kCar, Vec3(3.0f, 0.0f, -4.0f), along, ESide::kPlusZ},
+        {"a tanker ahead on the +z side", EBlocker::kTanker, Vec3(3.0f, 0.0f, 4.0f), along, ESide::kMinusZ},
+        {"a crate ahead on the -z side", EBlocker::kCrate, Vec3(3.0f, 0.0f, -4.0f), along, ESide::kPlusZ},
+        {"a car beyond reach", EBlocker::kCar, Vec3(3.0f, 0.0f, 11.0f), along, ESide::kEither},
+        {"nothing near", EBlocker::kNone, Vec3(), along, ESide::kEither},
+        // The crate lies on the -z side of its way, ahead of the car that faces back and to -z: to reach
+        // +z it would turn across the crate.
+        {"a crate ahead of a car facing back", EBlocker::kCrate, Vec3(-5.0f, 0.0f, -0.5f), Vec3(-1.0f, 0.0f, -1.0f),
+         ESide::kMinusZ}};
     // A crate of a definition without a model.
     std::vector<SObstacleDefinition>& obstacleDefinitions = GetWorldDefinitions().obstacleDefs;
     obstacleDefinitions.emplace_back();
@@ -241,12 +257,13 @@ TEST_F(RoadWarriorBot, ABotGoingRoundWhereItStuckTakesTheSideAwayFromWhatItStood
             GetWorld()->obstacles.clear();
             std::unique_ptr<CObstacle> crate;
             CAIMidRWEntity& bot = Bot(At(1));
-            const Vec3 blocker = At(1) + Vec3(3.0f, 0.0f, c.across);
-            if (c.across != 0.0f && c.blocker == EBlocker::kCar) {
+            bot.GetVehicle()->at = c.nose.Normalised();
+            const Vec3 blocker = At(1) + c.offset;
+            if (c.blocker == EBlocker::kCar) {
                 Car(blocker);
-            } else if (c.across != 0.0f && c.blocker == EBlocker::kTanker) {
+            } else if (c.blocker == EBlocker::kTanker) {
                 MakeTanker(blocker);
-            } else if (c.across != 0.0f) {
+            } else if (c.blocker == EBlocker::kCrate) {
                 crate = std::make_unique<CObstacle>(crateType, blocker, ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
                 GetWorld()->obstacles.push_back(crate.get());
             }
@@ -263,11 +280,11 @@ TEST_F(RoadWarriorBot, ABotGoingRoundWhereItStuckTakesTheSideAwayFromWhatItStood
                 car->alive = false;
             }
         }
-        if (c.across == 0.0f || std::fabs(c.across) > 10.0f) {
+        if (c.side == ESide::kEither) {
             EXPECT_GT(plusSide, 0) << "either side at random";
             EXPECT_GT(minusSide, 0) << "either side at random";
         } else {
-            EXPECT_EQ(c.across > 0.0f ? plusSide : minusSide, 0) << "never on its side";
+            EXPECT_EQ(c.side == ESide::kPlusZ ? minusSide : plusSide, 0) << "never on the other side";
         }
     }
     GetWorld()->obstacles.clear();
