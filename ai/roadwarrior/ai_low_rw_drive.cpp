@@ -10,6 +10,7 @@
 #include "world/obstacle.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
+#include "world/wheeled_vehicle.h"
 #include "world/world_entity.h"
 
 #include <algorithm>
@@ -148,8 +149,14 @@ void CAILowRWDrive::Update(float t)
         BrakeToACreep();
         return;
     }
-    m_fNearest =
-        std::min(m_fNearest, std::hypot(m_fTargetX - m_pVehicle->position.x, m_fTargetZ - m_pVehicle->position.z));
+    const float distance = std::hypot(m_fTargetX - m_pVehicle->position.x, m_fTargetZ - m_pVehicle->position.z);
+    m_fNearest = std::min(m_fNearest, distance);
+    if (IsOverturned()) {
+        // On its side or roof the car makes no way until it is righted where it lies: counted as stuck, it
+        // backed out and went round from there, a stand of most of 10 s where driving on took 2.
+        m_fNearest = distance;
+        RestartStuckChecks();
+    }
     StuckCheck();
     PinCheck();
     if (m_bReversing) {
@@ -207,6 +214,20 @@ void CAILowRWDrive::PinCheck()
         m_dLastStuckCheck = m_dClock - (kStuckCheckInterval - kReverseTime);
         m_fNearestAtCheck = m_fNearest;
     }
+}
+
+bool CAILowRWDrive::IsOverturned() const
+{
+    const auto* wheeled = dynamic_cast<const CWheeledVehicle*>(m_pVehicle);
+    return wheeled && wheeled->overturnedTime > 0.0f;
+}
+
+void CAILowRWDrive::RestartStuckChecks()
+{
+    m_dLastStuckCheck = m_dClock;
+    m_fNearestAtCheck = m_fNearest;
+    m_recentPlaces.clear();
+    m_recentPlaces.push_back({m_dClock, m_pVehicle->position});
 }
 
 void CAILowRWDrive::StartReversing()

@@ -15,7 +15,8 @@ class CVehicle;
 // predicted motion and away from nearby obstacles by four line-of-sight probes, limits speed by how
 // well the car points at the target, and backs out with a random steer when it has come no nearer the
 // target for 3 s, standing or rocking against a bank or a boulder, or when it stands pinned against a
-// car, a boulder or a building for 1.5 s. Told to stop, it brakes off its speed.
+// car, a boulder or a building for 1.5 s; lying on its side or roof it is not stuck, and both checks start
+// again once it is righted. Told to stop, it brakes off its speed.
 // The positive steer input turns the car towards -s, where s = up x forward.
 class CAILowRWDrive : public CEntity {
 public:
@@ -54,6 +55,10 @@ public:
 private:
     static constexpr float kNoWayYet = 1.0e30f;
 
+    // Lying on its side or roof, waiting to be righted.
+    bool IsOverturned() const;
+    // The way the car must make, and the place it must leave, are measured from now.
+    void RestartStuckChecks();
     void StuckCheck();
     void PinCheck();
     void StartReversing();

@@ -240,6 +240,41 @@ TEST_F(RoadWarriorDrive, ACarPinnedByACarOrABuildingBacksOutAfterHalfTheCheckInt
 
 // The 1.5 s a pinned car stands is counted from when it stopped, whenever that was: a car driving up to a
 // building's wall that stops there backs out 1.5 s later, not at a check up to 3 s later.
+// A car lying on its side or roof makes no way until the world rights it where it lies; it then drives on
+// at its target, and only a car that still makes no way backs out.
+TEST_F(RoadWarriorDrive, ACarRightedFromItsRoofDrivesOnRatherThanBackingOutAsStuck)
+{
+    struct Case {
+        const char* name;
+        Vec3 otherCar;  // none at the origin
+    };
+    const Case cases[] = {{"alone", Vec3()}, {"beside another car", Vec3(4, 0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetWorld()->roadWarriors.clear();
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        if (!c.otherCar.IsZero()) {
+            MakeCar(c.otherCar);
+        }
+        SeedQuiet();
+        drive.Update(0.0f);
+        car.overturnedTime = 0.1f;
+        for (int pass = 0; pass < 8; ++pass) {
+            drive.Update(0.5f);
+            ASSERT_FALSE(drive.IsReversing()) << "on its roof at " << 0.5f * static_cast<float>(pass + 1) << " s";
+        }
+        car.overturnedTime = 0.0f;
+        car.position = Vec3(1.0f, 0.0f, -1.0f);
+        drive.Update(0.5f);
+        drive.Update(0.5f);
+        EXPECT_FALSE(drive.IsReversing()) << "righted 1 s ago";
+        EXPECT_TRUE(car.forward);
+        drive.Update(2.1f);
+        EXPECT_TRUE(drive.IsReversing()) << "no way made in the 3 s since it was righted";
+    }
+}
+
 TEST_F(RoadWarriorDrive, ACarThatDrivesUpAndStopsPinnedBacksOutOneAndAHalfSecondsAfterItStopped)
 {
     GetWorld()->spawnPoints.clear();
