@@ -390,8 +390,14 @@ float CAILowRWDrive::ObstacleProbe()
     }
     const Vec3 base = m_pVehicle->position + up * kProbeLift;
     const Vec3 aheadEnd = m_pVehicle->position + f * kProbeAhead + up * kProbeEndLift;
-    const bool a = IsBlocked(base - s * kProbeInset, aheadEnd - s * kProbeSide);
-    const bool b = IsBlocked(base + s * kProbeInset, aheadEnd + s * kProbeSide);
+    bool a = IsBlocked(base - s * kProbeInset, aheadEnd - s * kProbeSide);
+    bool b = IsBlocked(base + s * kProbeInset, aheadEnd + s * kProbeSide);
+    // A crate straight in the car's way lies between the two rays ahead until the car is upon it: it drove
+    // into it and stood against it. Seen on the line ahead, it blocks the way as both rays would.
+    if (!a && !b && IsBlocked(base, aheadEnd)) {
+        a = true;
+        b = true;
+    }
     const bool c = IsBlocked(base, base - s * kProbeSide);
     const bool d = IsBlocked(base, base + s * kProbeSide);
     if (!a && !b && !c && !d) {

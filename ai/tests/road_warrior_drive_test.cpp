@@ -39,11 +39,11 @@ protected:
         return car;
     }
 
-    // Which of the four probes (ahead -s, ahead +s, beside -s, beside +s) the oracle blocks; for the
-    // car at the origin facing +z, s is +x.
-    static std::array<bool, 4>& Blocked()
+    // Which of the probes (ahead -s, ahead +s, beside -s, beside +s, then the line straight ahead) the
+    // oracle blocks; for the car at the origin facing +z, s is +x.
+    static std::array<bool, 5>& Blocked()
     {
-        static std::array<bool, 4> blocked;
+        static std::array<bool, 5> blocked;
         return blocked;
     }
 
@@ -56,9 +56,9 @@ protected:
     static bool ProbeOracle(const Vec3& /*from*/, const Vec3& to, int flags)
     {
         LastFlags() = flags;
-        const Vec3 ends[4] = {Vec3(-5.0f, 0.6f, 20.0f), Vec3(5.0f, 0.6f, 20.0f), Vec3(-5.0f, 0.3f, 0.0f),
-                              Vec3(5.0f, 0.3f, 0.0f)};
-        for (int i = 0; i < 4; ++i) {
+        const Vec3 ends[5] = {Vec3(-5.0f, 0.6f, 20.0f), Vec3(5.0f, 0.6f, 20.0f), Vec3(-5.0f, 0.3f, 0.0f),
+                              Vec3(5.0f, 0.3f, 0.0f), Vec3(0.0f, 0.6f, 20.0f)};
+        for (int i = 0; i < 5; ++i) {
             if (ends[i].DistanceSquared(to) < 0.01f) {
                 return !Blocked()[i];
             }
@@ -450,6 +450,35 @@ TEST_F(RoadWarriorDrive, TheFourProbesChooseAwayFromWhatBlocks)
     drive.Update(0.0f);
     EXPECT_EQ(LastFlags(), 0);
     EXPECT_FALSE(car.steerLeft || car.steerRight);
+}
+
+// A crate straight ahead, between the two rays ahead, blocks the way as both would; a ray blocked
+// ahead or beside still decides as it does alone.
+TEST_F(RoadWarriorDrive, ACrateStraightAheadBetweenTheRaysIsSteeredRound)
+{
+    struct Case {
+        const char* name;
+        std::array<bool, 4> alsoBlocked;  // ahead -s, ahead +s, beside -s, beside +s
+        int steer;                        // -1 the negative steer, +1 the positive one
+    };
+    const Case cases[] = {{"alone", {false, false, false, false}, -1},
+                          {"with the +s side beside blocked", {false, false, false, true}, 1},
+                          {"with the ray ahead on +s blocked", {false, true, false, false}, 1}};
+    SetLineOfSightOracle(&ProbeOracle);
+    CSpawnPoint& building = MakeBuilding(0, "spawnpoint_light0", Vec3(60.0f, 0.0f, 0.0f));
+    GetWorld()->spawnPoints.push_back(&building);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::copy(c.alsoBlocked.begin(), c.alsoBlocked.end(), Blocked().begin());
+        Blocked()[4] = true;
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        drive.Update(0.0f);
+        SeedQuiet();
+        drive.Update(0.0f);
+        EXPECT_EQ(car.steerRight ? 1 : car.steerLeft ? -1 : 0, c.steer);
+        EXPECT_FALSE(drive.IsReversing());
+    }
 }
 
 TEST_F(RoadWarriorDrive, OncomingAndLeadingCarsAreAvoidedByPredictedMotion)
