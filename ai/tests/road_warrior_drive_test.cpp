@@ -238,8 +238,6 @@ TEST_F(RoadWarriorDrive, ACarPinnedByACarOrABuildingBacksOutAfterHalfTheCheckInt
     GetWorld()->spawnPoints.clear();
 }
 
-// The 1.5 s a pinned car stands is counted from when it stopped, whenever that was: a car driving up to a
-// building's wall that stops there backs out 1.5 s later, not at a check up to 3 s later.
 // A car lying on its side or roof makes no way until the world rights it where it lies; it then drives on
 // at its target, and only a car that still makes no way backs out.
 TEST_F(RoadWarriorDrive, ACarRightedFromItsRoofDrivesOnRatherThanBackingOutAsStuck)
@@ -275,6 +273,8 @@ TEST_F(RoadWarriorDrive, ACarRightedFromItsRoofDrivesOnRatherThanBackingOutAsStu
     }
 }
 
+// The 1.5 s a pinned car stands is counted from when it stopped, whenever that was: a car driving up to a
+// building's wall that stops there backs out 1.5 s later, not at a check up to 3 s later.
 TEST_F(RoadWarriorDrive, ACarThatDrivesUpAndStopsPinnedBacksOutOneAndAHalfSecondsAfterItStopped)
 {
     GetWorld()->spawnPoints.clear();
