@@ -20,8 +20,13 @@ namespace gd {
 
 namespace {
 
-// The way towards its target a car must make between two stuck checks.
+// The way towards its target a car must make between two stuck checks, or the turn towards it (20
+// degrees) under way (3 units a second): a car turning round for a target behind it comes no nearer for
+// longer than a check, and backed out as stuck it was sent round from there, a stand of most of 10 s where
+// the turn took 4. A car pressed against another pivots as slowly as it creeps, and is stuck.
 constexpr float kLeastWay = 2.0f;
+constexpr float kLeastTurn = 0.35f;
+constexpr float kTurningSpeed = 3.0f;
 constexpr double kReverseTime = 1.5;
 // A car pinned against a boulder, a building or another car, which moves less than half a unit in this
 // time, backs out at once rather than at the next stuck check. Out in the open a car that slow is still
@@ -149,7 +154,7 @@ void CAILowRWDrive::Update(float t)
         BrakeToACreep();
         return;
     }
-    const float distance = std::hypot(m_fTargetX - m_pVehicle->position.x, m_fTargetZ - m_pVehicle->position.z);
+    const float distance = DistanceToTarget();
     m_fNearest = std::min(m_fNearest, distance);
     if (IsOverturned()) {
         // On its side or roof the car makes no way until it is righted where it lies: counted as stuck, it
@@ -177,7 +182,18 @@ void CAILowRWDrive::StuckCheck()
     // Moving is not making way: a car rocking back and forth against a bank it cannot climb moves
     // several units between checks and comes no nearer.
     const float way = m_fNearestAtCheck - m_fNearest;
+    const float angle = AngleToTarget();
+    const float turned = m_fAngleAtCheck - angle;
     m_fNearestAtCheck = m_fNearest;
+    m_fAngleAtCheck = angle;
+    const Vec3& velocity = m_pVehicle->velocity;
+    if (turned >= kLeastTurn && std::hypot(velocity.x, velocity.z) >= kTurningSpeed && !m_bReversing) {
+        // Turning round, it is measured from here: a car that overran its target made no way on its drive
+        // back until it was nearer than where it had passed.
+        m_fNearest = DistanceToTarget();
+        m_fNearestAtCheck = m_fNearest;
+        return;
+    }
     if (way < kLeastWay && !m_bReversing) {
         StartReversing();
         // The next check comes after the reverse manoeuvre, half the interval later.
@@ -216,6 +232,18 @@ void CAILowRWDrive::PinCheck()
     }
 }
 
+float CAILowRWDrive::DistanceToTarget() const
+{
+    return std::hypot(m_fTargetX - m_pVehicle->position.x, m_fTargetZ - m_pVehicle->position.z);
+}
+
+float CAILowRWDrive::AngleToTarget() const
+{
+    const Vec2 heading = NormalisedXZ(m_pVehicle->at.x, m_pVehicle->at.z);
+    const Vec2 toTarget = NormalisedXZ(m_fTargetX - m_pVehicle->position.x, m_fTargetZ - m_pVehicle->position.z);
+    return std::acos(std::clamp(heading.x * toTarget.x + heading.y * toTarget.y, -1.0f, 1.0f));
+}
+
 bool CAILowRWDrive::IsOverturned() const
 {
     const auto* wheeled = dynamic_cast<const CWheeledVehicle*>(m_pVehicle);
@@ -226,6 +254,7 @@ void CAILowRWDrive::RestartStuckChecks()
 {
     m_dLastStuckCheck = m_dClock;
     m_fNearestAtCheck = m_fNearest;
+    m_fAngleAtCheck = AngleToTarget();
     m_recentPlaces.clear();
     m_recentPlaces.push_back({m_dClock, m_pVehicle->position});
 }

@@ -14,9 +14,10 @@ class CVehicle;
 // press. It steers towards the target, away from other road warriors and the Korvath tank by their
 // predicted motion and away from nearby obstacles by line-of-sight probes (two ahead, two beside, and the
 // line straight ahead where neither ray ahead is blocked), limits speed by how well the car points at the
-// target, and backs out with a random steer when it has come no nearer the target for 3 s, standing or
-// rocking against a bank or a boulder, or when it stands pinned against a car, a boulder or a building
-// for 1.5 s; lying on its side or roof it is not stuck, and both checks start again once it is righted.
+// target, and backs out with a random steer when it has come no nearer the target, nor turned towards it
+// under way, for 3 s, standing or rocking against a bank or a boulder, or when it stands pinned against a
+// car, a boulder or a building for 1.5 s; lying on its side or roof it is not stuck, and both checks start
+// again once it is righted.
 // Told to stop, it brakes off its speed.
 // The positive steer input turns the car towards -s, where s = up x forward.
 class CAILowRWDrive : public CEntity {
@@ -56,6 +57,9 @@ public:
 private:
     static constexpr float kNoWayYet = 1.0e30f;
 
+    // Horizontally, and the angle in radians between the car's heading and the way to the target.
+    float DistanceToTarget() const;
+    float AngleToTarget() const;
     // Lying on its side or roof, waiting to be righted.
     bool IsOverturned() const;
     // The way the car must make, and the place it must leave, are measured from now.
@@ -92,9 +96,10 @@ private:
     Vec2 m_vStopPoint;
     float m_fReverseSteer = 0.0f;
     // The nearest the car has come to its target, and that at the last stuck check; a new target
-    // counts as way made.
+    // counts as way made. The angle between its heading and its target at the last check.
     float m_fNearest = kNoWayYet;
     float m_fNearestAtCheck = kNoWayYet;
+    float m_fAngleAtCheck = 0.0f;
     // The frame time this driver has been given; a level runs for hours, so a float would lose the
     // 1.5 s steps. The first pass checks at once.
     double m_dClock = 0.0;

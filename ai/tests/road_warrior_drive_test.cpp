@@ -417,6 +417,68 @@ TEST_F(RoadWarriorDrive, ACarThatComesNoNearerItsTargetForThreeSecondsBacksOutHo
     }
 }
 
+// A car turning round for a target behind it comes no nearer for longer than a check: turning towards it
+// by 20 degrees or more while under way counts as way made, and the way it then makes is measured from
+// where it turned, not from where it overran its target. Turning away, standing off to one side, or
+// pivoting at a creep as a car pressed against another does, is not.
+TEST_F(RoadWarriorDrive, ACarTurningRoundForItsTargetIsNotTakenForStuck)
+{
+    struct Pose {
+        Vec3 position;
+        float heading;  // degrees from +z towards +x
+        float speed;
+    };
+    struct Case {
+        const char* name;
+        Vec3 target;
+        Pose poses[3];  // at the three checks, 3 s apart
+        bool backsOut;  // at the last check
+    };
+    const Case cases[] = {
+        {"turning round for a target behind it",
+         Vec3(0, 0, -100),
+         {{Vec3(), 0, 0}, {Vec3(2, 0, 2), 60, 4}, {Vec3(5, 0, 1), 120, 5}},
+         false},
+        {"overran its target and drives back",
+         Vec3(0, 0, 100),
+         {{Vec3(30, 0, 100), 0, 20}, {Vec3(58, 0, 100), 270, 4}, {Vec3(45, 0, 100), 270, 8}},
+         false},
+        {"turning away from its target",
+         Vec3(0, 0, 100),
+         {{Vec3(), 0, 0}, {Vec3(0, 0, 5), 0, 2}, {Vec3(0.5f, 0, 5), 60, 4}},
+         true},
+        {"standing with its target off to a side",
+         Vec3(100, 0, 0),
+         {{Vec3(), 0, 0}, {Vec3(5, 0, 0), 0, 2}, {Vec3(5, 0, 0), 0, 0}},
+         true},
+        {"pivoting towards its target at a creep",
+         Vec3(0, 0, -100),
+         {{Vec3(), 0, 0}, {Vec3(0, 0, -5), 0, 2}, {Vec3(0.5f, 0, -5.5f), 60, 0.5f}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetWorld()->roadWarriors.clear();
+        CAILowRWDrive drive;
+        CRoadWarrior& car = MakeCar(Vec3());
+        drive.Bind(&car);
+        drive.SetTarget(c.target.x, c.target.z);
+        SeedQuiet();
+        for (int check = 0; check < 3; ++check) {
+            const Pose& pose = c.poses[check];
+            const float heading = pose.heading * 3.14159265f / 180.0f;
+            car.position = pose.position;
+            car.at = Vec3(std::sin(heading), 0.0f, std::cos(heading));
+            car.velocity = car.at * pose.speed;
+            drive.Update(check == 0 ? 0.0f : 3.0f);
+            if (check < 2) {
+                ASSERT_FALSE(drive.IsReversing()) << "check " << check;
+            }
+        }
+        EXPECT_EQ(drive.IsReversing(), c.backsOut);
+    }
+}
+
 TEST_F(RoadWarriorDrive, TheFourProbesChooseAwayFromWhatBlocks)
 {
     // Every pattern of blocked probes A, B, C, D (bits 0 to 3): -1 the negative steer, +1 the positive
