@@ -305,6 +305,12 @@ void CAILowRWDrive::Steer()
     if (crt::Random() < kNoiseChance) {
         sum += static_cast<float>(crt::Random()) / static_cast<float>(crt::kRandMax) * 2.0f - 1.0f;
     }
+    // The sum says which way the nose is to turn. Rolling backwards, as a car does for a second or more
+    // after backing out, the wheels turn it the other way: steered as if driving on, a car swung its nose
+    // away from the way round it had just backed out towards and drove into what it had stood against.
+    if (ForwardSpeed() < -kRollingBack) {
+        sum = -sum;
+    }
     if (sum > kSteerDeadZone) {
         m_pVehicle->SetSteerPositive(true, m_fSteerAmount);
         m_pVehicle->SetSteerNegative(false, 1.0f);

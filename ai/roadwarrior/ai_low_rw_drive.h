@@ -13,12 +13,12 @@ class CVehicle;
 // The road warrior's driver: turns a steering target in the x-z plane into the keys a player would
 // press. It steers towards the target, away from other road warriors and the Korvath tank by their
 // predicted motion and away from nearby obstacles by line-of-sight probes (two ahead, two beside, and the
-// line straight ahead where neither ray ahead is blocked), limits speed by how well the car points at the
-// target, and backs out, swinging its nose towards the target (at random where it points at it), when it
-// has come no nearer the target, nor turned towards it under way, for 3 s, standing or rocking against a
-// bank or a boulder, or when it stands pinned against a car, a boulder or a building for 1.5 s; lying on
-// its side or roof it is not stuck, and both checks start again once it is righted. Told to stop, it
-// brakes off its speed.
+// line straight ahead where neither ray ahead is blocked), with the other input while the car rolls
+// backwards; it limits speed by how well the car points at the target, and backs out, swinging its nose
+// towards the target (at random where it points at it), when it has come no nearer the target, nor turned
+// towards it under way, for 3 s, standing or rocking against a bank or a boulder, or when it stands pinned
+// against a car, a boulder or a building for 1.5 s; lying on its side or roof it is not stuck, and both
+// checks start again once it is righted. Told to stop, it brakes off its speed.
 // The positive steer input turns the car towards -s, where s = up x forward.
 class CAILowRWDrive : public CEntity {
 public:

@@ -192,6 +192,34 @@ TEST_F(RoadWarriorDrive, BackingOutSwingsTheNoseTowardsATargetOffToASide)
     }
 }
 
+// Rolling backwards faster than a creep, as a car does after backing out, the wheels turn its nose the
+// other way, so the car steers for its target with the other input; slower, or rolling forwards, it
+// steers as it does driving on.
+TEST_F(RoadWarriorDrive, ACarRollingBackwardsSteersItsNoseTowardsItsTarget)
+{
+    struct Case {
+        const char* name;
+        float speed;  // along its heading
+        Vec2 target;
+        bool negative;  // the steer input pressed
+    };
+    const Case cases[] = {{"rolling forwards, target on -s", 5.0f, Vec2(-100.0f, 0.0f), false},
+                          {"rolling back, target on -s", -5.0f, Vec2(-100.0f, 0.0f), true},
+                          {"rolling back, target behind on +s", -5.0f, Vec2(10.0f, -100.0f), false},
+                          {"creeping back, target on -s", -0.3f, Vec2(-100.0f, 0.0f), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        drive.SetTarget(c.target);
+        car.velocity = car.at * c.speed;
+        SeedQuiet();
+        drive.Update(0.0f);
+        EXPECT_EQ(car.steerLeft, c.negative);
+        EXPECT_EQ(car.steerRight, !c.negative);
+    }
+}
+
 // A car pinned against another car or by a building, moving less than half a unit in 1.5 s of frame
 // time, backs out then, without waiting for the stuck check; one that creeps on, or stands out in the
 // open (still starting up a bank, perhaps), does not.
