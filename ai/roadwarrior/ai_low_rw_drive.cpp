@@ -36,6 +36,12 @@ constexpr float kLeastMoveSq = 0.25f;
 // A car still rolling back from its backing out faster than this has not yet begun to drive on.
 constexpr float kRollingBack = 0.5f;
 constexpr float kPinningCarSq = 100.0f;
+// Two cars pressed into each other, each steering for a target behind it, pushed each other along at a
+// unit or so a second, too fast for the pin check, and the one pushed came nearer its target: they stood
+// locked together for a quarter of a minute. A car slower than this with another car's middle this near,
+// their bodies touching, for the pin check's time backs out.
+constexpr float kTouchingCarSq = 16.0f;
+constexpr float kPressingSpeed = 3.0f;
 // A bot holding a building brakes while it rolls faster than this, so that it comes to rest there rather
 // than coasting on down the hill, and lets a slower push move it: a tanker on its way out of a depot
 // shoves a car in its road aside.
@@ -109,6 +115,7 @@ void CAILowRWDrive::Bind(CVehicle* vehicle)
     m_fNearestAtCheck = kNoWayYet;
     m_dLastStuckCheck = m_dClock - kStuckCheckInterval;
     m_recentPlaces.clear();
+    m_dPressedSince = m_dClock;
     if (vehicle) {
         m_recentPlaces.push_back({m_dClock, vehicle->position});
     }
@@ -210,6 +217,7 @@ void CAILowRWDrive::PinCheck()
     // a car that backed out, rolled to a stand and drove on was back where the manoeuvre ended after
     // 1.5 s, counted as pinned and backed out again and again, in the open, for a quarter of a minute.
     if (m_bReversing || ForwardSpeed() < -kRollingBack) {
+        m_dPressedSince = m_dClock;
         m_recentPlaces.clear();
         m_recentPlaces.push_back({m_dClock, here});
         return;
@@ -224,7 +232,11 @@ void CAILowRWDrive::PinCheck()
     if (m_dClock - then.time < kPinCheckInterval) {
         return;
     }
-    if (here.DistanceSquaredXZ(then.position) < kLeastMoveSq && (IsObstacleNear() || IsCarNear())) {
+    if (!IsCarTouching() || m_pVehicle->velocity.Length() >= kPressingSpeed) {
+        m_dPressedSince = m_dClock;
+    }
+    const bool pinned = here.DistanceSquaredXZ(then.position) < kLeastMoveSq && (IsObstacleNear() || IsCarNear());
+    if (pinned || m_dClock - m_dPressedSince >= kPinCheckInterval) {
         StartReversing();
         // The stuck check that ends the manoeuvre comes after it.
         m_dLastStuckCheck = m_dClock - (kStuckCheckInterval - kReverseTime);
@@ -255,6 +267,7 @@ void CAILowRWDrive::RestartStuckChecks()
     m_dLastStuckCheck = m_dClock;
     m_fNearestAtCheck = m_fNearest;
     m_fAngleAtCheck = AngleToTarget();
+    m_dPressedSince = m_dClock;
     m_recentPlaces.clear();
     m_recentPlaces.push_back({m_dClock, m_pVehicle->position});
 }
@@ -514,6 +527,17 @@ bool CAILowRWDrive::IsCarNear() const
     }
     for (const CObjectiveVehicle* tanker : world->objectiveVehicles) {
         if (tanker && tanker->alive && here.DistanceSquaredXZ(tanker->position) < kPinningCarSq) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CAILowRWDrive::IsCarTouching() const
+{
+    const Vec3& here = m_pVehicle->position;
+    for (const CRoadWarrior* other : GetWorld()->roadWarriors) {
+        if (other && other != m_pVehicle && other->alive && here.DistanceSquaredXZ(other->position) < kTouchingCarSq) {
             return true;
         }
     }

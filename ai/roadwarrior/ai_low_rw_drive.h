@@ -17,8 +17,9 @@ class CVehicle;
 // backwards; it limits speed by how well the car points at the target, and backs out, swinging its nose
 // towards the target (at random where it points at it), when it has come no nearer the target, nor turned
 // towards it under way, for 3 s, standing or rocking against a bank or a boulder, or when it stands pinned
-// against a car, a boulder or a building for 1.5 s; lying on its side or roof it is not stuck, and both
-// checks start again once it is righted. Told to stop, it brakes off its speed.
+// against a car, a boulder or a building or creeps pressed against another car for 1.5 s; lying on its
+// side or roof it is not stuck, and both checks start again once it is righted. Told to stop, it brakes
+// off its speed.
 // The positive steer input turns the car towards -s, where s = up x forward.
 class CAILowRWDrive : public CEntity {
 public:
@@ -76,6 +77,8 @@ private:
     float ObstacleProbe();
     bool IsObstacleNear() const;
     bool IsCarNear() const;
+    // Another road warrior's middle so near that their bodies touch.
+    bool IsCarTouching() const;
     // The car's horizontal speed along its heading; below 0 it rolls backwards.
     float ForwardSpeed() const;
     void Throttle();
@@ -110,6 +113,8 @@ private:
         Vec3 position;
     };
     std::deque<SPlace> m_recentPlaces;
+    // Since when the car has stood or crept with another car touching it.
+    double m_dPressedSince = 0.0;
     std::int32_t m_iStuckCount = 0;
     bool m_bReversing = false;
     float m_fSteerAmount = 1.0f;

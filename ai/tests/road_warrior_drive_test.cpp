@@ -232,9 +232,11 @@ TEST_F(RoadWarriorDrive, ACarPinnedByACarOrABuildingBacksOutAfterHalfTheCheckInt
         float crept;    // along z between the passes
         bool backsOut;
     };
-    const Case cases[] = {{"against another car", Vec3(0, 0, 4), Vec3(), 0.3f, true},
+    // The other car stands 6 units off, near but not touching: a car pressed against it backs out by the
+    // press check whether it creeps or not.
+    const Case cases[] = {{"against another car", Vec3(0, 0, 6), Vec3(), 0.3f, true},
                           {"against a building's wall", Vec3(), Vec3(0, 0, 40), 0.3f, true},
-                          {"creeping on beside another car", Vec3(0, 0, 4), Vec3(), 0.6f, false},
+                          {"creeping on beside another car", Vec3(0, 0, 6), Vec3(), 0.6f, false},
                           {"another car more than 10 units away", Vec3(0, 0, 11), Vec3(), 0.0f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,6 +266,39 @@ TEST_F(RoadWarriorDrive, ACarPinnedByACarOrABuildingBacksOutAfterHalfTheCheckInt
         }
     }
     GetWorld()->spawnPoints.clear();
+}
+
+// A car pushed along slowly by another car pressed against it, its body touching the other's, backs out
+// after 1.5 s of frame time, though it moves and comes nearer its target; one with no car touching it, or
+// one faster than 3 units a second, does not.
+TEST_F(RoadWarriorDrive, ACarPushedAlongPressedAgainstAnotherCarBacksOutAfterHalfTheCheckInterval)
+{
+    struct Case {
+        const char* name;
+        Vec3 otherCar;
+        float speed;  // along z, towards the target
+        bool backsOut;
+    };
+    const Case cases[] = {{"pushed at 1 unit/s by a car beside it", Vec3(2, 0, 0), 1.0f, true},
+                          {"another car 5 units away", Vec3(5, 0, 0), 1.0f, false},
+                          {"driving on at 4 units/s beside a car", Vec3(2, 0, 0), 4.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetWorld()->roadWarriors.clear();
+        CAILowRWDrive drive;
+        CRoadWarrior& car = CarAheadOfTarget(drive);
+        CRoadWarrior& other = MakeCar(c.otherCar);
+        car.velocity = Vec3(0.0f, 0.0f, c.speed);
+        SeedQuiet();
+        drive.Update(0.0f);
+        car.position.z = other.position.z = 1.4f * c.speed;
+        drive.Update(1.4f);
+        EXPECT_FALSE(drive.IsReversing()) << "not before 1.5 s";
+        car.position.z = other.position.z = 1.6f * c.speed;
+        drive.Update(0.2f);
+        EXPECT_EQ(drive.IsReversing(), c.backsOut);
+    }
+    GetWorld()->roadWarriors.clear();
 }
 
 // A car lying on its side or roof makes no way until the world rights it where it lies; it then drives on
