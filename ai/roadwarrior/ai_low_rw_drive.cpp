@@ -232,7 +232,7 @@ void CAILowRWDrive::PinCheck()
     if (m_dClock - then.time < kPinCheckInterval) {
         return;
     }
-    if (!IsCarTouching() || m_pVehicle->velocity.Length() >= kPressingSpeed) {
+    if (!IsRoadWarriorWithin(kTouchingCarSq) || m_pVehicle->velocity.Length() >= kPressingSpeed) {
         m_dPressedSince = m_dClock;
     }
     const bool pinned = here.DistanceSquaredXZ(then.position) < kLeastMoveSq && (IsObstacleNear() || IsCarNear());
@@ -518,14 +518,11 @@ float CAILowRWDrive::StoppingSpeed() const
 
 bool CAILowRWDrive::IsCarNear() const
 {
-    const Vec3& here = m_pVehicle->position;
-    const CWorldEntity* world = GetWorld();
-    for (const CRoadWarrior* other : world->roadWarriors) {
-        if (other && other != m_pVehicle && other->alive && here.DistanceSquaredXZ(other->position) < kPinningCarSq) {
-            return true;
-        }
+    if (IsRoadWarriorWithin(kPinningCarSq)) {
+        return true;
     }
-    for (const CObjectiveVehicle* tanker : world->objectiveVehicles) {
+    const Vec3& here = m_pVehicle->position;
+    for (const CObjectiveVehicle* tanker : GetWorld()->objectiveVehicles) {
         if (tanker && tanker->alive && here.DistanceSquaredXZ(tanker->position) < kPinningCarSq) {
             return true;
         }
@@ -533,11 +530,11 @@ bool CAILowRWDrive::IsCarNear() const
     return false;
 }
 
-bool CAILowRWDrive::IsCarTouching() const
+bool CAILowRWDrive::IsRoadWarriorWithin(float distanceSq) const
 {
     const Vec3& here = m_pVehicle->position;
     for (const CRoadWarrior* other : GetWorld()->roadWarriors) {
-        if (other && other != m_pVehicle && other->alive && here.DistanceSquaredXZ(other->position) < kTouchingCarSq) {
+        if (other && other != m_pVehicle && other->alive && here.DistanceSquaredXZ(other->position) < distanceSq) {
             return true;
         }
     }

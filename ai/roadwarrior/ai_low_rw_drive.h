@@ -77,8 +77,8 @@ private:
     float ObstacleProbe();
     bool IsObstacleNear() const;
     bool IsCarNear() const;
-    // Another road warrior's middle so near that their bodies touch.
-    bool IsCarTouching() const;
+    // Another road warrior's middle nearer than the square root of this.
+    bool IsRoadWarriorWithin(float distanceSq) const;
     // The car's horizontal speed along its heading; below 0 it rolls backwards.
     float ForwardSpeed() const;
     void Throttle();
