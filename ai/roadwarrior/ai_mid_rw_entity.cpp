@@ -172,6 +172,12 @@ void CAIMidRWEntity::SetRabbit(const Vec3& rabbit)
 {
     m_vRabbit = rabbit;
     m_bRecovering = false;
+    // A backing out under way runs its course, and the going round that follows it heads for this rabbit:
+    // a new order or the rabbit moving on ended it a fraction of a second in, and the car stood on against
+    // the crate it had begun to back away from.
+    if (m_pDrive->IsReversing()) {
+        return;
+    }
     m_pDrive->SetTarget(rabbit);
 }
 
@@ -270,6 +276,9 @@ void CAIMidRWEntity::Respawn(int waypoint, std::int32_t vehicleClass)
 {
     const Vec3 at = waypoint == -1 ? kNoWaypointSpawn : m_pGraph->GetWaypointPosition(waypoint);
     m_pVehicle->Spawn(vehicleClass, at, ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    // Put back into play the car drives afresh: a backing out under way when it was destroyed ends here.
+    m_pDrive->Bind(m_pVehicle);
+    m_pDrive->SetStuckCount(0);
     m_iDestination = -1;
     m_pFollowed = nullptr;
     m_pProject = nullptr;

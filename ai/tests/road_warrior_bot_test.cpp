@@ -375,6 +375,57 @@ TEST_F(RoadWarriorBot, ABotThatMakesNoWayBacksOutAndGoesRoundWithinTenSeconds)
     }
 }
 
+// A new order, or its rabbit moving on, while a car backs out leaves the backing out to run its course,
+// and the going round after it heads off from the new way: ended a fraction of a second in, it left the
+// car against the crate it had begun to back away from.
+TEST_F(RoadWarriorBot, ABackingOutRunsItsCourseWhateverComesWhileItLasts)
+{
+    constexpr float kFrame = 0.05f;
+    struct Case {
+        const char* name;
+        void (*comes)(CAIMidRWEntity& bot);
+    };
+    const Case cases[] = {
+        {"a new order", [](CAIMidRWEntity& bot) { bot.GoTo(0, false); }},
+        {"its rabbit moving on", [](CAIMidRWEntity& bot) { bot.GetVehicle()->position = bot.GetRabbit(); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAIMidRWEntity& bot = Bot(At(1) + Vec3(0.0f, 0.0f, 5.0f));
+        CRoadWarrior& car = *bot.GetVehicle();
+        bot.GoTo(8, false);
+        for (int frame = 0; frame < 100 && !bot.GetDrive()->IsReversing(); ++frame) {
+            bot.Update(kFrame);
+        }
+        ASSERT_TRUE(bot.GetDrive()->IsReversing()) << "stood, it backs out";
+
+        c.comes(bot);
+        float backingOut = 0.0f;
+        for (int frame = 0; frame < 60 && bot.GetDrive()->IsReversing(); ++frame) {
+            bot.Update(kFrame);
+            backingOut += kFrame;
+        }
+        EXPECT_GE(backingOut, 1.4f) << "backed out for its time";
+        const Vec3 rabbit = bot.GetRabbit();
+        const Vec2 target = bot.GetDrive()->GetTarget();
+        const Vec2 ahead = NormalisedXZ(rabbit.x - car.position.x, rabbit.z - car.position.z);
+        const float aside = (target.x - car.position.x) * ahead.y - (target.y - car.position.z) * ahead.x;
+        EXPECT_GT(std::fabs(aside), 40.0f) << "goes round, off its new way";
+    }
+
+    // Put back into play, a car destroyed while it backed out drives its new way at once.
+    CAIMidRWEntity& bot = Bot(At(1) + Vec3(0.0f, 0.0f, 5.0f));
+    bot.GoTo(8, false);
+    for (int frame = 0; frame < 100 && !bot.GetDrive()->IsReversing(); ++frame) {
+        bot.Update(kFrame);
+    }
+    ASSERT_TRUE(bot.GetDrive()->IsReversing());
+    bot.Respawn(3, kVehicleClassLight);
+    bot.Update(kFrame);
+    EXPECT_FALSE(bot.GetDrive()->IsReversing());
+    EXPECT_EQ(bot.GetDrive()->GetTarget().x, bot.GetRabbit().x);
+    EXPECT_EQ(bot.GetDrive()->GetTarget().y, bot.GetRabbit().z);
+}
+
 TEST_F(RoadWarriorBot, TurboIsOnAlongTheLongestStretchAndLetGoWhileTheCarBrakes)
 {
     CAIMidRWEntity& bot = Bot(At(0));
