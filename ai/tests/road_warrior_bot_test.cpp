@@ -381,6 +381,13 @@ TEST_F(RoadWarriorBot, ABotThatMakesNoWayBacksOutAndGoesRoundWithinTenSeconds)
 TEST_F(RoadWarriorBot, ABackingOutRunsItsCourseWhateverComesWhileItLasts)
 {
     constexpr float kFrame = 0.05f;
+    // The car stands where it is until it backs out (within 5 s).
+    const auto StandUntilItBacksOut = [](CAIMidRWEntity& bot) {
+        for (int frame = 0; frame < 100 && !bot.GetDrive()->IsReversing(); ++frame) {
+            bot.Update(kFrame);
+        }
+        return bot.GetDrive()->IsReversing();
+    };
     struct Case {
         const char* name;
         void (*comes)(CAIMidRWEntity& bot);
@@ -393,10 +400,7 @@ TEST_F(RoadWarriorBot, ABackingOutRunsItsCourseWhateverComesWhileItLasts)
         CAIMidRWEntity& bot = Bot(At(1) + Vec3(0.0f, 0.0f, 5.0f));
         CRoadWarrior& car = *bot.GetVehicle();
         bot.GoTo(8, false);
-        for (int frame = 0; frame < 100 && !bot.GetDrive()->IsReversing(); ++frame) {
-            bot.Update(kFrame);
-        }
-        ASSERT_TRUE(bot.GetDrive()->IsReversing()) << "stood, it backs out";
+        ASSERT_TRUE(StandUntilItBacksOut(bot));
 
         c.comes(bot);
         float backingOut = 0.0f;
@@ -415,10 +419,7 @@ TEST_F(RoadWarriorBot, ABackingOutRunsItsCourseWhateverComesWhileItLasts)
     // Put back into play, a car destroyed while it backed out drives its new way at once.
     CAIMidRWEntity& bot = Bot(At(1) + Vec3(0.0f, 0.0f, 5.0f));
     bot.GoTo(8, false);
-    for (int frame = 0; frame < 100 && !bot.GetDrive()->IsReversing(); ++frame) {
-        bot.Update(kFrame);
-    }
-    ASSERT_TRUE(bot.GetDrive()->IsReversing());
+    ASSERT_TRUE(StandUntilItBacksOut(bot));
     bot.Respawn(3, kVehicleClassLight);
     bot.Update(kFrame);
     EXPECT_FALSE(bot.GetDrive()->IsReversing());
