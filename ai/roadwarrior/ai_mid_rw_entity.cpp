@@ -6,6 +6,7 @@
 #include "ai/roadwarrior/ai_low_rw_drive.h"
 #include "ai/roadwarrior/ai_low_rw_shoot.h"
 #include "ai/waypoint_graph.h"
+#include "ai/waypoint_in_sight.h"
 #include "base/message.h"
 #include "physics/debug_lines.h"
 #include "platform/crt/random.h"
@@ -191,10 +192,25 @@ void CAIMidRWEntity::SetUpPath()
     }
     if (m_Path.GetPointCount() >= 2) {
         SetRabbit(m_Path.GetPointAt(m_fPathParam));
-    } else {
-        m_Path.Clear();
-        SetRabbit(m_pGraph->GetWaypointPosition(m_iDestination));
+        return;
     }
+    m_Path.Clear();
+    // Straight for the waypoint from behind its building (whose waypoint, or the one next to it, is then
+    // the nearest), the car ran into the building's back wall again and again: it goes by the road from
+    // the nearest waypoint it sees instead.
+    if (!IsWaypointInSight(*m_pGraph, m_pVehicle->position, m_iDestination)) {
+        const int seen = FindNearestWaypointInSight(*m_pGraph, m_pVehicle->position, m_iDestination);
+        if (seen >= 0) {
+            m_pGraph->BuildPathFromStart(m_Path, seen, m_iDestination);
+            m_fPathParam = 0.0f;
+        }
+        if (m_Path.GetPointCount() >= 2) {
+            SetRabbit(m_Path.GetPointAt(m_fPathParam));
+            return;
+        }
+        m_Path.Clear();
+    }
+    SetRabbit(m_pGraph->GetWaypointPosition(m_iDestination));
 }
 
 void CAIMidRWEntity::GoTo(int waypoint, bool stop)

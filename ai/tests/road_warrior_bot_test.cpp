@@ -1,4 +1,5 @@
 #include "ai/ai_support.h"
+#include "ai/line_of_sight.h"
 #include "ai/roadwarrior/ai_low_rw_drive.h"
 #include "ai/roadwarrior/ai_low_rw_shoot.h"
 #include "ai/tests/line_recorder.h"
@@ -289,6 +290,40 @@ TEST_F(RoadWarriorBot, ABotGoingRoundWhereItStuckTakesTheSideAwayFromWhatItStood
     }
     GetWorld()->obstacles.clear();
     obstacleDefinitions.pop_back();
+}
+
+// A building standing between the car and its destination's waypoint (its back wall towards the car) hides
+// the waypoint: the car goes by the road from the nearest waypoint it sees, not straight into the wall.
+TEST_F(RoadWarriorBot, ABotBehindTheBuildingOfItsWaypointGoesRoundByTheRoad)
+{
+    // The building: x 290 to 310, z 10 to 30, between waypoint 3 and a car 50 units off the road.
+    SetLineOfSightOracle([](const Vec3& from, const Vec3& to, int) {
+        for (int i = 0; i <= 100; ++i) {
+            const Vec3 p = from + (to - from) * (float(i) / 100.0f);
+            if (p.x > 290.0f && p.x < 310.0f && p.z > 10.0f && p.z < 30.0f) {
+                return false;
+            }
+        }
+        return true;
+    });
+    struct Case {
+        Vec3 car;
+        Vec3 rabbit;
+    };
+    const Case cases[] = {
+        {At(3) + Vec3(0.0f, 0.0f, 50.0f), At(2)},   // behind the building: by waypoint 2, the nearest it sees
+        {At(3) + Vec3(0.0f, 0.0f, -50.0f), At(3)},  // in front: straight there
+    };
+    for (const Case& c : cases) {
+        CAIMidRWEntity& bot = Bot(c.car);
+        bot.GoTo(3, false);
+        EXPECT_NEAR(bot.GetRabbit().x, c.rabbit.x, 1e-3f) << c.car.z;
+        EXPECT_NEAR(bot.GetRabbit().z, c.rabbit.z, 1e-3f) << c.car.z;
+        if (bot.GetRabbit().x != At(3).x) {
+            ASSERT_EQ(bot.GetPath().GetPointCount(), 2u);
+            EXPECT_NEAR(bot.GetPath().GetPointAt(1.0f).x, At(3).x, 1e-3f) << "and on to its waypoint";
+        }
+    }
 }
 
 // Sent to hold a building, a bot slows on its way in so that it can stand there; sent on past it, it does not.
