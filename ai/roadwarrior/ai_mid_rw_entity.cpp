@@ -190,27 +190,23 @@ void CAIMidRWEntity::SetUpPath()
         m_pGraph->BuildPath(m_Path, start, m_iDestination);
         m_fPathParam = 0.0f;
     }
-    if (m_Path.GetPointCount() >= 2) {
-        SetRabbit(m_Path.GetPointAt(m_fPathParam));
-        return;
-    }
-    m_Path.Clear();
     // Straight for the waypoint from behind its building (whose waypoint, or the one next to it, is then
     // the nearest), the car ran into the building's back wall again and again: it goes by the road from
     // the nearest waypoint it sees instead.
-    if (!IsWaypointInSight(*m_pGraph, m_pVehicle->position, m_iDestination)) {
+    if (m_Path.GetPointCount() < 2 && !IsWaypointInSight(*m_pGraph, m_pVehicle->position, m_iDestination)) {
+        m_Path.Clear();
         const int seen = FindNearestWaypointInSight(*m_pGraph, m_pVehicle->position, m_iDestination);
         if (seen >= 0) {
             m_pGraph->BuildPathFromStart(m_Path, seen, m_iDestination);
             m_fPathParam = 0.0f;
         }
-        if (m_Path.GetPointCount() >= 2) {
-            SetRabbit(m_Path.GetPointAt(m_fPathParam));
-            return;
-        }
-        m_Path.Clear();
     }
-    SetRabbit(m_pGraph->GetWaypointPosition(m_iDestination));
+    if (m_Path.GetPointCount() >= 2) {
+        SetRabbit(m_Path.GetPointAt(m_fPathParam));
+    } else {
+        m_Path.Clear();
+        SetRabbit(m_pGraph->GetWaypointPosition(m_iDestination));
+    }
 }
 
 void CAIMidRWEntity::GoTo(int waypoint, bool stop)
