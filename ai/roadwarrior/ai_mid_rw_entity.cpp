@@ -18,6 +18,7 @@
 #include "world/obstacle.h"
 #include "world/road_warrior.h"
 #include "world/spawn_point.h"
+#include "world/surface_grid.h"
 #include "world/weapon.h"
 #include "world/world_entity.h"
 
@@ -574,6 +575,16 @@ void CAIMidRWEntity::RecoverFromStuck()
                     here.z - onSide * ahead.x * kDetourAside - ahead.y * kDetourBack);
     };
     float side = crt::Random() % 2 == 0 ? 1.0f : -1.0f;
+    // With nothing it stood against near, it stood on a bank it could not climb: the way round up the
+    // bank, drawn half the time, stalled it again, a second backing out where going round on the lower
+    // side drove it off.
+    if (const CSurfaceGrid* grid = GetWorld()->surfaceGrid) {
+        const float plusHeight = grid->GetHeight(pointOn(1.0f));
+        const float minusHeight = grid->GetHeight(pointOn(-1.0f));
+        if (plusHeight != minusHeight) {
+            side = plusHeight < minusHeight ? 1.0f : -1.0f;
+        }
+    }
     // Going round on the side the crate or car it stood against lies, it turned back into it.
     Vec3 blocker;
     if (FindBlocker(*GetWorld(), *m_pVehicle, blocker)) {

@@ -9,6 +9,7 @@
 #include "physics/spatial_helpers.h"
 #include "presentation/cameras/camera_entity.h"
 #include "world/obstacle.h"
+#include "world/surface_grid.h"
 
 #include <cmath>
 #include <memory>
@@ -289,6 +290,64 @@ TEST_F(RoadWarriorBot, ABotGoingRoundWhereItStuckTakesTheSideAwayFromWhatItStood
         }
     }
     GetWorld()->obstacles.clear();
+    obstacleDefinitions.pop_back();
+}
+
+// With nothing near that it stood against, a bot that still makes no way stood on a bank: it goes round on
+// the lower side, not up the bank. What it stood against still decides where there is something. The car
+// stands 150 units off the road with its rabbit on the road towards -z, so its two ways round lie one to
+// each side of it along x, on ground that rises or falls along x.
+TEST_F(RoadWarriorBot, ABotGoingRoundOnABankTakesTheLowerSide)
+{
+    struct Case {
+        const char* name;
+        float rise;       // of the ground per unit along x
+        bool crateAtLow;  // a crate beside the car on the lower side
+        float side;       // of the car along x that it goes round on
+    };
+    const Case cases[] = {{"ground rising along x", 0.2f, false, -1.0f},
+                          {"ground falling along x", -0.2f, false, 1.0f},
+                          {"a crate on the lower side", 0.2f, true, 1.0f}};
+    SLevelDefinition level;
+    level.iNumTerrainCells = 101;
+    level.fCellSize = 10.0f;
+    level.vHighWorldBBox = Vec3(1000.0f, 300.0f, 1000.0f);
+    CSurfaceGrid grid(level);
+    std::vector<SObstacleDefinition>& obstacleDefinitions = GetWorldDefinitions().obstacleDefs;
+    obstacleDefinitions.emplace_back();
+    const auto crateType = static_cast<std::int32_t>(obstacleDefinitions.size() - 1);
+    CSurfaceGrid* const savedGrid = GetWorld()->surfaceGrid;
+    GetWorld()->surfaceGrid = &grid;
+    const Vec3 stuck(100.0f, 0.0f, 150.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int iz = 0; iz < level.iNumTerrainCells; ++iz) {
+            for (int ix = 0; ix < level.iNumTerrainCells; ++ix) {
+                grid.heights[static_cast<std::size_t>(iz * level.iNumTerrainCells + ix)] =
+                    100.0f + c.rise * level.fCellSize * float(ix);
+            }
+        }
+        const float lowSide = c.rise > 0.0f ? -1.0f : 1.0f;
+        CObstacle crate(crateType, stuck + Vec3(4.0f * lowSide, 0.0f, -3.0f), ox::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+        GetWorld()->obstacles.clear();
+        if (c.crateAtLow) {
+            GetWorld()->obstacles.push_back(&crate);
+        }
+        for (unsigned int seed = 1; seed <= 8; ++seed) {
+            CAIMidRWEntity& bot = Bot(stuck);
+            bot.GetVehicle()->at = Vec3(0.0f, 0.0f, -1.0f);
+            bot.GoTo(8, false);
+            ASSERT_NEAR(bot.GetRabbit().z, 0.0f, 0.01f);
+            bot.GetDrive()->SetStuckCount(1);
+            crt::SeedRandom(seed);
+            bot.Update(0.05f);
+            ASSERT_EQ(bot.GetDrive()->GetStuckCount(), 0) << "it went round";
+            EXPECT_GT((bot.GetDrive()->GetTarget().x - stuck.x) * c.side, 25.0f) << "seed " << seed;
+            bot.GetVehicle()->alive = false;
+        }
+    }
+    GetWorld()->obstacles.clear();
+    GetWorld()->surfaceGrid = savedGrid;
     obstacleDefinitions.pop_back();
 }
 
