@@ -575,9 +575,8 @@ void CAIMidRWEntity::RecoverFromStuck()
                     here.z - onSide * ahead.x * kDetourAside - ahead.y * kDetourBack);
     };
     float side = crt::Random() % 2 == 0 ? 1.0f : -1.0f;
-    // With nothing it stood against near, it stood on a bank it could not climb: the way round up the
-    // bank, drawn half the time, stalled it again, a second backing out where going round on the lower
-    // side drove it off.
+    // With nothing near that it stood against, the car stood on a bank it could not climb: on the lower
+    // side it drives off the bank, where a side drawn at random ran on up it half the time.
     if (const CSurfaceGrid* grid = GetWorld()->surfaceGrid) {
         const float plusHeight = grid->GetHeight(pointOn(1.0f));
         const float minusHeight = grid->GetHeight(pointOn(-1.0f));

@@ -337,11 +337,12 @@ TEST_F(RoadWarriorBot, ABotGoingRoundOnABankTakesTheLowerSide)
             CAIMidRWEntity& bot = Bot(stuck);
             bot.GetVehicle()->at = Vec3(0.0f, 0.0f, -1.0f);
             bot.GoTo(8, false);
-            ASSERT_NEAR(bot.GetRabbit().z, 0.0f, 0.01f);
+            // Expected rather than asserted: the world must not be left with this test's grid and crate.
+            EXPECT_NEAR(bot.GetRabbit().z, 0.0f, 0.01f);
             bot.GetDrive()->SetStuckCount(1);
             crt::SeedRandom(seed);
             bot.Update(0.05f);
-            ASSERT_EQ(bot.GetDrive()->GetStuckCount(), 0) << "it went round";
+            EXPECT_EQ(bot.GetDrive()->GetStuckCount(), 0) << "it went round";
             EXPECT_GT((bot.GetDrive()->GetTarget().x - stuck.x) * c.side, 25.0f) << "seed " << seed;
             bot.GetVehicle()->alive = false;
         }
