@@ -168,6 +168,9 @@ void CAILowRWDrive::Update(float t)
         // backed out and went round from there, a stand of most of 10 s where driving on took 2.
         m_fNearest = distance;
         RestartStuckChecks();
+        // Nor does it back out: a backing out begun as it rolled ended only at the stuck check a whole
+        // interval after it was righted, 3 s of reversing where it could have driven on.
+        m_bReversing = false;
     }
     StuckCheck();
     PinCheck();

@@ -308,8 +308,11 @@ TEST_F(RoadWarriorDrive, ACarRightedFromItsRoofDrivesOnRatherThanBackingOutAsStu
     struct Case {
         const char* name;
         Vec3 otherCar;  // none at the origin
+        bool backingOutAsItRolls;
     };
-    const Case cases[] = {{"alone", Vec3()}, {"beside another car", Vec3(4, 0, 0)}};
+    const Case cases[] = {{"alone", Vec3(), false},
+                          {"beside another car", Vec3(4, 0, 0), false},
+                          {"backing out as it rolls", Vec3(), true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GetWorld()->roadWarriors.clear();
@@ -320,6 +323,10 @@ TEST_F(RoadWarriorDrive, ACarRightedFromItsRoofDrivesOnRatherThanBackingOutAsStu
         }
         SeedQuiet();
         drive.Update(0.0f);
+        if (c.backingOutAsItRolls) {
+            drive.Update(3.0f);
+            ASSERT_TRUE(drive.IsReversing()) << "no way made in 3 s";
+        }
         car.overturnedTime = 0.1f;
         for (int pass = 0; pass < 8; ++pass) {
             drive.Update(0.5f);
